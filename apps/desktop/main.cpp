@@ -1,0 +1,2 @@
+// OV.Desktop: the game.
+int main() { return 0; }

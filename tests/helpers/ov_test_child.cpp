@@ -1,0 +1,2 @@
+#include "core/Log.h"
+int main() { return 0; }
