@@ -1,0 +1,82 @@
+#include "launcher/Settings.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace OV::Launcher;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(LauncherSettings, MissingFileGivesDefaultsAndCreatesNothing) {
+    OV::Test::TempDir dir;
+    auto settings = LoadSettings(dir / "state");
+    ASSERT_TRUE(settings) << settings.ErrorText();
+    EXPECT_EQ(*settings, Settings{});
+    EXPECT_FALSE(fs::exists(dir / "state"));
+}
+
+TEST(LauncherSettings, RoundTripWritesTheDocumentedForm) {
+    OV::Test::TempDir dir;
+    Settings chosen{"/discs/Ostrevane (USA) ü.cue", "/home/p/saves", "/usr/bin/ffmpeg"};
+    ASSERT_TRUE(SaveSettings(dir / "state", chosen));
+    EXPECT_EQ(OV::Test::ReadFile(dir / "state" / "launcher.json"),
+              "{\n  \"cue\": \"/discs/Ostrevane (USA) ü.cue\",\n  \"ffmpeg\": \"/usr/bin/ffmpeg\",\n"
+              "  \"saves\": \"/home/p/saves\",\n  \"version\": 1\n}\n");
+    auto loaded = LoadSettings(dir / "state");
+    ASSERT_TRUE(loaded) << loaded.ErrorText();
+    EXPECT_EQ(*loaded, chosen);
+    EXPECT_FALSE(fs::exists(dir / "state" / "launcher.json.tmp"));
+}
+
+TEST(LauncherSettings, RefusedDocuments) {
+    OV::Test::TempDir dir;
+    const fs::path file = dir / "launcher.json";
+    const std::string unsupported = "Unsupported launcher settings: " + file.string();
+    const struct {
+        const char* text;
+        std::string error;
+    } cases[] = {
+        {R"({"version": 2, "cue": "", "saves": "", "ffmpeg": ""})", unsupported},
+        {R"({"version": "1", "cue": "", "saves": "", "ffmpeg": ""})", unsupported},
+        {R"({"version": 1.0, "cue": "", "saves": "", "ffmpeg": ""})", unsupported},
+        {R"([1])", unsupported},
+        {R"({"version": 1, "cue": "", "saves": null, "ffmpeg": ""})", "Invalid launcher setting: saves"},
+        {R"({"version": 1, "cue": "", "saves": ""})", "Invalid launcher setting: ffmpeg"},
+        {R"({"version": 1, "saves": 3})", "Invalid launcher setting: cue"},
+        {R"({"version": 1} {"version": 1})", "Invalid JSON in " + file.string()},
+        {R"({"version": 1, /* no */ "cue": ""})", "Invalid JSON in " + file.string()},
+    };
+    for (const auto& c : cases) {
+        OV::Test::WriteFile(file, c.text);
+        auto loaded = LoadSettings(dir.Path());
+        ASSERT_FALSE(loaded) << c.text;
+        EXPECT_EQ(loaded.ErrorText(), c.error) << c.text;
+    }
+}
+
+TEST(LauncherSettings, FailedCommitKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    OV::Test::TempDir dir;
+    ASSERT_TRUE(SaveSettings(dir.Path(), Settings{"a.cue", "", ""}));
+    ::chmod(dir.Path().c_str(), 0500);
+    auto saved = SaveSettings(dir.Path(), Settings{"b.cue", "", ""});
+    ::chmod(dir.Path().c_str(), 0700);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.ErrorText(), "Cannot write " + (dir / "launcher.json.tmp").string());
+    EXPECT_EQ(LoadSettings(dir.Path())->cue, "a.cue");
+}
+
+TEST(LauncherSettings, CommitOverAFolderFailsWithReason) {
+    OV::Test::TempDir dir;
+    fs::create_directories(dir / "launcher.json" / "x");
+    auto saved = SaveSettings(dir.Path(), Settings{});
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.ErrorText().rfind("Cannot commit " + (dir / "launcher.json").string() + ": ", 0), 0u)
+        << saved.ErrorText();
+}
+
+}  // namespace
