@@ -1,0 +1,197 @@
+#include "launcher/UpdateApply.h"
+
+#include "core/AtomicFile.h"
+#include "launcher/Release.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <set>
+#include <stdio.h>
+#include <thread>
+#include <time.h>
+
+namespace OV::Launcher {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsAbsent(const fs::path& path) {
+    std::error_code error;
+    fs::file_status status = fs::symlink_status(path, error);
+    if (!error) return !fs::exists(status);
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+        error == std::errc::filename_too_long)
+        return true;
+    throw fs::filesystem_error("exists", path, error);
+}
+
+uint64_t MonotonicMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+}  // namespace
+
+fs::path UpdateRecordPath(const fs::path& game) { return game / "update-backup" / "update-applying.json"; }
+
+bool IsSafeRelativePath(const fs::path& path) {
+    if (path.empty() || path.has_root_name() || path.has_root_directory()) return false;
+    const std::string text = path.string();
+    if (text.find(':') != std::string::npos || text.front() == '/' || text.front() == '\\') return false;
+    bool first = true;
+    for (const fs::path& element : path) {
+        const std::string name = element.string();
+        if (name == "." || name == "..") return false;
+        if (first && name.rfind("update", 0) == 0) return false;
+        first = false;
+    }
+    return true;
+}
+
+Core::Status MoveWithRetries(const fs::path& from, const fs::path& to) {
+    std::error_code ignored;
+    fs::create_directories(to.parent_path(), ignored);
+    int lastError = 0;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            Core::SyncFolder(to.parent_path());
+            if (from.parent_path() != to.parent_path()) Core::SyncFolder(from.parent_path());
+            return {};
+        }
+        lastError = errno;
+        if (attempt < 5) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return Core::MakeError(fmt::format("Cannot move {} ({}).", from.string(), std::strerror(lastError)));
+}
+
+Core::Status RecoverInterruptedUpdate(const fs::path& game) {
+    const char* damaged = "The interrupted update's record is damaged.";
+    nlohmann::json record;
+    {
+        std::ifstream in(UpdateRecordPath(game), std::ios::binary);
+        record = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
+    }
+    if (!record.is_object() || !record.contains("files") || !record["files"].is_array() || !record.contains("added") ||
+        !record["added"].is_array())
+        return Core::MakeError(damaged);
+
+    std::set<fs::path> added;
+    for (const nlohmann::json& entry : record["added"])
+        if (entry.is_string()) added.insert(fs::path(entry.get<std::string>()));
+
+    const fs::path backupFolder = game / "update-backup";
+    const uint64_t tick = MonotonicMilliseconds();
+    int discarded = 0;
+    const nlohmann::json& files = record["files"];
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        if (!it->is_string()) return Core::MakeError(damaged);
+        const fs::path entry(it->get<std::string>());
+        if (!IsSafeRelativePath(entry)) return Core::MakeError(damaged);
+        const fs::path backup = backupFolder / entry, target = game / entry;
+        const bool hasBackup = !IsAbsent(backup);
+        if (!hasBackup && !added.count(entry)) continue;
+        if (!IsAbsent(target)) {
+            fs::path discard = game / "update-discard" / fmt::format("{}-{}", tick, ++discarded);
+            if (Core::Status moved = MoveWithRetries(target, discard); !moved) return moved;
+        }
+        if (hasBackup)
+            if (Core::Status moved = MoveWithRetries(backup, target); !moved) return moved;
+    }
+    std::error_code error;
+    fs::remove(UpdateRecordPath(game), error);
+    if (!IsAbsent(UpdateRecordPath(game))) return Core::MakeError("Cannot finish restoring the previous version.");
+    return {};
+}
+
+Core::Status CheckPendingUpdate(const fs::path& game) {
+    if (IsAbsent(UpdateRecordPath(game))) return {};
+    return RecoverInterruptedUpdate(game);
+}
+
+void CleanUpdateFolders(const fs::path& game) {
+    if (!IsAbsent(UpdateRecordPath(game))) return;
+    std::error_code ignored;
+    for (const char* name : {"update-staging", "update-backup", "update-discard", "update.zip"})
+        fs::remove_all(game / name, ignored);
+}
+
+Core::Status ApplyUpdate(const fs::path& staging, const fs::path& game) {
+    Core::Result<ReleaseManifest> incomingManifest = ReadReleaseManifest(staging);
+    if (!incomingManifest) return std::move(incomingManifest).TakeError();
+    Core::Result<ReleaseManifest> installed = ReadReleaseManifest(game);
+    if (!installed) return Core::MakeError("This copy is not a packaged release, so it was not replaced.");
+    if (!IsAbsent(UpdateRecordPath(game))) return Core::MakeError("An earlier update has not been restored yet.");
+
+    // Ascending element-wise order, then the launcher, then the version file last.
+    std::set<fs::path> touched, incoming{"release.json"};
+    for (const ReleaseFile& file : installed->files) touched.insert(file.path);
+    for (const ReleaseFile& file : incomingManifest->files) {
+        touched.insert(file.path);
+        incoming.insert(file.path);
+    }
+    touched.erase(kLauncherFileName);
+    touched.erase("release.json");
+    std::vector<fs::path> files(touched.begin(), touched.end());
+    files.push_back(kLauncherFileName);
+    files.push_back("release.json");
+
+    nlohmann::json addedJson = nlohmann::json::array(), filesJson = nlohmann::json::array();
+    for (const fs::path& entry : files) {
+        filesJson.push_back(entry.string());
+        if (IsAbsent(game / entry)) addedJson.push_back(entry.string());
+    }
+
+    const fs::path backupFolder = game / "update-backup";
+    std::error_code ignored;
+    fs::remove_all(backupFolder, ignored);
+    std::error_code createError;
+    fs::create_directories(backupFolder, createError);
+    if (createError) return Core::MakeError("Cannot write to the game folder.");
+
+    const fs::path record = UpdateRecordPath(game);
+    fs::path temporary = record;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << nlohmann::json{{"added", addedJson}, {"files", filesJson}}.dump();
+        out.flush();
+        if (!out) return Core::MakeError("Cannot write to the game folder.");
+    }
+    {
+        // The record must be on disk before the first file moves.
+        int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    if (Core::Status moved = MoveWithRetries(temporary, record); !moved) return moved;
+
+    Core::Status failure;
+    for (const fs::path& entry : files) {
+        if (!IsAbsent(game / entry))
+            if (failure = MoveWithRetries(game / entry, backupFolder / entry); !failure) break;
+        if (incoming.count(entry))
+            if (failure = MoveWithRetries(staging / entry, game / entry); !failure) break;
+    }
+    if (failure) {
+        fs::remove(record, ignored);
+        if (IsAbsent(record)) return {};
+        failure = Core::MakeError("Cannot finish the update.");
+    }
+
+    Core::Status recovered = RecoverInterruptedUpdate(game);
+    if (recovered) return Core::MakeError(failure.ErrorText() + "\nThe previous version has been restored.");
+    return Core::MakeError(failure.ErrorText() +
+                           "\nThe previous version could not be fully restored yet. Reopen the launcher to finish "
+                           "restoring it. " + recovered.ErrorText());
+}
+
+}  // namespace OV::Launcher

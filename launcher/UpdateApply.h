@@ -1,0 +1,30 @@
+#pragma once
+// Replacing the program folder's files with an unpacked update so that a failure at any
+// point, a crash or a power loss included, can be undone: a record of what will move is
+// written first, every replaced file is moved (never copied) into update-backup, and the
+// record goes only when every move succeeded.
+
+#include "core/Result.h"
+
+#include <filesystem>
+
+namespace OV::Launcher {
+
+// The program's own file name inside the program folder; replaced second to last.
+inline constexpr const char* kLauncherFileName = "OV.Launcher";
+
+Core::Status ApplyUpdate(const std::filesystem::path& staging, const std::filesystem::path& game);
+Core::Status RecoverInterruptedUpdate(const std::filesystem::path& game);
+Core::Status CheckPendingUpdate(const std::filesystem::path& game);
+void CleanUpdateFolders(const std::filesystem::path& game);
+std::filesystem::path UpdateRecordPath(const std::filesystem::path& game);
+
+// Relative, no root, no ':', no leading separator, no "." or ".." element, and the
+// first element does not begin with "update" (the update's own working files).
+bool IsSafeRelativePath(const std::filesystem::path& path);
+
+// Moves without ever replacing an existing target, made durable, up to 5 attempts
+// 200 ms apart.
+Core::Status MoveWithRetries(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace OV::Launcher
