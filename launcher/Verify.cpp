@@ -1,0 +1,171 @@
+#include "launcher/Verify.h"
+
+#include "core/Log.h"
+
+#include <fmt/format.h>
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+#ifndef OV_SUPPORTED_DUMP_SIZE
+#define OV_SUPPORTED_DUMP_SIZE 0
+#endif
+#ifndef OV_SUPPORTED_DUMP_SHA256
+#define OV_SUPPORTED_DUMP_SHA256 ""
+#endif
+#ifndef OV_SUPPORTED_DUMP_SHA1
+#define OV_SUPPORTED_DUMP_SHA1 ""
+#endif
+
+namespace OV::Launcher {
+namespace {
+
+constexpr size_t kChunkBytes = 1 << 20;
+
+SupportedDump& Dump() {
+    static SupportedDump dump{static_cast<uint64_t>(OV_SUPPORTED_DUMP_SIZE), OV_SUPPORTED_DUMP_SHA256,
+                              OV_SUPPORTED_DUMP_SHA1};
+    return dump;
+}
+
+struct DigestContext {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+}  // namespace
+
+const SupportedDump& GetSupportedDump() { return Dump(); }
+void SetSupportedDumpForTesting(SupportedDump dump) { Dump() = std::move(dump); }
+
+void CloseVerificationHandle(int fd) {
+    if (fd >= 0 && ::close(fd) != 0)
+        Core::LogFormatPlain(Core::LogLevel::Warn, "launcher.verify", "Cannot close disc verification handle");
+}
+
+VerifiedDisc::VerifiedDisc(std::filesystem::path imagePath, std::string digest, int fd)
+    : image(std::move(imagePath)), sha256(std::move(digest)), file(fd) {}
+VerifiedDisc::VerifiedDisc(VerifiedDisc&& other) noexcept
+    : image(std::move(other.image)), sha256(std::move(other.sha256)), file(std::exchange(other.file, -1)) {}
+VerifiedDisc& VerifiedDisc::operator=(VerifiedDisc&& other) noexcept {
+    if (this != &other) {
+        CloseVerificationHandle(file);
+        image = std::move(other.image);
+        sha256 = std::move(other.sha256);
+        file = std::exchange(other.file, -1);
+    }
+    return *this;
+}
+VerifiedDisc::~VerifiedDisc() { CloseVerificationHandle(file); }
+
+std::string FormatDiscReadError(const std::filesystem::path& path) {
+    return fmt::format("Cannot read disc file {}: {}\nClose programs that are modifying the image and try again.",
+                       path.string(), std::strerror(errno));
+}
+
+std::string FormatChecksumMismatch(const std::string& selectedSha256) {
+    return fmt::format(
+        "Unsupported or modified disc: checksum mismatch.\nRequired: Ostrevane USA (SLUS-07713), unmodified raw "
+        "dump.\nExpected SHA-256: {}\nSelected SHA-256: {}\nExpected SHA-1: {}\nUse your own matching dump. No "
+        "extraction or game launch was started.",
+        GetSupportedDump().sha256, selectedSha256, GetSupportedDump().sha1);
+}
+
+ChunkReader FileChunks(int fd, const std::filesystem::path& path) {
+    return [fd, path](std::span<uint8_t> buffer) -> Core::Result<size_t> {
+        while (true) {
+            ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            if (got >= 0) return static_cast<size_t>(got);
+            if (errno != EINTR) return Core::MakeError(FormatDiscReadError(path));
+        }
+    };
+}
+
+Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t expectedTotal,
+                                           const VerifyProgress& progress) {
+    std::unique_ptr<EVP_MD_CTX, DigestContext> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        return Core::MakeError(fmt::format("Cannot initialize SHA-256 (0x{:08X}).", 0u));
+
+    std::unique_ptr<uint8_t[]> buffer(new (std::align_val_t(32)) uint8_t[kChunkBytes]());
+    int lastPercent = -1;
+    auto report = [&](int percent) {
+        if (progress && percent != lastPercent) progress(percent);
+        lastPercent = percent;
+    };
+    report(0);
+    uint64_t total = 0;
+    while (true) {
+        Core::Result<size_t> got = reader(std::span<uint8_t>(buffer.get(), kChunkBytes));
+        if (!got) return std::move(got).TakeError();
+        if (*got == 0) break;
+        if (EVP_DigestUpdate(context.get(), buffer.get(), *got) != 1)
+            return Core::MakeError(fmt::format("Cannot hash disc bytes (0x{:08X}).", 0u));
+        total += *got;
+        if (progress)
+            report(expectedTotal == 0 ? 100
+                                      : static_cast<int>(static_cast<double>(total) / static_cast<double>(expectedTotal) * 100.0));
+    }
+    if (total != expectedTotal) return Core::MakeError("The disc file changed while being read.");
+
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || length != 32)
+        return Core::MakeError("Cannot finish the SHA-256 checksum.");
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text(64, '0');
+    for (unsigned i = 0; i < 32; ++i) {
+        text[2 * i] = kHex[digest[i] >> 4];
+        text[2 * i + 1] = kHex[digest[i] & 15];
+    }
+    report(100);
+    return text;
+}
+
+Core::Result<std::string> HashFileSha256(const std::filesystem::path& path, const VerifyProgress& progress) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Core::MakeError(FormatDiscReadError(path));
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+        std::string error = FormatDiscReadError(path);
+        CloseVerificationHandle(fd);
+        return Core::MakeError(error);
+    }
+    Core::Result<std::string> digest = HashChunksSha256(FileChunks(fd, path), static_cast<uint64_t>(size), progress);
+    CloseVerificationHandle(fd);
+    return digest;
+}
+
+}  // namespace OV::Launcher
+
+#include "launcher/CueCheck.h"
+
+namespace OV::Launcher {
+
+Core::Result<VerifiedDisc> VerifyBin(const std::filesystem::path& bin, const VerifyProgress& progress) {
+    const SupportedDump& dump = GetSupportedDump();
+    int fd = ::open(bin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Core::MakeError(FormatDiscReadError(bin));
+    VerifiedDisc disc(bin, {}, fd);  // closes the handle on every way out but success
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return Core::MakeError(FormatDiscReadError(bin));
+    if (static_cast<uint64_t>(size) != dump.size)
+        return Core::MakeError(fmt::format(
+            "Wrong BIN size: {} bytes.\nThis build requires the unmodified Ostrevane USA (SLUS-07713) raw dump: "
+            "exactly {} bytes.\nRenaming a different image will not make it compatible. No extraction or game "
+            "launch was started.",
+            size, dump.size));
+    Core::Result<std::string> digest = HashChunksSha256(FileChunks(fd, bin), dump.size, progress);
+    if (!digest) return std::move(digest).TakeError();
+    if (*digest != dump.sha256) return Core::MakeError(FormatChecksumMismatch(*digest));
+    disc.sha256 = std::move(*digest);
+    return disc;
+}
+
+}  // namespace OV::Launcher

@@ -1,0 +1,69 @@
+#pragma once
+// Proof that a chosen image is the supported dump: its exact raw size and the SHA-256
+// of all its bytes (the decoded raw sectors for a CHD).
+
+#include "core/Result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace OV::Launcher {
+
+// The supported dump's identity: build settings (OV_SUPPORTED_DUMP_SIZE, _SHA256, _SHA1),
+// empty by default; a build without them refuses every disc.
+struct SupportedDump {
+    uint64_t size = 0;
+    std::string sha256;  // 64 upper-case hex digits
+    std::string sha1;    // 40 upper-case hex digits, shown in messages only
+
+    bool Configured() const { return size != 0 && sha256.size() == 64; }
+};
+const SupportedDump& GetSupportedDump();
+// Tests verify their own fixture discs.
+void SetSupportedDumpForTesting(SupportedDump dump);
+
+using ChunkReader = std::function<Core::Result<size_t>(std::span<uint8_t>)>;
+using VerifyProgress = std::function<void(int percent)>;
+
+// An open image kept open while it is used, so that what was verified is what is read.
+class VerifiedDisc {
+public:
+    VerifiedDisc(std::filesystem::path image, std::string sha256, int fd);
+    VerifiedDisc(VerifiedDisc&& other) noexcept;
+    VerifiedDisc& operator=(VerifiedDisc&& other) noexcept;
+    VerifiedDisc(const VerifiedDisc&) = delete;
+    VerifiedDisc& operator=(const VerifiedDisc&) = delete;
+    ~VerifiedDisc();
+
+    std::filesystem::path image;
+    std::string sha256;
+    int file = -1;
+};
+
+Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t expectedTotal,
+                                           const VerifyProgress& progress);
+Core::Result<std::string> HashFileSha256(const std::filesystem::path& path, const VerifyProgress& progress);
+// Reads an open file sequentially; a failed read gives FormatDiscReadError(path).
+ChunkReader FileChunks(int fd, const std::filesystem::path& path);
+
+// Must be called right after the failing system call (it reads errno).
+std::string FormatDiscReadError(const std::filesystem::path& path);
+std::string FormatChecksumMismatch(const std::string& selectedSha256);
+
+// Closes a verification handle; a failure is logged as a warning, never an error.
+void CloseVerificationHandle(int fd);
+
+}  // namespace OV::Launcher
+
+namespace OV::Launcher {
+
+inline constexpr const char* kNoSupportedDumpMessage =
+    "This build has no supported disc configured (its size and SHA-256 are build settings), so no disc can be "
+    "verified. No extraction or game launch was started.";
+
+Core::Result<VerifiedDisc> VerifyBin(const std::filesystem::path& bin, const VerifyProgress& progress);
+
+}  // namespace OV::Launcher
