@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 #include <stdio.h>
+#include <strings.h>
 #include <thread>
 #include <time.h>
 
@@ -49,7 +50,8 @@ bool IsSafeRelativePath(const fs::path& path) {
     for (const fs::path& element : path) {
         const std::string name = element.string();
         if (name == "." || name == "..") return false;
-        if (first && name.rfind("update", 0) == 0) return false;
+        // Any spelling of the prefix: an entry must never reach the update's own folders.
+        if (first && name.size() >= 6 && strncasecmp(name.c_str(), "update", 6) == 0) return false;
         first = false;
     }
     return true;

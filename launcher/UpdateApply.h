@@ -20,7 +20,7 @@ void CleanUpdateFolders(const std::filesystem::path& game);
 std::filesystem::path UpdateRecordPath(const std::filesystem::path& game);
 
 // Relative, no root, no ':', no leading separator, no "." or ".." element, and the
-// first element does not begin with "update" (the update's own working files).
+// first element does not begin with "update" in any case (the update's own working files).
 bool IsSafeRelativePath(const std::filesystem::path& path);
 
 // Moves without ever replacing an existing target, made durable, up to 5 attempts

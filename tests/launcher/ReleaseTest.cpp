@@ -69,7 +69,7 @@ TEST(ReleaseManifest, Readers) {
 }
 
 TEST(UpdateApply, SafeRelativePaths) {
-    for (const char* bad : {"", "../x", "/x", "a:b", "update-backup/x", "updater", "a/./b", "a/../b"})
+    for (const char* bad : {"", "../x", "/x", "a:b", "update-backup/x", "updater", "Update-Backup/x", "UPDATE.zip", "a/./b", "a/../b"})
         EXPECT_FALSE(IsSafeRelativePath(bad)) << bad;
     for (const char* good : {"OV.Launcher", "bin/a.so", "data/update-notes.txt"}) EXPECT_TRUE(IsSafeRelativePath(good)) << good;
 }
