@@ -124,7 +124,7 @@ AngleTrig TrigOf(const ShortVector& angles) {
 }
 
 // A 32-bit product or sum shifted down and stored in 16 bits.
-constexpr int32_t Q(int32_t value) { return Low16(value >> 12); }
+constexpr int16_t Q(int32_t value) { return Low16(value >> 12); }
 
 }  // namespace
 
@@ -368,17 +368,17 @@ void ApplyMatrixSaturated(const Matrix4096& m, const ShortVector& v, ShortVector
 Matrix4096& RotationMatrixFromAngles(const ShortVector& angles, Matrix4096& out) {
     const auto [sx, cx, sy, cy, sz, cz] = TrigOf(angles);
     int16_t* m = out.m;
-    m[0] = Low16(Q(cy * cz));
-    m[1] = Low16(Q(cy * -sz));
+    m[0] = Q(cy * cz);
+    m[1] = Q(cy * -sz);
     m[2] = Low16(sy);
     const int32_t t1 = Q(-sx * -sy);
-    m[3] = Low16(Q(cz * t1 + cx * sz));
-    m[4] = Low16(Q(cx * cz + -sz * t1));
-    m[5] = Low16(Q(-sx * cy));
+    m[3] = Q(cz * t1 + cx * sz);
+    m[4] = Q(cx * cz + -sz * t1);
+    m[5] = Q(-sx * cy);
     const int32_t t2 = Q(-sy * cx);
-    m[6] = Low16(Q(cz * t2 + sz * sx));
-    m[7] = Low16(Q(-sz * t2 + cz * sx));
-    m[8] = Low16(Q(cx * cy));
+    m[6] = Q(cz * t2 + sz * sx);
+    m[7] = Q(-sz * t2 + cz * sx);
+    m[8] = Q(cx * cy);
     return out;
 }
 
@@ -386,16 +386,16 @@ Matrix4096& RotationMatrixFromAnglesAlt(const ShortVector& angles, Matrix4096& o
     const auto [sx, cx, sy, cy, sz, cz] = TrigOf(angles);
     int16_t* m = out.m;
     const int32_t t1 = Q(sy * sx);
-    m[0] = Low16(Q(cy * cz + t1 * sz));
-    m[1] = Low16(Q(cz * t1 + cy * -sz));
-    m[2] = Low16(Q(sy * cx));
-    m[3] = Low16(Q(cx * sz));
-    m[4] = Low16(Q(cx * cz));
+    m[0] = Q(cy * cz + t1 * sz);
+    m[1] = Q(cz * t1 + cy * -sz);
+    m[2] = Q(sy * cx);
+    m[3] = Q(cx * sz);
+    m[4] = Q(cx * cz);
     m[5] = Low16(-sx);
     const int32_t t2 = Q(sx * cy);
-    m[6] = Low16(Q(cz * -sy + sz * t2));
-    m[7] = Low16(Q(-sz * -sy + cz * t2));
-    m[8] = Low16(Q(cx * cy));
+    m[6] = Q(cz * -sy + sz * t2);
+    m[7] = Q(-sz * -sy + cz * t2);
+    m[8] = Q(cx * cy);
     return out;
 }
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <iterator>
 
 using namespace OV::Render;
@@ -28,18 +27,27 @@ constexpr uint32_t Pack(int16_t x, int16_t y) {
 }
 
 TEST_F(GteRegistersTest, InitGeometryRestoresTheInitialState) {
-    const GeometryRegisters initial = G;
-    G.rotation[1] = 7;
-    G.translation[2] = -9;
-    G.projectionDistance = 5;
-    G.averageDepthScale = 3;
-    G.screenZ[3] = 44;
-    G.flags = 0xFFFFFFFF;
     SetFogNear(100, 10);
     SetScreenOffset(3, 4);
+    SetFarColour(1, 2, 3);
+    SetTranslationVector({1, 2, 3, 0});
+    G.rotation[1] = 7;
+    G.projectionDistance = 5;
+    G.averageDepthScale = 3;
+    G.averageDepth = 9;
+    G.flags = 0xFFFFFFFF;
+    LoadScreenTriangle(1, 2, 3);
+    LoadVertex({0, 0, 3000});
+    TransformPerspective();
     InitGeometry();
 
-    EXPECT_EQ(0, std::memcmp(&initial, &G, sizeof G));
+    int32_t zeros = G.screenOffsetX | G.screenOffsetY | G.depthCueOffset | G.accumulator | G.depthCue |
+                    G.averageDepth | static_cast<int32_t>(G.flags);
+    for (int k = 0; k < 3; ++k)
+        zeros |= G.translation[k] | G.farColour[k] | G.vertex[k] | G.screenX[k] | G.screenY[k] | G.transformed[k] |
+                 G.saturated[k];
+    for (uint16_t z : G.screenZ) zeros |= z;
+    EXPECT_EQ(0, zeros);
     const int16_t identity[9] = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
     for (int k = 0; k < 9; ++k) EXPECT_EQ(identity[k], G.rotation[k]);
     EXPECT_EQ(1000, G.projectionDistance);
