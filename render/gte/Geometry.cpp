@@ -1,0 +1,462 @@
+#include "render/gte/Geometry.h"
+
+#include <array>
+#include <cmath>
+
+namespace OV::Render {
+
+namespace {
+
+constexpr GeometryRegisters InitialGeometryRegisters() {
+    GeometryRegisters registers{};
+    registers.rotation[0] = registers.rotation[4] = registers.rotation[8] = 4096;
+    registers.projectionDistance = 1000;
+    registers.averageDepthScale = 1024;
+    return registers;
+}
+
+}  // namespace
+
+GeometryRegisters g_GeometryRegisters = InitialGeometryRegisters();
+
+namespace {
+
+GeometryRegisters& R = g_GeometryRegisters;
+
+// Keeps the low 32 bits of a wider value (modular, well defined in C++20).
+constexpr int32_t Low32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+constexpr int16_t Low16(int64_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+
+template <typename T>
+constexpr T Limit(T value, T low, T high) {
+    return value < low ? low : (value > high ? high : value);
+}
+
+constexpr uint32_t PackXY(int16_t x, int16_t y) {
+    return static_cast<uint32_t>(static_cast<uint16_t>(x)) | (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
+}
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kUnitsPerRadian = 651.8986469044033;  // 4096 / (2 pi)
+
+// Sine and cosine of every angle, each computed from its own double-precision
+// function (rounded half away from zero), so that the tables equal the formula.
+struct TrigTables {
+    std::array<int16_t, 4096> sine;
+    std::array<int16_t, 4096> cosine;
+};
+
+const TrigTables& Trig() {
+    static const TrigTables tables = [] {
+        TrigTables t{};
+        for (int32_t a = 0; a < 4096; ++a) {
+            const double radians = static_cast<double>(a) * kTwoPi / 4096.0;
+            t.sine[a] = static_cast<int16_t>(std::round(std::sin(radians) * 4096.0));
+            t.cosine[a] = static_cast<int16_t>(std::round(std::cos(radians) * 4096.0));
+        }
+        return t;
+    }();
+    return tables;
+}
+
+// Dot product of a matrix row with a vector in 64 bits, before the >> 12.
+inline int64_t RowDot(const int16_t* row, int64_t x, int64_t y, int64_t z) {
+    return row[0] * x + row[1] * y + row[2] * z;
+}
+
+// 3x3 product with 32-bit sums stored as 16 bits; out may alias a or b.
+void Multiply3x3(const int16_t* a, const int16_t* b, int16_t* out) {
+    int16_t result[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int64_t sum = int64_t{a[i * 3 + 0] * b[0 * 3 + j]} + a[i * 3 + 1] * b[1 * 3 + j] +
+                                int64_t{a[i * 3 + 2] * b[2 * 3 + j]};
+            result[i * 3 + j] = Low16(Low32(sum) >> 12);
+        }
+    for (int k = 0; k < 9; ++k) out[k] = result[k];
+}
+
+// Normal-clip value of the screen X/Y queue, in wrapping 32-bit arithmetic.
+int32_t NormalClipValue() {
+    const int32_t x0 = R.screenX[0], x1 = R.screenX[1], x2 = R.screenX[2];
+    const int32_t y0 = R.screenY[0], y1 = R.screenY[1], y2 = R.screenY[2];
+    const uint32_t sum = static_cast<uint32_t>(x0 * y1) + static_cast<uint32_t>(x1 * y2) +
+                         static_cast<uint32_t>(x2 * y0) - static_cast<uint32_t>(x0 * y2) -
+                         static_cast<uint32_t>(x1 * y0) - static_cast<uint32_t>(x2 * y1);
+    return static_cast<int32_t>(sum);
+}
+
+// The four-point average depth of the screen Z queue.
+uint16_t AverageDepthValue() {
+    const int64_t sum = int64_t{R.screenZ[0]} + R.screenZ[1] + R.screenZ[2] + R.screenZ[3];
+    return static_cast<uint16_t>(Limit<int64_t>((sum * R.averageDepthScale) >> 12, 0, 65535));
+}
+
+uint64_t SquaredLength(int64_t x, int64_t y, int64_t z) {
+    return static_cast<uint64_t>(x * x) + static_cast<uint64_t>(y * y) + static_cast<uint64_t>(z * z);
+}
+
+// Unit vector in 4.12: each component x 4096 / length, truncated toward zero.
+template <typename Out>
+uint64_t Normalize(int64_t x, int64_t y, int64_t z, Out& out) {
+    const uint64_t squared = SquaredLength(x, y, z);
+    if (squared == 0) {
+        out.x = out.y = out.z = 0;
+        return 0;
+    }
+    const double length = std::sqrt(static_cast<double>(squared));
+    using Component = decltype(out.x);
+    out.x = static_cast<Component>(static_cast<int32_t>(static_cast<double>(x) * 4096.0 / length));
+    out.y = static_cast<Component>(static_cast<int32_t>(static_cast<double>(y) * 4096.0 / length));
+    out.z = static_cast<Component>(static_cast<int32_t>(static_cast<double>(z) * 4096.0 / length));
+    return squared;
+}
+
+// Sine and cosine of the three angles, masked to one turn.
+struct AngleTrig {
+    int32_t sx, cx, sy, cy, sz, cz;
+};
+
+AngleTrig TrigOf(const ShortVector& angles) {
+    const TrigTables& t = Trig();
+    return {t.sine[angles.x & 0xFFF], t.cosine[angles.x & 0xFFF], t.sine[angles.y & 0xFFF],
+            t.cosine[angles.y & 0xFFF], t.sine[angles.z & 0xFFF], t.cosine[angles.z & 0xFFF]};
+}
+
+// A 32-bit product or sum shifted down and stored in 16 bits.
+constexpr int16_t Q(int32_t value) { return Low16(value >> 12); }
+
+}  // namespace
+
+// ---- Register loads and reads -------------------------------------------------
+
+void InitGeometry() { R = InitialGeometryRegisters(); }
+
+void SetRotationMatrix(const Matrix4096& m) {
+    for (int k = 0; k < 9; ++k) R.rotation[k] = m.m[k];
+}
+
+void SetTranslationFromMatrix(const Matrix4096& m) {
+    for (int k = 0; k < 3; ++k) R.translation[k] = m.t[k];
+}
+
+void SetTranslationVector(const LongVector& v) {
+    R.translation[0] = v.x;
+    R.translation[1] = v.y;
+    R.translation[2] = v.z;
+}
+
+void ClearTranslation() { R.translation[0] = R.translation[1] = R.translation[2] = 0; }
+
+void SetScreenOffset(int32_t x, int32_t y) {
+    R.screenOffsetX = static_cast<int32_t>(static_cast<uint32_t>(x) << 16);
+    R.screenOffsetY = static_cast<int32_t>(static_cast<uint32_t>(y) << 16);
+}
+
+void GetScreenOffset(int32_t& x, int32_t& y) {
+    x = R.screenOffsetX >> 16;
+    y = R.screenOffsetY >> 16;
+}
+
+void SetProjectionDistance(int32_t distance) { R.projectionDistance = static_cast<uint16_t>(distance); }
+
+void SetFarColour(int32_t r, int32_t g, int32_t b) {
+    R.farColour[0] = static_cast<int32_t>(static_cast<uint32_t>(r) << 4);
+    R.farColour[1] = static_cast<int32_t>(static_cast<uint32_t>(g) << 4);
+    R.farColour[2] = static_cast<int32_t>(static_cast<uint32_t>(b) << 4);
+}
+
+int32_t SetFogNear(uint32_t nearDistance, int32_t projectionDistance) {
+    if (static_cast<int32_t>(nearDistance) <= 0) {
+        R.depthCueFactor = 0;
+        R.depthCueOffset = 0;
+        return 0;
+    }
+    const uint32_t divisor = projectionDistance < 2 ? 1u : static_cast<uint32_t>(projectionDistance);
+    // 64-bit product: near x 320 leaves 32 bits for near distances above 13,421,772.
+    const uint64_t d = uint64_t{nearDistance} * 320u / divisor;
+    R.depthCueFactor = d <= 32768 ? Low16(-static_cast<int64_t>(d)) : int16_t{-32768};
+    R.depthCueOffset = 0x1400000;
+    return R.depthCueFactor;
+}
+
+void LoadVertex(const ShortVector& v) {
+    R.vertex[0] = v.x;
+    R.vertex[1] = v.y;
+    R.vertex[2] = v.z;
+}
+
+void LoadScreenTriangle(uint32_t p0, uint32_t p1, uint32_t p2) {
+    const uint32_t points[3] = {p0, p1, p2};
+    for (int k = 0; k < 3; ++k) {
+        R.screenX[k] = static_cast<int16_t>(points[k] & 0xFFFF);
+        R.screenY[k] = static_cast<int16_t>(points[k] >> 16);
+    }
+}
+
+void ReadScreenXY(uint32_t& out) { out = PackXY(R.screenX[2], R.screenY[2]); }
+void ReadScreenZQuarter(uint32_t& out) { out = R.screenZ[3] >> 2; }
+void ReadAverageDepth(uint32_t& out) { out = R.averageDepth; }
+void ReadNormalClip(int32_t& out) { out = R.accumulator; }
+
+void ReadTransformedLong(LongVector& out) {
+    out.x = R.transformed[0];
+    out.y = R.transformed[1];
+    out.z = R.transformed[2];
+}
+
+void ReadTransformedShort(ShortVector& out) {
+    out.x = R.saturated[0];
+    out.y = R.saturated[1];
+    out.z = R.saturated[2];
+}
+
+// ---- Transforms ---------------------------------------------------------------
+
+void TransformVertex() {
+    const int64_t vx = R.vertex[0], vy = R.vertex[1], vz = R.vertex[2];
+    for (int i = 0; i < 3; ++i) {
+        const int32_t result = Low32(R.translation[i] + (RowDot(&R.rotation[i * 3], vx, vy, vz) >> 12));
+        R.transformed[i] = result;
+        const int32_t limited = Limit<int32_t>(result, -32768, 32767);
+        if (limited != result) R.flags |= kGeometryFlagSaturated;
+        R.saturated[i] = static_cast<int16_t>(limited);
+    }
+}
+
+void TransformVertexNoProjection() {
+    R.flags = 0;
+    TransformVertex();
+}
+
+void TransformPerspective() {
+    R.flags = 0;
+    TransformVertex();
+
+    const int32_t z = R.transformed[2];
+    const int32_t depth = Limit<int32_t>(z, 0, 65535);
+    if (depth != z) R.flags |= kGeometryFlagDepthClamped;
+    R.screenZ[0] = R.screenZ[1];
+    R.screenZ[1] = R.screenZ[2];
+    R.screenZ[2] = R.screenZ[3];
+    R.screenZ[3] = static_cast<uint16_t>(depth);
+
+    uint32_t q;
+    if (z <= 0 || 2 * depth <= int32_t{R.projectionDistance}) {
+        R.flags |= kGeometryFlagDivideOverflow;
+        q = 0x1FFFF;
+    } else {
+        const uint64_t ratio = uint64_t{R.projectionDistance} * 131072u / static_cast<uint32_t>(depth);
+        q = static_cast<uint32_t>(Limit<uint64_t>((ratio + 1) >> 1, 0, 0x1FFFF));
+    }
+
+    const int64_t sx = (int64_t{q} * R.saturated[0] + R.screenOffsetX) >> 16;
+    const int64_t sy = (int64_t{q} * R.saturated[1] + R.screenOffsetY) >> 16;
+    R.screenX[0] = R.screenX[1];
+    R.screenX[1] = R.screenX[2];
+    R.screenX[2] = static_cast<int16_t>(Limit<int64_t>(sx, -1024, 1023));
+    R.screenY[0] = R.screenY[1];
+    R.screenY[1] = R.screenY[2];
+    R.screenY[2] = static_cast<int16_t>(Limit<int64_t>(sy, -1024, 1023));
+
+    R.accumulator = Low32(int64_t{q} * R.depthCueFactor + R.depthCueOffset);
+    R.depthCue = static_cast<int16_t>(Limit<int32_t>(R.accumulator >> 12, 0, 4096));
+}
+
+int32_t TransformPerspectiveFull(const ShortVector& in, uint32_t& screenXY, int32_t& depthCue, uint32_t& flags) {
+    LoadVertex(in);
+    TransformPerspective();
+    screenXY = PackXY(R.screenX[2], R.screenY[2]);
+    depthCue = R.depthCue;
+    flags = R.flags;
+    return R.screenZ[3] >> 2;
+}
+
+void TransformVertexToLong(const ShortVector& in, LongVector& out, uint32_t& flags) {
+    LoadVertex(in);
+    R.flags = 0;
+    TransformVertex();
+    ReadTransformedLong(out);
+    flags = R.flags;
+}
+
+int32_t TransformQuad(const ShortVector& v0, const ShortVector& v1, const ShortVector& v2, const ShortVector& v3,
+                      uint32_t& xy0, uint32_t& xy1, uint32_t& xy2, uint32_t& xy3, int32_t& depthCue,
+                      uint32_t& flags) {
+    uint32_t all = 0;
+    const ShortVector* in[4] = {&v0, &v1, &v2, &v3};
+    uint32_t* out[4] = {&xy0, &xy1, &xy2, &xy3};
+    for (int k = 0; k < 4; ++k) {
+        LoadVertex(*in[k]);
+        TransformPerspective();
+        *out[k] = PackXY(R.screenX[2], R.screenY[2]);
+        all |= R.flags;
+    }
+    depthCue = R.depthCue;
+    flags = all;
+    return R.screenZ[3] >> 2;
+}
+
+int32_t TransformQuadAverage(const ShortVector& v0, const ShortVector& v1, const ShortVector& v2,
+                             const ShortVector& v3, uint32_t& xy0, uint32_t& xy1, uint32_t& xy2, uint32_t& xy3,
+                             int32_t& depthCue, uint32_t& flags) {
+    TransformQuad(v0, v1, v2, v3, xy0, xy1, xy2, xy3, depthCue, flags);
+    R.averageDepth = AverageDepthValue();
+    return R.averageDepth;
+}
+
+void NormalClip() { R.accumulator = NormalClipValue(); }
+
+int32_t NormalClipPoints(uint32_t p0, uint32_t p1, uint32_t p2) {
+    LoadScreenTriangle(p0, p1, p2);
+    R.accumulator = NormalClipValue();
+    return R.accumulator;
+}
+
+// ---- Matrix and vector operations --------------------------------------------
+
+Matrix4096& MultiplyMatrix(Matrix4096& a, const Matrix4096& b) {
+    Multiply3x3(a.m, b.m, a.m);
+    return a;
+}
+
+Matrix4096& ComposeMatrix(const Matrix4096& a, const Matrix4096& b, Matrix4096& out) {
+    const int64_t bx = b.t[0], by = b.t[1], bz = b.t[2];
+    int32_t translation[3];
+    for (int i = 0; i < 3; ++i) translation[i] = Low32((RowDot(&a.m[i * 3], bx, by, bz) >> 12) + a.t[i]);
+    Multiply3x3(a.m, b.m, out.m);
+    for (int i = 0; i < 3; ++i) out.t[i] = translation[i];
+    return out;
+}
+
+void ApplyMatrixShort(const Matrix4096& m, const ShortVector& v, LongVector& out) {
+    const int64_t x = v.x, y = v.y, z = v.z;
+    out.x = Low32(RowDot(&m.m[0], x, y, z) >> 12);
+    out.y = Low32(RowDot(&m.m[3], x, y, z) >> 12);
+    out.z = Low32(RowDot(&m.m[6], x, y, z) >> 12);
+}
+
+void ApplyMatrixLong(const Matrix4096& m, const LongVector& v, LongVector& out) {
+    const int64_t x = v.x, y = v.y, z = v.z;
+    out.x = Low32(RowDot(&m.m[0], x, y, z) >> 12);
+    out.y = Low32(RowDot(&m.m[3], x, y, z) >> 12);
+    out.z = Low32(RowDot(&m.m[6], x, y, z) >> 12);
+}
+
+LongVector& ApplyRotationRegisters(const ShortVector& v, LongVector& out) {
+    const int64_t x = v.x, y = v.y, z = v.z;
+    out.x = Low32(RowDot(&R.rotation[0], x, y, z) >> 12);
+    out.y = Low32(RowDot(&R.rotation[3], x, y, z) >> 12);
+    out.z = Low32(RowDot(&R.rotation[6], x, y, z) >> 12);
+    return out;
+}
+
+void ApplyMatrixSaturated(const Matrix4096& m, const ShortVector& v, ShortVector& out) {
+    const int64_t x = v.x, y = v.y, z = v.z;
+    int16_t result[3];
+    for (int i = 0; i < 3; ++i) {
+        const int64_t value = RowDot(&m.m[i * 3], x, y, z) >> 12;
+        const int64_t limited = Limit<int64_t>(value, -32768, 32767);
+        if (limited != value) R.flags |= kGeometryFlagSaturated;
+        result[i] = static_cast<int16_t>(limited);
+    }
+    out.x = result[0];
+    out.y = result[1];
+    out.z = result[2];
+}
+
+Matrix4096& RotationMatrixFromAngles(const ShortVector& angles, Matrix4096& out) {
+    const auto [sx, cx, sy, cy, sz, cz] = TrigOf(angles);
+    int16_t* m = out.m;
+    m[0] = Q(cy * cz);
+    m[1] = Q(cy * -sz);
+    m[2] = Low16(sy);
+    const int32_t t1 = Q(-sx * -sy);
+    m[3] = Q(cz * t1 + cx * sz);
+    m[4] = Q(cx * cz + -sz * t1);
+    m[5] = Q(-sx * cy);
+    const int32_t t2 = Q(-sy * cx);
+    m[6] = Q(cz * t2 + sz * sx);
+    m[7] = Q(-sz * t2 + cz * sx);
+    m[8] = Q(cx * cy);
+    return out;
+}
+
+Matrix4096& RotationMatrixFromAnglesAlt(const ShortVector& angles, Matrix4096& out) {
+    const auto [sx, cx, sy, cy, sz, cz] = TrigOf(angles);
+    int16_t* m = out.m;
+    const int32_t t1 = Q(sy * sx);
+    m[0] = Q(cy * cz + t1 * sz);
+    m[1] = Q(cz * t1 + cy * -sz);
+    m[2] = Q(sy * cx);
+    m[3] = Q(cx * sz);
+    m[4] = Q(cx * cz);
+    m[5] = Low16(-sx);
+    const int32_t t2 = Q(sx * cy);
+    m[6] = Q(cz * -sy + sz * t2);
+    m[7] = Q(-sz * -sy + cz * t2);
+    m[8] = Q(cx * cy);
+    return out;
+}
+
+Matrix4096& SetMatrixTranslation(Matrix4096& m, const LongVector& v) {
+    m.t[0] = v.x;
+    m.t[1] = v.y;
+    m.t[2] = v.z;
+    return m;
+}
+
+Matrix4096& ScaleMatrix(Matrix4096& m, const LongVector& scale) {
+    const int64_t s[3] = {scale.x, scale.y, scale.z};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m.m[r * 3 + c] = Low16((m.m[r * 3 + c] * s[c]) >> 12);
+    return m;
+}
+
+void CrossProduct(const LongVector& a, const LongVector& b, LongVector& out) {
+    const int64_t ax = a.x, ay = a.y, az = a.z, bx = b.x, by = b.y, bz = b.z;
+    // Differences of two 62-bit products may need the 64th bit: wrap them.
+    const auto difference = [](int64_t p, int64_t q) {
+        return static_cast<int64_t>(static_cast<uint64_t>(p) - static_cast<uint64_t>(q));
+    };
+    const int32_t x = Low32(difference(ay * bz, az * by) >> 12);
+    const int32_t y = Low32(difference(az * bx, ax * bz) >> 12);
+    const int32_t z = Low32(difference(ax * by, ay * bx) >> 12);
+    out.x = x;
+    out.y = y;
+    out.z = z;
+}
+
+uint64_t NormalizeLongVector(const LongVector& in, LongVector& out) { return Normalize(in.x, in.y, in.z, out); }
+uint64_t NormalizeLongToShort(const LongVector& in, ShortVector& out) { return Normalize(in.x, in.y, in.z, out); }
+uint64_t NormalizeShortVector(const ShortVector& in, ShortVector& out) { return Normalize(in.x, in.y, in.z, out); }
+
+int32_t SquareRootFixed(int32_t a) {
+    if (a <= 0) return 0;
+    return static_cast<int32_t>(std::sqrt(static_cast<double>(a) * 4096.0));
+}
+
+void FadeFarColour(const RgbQuad& in, int32_t factor, RgbQuad& out) {
+    const uint8_t channels[3] = {in.r, in.g, in.b};
+    uint8_t faded[3];
+    for (int k = 0; k < 3; ++k) {
+        const int64_t c = channels[k];
+        const uint64_t product = static_cast<uint64_t>(R.farColour[k] - c * 16) * static_cast<uint64_t>(int64_t{factor});
+        const int64_t v = (static_cast<int64_t>(product) >> 16) + c;
+        faded[k] = static_cast<uint8_t>(Limit<int64_t>(v, 0, 255));
+    }
+    out.r = faded[0];
+    out.g = faded[1];
+    out.b = faded[2];
+    out.code = in.code;
+}
+
+int32_t SineFixed(int32_t angle) { return Trig().sine[angle & 0xFFF]; }
+int32_t CosineFixed(int32_t angle) { return Trig().cosine[angle & 0xFFF]; }
+
+int32_t Atan2Fixed(int32_t y, int32_t x) {
+    if (y == 0 && x == 0) return 0;
+    return static_cast<int32_t>(std::round(std::atan2(static_cast<double>(y), static_cast<double>(x)) * kUnitsPerRadian));
+}
+
+}  // namespace OV::Render
