@@ -29,8 +29,20 @@ int64_t MonotonicNs() {
 }
 
 // Compact, keys in byte order (nlohmann's objects are sorted maps), UTF-8 as is; text
-// that is not valid UTF-8 throws.
-std::string Serialize(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::strict); }
+// that is not valid UTF-8 throws. Appends to out: the library's own dump() grows a fresh
+// string a character at a time, which doubles the cost of a large record, while a
+// reused buffer keeps its capacity from one record to the next.
+void SerializeInto(std::string& out, const Json& value) {
+    nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                                  Json::error_handler_t::strict);
+    serializer.dump(value, false, false, 0);
+}
+
+std::string Serialize(const Json& value) {
+    std::string out;
+    SerializeInto(out, value);
+    return out;
+}
 
 const char* TraceKind(bool verification) { return verification ? "verification" : "full"; }
 
@@ -194,9 +206,16 @@ void GameplayTrace::Record(std::string_view category, const nlohmann::json& data
             }
             level = found->get<int64_t>();
         }
-        // Serialized before the lock: the payload is the bulk of the work.
-        const std::string dataText = Serialize(data);
-        const std::string sharedText = shared ? Serialize(*shared) : std::string();
+        // Serialized before the lock, as the payload is the bulk of the work, into
+        // buffers that each thread keeps for its next record.
+        thread_local std::string dataText;
+        thread_local std::string sharedText;
+        dataText.clear();
+        SerializeInto(dataText, data);
+        if (shared) {
+            sharedText.clear();
+            SerializeInto(sharedText, *shared);
+        }
         std::lock_guard lock(mutex_);
         WriteLocked(category, dataText, tick, shared ? &sharedText : nullptr, level);
     } catch (...) {
@@ -215,7 +234,7 @@ void GameplayTrace::WriteLocked(std::string_view category, const std::string& da
     const auto build = [&](std::string& out, const std::string& payload, bool sharedRecord) {
         out.clear();
         out += R"({"category":)";
-        out += Serialize(Json(category));
+        SerializeInto(out, Json(category));
         out += R"(,"data":)";
         out += payload;
         fmt::format_to(std::back_inserter(out), R"(,"elapsed_us":{})", elapsedUs);
@@ -234,9 +253,8 @@ void GameplayTrace::WriteLocked(std::string_view category, const std::string& da
     if (!(perScript && (highVolume || category == "frame"))) main_.Write(line_);
     if (scriptOpen) {
         if (sharedText) {
-            std::string sharedLine;
-            build(sharedLine, *sharedText, true);
-            script_.Write(sharedLine);
+            build(sharedLine_, *sharedText, true);
+            script_.Write(sharedLine_);
         } else {
             script_.Write(line_);
         }

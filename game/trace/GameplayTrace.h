@@ -101,7 +101,8 @@ private:
     uint64_t scriptNumber_ = 0;
     uint64_t scriptStartTick_ = 0;
     uint64_t sequence_ = 0;
-    std::string line_;  // reused line buffer, guarded by mutex_
+    std::string line_;        // reused line buffers, guarded by mutex_
+    std::string sharedLine_;
 
     std::atomic<bool> failed_{false};
     std::atomic<uint64_t> errorRecords_{0};

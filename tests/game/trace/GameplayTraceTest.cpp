@@ -445,6 +445,7 @@ TEST_F(TraceTest, LoggingWhileTracesAreCreatedAndDestroyed) {
         }
     });
     uint64_t recorded = 0;
+    testing::internal::CaptureStderr();
     for (int round = 0; round < 30; ++round) {
         std::filesystem::path mainFile;
         {
@@ -462,6 +463,8 @@ TEST_F(TraceTest, LoggingWhileTracesAreCreatedAndDestroyed) {
     }
     stop = true;
     logger.join();
+    // A record that reached a trace after it had begun to close would have failed it.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_GT(recorded, 0u);
 }
 

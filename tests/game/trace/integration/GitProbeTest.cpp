@@ -1,6 +1,8 @@
-#include "TraceTestSupport.h"
-
 #include "core/Process.h"
+#include "game/trace/GameplayTrace.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 #include <regex>
 #include <stdlib.h>
