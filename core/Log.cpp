@@ -145,6 +145,19 @@ bool OpenLogFile(const char* path) { return ReplaceFile(State().files[0], path);
 
 bool OpenSecondaryLogFile(const char* path) { return ReplaceFile(State().files[1], path); }
 
+namespace {
+std::FILE* ExchangeFile(std::FILE*& slot, std::FILE* file) {
+    std::lock_guard lock(State().mutex);
+    std::FILE* previous = slot;
+    slot = file;
+    return previous;
+}
+}  // namespace
+
+std::FILE* ExchangeLogFile(std::FILE* file) { return ExchangeFile(State().files[0], file); }
+
+std::FILE* ExchangeSecondaryLogFile(std::FILE* file) { return ExchangeFile(State().files[1], file); }
+
 bool FlushLogFiles() {
     std::lock_guard lock(State().mutex);
     bool ok = true;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ void SetLogTick(uint64_t tick);
 uint64_t GetLogTick();
 bool OpenLogFile(const char* path);
 bool OpenSecondaryLogFile(const char* path);
+// Installs an already open stream (or none) as the log file and hands back the one it
+// replaces without closing it, so that a caller can put the original back later. The
+// logger owns the installed stream; the caller owns the one handed back.
+std::FILE* ExchangeLogFile(std::FILE* file);
+std::FILE* ExchangeSecondaryLogFile(std::FILE* file);
 bool FlushLogFiles();
 LogSink SetLogSink(LogSink sink);
 void WriteLog(LogLevel level, std::string_view channel, std::string_view message);

@@ -1,0 +1,110 @@
+#include "core/Process.h"
+#include "game/trace/GameplayTrace.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <stdlib.h>
+
+using namespace OV::Core;
+using namespace OV::Game;
+using namespace OV::Test;
+
+namespace {
+
+// Runs git in folder for a fixture; the output is discarded into a log beside it.
+void Git(const std::filesystem::path& folder, std::vector<std::string> arguments) {
+    std::vector<std::string> command = {"git", "-c", "user.name=Unit", "-c", "user.email=unit@example.invalid",
+                                        "-c", "init.defaultBranch=main", "-C", folder.string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const Result<int32_t> code = RunProcess(command, folder.parent_path() / "git-fixture.log");
+    ASSERT_TRUE(code.Ok()) << code.ErrorText();
+    ASSERT_EQ(*code, 0) << ReadFile(folder.parent_path() / "git-fixture.log");
+}
+
+// Keeps git from looking above the temporary folder for a repository.
+class GitProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* previous = std::getenv("GIT_CEILING_DIRECTORIES");
+        if (previous) previous_ = previous;
+        hadPrevious_ = previous != nullptr;
+        ::setenv("GIT_CEILING_DIRECTORIES", temp_.Path().string().c_str(), 1);
+        repo_ = temp_ / "repo";
+        std::filesystem::create_directories(repo_);
+    }
+    void TearDown() override {
+        if (hadPrevious_)
+            ::setenv("GIT_CEILING_DIRECTORIES", previous_.c_str(), 1);
+        else
+            ::unsetenv("GIT_CEILING_DIRECTORIES");
+    }
+
+    TempDir temp_;
+    std::filesystem::path repo_;
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+TEST_F(GitProbeTest, InsideAFreshRepository) {
+    Git(repo_, {"init", "-q"});
+    WriteFile(repo_ / "tracked.txt", "one\n");
+    Git(repo_, {"add", "tracked.txt"});
+    Git(repo_, {"commit", "-q", "-m", "first"});
+
+    nlohmann::json probe = GameplayTrace::ProbeRevision(repo_);
+    EXPECT_EQ(probe["status"], "available");
+    EXPECT_TRUE(std::regex_match(probe["revision"].get<std::string>(), std::regex("[0-9a-f]{40}\n")))
+        << probe["revision"];
+    EXPECT_EQ(probe["worktree"], "");
+
+    WriteFile(repo_ / "tracked.txt", "two\n");
+    WriteFile(repo_ / "new.txt", "x");
+    probe = GameplayTrace::ProbeRevision(repo_ / ".." / "repo");
+    EXPECT_EQ(probe["status"], "available");
+    EXPECT_EQ(probe["worktree"], " M tracked.txt\n?? new.txt\n");
+}
+
+TEST_F(GitProbeTest, OutsideAnyRepository) {
+    struct Case {
+        const char* name;
+        std::filesystem::path folder;
+    };
+    const Case cases[] = {
+        {"plain folder", repo_},
+        {"missing folder", temp_ / "missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nlohmann::json probe = GameplayTrace::ProbeRevision(c.folder);
+        EXPECT_EQ(probe, (nlohmann::json{{"revision", "unavailable"}, {"status", "unavailable"},
+                                         {"worktree", "unavailable"}}));
+    }
+}
+
+TEST_F(GitProbeTest, UnbornHeadIsUnavailableButStatusAnswers) {
+    Git(repo_, {"init", "-q"});
+    EXPECT_EQ(GameplayTrace::RunGitQuery(repo_, "rev-parse", "HEAD"), "unavailable");
+    EXPECT_EQ(GameplayTrace::RunGitQuery(repo_, "status", "--porcelain"), "");
+    EXPECT_EQ(GameplayTrace::ProbeRevision(repo_)["status"], "unavailable");
+}
+
+// A repository may name a program as its file-system monitor; the probe must not run it.
+TEST_F(GitProbeTest, RepositoryConfigurationCannotRunAProgram) {
+    Git(repo_, {"init", "-q"});
+    const std::filesystem::path marker = temp_ / "monitor-ran";
+    const std::filesystem::path hook = temp_ / "monitor.sh";
+    WriteFile(hook, "#!/bin/sh\ntouch '" + marker.string() + "'\nexit 1\n");
+    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+    Git(repo_, {"config", "core.fsmonitor", hook.string()});
+
+    EXPECT_EQ(GameplayTrace::RunGitQuery(repo_, "status", "--porcelain"), "");
+    EXPECT_FALSE(std::filesystem::exists(marker));
+
+    // The fixture is real: a plain git status does run the program.
+    Git(repo_, {"status", "--porcelain"});
+    EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+}  // namespace
