@@ -116,7 +116,31 @@ void CrashFilter(int signal, siginfo_t* info, void* rawContext) {
     FinishProcess();
 }
 
-void AbortSignalHandler(int signal, siginfo_t*, void*) { OnAbortSignal(signal); }
+// "runtime abort" and up to 16 frames, starting at the interrupted instruction when
+// the signal's context gives it (pc), else at the caller of this function.
+[[noreturn]] __attribute__((noinline)) void ReportAbort(uintptr_t pc) {
+    BeginReport(0, kFatalExitCode);
+    WriteSignalSafeLog(LogLevel::Warn, "stack", "runtime abort");
+    uintptr_t frames[kAbortFrames];
+    size_t used = 0;
+    if (pc != 0) {
+        used = Detail::CaptureInterruptedFrames(pc, frames, kAbortFrames);
+    } else {
+        void* raw[kAbortFrames + 1];
+        const int count = ::backtrace(raw, static_cast<int>(kAbortFrames + 1));
+        for (int i = 1; i < count && used < kAbortFrames; ++i) frames[used++] = reinterpret_cast<uintptr_t>(raw[i]);
+    }
+    SignalSafeLine line;
+    for (size_t i = 0; i < used; ++i) {
+        Detail::FormatFrameLine(line, i, frames[i], pc == 0 || i > 0, false);
+        WriteSignalSafeLog(LogLevel::Warn, "stack", line.View());
+    }
+    FinishProcess();
+}
+
+void AbortSignalHandler(int, siginfo_t*, void* rawContext) {
+    ReportAbort(Detail::ContextPc(*static_cast<const ucontext_t*>(rawContext)));
+}
 
 void InstallAlternateStack() {
     stack_t current{};
@@ -210,21 +234,6 @@ void OnTerminate() {
     std::_Exit(kFatalExitCode);
 }
 
-void OnAbortSignal(int) {
-    BeginReport(0, kFatalExitCode);
-    WriteSignalSafeLog(LogLevel::Warn, "stack", "runtime abort");
-    void* raw[kAbortFrames + 1];
-    int count = ::backtrace(raw, static_cast<int>(kAbortFrames + 1));
-    // Entry 0 is this handler; from there on: the signal frame, abort and its callers.
-    uintptr_t frames[kAbortFrames];
-    size_t used = 0;
-    for (int i = 1; i < count && used < kAbortFrames; ++i) frames[used++] = reinterpret_cast<uintptr_t>(raw[i]);
-    SignalSafeLine line;
-    for (size_t i = 0; i < used; ++i) {
-        Detail::FormatFrameLine(line, i, frames[i], true, false);
-        WriteSignalSafeLog(LogLevel::Warn, "stack", line.View());
-    }
-    FinishProcess();
-}
+void OnAbortSignal(int) { ReportAbort(0); }
 
 }  // namespace OV::Core
