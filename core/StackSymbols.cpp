@@ -64,6 +64,18 @@ SignalSafeLine& SignalSafeLine::Hex(uint64_t value, int minDigits) {
     return *this;
 }
 
+SignalSafeLine& SignalSafeLine::Pointer(uintptr_t address) {
+    char digits[16];
+    int count = 0;
+    do {
+        digits[count++] = "0123456789abcdef"[address & 0xF];
+        address >>= 4;
+    } while (address != 0);
+    Text("0x");
+    while (count > 0 && size_ < sizeof(data_)) data_[size_++] = digits[--count];
+    return *this;
+}
+
 void WriteSignalSafeLog(LogLevel level, std::string_view channel, std::string_view message) {
     if (!Detail::LevelPasses(level)) return;
     SignalSafeLine line;

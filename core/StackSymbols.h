@@ -21,6 +21,8 @@ public:
     SignalSafeLine& Decimal(uint64_t value);
     // Upper-case hexadecimal without prefix, at least minDigits digits.
     SignalSafeLine& Hex(uint64_t value, int minDigits = 1);
+    // An address as the logger formats pointers: "0x" and lower-case hexadecimal.
+    SignalSafeLine& Pointer(uintptr_t address);
     std::string_view View() const { return {data_, size_}; }
     void Clear() { size_ = 0; }
 

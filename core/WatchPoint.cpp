@@ -44,7 +44,7 @@ void OnWatchHit(int, siginfo_t* info, void* rawContext) {
     for (size_t i = 0; i < length; ++i) value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
 
     Detail::SignalSafeLine line;
-    line.Text("write to 0x").Hex(address).Text(" (now 0x").Hex(value).Text("), hit ").Decimal(hit);
+    line.Text("write to ").Pointer(address).Text(" (now 0x").Hex(value).Text("), hit ").Decimal(hit);
     Detail::WriteSignalSafeLog(LogLevel::Warn, "watch", line.View());
 
     const auto* context = static_cast<const ucontext_t*>(rawContext);
