@@ -126,9 +126,10 @@ void CrashFilter(int signal, siginfo_t* info, void* rawContext) {
     if (pc != 0) {
         used = Detail::CaptureInterruptedFrames(pc, frames, kAbortFrames);
     } else {
-        void* raw[kAbortFrames + 1];
-        const int count = ::backtrace(raw, static_cast<int>(kAbortFrames + 1));
-        for (int i = 1; i < count && used < kAbortFrames; ++i) frames[used++] = reinterpret_cast<uintptr_t>(raw[i]);
+        void* raw[kAbortFrames + 4];
+        const int count = ::backtrace(raw, static_cast<int>(kAbortFrames + 4));
+        const int first = Detail::FirstFrameAfter(raw, count, reinterpret_cast<const void*>(&OnAbortSignal));
+        for (int i = first; i < count && used < kAbortFrames; ++i) frames[used++] = reinterpret_cast<uintptr_t>(raw[i]);
     }
     SignalSafeLine line;
     for (size_t i = 0; i < used; ++i) {
@@ -198,9 +199,9 @@ void LogStackTrace(std::string_view message) {
     void* raw[32];
     int count = ::backtrace(raw, 32);
     LogFormat(LogLevel::Warn, "stack", "{}", message);
-    // Entry 0 is this function itself.
-    for (int i = 1; i < count && i <= 16; ++i)
-        LogStackFrame(raw[i], LogLevel::Warn, "stack", static_cast<size_t>(i - 1));
+    const int first = Detail::FirstFrameAfter(raw, count, reinterpret_cast<const void*>(&LogStackTrace));
+    for (int i = first; i < count && i - first < 16; ++i)
+        LogStackFrame(raw[i], LogLevel::Warn, "stack", static_cast<size_t>(i - first));
 }
 
 void LogStackFrame(const void* address, LogLevel level, std::string_view channel, size_t index, bool returnAddress) {

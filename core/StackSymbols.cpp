@@ -106,6 +106,15 @@ void ResolveAddress(uintptr_t address, bool returnAddress, AddressSymbol& symbol
     std::free(demangled);
 }
 
+int FirstFrameAfter(void* const* frames, int count, const void* function) {
+    for (int i = 0; i < count; ++i) {
+        Dl_info info{};
+        const auto lookup = reinterpret_cast<uintptr_t>(frames[i]) - 1;
+        if (::dladdr(reinterpret_cast<void*>(lookup), &info) != 0 && info.dli_saddr == function) return i + 1;
+    }
+    return count > 0 ? 1 : 0;
+}
+
 void PrepareStackCapture() {
     // The first backtrace loads the unwinder library; that must not happen in a handler.
     void* frames[4];

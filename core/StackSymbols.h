@@ -45,6 +45,10 @@ struct AddressSymbol {
 };
 void ResolveAddress(uintptr_t address, bool returnAddress, AddressSymbol& symbol);
 
+// The index just past the frame of `function` among captured return addresses (a
+// sanitizer may add its own frames ahead of it); 1 when it is not found.
+int FirstFrameAfter(void* const* frames, int count, const void* function);
+
 // Loads the unwinder and the symbol lookup once, outside any signal handler.
 void PrepareStackCapture();
 
