@@ -52,7 +52,7 @@ void OnReportDeadline(int) { FinishProcess(); }
 
 // Claims the report for this thread. A second fault while reporting (or a fault of
 // another thread meanwhile) skips its own report and ends the process as planned.
-bool BeginReport(int finalSignal, int finalExitCode) {
+void BeginReport(int finalSignal, int finalExitCode) {
     if (gReporting.exchange(true)) {
         ::sleep(kReportDeadlineSeconds + 1);
         FinishProcess();
@@ -64,7 +64,6 @@ bool BeginReport(int finalSignal, int finalExitCode) {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGALRM, &action, nullptr);
     ::alarm(kReportDeadlineSeconds);
-    return true;
 }
 
 void LogSignalFrames(const uintptr_t* frames, size_t count, LogLevel level, std::string_view channel,
