@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,14 @@ struct FileDescriptor {
     int fd = -1;
     ~FileDescriptor() {
         if (fd >= 0) ::close(fd);
+    }
+};
+
+struct SpawnAttributes {
+    posix_spawnattr_t attributes;
+    bool ready = false;
+    ~SpawnAttributes() {
+        if (ready) posix_spawnattr_destroy(&attributes);
     }
 };
 
@@ -49,6 +58,24 @@ Result<int32_t> RunProcess(const std::vector<std::string>& arguments, const std:
     if (int error = posix_spawn_file_actions_init(&spawnActions.actions); error != 0) return MakeError(ErrnoText(error));
     spawnActions.ready = true;
 
+    // The child starts with no signal blocked and every signal at its default action,
+    // whatever the calling thread blocks or the process ignores (threads of some
+    // libraries block SIGTERM and SIGINT; network code often ignores SIGPIPE).
+    SpawnAttributes spawnAttributes;
+    if (int error = posix_spawnattr_init(&spawnAttributes.attributes); error != 0) return MakeError(ErrnoText(error));
+    spawnAttributes.ready = true;
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    sigset_t allSignals;
+    sigfillset(&allSignals);
+    if (int error = posix_spawnattr_setsigmask(&spawnAttributes.attributes, &noSignals); error != 0)
+        return MakeError(ErrnoText(error));
+    if (int error = posix_spawnattr_setsigdefault(&spawnAttributes.attributes, &allSignals); error != 0)
+        return MakeError(ErrnoText(error));
+    if (int error = posix_spawnattr_setflags(&spawnAttributes.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        error != 0)
+        return MakeError(ErrnoText(error));
+
     FileDescriptor output;
     if (!outputFile.empty()) {
         output.fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -64,7 +91,7 @@ Result<int32_t> RunProcess(const std::vector<std::string>& arguments, const std:
     }
 
     pid_t pid = -1;
-    if (int error = posix_spawnp(&pid, argv[0], &spawnActions.actions, nullptr, argv.data(), environ); error != 0)
+    if (int error = posix_spawnp(&pid, argv[0], &spawnActions.actions, &spawnAttributes.attributes, argv.data(), environ); error != 0)
         return MakeError(fmt::format("Cannot start {}: {}", arguments.front(), ErrnoText(error)));
 
     int status = 0;
