@@ -15,8 +15,9 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kBankJsonName = "bank.json";
-// A bank of 256 instruments is well below this; larger files are not bank metadata.
-constexpr uint64_t kMaxBankJsonBytes = 16 * 1024 * 1024;
+// A bank of 256 instruments with 64-byte records takes about 220 KiB; larger files are
+// not bank metadata.
+constexpr uint64_t kMaxBankJsonBytes = 4 * 1024 * 1024;
 
 json InstrumentJson(const BankInstrument& instrument) {
     json object = json::object();
@@ -151,7 +152,7 @@ Core::Result<DecodedWaveBank> LoadBankJson(const std::filesystem::path& root, ui
         case ReadFileOutcome::CannotOpen:
             return Core::MakeError(fmt::format("audio bank {} is missing; run OV.Extract audio", bankId));
         case ReadFileOutcome::TooLarge:
-            return Core::MakeError("invalid audio bank metadata: file is larger than 16 MiB");
+            return Core::MakeError("invalid audio bank metadata: file is larger than 4 MiB");
         case ReadFileOutcome::ReadFailed: return Core::MakeError("invalid audio bank metadata: " + file.error);
     }
     try {

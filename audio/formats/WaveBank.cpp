@@ -93,20 +93,37 @@ bool HasNoSample(const BankInstrument& instrument, const uint8_t* area, uint64_t
     return std::all_of(area + o, area + usable, [](uint8_t b) { return b == 0xFF; });
 }
 
-// Walks one sample's blocks from its offset to its end block.
-Core::Result<DecodedSample> DecodeBankSample(const BankInstrument& instrument, const uint8_t* area, uint64_t usable) {
-    const uint64_t start = instrument.sampleOffset;
-    if (start % 16 != 0 || start >= usable) return Core::MakeError("sample offset outside aligned ADPCM data");
-    // Find the end block first so the sample is allocated once.
-    uint64_t end = start;
+// The blocks of one sample, from its offset to its end block or to the end of the usable
+// data. Found before decoding, so each sample is allocated once and a bank's total is
+// known before any of it is decoded.
+struct SampleSpan {
+    uint64_t start = 0;
+    uint64_t last = 0;  // offset of the last block to decode
+    bool valid = false;  // the offset is aligned and inside the data
+    uint64_t Samples() const { return valid ? ((last - start) / kAdpcmBlockBytes + 1) * kAdpcmBlockSamples : 0; }
+};
+
+SampleSpan FindSampleSpan(const BankInstrument& instrument, const uint8_t* area, uint64_t usable) {
+    SampleSpan span;
+    span.start = instrument.sampleOffset;
+    if (span.start % 16 != 0 || span.start >= usable) return span;
+    uint64_t end = span.start;
     while (end < usable && (area[end + 1] & kAdpcmFlagEnd) == 0) end += kAdpcmBlockBytes;
-    const uint64_t last = std::min(end, usable - kAdpcmBlockBytes);
+    span.last = std::min(end, usable - kAdpcmBlockBytes);
+    span.valid = true;
+    return span;
+}
+
+// Walks one sample's blocks to its end block.
+Core::Result<DecodedSample> DecodeBankSample(const BankInstrument& instrument, const uint8_t* area,
+                                             const SampleSpan& span) {
+    if (!span.valid) return Core::MakeError("sample offset outside aligned ADPCM data");
     DecodedSample sample;
-    sample.samples.resize(static_cast<size_t>((last - start) / kAdpcmBlockBytes + 1) * kAdpcmBlockSamples);
+    sample.samples.resize(static_cast<size_t>(span.Samples()));
     AdpcmHistory history;
     uint64_t repeatOffset = instrument.loopOffset;
     int16_t* out = sample.samples.data();
-    for (uint64_t offset = start; offset <= last; offset += kAdpcmBlockBytes, out += kAdpcmBlockSamples) {
+    for (uint64_t offset = span.start; offset <= span.last; offset += kAdpcmBlockBytes, out += kAdpcmBlockSamples) {
         const uint8_t* block = area + offset;
         if (!DecodeAdpcmBlockTo(history, block, out)) return Core::MakeError(kInvalidAdpcmHeader);
         const uint8_t flags = block[1];
@@ -114,10 +131,10 @@ Core::Result<DecodedSample> DecodeBankSample(const BankInstrument& instrument, c
         if (flags & kAdpcmFlagEnd) {
             sample.loops = (flags & kAdpcmFlagRepeat) != 0;
             if (sample.loops) {
-                if (repeatOffset < start || repeatOffset > offset || repeatOffset % 16 != 0) {
+                if (repeatOffset < span.start || repeatOffset > offset || repeatOffset % 16 != 0) {
                     return Core::MakeError("repeat offset outside decoded sample");
                 }
-                sample.loopStart = static_cast<uint32_t>((repeatOffset - start) / 16 * kAdpcmBlockSamples);
+                sample.loopStart = static_cast<uint32_t>((repeatOffset - span.start) / 16 * kAdpcmBlockSamples);
             }
             return sample;
         }
@@ -180,16 +197,26 @@ Core::Result<DecodedWaveBank> DecodeQuavWaveBank(std::span<const uint8_t> bytes)
     bank.sourceDestination = header.destination;
     bank.instruments.reserve(count);
     bank.samples.resize(count);
+    std::vector<SampleSpan> spans(count);
+    uint64_t total = 0;
     for (uint64_t i = 0; i < count; ++i) {
         BankInstrument instrument = ReadInstrument(bytes.data() + kQuavHeaderBytes + i * recordBytes, recordBytes);
         if (HasNoSample(instrument, area, usable, sampleDataSize)) {
             instrument.available = false;
         } else {
-            auto sample = DecodeBankSample(instrument, area, usable);
-            if (!sample) return Core::MakeError(fmt::format("instrument {}: {}", i, sample.ErrorText()));
-            bank.samples[i] = std::move(sample).Value();
+            spans[i] = FindSampleSpan(instrument, area, usable);
+            total += spans[i].Samples();
+            if (total > kMaxBankDecodedSamples) {
+                return Core::MakeError(fmt::format("instrument {}: wave-bank samples exceed the decode limit", i));
+            }
         }
         bank.instruments.push_back(std::move(instrument));
+    }
+    for (uint64_t i = 0; i < count; ++i) {
+        if (!bank.instruments[i].available) continue;
+        auto sample = DecodeBankSample(bank.instruments[i], area, spans[i]);
+        if (!sample) return Core::MakeError(fmt::format("instrument {}: {}", i, sample.ErrorText()));
+        bank.samples[i] = std::move(sample).Value();
     }
     return bank;
 }

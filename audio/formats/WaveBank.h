@@ -14,6 +14,10 @@ constexpr size_t kQuavHeaderBytes = 64;
 constexpr size_t kLongInstrumentRecordBytes = 64;
 constexpr size_t kShortInstrumentRecordBytes = 16;
 constexpr uint32_t kNativeInstrumentSlots = 256;
+// Records may share sample data, so a hostile bank could have every record decode the
+// same long sample. A bank decodes to at most this many samples in total: 73 records
+// that each span the console's whole 512 KiB of sound memory still fit.
+constexpr uint64_t kMaxBankDecodedSamples = uint64_t{1} << 26;
 
 // The header fields of a wave bank that the decoder and the bank install read.
 struct QuavWaveBank {

@@ -269,3 +269,22 @@ TEST(WaveBank, SampleErrorsNameThePositionInTheBank) {
 
 }  // namespace
 }  // namespace OV::Audio
+
+namespace OV::Audio {
+namespace {
+
+// 256 records sharing one 160 KiB sample: each would decode 286,720 samples, and the
+// 235th takes the bank past its decode limit of 2^26 samples. Nothing is decoded.
+TEST(WaveBank, RecordsSharingALongSampleHitTheDecodeLimit) {
+    Bytes area(160 * 1024, 0);
+    area[area.size() - 16 + 1] = 0x01;
+    Bytes bytes = WaveBankHeader(1, 0, static_cast<uint32_t>(area.size()), 0, 256);
+    for (int i = 0; i < 256; ++i) Append(bytes, ShortRecord(0, 0));
+    Append(bytes, area);
+    auto bank = DecodeQuavWaveBank(View(bytes));
+    ASSERT_FALSE(bank);
+    EXPECT_EQ(bank.ErrorText(), "instrument 234: wave-bank samples exceed the decode limit");
+}
+
+}  // namespace
+}  // namespace OV::Audio
