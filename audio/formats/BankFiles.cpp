@@ -34,7 +34,10 @@ json InstrumentJson(const BankInstrument& instrument) {
 
 // An integer (either JSON integer form, never a floating-point number) within [low, high].
 bool IntegerInRange(const json& value, int64_t low, uint64_t high) {
-    if (value.is_number_unsigned()) return value.get<uint64_t>() <= high;
+    if (value.is_number_unsigned()) {
+        const uint64_t v = value.get<uint64_t>();
+        return (low <= 0 || v >= static_cast<uint64_t>(low)) && v <= high;
+    }
     if (value.is_number_integer()) {
         const int64_t v = value.get<int64_t>();
         return v >= low && (v < 0 || static_cast<uint64_t>(v) <= high);

@@ -44,7 +44,13 @@ std::vector<uint8_t> BuildWavFile(const std::vector<int16_t>& samples, int32_t s
     PutU16(out, 16);
     PutText(out, "data");
     PutU32(out, dataBytes);
-    for (const int16_t value : samples) PutU16(out, static_cast<uint16_t>(value));
+    out.resize(44 + static_cast<size_t>(dataBytes));
+    uint8_t* data = out.data() + 44;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const auto value = static_cast<uint16_t>(samples[i]);
+        data[2 * i] = static_cast<uint8_t>(value);
+        data[2 * i + 1] = static_cast<uint8_t>(value >> 8);
+    }
     return out;
 }
 

@@ -167,6 +167,8 @@ TEST(BankFiles, LoaderChecksEveryField) {
     const Case cases[] = {
         {"valid", [](json&) {}, ""},
         {"version 2", [](json& d) { d["version"] = 2; }, idError},
+        {"version 0", [](json& d) { d["version"] = 0; }, idError},
+        {"version -1", [](json& d) { d["version"] = -1; }, idError},
         {"version 1.0", [](json& d) { d["version"] = 1.0; }, idError},
         {"version text", [](json& d) { d["version"] = "1"; }, idError},
         {"other bank", [](json& d) { d["bank_id"] = 6; }, idError},
@@ -235,6 +237,11 @@ TEST(BankFiles, LoaderReportsMissingAndUnparsableFiles) {
     loaded = LoadBankJson(dir.Path(), 7);
     ASSERT_FALSE(loaded);
     EXPECT_THAT(loaded.ErrorText(), ::testing::StartsWith("invalid audio bank metadata: [json.exception.parse_error"));
+    // A file far larger than any bank's metadata is not read.
+    WriteFile(BankDirectory(dir.Path(), 8) / "bank.json", std::string(4 * 1024 * 1024 + 1, ' '));
+    loaded = LoadBankJson(dir.Path(), 8);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.ErrorText(), "invalid audio bank metadata: file is larger than 4 MiB");
     // Key order and layout do not matter to the loader.
     WriteFile(BankDirectory(dir.Path(), 5) / "bank.json", ValidDocument().dump(7));
     EXPECT_TRUE(LoadBankJson(dir.Path(), 5));
