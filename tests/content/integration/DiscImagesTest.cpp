@@ -33,7 +33,7 @@ std::string Random(size_t size, uint32_t seed) {
     return data;
 }
 
-bool Run(const std::vector<std::string>& arguments, const std::filesystem::path& log) {
+bool RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& log) {
     auto result = OV::Core::RunProcess(arguments, log);
     return result && *result == 0;
 }
@@ -85,7 +85,7 @@ struct Fixture {
         // directory sector exactly; the rest continue in the next sector.
         for (int i = 0; i < 47; ++i) add(fmt::format("EXACT/F{:04}.BIN", i), Random(10 + i, 100 + i));
         iso = dir / "tree.iso";
-        if (!Run({"xorriso", "-as", "mkisofs", "-quiet", "--norock", "-D", "-allow-lowercase", "-V", "OVFIXTURE", "-o",
+        if (!RunTool({"xorriso", "-as", "mkisofs", "-quiet", "--norock", "-D", "-allow-lowercase", "-V", "OVFIXTURE", "-o",
                   iso.string(), tree.string()},
                  log))
             return;
@@ -103,7 +103,7 @@ struct Fixture {
         auto found = chds.find(codec);
         if (found != chds.end()) return found->second;
         const auto path = dir / ("tree-" + codec + ".chd");
-        const bool made = Run({"chdman", "createcd", "-f", "-i", cue.string(), "-o", path.string(), "-c", codec}, log);
+        const bool made = RunTool({"chdman", "createcd", "-f", "-i", cue.string(), "-o", path.string(), "-c", codec}, log);
         return chds[codec] = made ? path : std::filesystem::path();
     }
 };
@@ -187,4 +187,193 @@ TEST_P(DiscImages, ChdSectorsEqualTheBin) {
               (image.sectorCount + image.sectorsPerHunk - 1) / image.sectorsPerHunk);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllImages, DiscImages, ::testing::Values("iso", "bin", "cue", "cdlz", "cdzl", "cdfl", "cdzs"));
+INSTANTIATE_TEST_SUITE_P(AllImages, DiscImages,
+                         ::testing::Values("iso", "bin", "cue", "cdlz", "cdzl", "cdfl", "cdzs", "none"));
+
+namespace {
+
+std::string Patched(std::string bytes, size_t offset, std::string_view replacement) {
+    bytes.replace(offset, replacement.size(), replacement);
+    return bytes;
+}
+
+uint64_t Be64(const std::string& bytes, size_t offset) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) value = (value << 8) | static_cast<uint8_t>(bytes[offset + i]);
+    return value;
+}
+
+// Opens a CHD and reads every sector; a failure must be an error, never a crash,
+// and what is read must be the BIN's bytes.
+struct ReadOutcome {
+    std::string openError;
+    std::string readError;
+    bool allEqual = true;
+};
+ReadOutcome ReadAll(const std::filesystem::path& path, const std::string& bin) {
+    ReadOutcome outcome;
+    auto disc = Disc::Open(path);
+    if (!disc) {
+        outcome.openError = disc.ErrorText();
+        return outcome;
+    }
+    DiscImage& image = (*disc)->Image();
+    std::vector<uint8_t> sector(2352);
+    for (uint32_t s = 0; s < image.sectorCount; ++s) {
+        OV::Core::Status read = image.ReadSectors(s, 1, sector);
+        if (!read) {
+            if (outcome.readError.empty()) outcome.readError = read.ErrorText();
+            continue;
+        }
+        if (std::memcmp(sector.data(), bin.data() + size_t{s} * 2352, 2352) != 0) outcome.allEqual = false;
+    }
+    return outcome;
+}
+
+}  // namespace
+
+TEST(DamagedChd, HeaderFaultsAreNamedErrors) {
+    ASSERT_TRUE(Shared().ok);
+    const auto source = Shared().Chd("cdlz");
+    ASSERT_FALSE(source.empty());
+    const std::string good = ReadFile(source);
+    const auto path = Shared().dir / "damaged.chd";
+    const std::string prefix = "cannot open CHD " + path.string() + ": ";
+    const std::string eight(8, '\xFF');
+    const std::pair<std::string, std::string> cases[] = {
+        {Patched(good, 0, "X"), prefix + "not a CHD file (no MComprHD tag)"},
+        {good.substr(0, 10), prefix + "not a CHD file (too short for a header)"},
+        {Patched(good, 12, std::string("\0\0\0\4", 4)), prefix + "unsupported CHD version 4; version 5 is read"},
+        {Patched(good, 8, std::string("\0\0\0\x20", 4)), prefix + "damaged CHD header (wrong header length)"},
+        {Patched(good, 16, "zzzz"), prefix + "unsupported CHD codec 'zzzz'"},
+        {Patched(good, 32, eight), prefix + "damaged CHD header (logical size 18446744073709551615)"},
+        {Patched(good, 40, eight), prefix + "damaged CHD header (map offset outside the file)"},
+        {Patched(good, 56, std::string(4, '\0')), prefix + "damaged CHD header (hunk size 0)"},
+        {Patched(good, 56, std::string("\x7F\xFF\xFF\xFF", 4)), prefix + "damaged CHD header (hunk size 2147483647)"},
+        {Patched(good, 60, std::string("\0\0\x09\x30", 4)), path.string() + " is not a CD image"},
+        {Patched(good, 104, "\x01"), prefix + "CHD needs a parent image, which is not supported"},
+        {Patched(good, 48, eight), prefix + "damaged CHD metadata (item outside the file)"},
+        // The first metadata item names itself as the next one.
+        {Patched(good, 124 + 8, std::string("\0\0\0\0\0\0\0\x7C", 8)), prefix + "damaged CHD metadata (chain loops)"},
+        {good.substr(0, good.size() / 2), prefix + "damaged CHD header (map offset outside the file)"},
+    };
+    for (const auto& [bytes, error] : cases) {
+        SCOPED_TRACE(error);
+        WriteFile(path, bytes);
+        auto disc = Disc::Open(path);
+        EXPECT_EQ(disc.ErrorText(), error);
+    }
+}
+
+TEST(DamagedChd, EveryMapByteFlipIsCaughtOrHarmless) {
+    ASSERT_TRUE(Shared().ok);
+    const std::string good = ReadFile(Shared().Chd("cdlz"));
+    const std::string bin = ReadFile(Shared().bin);
+    const uint64_t mapOffset = Be64(good, 40);
+    const auto path = Shared().dir / "map.chd";
+    size_t caught = 0;
+    for (size_t at = mapOffset; at < good.size(); ++at) {
+        std::string bytes = good;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        WriteFile(path, bytes);
+        const ReadOutcome outcome = ReadAll(path, bin);
+        SCOPED_TRACE(at);
+        EXPECT_TRUE(outcome.allEqual);
+        if (!outcome.openError.empty()) {
+            ++caught;
+            EXPECT_EQ(outcome.openError.rfind("cannot open CHD " + path.string() + ": damaged CHD map (", 0), 0u)
+                << outcome.openError;
+        }
+    }
+    // The map's CRC catches flips in the coded map; only its header's spare byte may pass.
+    EXPECT_GE(caught + 1, good.size() - mapOffset);
+}
+
+TEST(DamagedChd, DamagedHunkDataFailsTheRead) {
+    ASSERT_TRUE(Shared().ok);
+    const std::string bin = ReadFile(Shared().bin);
+    // Uncompressed CHDs keep no per-hunk checksum; like a BIN, their damage shows only in the data.
+    for (const char* codec : {"cdlz", "cdzl", "cdfl"}) {
+        SCOPED_TRACE(codec);
+        const std::string good = ReadFile(Shared().Chd(codec));
+        const uint64_t mapOffset = Be64(good, 40);
+        const uint64_t dataStart = 124 + 512;  // past the header and the track metadata
+        const uint64_t dataEnd = std::string_view(codec) == "none" ? good.size() : mapOffset;
+        const auto path = Shared().dir / "hunk.chd";
+        size_t failed = 0;
+        const size_t steps = 40;
+        for (size_t step = 0; step < steps; ++step) {
+            std::string bytes = good;
+            const size_t at = dataStart + (dataEnd - dataStart) * step / steps;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x21);
+            WriteFile(path, bytes);
+            const ReadOutcome outcome = ReadAll(path, bin);
+            SCOPED_TRACE(at);
+            EXPECT_TRUE(outcome.allEqual);
+            if (!outcome.readError.empty()) {
+                ++failed;
+                EXPECT_NE(outcome.readError.find("CHD read failed at sector "), std::string::npos);
+                EXPECT_NE(outcome.readError.find(path.string() + ": hunk "), std::string::npos) << outcome.readError;
+            }
+        }
+        EXPECT_GT(failed, steps / 2);
+    }
+}
+
+TEST(ChdTracks, OnlyOneGaplessDataTrackIsAccepted) {
+    ASSERT_TRUE(Shared().ok);
+    const auto& dir = Shared().dir;
+    const std::pair<std::string, std::string> cases[] = {
+        {"FILE \"tree.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"
+         "  TRACK 02 MODE2/2352\n    INDEX 01 00:01:00\n",
+         " has more than one track; one is supported"},
+        {"FILE \"tree.bin\" BINARY\n  TRACK 01 MODE2/2352\n    PREGAP 00:02:00\n    INDEX 01 00:00:00\n",
+         ": CHD gaps are not supported"},
+        {"FILE \"tree.iso\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n",
+         ": unsupported CHD track type 'MODE1'"},
+    };
+    int index = 0;
+    for (const auto& [sheet, error] : cases) {
+        SCOPED_TRACE(sheet);
+        const auto cue = dir / fmt::format("tracks{}.cue", index);
+        const auto chd = dir / fmt::format("tracks{}.chd", index++);
+        WriteFile(cue, sheet);
+        ASSERT_TRUE(RunTool({"chdman", "createcd", "-f", "-i", cue.string(), "-o", chd.string()}, Shared().log));
+        EXPECT_EQ(Disc::Open(chd).ErrorText(), chd.string() + error);
+    }
+}
+
+TEST(ChdMode1, StrippedEccIsRebuiltWithTheAddress) {
+    ASSERT_TRUE(Shared().ok);
+    const auto& dir = Shared().dir;
+    const std::string bin = OV::Test::WrapIsoSectors(ReadFile(Shared().iso), true);
+    WriteFile(dir / "mode1.bin", bin);
+    WriteFile(dir / "mode1.cue", OV::Test::CueSheet("mode1.bin", "MODE1/2352"));
+    for (const char* codec : {"cdlz", "cdzl"}) {
+        SCOPED_TRACE(codec);
+        const auto chd = dir / fmt::format("mode1-{}.chd", codec);
+        ASSERT_TRUE(RunTool({"chdman", "createcd", "-f", "-i", (dir / "mode1.cue").string(), "-o", chd.string(), "-c", codec},
+                        Shared().log));
+        const ReadOutcome outcome = ReadAll(chd, bin);
+        EXPECT_EQ(outcome.openError, "");
+        EXPECT_EQ(outcome.readError, "");
+        EXPECT_TRUE(outcome.allEqual);
+        auto disc = Disc::Open(chd);
+        ASSERT_TRUE(disc);
+        EXPECT_EQ((*disc)->Image().userDataOffset, 16u);
+        EXPECT_EQ(*(*disc)->ReadFileByPath("README.TXT"), (std::vector<uint8_t>{
+            'l', 'o', 'w', 'e', 'r', '-', 'c', 'a', 's', 'e', ' ', 'n', 'a', 'm', 'e', '\n'}));
+    }
+}
+
+TEST(IsoTools, TreeDeeperThanTheLimitIsRefused) {
+    TempDir dir;
+    WriteFile(dir / "tree" / (DeepPath(17) + "LEAF.TXT"), "too deep\n");
+    const auto iso = dir / "deep.iso";
+    ASSERT_TRUE(RunTool({"xorriso", "-as", "mkisofs", "-quiet", "--norock", "-D", "-o", iso.string(), (dir / "tree").string()},
+                    dir / "log"))
+        << ReadFile(dir / "log");
+    EXPECT_EQ(Disc::Open(iso).ErrorText(), "ISO9660 directory nesting exceeds the limit");
+    WriteFile(dir / "deep.bin", OV::Test::WrapIsoSectors(ReadFile(iso), false));
+    EXPECT_EQ(Disc::Open(dir / "deep.bin").ErrorText(), "ISO9660 directory nesting exceeds the limit");
+}
