@@ -50,13 +50,16 @@ struct FlacSource {
 
 FLAC__StreamDecoderReadStatus FlacRead(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client) {
     auto& source = *static_cast<FlacSource*>(client);
-    const size_t total = source.headerBytes + source.data.size();
     size_t n = 0;
-    while (n < *bytes && source.position < total) {
-        buffer[n++] = source.position < source.headerBytes ? source.header[source.position]
-                                                           : source.data[source.position - source.headerBytes];
-        ++source.position;
+    if (source.position < source.headerBytes) {
+        n = std::min(*bytes, source.headerBytes - source.position);
+        std::memcpy(buffer, source.header + source.position, n);
+    } else if (source.position - source.headerBytes < source.data.size()) {
+        const size_t at = source.position - source.headerBytes;
+        n = std::min(*bytes, source.data.size() - at);
+        std::memcpy(buffer, source.data.data() + at, n);
     }
+    source.position += n;
     *bytes = n;
     return n == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
 }
