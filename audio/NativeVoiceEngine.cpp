@@ -265,10 +265,7 @@ void NativeVoiceEngine::DrainCommands() {
         }
         applied = producer;
         q.appliedGeneration_.store(applied, std::memory_order_release);
-        noiseClock_ = 0;
-        noiseAccumulator_ = 0;
-        noiseTimer_ = 0;
-        noiseLevel_ = 0;
+        noise_ = NoiseGenerator{};
         reverb_.SetControls(ReverbControls{}, true);
         mono_ = 0;
     }
@@ -339,7 +336,7 @@ void NativeVoiceEngine::ApplyVoiceCommand(VoiceCommand& command) {
             return;
         }
         case VoiceCommandKind::NoiseClock:
-            noiseClock_ = static_cast<int32_t>(command.noiseClock & 63);
+            noise_.clock = static_cast<int32_t>(command.noiseClock & 63);
             return;
         case VoiceCommandKind::ReverbControls:
             reverb_.SetControls(command.reverbControls, command.reverbReset != 0);
@@ -350,25 +347,6 @@ void NativeVoiceEngine::ApplyVoiceCommand(VoiceCommand& command) {
         default:
             return;
     }
-}
-
-// The chip's noise: a 16-bit shift register with taps 15, 12, 11 and 10, clocked at a
-// rate set by the noise clock, sampled at 44,100 Hz.
-float NativeVoiceEngine::NextNoiseSample() {
-    noiseAccumulator_ += 44100;
-    if (noiseAccumulator_ >= 48000) {
-        noiseAccumulator_ -= 48000;
-        noiseTimer_ -= (noiseClock_ & 3) + 4;
-        if (noiseTimer_ < 0) {
-            const unsigned level = noiseLevel_;
-            const unsigned bit = ((level >> 15) ^ (level >> 12) ^ (level >> 11) ^ (level >> 10) ^ 1u) & 1u;
-            noiseLevel_ = static_cast<uint16_t>((level << 1) + bit);
-            const int32_t reload = 0x20000 >> (noiseClock_ >> 2);
-            noiseTimer_ += reload;
-            if (noiseTimer_ < 0) noiseTimer_ += reload;
-        }
-    }
-    return static_cast<float>(static_cast<int16_t>(noiseLevel_)) / 32768.0f;
 }
 
 void NativeVoiceEngine::RenderVoiceSynth(RenderVoice& voice, const float* modulator, float* left, float* right,
@@ -426,7 +404,7 @@ float NativeVoiceEngine::RenderBlock(float* out) {
     float left[kBlockFrames];
     float right[kBlockFrames];
 
-    for (int i = 0; i < kBlockFrames; ++i) noise[i] = NextNoiseSample();
+    for (int i = 0; i < kBlockFrames; ++i) noise[i] = noise_.Next();
 
     for (uint32_t v = 0; v < kVoiceCount; ++v) {
         RenderVoice& voice = voices_[v];

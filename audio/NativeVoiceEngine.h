@@ -11,6 +11,7 @@
 // back in the ring slot of the command that replaced it.
 
 #include "audio/Envelope.h"
+#include "audio/Noise.h"
 #include "audio/Reverb.h"
 #include "audio/SfzPlayer.h"
 #include "audio/VoiceCommand.h"
@@ -127,7 +128,6 @@ private:
     void Push(VoiceCommand command) { queue_.Push(command); }
     void ApplyVoiceCommand(VoiceCommand& command);
     void RenderVoiceSynth(RenderVoice& voice, const float* modulator, float* left, float* right, bool fm);
-    float NextNoiseSample();
 
     std::array<GameSlot, kVoiceCount> slots_{};
     std::array<RenderVoice, kVoiceCount> voices_{};
@@ -136,10 +136,7 @@ private:
     uint64_t keyOnSerial_ = 0;
 
     // Render state.
-    int32_t noiseClock_ = 0;
-    int32_t noiseAccumulator_ = 0;
-    int32_t noiseTimer_ = 0;
-    uint16_t noiseLevel_ = 0;
+    NoiseGenerator noise_;
     Reverb reverb_;
     uint8_t mono_ = 0;
 };

@@ -224,7 +224,7 @@ Core::Result<std::shared_ptr<const SfzInstrument>> LoadSfzInstrument(const std::
 
     const std::u8string sampleName(region->sample.begin(), region->sample.end());
     auto sample = CachedSample(sfzPath.parent_path() / std::filesystem::path(sampleName));
-    if (!sample) return std::move(sample).TakeError();
+    if (!sample) return SfzError(sfzPath, sample.ErrorText());
 
     auto instrument = std::make_shared<SfzInstrument>();
     instrument->sample = std::move(sample.Value());
