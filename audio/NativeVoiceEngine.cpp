@@ -252,6 +252,20 @@ float PitchWheelForRatio(float ratio) {
     return std::clamp(value, -1.0f, 1.0f);
 }
 
+namespace {
+
+// The wheel value of every FM step (ratio step / 4096, step 1..0x4000), so a pitch
+// event per frame costs a table read.
+struct FmWheelTable {
+    std::array<float, 0x4001> values{};
+    FmWheelTable() {
+        for (int step = 1; step <= 0x4000; ++step) values[step] = PitchWheelForRatio(static_cast<float>(step) / 4096.0f);
+    }
+};
+const FmWheelTable g_fmWheel;
+
+}  // namespace
+
 void NativeVoiceEngine::DrainCommands() {
     VoiceCommandQueue& q = queue_;
     const uint64_t producer = q.producerGeneration_.load(std::memory_order_acquire);
@@ -372,9 +386,8 @@ void NativeVoiceEngine::RenderVoiceSynth(RenderVoice& voice, const float* modula
             const int64_t factor = m >= 0x8000 ? 0xFFFF : (m < -0x7FFF ? 0 : m + 0x8000);
             const int64_t p = base * factor;
             const int64_t step = p >= 0x20008000 ? 0x4000 : p / 32768;
-            const float frameRatio = static_cast<float>(step) / 4096.0f;
-            marked[i] = frameRatio > 0.0f;
-            if (marked[i]) synth->HdPitchWheel(count++, PitchWheelForRatio(frameRatio));
+            marked[i] = step > 0;
+            if (marked[i]) synth->HdPitchWheel(count++, g_fmWheel.values[static_cast<size_t>(step)]);
         }
     }
 
@@ -418,17 +431,30 @@ float NativeVoiceEngine::RenderBlock(float* out) {
         const float* sourceRight = p.noise ? noise : right;
         const float leftVolume = p.leftVolume;
         const float rightVolume = p.rightVolume;
+        float gains[kBlockFrames];
+        EnvelopeState& envelope = voice.envelope;
+        if (envelope.phase >= kEnvelopeOff || envelope.phases[envelope.phase].hold) {
+            // A held or finished envelope stands still for the whole block; only the
+            // rate accumulator moves on.
+            envelope.rateAccumulator = (envelope.rateAccumulator + kBlockFrames * 44100) % 48000;
+            std::fill(gains, gains + kBlockFrames, static_cast<float>(envelope.level) / 32768.0f);
+        } else {
+            for (int i = 0; i < kBlockFrames; ++i) {
+                AdvanceEnvelopeFrame(envelope);
+                gains[i] = static_cast<float>(envelope.level) / 32768.0f;
+            }
+        }
         for (int i = 0; i < kBlockFrames; ++i) {
-            AdvanceEnvelopeFrame(voice.envelope);
-            const float gain = static_cast<float>(voice.envelope.level) / 32768.0f;
-            const float l = sourceLeft[i] * gain;
-            const float r = sourceRight[i] * gain;
+            const float l = sourceLeft[i] * gains[i];
+            const float r = sourceRight[i] * gains[i];
             nextModulator[i] = (l + r) * 0.5f;
             out[2 * i] += l * leftVolume;
             out[2 * i + 1] += r * rightVolume;
-            if (p.reverb) {
-                reverbIn[2 * i] += l * leftVolume;
-                reverbIn[2 * i + 1] += r * rightVolume;
+        }
+        if (p.reverb) {
+            for (int i = 0; i < kBlockFrames; ++i) {
+                reverbIn[2 * i] += sourceLeft[i] * gains[i] * leftVolume;
+                reverbIn[2 * i + 1] += sourceRight[i] * gains[i] * rightVolume;
             }
         }
         std::copy(nextModulator, nextModulator + kBlockFrames, modulator);

@@ -3,6 +3,7 @@
 #include "audio/SfzLoad.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace OV::Audio {
@@ -97,6 +98,10 @@ void SfzSynth::QueueEvent(const Event& event) {
     // Full list (more events than twice the block): the event is dropped rather than
     // allocating on the render thread.
     if (events_.size() == events_.capacity()) return;
+    if (events_.empty() || events_.back().delay <= event.delay) {
+        events_.push_back(event);
+        return;
+    }
     auto at = std::upper_bound(events_.begin(), events_.end(), event.delay,
                                [](int delay, const Event& e) { return delay < e.delay; });
     events_.insert(at, event);
@@ -104,8 +109,10 @@ void SfzSynth::QueueEvent(const Event& event) {
 
 void SfzSynth::ApplyEvent(const Event& event) {
     if (event.type == 1) {
-        wheel_ = event.value;
-        UpdateStep();
+        if (event.value != wheel_) {
+            wheel_ = event.value;
+            UpdateStep();
+        }
         return;
     }
     // The region answers its key only; velocity 0 is a note-off, and the region's
@@ -127,14 +134,34 @@ void SfzSynth::StartVoice() {
         for (Voice& voice : voices_)
             if (voice.age < chosen->age) chosen = &voice;
     }
-    *chosen = Voice{true, false, 0, 0.0, nextAge_++};
+    *chosen = Voice{true, false, 0, nextAge_++};
+}
+
+// 2^x for the pitch: a degree-8 Taylor polynomial on the fraction (relative error below
+// 1e-7, far under a thousandth of a cent), so a pitch event per frame stays cheap.
+static double PitchExp2(double x) {
+    x = std::clamp(x, -1000.0, 1000.0);
+    int whole = static_cast<int>(x);
+    if (static_cast<double>(whole) > x) --whole;
+    const double f = (x - whole) * 0.6931471805599453;
+    double p = 1.0 / 40320.0;
+    p = p * f + 1.0 / 5040.0;
+    p = p * f + 1.0 / 720.0;
+    p = p * f + 1.0 / 120.0;
+    p = p * f + 1.0 / 24.0;
+    p = p * f + 1.0 / 6.0;
+    p = p * f + 0.5;
+    p = p * f + 1.0;
+    p = p * f + 1.0;
+    return p * std::bit_cast<double>(static_cast<uint64_t>(1023 + whole) << 52);
 }
 
 void SfzSynth::UpdateStep() {
     if (!instrument_) return;
     const double cents = wheel_ >= 0.0f ? wheel_ * static_cast<double>(instrument_->bendUpCents)
                                         : -wheel_ * static_cast<double>(instrument_->bendDownCents);
-    step_ = static_cast<double>(instrument_->sample->sampleRate) / sampleRate_ * std::exp2(cents / 1200.0);
+    const double step = static_cast<double>(instrument_->sample->sampleRate) / sampleRate_ * PitchExp2(cents / 1200.0);
+    step_ = static_cast<uint64_t>(std::clamp(step, 1.0 / 4294967296.0, 65536.0) * 4294967296.0);
 }
 
 void SfzSynth::RenderVoice(Voice& voice, float* mono, int frames) {
@@ -146,6 +173,8 @@ void SfzSynth::RenderVoice(Voice& voice, float* mono, int frames) {
     const int64_t loopEnd = inst.loopEnd;
     const int64_t loopLength = loopEnd - loopStart + 1;
     const int64_t last = loops ? loopEnd : size - 1;  // last sample played before a wrap or the end
+    constexpr uint64_t kFractionMask = 0xFFFFFFFFull;
+    constexpr float kFractionScale = 1.0f / 4294967296.0f;
 
     // Sample k as heard from the voice's current position (through the loop seam).
     auto at = [&](int64_t k) -> float {
@@ -158,37 +187,41 @@ void SfzSynth::RenderVoice(Voice& voice, float* mono, int frames) {
         return k < 0 ? 0.0f : pcm[k];
     };
 
-    int64_t index = voice.index;
-    double fraction = voice.fraction;
-    const double step = step_;
-    for (int i = 0; i < frames; ++i) {
-        const float t = static_cast<float>(fraction);
-        float value;
-        if (index >= 1 && index + 2 <= last && !(voice.wrapped && index == loopStart)) {
-            const float* p = pcm + index;
-            value = Hermite(p[-1], p[0], p[1], p[2], t);
-        } else {
-            value = Hermite(at(index - 1), at(index), at(index + 1), at(index + 2), t);
-        }
-        mono[i] += value;
-
-        fraction += step;
-        if (fraction >= 1.0) {
-            const double whole = std::floor(fraction);
-            fraction -= whole;
-            index += static_cast<int64_t>(whole);
-        }
+    uint64_t position = voice.position;
+    const uint64_t step = step_;
+    // Positions whose four points lie inside [0, last] without a seam: index 1 .. last - 2.
+    const uint64_t fastEnd = last >= 3 ? static_cast<uint64_t>(last - 1) << 32 : 0;
+    int i = 0;
+    while (i < frames) {
+        int64_t index = static_cast<int64_t>(position >> 32);
         if (index > last) {
             if (!loops) {
                 voice.active = false;
                 break;
             }
             index = loopStart + (index - loopStart) % loopLength;
+            position = (static_cast<uint64_t>(index) << 32) | (position & kFractionMask);
             voice.wrapped = true;
         }
+        if (index >= 1 && position < fastEnd && !(voice.wrapped && index == loopStart)) {
+            const uint64_t run = std::min<uint64_t>((fastEnd - 1 - position) / step + 1, static_cast<uint64_t>(frames - i));
+            for (uint64_t j = 0; j < run; ++j) {
+                const float* p = pcm + (position >> 32);
+                const float t = static_cast<float>(position & kFractionMask) * kFractionScale;
+                mono[i + j] += Hermite(p[-1], p[0], p[1], p[2], t);
+                position += step;
+            }
+            i += static_cast<int>(run);
+            continue;
+        }
+        const float t = static_cast<float>(position & kFractionMask) * kFractionScale;
+        mono[i] += Hermite(at(index - 1), at(index), at(index + 1), at(index + 2), t);
+        position += step;
+        ++i;
     }
-    voice.index = index;
-    voice.fraction = fraction;
+    // A voice that ran off the end of a one-shot sample on its last frame ends here.
+    if (!loops && static_cast<int64_t>(position >> 32) > last) voice.active = false;
+    voice.position = position;
 }
 
 void SfzSynth::RenderBlock(float* left, float* right, int frames) {

@@ -76,8 +76,7 @@ private:
     struct Voice {
         bool active = false;
         bool wrapped = false;  // the loop has run at least once
-        int64_t index = 0;
-        double fraction = 0.0;
+        uint64_t position = 0;  // source position, 32.32 fixed point
         uint64_t age = 0;
     };
     struct Event {
@@ -103,7 +102,7 @@ private:
     uint32_t preloadSize_ = 8192;
     float gain_ = 1.0f;
     float wheel_ = 0.0f;
-    double step_ = 1.0;  // source samples per output frame at the current wheel
+    uint64_t step_ = uint64_t{1} << 32;  // source samples per output frame at the current wheel, 32.32
     uint64_t nextAge_ = 0;
 };
 

@@ -89,6 +89,7 @@ TEST_F(MixOutputTest, PushModeCapturesTheRawMixAndRefusesOddBlocks) {
         ASSERT_TRUE(output.Open().Ok());
         EXPECT_TRUE(Logged("native mix capture: " + capture.string() + " (f32le, 48000 Hz, 2 ch)"));
         output.SetDevicePaused(true);
+        output.Reset();  // the device thread may have played some of the priming before the pause
         float block[kBlockSamples];
         for (int b = 0; b < 3; ++b) {
             for (int i = 0; i < kBlockSamples; ++i) block[i] = static_cast<float>(b * 1000 + i) / 4096.0f;
@@ -120,6 +121,7 @@ TEST_F(MixOutputTest, PushModeDiscardsAQueueBeyond250Milliseconds) {
     NativeMixOutput output(false);
     ASSERT_TRUE(output.Open().Ok());
     output.SetDevicePaused(true);
+    output.Reset();
     float block[kBlockSamples] = {};
     while (output.QueuedBytes() <= NativeMixOutput::kPushCeilingBytes) ASSERT_TRUE(output.Push(block, kBlockSamples));
     ASSERT_TRUE(output.Push(block, kBlockSamples));
