@@ -137,30 +137,42 @@ void SfzSynth::StartVoice() {
     *chosen = Voice{true, false, 0, nextAge_++};
 }
 
-// 2^x for the pitch: a degree-8 Taylor polynomial on the fraction (relative error below
-// 1e-7, far under a thousandth of a cent), so a pitch event per frame stays cheap.
+// 2^x for the pitch, from a table of 2^(i/2048) over one octave with linear
+// interpolation between entries (relative error about 1e-8, far below a thousandth of
+// a cent), so a pitch event on every frame stays cheap.
+namespace {
+struct Exp2Table {
+    static constexpr int kSize = 2048;
+    double values[kSize + 1];
+    Exp2Table() {
+        for (int i = 0; i <= kSize; ++i) values[i] = std::exp2(static_cast<double>(i) / kSize);
+    }
+};
+const Exp2Table g_exp2;
+}  // namespace
+
 static double PitchExp2(double x) {
     x = std::clamp(x, -1000.0, 1000.0);
     int whole = static_cast<int>(x);
     if (static_cast<double>(whole) > x) --whole;
-    const double f = (x - whole) * 0.6931471805599453;
-    double p = 1.0 / 40320.0;
-    p = p * f + 1.0 / 5040.0;
-    p = p * f + 1.0 / 720.0;
-    p = p * f + 1.0 / 120.0;
-    p = p * f + 1.0 / 24.0;
-    p = p * f + 1.0 / 6.0;
-    p = p * f + 0.5;
-    p = p * f + 1.0;
-    p = p * f + 1.0;
+    const double position = (x - whole) * Exp2Table::kSize;
+    int index = static_cast<int>(position);
+    if (index >= Exp2Table::kSize) index = Exp2Table::kSize - 1;
+    const double t = position - index;
+    const double p = g_exp2.values[index] + (g_exp2.values[index + 1] - g_exp2.values[index]) * t;
     return p * std::bit_cast<double>(static_cast<uint64_t>(1023 + whole) << 52);
 }
 
 void SfzSynth::UpdateStep() {
     if (!instrument_) return;
+    if (baseRate_ != instrument_->sample->sampleRate || baseOutput_ != sampleRate_) {
+        baseRate_ = instrument_->sample->sampleRate;
+        baseOutput_ = sampleRate_;
+        baseStep_ = static_cast<double>(baseRate_) / baseOutput_;
+    }
     const double cents = wheel_ >= 0.0f ? wheel_ * static_cast<double>(instrument_->bendUpCents)
                                         : -wheel_ * static_cast<double>(instrument_->bendDownCents);
-    const double step = static_cast<double>(instrument_->sample->sampleRate) / sampleRate_ * PitchExp2(cents / 1200.0);
+    const double step = baseStep_ * PitchExp2(cents * (1.0 / 1200.0));
     step_ = static_cast<uint64_t>(std::clamp(step, 1.0 / 4294967296.0, 65536.0) * 4294967296.0);
 }
 

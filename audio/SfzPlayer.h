@@ -104,6 +104,9 @@ private:
     float wheel_ = 0.0f;
     uint64_t step_ = uint64_t{1} << 32;  // source samples per output frame at the current wheel, 32.32
     uint64_t nextAge_ = 0;
+    int32_t baseRate_ = 0;  // the sample rate over the output rate, kept for pitch events
+    float baseOutput_ = 0.0f;
+    double baseStep_ = 1.0;
 };
 
 // Destroy function for a synthesizer carried as an opaque handle.
