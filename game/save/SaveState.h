@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace OV::Game::Save {
 
@@ -417,6 +418,7 @@ static_assert(offsetof(SaveState, camera) == 23148);
 static_assert(offsetof(SaveState, new_game_entry) == 23200);
 static_assert(offsetof(SaveState, has_new_game_entry) == 23212);
 static_assert(sizeof(SaveState) == 23216);
+static_assert(std::is_trivially_copyable_v<SaveState> && std::is_standard_layout_v<SaveState>);
 // The state body runs from script_flags to the end of camera.
 static_assert(offsetof(SaveState, camera) + sizeof(SavedCamera) - offsetof(SaveState, script_flags) ==
               23184);
