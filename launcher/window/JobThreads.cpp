@@ -1,0 +1,83 @@
+#include "core/Log.h"
+#include "launcher/window/JobServices.h"
+
+#include <exception>
+#include <fmt/format.h>
+
+namespace OV::Launcher {
+
+namespace {
+
+void Post(const JobContext& context, WindowRecord record) {
+    // The queue refuses records only after the window has closed; nobody waits then.
+    if (!context.queue->Post(std::move(record)))
+        Core::LogFormat(Core::LogLevel::Warn, "launcher", "Cannot deliver launcher progress.");
+}
+
+void PostProgress(const JobContext& context, int32_t stage, std::string text, int32_t percent) {
+    Post(context, JobProgress{stage, std::move(text), percent});
+}
+
+void RunGame(const JobContext& context, const Settings& settings, const std::filesystem::path& assets,
+             JobResult& result) {
+    PostProgress(context, kGameSessionStage, kGameSessionText, 100);
+    const std::vector<std::string> arguments = context.services->gameCommandLine(context.gameFolder, assets, settings);
+    const Core::Result<int32_t> exit = context.services->runProcess(arguments, {});
+    if (!exit.Ok())
+        result.message = "The game did not exit normally: " + exit.ErrorText();
+    else if (exit.Value() != 0)
+        result.message = fmt::format("The game did not exit normally: {}", exit.Value());
+}
+
+}  // namespace
+
+void RunLauncherJob(const JobContext& context, const Settings& settings, Job job) {
+    JobResult result{job, false, {}};
+    try {
+        const JobServices& services = *context.services;
+        if (job == Job::Verify) {
+            const Core::Status verified = services.verifyDisc(
+                settings.cue, [&](int32_t percent) { PostProgress(context, 0, kVerifyProgressText, percent); });
+            result.verified = verified.Ok();
+            if (!verified.Ok()) result.message = verified.ErrorText();
+        } else {
+            const Core::Result<std::filesystem::path> assets = services.prepare(
+                settings, context.gameFolder, context.stateFolder, [&](const JobProgress& progress) {
+                    if (progress.stage != 0) result.verified = true;
+                    Post(context, progress);
+                });
+            if (!assets.Ok())
+                result.message = assets.ErrorText();
+            else
+                RunGame(context, settings, assets.Value(), result);
+        }
+    } catch (const std::exception& error) {
+        result.message = error.what();
+    }
+    Post(context, std::move(result));
+}
+
+void RunUpdateJob(const JobContext& context, const ReleaseOffer& release) {
+    JobResult result{Job::Update, false, {}};
+    try {
+        const Core::Status installed = context.services->installUpdate(
+            release, context.gameFolder,
+            [&](const std::string& text, int32_t percent) { PostProgress(context, 0, text, percent); });
+        if (!installed.Ok()) result.message = installed.ErrorText();
+    } catch (const std::exception& error) {
+        result.message = error.what();
+    }
+    Post(context, std::move(result));
+}
+
+void RunReleaseCheck(const JobContext& context) {
+    ReleaseCheckResult out = Core::MakeError("");
+    try {
+        out = context.services->fetchLatestRelease();
+    } catch (const std::exception& error) {
+        out = Core::MakeError(error.what());
+    }
+    context.queue->Post(std::move(out));
+}
+
+}  // namespace OV::Launcher

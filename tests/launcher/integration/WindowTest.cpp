@@ -1,0 +1,257 @@
+// The launcher window under a virtual X server: its look at known points, a
+// verification job on a fixture disc, and closing only while no job runs.
+
+#include "launcher/Verify.h"
+#include "launcher/window/App.h"
+#include "launcher/window/Dialogs.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace OV::Launcher {
+namespace {
+
+// Starts Xvfb on a free display for the whole program when no display is set.
+class XvfbEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) return;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        ASSERT_EQ(posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string display;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+        close(fds[0]);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not report its display";
+        setenv("DISPLAY", (":" + display).c_str(), 1);
+    }
+    void TearDown() override {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+struct Pixel {
+    int r, g, b;
+};
+
+// Renders the window through GTK into an image and reads pixels from it.
+class Snapshot {
+public:
+    explicit Snapshot(GtkWidget* window) {
+        const int width = gtk_widget_get_allocated_width(window);
+        const int height = gtk_widget_get_allocated_height(window);
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cr = cairo_create(surface_);
+        gtk_widget_draw(window, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface_);
+    }
+    ~Snapshot() { cairo_surface_destroy(surface_); }
+    int Width() const { return cairo_image_surface_get_width(surface_); }
+    int Height() const { return cairo_image_surface_get_height(surface_); }
+    Pixel At(int x, int y) const {
+        const unsigned char* data = cairo_image_surface_get_data(surface_);
+        const uint32_t value = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface_) + x * 4);
+        return {int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF)};
+    }
+    void Save(const std::string& name) const {
+        if (const char* folder = std::getenv("OV_WINDOW_SCREENSHOTS"))
+            cairo_surface_write_to_png(surface_, (std::filesystem::path(folder) / name).c_str());
+    }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+::testing::AssertionResult Near(Pixel pixel, Rgb colour) {
+    if (std::abs(pixel.r - colour.r) <= 2 && std::abs(pixel.g - colour.g) <= 2 && std::abs(pixel.b - colour.b) <= 2)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel " << pixel.r << "," << pixel.g << "," << pixel.b << " is not "
+                                         << int(colour.r) << "," << int(colour.g) << "," << int(colour.b);
+}
+
+// Lets GTK run a few frames, so that moved controls are allocated where they were put.
+void Settle() {
+    for (int frame = 0; frame < 10; ++frame) {
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        g_usleep(20000);
+    }
+}
+
+struct Messages {
+    std::vector<std::string> texts;
+    Messages() {
+        SetMessageBoxHandlerForTesting([this](MessageKind, MessageButtons, const std::string&, const std::string& text) {
+            texts.push_back(text);
+            return false;
+        });
+    }
+    ~Messages() { SetMessageBoxHandlerForTesting({}); }
+};
+
+std::shared_ptr<JobServices> QuietServices() {
+    auto services = std::make_shared<JobServices>(DefaultJobServices());
+    services->fetchLatestRelease = []() -> Core::Result<ReleaseOffer> { return Core::MakeError("offline"); };
+    services->runProcess = [](const std::vector<std::string>&, const std::filesystem::path&) -> Core::Result<int32_t> {
+        return 0;
+    };
+    return services;
+}
+
+// Fails the test and ends the loop if the window has not closed in time (a hang guard,
+// not a timing check).
+guint Guard(AppProbe*& probe, std::function<void()> release = {}) {
+    struct Data {
+        AppProbe** probe;
+        std::function<void()> release;
+    };
+    return g_timeout_add_seconds(
+        60,
+        +[](gpointer raw) -> gboolean {
+            auto* data = static_cast<Data*>(raw);
+            ADD_FAILURE() << "the launcher window did not finish";
+            if (data->release) data->release();
+            gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        },
+        new Data{&probe, std::move(release)});
+}
+
+TEST(WindowIntegration, VerifiesAFixtureDiscAndPaintsThePanels) {
+    OV::Test::TempDir dir;
+    std::string bytes(2352 * 16, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    OV::Test::WriteFile(dir / "disc.bin", bytes);
+    const Core::Result<std::string> sha = HashFileSha256(dir / "disc.bin", {});
+    ASSERT_TRUE(sha.Ok());
+    SetSupportedDumpForTesting({bytes.size(), sha.Value(), std::string(40, 'A')});
+
+    Messages messages;
+    Settings settings{dir / "disc.bin", dir / "saves", {}};
+    std::vector<std::string> seen;
+    bool finished = false;
+    AppProbe* probe = nullptr;
+    AppHooks hooks;
+    hooks.onReady = [&](AppProbe& app) {
+        probe = &app;
+        gtk_window_resize(GTK_WINDOW(app.Window()), 940, 710);
+    };
+    hooks.afterRecord = [&](AppProbe& app, const WindowRecord& record) {
+        if (const auto* progress = std::get_if<JobProgress>(&record)) {
+            seen.push_back(progress->text);
+            EXPECT_FALSE(app.ControlEnabled(kVerifyDisc));
+            EXPECT_FALSE(app.ControlEnabled(kPlay));
+            EXPECT_TRUE(app.ControlEnabled(kSetupLog));
+        }
+        if (!std::holds_alternative<JobResult>(record)) return;
+        finished = true;
+        Settle();
+        EXPECT_EQ(app.State().busyJob, Job::None);
+        EXPECT_TRUE(app.State().discVerified);
+        EXPECT_EQ(app.ControlText(kDiscStatus), "USA disc verified - SHA-256 matches");
+        EXPECT_EQ(app.ControlText(kStatusHeading), "Ready to play");
+        EXPECT_TRUE(app.ControlEnabled(kPlay));
+
+        Snapshot shot(GTK_WIDGET(app.Window()));
+        shot.Save("verified.png");
+        const FormLayout& layout = app.CurrentLayout();
+        const int dpi = app.Dpi();
+        auto at = [&](int x, int y) { return shot.At(Scale(x, dpi), Scale(y - layout.scroll, dpi)); };
+        EXPECT_TRUE(Near(at(10, 300), Colour::kBackground));                      // left margin
+        EXPECT_TRUE(Near(at(30, 100 + 80), Colour::kPanel));                      // disc panel
+        EXPECT_TRUE(Near(at(30, 330), Colour::kPanel));                           // save panel
+        EXPECT_TRUE(Near(at(30, 500), Colour::kPanel));                           // media panel
+        EXPECT_TRUE(Near(at(30, layout.height - 60), Colour::kPanel));            // status panel
+        EXPECT_TRUE(Near(at(24 + 200, 96), Colour::kBorder));                     // panel outline
+        EXPECT_TRUE(Near(at(60, 340 + 20), Colour::kField));                      // saves field
+        EXPECT_TRUE(Near(at(100, 240), Colour::kAccent));                         // full progress bar
+        EXPECT_TRUE(Near(at(layout.width - 215, layout.height - 85), Colour::kAccent));  // Play face
+        EXPECT_TRUE(app.RequestClose());
+    };
+    const guint guard = Guard(probe);
+    EXPECT_EQ(App::Run(settings, dir.Path(), dir.Path(), QuietServices(), hooks), 0);
+    g_source_remove(guard);
+    EXPECT_TRUE(finished);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), kVerifyProgressText);
+    EXPECT_TRUE(messages.texts.empty());
+    SetSupportedDumpForTesting({});
+}
+
+TEST(WindowIntegration, RefusesToCloseWhileAJobRuns) {
+    OV::Test::TempDir dir;
+    OV::Test::WriteFile(dir / "disc.bin", "x");
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool release = false;
+    auto services = QuietServices();
+    services->verifyDisc = [&](const std::filesystem::path&, const JobServices::PercentProgress& progress) -> Core::Status {
+        progress(1);
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return release; });
+        return Core::MakeError("Unsupported or modified disc: checksum mismatch.");
+    };
+    auto letGo = [&] {
+        std::lock_guard lock(mutex);
+        release = true;
+        wake.notify_all();
+    };
+
+    Messages messages;
+    AppProbe* probe = nullptr;
+    bool refused = false, closed = false;
+    AppHooks hooks;
+    hooks.onReady = [&](AppProbe& app) { probe = &app; };
+    hooks.afterRecord = [&](AppProbe& app, const WindowRecord& record) {
+        if (std::holds_alternative<JobProgress>(record) && !refused) {
+            refused = !app.RequestClose();
+            EXPECT_EQ(app.State().busyJob, Job::Verify);
+            letGo();
+        }
+        if (std::holds_alternative<JobResult>(record)) {
+            EXPECT_EQ(app.ControlText(kDiscStatus), "Disc verification failed");
+            EXPECT_EQ(app.ControlText(kDiscDetails), "View error");
+            closed = app.RequestClose();
+        }
+    };
+    const guint guard = Guard(probe, letGo);
+    EXPECT_EQ(App::Run({dir / "disc.bin", {}, {}}, dir.Path(), dir.Path(), services, hooks), 0);
+    g_source_remove(guard);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], kCloseRefusal);
+}
+
+}  // namespace
+}  // namespace OV::Launcher
