@@ -1,0 +1,447 @@
+// Rasterisers of the software GPU: triangles, lines, rectangles, texel fetch and
+// the pixel stage (modulation, dithering, blending, mask bits).
+//
+// Triangles are defined by edge functions and barycentric attributes rounded to
+// nearest: attribute = (W0*a0 + WP*aP + WQ*aQ + |A|/2) / |A|. The scan here
+// produces exactly those values without per-pixel divisions:
+//  - each row's span comes from the three edge functions, whose bounds are
+//    stepped from row to row with an exact quotient/remainder stepper;
+//  - the numerators are linear in x and y, so they are stepped per pixel, and
+//    the division by |A| is a multiplication by a 64-bit reciprocal, exact for
+//    every 32-bit numerator (inside the triangle a numerator is below 2^29).
+// The pixel stage is a template over the texture depth, raw texture, Gouraud
+// shading, blend mode and dithering, so the inner loops carry no flag tests.
+#include "render/gpu/SoftwareGpu.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace OV::Render {
+
+namespace {
+
+constexpr int8_t kDither[4][4] = {{-4, 0, -3, 1}, {2, -2, 3, -1}, {-3, 1, -4, 0}, {3, -1, 2, -2}};
+
+constexpr int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+__extension__ typedef unsigned __int128 Uint128;
+
+inline uint32_t MulHi(uint64_t reciprocal, uint32_t n) {
+    return uint32_t((Uint128(reciprocal) * n) >> 64);
+}
+
+inline int32_t Clamp255(int32_t c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
+
+// Per-primitive constants of the pixel stage.
+struct PixelContext {
+    uint16_t* vram;
+    int32_t pageX, pageY;
+    int32_t clutX, clutY;
+    uint32_t andU, orU, andV, orV;  // texture window: u' = (u & andU) | orU
+    uint32_t maskOr;
+    bool maskCheck;
+};
+
+PixelContext MakePixelContext(uint16_t* vram, const GpuDrawState& draw, uint16_t clut) {
+    PixelContext c;
+    c.vram = vram;
+    c.pageX = draw.pageX;
+    c.pageY = draw.pageY;
+    c.clutX = (clut & 0x3F) * 16;
+    c.clutY = (clut >> 6) & 0x1FF;
+    c.andU = ~uint32_t(draw.windowMaskX) & 0xFF;
+    c.orU = uint32_t(draw.windowOffsetX & draw.windowMaskX) & 0xFF;
+    c.andV = ~uint32_t(draw.windowMaskY) & 0xFF;
+    c.orV = uint32_t(draw.windowOffsetY & draw.windowMaskY) & 0xFF;
+    c.maskOr = draw.maskSet ? 0x8000 : 0;
+    c.maskCheck = draw.maskCheck;
+    return c;
+}
+
+template <int Depth>
+inline uint32_t Fetch(const PixelContext& c, uint32_t u, uint32_t v) {
+    u = (u & c.andU) | c.orU;
+    v = (v & c.andV) | c.orV;
+    if constexpr (Depth == 0) {
+        const uint32_t word = c.vram[VramIndex(c.pageX + int32_t(u >> 2), c.pageY + int32_t(v))];
+        const uint32_t index = (word >> ((u & 3) * 4)) & 0xF;
+        return c.vram[VramIndex(c.clutX + int32_t(index), c.clutY)];
+    } else if constexpr (Depth == 1) {
+        const uint32_t word = c.vram[VramIndex(c.pageX + int32_t(u >> 1), c.pageY + int32_t(v))];
+        const uint32_t index = (word >> ((u & 1) * 8)) & 0xFF;
+        return c.vram[VramIndex(c.clutX + int32_t(index), c.clutY)];
+    } else {
+        return c.vram[VramIndex(c.pageX + int32_t(u), c.pageY + int32_t(v))];
+    }
+}
+
+// Depth -1 = untextured; Blend -1 = opaque, else the semi-transparency mode.
+template <int Depth, bool Raw, int Blend, bool Dither>
+inline void Shade(const PixelContext& c, uint16_t* destination, const int8_t* ditherRow, int32_t x, int32_t r,
+                  int32_t g, int32_t b, uint32_t u, uint32_t v) {
+    const uint32_t back = *destination;
+    if (c.maskCheck && (back & 0x8000)) return;
+    uint32_t top = 0;
+    [[maybe_unused]] bool semi = Blend >= 0;
+    if constexpr (Depth >= 0) {
+        const uint32_t texel = Fetch<Depth>(c, u, v);
+        if (texel == 0) return;
+        top = texel & 0x8000;
+        if constexpr (Blend >= 0) semi = top != 0;
+        const int32_t tr = int32_t(texel & 0x1F) << 3;
+        const int32_t tg = int32_t((texel >> 5) & 0x1F) << 3;
+        const int32_t tb = int32_t((texel >> 10) & 0x1F) << 3;
+        if constexpr (Raw) {
+            r = tr, g = tg, b = tb;
+        } else {
+            r = (tr * r) >> 7, g = (tg * g) >> 7, b = (tb * b) >> 7;
+        }
+    }
+    if constexpr (Dither) {
+        const int32_t offset = ditherRow[x & 3];
+        r += offset, g += offset, b += offset;
+    }
+    if constexpr (Dither || (Depth >= 0 && !Raw)) r = Clamp255(r), g = Clamp255(g), b = Clamp255(b);
+    uint32_t r5 = uint32_t(r) >> 3, g5 = uint32_t(g) >> 3, b5 = uint32_t(b) >> 3;
+    if constexpr (Blend >= 0) {
+        if (semi) {
+            const uint32_t br = back & 0x1F, bg = (back >> 5) & 0x1F, bb = (back >> 10) & 0x1F;
+            if constexpr (Blend == 0) {
+                r5 = (br + r5) >> 1, g5 = (bg + g5) >> 1, b5 = (bb + b5) >> 1;
+            } else if constexpr (Blend == 1) {
+                r5 = std::min(br + r5, 31u), g5 = std::min(bg + g5, 31u), b5 = std::min(bb + b5, 31u);
+            } else if constexpr (Blend == 2) {
+                r5 = br > r5 ? br - r5 : 0, g5 = bg > g5 ? bg - g5 : 0, b5 = bb > b5 ? bb - b5 : 0;
+            } else {
+                r5 = std::min(br + (uint32_t(r) >> 5), 31u);
+                g5 = std::min(bg + (uint32_t(g) >> 5), 31u);
+                b5 = std::min(bb + (uint32_t(b) >> 5), 31u);
+            }
+        }
+    }
+    *destination = uint16_t((b5 << 10) | (g5 << 5) | r5 | top | c.maskOr);
+}
+
+// floor(num / d) for a numerator that changes by a constant from row to row.
+struct RowStepper {
+    int64_t q = 0, r = 0, dq = 0, dr = 0, d = 1;
+    void Init(int64_t num, int64_t delta, int64_t divisor) {
+        d = divisor;
+        q = FloorDiv(num, d);
+        r = num - q * d;
+        dq = FloorDiv(delta, d);
+        dr = delta - dq * d;
+    }
+    void Step() {
+        q += dq;
+        r += dr;
+        if (r >= d) r -= d, ++q;
+    }
+};
+
+enum class EdgeKind : uint8_t { Lower, Upper, Level };
+
+struct TriangleSetup {
+    PixelContext pixel;
+    int32_t top, bottom, left, right;  // clipped bounding box
+    RowStepper edge[3];
+    EdgeKind kind[3];
+    // Attribute numerators r, g, b, u, v at x = 0 of the current row, their row
+    // step and their step in x.
+    int64_t rowBase[5], rowStep[5];
+    int32_t stepX[5];
+    uint64_t reciprocal;
+    int32_t red, green, blue;  // flat colour
+};
+
+template <int Depth, bool Raw, bool Gouraud, int Blend, bool Dither>
+void TriangleKernel(TriangleSetup& t) {
+    constexpr bool Textured = Depth >= 0;
+    const PixelContext& pixel = t.pixel;
+    const uint64_t reciprocal = t.reciprocal;
+    for (int32_t y = t.top; y <= t.bottom; ++y) {
+        int64_t lo = t.left, hi = t.right;
+        bool inside = true;
+        for (int e = 0; e < 3; ++e) {
+            const int64_t q = t.edge[e].q;
+            switch (t.kind[e]) {
+                case EdgeKind::Lower: lo = std::max(lo, q); break;
+                case EdgeKind::Upper: hi = std::min(hi, q); break;
+                case EdgeKind::Level: inside = inside && q >= 0; break;
+            }
+            t.edge[e].Step();
+        }
+        if (inside && lo <= hi) {
+            const int32_t xs = int32_t(lo), xe = int32_t(hi);
+            uint32_t nr = 0, ng = 0, nb = 0, nu = 0, nv = 0;
+            if constexpr (Gouraud) {
+                nr = uint32_t(t.rowBase[0] + int64_t(xs) * t.stepX[0]);
+                ng = uint32_t(t.rowBase[1] + int64_t(xs) * t.stepX[1]);
+                nb = uint32_t(t.rowBase[2] + int64_t(xs) * t.stepX[2]);
+            }
+            if constexpr (Textured) {
+                nu = uint32_t(t.rowBase[3] + int64_t(xs) * t.stepX[3]);
+                nv = uint32_t(t.rowBase[4] + int64_t(xs) * t.stepX[4]);
+            }
+            const uint32_t sr = uint32_t(t.stepX[0]), sg = uint32_t(t.stepX[1]), sb = uint32_t(t.stepX[2]);
+            const uint32_t su = uint32_t(t.stepX[3]), sv = uint32_t(t.stepX[4]);
+            uint16_t* row = pixel.vram + (uint32_t(y) << 10);
+            const int8_t* ditherRow = kDither[y & 3];
+            for (int32_t x = xs; x <= xe; ++x) {
+                int32_t r = t.red, g = t.green, b = t.blue;
+                uint32_t u = 0, v = 0;
+                if constexpr (Gouraud) {
+                    r = int32_t(MulHi(reciprocal, nr)), g = int32_t(MulHi(reciprocal, ng));
+                    b = int32_t(MulHi(reciprocal, nb));
+                    nr += sr, ng += sg, nb += sb;
+                }
+                if constexpr (Textured) {
+                    u = MulHi(reciprocal, nu), v = MulHi(reciprocal, nv);
+                    nu += su, nv += sv;
+                }
+                Shade<Depth, Raw, Blend, Dither>(pixel, row + x, ditherRow, x, r, g, b, u, v);
+            }
+        }
+        for (int c = 0; c < 5; ++c) t.rowBase[c] += t.rowStep[c];
+    }
+}
+
+struct RectangleSetup {
+    PixelContext pixel;
+    int32_t top, bottom, left, right;
+    int32_t x, y, u, v;
+    int32_t red, green, blue;
+};
+
+template <int Depth, bool Raw, int Blend>
+void RectangleKernel(const RectangleSetup& s) {
+    const PixelContext& pixel = s.pixel;
+    if constexpr (Depth < 0 && Blend < 0) {
+        if (!pixel.maskCheck) {
+            const uint16_t value = uint16_t(uint32_t(s.red >> 3) | (uint32_t(s.green >> 3) << 5) |
+                                            (uint32_t(s.blue >> 3) << 10) | pixel.maskOr);
+            for (int32_t y = s.top; y <= s.bottom; ++y) {
+                uint16_t* row = pixel.vram + (uint32_t(y) << 10);
+                std::fill(row + s.left, row + s.right + 1, value);
+            }
+            return;
+        }
+    }
+    for (int32_t y = s.top; y <= s.bottom; ++y) {
+        uint16_t* row = pixel.vram + (uint32_t(y) << 10);
+        const uint32_t v = uint32_t(s.v + y - s.y) & 0xFF;
+        uint32_t u = uint32_t(s.u + s.left - s.x);
+        for (int32_t x = s.left; x <= s.right; ++x, ++u)
+            Shade<Depth, Raw, Blend, false>(pixel, row + x, nullptr, x, s.red, s.green, s.blue, u & 0xFF, v);
+    }
+}
+
+using TriangleFunction = void (*)(TriangleSetup&);
+using RectangleFunction = void (*)(const RectangleSetup&);
+
+// Kernel index: ((((depth + 1) * 2 + raw) * 2 + gouraud) * 5 + blend + 1) * 2 + dither.
+template <size_t I>
+void TriangleEntry(TriangleSetup& t) {
+    TriangleKernel<int(I / 40) - 1, ((I / 20) % 2) != 0, ((I / 10) % 2) != 0, int((I / 2) % 5) - 1, (I % 2) != 0>(t);
+}
+template <size_t... I>
+constexpr auto MakeTriangleTable(std::index_sequence<I...>) {
+    return std::array<TriangleFunction, sizeof...(I)>{&TriangleEntry<I>...};
+}
+constexpr auto kTriangleKernels = MakeTriangleTable(std::make_index_sequence<160>{});
+
+// Kernel index: ((depth + 1) * 2 + raw) * 5 + blend + 1.
+template <size_t I>
+void RectangleEntry(const RectangleSetup& s) {
+    RectangleKernel<int(I / 10) - 1, ((I / 5) % 2) != 0, int(I % 5) - 1>(s);
+}
+template <size_t... I>
+constexpr auto MakeRectangleTable(std::index_sequence<I...>) {
+    return std::array<RectangleFunction, sizeof...(I)>{&RectangleEntry<I>...};
+}
+constexpr auto kRectangleKernels = MakeRectangleTable(std::make_index_sequence<40>{});
+
+// The specialisation keys of a primitive: depth (-1 untextured), raw, blend (-1 opaque).
+struct KernelKey {
+    int depth;
+    bool raw;
+    int blend;
+};
+
+KernelKey MakeKey(const GpuDrawState& draw, const PrimitiveAttributes& attributes) {
+    KernelKey key;
+    key.depth = attributes.textured ? std::min(draw.textureDepth, 2) : -1;
+    key.raw = attributes.textured && attributes.rawTexture;
+    key.blend = attributes.semiTransparent ? (draw.semiMode & 3) : -1;
+    return key;
+}
+
+}  // namespace
+
+void SoftwareGpu::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
+                               const PrimitiveAttributes& attributes) {
+    const int64_t minX = std::min({v0.x, v1.x, v2.x}), maxX = std::max({v0.x, v1.x, v2.x});
+    const int64_t minY = std::min({v0.y, v1.y, v2.y}), maxY = std::max({v0.y, v1.y, v2.y});
+    if (maxX - minX >= 1024 || maxY - minY >= 512) return;
+    const int64_t area = (int64_t(v1.x) - v0.x) * (int64_t(v2.y) - v0.y) - (int64_t(v2.x) - v0.x) * (int64_t(v1.y) - v0.y);
+    if (area == 0) return;
+    const RasterVertex& p = area >= 0 ? v1 : v2;
+    const RasterVertex& q = area >= 0 ? v2 : v1;
+    const int64_t absArea = std::abs(area);
+    const bool dither = attributes.gouraud ? draw.dither
+                                           : (draw.dither && attributes.textured && !attributes.rawTexture);
+
+    TriangleSetup t;
+    t.top = int32_t(std::max<int64_t>(minY, draw.areaTop));
+    t.bottom = int32_t(std::min<int64_t>(maxY, draw.areaBottom));
+    t.left = int32_t(std::max<int64_t>(minX, draw.areaLeft));
+    t.right = int32_t(std::min<int64_t>(maxX, draw.areaRight));
+    if (t.top > t.bottom || t.left > t.right) return;
+    // From here on every vertex lies within 1024 pixels of the draw area.
+
+    // Edges P->Q (weight of vertex 0), Q->0 (weight of P), 0->P (weight of Q).
+    const RasterVertex* from[3] = {&p, &q, &v0};
+    const RasterVertex* to[3] = {&q, &v0, &p};
+    int64_t ax[3], by[3], rowValue[3];  // E = rowValue + ax * x on the top row; rowValue grows by by per row
+    for (int e = 0; e < 3; ++e) {
+        const RasterVertex& a = *from[e];
+        const RasterVertex& b = *to[e];
+        ax[e] = int64_t(a.y) - b.y;
+        by[e] = int64_t(b.x) - a.x;
+        rowValue[e] = by[e] * (t.top - a.y) - ax[e] * a.x;
+        const int64_t bias = (b.y < a.y || (b.y == a.y && b.x > a.x)) ? 0 : 1;
+        if (ax[e] > 0) {
+            t.kind[e] = EdgeKind::Lower;  // x >= ceil((bias - E0) / ax)
+            t.edge[e].Init(bias - rowValue[e] + ax[e] - 1, -by[e], ax[e]);
+        } else if (ax[e] < 0) {
+            t.kind[e] = EdgeKind::Upper;  // x <= floor((E0 - bias) / -ax)
+            t.edge[e].Init(rowValue[e] - bias, by[e], -ax[e]);
+        } else {
+            t.kind[e] = EdgeKind::Level;  // the whole row is in when E0 >= bias
+            t.edge[e].Init(rowValue[e] - bias, by[e], 1);
+        }
+    }
+
+    // Numerator of attribute a: |A|*a0 + WP*(aP - a0) + WQ*(aQ - a0) + |A|/2, with
+    // W0 = |A| - WP - WQ. A triangle of area weight 1 is scaled by 2 so that the
+    // reciprocal (2^64 / divisor) fits in 64 bits.
+    const int64_t scale = absArea == 1 ? 2 : 1;
+    const int64_t divisor = absArea * scale;
+    t.reciprocal = ~uint64_t(0) / uint64_t(divisor) + 1;
+    const int32_t base[5] = {v0.red, v0.green, v0.blue, v0.u, v0.v};
+    const int32_t atP[5] = {p.red, p.green, p.blue, p.u, p.v};
+    const int32_t atQ[5] = {q.red, q.green, q.blue, q.u, q.v};
+    for (int c = 0; c < 5; ++c) {
+        const int64_t dp = atP[c] - base[c], dq = atQ[c] - base[c];
+        t.rowBase[c] = scale * (absArea * base[c] + (absArea >> 1) + dp * rowValue[1] + dq * rowValue[2]);
+        t.rowStep[c] = scale * (dp * by[1] + dq * by[2]);
+        t.stepX[c] = int32_t(scale * (dp * ax[1] + dq * ax[2]));
+    }
+    t.red = v0.red, t.green = v0.green, t.blue = v0.blue;
+    t.pixel = MakePixelContext(vram_.get(), draw, attributes.clut);
+
+    const KernelKey key = MakeKey(draw, attributes);
+    const size_t index = ((size_t(key.depth + 1) * 2 + key.raw) * 2 + attributes.gouraud) * 5 + size_t(key.blend + 1);
+    kTriangleKernels[index * 2 + (dither ? 1 : 0)](t);
+}
+
+void SoftwareGpu::DrawRectangle(int32_t x, int32_t y, int32_t width, int32_t height, int32_t u, int32_t v,
+                                uint32_t colour, const PrimitiveAttributes& attributes) {
+    RectangleSetup s;
+    s.top = int32_t(std::max<int64_t>(draw.areaTop, y));
+    s.bottom = int32_t(std::min<int64_t>(draw.areaBottom, int64_t(y) + height - 1));
+    s.left = int32_t(std::max<int64_t>(draw.areaLeft, x));
+    s.right = int32_t(std::min<int64_t>(draw.areaRight, int64_t(x) + width - 1));
+    if (s.top > s.bottom || s.left > s.right) return;
+    s.x = x, s.y = y, s.u = u, s.v = v;
+    s.red = int32_t(colour & 0xFF), s.green = int32_t((colour >> 8) & 0xFF), s.blue = int32_t((colour >> 16) & 0xFF);
+    s.pixel = MakePixelContext(vram_.get(), draw, attributes.clut);
+    const KernelKey key = MakeKey(draw, attributes);
+    kRectangleKernels[(size_t(key.depth + 1) * 2 + key.raw) * 5 + size_t(key.blend + 1)](s);
+}
+
+void SoftwareGpu::DrawLine(const RasterVertex& v0, const RasterVertex& v1, const PrimitiveAttributes& attributes) {
+    const int64_t dx = int64_t(v1.x) - v0.x, dy = int64_t(v1.y) - v0.y;
+    if (std::abs(dx) > 1023 || std::abs(dy) > 511) return;
+    const int64_t n = std::max(std::abs(dx), std::abs(dy));
+    const bool dither = attributes.gouraud && draw.dither;
+    if (n == 0) {
+        PlotPixel(v0.x, v0.y, v0.red, v0.green, v0.blue, 0, 0, attributes, dither);
+        return;
+    }
+    int64_t accumulatorX = dx < 0 ? -(n >> 1) : (n >> 1);
+    int64_t accumulatorY = dy < 0 ? -(n >> 1) : (n >> 1);
+    for (int64_t i = 0; i <= n; ++i) {
+        const int32_t x = int32_t(v0.x + accumulatorX / n);
+        const int32_t y = int32_t(v0.y + accumulatorY / n);
+        int32_t r = v0.red, g = v0.green, b = v0.blue;
+        if (attributes.gouraud) {
+            r = int32_t(v0.red + (int64_t(v1.red) - v0.red) * i / n);
+            g = int32_t(v0.green + (int64_t(v1.green) - v0.green) * i / n);
+            b = int32_t(v0.blue + (int64_t(v1.blue) - v0.blue) * i / n);
+        }
+        PlotPixel(x, y, r, g, b, 0, 0, attributes, dither);
+        accumulatorX += dx;
+        accumulatorY += dy;
+    }
+}
+
+uint16_t SoftwareGpu::FetchTexel(int32_t u, int32_t v, uint16_t clut) const {
+    const PixelContext c = MakePixelContext(vram_.get(), draw, clut);
+    switch (draw.textureDepth) {
+        case 0: return uint16_t(Fetch<0>(c, uint32_t(u) & 0xFF, uint32_t(v) & 0xFF));
+        case 1: return uint16_t(Fetch<1>(c, uint32_t(u) & 0xFF, uint32_t(v) & 0xFF));
+        default: return uint16_t(Fetch<2>(c, uint32_t(u) & 0xFF, uint32_t(v) & 0xFF));
+    }
+}
+
+void SoftwareGpu::PlotPixel(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue, int32_t u, int32_t v,
+                            const PrimitiveAttributes& attributes, bool dither) {
+    if (x < draw.areaLeft || x > draw.areaRight || y < draw.areaTop || y > draw.areaBottom) return;
+    uint16_t& destination = vram_[VramIndex(x, y)];
+    if (draw.maskCheck && (destination & 0x8000)) return;
+    bool semi = attributes.semiTransparent;
+    uint32_t top = 0;
+    if (attributes.textured) {
+        const uint32_t texel = FetchTexel(u, v, attributes.clut);
+        if (texel == 0) return;
+        top = texel & 0x8000;
+        semi = semi && top != 0;
+        const int32_t tr = int32_t(texel & 0x1F) << 3;
+        const int32_t tg = int32_t((texel >> 5) & 0x1F) << 3;
+        const int32_t tb = int32_t((texel >> 10) & 0x1F) << 3;
+        if (attributes.rawTexture) {
+            red = tr, green = tg, blue = tb;
+        } else {
+            red = (tr * red) >> 7, green = (tg * green) >> 7, blue = (tb * blue) >> 7;
+        }
+    }
+    if (dither) {
+        const int32_t offset = kDither[y & 3][x & 3];
+        red += offset, green += offset, blue += offset;
+    }
+    red = Clamp255(red), green = Clamp255(green), blue = Clamp255(blue);
+    uint32_t r5 = uint32_t(red) >> 3, g5 = uint32_t(green) >> 3, b5 = uint32_t(blue) >> 3;
+    if (semi) {
+        const uint32_t back = destination;
+        const uint32_t br = back & 0x1F, bg = (back >> 5) & 0x1F, bb = (back >> 10) & 0x1F;
+        switch (draw.semiMode & 3) {
+            case 0: r5 = (br + r5) >> 1, g5 = (bg + g5) >> 1, b5 = (bb + b5) >> 1; break;
+            case 1: r5 = std::min(br + r5, 31u), g5 = std::min(bg + g5, 31u), b5 = std::min(bb + b5, 31u); break;
+            case 2: r5 = br > r5 ? br - r5 : 0, g5 = bg > g5 ? bg - g5 : 0, b5 = bb > b5 ? bb - b5 : 0; break;
+            default:
+                r5 = std::min(br + (uint32_t(red) >> 5), 31u);
+                g5 = std::min(bg + (uint32_t(green) >> 5), 31u);
+                b5 = std::min(bb + (uint32_t(blue) >> 5), 31u);
+                break;
+        }
+    }
+    destination = uint16_t((b5 << 10) | (g5 << 5) | r5 | top | (draw.maskSet ? 0x8000u : 0u));
+}
+
+}  // namespace OV::Render
