@@ -6,9 +6,10 @@
 // produces exactly those values without per-pixel divisions:
 //  - each row's span comes from the three edge functions, whose bounds are
 //    stepped from row to row with an exact quotient/remainder stepper;
-//  - the numerators are linear in x and y, so they are stepped per pixel, and
-//    the division by |A| is a multiplication by a 64-bit reciprocal, exact for
-//    every 32-bit numerator (inside the triangle a numerator is below 2^29).
+//  - the numerators are linear in x and y; at the start of each span they are
+//    divided exactly (a multiplication by a 64-bit reciprocal), and along the
+//    span the attributes are stepped in 24.40 fixed point, which keeps the
+//    exact integer parts (see FixedStart).
 // The pixel stage is a template over the texture depth, raw texture, Gouraud
 // shading, blend mode and dithering, so the inner loops carry no flag tests.
 #include "render/gpu/SoftwareGpu.h"
@@ -35,7 +36,25 @@ inline uint32_t MulHi(uint64_t reciprocal, uint32_t n) {
     return uint32_t((Uint128(reciprocal) * n) >> 64);
 }
 
-inline int32_t Clamp255(int32_t c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
+constexpr int32_t Clamp255(int32_t c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
+
+// A channel after modulation and dithering lies in -4..497; these map it
+// (offset by 8) to the clamped 8-bit value >> 3 and >> 5.
+inline constexpr int kClampOffset = 8;
+struct ClampTables {
+    uint8_t to5[520];
+    uint8_t to3[520];
+};
+constexpr ClampTables MakeClampTables() {
+    ClampTables t{};
+    for (int i = 0; i < 520; ++i) {
+        const int c = Clamp255(i - kClampOffset);
+        t.to5[i] = uint8_t(c >> 3);
+        t.to3[i] = uint8_t(c >> 5);
+    }
+    return t;
+}
+constexpr ClampTables kClamp = MakeClampTables();
 
 // Per-primitive constants of the pixel stage.
 struct PixelContext {
@@ -45,7 +64,33 @@ struct PixelContext {
     uint32_t andU, orU, andV, orV;  // texture window: u' = (u & andU) | orU
     uint32_t maskOr;
     bool maskCheck;
+    // Flat-colour modulation without dithering: for each channel, texel channel
+    // -> final 5-bit channel in place ([0] red, [32] green, [64] blue), then the
+    // clamped 8-bit channel >> 5 for blend mode 3 ([96], [128], [160]).
+    const uint16_t* modulation;
 };
+
+// The modulation table of the last flat colour used; rebuilt when it changes.
+struct ModulationTable {
+    uint32_t colour = 0xFFFFFFFF;
+    uint16_t entries[192];
+};
+
+const uint16_t* GetModulationTable(uint32_t colour) {
+    thread_local ModulationTable table;
+    if (table.colour != colour) {
+        table.colour = colour;
+        for (int channel = 0; channel < 3; ++channel) {
+            const int32_t c = int32_t((colour >> (8 * channel)) & 0xFF);
+            for (int32_t t = 0; t < 32; ++t) {
+                const int32_t value = std::min(((t << 3) * c) >> 7, 255);
+                table.entries[channel * 32 + t] = uint16_t((value >> 3) << (5 * channel));
+                table.entries[96 + channel * 32 + t] = uint16_t(value >> 5);
+            }
+        }
+    }
+    return table.entries;
+}
 
 PixelContext MakePixelContext(uint16_t* vram, const GpuDrawState& draw, uint16_t clut) {
     PixelContext c;
@@ -60,6 +105,7 @@ PixelContext MakePixelContext(uint16_t* vram, const GpuDrawState& draw, uint16_t
     c.orV = uint32_t(draw.windowOffsetY & draw.windowMaskY) & 0xFF;
     c.maskOr = draw.maskSet ? 0x8000 : 0;
     c.maskCheck = draw.maskCheck;
+    c.modulation = nullptr;
     return c;
 }
 
@@ -81,33 +127,58 @@ inline uint32_t Fetch(const PixelContext& c, uint32_t u, uint32_t v) {
 }
 
 // Depth -1 = untextured; Blend -1 = opaque, else the semi-transparency mode.
-template <int Depth, bool Raw, int Blend, bool Dither>
+// Lut: textured, modulated by a flat colour, not dithered (PixelContext::modulation).
+template <int Depth, bool Raw, int Blend, bool Dither, bool Lut = false>
 inline void Shade(const PixelContext& c, uint16_t* destination, const int8_t* ditherRow, int32_t x, int32_t r,
                   int32_t g, int32_t b, uint32_t u, uint32_t v) {
+    static_assert(!Lut || (Depth >= 0 && !Raw && !Dither));
     const uint32_t back = *destination;
     if (c.maskCheck && (back & 0x8000)) return;
     uint32_t top = 0;
     [[maybe_unused]] bool semi = Blend >= 0;
-    if constexpr (Depth >= 0) {
+    uint32_t r5, g5, b5;
+    if constexpr (Lut) {
         const uint32_t texel = Fetch<Depth>(c, u, v);
         if (texel == 0) return;
         top = texel & 0x8000;
-        if constexpr (Blend >= 0) semi = top != 0;
-        const int32_t tr = int32_t(texel & 0x1F) << 3;
-        const int32_t tg = int32_t((texel >> 5) & 0x1F) << 3;
-        const int32_t tb = int32_t((texel >> 10) & 0x1F) << 3;
-        if constexpr (Raw) {
-            r = tr, g = tg, b = tb;
+        const uint16_t* m = c.modulation;
+        const uint32_t tr = texel & 0x1F, tg = (texel >> 5) & 0x1F, tb = (texel >> 10) & 0x1F;
+        const uint32_t packed = uint32_t(m[tr]) | m[32 + tg] | m[64 + tb];
+        if constexpr (Blend < 0) {
+            *destination = uint16_t(packed | top | c.maskOr);
+            return;
         } else {
-            r = (tr * r) >> 7, g = (tg * g) >> 7, b = (tb * b) >> 7;
+            semi = top != 0;
+            r5 = packed & 0x1F, g5 = (packed >> 5) & 0x1F, b5 = packed >> 10;
+            if constexpr (Blend == 3) r = m[96 + tr] << 5, g = m[128 + tg] << 5, b = m[160 + tb] << 5;
+        }
+    } else {
+        if constexpr (Depth >= 0) {
+            const uint32_t texel = Fetch<Depth>(c, u, v);
+            if (texel == 0) return;
+            top = texel & 0x8000;
+            if constexpr (Blend >= 0) semi = top != 0;
+            const int32_t tr = int32_t(texel & 0x1F) << 3;
+            const int32_t tg = int32_t((texel >> 5) & 0x1F) << 3;
+            const int32_t tb = int32_t((texel >> 10) & 0x1F) << 3;
+            if constexpr (Raw) {
+                r = tr, g = tg, b = tb;
+            } else {
+                r = (tr * r) >> 7, g = (tg * g) >> 7, b = (tb * b) >> 7;
+            }
+        }
+        if constexpr (Dither) {
+            const int32_t offset = ditherRow[x & 3];
+            r += offset, g += offset, b += offset;
+        }
+        if constexpr (Dither || (Depth >= 0 && !Raw)) {
+            const int32_t ir = r + kClampOffset, ig = g + kClampOffset, ib = b + kClampOffset;
+            r5 = kClamp.to5[ir], g5 = kClamp.to5[ig], b5 = kClamp.to5[ib];
+            if constexpr (Blend == 3) r = kClamp.to3[ir] << 5, g = kClamp.to3[ig] << 5, b = kClamp.to3[ib] << 5;
+        } else {
+            r5 = uint32_t(r) >> 3, g5 = uint32_t(g) >> 3, b5 = uint32_t(b) >> 3;
         }
     }
-    if constexpr (Dither) {
-        const int32_t offset = ditherRow[x & 3];
-        r += offset, g += offset, b += offset;
-    }
-    if constexpr (Dither || (Depth >= 0 && !Raw)) r = Clamp255(r), g = Clamp255(g), b = Clamp255(b);
-    uint32_t r5 = uint32_t(r) >> 3, g5 = uint32_t(g) >> 3, b5 = uint32_t(b) >> 3;
     if constexpr (Blend >= 0) {
         if (semi) {
             const uint32_t br = back & 0x1F, bg = (back >> 5) & 0x1F, bb = (back >> 10) & 0x1F;
@@ -155,15 +226,38 @@ struct TriangleSetup {
     // step and their step in x.
     int64_t rowBase[5], rowStep[5];
     int32_t stepX[5];
-    uint64_t reciprocal;
+    int64_t fixedStep[5];  // stepX / divisor in 24.40 fixed point, rounded down
+    uint64_t reciprocal;   // 2^64 / divisor, rounded up
+    int64_t divisor;
     int32_t red, green, blue;  // flat colour
 };
+
+// Attribute a at a pixel of a span as 24.40 fixed point. The exact value is
+// N / d with N an integer below 2^29 and d = divisor, so it is either an
+// integer or at least 1/d >= 2^-21 below the next one. Starting from the exact
+// quotient plus a bias of 2^-28 and stepping by the step rounded down (error
+// below 2^-40 per pixel, under 2^-30 over a span), the integer part is always
+// floor(N / d).
+inline constexpr int kFraction = 40;
+inline constexpr int64_t kFixedBias = int64_t(1) << (kFraction - 28);
+
+inline int64_t FixedStart(uint64_t reciprocal, int64_t divisor, int64_t numerator) {
+    const uint32_t n = uint32_t(numerator);
+    const uint64_t q = MulHi(reciprocal, n);
+    const uint64_t r = n - q * uint64_t(divisor);
+    const uint64_t fraction = uint64_t((Uint128(r) * reciprocal) >> (64 - kFraction));
+    return int64_t((q << kFraction) + fraction) + kFixedBias;
+}
 
 template <int Depth, bool Raw, bool Gouraud, int Blend, bool Dither>
 void TriangleKernel(TriangleSetup& t) {
     constexpr bool Textured = Depth >= 0;
-    const PixelContext& pixel = t.pixel;
+    const PixelContext pixel = t.pixel;
     const uint64_t reciprocal = t.reciprocal;
+    const int64_t divisor = t.divisor;
+    const int64_t fr = t.fixedStep[0], fg = t.fixedStep[1], fb = t.fixedStep[2];
+    const int64_t fu = t.fixedStep[3], fv = t.fixedStep[4];
+    const int32_t red = t.red, green = t.green, blue = t.blue;
     for (int32_t y = t.top; y <= t.bottom; ++y) {
         int64_t lo = t.left, hi = t.right;
         bool inside = true;
@@ -178,33 +272,31 @@ void TriangleKernel(TriangleSetup& t) {
         }
         if (inside && lo <= hi) {
             const int32_t xs = int32_t(lo), xe = int32_t(hi);
-            uint32_t nr = 0, ng = 0, nb = 0, nu = 0, nv = 0;
+            int64_t ar = 0, ag = 0, ab = 0, au = 0, av = 0;
             if constexpr (Gouraud) {
-                nr = uint32_t(t.rowBase[0] + int64_t(xs) * t.stepX[0]);
-                ng = uint32_t(t.rowBase[1] + int64_t(xs) * t.stepX[1]);
-                nb = uint32_t(t.rowBase[2] + int64_t(xs) * t.stepX[2]);
+                ar = FixedStart(reciprocal, divisor, t.rowBase[0] + int64_t(xs) * t.stepX[0]);
+                ag = FixedStart(reciprocal, divisor, t.rowBase[1] + int64_t(xs) * t.stepX[1]);
+                ab = FixedStart(reciprocal, divisor, t.rowBase[2] + int64_t(xs) * t.stepX[2]);
             }
             if constexpr (Textured) {
-                nu = uint32_t(t.rowBase[3] + int64_t(xs) * t.stepX[3]);
-                nv = uint32_t(t.rowBase[4] + int64_t(xs) * t.stepX[4]);
+                au = FixedStart(reciprocal, divisor, t.rowBase[3] + int64_t(xs) * t.stepX[3]);
+                av = FixedStart(reciprocal, divisor, t.rowBase[4] + int64_t(xs) * t.stepX[4]);
             }
-            const uint32_t sr = uint32_t(t.stepX[0]), sg = uint32_t(t.stepX[1]), sb = uint32_t(t.stepX[2]);
-            const uint32_t su = uint32_t(t.stepX[3]), sv = uint32_t(t.stepX[4]);
             uint16_t* row = pixel.vram + (uint32_t(y) << 10);
             const int8_t* ditherRow = kDither[y & 3];
             for (int32_t x = xs; x <= xe; ++x) {
-                int32_t r = t.red, g = t.green, b = t.blue;
+                int32_t r = red, g = green, b = blue;
                 uint32_t u = 0, v = 0;
                 if constexpr (Gouraud) {
-                    r = int32_t(MulHi(reciprocal, nr)), g = int32_t(MulHi(reciprocal, ng));
-                    b = int32_t(MulHi(reciprocal, nb));
-                    nr += sr, ng += sg, nb += sb;
+                    r = int32_t(ar >> kFraction), g = int32_t(ag >> kFraction), b = int32_t(ab >> kFraction);
+                    ar += fr, ag += fg, ab += fb;
                 }
                 if constexpr (Textured) {
-                    u = MulHi(reciprocal, nu), v = MulHi(reciprocal, nv);
-                    nu += su, nv += sv;
+                    u = uint32_t(au >> kFraction), v = uint32_t(av >> kFraction);
+                    au += fu, av += fv;
                 }
-                Shade<Depth, Raw, Blend, Dither>(pixel, row + x, ditherRow, x, r, g, b, u, v);
+                Shade<Depth, Raw, Blend, Dither, Textured && !Raw && !Gouraud && !Dither>(pixel, row + x, ditherRow,
+                                                                                        x, r, g, b, u, v);
             }
         }
         for (int c = 0; c < 5; ++c) t.rowBase[c] += t.rowStep[c];
@@ -237,7 +329,8 @@ void RectangleKernel(const RectangleSetup& s) {
         const uint32_t v = uint32_t(s.v + y - s.y) & 0xFF;
         uint32_t u = uint32_t(s.u + s.left - s.x);
         for (int32_t x = s.left; x <= s.right; ++x, ++u)
-            Shade<Depth, Raw, Blend, false>(pixel, row + x, nullptr, x, s.red, s.green, s.blue, u & 0xFF, v);
+            Shade<Depth, Raw, Blend, false, (Depth >= 0 && !Raw)>(pixel, row + x, nullptr, x, s.red, s.green, s.blue,
+                                                                  u & 0xFF, v);
     }
 }
 
@@ -333,6 +426,7 @@ void SoftwareGpu::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, c
     const int64_t scale = absArea == 1 ? 2 : 1;
     const int64_t divisor = absArea * scale;
     t.reciprocal = ~uint64_t(0) / uint64_t(divisor) + 1;
+    t.divisor = divisor;
     const int32_t base[5] = {v0.red, v0.green, v0.blue, v0.u, v0.v};
     const int32_t atP[5] = {p.red, p.green, p.blue, p.u, p.v};
     const int32_t atQ[5] = {q.red, q.green, q.blue, q.u, q.v};
@@ -341,9 +435,12 @@ void SoftwareGpu::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, c
         t.rowBase[c] = scale * (absArea * base[c] + (absArea >> 1) + dp * rowValue[1] + dq * rowValue[2]);
         t.rowStep[c] = scale * (dp * by[1] + dq * by[2]);
         t.stepX[c] = int32_t(scale * (dp * ax[1] + dq * ax[2]));
+        t.fixedStep[c] = FloorDiv(int64_t(t.stepX[c]) * (int64_t(1) << kFraction), divisor);
     }
     t.red = v0.red, t.green = v0.green, t.blue = v0.blue;
     t.pixel = MakePixelContext(vram_.get(), draw, attributes.clut);
+    if (attributes.textured && !attributes.rawTexture && !attributes.gouraud && !dither)
+        t.pixel.modulation = GetModulationTable(uint32_t(v0.red) | uint32_t(v0.green) << 8 | uint32_t(v0.blue) << 16);
 
     const KernelKey key = MakeKey(draw, attributes);
     const size_t index = ((size_t(key.depth + 1) * 2 + key.raw) * 2 + attributes.gouraud) * 5 + size_t(key.blend + 1);
@@ -361,6 +458,7 @@ void SoftwareGpu::DrawRectangle(int32_t x, int32_t y, int32_t width, int32_t hei
     s.x = x, s.y = y, s.u = u, s.v = v;
     s.red = int32_t(colour & 0xFF), s.green = int32_t((colour >> 8) & 0xFF), s.blue = int32_t((colour >> 16) & 0xFF);
     s.pixel = MakePixelContext(vram_.get(), draw, attributes.clut);
+    if (attributes.textured && !attributes.rawTexture) s.pixel.modulation = GetModulationTable(colour & 0xFFFFFF);
     const KernelKey key = MakeKey(draw, attributes);
     kRectangleKernels[(size_t(key.depth + 1) * 2 + key.raw) * 5 + size_t(key.blend + 1)](s);
 }
