@@ -59,8 +59,11 @@ constexpr ClampTables kClamp = MakeClampTables();
 // Per-primitive constants of the pixel stage.
 struct PixelContext {
     uint16_t* vram;
-    int32_t pageX, pageY;
-    int32_t clutX, clutY;
+    int32_t pageX;
+    uint32_t pageRow;   // page base y << 10
+    int32_t clutX;
+    uint32_t clutRow;   // CLUT y << 10
+    uint32_t clutBase;  // clutRow + CLUT x (a 16-entry CLUT never wraps)
     uint32_t andU, orU, andV, orV;  // texture window: u' = (u & andU) | orU
     uint32_t maskOr;
     bool maskCheck;
@@ -95,10 +98,11 @@ const uint16_t* GetModulationTable(uint32_t colour) {
 PixelContext MakePixelContext(uint16_t* vram, const GpuDrawState& draw, uint16_t clut) {
     PixelContext c;
     c.vram = vram;
-    c.pageX = draw.pageX;
-    c.pageY = draw.pageY;
+    c.pageX = draw.pageX & 0x3FF;
+    c.pageRow = uint32_t(draw.pageY & 0x1FF) << 10;
     c.clutX = (clut & 0x3F) * 16;
-    c.clutY = (clut >> 6) & 0x1FF;
+    c.clutRow = uint32_t((clut >> 6) & 0x1FF) << 10;
+    c.clutBase = c.clutRow + uint32_t(c.clutX);
     c.andU = ~uint32_t(draw.windowMaskX) & 0xFF;
     c.orU = uint32_t(draw.windowOffsetX & draw.windowMaskX) & 0xFF;
     c.andV = ~uint32_t(draw.windowMaskY) & 0xFF;
@@ -109,20 +113,24 @@ PixelContext MakePixelContext(uint16_t* vram, const GpuDrawState& draw, uint16_t
     return c;
 }
 
+// Texel fetch. The page base x is a multiple of 64 up to 960 and the base y 0
+// or 256 (as every setter leaves them), so a page row never leaves VRAM and a
+// 4-bit page never wraps in x; wider pages wrap in x as VRAM does. The final
+// index is masked in any case, so other states stay inside VRAM.
 template <int Depth>
 inline uint32_t Fetch(const PixelContext& c, uint32_t u, uint32_t v) {
     u = (u & c.andU) | c.orU;
     v = (v & c.andV) | c.orV;
+    const uint16_t* vram = c.vram;
+    const uint32_t row = c.pageRow + (v << 10);
     if constexpr (Depth == 0) {
-        const uint32_t word = c.vram[VramIndex(c.pageX + int32_t(u >> 2), c.pageY + int32_t(v))];
-        const uint32_t index = (word >> ((u & 3) * 4)) & 0xF;
-        return c.vram[VramIndex(c.clutX + int32_t(index), c.clutY)];
+        const uint32_t word = vram[(row + uint32_t(c.pageX) + (u >> 2)) & 0x7FFFF];
+        return vram[c.clutBase + ((word >> ((u & 3) * 4)) & 0xF)];
     } else if constexpr (Depth == 1) {
-        const uint32_t word = c.vram[VramIndex(c.pageX + int32_t(u >> 1), c.pageY + int32_t(v))];
-        const uint32_t index = (word >> ((u & 1) * 8)) & 0xFF;
-        return c.vram[VramIndex(c.clutX + int32_t(index), c.clutY)];
+        const uint32_t word = vram[(row + ((uint32_t(c.pageX) + (u >> 1)) & 0x3FF)) & 0x7FFFF];
+        return vram[c.clutRow + ((uint32_t(c.clutX) + ((word >> ((u & 1) * 8)) & 0xFF)) & 0x3FF)];
     } else {
-        return c.vram[VramIndex(c.pageX + int32_t(u), c.pageY + int32_t(v))];
+        return vram[(row + ((uint32_t(c.pageX) + u) & 0x3FF)) & 0x7FFFF];
     }
 }
 
