@@ -6,10 +6,9 @@
 // produces exactly those values without per-pixel divisions:
 //  - each row's span comes from the three edge functions, whose bounds are
 //    stepped from row to row with an exact quotient/remainder stepper;
-//  - the numerators are linear in x and y; at the start of each span they are
-//    divided exactly (a multiplication by a 64-bit reciprocal), and along the
-//    span the attributes are stepped in 24.40 fixed point, which keeps the
-//    exact integer parts (see FixedStart).
+//  - the attributes are linear in x and y, so they are stepped in 24.40 fixed
+//    point down the rows and along the spans, with enough precision that the
+//    integer parts stay exact (see kFraction).
 // The pixel stage is a template over the texture depth, raw texture, Gouraud
 // shading, blend mode and dithering, so the inner loops carry no flag tests.
 #include "render/gpu/SoftwareGpu.h"
@@ -230,39 +229,38 @@ struct TriangleSetup {
     int32_t top, bottom, left, right;  // clipped bounding box
     RowStepper edge[3];
     EdgeKind kind[3];
-    // Attribute numerators r, g, b, u, v at x = 0 of the current row, their row
-    // step and their step in x.
-    int64_t rowBase[5], rowStep[5];
-    int32_t stepX[5];
-    int64_t fixedStep[5];  // stepX / divisor in 24.40 fixed point, rounded down
-    uint64_t reciprocal;   // 2^64 / divisor, rounded up
-    int64_t divisor;
+    // Attributes r, g, b, u, v in 24.40 fixed point (plus bias) at the box's left
+    // edge on the current row, and their steps per row and per pixel.
+    int64_t accLeft[5];
+    int64_t fixedRowStep[5];
+    int64_t fixedStep[5];
     int32_t red, green, blue;  // flat colour
 };
 
-// Attribute a at a pixel of a span as 24.40 fixed point. The exact value is
-// N / d with N an integer below 2^29 and d = divisor, so it is either an
-// integer or at least 1/d >= 2^-21 below the next one. Starting from the exact
-// quotient plus a bias of 2^-28 and stepping by the step rounded down (error
-// below 2^-40 per pixel, under 2^-30 over a span), the integer part is always
-// floor(N / d).
+// Attributes are stepped in 24.40 fixed point: from the exact value at the
+// left edge of the clipped box on the top row, down the rows and along each
+// span, with every step rounded down. The exact value at a pixel is N / d with
+// N an integer and d = divisor < 2^21, so it is either an integer or at least
+// 2^-21 below the next one. The roundings lose less than 2^-40 per step, under
+// 2^-28.5 over 511 rows, 1023 columns to the span and 1023 along it; a bias of
+// 2^-27 on the start covers that loss and stays far below 2^-21, so the
+// integer part is always floor(N / d), the rounded attribute.
 inline constexpr int kFraction = 40;
-inline constexpr int64_t kFixedBias = int64_t(1) << (kFraction - 28);
+inline constexpr int64_t kFixedBias = int64_t(1) << (kFraction - 27);
+inline constexpr int64_t kFixedOne = int64_t(1) << kFraction;
 
-inline int64_t FixedStart(uint64_t reciprocal, int64_t divisor, int64_t numerator) {
-    const uint32_t n = uint32_t(numerator);
-    const uint64_t q = MulHi(reciprocal, n);
-    const uint64_t r = n - q * uint64_t(divisor);
+// floor(numerator * 2^40 / divisor) for any numerator of magnitude below 2^22 * divisor.
+inline int64_t FixedQuotient(uint64_t reciprocal, int64_t divisor, int64_t numerator) {
+    const int64_t q = FloorDiv(numerator, divisor);
+    const uint64_t r = uint64_t(numerator - q * divisor);  // 0 <= r < divisor < 2^21
     const uint64_t fraction = uint64_t((Uint128(r) * reciprocal) >> (64 - kFraction));
-    return int64_t((q << kFraction) + fraction) + kFixedBias;
+    return q * kFixedOne + int64_t(fraction);
 }
 
 template <int Depth, bool Raw, bool Gouraud, int Blend, bool Dither>
 void TriangleKernel(TriangleSetup& t) {
     constexpr bool Textured = Depth >= 0;
     const PixelContext pixel = t.pixel;
-    const uint64_t reciprocal = t.reciprocal;
-    const int64_t divisor = t.divisor;
     const int64_t fr = t.fixedStep[0], fg = t.fixedStep[1], fb = t.fixedStep[2];
     const int64_t fu = t.fixedStep[3], fv = t.fixedStep[4];
     const int32_t red = t.red, green = t.green, blue = t.blue;
@@ -280,16 +278,12 @@ void TriangleKernel(TriangleSetup& t) {
         }
         if (inside && lo <= hi) {
             const int32_t xs = int32_t(lo), xe = int32_t(hi);
+            const int64_t k = xs - t.left;
             int64_t ar = 0, ag = 0, ab = 0, au = 0, av = 0;
             if constexpr (Gouraud) {
-                ar = FixedStart(reciprocal, divisor, t.rowBase[0] + int64_t(xs) * t.stepX[0]);
-                ag = FixedStart(reciprocal, divisor, t.rowBase[1] + int64_t(xs) * t.stepX[1]);
-                ab = FixedStart(reciprocal, divisor, t.rowBase[2] + int64_t(xs) * t.stepX[2]);
+                ar = t.accLeft[0] + k * fr, ag = t.accLeft[1] + k * fg, ab = t.accLeft[2] + k * fb;
             }
-            if constexpr (Textured) {
-                au = FixedStart(reciprocal, divisor, t.rowBase[3] + int64_t(xs) * t.stepX[3]);
-                av = FixedStart(reciprocal, divisor, t.rowBase[4] + int64_t(xs) * t.stepX[4]);
-            }
+            if constexpr (Textured) au = t.accLeft[3] + k * fu, av = t.accLeft[4] + k * fv;
             uint16_t* row = pixel.vram + (uint32_t(y) << 10);
             const int8_t* ditherRow = kDither[y & 3];
             for (int32_t x = xs; x <= xe; ++x) {
@@ -307,7 +301,7 @@ void TriangleKernel(TriangleSetup& t) {
                                                                                         x, r, g, b, u, v);
             }
         }
-        for (int c = 0; c < 5; ++c) t.rowBase[c] += t.rowStep[c];
+        for (int c = 0; c < 5; ++c) t.accLeft[c] += t.fixedRowStep[c];
     }
 }
 
@@ -433,17 +427,23 @@ void SoftwareGpu::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, c
     // reciprocal (2^64 / divisor) fits in 64 bits.
     const int64_t scale = absArea == 1 ? 2 : 1;
     const int64_t divisor = absArea * scale;
-    t.reciprocal = ~uint64_t(0) / uint64_t(divisor) + 1;
-    t.divisor = divisor;
+    const uint64_t reciprocal = ~uint64_t(0) / uint64_t(divisor) + 1;  // 2^64 / divisor, rounded up
     const int32_t base[5] = {v0.red, v0.green, v0.blue, v0.u, v0.v};
     const int32_t atP[5] = {p.red, p.green, p.blue, p.u, p.v};
     const int32_t atQ[5] = {q.red, q.green, q.blue, q.u, q.v};
     for (int c = 0; c < 5; ++c) {
+        if ((c < 3 && !attributes.gouraud) || (c >= 3 && !attributes.textured)) {
+            t.accLeft[c] = t.fixedRowStep[c] = t.fixedStep[c] = 0;
+            continue;
+        }
         const int64_t dp = atP[c] - base[c], dq = atQ[c] - base[c];
-        t.rowBase[c] = scale * (absArea * base[c] + (absArea >> 1) + dp * rowValue[1] + dq * rowValue[2]);
-        t.rowStep[c] = scale * (dp * by[1] + dq * by[2]);
-        t.stepX[c] = int32_t(scale * (dp * ax[1] + dq * ax[2]));
-        t.fixedStep[c] = FloorDiv(int64_t(t.stepX[c]) * (int64_t(1) << kFraction), divisor);
+        // Numerator on the top row at x = 0, and its steps per row and per pixel.
+        const int64_t numerator = scale * (absArea * base[c] + (absArea >> 1) + dp * rowValue[1] + dq * rowValue[2]);
+        const int64_t perRow = scale * (dp * by[1] + dq * by[2]);
+        const int64_t perPixel = scale * (dp * ax[1] + dq * ax[2]);
+        t.accLeft[c] = FixedQuotient(reciprocal, divisor, numerator + t.left * perPixel) + kFixedBias;
+        t.fixedRowStep[c] = FloorDiv(perRow * kFixedOne, divisor);
+        t.fixedStep[c] = FloorDiv(perPixel * kFixedOne, divisor);
     }
     t.red = v0.red, t.green = v0.green, t.blue = v0.blue;
     t.pixel = MakePixelContext(vram_.get(), draw, attributes.clut);
