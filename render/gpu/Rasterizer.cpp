@@ -116,10 +116,14 @@ PixelContext MakePixelContext(uint16_t* vram, const GpuDrawState& draw, uint16_t
 // or 256 (as every setter leaves them), so a page row never leaves VRAM and a
 // 4-bit page never wraps in x; wider pages wrap in x as VRAM does. The final
 // index is masked in any case, so other states stay inside VRAM.
-template <int Depth>
+// Plain: no texture window and no mask check (the common state), which drops
+// their per-pixel work.
+template <int Depth, bool Plain>
 inline uint32_t Fetch(const PixelContext& c, uint32_t u, uint32_t v) {
-    u = (u & c.andU) | c.orU;
-    v = (v & c.andV) | c.orV;
+    if constexpr (!Plain) {
+        u = (u & c.andU) | c.orU;
+        v = (v & c.andV) | c.orV;
+    }
     const uint16_t* vram = c.vram;
     const uint32_t row = c.pageRow + (v << 10);
     if constexpr (Depth == 0) {
@@ -135,17 +139,19 @@ inline uint32_t Fetch(const PixelContext& c, uint32_t u, uint32_t v) {
 
 // Depth -1 = untextured; Blend -1 = opaque, else the semi-transparency mode.
 // Lut: textured, modulated by a flat colour, not dithered (PixelContext::modulation).
-template <int Depth, bool Raw, int Blend, bool Dither, bool Lut = false>
+template <int Depth, bool Raw, int Blend, bool Dither, bool Lut, bool Plain>
 inline void Shade(const PixelContext& c, uint16_t* destination, const int8_t* ditherRow, int32_t x, int32_t r,
                   int32_t g, int32_t b, uint32_t u, uint32_t v) {
     static_assert(!Lut || (Depth >= 0 && !Raw && !Dither));
     const uint32_t back = *destination;
-    if (c.maskCheck && (back & 0x8000)) return;
+    if constexpr (!Plain) {
+        if (c.maskCheck && (back & 0x8000)) return;
+    }
     uint32_t top = 0;
     [[maybe_unused]] bool semi = Blend >= 0;
     uint32_t r5, g5, b5;
     if constexpr (Lut) {
-        const uint32_t texel = Fetch<Depth>(c, u, v);
+        const uint32_t texel = Fetch<Depth, Plain>(c, u, v);
         if (texel == 0) return;
         top = texel & 0x8000;
         const uint16_t* m = c.modulation;
@@ -161,7 +167,7 @@ inline void Shade(const PixelContext& c, uint16_t* destination, const int8_t* di
         }
     } else {
         if constexpr (Depth >= 0) {
-            const uint32_t texel = Fetch<Depth>(c, u, v);
+            const uint32_t texel = Fetch<Depth, Plain>(c, u, v);
             if (texel == 0) return;
             top = texel & 0x8000;
             if constexpr (Blend >= 0) semi = top != 0;
@@ -257,7 +263,7 @@ inline int64_t FixedQuotient(uint64_t reciprocal, int64_t divisor, int64_t numer
     return q * kFixedOne + int64_t(fraction);
 }
 
-template <int Depth, bool Raw, bool Gouraud, int Blend, bool Dither>
+template <int Depth, bool Raw, bool Gouraud, int Blend, bool Dither, bool Plain>
 void TriangleKernel(TriangleSetup& t) {
     constexpr bool Textured = Depth >= 0;
     const PixelContext pixel = t.pixel;
@@ -297,8 +303,8 @@ void TriangleKernel(TriangleSetup& t) {
                     u = uint32_t(au >> kFraction), v = uint32_t(av >> kFraction);
                     au += fu, av += fv;
                 }
-                Shade<Depth, Raw, Blend, Dither, Textured && !Raw && !Gouraud && !Dither>(pixel, row + x, ditherRow,
-                                                                                        x, r, g, b, u, v);
+                Shade<Depth, Raw, Blend, Dither, Textured && !Raw && !Gouraud && !Dither, Plain>(
+                    pixel, row + x, ditherRow, x, r, g, b, u, v);
             }
         }
         for (int c = 0; c < 5; ++c) t.accLeft[c] += t.fixedRowStep[c];
@@ -312,7 +318,7 @@ struct RectangleSetup {
     int32_t red, green, blue;
 };
 
-template <int Depth, bool Raw, int Blend>
+template <int Depth, bool Raw, int Blend, bool Plain>
 void RectangleKernel(const RectangleSetup& s) {
     const PixelContext& pixel = s.pixel;
     if constexpr (Depth < 0 && Blend < 0) {
@@ -331,41 +337,43 @@ void RectangleKernel(const RectangleSetup& s) {
         const uint32_t v = uint32_t(s.v + y - s.y) & 0xFF;
         uint32_t u = uint32_t(s.u + s.left - s.x);
         for (int32_t x = s.left; x <= s.right; ++x, ++u)
-            Shade<Depth, Raw, Blend, false, (Depth >= 0 && !Raw)>(pixel, row + x, nullptr, x, s.red, s.green, s.blue,
-                                                                  u & 0xFF, v);
+            Shade<Depth, Raw, Blend, false, (Depth >= 0 && !Raw), Plain>(pixel, row + x, nullptr, x, s.red, s.green,
+                                                                         s.blue, u & 0xFF, v);
     }
 }
 
 using TriangleFunction = void (*)(TriangleSetup&);
 using RectangleFunction = void (*)(const RectangleSetup&);
 
-// Kernel index: ((((depth + 1) * 2 + raw) * 2 + gouraud) * 5 + blend + 1) * 2 + dither.
+// Kernel index: (((((depth + 1) * 2 + raw) * 2 + gouraud) * 5 + blend + 1) * 2 + dither) * 2 + plain.
 template <size_t I>
 void TriangleEntry(TriangleSetup& t) {
-    TriangleKernel<int(I / 40) - 1, ((I / 20) % 2) != 0, ((I / 10) % 2) != 0, int((I / 2) % 5) - 1, (I % 2) != 0>(t);
+    TriangleKernel<int(I / 80) - 1, ((I / 40) % 2) != 0, ((I / 20) % 2) != 0, int((I / 4) % 5) - 1,
+                   ((I / 2) % 2) != 0, (I % 2) != 0>(t);
 }
 template <size_t... I>
 constexpr auto MakeTriangleTable(std::index_sequence<I...>) {
     return std::array<TriangleFunction, sizeof...(I)>{&TriangleEntry<I>...};
 }
-constexpr auto kTriangleKernels = MakeTriangleTable(std::make_index_sequence<160>{});
+constexpr auto kTriangleKernels = MakeTriangleTable(std::make_index_sequence<320>{});
 
-// Kernel index: ((depth + 1) * 2 + raw) * 5 + blend + 1.
+// Kernel index: (((depth + 1) * 2 + raw) * 5 + blend + 1) * 2 + plain.
 template <size_t I>
 void RectangleEntry(const RectangleSetup& s) {
-    RectangleKernel<int(I / 10) - 1, ((I / 5) % 2) != 0, int(I % 5) - 1>(s);
+    RectangleKernel<int(I / 20) - 1, ((I / 10) % 2) != 0, int((I / 2) % 5) - 1, (I % 2) != 0>(s);
 }
 template <size_t... I>
 constexpr auto MakeRectangleTable(std::index_sequence<I...>) {
     return std::array<RectangleFunction, sizeof...(I)>{&RectangleEntry<I>...};
 }
-constexpr auto kRectangleKernels = MakeRectangleTable(std::make_index_sequence<40>{});
+constexpr auto kRectangleKernels = MakeRectangleTable(std::make_index_sequence<80>{});
 
 // The specialisation keys of a primitive: depth (-1 untextured), raw, blend (-1 opaque).
 struct KernelKey {
     int depth;
     bool raw;
     int blend;
+    bool plain;
 };
 
 KernelKey MakeKey(const GpuDrawState& draw, const PrimitiveAttributes& attributes) {
@@ -373,6 +381,8 @@ KernelKey MakeKey(const GpuDrawState& draw, const PrimitiveAttributes& attribute
     key.depth = attributes.textured ? std::min(draw.textureDepth, 2) : -1;
     key.raw = attributes.textured && attributes.rawTexture;
     key.blend = attributes.semiTransparent ? (draw.semiMode & 3) : -1;
+    const bool window = (draw.windowMaskX & 0xFF) != 0 || (draw.windowMaskY & 0xFF) != 0;
+    key.plain = !draw.maskCheck && !(attributes.textured && window);
     return key;
 }
 
@@ -452,7 +462,7 @@ void SoftwareGpu::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, c
 
     const KernelKey key = MakeKey(draw, attributes);
     const size_t index = ((size_t(key.depth + 1) * 2 + key.raw) * 2 + attributes.gouraud) * 5 + size_t(key.blend + 1);
-    kTriangleKernels[index * 2 + (dither ? 1 : 0)](t);
+    kTriangleKernels[(index * 2 + (dither ? 1 : 0)) * 2 + (key.plain ? 1 : 0)](t);
 }
 
 void SoftwareGpu::DrawRectangle(int32_t x, int32_t y, int32_t width, int32_t height, int32_t u, int32_t v,
@@ -468,7 +478,7 @@ void SoftwareGpu::DrawRectangle(int32_t x, int32_t y, int32_t width, int32_t hei
     s.pixel = MakePixelContext(vram_.get(), draw, attributes.clut);
     if (attributes.textured && !attributes.rawTexture) s.pixel.modulation = GetModulationTable(colour & 0xFFFFFF);
     const KernelKey key = MakeKey(draw, attributes);
-    kRectangleKernels[(size_t(key.depth + 1) * 2 + key.raw) * 5 + size_t(key.blend + 1)](s);
+    kRectangleKernels[((size_t(key.depth + 1) * 2 + key.raw) * 5 + size_t(key.blend + 1)) * 2 + (key.plain ? 1 : 0)](s);
 }
 
 void SoftwareGpu::DrawLine(const RasterVertex& v0, const RasterVertex& v1, const PrimitiveAttributes& attributes) {
@@ -500,9 +510,9 @@ void SoftwareGpu::DrawLine(const RasterVertex& v0, const RasterVertex& v1, const
 uint16_t SoftwareGpu::FetchTexel(int32_t u, int32_t v, uint16_t clut) const {
     const PixelContext c = MakePixelContext(vram_.get(), draw, clut);
     switch (draw.textureDepth) {
-        case 0: return uint16_t(Fetch<0>(c, uint32_t(u) & 0xFF, uint32_t(v) & 0xFF));
-        case 1: return uint16_t(Fetch<1>(c, uint32_t(u) & 0xFF, uint32_t(v) & 0xFF));
-        default: return uint16_t(Fetch<2>(c, uint32_t(u) & 0xFF, uint32_t(v) & 0xFF));
+        case 0: return uint16_t(Fetch<0, false>(c, uint32_t(u) & 0xFF, uint32_t(v) & 0xFF));
+        case 1: return uint16_t(Fetch<1, false>(c, uint32_t(u) & 0xFF, uint32_t(v) & 0xFF));
+        default: return uint16_t(Fetch<2, false>(c, uint32_t(u) & 0xFF, uint32_t(v) & 0xFF));
     }
 }
 
