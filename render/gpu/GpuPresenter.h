@@ -2,7 +2,8 @@
 // Shows the composed display image in the game window: uploaded into a
 // streaming texture and drawn, nearest-neighbour, into the largest rectangle of
 // the requested aspect that fits the window, centred, with black bars. Main
-// thread only.
+// thread only. Built on an SDL2 renderer with a streaming texture (one upload
+// and one scaled copy per frame).
 
 #include "core/Result.h"
 

@@ -10,7 +10,8 @@
 //    point down the rows and along the spans, with enough precision that the
 //    integer parts stay exact (see kFraction).
 // The pixel stage is a template over the texture depth, raw texture, Gouraud
-// shading, blend mode and dithering, so the inner loops carry no flag tests.
+// shading, blend mode, dithering and the plain state (no texture window, no
+// mask check), so the inner loops carry no flag tests.
 #include "render/gpu/SoftwareGpu.h"
 
 #include <algorithm>

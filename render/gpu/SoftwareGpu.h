@@ -52,7 +52,7 @@ struct EffectPathTraceRange {
 struct GpuDrawState {
     int32_t areaLeft = 0, areaTop = 0, areaRight = 1023, areaBottom = 511;
     int32_t offsetX = 0, offsetY = 0;
-    int32_t pageX = 0, pageY = 0;
+    int32_t pageX = 0, pageY = 0;  // x a multiple of 64 in 0..960, y 0 or 256
     int32_t semiMode = 0;
     int32_t textureDepth = 0;  // 0 = 4-bit CLUT, 1 = 8-bit CLUT, 2 or 3 = 15-bit direct
     bool dither = false;
@@ -102,7 +102,8 @@ public:
     // words consumed, or 0 when the span is empty or too short for the command.
     uint32_t ExecuteCommand(std::span<const uint32_t> words);
 
-    // Rasterisers. Vertices are VRAM coordinates with the drawing offset applied.
+    // Rasterisers. Vertices are VRAM coordinates with the drawing offset applied;
+    // colours and texture coordinates are 0-255, as the interpreter decodes them.
     void DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
                       const PrimitiveAttributes& attributes);
     void DrawLine(const RasterVertex& v0, const RasterVertex& v1, const PrimitiveAttributes& attributes);
