@@ -1,9 +1,12 @@
 // Command decoding of the software GPU: word counts, state commands, fills,
 // copies and uploads.
 #include "render/gpu/SoftwareGpu.h"
+#include "tests/render/GpuReferenceRasterizer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 using namespace OV::Render;
@@ -159,4 +162,89 @@ TEST(GpuCommand, SettersClampAndDecode) {
     EXPECT_EQ(gpu->draw.semiMode, 2);
     EXPECT_EQ(gpu->draw.textureDepth, 1);
     EXPECT_TRUE(gpu->draw.dither);
+}
+
+// Polygon and rectangle commands of every code, decoded here from the command
+// layout and drawn by the reference rasteriser, against the interpreter.
+TEST(GpuCommand, DecodedPrimitivesMatchReference) {
+    auto fast = std::make_unique<SoftwareGpu>();
+    auto reference = std::make_unique<SoftwareGpu>();
+    std::mt19937 random(99);
+    for (size_t i = 0; i < kVramPixels; ++i) fast->Vram()[i] = uint16_t(random());
+    std::memcpy(reference->Vram(), fast->Vram(), kVramPixels * 2);
+    auto vertexWord = [&] {
+        const uint32_t x = uint32_t(int32_t(random() % 160) - 40) & 0x7FF, y = uint32_t(int32_t(random() % 120) - 30) & 0x7FF;
+        return (y << 16) | x;
+    };
+    auto decode = [&](uint32_t word, uint32_t colour) {
+        RasterVertex v;
+        v.x = (int32_t(word << 21) >> 21) + reference->draw.offsetX;
+        v.y = (int32_t((word >> 16) << 21) >> 21) + reference->draw.offsetY;
+        v.red = int32_t(colour & 0xFF), v.green = int32_t((colour >> 8) & 0xFF), v.blue = int32_t((colour >> 16) & 0xFF);
+        return v;
+    };
+    for (int trial = 0; trial < 600; ++trial) {
+        const uint32_t offset = 0xE5000000u | ((random() % 64) << 11) | (random() % 64);
+        const uint32_t mode = 0xE1000000u | (random() & 0x3FF);
+        for (SoftwareGpu* gpu : {fast.get(), reference.get()}) {
+            gpu->ExecuteCommand(std::span(&offset, 1));
+            gpu->ExecuteCommand(std::span(&mode, 1));
+        }
+        std::vector<uint32_t> words;
+        const bool rectangle = trial % 4 == 3;
+        const uint32_t code = rectangle ? 0x60 + (random() % 32) : 0x20 + (random() % 32);
+        words.push_back((code << 24) | (random() & 0xFFFFFF));
+        const uint32_t colour = words[0] & 0xFFFFFF;
+        PrimitiveAttributes a;
+        a.textured = (code & 0x04) != 0;
+        a.semiTransparent = (code & 0x02) != 0;
+        a.rawTexture = (code & 0x01) != 0;
+        if (!rectangle) {
+            a.gouraud = (code & 0x10) != 0;
+            const int n = (code & 0x08) ? 4 : 3;
+            RasterVertex v[4];
+            for (int k = 0; k < n; ++k) {
+                uint32_t vertexColour = colour;
+                if (k > 0 && a.gouraud) {
+                    vertexColour = random() & 0xFFFFFF;
+                    words.push_back(vertexColour | 0xAB000000u);  // top byte ignored
+                }
+                words.push_back(vertexWord());
+                v[k] = decode(words.back(), vertexColour);
+                if (a.textured) {
+                    uint32_t texture = random();
+                    if (k == 1) texture = (texture & 0x01FFFFFF);  // a page id with valid high bits
+                    words.push_back(texture);
+                    v[k].u = int32_t(texture & 0xFF), v[k].v = int32_t((texture >> 8) & 0xFF);
+                    if (k == 0) a.clut = uint16_t(texture >> 16);
+                    if (k == 1) reference->SetTexturePage(uint16_t(texture >> 16));
+                }
+            }
+            Reference::DrawTriangle(*reference, v[0], v[1], v[2], a);
+            if (n == 4) Reference::DrawTriangle(*reference, v[1], v[2], v[3], a);
+        } else {
+            words.push_back(vertexWord());
+            const RasterVertex corner = decode(words.back(), colour);
+            int32_t u = 0, v = 0;
+            if (a.textured) {
+                words.push_back(random());
+                u = int32_t(words.back() & 0xFF), v = int32_t((words.back() >> 8) & 0xFF);
+                a.clut = uint16_t(words.back() >> 16);
+            }
+            const uint32_t sizeCode = (code >> 3) & 3;
+            int32_t w = sizeCode == 1 ? 1 : (sizeCode == 2 ? 8 : 16), h = w;
+            if (sizeCode == 0) {
+                words.push_back(random() & 0x00FF007F);
+                w = int32_t(words.back() & 0x3FF), h = int32_t((words.back() >> 16) & 0x1FF);
+            }
+            Reference::DrawRectangle(*reference, corner.x, corner.y, w, h, u, v, colour, a);
+        }
+        ASSERT_EQ(fast->ExecuteCommand(words), words.size()) << "code " << code;
+        ASSERT_EQ((std::array{fast->draw.pageX, fast->draw.pageY, fast->draw.semiMode, fast->draw.textureDepth}),
+                  (std::array{reference->draw.pageX, reference->draw.pageY, reference->draw.semiMode,
+                              reference->draw.textureDepth}))
+            << "trial " << trial;
+        ASSERT_EQ(std::memcmp(fast->Vram(), reference->Vram(), kVramPixels * 2), 0)
+            << "trial " << trial << " code 0x" << std::hex << code;
+    }
 }
