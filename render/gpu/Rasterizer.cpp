@@ -172,23 +172,25 @@ inline void Shade(const PixelContext& c, uint16_t* destination, const int8_t* di
             if (texel == 0) return;
             top = texel & 0x8000;
             if constexpr (Blend >= 0) semi = top != 0;
-            const int32_t tr = int32_t(texel & 0x1F) << 3;
-            const int32_t tg = int32_t((texel >> 5) & 0x1F) << 3;
-            const int32_t tb = int32_t((texel >> 10) & 0x1F) << 3;
+            const int32_t tr = int32_t(texel & 0x1F), tg = int32_t((texel >> 5) & 0x1F);
+            const int32_t tb = int32_t((texel >> 10) & 0x1F);
             if constexpr (Raw) {
-                r = tr, g = tg, b = tb;
+                r = tr << 3, g = tg << 3, b = tb << 3;
             } else {
-                r = (tr * r) >> 7, g = (tg * g) >> 7, b = (tb * b) >> 7;
+                // (t << 3) * c >> 7 == t * c >> 4
+                r = (tr * r) >> 4, g = (tg * g) >> 4, b = (tb * b) >> 4;
             }
         }
-        if constexpr (Dither) {
-            const int32_t offset = ditherRow[x & 3];
-            r += offset, g += offset, b += offset;
-        }
         if constexpr (Dither || (Depth >= 0 && !Raw)) {
-            const int32_t ir = r + kClampOffset, ig = g + kClampOffset, ib = b + kClampOffset;
-            r5 = kClamp.to5[ir], g5 = kClamp.to5[ig], b5 = kClamp.to5[ib];
-            if constexpr (Blend == 3) r = kClamp.to3[ir] << 5, g = kClamp.to3[ig] << 5, b = kClamp.to3[ib] << 5;
+            // The dither offset moves the clamp table instead of the channels.
+            int32_t index = kClampOffset;
+            if constexpr (Dither) index += ditherRow[x & 3];
+            const uint8_t* to5 = kClamp.to5 + index;
+            r5 = to5[r], g5 = to5[g], b5 = to5[b];
+            if constexpr (Blend == 3) {
+                const uint8_t* to3 = kClamp.to3 + index;
+                r = to3[r] << 5, g = to3[g] << 5, b = to3[b] << 5;
+            }
         } else {
             r5 = uint32_t(r) >> 3, g5 = uint32_t(g) >> 3, b5 = uint32_t(b) >> 3;
         }
