@@ -195,12 +195,17 @@ inline void Shade(const PixelContext& c, uint16_t* destination, const int8_t* di
             r5 = uint32_t(r) >> 3, g5 = uint32_t(g) >> 3, b5 = uint32_t(b) >> 3;
         }
     }
-    if constexpr (Blend >= 0) {
+    if constexpr (Blend == 0) {
+        // (B + F) >> 1 on all three packed channels at once.
+        uint32_t colour = (b5 << 10) | (g5 << 5) | r5;
+        if (semi) colour = (((back & 0x7BDE) + (colour & 0x7BDE)) >> 1) + (back & colour & 0x0421);
+        *destination = uint16_t(colour | top | c.maskOr);
+        return;
+    }
+    if constexpr (Blend > 0) {
         if (semi) {
             const uint32_t br = back & 0x1F, bg = (back >> 5) & 0x1F, bb = (back >> 10) & 0x1F;
-            if constexpr (Blend == 0) {
-                r5 = (br + r5) >> 1, g5 = (bg + g5) >> 1, b5 = (bb + b5) >> 1;
-            } else if constexpr (Blend == 1) {
+            if constexpr (Blend == 1) {
                 r5 = std::min(br + r5, 31u), g5 = std::min(bg + g5, 31u), b5 = std::min(bb + b5, 31u);
             } else if constexpr (Blend == 2) {
                 r5 = br > r5 ? br - r5 : 0, g5 = bg > g5 ? bg - g5 : 0, b5 = bb > b5 ? bb - b5 : 0;
