@@ -1,7 +1,9 @@
 // Packets, ordering tables, the packet registry and the chain walk.
 #include "render/gpu/Packets.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
+#include "core/UnportedRegistry.h"
 #include "render/gpu/SoftwareGpu.h"
 
 #include <algorithm>
@@ -37,14 +39,7 @@ public:
             if (slots_[i].key == key) return slots_[i].index;
         }
         if (addresses_.size() > kMaxPacketIndex) {
-            const PacketDiagnostics& diagnostics = GetPacketDiagnostics();
-            constexpr const char* kName = "libgpu: more than 2^24 packet addresses linked";
-            if (diagnostics.reportUnported != nullptr) {
-                diagnostics.reportUnported(kName);
-            } else if (!overflowLogged_) {
-                overflowLogged_ = true;
-                Core::LogFormat(LogLevel::Warn, "render", "unported: {}", kName);
-            }
+            Core::ReportUnported("libgpu: more than 2^24 packet addresses linked");
             return kEndOfChain;
         }
         const uint32_t index = uint32_t(addresses_.size());
@@ -108,7 +103,6 @@ private:
     size_t mask_ = 0;
     std::vector<uint32_t> stamps_;
     uint32_t epoch_ = 0;
-    bool overflowLogged_ = false;
 };
 
 PacketRegistry& Registry() {
@@ -116,10 +110,7 @@ PacketRegistry& Registry() {
     return registry;
 }
 
-void LogSymbol(const void* address) {
-    const PacketDiagnostics& diagnostics = GetPacketDiagnostics();
-    if (diagnostics.logAddressSymbol != nullptr) diagnostics.logAddressSymbol(address);
-}
+void LogSymbol(const void* address) { Core::LogAddressSymbol(address); }
 
 }  // namespace
 

@@ -38,10 +38,6 @@ size_t PacketRegistrySize();
 // ---- Diagnostics supplied by the host --------------------------------------
 
 struct PacketDiagnostics {
-    // Reports a console-library call that has no native form (first one logged, the rest counted).
-    void (*reportUnported)(const char* name) = nullptr;
-    // Names the symbol or record an address belongs to.
-    void (*logAddressSymbol)(const void* address) = nullptr;
     // The frame's packet buffers and ordering tables, named in the cycle diagnostic.
     const void* packetBuffers[2] = {nullptr, nullptr};
     const void* orderingTables[2] = {nullptr, nullptr};
