@@ -16,7 +16,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace OV::Launcher;
@@ -189,6 +192,21 @@ TEST_F(ReleaseQuery, UntrustedServersAreRefused) {
     EXPECT_EQ(Server().Requests().size(), before);  // no request got past the handshake
     Use("good");
     EXPECT_TRUE(FetchLatestRelease());
+}
+
+TEST_F(ReleaseQuery, NobodyListening) {
+    // A loopback port that was free a moment ago.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    SetHttpEndpointForTesting({ntohs(address.sin_port), Server().Authority()});
+    const std::string error = FetchLatestRelease().ErrorText();
+    EXPECT_TRUE(IsNetworkError(error)) << error;
 }
 
 // ---- Package download
@@ -368,7 +386,6 @@ TEST_F(Install, FailuresBeforeTheApplyChangeNothing) {
     const std::string unchanged = "\nYour current version was not changed.";
     auto failingLauncher = NewFiles();
     failingLauncher["OV.Launcher"] = "#!/bin/sh\nexit 1\n";
-    auto notExecutable = NewFiles();
 
     const struct {
         std::string name;
