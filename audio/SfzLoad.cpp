@@ -1,5 +1,7 @@
 #include "audio/SfzLoad.h"
 
+#include "audio/formats/SampleFiles.h"
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -39,16 +41,6 @@ bool IsOpcodeName(std::string_view name) {
     if (name.empty()) return false;
     for (char c : name)
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    return true;
-}
-
-// The bare file name of the sample: no folder part, no parent or current folder,
-// nothing a path could be built from.
-bool IsBareFileName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    if (name.find("..") != std::string_view::npos) return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
     return true;
 }
 
@@ -131,7 +123,7 @@ Core::Result<SfzRegionText> ParseSfzRegion(std::string_view text, const std::fil
         }
     }
     if (!hasSample) return SfzError(sfzPath, "no sample=");
-    if (!IsBareFileName(region.sample))
+    if (!IsBareSampleFileName(region.sample))
         return SfzError(sfzPath, fmt::format("sample '{}' is not a bare file name", region.sample));
     if (!hasLoopMode) return SfzError(sfzPath, "no loop_mode=");
     if (region.loopMode == SfzLoopMode::LoopContinuous && !(region.hasLoopStart && region.hasLoopEnd))

@@ -1,6 +1,7 @@
 #include "audio/XaPlayback.h"
 
 #include "audio/NativeMixOutput.h"
+#include "audio/formats/XaTrack.h"
 #include "core/Log.h"
 
 #include <FLAC/stream_decoder.h>
@@ -151,11 +152,6 @@ void SetXaVolumeSource(int16_t cdVolume, bool mono) {
     g_mono = mono;
 }
 
-std::filesystem::path XaTrackFlacPath(const std::filesystem::path& root, const std::string& discPath) {
-    const std::u8string name(discPath.begin(), discPath.end());
-    return root / "audio" / "streams" / "xa" / std::filesystem::path(name + u8".flac");
-}
-
 void PublishXaVolume() {
     const uint32_t packed = static_cast<uint16_t>(g_cdVolume) | static_cast<uint32_t>(g_attenuation) << 16 |
                             (g_mono ? 1u << 24 : 0u);
@@ -206,7 +202,7 @@ bool StartXaPlayback(int64_t sector, int32_t volume) {
         return false;
     }
 
-    const std::filesystem::path path = XaTrackFlacPath(entry->dataRoot, entry->discPath);
+    const std::filesystem::path path = XaFlacPath(entry->dataRoot, entry->discPath);
     const std::string pathText = PathText(path);
     std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder(FLAC__stream_decoder_new());
     FlacContext context;

@@ -32,9 +32,6 @@ void SetXaVolumeSource(int16_t cdVolume, bool mono);
 using XaStopHook = void (*)();
 void SetXaStopHook(XaStopHook hook);
 
-// <root>/audio/streams/xa/<disc path>.flac
-std::filesystem::path XaTrackFlacPath(const std::filesystem::path& root, const std::string& discPath);
-
 bool StartXaPlayback(int64_t sector, int32_t volume);
 // 0 idle or finished, 1 playing or draining, -1 failed.
 int PollXaPlayback();

@@ -1,5 +1,6 @@
 #include "audio/NativeMixOutput.h"
 #include "audio/XaPlayback.h"
+#include "audio/formats/XaTrack.h"
 #include "core/Log.h"
 
 #include "AudioFixtures.h"
@@ -72,7 +73,7 @@ protected:
         return false;
     }
 
-    std::filesystem::path Flac(const std::string& discPath) { return XaTrackFlacPath(dir.Path(), discPath); }
+    std::filesystem::path Flac(const std::string& discPath) { return XaFlacPath(dir.Path(), discPath); }
 
     // The device's next output.
     std::vector<float> Play(int frames) {
@@ -89,7 +90,7 @@ protected:
 };
 
 TEST_F(XaPlaybackTest, TheConvertedTrackLiesUnderTheDataFolder) {
-    EXPECT_EQ(XaTrackFlacPath("/data", "SOUND/VOICE.XA"), std::filesystem::path("/data/audio/streams/xa/SOUND/VOICE.XA.flac"));
+    EXPECT_EQ(XaFlacPath("/data", "SOUND/VOICE.XA"), std::filesystem::path("/data/audio/streams/xa/SOUND/VOICE.XA.flac"));
 }
 
 TEST_F(XaPlaybackTest, StereoAndMonoTracksPlayScaledByTheVolume) {
