@@ -2,6 +2,7 @@
 #include "core/CrashHandler.h"
 #include "core/platform/Platform.h"
 #include "launcher/Startup.h"
+#include "launcher/window/App.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     environment.askYesNo = [](const std::string& title, const std::string& text) {
         return OV::Core::AskYesNoMessageBox(title, text);
     };
-    environment.runWindow = [](const OV::Launcher::Settings&, const std::filesystem::path&,
-                               const std::filesystem::path&) { return OV::Launcher::RunWithoutWindow(stderr); };
+    environment.runWindow = [](const OV::Launcher::Settings& settings, const std::filesystem::path& game,
+                               const std::filesystem::path& state) { return OV::Launcher::App::Run(settings, game, state); };
     return OV::Launcher::RunLauncher(std::vector<std::string>(argv, argv + argc), environment);
 }

@@ -2,46 +2,43 @@
 
 #include "core/Process.h"
 #include "extract/FfmpegTools.h"
+#include "launcher/GameFiles.h"
+#include "launcher/LatestRelease.h"
+#include "launcher/Prepare.h"
 #include "launcher/Release.h"
 #include "launcher/Settings.h"
+#include "launcher/UpdateInstall.h"
 #include "launcher/Verify.h"
 #include "launcher/window/JobServices.h"
 
 namespace OV::Launcher {
 
-namespace {
-
-Core::Status Unavailable(const char* what) {
-    return Core::MakeError(std::string(what) + " is not available in this build.");
-}
-
-}  // namespace
-
 JobServices DefaultJobServices() {
     JobServices services;
     services.verifyDisc = [](const std::filesystem::path& image, const JobServices::PercentProgress& progress) -> Core::Status {
-        Core::Result<VerifiedDisc> disc = VerifyBin(image, progress);
+        Core::Result<VerifiedDisc> disc = VerifyDisc(image, progress);
         if (!disc.Ok()) return std::move(disc).TakeError();
-        return {};
+        return {};  // the VerifiedDisc (and its open handle) is not passed on
     };
-    services.prepare = [](const Settings&, const std::filesystem::path&, const std::filesystem::path&,
-                          const JobServices::StageProgress&) -> Core::Result<std::filesystem::path> {
-        return Unavailable("Asset preparation").TakeError();
+    services.prepare = [](const Settings& settings, const std::filesystem::path& gameFolder,
+                          const std::filesystem::path& stateFolder, const JobServices::StageProgress& progress) {
+        return Prepare(settings, gameFolder, stateFolder, progress);
     };
     services.gameCommandLine = [](const std::filesystem::path& gameFolder, const std::filesystem::path& assets,
-                                  const Settings& settings) {
-        return std::vector<std::string>{(gameFolder / "OV.Desktop").string(), "--data", assets.string(), "--save-dir",
-                                        settings.saves.string()};
-    };
+                                  const Settings& settings) { return BuildGameCommandLine(gameFolder, assets, settings); };
     services.runProcess = [](const std::vector<std::string>& arguments, const std::filesystem::path& output) {
         return Core::RunProcess(arguments, output);
     };
-    services.fetchLatestRelease = []() -> Core::Result<ReleaseOffer> { return Unavailable("The release check").TakeError(); };
-    services.installUpdate = [](const ReleaseOffer&, const std::filesystem::path&, const JobServices::TextProgress&) {
-        return Unavailable("The update install");
+    services.fetchLatestRelease = [] { return FetchLatestRelease(); };
+    services.installUpdate = [](const LatestRelease& release, const std::filesystem::path& gameFolder,
+                                const JobServices::TextProgress& progress) {
+        return InstallUpdate(release, gameFolder, progress);
     };
-    services.startUpdatedLauncher = [](const std::filesystem::path&, const std::filesystem::path&) {
-        return Unavailable("The launcher restart");
+    services.startUpdatedLauncher = [](const std::filesystem::path& gameFolder,
+                                       const std::filesystem::path& stateFolder) -> Core::Status {
+        Core::Result<pid_t> started = StartUpdatedLauncher(gameFolder, stateFolder);
+        if (!started.Ok()) return std::move(started).TakeError();
+        return {};
     };
     services.installedVersion = [](const std::filesystem::path& gameFolder) { return ReadInstalledVersion(gameFolder); };
     services.findFfmpeg = [] { return Extract::FindFfmpeg(); };

@@ -5,6 +5,8 @@
 // the returned actions (dialogs, the update offer, the restart).
 
 #include "core/Result.h"
+#include "launcher/LatestRelease.h"
+#include "launcher/Prepare.h"
 #include "launcher/window/Look.h"
 
 #include <cstdint>
@@ -20,22 +22,12 @@ enum class Job : int32_t { None = 0, Verify = 1, Play = 2, Update = 3 };
 
 // One progress report of a job (stage 0 = the disc is still being verified, or the
 // update is running; any other stage = the disc has passed; 5 = the game runs).
-struct JobProgress {
-    int32_t stage = 0;
-    std::string text;
-    int32_t percent = 0;  // below 0: indeterminate
-};
+using JobProgress = ProgressUpdate;
 
 inline constexpr int32_t kGameSessionStage = 5;
 
-// The latest published release as the window needs it.
-struct ReleaseOffer {
-    std::string tag;
-    std::string page;
-    std::string download;  // empty: nothing to install
-    uint64_t bytes = 0;
-    std::string sha256;
-};
+// The latest published release.
+using ReleaseOffer = LatestRelease;
 
 struct JobResult {
     Job job = Job::None;
