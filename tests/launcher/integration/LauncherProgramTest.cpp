@@ -150,11 +150,13 @@ TEST_F(LauncherProgram, TheShippedProgramWithoutSupportedDump) {
     const Ran prepare = run({"--prepare-only", "--cue", (dir / "disc.bin").string(), "--state-dir", state.string()});
     EXPECT_EQ(prepare.code, 1);
     EXPECT_EQ(prepare.err, std::string("launcher: ") + kNoSupportedDumpMessage + "\n");
-    // No console mode: the window of this build is not there; the console modes are named.
-    const Ran window = run({"--state-dir", state.string()});
+    // No console mode and no display: the window cannot open, and says so.
+    const Ran window = Launch({kLauncher.string(), "--state-dir", state.string()},
+                              {"DISPLAY=", "WAYLAND_DISPLAY=", "HOME=" + (dir / "home").string(),
+                               "XDG_DATA_HOME=" + (dir / "home").string()},
+                              scratch);
     EXPECT_EQ(window.code, 1);
-    EXPECT_NE(window.err.find("--verify-only"), std::string::npos) << window.err;
-    EXPECT_NE(window.err.find("--prepare-only"), std::string::npos) << window.err;
+    EXPECT_EQ(window.err, "Ostrevane Native: Cannot initialize the window system. Is a display available?\n");
     // An error outside the console modes goes to the message box, here its text on stderr.
     const Ran unknown = run({"--bogus", "value"});
     EXPECT_EQ(unknown.code, 1);

@@ -1,6 +1,7 @@
 // The launcher window under a virtual X server: its look at known points, a
 // verification job on a fixture disc, and closing only while no job runs.
 
+#include "../LauncherFixtures.h"
 #include "launcher/Verify.h"
 #include "launcher/window/App.h"
 #include "launcher/window/Dialogs.h"
@@ -23,10 +24,10 @@ extern char** environ;
 namespace OV::Launcher {
 namespace {
 
-// Starts Xvfb on a free display for the whole program when no display is set.
-class XvfbEnvironment : public ::testing::Environment {
+// Starts Xvfb on a free display for the window tests when no display is set.
+class XvfbServer {
 public:
-    void SetUp() override {
+    void Start() {
         if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) return;
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -48,17 +49,27 @@ public:
         ASSERT_FALSE(display.empty()) << "Xvfb did not report its display";
         setenv("DISPLAY", (":" + display).c_str(), 1);
     }
-    void TearDown() override {
+    void Stop() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+        unsetenv("DISPLAY");
+        pid_ = -1;
     }
 
 private:
     pid_t pid_ = -1;
 };
 
-const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+class WindowIntegration : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server().Start(); }
+    static void TearDownTestSuite() { server().Stop(); }
+    static XvfbServer& server() {
+        static XvfbServer instance;
+        return instance;
+    }
+};
 
 struct Pixel {
     int r, g, b;
@@ -147,7 +158,7 @@ guint Guard(AppProbe*& probe, std::function<void()> release = {}) {
         new Data{&probe, std::move(release)});
 }
 
-TEST(WindowIntegration, VerifiesAFixtureDiscAndPaintsThePanels) {
+TEST_F(WindowIntegration, VerifiesAFixtureDiscAndPaintsThePanels) {
     OV::Test::TempDir dir;
     std::string bytes(2352 * 16, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
@@ -208,7 +219,7 @@ TEST(WindowIntegration, VerifiesAFixtureDiscAndPaintsThePanels) {
     SetSupportedDumpForTesting({});
 }
 
-TEST(WindowIntegration, RefusesToCloseWhileAJobRuns) {
+TEST_F(WindowIntegration, RefusesToCloseWhileAJobRuns) {
     OV::Test::TempDir dir;
     OV::Test::WriteFile(dir / "disc.bin", "x");
     std::mutex mutex;
@@ -251,6 +262,62 @@ TEST(WindowIntegration, RefusesToCloseWhileAJobRuns) {
     EXPECT_TRUE(closed);
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0], kCloseRefusal);
+}
+
+// Verify, then Play with the real preparation: stand-ins for OV.Extract, FFmpeg and
+// OV.Desktop; the game gets its command line and the window ends ready again.
+TEST_F(WindowIntegration, VerifyThenPlayWithStandInPrograms) {
+    OV::Test::TempDir dir;
+    const std::string bin = OV::Test::MakeLauncherDiscBin(40);
+    OV::Test::WriteFile(dir / "disc.bin", bin);
+    OV::Test::AcceptAsSupportedDump(bin);
+    OV::Test::WriteExtraction(dir / "disc.bin", dir / "template", false);
+    OV::Test::WriteFakeExtract(dir / "game" / "OV.Extract", dir / "template");
+    OV::Test::WriteFakeFfmpeg(dir / "ffmpeg");
+    OV::Test::WriteScript(dir / "game" / "OV.Desktop", "echo \"$@\" > \"$(cd \"${0%/*}\" && pwd)/game.args\"\n");
+    std::filesystem::create_directories(dir / "state");
+
+    auto services = std::make_shared<JobServices>(DefaultJobServices());
+    services->fetchLatestRelease = []() -> Core::Result<ReleaseOffer> { return Core::MakeError("offline"); };
+    Messages messages;
+    AppProbe* probe = nullptr;
+    std::vector<std::string> headings;
+    int done = 0;
+    AppHooks hooks;
+    hooks.onReady = [&](AppProbe& app) { probe = &app; };
+    hooks.afterRecord = [&](AppProbe& app, const WindowRecord& record) {
+        if (std::holds_alternative<JobProgress>(record) && app.State().busyJob == Job::Play)
+            headings.push_back(app.ControlText(kStatusHeading));
+        if (!std::holds_alternative<JobResult>(record)) return;
+        ++done;
+        if (done == 1) {
+            EXPECT_EQ(app.ControlText(kStatusHeading), "Ready to play");
+            EXPECT_TRUE(app.ControlEnabled(kPlay));
+            app.Click(kPlay);
+            EXPECT_EQ(app.State().busyJob, Job::Play);
+            EXPECT_FALSE(app.ControlEnabled(kPlay));
+            return;
+        }
+        EXPECT_EQ(app.State().jobMessage, "");
+        EXPECT_EQ(app.ControlText(kStatusHeading), "Ready for another session");
+        EXPECT_TRUE(app.RequestClose());
+    };
+    const guint guard = Guard(probe);
+    const Settings settings{dir / "disc.bin", dir / "saves", dir / "ffmpeg"};
+    EXPECT_EQ(App::Run(settings, dir / "game", dir / "state", services, hooks), 0);
+    g_source_remove(guard);
+    EXPECT_EQ(done, 2);
+    EXPECT_TRUE(messages.texts.empty()) << (messages.texts.empty() ? "" : messages.texts[0]);
+    ASSERT_FALSE(headings.empty());
+    EXPECT_EQ(headings.back(), "Game session");
+    EXPECT_NE(std::find(headings.begin(), headings.end(), "Preparing your game"), headings.end());
+    ASSERT_TRUE(std::filesystem::exists(dir / "game" / "game.args"));
+    EXPECT_EQ(OV::Test::ReadFile(dir / "game" / "game.args"),
+              "--data " + (dir / "state" / "assets").string() + " --save-dir " + (dir / "saves").string() + "\n");
+    const Core::Result<Settings> saved = LoadSettings(dir / "state");  // Play saves the chosen paths
+    ASSERT_TRUE(saved.Ok());
+    EXPECT_EQ(saved->cue, dir / "disc.bin");
+    SetSupportedDumpForTesting({});
 }
 
 }  // namespace
