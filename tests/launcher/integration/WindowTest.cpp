@@ -12,9 +12,10 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <mutex>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,11 +37,19 @@ public:
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        ASSERT_EQ(posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            // The server ends with the test program, and does not hold its output open.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            close(fds[0]);
+            execvp("Xvfb", argv.data());
+            _exit(127);
+        }
         close(fds[1]);
         std::string display;
         char c;
@@ -91,6 +100,7 @@ public:
     int Width() const { return cairo_image_surface_get_width(surface_); }
     int Height() const { return cairo_image_surface_get_height(surface_); }
     Pixel At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= Width() || y >= Height()) return {-1, -1, -1};
         const unsigned char* data = cairo_image_surface_get_data(surface_);
         const uint32_t value = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface_) + x * 4);
         return {int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF)};
@@ -262,6 +272,43 @@ TEST_F(WindowIntegration, RefusesToCloseWhileAJobRuns) {
     EXPECT_TRUE(closed);
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0], kCloseRefusal);
+}
+
+// A window shorter than the form scrolls; the keyboard focus brings a control into view.
+TEST_F(WindowIntegration, ShortWindowScrollsToTheFocusedControl) {
+    OV::Test::TempDir dir;
+    Messages messages;
+    AppProbe* probe = nullptr;
+    AppHooks hooks;
+    hooks.onReady = [&](AppProbe& app) {
+        probe = &app;
+        gtk_window_resize(GTK_WINDOW(app.Window()), 900, 450);
+        Settle();
+        const FormLayout& layout = app.CurrentLayout();
+        EXPECT_EQ(layout.visible, 450 * 96 / app.Dpi());
+        EXPECT_TRUE(layout.Scrollable());
+        EXPECT_EQ(layout.scroll, 0);
+        app.Focus(kFfmpegField);
+        Settle();
+        EXPECT_TRUE(app.ControlHasFocus(kFfmpegField));
+        EXPECT_EQ(app.CurrentLayout().scroll, 469 - layout.visible + 8);
+        EXPECT_FALSE(app.ControlEnabled(kPlay));  // nothing verified yet
+
+        Snapshot shot(GTK_WIDGET(app.Window()));
+        shot.Save("scrolled.png");
+        const int dpi = app.Dpi();
+        const int scroll = app.CurrentLayout().scroll;
+        const int W = app.CurrentLayout().width;
+        EXPECT_TRUE(Near(shot.At(Scale(30, dpi), Scale(400 - scroll, dpi)), Colour::kPanel));  // media panel
+        EXPECT_TRUE(Near(shot.At(Scale(10, dpi), Scale(300 - scroll, dpi)), Colour::kBackground));
+        (void)W;
+        EXPECT_TRUE(Near(shot.At(Scale(200, dpi), Scale(443 - 5 - scroll, dpi)), Colour::kAccent));  // focused box outline
+        EXPECT_TRUE(app.RequestClose());
+    };
+    const guint guard = Guard(probe);
+    EXPECT_EQ(App::Run({}, dir.Path(), dir.Path(), QuietServices(), hooks), 0);
+    g_source_remove(guard);
+    EXPECT_TRUE(messages.texts.empty());
 }
 
 // Verify, then Play with the real preparation: stand-ins for OV.Extract, FFmpeg and
