@@ -26,6 +26,7 @@ namespace {
 
 constexpr uint32_t kIsoSector = 2048;
 constexpr int32_t kMaxDirectoryDepth = 16;
+constexpr uint32_t kMaxDirectoryBytes = 16u << 20;
 
 uint32_t ReadLe32(const uint8_t* p) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
@@ -321,6 +322,10 @@ Status ScanIsoDirectory(Disc& disc, uint32_t extent, uint32_t size, const std::s
     const uint32_t sectors = static_cast<uint32_t>((uint64_t{size} + kIsoSector - 1) / kIsoSector);
     if (uint64_t{extent} + sectors > image.sectorCount)
         return MakeError("ISO9660 directory extends beyond the disc image");
+    // Real directories span a few sectors; a damaged size must not size the buffer.
+    if (size > kMaxDirectoryBytes)
+        return MakeError(fmt::format("ISO9660 directory '{}' is too large ({} bytes)",
+                                     prefix.empty() ? std::string("/") : Printable(prefix), size));
     // Each directory of a well-formed tree is listed exactly once; a second visit
     // means a record points back at an ancestor or into another branch.
     if (std::find(disc.scannedDirectories_.begin(), disc.scannedDirectories_.end(), extent) !=
