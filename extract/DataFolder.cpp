@@ -280,6 +280,9 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
         LogFormat(LogLevel::Error, kLogChannel, "cannot create the data manifest in {}", outputFolder.string());
         return kExitFailure;
     }
+    // The stream index of an earlier run goes too: a failed run leaves no marker.
+    std::error_code ignored;
+    fs::remove(outputFolder / "audio" / "streams" / "index.json", ignored);
 
     if (!ffmpeg)
         LogFormat(LogLevel::Warn, kLogChannel, "FFmpeg not found (PATH or --ffmpeg): movies are listed, not converted");
