@@ -1,6 +1,7 @@
 #include "content/DiscRead.h"
 
 #include "content/ContentStore.h"
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ int32_t ReadDiscSectors(int32_t first, uint32_t count, void* destination) {
     }
     LogFormat(LogLevel::Error, "content", "no extracted file holds sector {} (read of {} bytes at sector {})", sector,
               count, first);
-    LogFormat(LogLevel::Warn, "content", "bad disc read");
+    Core::LogStackTrace("bad disc read");
     std::memset(out, 0, remaining);
     return 0;
 }

@@ -61,20 +61,6 @@ Core::Status SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-Core::Status WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    if (auto written = WriteAndSync(temporary, bytes); !written) {
-        ::unlink(temporary.c_str());
-        return written;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return SystemError("rename", path, error);
-    }
-    return SyncFolder(path.parent_path());
-}
 
 Core::Status WriteFileDurably(const std::filesystem::path& path, std::string_view bytes) {
     return WriteAndSync(path, bytes);

@@ -3,6 +3,7 @@
 // file descriptors so that every failure (write, fsync, close) is seen, and the data is
 // on disk before a completion marker is published.
 
+#include "core/AtomicFile.h"
 #include "core/Result.h"
 
 #include <cstdint>
@@ -11,10 +12,6 @@
 #include <string_view>
 
 namespace OV::Audio {
-
-// Writes `bytes` to "<path>.tmp", flushes it to disk, renames it over `path` and
-// flushes the folder, so `path` holds either its old or its new content, never a part.
-Core::Status WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Creates or truncates `path`, writes `bytes` and flushes them to disk before closing.
 // For files whose completeness is vouched for by a marker written afterwards.

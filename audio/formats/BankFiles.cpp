@@ -142,7 +142,7 @@ Core::Status ExportAudioBank(const DecodedWaveBank& bank, const std::filesystem:
         const auto sfzPath = BankInstrumentSfzPath(root, bank.bankId, static_cast<uint32_t>(i));
         if (auto written = WriteWavAndSfz(bank.samples[i], sfzPath, kBankSampleRate); !written) return written;
     }
-    if (!WriteFileAtomically(folder / kBankJsonName, document.dump(2) + "\n")) {
+    if (!Core::WriteFileAtomically(folder / kBankJsonName, document.dump(2) + "\n")) {
         return Core::MakeError("writing audio bank metadata");
     }
     return {};

@@ -67,7 +67,7 @@ Core::Status ExportQuavStream(const DecodedQuavStream& stream, const std::filesy
             return written;
         }
     }
-    if (!WriteFileAtomically(folder / kStreamJsonName, WriteStreamJson(stream).dump(2) + "\n")) {
+    if (!Core::WriteFileAtomically(folder / kStreamJsonName, WriteStreamJson(stream).dump(2) + "\n")) {
         return Core::MakeError("writing stream metadata");
     }
     return {};

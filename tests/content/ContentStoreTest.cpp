@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kHeader = "lba\tsize\tform\tpath\n";
 
-// Collects log records of channel "content" while alive.
+// Collects log records of channel "content" (and the first line of stack reports) while alive.
 class LogCapture {
 public:
     LogCapture() {
@@ -26,7 +26,8 @@ public:
         OV::Core::SetConsoleLogLevel(LogLevel::Off);
         OV::Core::SetLogChannels("*");
         previous_ = OV::Core::SetLogSink([this](const LogRecord& r) {
-            if (r.channel == "content") records.emplace_back(r.level, std::string(r.message));
+            if (r.channel == "content" || (r.channel == "stack" && !r.message.starts_with("  #")))
+                records.emplace_back(r.level, std::string(r.message));
         });
     }
     ~LogCapture() { OV::Core::SetLogSink(previous_); }
