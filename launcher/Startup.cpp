@@ -1,5 +1,8 @@
 #include "launcher/Startup.h"
 
+#include "core/CrashHandler.h"
+#include "core/Log.h"
+#include "core/platform/Platform.h"
 #include "launcher/UpdateApply.h"
 #include "launcher/Verify.h"
 
@@ -222,6 +225,20 @@ int RunLauncher(const std::vector<std::string>& arguments, const StartupEnvironm
         }
         return 1;
     }
+}
+
+int LauncherMain(int argc, char** argv, const fs::path& gameFolder) {
+    Core::InstallCrashHandlers();
+    Core::SetConsoleLogLevel(Core::LogLevel::Warn);
+    StartupEnvironment environment;
+    environment.gameFolder = gameFolder;
+    environment.userDataDirectory = [] { return Core::UserDataDirectory(); };
+    environment.showError = [](const std::string& text) { Core::ShowErrorMessageBox("Ostrevane Native", text); };
+    environment.askYesNo = [](const std::string& title, const std::string& text) {
+        return Core::AskYesNoMessageBox(title, text);
+    };
+    environment.runWindow = [](const Settings&, const fs::path&, const fs::path&) { return RunWithoutWindow(stderr); };
+    return RunLauncher(std::vector<std::string>(argv, argv + argc), environment);
 }
 
 }  // namespace OV::Launcher
