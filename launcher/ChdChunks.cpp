@@ -62,6 +62,8 @@ void ChdChunks::Work(unsigned worker) {
 }
 
 Core::Result<size_t> ChdChunks::Next(std::span<uint8_t> buffer) {
+    // The worker that failed has stopped: its later chunks never come.
+    if (!failed_.empty()) return Core::MakeError(failed_);
     if (next_ >= chunkCount_) return size_t{0};
     const uint64_t chunk = next_++;
     if (threads_.empty()) {
@@ -78,6 +80,7 @@ Core::Result<size_t> ChdChunks::Next(std::span<uint8_t> buffer) {
     changed_.wait(guard, [&] { return slot.ready && slot.chunk == chunk; });
     Core::Result<size_t> result = size_t{0};
     if (!slot.error.empty()) {
+        failed_ = slot.error;
         result = Core::MakeError(slot.error);
     } else {
         std::memcpy(buffer.data(), slot.bytes.data(), slot.size);

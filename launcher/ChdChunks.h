@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,7 @@ private:
     uint32_t chunkSectors_ = 0;
     uint64_t chunkCount_ = 0;
     uint64_t next_ = 0;  // the chunk the caller takes next
+    std::string failed_;  // the error once returned, returned again after
     std::vector<std::unique_ptr<Content::Disc>> owned_;
     std::vector<Content::Disc*> readers_;
     std::vector<Slot> slots_;

@@ -154,6 +154,7 @@ TEST_F(VerifyDiscTest, ChunksDecodedAheadComeInOrder) {
     EXPECT_TRUE(got.ErrorText().starts_with("CHD read failed at sector ")) << got.ErrorText();
     EXPECT_GT(good, 0u);
     EXPECT_LT(good, bin.size());
+    EXPECT_EQ(chunks.Next(buffer).ErrorText(), got.ErrorText());  // and again, never a wait
 }
 
 TEST_F(VerifyDiscTest, BuildWithoutSupportedDumpRefusesEveryDisc) {
