@@ -1,2 +1,4 @@
 // OV.Desktop: the game.
-int main() { return 0; }
+#include "core/host/Startup.h"
+
+int main(int argc, char** argv) { return OV::Core::AppMain(argc, argv); }

@@ -1,0 +1,39 @@
+#include "core/host/NeighbourServices.h"
+
+namespace OV::Core {
+namespace {
+
+NeighbourServices gServices;
+
+template <typename Function, typename... Args>
+void CallIfSet(Function function, Args&&... args) {
+    if (function != nullptr) function(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+NeighbourServices& GetNeighbourServices() { return gServices; }
+void ResetNeighbourServices() { gServices = NeighbourServices{}; }
+
+void ResetRoomAiBindings() { CallIfSet(gServices.resetRoomAiBindings); }
+void InitSoundSystem() { CallIfSet(gServices.initSoundSystem); }
+void InitCdRequests() { CallIfSet(gServices.initCdRequests); }
+void SetReverbEnabled(int32_t enabled) { CallIfSet(gServices.setReverbEnabled, enabled); }
+void StopCurrentMusic() { CallIfSet(gServices.stopCurrentMusic); }
+void SoundStopAllMusic() { CallIfSet(gServices.soundStopAllMusic); }
+void SoundStopAllEffects() { CallIfSet(gServices.soundStopAllEffects); }
+void StopSoundTick() { CallIfSet(gServices.stopSoundTick); }
+void ResetSoundSessionFlags() { CallIfSet(gServices.resetSoundSessionFlags); }
+void ClearSoundRequestId() { CallIfSet(gServices.clearSoundRequestId); }
+uint32_t RunTitleMenu() { return gServices.runTitleMenu != nullptr ? gServices.runTitleMenu() : 0; }
+void RunEnding() { CallIfSet(gServices.runEnding); }
+void CancelStagedResume() { CallIfSet(gServices.cancelStagedResume); }
+void SetNativeSaveDirectory(const std::filesystem::path& folder) { CallIfSet(gServices.setNativeSaveDirectory, folder); }
+void ShutdownNativeSaves() { CallIfSet(gServices.shutdownNativeSaves); }
+void CollectSaveState() { CallIfSet(gServices.collectSaveState); }
+void ClearLoadedFromSaveFlag() { CallIfSet(gServices.clearLoadedFromSaveFlag); }
+void ClearSessionTransitionState() { CallIfSet(gServices.clearSessionTransitionState); }
+void ServiceFileLoadSlots() { CallIfSet(gServices.serviceFileLoadSlots); }
+uint32_t FramePacing() { return gServices.framePacing != nullptr ? gServices.framePacing() : 2; }
+
+}  // namespace OV::Core
