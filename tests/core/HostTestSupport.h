@@ -75,6 +75,7 @@ inline void ResetHostGlobals() {
     Core::ResetNeighbourServices();
     Core::ResetHostServices();
     Core::SetLogTick(0);
+    Core::SetLogLevel(Core::LogLevel::Off);
 }
 
 // A clock that moves by a fixed amount at every reading.
