@@ -31,6 +31,7 @@ class LogRecorder {
 public:
     LogRecorder() {
         previousConsole_ = Core::SetConsoleLogLevel(Core::LogLevel::Off);
+        previousMinimum_ = Core::GetLogLevel();
         Core::SetLogLevel(Core::LogLevel::Trace);
         Core::SetLogChannels("*");
         Core::SetLogSink([this](const Core::LogRecord& record) {
@@ -40,7 +41,7 @@ public:
     }
     ~LogRecorder() {
         Core::SetLogSink({});
-        Core::SetLogLevel(Core::LogLevel::Off);
+        Core::SetLogLevel(previousMinimum_);
         Core::SetConsoleLogLevel(previousConsole_);
     }
     LogRecorder(const LogRecorder&) = delete;
@@ -65,6 +66,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<LoggedLine> lines_;
     Core::LogLevel previousConsole_;
+    Core::LogLevel previousMinimum_;
 };
 
 inline void ResetHostGlobals() {
@@ -75,7 +77,6 @@ inline void ResetHostGlobals() {
     Core::ResetNeighbourServices();
     Core::ResetHostServices();
     Core::SetLogTick(0);
-    Core::SetLogLevel(Core::LogLevel::Off);
 }
 
 // A clock that moves by a fixed amount at every reading.

@@ -41,6 +41,8 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("OV_DISC");
         gEntryBlanks = 0;
+        minimum_ = GetLogLevel();
+        console_ = SetConsoleLogLevel(LogLevel::Off);
         OV::Test::WriteFile(data_ / "files.tsv", "");
         HostServices& services = GetHostServices();
         services.installCrashHandlers = [] {};
@@ -63,7 +65,8 @@ protected:
     }
     void TearDown() override {
         OV::Test::ResetHostGlobals();
-        SetLogLevel(LogLevel::Off);
+        SetLogLevel(minimum_);
+        SetConsoleLogLevel(console_);
         SetLogChannels("*");
     }
 
@@ -85,6 +88,8 @@ protected:
     std::vector<std::string> printed_;
     std::optional<std::string> presenterError_;
     OV::Test::SteppingClock clock_;
+    LogLevel minimum_ = LogLevel::Info;
+    LogLevel console_ = LogLevel::Info;
 };
 
 struct StartupCase {
