@@ -4,6 +4,7 @@
 #include "core/host/CommandLine.h"
 #include "core/platform/ImageFile.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,7 +12,12 @@
 namespace OV::Core {
 namespace {
 
-uint32_t Scale5(uint32_t c) { return c * 255 / 31; }
+// floor(c * 255 / 31) for each 5-bit level.
+constexpr auto kLevels = [] {
+    std::array<uint32_t, 32> levels{};
+    for (uint32_t c = 0; c < 32; ++c) levels[c] = c * 255 / 31;
+    return levels;
+}();
 
 void WriteRawPages(const std::filesystem::path& path, uint64_t tick, const uint16_t* vram) {
     // Little-endian 16-bit pixels, row-major.
@@ -29,8 +35,7 @@ void WriteRawPages(const std::filesystem::path& path, uint64_t tick, const uint1
 }  // namespace
 
 uint32_t VramPixelToRgba(uint16_t p) {
-    const uint32_t red = Scale5(p & 31u), green = Scale5((p >> 5) & 31u), blue = Scale5((p >> 10) & 31u);
-    return red | green << 8 | blue << 16 | 0xFF000000u;
+    return kLevels[p & 31u] | kLevels[(p >> 5) & 31u] << 8 | kLevels[(p >> 10) & 31u] << 16 | 0xFF000000u;
 }
 
 void CaptureFrame(const CaptureSettings& settings, uint64_t tick, const uint32_t* image, uint32_t width,
