@@ -19,7 +19,8 @@ using namespace OV::Core;
 
 namespace {
 
-constexpr uint64_t kTicksPerIteration = 100;
+// One tick per iteration: the reported time is the cost of one tick.
+constexpr uint64_t kTicksPerIteration = 1;
 
 InputDevices NullDevices() {
     InputDevices devices;
@@ -67,9 +68,6 @@ struct Rig {
             settings.tickLimit = host.ticks + kTicksPerIteration;
             RunFrameLoop(settings, host, input, nullptr, services, loop);
         }
-        state.counters["us_per_tick"] = benchmark::Counter(
-            static_cast<double>(kTicksPerIteration) / 1e6,
-            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 };
 
