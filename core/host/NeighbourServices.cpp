@@ -1,5 +1,7 @@
 #include "core/host/NeighbourServices.h"
 
+#include <utility>
+
 namespace OV::Core {
 namespace {
 
@@ -35,5 +37,14 @@ void ClearLoadedFromSaveFlag() { CallIfSet(gServices.clearLoadedFromSaveFlag); }
 void ClearSessionTransitionState() { CallIfSet(gServices.clearSessionTransitionState); }
 void ServiceFileLoadSlots() { CallIfSet(gServices.serviceFileLoadSlots); }
 uint32_t FramePacing() { return gServices.framePacing != nullptr ? gServices.framePacing() : 2; }
+void InitGameHeap(uint8_t* arena, size_t bytes) { CallIfSet(gServices.initGameHeap, arena, bytes); }
+void ResetFileLoadSlots() { CallIfSet(gServices.resetFileLoadSlots); }
+void InitRandomShuffle() { CallIfSet(gServices.initRandomShuffle); }
+void RunInGameLoop() { CallIfSet(gServices.runInGameLoop); }
+void SetDisplayEnabled(bool enabled) { CallIfSet(gServices.setDisplayEnabled, enabled); }
+void ClearVramRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    CallIfSet(gServices.clearVramRect, x, y, width, height);
+}
+void ShowCenteredVramImage() { CallIfSet(gServices.showCenteredVramImage); }
 
 }  // namespace OV::Core

@@ -5,6 +5,7 @@
 // table whose defaults do nothing (or the least the host needs), so that a
 // subsystem takes its place by installing its own functions at boot.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
@@ -37,6 +38,20 @@ struct NeighbourServices {
     // Game core: the per-frame disc-load service and the vertical blanks per game frame.
     void (*serviceFileLoadSlots)() = nullptr;
     uint32_t (*framePacing)() = nullptr;
+    // Game core: file-load slots (a negative slot: none claimed; state 4: done).
+    int32_t (*claimFileLoadSlot)(uint32_t sector, uint32_t bytes) = nullptr;
+    void (*queueFileLoadFirst)(int32_t slot, uint8_t* destination) = nullptr;
+    int32_t (*fileLoadSlotState)(int32_t slot) = nullptr;
+    void (*releaseFileLoadSlot)(int32_t slot) = nullptr;
+    void (*initGameHeap)(uint8_t* arena, size_t bytes) = nullptr;
+    void (*resetFileLoadSlots)() = nullptr;
+    void (*initRandomShuffle)() = nullptr;
+    // The battle module's in-game main loop; it does not return in play.
+    void (*runInGameLoop)() = nullptr;
+    // Graphics: display on or off, VRAM fills, the centred loading picture.
+    void (*setDisplayEnabled)(bool enabled) = nullptr;
+    void (*clearVramRect)(int32_t x, int32_t y, int32_t width, int32_t height) = nullptr;
+    void (*showCenteredVramImage)() = nullptr;
 };
 
 // The installed table; every empty entry behaves as a call that does nothing
@@ -66,5 +81,12 @@ void ClearLoadedFromSaveFlag();
 void ClearSessionTransitionState();
 void ServiceFileLoadSlots();
 uint32_t FramePacing();
+void InitGameHeap(uint8_t* arena, size_t bytes);
+void ResetFileLoadSlots();
+void InitRandomShuffle();
+void RunInGameLoop();
+void SetDisplayEnabled(bool enabled);
+void ClearVramRect(int32_t x, int32_t y, int32_t width, int32_t height);
+void ShowCenteredVramImage();
 
 }  // namespace OV::Core

@@ -8,6 +8,7 @@
 #include "core/host/HostServices.h"
 #include "core/host/NeighbourServices.h"
 #include "core/host/PadPorts.h"
+#include "core/host/SessionGlue.h"
 #include "core/host/Sessions.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ inline void ResetHostGlobals() {
     Core::ResetConsoleTiming();
     Core::ResetPadGlobals();
     Core::ResetSessionRunner();
+    Core::ResetSessionGlobals();
     Core::ResetGameHostReport();
     Core::ResetNeighbourServices();
     Core::ResetHostServices();
