@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 #ifndef OV_SUPPORTED_DUMP_SIZE
@@ -91,7 +92,7 @@ Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t e
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return Core::MakeError(fmt::format("Cannot initialize SHA-256 (0x{:08X}).", 0u));
 
-    std::unique_ptr<uint8_t[]> buffer(new (std::align_val_t(32)) uint8_t[kChunkBytes]());
+    std::vector<uint8_t> buffer(kChunkBytes);
     int lastPercent = -1;
     auto report = [&](int percent) {
         if (progress && percent != lastPercent) progress(percent);
@@ -100,10 +101,10 @@ Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t e
     report(0);
     uint64_t total = 0;
     while (true) {
-        Core::Result<size_t> got = reader(std::span<uint8_t>(buffer.get(), kChunkBytes));
+        Core::Result<size_t> got = reader(std::span<uint8_t>(buffer));
         if (!got) return std::move(got).TakeError();
         if (*got == 0) break;
-        if (EVP_DigestUpdate(context.get(), buffer.get(), *got) != 1)
+        if (EVP_DigestUpdate(context.get(), buffer.data(), *got) != 1)
             return Core::MakeError(fmt::format("Cannot hash disc bytes (0x{:08X}).", 0u));
         total += *got;
         if (progress)
