@@ -1,17 +1,18 @@
 // The host's own cost per tick with a game that only waits for vertical blanks:
 // event pump, pad sampling, the fiber switches into the game and back, the
 // display conversion of a 320 x 240 area of VRAM, and (in the second form) the
-// upload and present through SDL's software renderer on the dummy video driver.
+// upload and present through the presenter on SDL's dummy video driver.
 #include "core/Log.h"
-#include "core/host/FrameCapture.h"
 #include "core/host/FrameLoop.h"
 #include "core/host/GameHost.h"
 #include "core/host/HostServices.h"
-#include "core/platform/HostPresenter.h"
 #include "core/platform/Platform.h"
+#include "render/gpu/GpuPresenter.h"
+#include "render/gpu/SoftwareGpu.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -31,7 +32,7 @@ InputDevices NullDevices() {
 }
 
 struct Rig {
-    std::vector<uint16_t> vram = std::vector<uint16_t>(size_t{kVramWidth} * kVramHeight);
+    std::vector<uint16_t> vram = std::vector<uint16_t>(OV::Render::kVramPixels);
     HostServices services = DefaultHostServices();
     double clock = 0.0;
     RunSettings settings;
@@ -43,15 +44,11 @@ struct Rig {
         // One step per pass, as in normal play.
         services.now = [this] { return clock += kFrameStepSeconds * 1.0001; };
         services.pumpEvents = PumpEvents;
-        services.composeDisplayImage = [this](HostImage& image) {
-            constexpr uint32_t kWidth = 320, kHeight = 240;
-            image.pixels.resize(size_t{kWidth} * kHeight);
-            image.width = kWidth;
-            image.height = kHeight;
-            for (uint32_t y = 0; y < kHeight; ++y)
-                for (uint32_t x = 0; x < kWidth; ++x)
-                    image.pixels[y * kWidth + x] = VramPixelToRgba(vram[y * kVramWidth + x]);
-            return true;
+        OV::Render::SoftwareGpu& gpu = OV::Render::GetSoftwareGpu();
+        std::copy(vram.begin(), vram.end(), gpu.Vram());
+        gpu.display.enabled = true;
+        services.composeDisplayImage = [](HostImage& image) {
+            return OV::Render::GetSoftwareGpu().ComposeDisplayImage(image.pixels, image.width, image.height);
         };
         services.presentImage = [](const HostImage& image, float) { benchmark::DoNotOptimize(image.pixels.data()); };
         services.presentBlank = [](const float*) {};
@@ -85,8 +82,8 @@ void HostTickSoftwarePresent(benchmark::State& state) {
         state.SkipWithError("no window");
         return;
     }
-    HostPresenter presenter;
-    if (!CreateHostPresenter(presenter, window.window)) {
+    OV::Render::GpuPresenter presenter;
+    if (!presenter.Create(window.window, true)) {
         DestroyHostWindow(window);
         state.SkipWithError("no renderer");
         return;
@@ -94,11 +91,11 @@ void HostTickSoftwarePresent(benchmark::State& state) {
     {
         Rig rig;
         rig.services.presentImage = [&presenter](const HostImage& image, float aspect) {
-            PresentHostImage(presenter, image.pixels.data(), image.width, image.height, aspect);
+            presenter.PresentImage(image.pixels.data(), image.width, image.height, aspect);
         };
         rig.Run(state);
     }
-    ReleaseHostPresenter(presenter);
+    presenter.Release();
     DestroyHostWindow(window);
 }
 BENCHMARK(HostTickSoftwarePresent)->Unit(benchmark::kMicrosecond);

@@ -3,14 +3,11 @@
 #include "core/CrashHandler.h"
 #include "core/host/ConsoleTiming.h"
 #include "core/host/ContentHooks.h"
-#include "core/platform/HostPresenter.h"
 
 #include <cstdio>
 
 namespace OV::Core {
 namespace {
-
-HostPresenter gPresenter;
 
 // Without a graphics processor the display stays off: a 320 x 240 black picture.
 bool ComposeDisplayOff(HostImage& image) {
@@ -45,12 +42,11 @@ HostServices DefaultHostServices() {
     services.setEffectPathTraceRange = [](const std::optional<TickRange>&) {};
     services.traceFrameBegin = [](uint64_t) {};
 
-    services.createPresenter = [](SDL_Window* window) { return CreateHostPresenter(gPresenter, window); };
-    services.presentImage = [](const HostImage& image, float aspect) {
-        PresentHostImage(gPresenter, image.pixels.data(), image.width, image.height, aspect);
-    };
-    services.presentBlank = [](const float colour[4]) { PresentHostBlank(gPresenter, colour); };
-    services.releasePresenter = [] { ReleaseHostPresenter(gPresenter); };
+    // The program installs the graphics subsystem's presenter; without it nothing is shown.
+    services.createPresenter = [](SDL_Window*) -> Status { return {}; };
+    services.presentImage = [](const HostImage&, float) {};
+    services.presentBlank = [](const float*) {};
+    services.releasePresenter = [] {};
 
     services.openAudio = [](bool) -> Status { return {}; };
     services.destroyAudio = [] {};
