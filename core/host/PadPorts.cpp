@@ -301,6 +301,7 @@ int32_t GetActuatorLevel(int32_t port, int32_t motor) {
 void SetSoftResetEnabled(bool enabled) { gPads.softResetEnabled = enabled; }
 
 int32_t StartVibration(const uint8_t* pattern, int32_t slot, int32_t id) {
+    if (pattern == nullptr) return 0;
     if (slot == 255) {
         if (gPads.vibration[0].active == 0)
             slot = 1;

@@ -188,6 +188,7 @@ TEST_F(PadTest, VibrationSlotsMixAndClamp) {
     EXPECT_EQ(StartVibration(full, 255, 6), 2);
     EXPECT_EQ(StartVibration(full, 255, 7), 0);  // both busy
     EXPECT_EQ(StartVibration(full, 3, 7), 0);
+    EXPECT_EQ(StartVibration(nullptr, 255, 7), 0);
     UpdateVibration();
     EXPECT_EQ(pads.records[0].actuator[0], 255);  // 2 x 65280, clamped
     EXPECT_EQ(pads.records[0].actuator[1], 255);
