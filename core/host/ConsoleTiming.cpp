@@ -108,8 +108,8 @@ uint32_t GetRCnt(uint32_t counter) {
     return static_cast<uint32_t>(ticks & 0xFFFF);
 }
 
-int32_t OpenRootCounterEvent(uint32_t eventClass, int32_t spec, int32_t mode, TimingCallback handler) {
-    if (eventClass != kRootCounter2 || spec != 2 || mode != 0x1000 || handler == nullptr) return 0;
+int32_t OpenRootCounterEvent(uint32_t eventClass, int32_t eventSpec, int32_t mode, TimingCallback handler) {
+    if (eventClass != kRootCounter2 || eventSpec != 2 || mode != 0x1000 || handler == nullptr) return 0;
     if (gCounter.eventHandler != nullptr) return -1;
     gCounter.eventHandler = handler;
     gCounter.eventEnabled = false;

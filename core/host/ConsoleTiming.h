@@ -43,7 +43,7 @@ int32_t SetRootCounter(uint32_t counter, uint16_t target, int32_t mode);
 int32_t StartRootCounter(uint32_t counter);
 int32_t StopRootCounter(uint32_t counter);
 uint32_t GetRCnt(uint32_t counter);
-int32_t OpenRootCounterEvent(uint32_t eventClass, int32_t spec, int32_t mode, TimingCallback handler);
+int32_t OpenRootCounterEvent(uint32_t eventClass, int32_t eventSpec, int32_t mode, TimingCallback handler);
 int32_t CloseRootCounterEvent(int32_t id);
 int32_t EnableRootCounterEvent(int32_t id);
 int32_t DisableRootCounterEvent(int32_t id);
