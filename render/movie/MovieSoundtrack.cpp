@@ -101,11 +101,11 @@ Core::Result<DecodedSound> DecodeFlacSoundtrack(std::span<const uint8_t> flac, s
     if (FLAC__stream_decoder_init_stream(decoder.get(), ReadInput, nullptr, nullptr, nullptr, nullptr, TakeFrame,
                                          TakeMetadata, TakeError, &state) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         return failed("decoder set-up");
-    const bool ok = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
+    FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
     const FLAC__StreamDecoderState end = FLAC__stream_decoder_get_state(decoder.get());
     FLAC__stream_decoder_finish(decoder.get());
     if (!state.failure.empty()) return failed(state.failure);
-    if (!ok || end != FLAC__STREAM_DECODER_END_OF_STREAM) return failed(FLAC__StreamDecoderStateString[end]);
+    if (end != FLAC__STREAM_DECODER_END_OF_STREAM) return failed(FLAC__StreamDecoderStateString[end]);
     if (state.sound.channels <= 0 || state.sound.sampleRate <= 0 || state.sound.samples.empty())
         return failed("no sound frames");
     return std::move(state.sound);
