@@ -88,8 +88,7 @@ void MoviePlayer::StartSoundtrack() {
                     double(sound->Frames()) / sound->sampleRate, sound->sampleRate, sound->channels);
 }
 
-int32_t OpenMovie(std::string_view discPath) {
-    StopMovie();
+int32_t MoviePlayer::Open(std::string_view discPath) {
     const Content::ContentStore* store = Content::ContentStore::Instance();
     const Content::ContentEntry* entry = store ? store->FindByPath(discPath) : nullptr;
     if (!entry || entry->form != "mkv") {
@@ -102,7 +101,7 @@ int32_t OpenMovie(std::string_view discPath) {
         Core::LogFormat(Core::LogLevel::Error, kChannel, "cannot open {}", discPath);
         return 0;
     }
-    try {
+    {
         Core::Result<MovieContainer> movie = ReadMovieFile(path);
         if (!movie) {
             Core::LogFormatPlain(Core::LogLevel::Error, kChannel, movie.ErrorText());
@@ -146,10 +145,21 @@ int32_t OpenMovie(std::string_view discPath) {
                         p.FrameCount(), double(p.movie_.frames.back().timestamp) / 1e9);
         g_player = std::move(player);
         return 1;
-    } catch (const std::bad_alloc&) {
-        Core::LogFormat(Core::LogLevel::Error, kChannel, "{}: not enough memory for the movie", path.string());
-        return 0;
     }
+}
+
+int32_t OpenMovie(std::string_view discPath) {
+    StopMovie();
+    // Nothing may unwind out of here into the game fiber.
+    try {
+        return MoviePlayer::Open(discPath);
+    } catch (const std::bad_alloc&) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel, "{}: not enough memory for the movie", discPath);
+    } catch (const std::exception& e) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel, "{}: {}", discPath, e.what());
+    }
+    StopMovie();
+    return 0;
 }
 
 int32_t MoviePlayer::DecodeNext() {

@@ -67,6 +67,7 @@ private:
     friend int32_t OpenMovie(std::string_view);
     friend int32_t DecodeMovieUntil(int64_t, int32_t, int32_t);
     MoviePlayer() = default;
+    static int32_t Open(std::string_view discPath);
     // One picture into the RGB buffer: 1 done, 0 failed or nothing left.
     int32_t DecodeNext();
     void StartSoundtrack();
