@@ -101,51 +101,49 @@ int32_t MoviePlayer::Open(std::string_view discPath) {
         Core::LogFormat(Core::LogLevel::Error, kChannel, "cannot open {}", discPath);
         return 0;
     }
-    {
-        Core::Result<MovieContainer> movie = ReadMovieFile(path);
-        if (!movie) {
-            Core::LogFormatPlain(Core::LogLevel::Error, kChannel, movie.ErrorText());
-            return 0;
-        }
-        const std::string name = path.string();
-        if (movie->width > kMaxMovieWidth || movie->height > kMaxMovieHeight) {
-            Core::LogFormat(Core::LogLevel::Error, kChannel, "{}: a {}x{} picture does not fit in VRAM", name,
-                            movie->width, movie->height);
-            return 0;
-        }
-
-        std::unique_ptr<MoviePlayer> player(new MoviePlayer());
-        player->movie_ = std::move(*movie);
-        player->name_ = name;
-        player->width_ = player->movie_.width;
-        player->height_ = player->movie_.height;
-
-        Dav1dSettings settings;
-        dav1d_default_settings(&settings);
-        settings.n_threads = 2;
-        settings.max_frame_delay = 1;
-        settings.frame_size_limit = kMaxDecodedPixels;
-        settings.logger.cookie = nullptr;
-        settings.logger.callback = LogDav1d;
-        if (dav1d_open(&player->decoder_, &settings) < 0) {
-            player->decoder_ = nullptr;
-            Core::LogFormatPlain(Core::LogLevel::Error, kChannel, "dav1d_open failed");
-            return 0;
-        }
-        player->pending_ = std::make_unique<Dav1dData>();
-        std::memset(player->pending_.get(), 0, sizeof(Dav1dData));
-
-        player->rowUnits_ = (player->width_ * 3 + 1) / 2;
-        player->rgb_.assign(size_t(player->rowUnits_) * size_t(player->height_), 0);
-
-        player->StartSoundtrack();
-
-        const MoviePlayer& p = *player;
-        Core::LogFormat(Core::LogLevel::Info, kChannel, "{}: {}x{}, {} frames, {:.1f} s", name, p.width_, p.height_,
-                        p.FrameCount(), double(p.movie_.frames.back().timestamp) / 1e9);
-        g_player = std::move(player);
-        return 1;
+    Core::Result<MovieContainer> movie = ReadMovieFile(path);
+    if (!movie) {
+        Core::LogFormatPlain(Core::LogLevel::Error, kChannel, movie.ErrorText());
+        return 0;
     }
+    const std::string name = path.string();
+    if (movie->width > kMaxMovieWidth || movie->height > kMaxMovieHeight) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel, "{}: a {}x{} picture does not fit in VRAM", name,
+                        movie->width, movie->height);
+        return 0;
+    }
+
+    std::unique_ptr<MoviePlayer> player(new MoviePlayer());
+    player->movie_ = std::move(*movie);
+    player->name_ = name;
+    player->width_ = player->movie_.width;
+    player->height_ = player->movie_.height;
+
+    Dav1dSettings settings;
+    dav1d_default_settings(&settings);
+    settings.n_threads = 2;
+    settings.max_frame_delay = 1;
+    settings.frame_size_limit = kMaxDecodedPixels;
+    settings.logger.cookie = nullptr;
+    settings.logger.callback = LogDav1d;
+    if (dav1d_open(&player->decoder_, &settings) < 0) {
+        player->decoder_ = nullptr;
+        Core::LogFormatPlain(Core::LogLevel::Error, kChannel, "dav1d_open failed");
+        return 0;
+    }
+    player->pending_ = std::make_unique<Dav1dData>();
+    std::memset(player->pending_.get(), 0, sizeof(Dav1dData));
+
+    player->rowUnits_ = (player->width_ * 3 + 1) / 2;
+    player->rgb_.assign(size_t(player->rowUnits_) * size_t(player->height_), 0);
+
+    player->StartSoundtrack();
+
+    const MoviePlayer& p = *player;
+    Core::LogFormat(Core::LogLevel::Info, kChannel, "{}: {}x{}, {} frames, {:.1f} s", name, p.width_, p.height_,
+                    p.FrameCount(), double(p.movie_.frames.back().timestamp) / 1e9);
+    g_player = std::move(player);
+    return 1;
 }
 
 int32_t OpenMovie(std::string_view discPath) {

@@ -1,6 +1,8 @@
 // The picture conversion: BT.601 in single precision for both colour ranges.
 #include "render/movie/MovieColour.h"
 
+#include "MovieTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,15 +12,7 @@
 namespace OV::Render {
 namespace {
 
-// The conversion written out per pixel, each coefficient product formed once.
-Rgb Reference(int y, int u, int v, bool fullRange) {
-    const float k = fullRange ? 1.0f : 1.1383928f;
-    const float luma = fullRange ? float(y) : float(y - 16) * 1.1643835f;
-    const float cu = float(u - 128), cv = float(v - 128);
-    const float kr = k * 1.402f, kgu = k * -0.344136f, kgv = k * -0.714136f, kb = k * 1.772f;
-    const auto byte = [](float f) { return uint8_t(std::clamp(f, 0.0f, 255.0f)); };
-    return Rgb{byte((luma + kr * cv) + 0.5f), byte(((kgu * cu + luma) + kgv * cv) + 0.5f), byte((kb * cu + luma) + 0.5f)};
-}
+using OV::Test::ReferenceYuvToRgb;
 
 bool operator==(const Rgb& a, const Rgb& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 
@@ -48,19 +42,19 @@ TEST(MovieColour, EveryValueMatchesThePerPixelFormula) {
             for (int u = 0; u < 256; u += 5)
                 for (int v = 0; v < 256; v += 3) {
                     const Rgb got = ConvertYuvPixel(uint8_t(y), uint8_t(u), uint8_t(v), full);
-                    ASSERT_TRUE(got == Reference(y, u, v, full)) << y << "," << u << "," << v << " full " << full;
+                    ASSERT_TRUE(got == ReferenceYuvToRgb(y, u, v, full)) << y << "," << u << "," << v << " full " << full;
                 }
 }
 
 TEST(MovieColour, PicturesUseHalfResolutionChromaAndClipToBothSizes) {
     std::mt19937 random(3);
     // An odd-sized picture with padded strides, converted into smaller and larger destinations.
-    const int32_t w = 7, h = 5, lumaStride = 9, chromaStride = 5;
-    std::vector<uint8_t> luma(lumaStride * h), cu(chromaStride * 3), cv(chromaStride * 3);
+    const int32_t w = 37, h = 9, lumaStride = 40, chromaStride = 21;
+    std::vector<uint8_t> luma(lumaStride * h), cu(chromaStride * 5), cv(chromaStride * 5);
     for (auto* plane : {&luma, &cu, &cv})
         for (uint8_t& b : *plane) b = uint8_t(random());
     for (bool full : {false, true})
-        for (auto [dw, dh] : {std::pair{7, 5}, std::pair{4, 3}, std::pair{9, 6}}) {
+        for (auto [dw, dh] : {std::pair{37, 9}, std::pair{4, 3}, std::pair{20, 6}, std::pair{41, 10}}) {
             SCOPED_TRACE(testing::Message() << dw << "x" << dh << " full " << full);
             const size_t rowBytes = size_t(dw) * 3 + 1;
             std::vector<uint8_t> rgb(rowBytes * dh, 0xEE);
@@ -70,7 +64,7 @@ TEST(MovieColour, PicturesUseHalfResolutionChromaAndClipToBothSizes) {
                 for (int32_t c = 0; c < dw; ++c) {
                     const uint8_t* px = &rgb[r * rowBytes + c * 3];
                     if (r < h && c < w) {
-                        const Rgb want = Reference(luma[r * lumaStride + c], cu[(r / 2) * chromaStride + c / 2],
+                        const Rgb want = ReferenceYuvToRgb(luma[r * lumaStride + c], cu[(r / 2) * chromaStride + c / 2],
                                                    cv[(r / 2) * chromaStride + c / 2], full);
                         ASSERT_TRUE((Rgb{px[0], px[1], px[2]} == want)) << r << "," << c;
                     } else {

@@ -4,9 +4,11 @@
 // store holds one movie entry.
 
 #include "content/ContentStore.h"
+#include "render/movie/MovieColour.h"
 #include "render/movie/MoviePlayer.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -158,6 +160,17 @@ private:
     TempDir dir_;
     Core::Status status_;
 };
+
+// The colour conversion written out per pixel, each coefficient product formed once.
+inline Render::Rgb ReferenceYuvToRgb(int y, int u, int v, bool fullRange) {
+    const float k = fullRange ? 1.0f : 1.1383928f;
+    const float luma = fullRange ? float(y) : float(y - 16) * 1.1643835f;
+    const float cu = float(u - 128), cv = float(v - 128);
+    const float kr = k * 1.402f, kgu = k * -0.344136f, kgv = k * -0.714136f, kb = k * 1.772f;
+    const auto byte = [](float f) { return uint8_t(std::clamp(f, 0.0f, 255.0f)); };
+    return Render::Rgb{byte((luma + kr * cv) + 0.5f), byte(((kgu * cu + luma) + kgv * cv) + 0.5f),
+                       byte((kb * cu + luma) + 0.5f)};
+}
 
 inline std::string FixturePath(const std::string& name) {
     return std::string(OV_TEST_SOURCE_DIR) + "/fixtures/movie/" + name;

@@ -4,7 +4,6 @@
 // soundtrack against ffmpeg's 16-bit decode.
 #include "core/Process.h"
 #include "render/gpu/SoftwareGpu.h"
-#include "render/movie/MovieColour.h"
 #include "render/movie/MoviePlayer.h"
 #include "render/movie/TitleMovie.h"
 
@@ -87,14 +86,25 @@ std::vector<int16_t> FfmpegSound(const TempDir& dir, const std::string& movie) {
     return samples;
 }
 
-// The VRAM units a frame must produce: ffmpeg's planes through the player's formula.
+// The VRAM units a frame must produce: ffmpeg's planes through the conversion
+// formula, pixel by pixel.
 std::vector<uint16_t> ExpectedUnits(const Planes& p, size_t frame, bool fullRange, int32_t rowUnits) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(p.frames[frame].data());
     const size_t cw = size_t(p.width + 1) / 2, ch = size_t(p.height + 1) / 2;
-    PicturePlanes planes{bytes, bytes + size_t(p.width) * p.height, bytes + size_t(p.width) * p.height + cw * ch,
-                         p.width, ptrdiff_t(cw), p.width, p.height, fullRange};
+    const uint8_t* luma = bytes;
+    const uint8_t* cu = bytes + size_t(p.width) * p.height;
+    const uint8_t* cv = cu + cw * ch;
     std::vector<uint16_t> units(size_t(rowUnits) * p.height, 0);
-    ConvertPictureToRgb(planes, reinterpret_cast<uint8_t*>(units.data()), size_t(rowUnits) * 2, p.width, p.height);
+    auto* out = reinterpret_cast<uint8_t*>(units.data());
+    for (int r = 0; r < p.height; ++r)
+        for (int c = 0; c < p.width; ++c) {
+            const size_t chroma = size_t(r / 2) * cw + size_t(c / 2);
+            const Rgb rgb = ReferenceYuvToRgb(luma[size_t(r) * p.width + c], cu[chroma], cv[chroma], fullRange);
+            uint8_t* px = out + size_t(r) * rowUnits * 2 + size_t(c) * 3;
+            px[0] = rgb.red;
+            px[1] = rgb.green;
+            px[2] = rgb.blue;
+        }
     return units;
 }
 
