@@ -34,7 +34,7 @@ void Ffmpeg(const TempDir& dir, std::vector<std::string> arguments) {
     ASSERT_TRUE(run && *run == 0) << ReadFile(dir / "ffmpeg.log");
 }
 
-struct MovieSpec {
+struct MovieRecipe {
     const char* name;
     int width, height;
     int frames;
@@ -44,7 +44,7 @@ struct MovieSpec {
 };
 
 // Encodes the movie into the data folder's disc/MOV/TEST.STR.mkv.
-std::string MakeMovie(const TempDir& dir, const MovieSpec& m) {
+std::string MakeMovie(const TempDir& dir, const MovieRecipe& m) {
     const std::string out = (dir / "movie.mkv").string();
     // Durations rather than a frame limit, which would stop the muxer before the sound.
     std::vector<std::string> args{"-f", "lavfi", "-i", fmt::format("testsrc=size={}x{}:rate=15:duration={:.4f}", m.width,
@@ -108,7 +108,7 @@ std::vector<uint16_t> ExpectedUnits(const Planes& p, size_t frame, bool fullRang
     return units;
 }
 
-class MovieFfmpegTest : public ::testing::TestWithParam<MovieSpec> {
+class MovieFfmpegTest : public ::testing::TestWithParam<MovieRecipe> {
 protected:
     void SetUp() override {
         if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
@@ -125,7 +125,7 @@ protected:
 };
 
 TEST_P(MovieFfmpegTest, PicturesAndSoundMatchFfmpeg) {
-    const MovieSpec& m = GetParam();
+    const MovieRecipe& m = GetParam();
     LogCapture log;
     const std::string movie = MakeMovie(dir_, m);
     const Planes planes = FfmpegPictures(dir_, movie, m.width, m.height);
@@ -185,11 +185,11 @@ TEST_P(MovieFfmpegTest, PicturesAndSoundMatchFfmpeg) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, MovieFfmpegTest,
-                         ::testing::Values(MovieSpec{"limited_mono", 64, 48, 6, false, 22050, 1},
-                                           MovieSpec{"full_stereo", 64, 48, 4, true, 44100, 2},
-                                           MovieSpec{"silent_160x120", 160, 120, 3, false, 0, 0},
-                                           MovieSpec{"one_frame", 64, 48, 1, false, 0, 0},
-                                           MovieSpec{"odd_size", 63, 47, 3, true, 8000, 1}),
+                         ::testing::Values(MovieRecipe{"limited_mono", 64, 48, 6, false, 22050, 1},
+                                           MovieRecipe{"full_stereo", 64, 48, 4, true, 44100, 2},
+                                           MovieRecipe{"silent_160x120", 160, 120, 3, false, 0, 0},
+                                           MovieRecipe{"one_frame", 64, 48, 1, false, 0, 0},
+                                           MovieRecipe{"odd_size", 63, 47, 3, true, 8000, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MovieFfmpegDamage, TruncatedAndCorruptedMoviesAreRefused) {
@@ -197,7 +197,7 @@ TEST(MovieFfmpegDamage, TruncatedAndCorruptedMoviesAreRefused) {
     LogCapture log;
     ResetTitleMovie();
     TempDir dir;
-    const std::string movie = MakeMovie(dir, MovieSpec{"x", 64, 48, 4, false, 22050, 1});
+    const std::string movie = MakeMovie(dir, MovieRecipe{"x", 64, 48, 4, false, 22050, 1});
     const std::string bytes = ReadFile(movie);
     for (size_t keep : {size_t(0), size_t(20), bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
         SCOPED_TRACE(keep);
