@@ -1,13 +1,18 @@
 // OV.Desktop: the game. The host runtime starts it; this file installs the real
-// disc reader, content store, graphics processor, presenter and sound output into
-// the host's services.
+// disc reader, content store, graphics processor, presenter, sound output and movie
+// player into the host's services.
+#include "audio/MovieSound.h"
 #include "audio/NativeMixOutput.h"
 #include "content/ContentStore.h"
 #include "content/Disc.h"
+#include "core/host/ConsoleTiming.h"
 #include "core/host/HostServices.h"
+#include "core/host/PadPorts.h"
 #include "core/host/Startup.h"
 #include "render/gpu/GpuPresenter.h"
 #include "render/gpu/SoftwareGpu.h"
+#include "render/movie/MoviePlayer.h"
+#include "render/movie/TitleMovie.h"
 
 #include <memory>
 
@@ -57,6 +62,13 @@ void InstallSubsystems(HostServices& services) {
         return opened;
     };
     services.destroyAudio = [] { gAudio.reset(); };
+    services.stopMovie = [] { OV::Render::StopMovie(); };
+
+    // The movie's soundtrack plays through the native mix; the title movie paces
+    // itself by the host's vertical blanks and reads the host's pads.
+    OV::Render::SetMovieSoundOutput(&OV::Audio::NativeMovieSoundOutput());
+    OV::Render::SetTitleMovieHost({&OV::Core::WaitVBlank, &OV::Core::ReadPads,
+                                   [] { return OV::Core::GetPadGlobals().pressed; }});
 }
 
 }  // namespace
