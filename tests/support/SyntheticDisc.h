@@ -12,6 +12,7 @@
 
 #include "content/CdSector.h"
 #include "core/Process.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -54,17 +55,6 @@ inline std::string RawMode2Sector(uint8_t file, uint8_t channel, uint8_t submode
     std::memcpy(sector.data() + 20, subheader, 4);
     std::memcpy(sector.data() + 24, payload.data(), std::min<size_t>(payload.size(), 2328));
     return sector;
-}
-
-// Deterministic pseudo-random bytes.
-inline std::string RandomBytes(size_t size, uint32_t seed) {
-    std::string data(size, '\0');
-    uint32_t state = seed * 2654435761u + 1;
-    for (char& c : data) {
-        state = state * 1664525u + 1013904223u;
-        c = static_cast<char>(state >> 24);
-    }
-    return data;
 }
 
 namespace Detail {
