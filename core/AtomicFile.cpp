@@ -40,9 +40,15 @@ Status WriteFileAtomically(const std::filesystem::path& file, std::string_view b
     if (fd < 0) return MakeError("Cannot write " + temporary.string());
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (!ok) return MakeError("Cannot write " + temporary.string());
-    if (std::rename(temporary.c_str(), file.c_str()) != 0)
-        return MakeError(fmt::format("Cannot commit {}: {}", file.string(), std::strerror(errno)));
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return MakeError("Cannot write " + temporary.string());
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return MakeError(fmt::format("Cannot commit {}: {}", file.string(), std::strerror(error)));
+    }
     SyncFolder(file.parent_path());
     return {};
 }

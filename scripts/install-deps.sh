@@ -10,6 +10,7 @@ packages=(
   libssl-dev libcurl4-openssl-dev libarchive-dev libgtk-3-dev
   libdav1d-dev libwebm-dev
   ffmpeg mame-tools genisoimage xorriso xvfb xauth
+  openssl python3
 )
 
 missing=()

@@ -1,0 +1,103 @@
+#include "audio/Envelope.h"
+
+#include <algorithm>
+
+namespace OV::Audio {
+
+void EnvelopeState::TakeParams(const EnvelopeParams& params) {
+    for (int i = 0; i < 4; ++i) phases[i] = params.phases[i];
+    sustainLevel = params.sustainLevel;
+}
+
+void EnvelopeState::Start(const EnvelopeParams& params) {
+    TakeParams(params);
+    phase = kEnvelopeAttack;
+    level = 0;
+    counter = 0;
+    rateAccumulator = 0;
+}
+
+void EnvelopeState::Clear() { *this = EnvelopeState{}; }
+
+void StepEnvelope(EnvelopeState& envelope) {
+    if (envelope.phase < kEnvelopeAttack || envelope.phase >= kEnvelopeOff) return;
+    const EnvelopePhase& record = envelope.phases[envelope.phase];
+    if (record.hold) return;
+
+    const int32_t shift = record.shift;
+    int32_t step = record.decreasing ? (record.step - 8) : (7 - record.step);
+    step = static_cast<int32_t>(static_cast<uint32_t>(step) << std::max(0, 11 - shift));
+    int32_t ticks = 0x8000 >> std::min(31, std::max(0, shift - 11));
+
+    if (record.exponential) {
+        if (record.decreasing) {
+            step = static_cast<int32_t>((static_cast<int64_t>(step) * envelope.level) >> 15);
+        } else if (envelope.level > 0x6000) {
+            if (shift <= 9) {
+                step /= 4;
+            } else if (shift == 10) {
+                step >>= 1;
+                ticks = 0x4000;
+            } else {
+                ticks = 0x2000 >> std::min(31, shift - 11);
+            }
+        }
+    }
+    ticks = std::max(ticks, 1);
+
+    envelope.counter += ticks;
+    if (envelope.counter > 0x7FFF) {
+        envelope.counter = 0;
+        envelope.level = std::clamp(envelope.level + step, 0, kEnvelopeMaxLevel);
+    }
+
+    switch (envelope.phase) {
+        case kEnvelopeAttack:
+            if (envelope.level == kEnvelopeMaxLevel) envelope.phase = kEnvelopeDecay;
+            break;
+        case kEnvelopeDecay:
+            if (envelope.level <= envelope.sustainLevel) envelope.phase = kEnvelopeSustain;
+            break;
+        case kEnvelopeRelease:
+            if (envelope.level == 0) envelope.phase = kEnvelopeOff;
+            break;
+        default:
+            break;
+    }
+}
+
+EnvelopeParams DecodeEnvelopeWords(uint16_t lower, uint16_t upper) {
+    EnvelopeParams params;
+    EnvelopePhase& attack = params.phases[kEnvelopeAttack];
+    attack.shift = (lower >> 10) & 31;
+    attack.step = (lower >> 8) & 3;
+    attack.exponential = (lower >> 15) & 1;
+    attack.decreasing = 0;
+    attack.hold = ((lower >> 8) & 127) == 127;
+
+    EnvelopePhase& decay = params.phases[kEnvelopeDecay];
+    decay.shift = (lower >> 4) & 15;
+    decay.step = 0;
+    decay.exponential = 1;
+    decay.decreasing = 1;
+    decay.hold = 0;
+
+    EnvelopePhase& sustain = params.phases[kEnvelopeSustain];
+    sustain.shift = (upper >> 8) & 31;
+    sustain.step = (upper >> 6) & 3;
+    sustain.exponential = (upper >> 15) & 1;
+    sustain.decreasing = (upper >> 14) & 1;
+    sustain.hold = ((upper >> 6) & 127) == 127;
+
+    EnvelopePhase& release = params.phases[kEnvelopeRelease];
+    release.shift = upper & 31;
+    release.step = 0;
+    release.exponential = (upper >> 5) & 1;
+    release.decreasing = 1;
+    release.hold = (upper & 31) == 31;
+
+    params.sustainLevel = (lower & 15) == 15 ? 0x7FFF : ((lower & 15) + 1) * 2048;
+    return params;
+}
+
+}  // namespace OV::Audio

@@ -1,0 +1,150 @@
+#include "audio/Reverb.h"
+
+#include <algorithm>
+
+namespace OV::Audio {
+
+namespace {
+
+constexpr float kMaxSample = 32767.0f / 32768.0f;
+
+inline float Clamp(float value) { return std::clamp(value, -1.0f, kMaxSample); }
+
+// One preset: work-area size, eight volumes (v / 32768) and the offsets, in samples.
+struct Preset {
+    int32_t size;
+    int32_t vIIR, vWALL, vCOMB1, vCOMB2, vCOMB3, vCOMB4, vAPF1, vAPF2;
+    int32_t dAPF1, dAPF2;
+    int32_t mLSAME, dLSAME, mLDIFF, dLDIFF, mLCOMB1, mLCOMB2, mLCOMB3, mLCOMB4, mLAPF1, mLAPF2;
+    int32_t mRSAME, dRSAME, mRDIFF, dRDIFF, mRCOMB1, mRCOMB2, mRCOMB3, mRCOMB4, mRAPF1, mRAPF2;
+};
+
+// off, room, small studio, medium studio, large studio, hall, space echo, echo, delay, pipe echo
+constexpr Preset kPresets[kReverbPresetCount] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {4960, 28032, -17792, 21688, -16688, 0, 0, 22528, 21248, 500, 364, 4952, 3280, 0, 0, 4032, 3536, 0, 0, 1744, 736,
+     3276, 1748, 0, 0, 2204, 1980, 0, 0, 1240, 368},
+    {4000, 28912, -25600, 20392, -17184, 17424, -16144, 21120, 20160, 204, 148, 3984, 3184, 2416, 1596, 3728, 3528,
+     2236, 1864, 720, 304, 3180, 2420, 1592, 724, 2748, 2456, 1236, 732, 512, 152},
+    {9248, 28912, -19264, 20392, -17184, 17680, -16656, 21120, 20160, 708, 508, 9232, 7600, 6064, 4284, 8336, 7816,
+     5180, 4488, 2448, 1024, 7596, 6068, 4280, 2452, 6524, 6232, 3092, 2780, 1736, 512},
+    {14320, 28512, -22912, 20392, -17184, 17680, -16656, 22144, 21184, 908, 676, 14316, 11620, 9060, 6056, 13348,
+     12132, 8112, 7100, 3184, 1360, 11616, 9064, 6052, 3188, 10480, 9676, 4800, 3912, 2272, 680},
+    {22256, 24576, -16384, 20480, 19456, -18432, -17408, 24576, 23552, 1684, 1252, 22248, 18176, 14080, 9992, 21256,
+     18160, 12048, 10240, 5888, 2512, 18156, 14092, 9988, 5892, 17140, 14084, 7940, 6964, 4200, 1256},
+    {31584, 32256, -20480, 20480, -19456, -20480, 19456, 24576, 21504, 3316, 2244, 31576, 26824, 22456, 16728, 29776,
+     28424, 19664, 18392, 11136, 4496, 26820, 22460, 16724, 11140, 24812, 23240, 15540, 12660, 7816, 2248},
+    {49184, 32767, -32512, 32767, 0, 0, 0, 0, 0, 4, 4, 32764, 16404, 0, 0, 16404, 0, 0, 0, 16400, 16, 16380, 20, 0, 0,
+     20, 0, 0, 0, 16392, 8},
+    {49184, 32767, 0, 32767, 0, 0, 0, 0, 0, 4, 4, 32764, 16404, 0, 0, 16404, 0, 0, 0, 16400, 16, 16380, 20, 0, 0, 20, 0,
+     0, 0, 16392, 8},
+    {7680, 28912, -31488, 20392, -17184, 17680, -16656, 24448, 21696, 92, 76, 3524, 3424, 1880, 1664, 2964, 2752, 1204,
+     1148, 352, 160, 2748, 2472, 1144, 908, 1916, 1884, 708, 356, 256, 80},
+};
+
+// The chip's half-band resampling filter, c / 32768.
+constexpr float C(int c) { return static_cast<float>(c) / 32768.0f; }
+constexpr float kFilter[kReverbHistory] = {
+    C(-1),   C(0), C(2),     C(0),     C(-10),   C(0), C(35),   C(0), C(-103), C(0),   C(266),  C(0), C(-616),
+    C(0),    C(1332), C(0),  C(-2960), C(0),     C(10246), C(16384), C(10246), C(0), C(-2960), C(0), C(1332),
+    C(0),    C(-616), C(0),  C(266),   C(0),     C(-103), C(0), C(35),    C(0), C(-10),   C(0),  C(2),
+    C(0),    C(-1)};
+
+inline float V(int32_t v) { return static_cast<float>(v) / 32768.0f; }
+
+StereoFrame Filter(const std::array<StereoFrame, kReverbHistory>& history, int32_t newest) {
+    // The filter is symmetric, so the window can be walked from its oldest entry.
+    StereoFrame out;
+    int index = newest + 1;
+    for (int k = 0; k < kReverbHistory; ++k, ++index) {
+        if (index == kReverbHistory) index = 0;
+        out.left += kFilter[k] * history[index].left;
+        out.right += kFilter[k] * history[index].right;
+    }
+    return out;
+}
+
+}  // namespace
+
+void Reverb::Clear() {
+    work_.fill(0.0f);
+    inputHistory_.fill(StereoFrame{});
+    upsampledHistory_.fill(StereoFrame{});
+    last_ = previousOut_ = currentOut_ = StereoFrame{};
+    position_ = 0;
+    historyPosition_ = 0;
+    accumulator_ = 0;
+    toggle_ = 0;
+}
+
+void Reverb::SetControls(const ReverbControls& controls, bool reset) {
+    if (reset || controls.preset != controls_.preset) Clear();
+    controls_ = controls;
+}
+
+StereoFrame Reverb::ProcessFrame(StereoFrame input) {
+    if (controls_.preset == 0 || controls_.preset >= kReverbPresetCount) return {};
+    accumulator_ += 44100;
+    if (accumulator_ >= 48000) {
+        accumulator_ -= 48000;
+        previousOut_ = currentOut_;
+        const float t = 1.0f - static_cast<float>(accumulator_) / 44100.0f;
+        currentOut_ = Step44({last_.left + (input.left - last_.left) * t, last_.right + (input.right - last_.right) * t});
+    }
+    last_ = input;
+    const float t = static_cast<float>(accumulator_) / 48000.0f;
+    return {controls_.leftDepth * (previousOut_.left + (currentOut_.left - previousOut_.left) * t),
+            controls_.rightDepth * (previousOut_.right + (currentOut_.right - previousOut_.right) * t)};
+}
+
+StereoFrame Reverb::Step44(StereoFrame input) {
+    inputHistory_[historyPosition_] = {Clamp(input.left), Clamp(input.right)};
+    if (toggle_) {
+        const StereoFrame net = Network(Filter(inputHistory_, historyPosition_));
+        upsampledHistory_[historyPosition_] = {2.0f * net.left, 2.0f * net.right};
+    } else {
+        upsampledHistory_[historyPosition_] = {};
+    }
+    const StereoFrame out = Filter(upsampledHistory_, historyPosition_);
+    historyPosition_ = historyPosition_ + 1 == kReverbHistory ? 0 : historyPosition_ + 1;
+    toggle_ ^= 1;
+    return out;
+}
+
+StereoFrame Reverb::Network(StereoFrame input) {
+    const Preset& p = kPresets[controls_.preset];
+    const int32_t size = p.size;
+    auto at = [&](int32_t offset) -> float& {
+        int32_t index = (position_ + offset) % size;
+        if (index < 0) index += size;
+        return work_[static_cast<size_t>(index)];
+    };
+    const bool enabled = controls_.enabled != 0;
+    const float vIIR = V(p.vIIR), vWALL = V(p.vWALL);
+    const float inL = input.left, inR = input.right;
+
+    if (enabled) {
+        at(p.mLSAME) = Clamp((at(p.dLSAME) * vWALL - inL - at(p.mLSAME - 1)) * vIIR + at(p.mLSAME - 1));
+        at(p.mLDIFF) = Clamp((at(p.dRDIFF) * vWALL - inL - at(p.mLDIFF - 1)) * vIIR + at(p.mLDIFF - 1));
+        at(p.mRSAME) = Clamp((at(p.dRSAME) * vWALL - inR - at(p.mRSAME - 1)) * vIIR + at(p.mRSAME - 1));
+        at(p.mRDIFF) = Clamp((at(p.dLDIFF) * vWALL - inR - at(p.mRDIFF - 1)) * vIIR + at(p.mRDIFF - 1));
+    }
+
+    auto side = [&](int32_t comb1, int32_t comb2, int32_t comb3, int32_t comb4, int32_t apf1, int32_t apf2) {
+        float a = V(p.vCOMB1) * at(comb1) + V(p.vCOMB2) * at(comb2) + V(p.vCOMB3) * at(comb3) + V(p.vCOMB4) * at(comb4);
+        const float b = at(apf1 - p.dAPF1);
+        a = Clamp(a - V(p.vAPF1) * b);
+        if (enabled) at(apf1) = a;
+        const float c = at(apf2 - p.dAPF2);
+        a = Clamp((a * V(p.vAPF1) + b) - V(p.vAPF2) * c);
+        if (enabled) at(apf2) = a;
+        return Clamp(a * V(p.vAPF2) + c);
+    };
+    const float left = side(p.mLCOMB1, p.mLCOMB2, p.mLCOMB3, p.mLCOMB4, p.mLAPF1, p.mLAPF2);
+    const float right = side(p.mRCOMB1, p.mRCOMB2, p.mRCOMB3, p.mRCOMB4, p.mRAPF1, p.mRAPF2);
+
+    position_ = position_ + 1 == size ? 0 : position_ + 1;
+    return {left, right};
+}
+
+}  // namespace OV::Audio

@@ -1,0 +1,55 @@
+#pragma once
+// The sound chip's reverb unit: the send is taken down to the chip's 22,050 Hz reverb
+// rate through its 39-tap half-band filter, run through the chip's network over a
+// circular work area of the selected preset, and brought back up to 48,000 Hz.
+
+#include <array>
+#include <cstdint>
+
+namespace OV::Audio {
+
+struct ReverbControls {
+    uint32_t preset = 0;  // 0..9
+    uint8_t enabled = 0;  // 0 freezes the work area (it is still read)
+    float leftDepth = 0.0f;
+    float rightDepth = 0.0f;
+};
+static_assert(sizeof(ReverbControls) == 16);
+
+struct StereoFrame {
+    float left = 0.0f;
+    float right = 0.0f;
+};
+
+constexpr uint32_t kReverbPresetCount = 10;
+constexpr int32_t kReverbWorkAreaSize = 49184;
+constexpr int kReverbHistory = 39;
+
+class Reverb {
+public:
+    // Reset or a preset change clears the work area and the resampler state.
+    void SetControls(const ReverbControls& controls, bool reset);
+    const ReverbControls& Controls() const { return controls_; }
+
+    // One 48,000 Hz frame of send in, one frame of reverb out.
+    StereoFrame ProcessFrame(StereoFrame input);
+
+private:
+    void Clear();
+    StereoFrame Step44(StereoFrame input);
+    StereoFrame Network(StereoFrame input);
+
+    ReverbControls controls_{};
+    std::array<float, kReverbWorkAreaSize> work_{};
+    std::array<StereoFrame, kReverbHistory> inputHistory_{};
+    std::array<StereoFrame, kReverbHistory> upsampledHistory_{};
+    StereoFrame last_{};
+    StereoFrame previousOut_{};
+    StereoFrame currentOut_{};
+    int32_t position_ = 0;
+    int32_t historyPosition_ = 0;
+    int32_t accumulator_ = 0;
+    uint8_t toggle_ = 0;
+};
+
+}  // namespace OV::Audio

@@ -1,0 +1,278 @@
+#include "audio/SfzPlayer.h"
+
+#include "audio/SfzLoad.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace OV::Audio {
+
+// Interpolation: 4-point cubic Hermite (Catmull-Rom) between source samples. It keeps
+// the sample's top octave far better than linear interpolation at the 44,100 -> 48,000
+// conversion every instrument goes through, and costs a handful of multiplies per frame.
+// The points around a loop seam are read through the loop, so a one-sample loop holds
+// a constant level.
+//
+// Pan law: a mono sample is written unchanged (0 dB) to both channels. The voice engine
+// applies the console voice's own left and right volumes afterwards, as the sound chip
+// did to its mono voices, so the player must not attenuate the centre.
+
+namespace {
+
+inline float Hermite(float p0, float p1, float p2, float p3, float t) {
+    const float c1 = 0.5f * (p2 - p0);
+    const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+    const float c3 = 0.5f * (p3 - p0) + 1.5f * (p1 - p2);
+    return ((c3 * t + c2) * t + c1) * t + p1;
+}
+
+}  // namespace
+
+SfzSynth::SfzSynth() {
+    SetNumVoices(1);
+    SetSamplesPerBlock(samplesPerBlock_);
+}
+
+SfzSynth::~SfzSynth() = default;
+
+void SfzSynth::SetSampleRate(float rate) {
+    if (rate > 0.0f && std::isfinite(rate)) sampleRate_ = rate;
+    UpdateStep();
+}
+
+void SfzSynth::SetSamplesPerBlock(int frames) {
+    samplesPerBlock_ = std::max(1, frames);
+    // Rendering never allocates: the event list and the mono buffer are sized here.
+    events_.reserve(static_cast<size_t>(samplesPerBlock_) * 2 + 16);
+    scratch_.assign(static_cast<size_t>(samplesPerBlock_), 0.0f);
+}
+
+void SfzSynth::SetNumVoices(int voices) { voices_.assign(static_cast<size_t>(std::clamp(voices, 1, 256)), Voice{}); }
+
+// The whole sample is decoded at load; the preload size only matters to players that
+// stream from disk.
+void SfzSynth::SetPreloadSize(uint32_t samples) { preloadSize_ = samples; }
+
+void SfzSynth::SetVolume(float decibels) {
+    if (std::isfinite(decibels)) gain_ = std::pow(10.0f, decibels / 20.0f);
+}
+
+Core::Status SfzSynth::LoadFile(const std::filesystem::path& path) {
+    AllSoundOff();
+    instrument_.reset();
+    auto loaded = LoadSfzInstrument(path);
+    if (!loaded) return std::move(loaded).TakeError();
+    SetInstrument(std::move(loaded.Value()));
+    return {};
+}
+
+void SfzSynth::SetInstrument(std::shared_ptr<const SfzInstrument> instrument) {
+    AllSoundOff();
+    instrument_ = std::move(instrument);
+    UpdateStep();
+}
+
+void SfzSynth::NoteOn(int delay, int note, int velocity) {
+    QueueEvent(Event{std::max(0, delay), 0, note, static_cast<float>(velocity)});
+}
+
+void SfzSynth::HdPitchWheel(int delay, float value) {
+    if (!std::isfinite(value)) return;
+    QueueEvent(Event{std::max(0, delay), 1, 0, std::clamp(value, -1.0f, 1.0f)});
+}
+
+void SfzSynth::AllSoundOff() {
+    for (Voice& voice : voices_) voice.active = false;
+    events_.erase(std::remove_if(events_.begin(), events_.end(), [](const Event& e) { return e.type == 0; }),
+                  events_.end());
+}
+
+int SfzSynth::NumActiveVoices() const {
+    int count = 0;
+    for (const Voice& voice : voices_) count += voice.active ? 1 : 0;
+    return count;
+}
+
+void SfzSynth::QueueEvent(const Event& event) {
+    // Full list (more events than twice the block): the event is dropped rather than
+    // allocating on the render thread.
+    if (events_.size() == events_.capacity()) return;
+    if (events_.empty() || events_.back().delay <= event.delay) {
+        events_.push_back(event);
+        return;
+    }
+    auto at = std::upper_bound(events_.begin(), events_.end(), event.delay,
+                               [](int delay, const Event& e) { return delay < e.delay; });
+    events_.insert(at, event);
+}
+
+void SfzSynth::ApplyEvent(const Event& event) {
+    if (event.type == 1) {
+        if (event.value != wheel_) {
+            wheel_ = event.value;
+            UpdateStep();
+        }
+        return;
+    }
+    // The region answers its key only; velocity 0 is a note-off, and the region's
+    // flat envelope with release 0 has nothing to release.
+    if (!instrument_ || event.note != instrument_->key || event.value <= 0.0f) return;
+    StartVoice();
+}
+
+void SfzSynth::StartVoice() {
+    Voice* chosen = nullptr;
+    for (Voice& voice : voices_) {
+        if (!voice.active) {
+            chosen = &voice;
+            break;
+        }
+    }
+    if (!chosen) {  // steal the oldest
+        chosen = &voices_.front();
+        for (Voice& voice : voices_)
+            if (voice.age < chosen->age) chosen = &voice;
+    }
+    *chosen = Voice{true, false, 0, nextAge_++};
+}
+
+// 2^x for the pitch, from a table of 2^(i/2048) over one octave with linear
+// interpolation between entries (relative error about 1e-8, far below a thousandth of
+// a cent), so a pitch event on every frame stays cheap.
+namespace {
+struct Exp2Table {
+    static constexpr int kSize = 2048;
+    double values[kSize + 1];
+    Exp2Table() {
+        for (int i = 0; i <= kSize; ++i) values[i] = std::exp2(static_cast<double>(i) / kSize);
+    }
+};
+const Exp2Table g_exp2;
+}  // namespace
+
+static double PitchExp2(double x) {
+    x = std::clamp(x, -1000.0, 1000.0);
+    int whole = static_cast<int>(x);
+    if (static_cast<double>(whole) > x) --whole;
+    const double position = (x - whole) * Exp2Table::kSize;
+    int index = static_cast<int>(position);
+    if (index >= Exp2Table::kSize) index = Exp2Table::kSize - 1;
+    const double t = position - index;
+    const double p = g_exp2.values[index] + (g_exp2.values[index + 1] - g_exp2.values[index]) * t;
+    return p * std::bit_cast<double>(static_cast<uint64_t>(1023 + whole) << 52);
+}
+
+void SfzSynth::UpdateStep() {
+    if (!instrument_) return;
+    if (baseRate_ != instrument_->sample->sampleRate || baseOutput_ != sampleRate_) {
+        baseRate_ = instrument_->sample->sampleRate;
+        baseOutput_ = sampleRate_;
+        baseStep_ = static_cast<double>(baseRate_) / baseOutput_;
+    }
+    const double cents = wheel_ >= 0.0f ? wheel_ * static_cast<double>(instrument_->bendUpCents)
+                                        : -wheel_ * static_cast<double>(instrument_->bendDownCents);
+    const double step = baseStep_ * PitchExp2(cents * (1.0 / 1200.0));
+    step_ = static_cast<uint64_t>(std::clamp(step, 1.0 / 4294967296.0, 65536.0) * 4294967296.0);
+}
+
+void SfzSynth::RenderVoice(Voice& voice, float* mono, int frames) {
+    const SfzInstrument& inst = *instrument_;
+    const float* pcm = inst.sample->pcm.data();
+    const int64_t size = static_cast<int64_t>(inst.sample->pcm.size());
+    const bool loops = inst.loopMode == SfzLoopMode::LoopContinuous;
+    const int64_t loopStart = inst.loopStart;
+    const int64_t loopEnd = inst.loopEnd;
+    const int64_t loopLength = loopEnd - loopStart + 1;
+    const int64_t last = loops ? loopEnd : size - 1;  // last sample played before a wrap or the end
+    constexpr uint64_t kFractionMask = 0xFFFFFFFFull;
+    constexpr float kFractionScale = 1.0f / 4294967296.0f;
+
+    // Sample k as heard from the voice's current position (through the loop seam).
+    auto at = [&](int64_t k) -> float {
+        if (loops) {
+            if (k > loopEnd) k = loopStart + (k - loopStart) % loopLength;
+            else if (k < loopStart && voice.wrapped) k += loopLength;
+        } else if (k >= size) {
+            return 0.0f;
+        }
+        return k < 0 ? 0.0f : pcm[k];
+    };
+
+    uint64_t position = voice.position;
+    const uint64_t step = step_;
+    // Positions whose four points lie inside [0, last] without a seam: index 1 .. last - 2.
+    const uint64_t fastEnd = last >= 3 ? static_cast<uint64_t>(last - 1) << 32 : 0;
+    int i = 0;
+    while (i < frames) {
+        int64_t index = static_cast<int64_t>(position >> 32);
+        if (index > last) {
+            if (!loops) {
+                voice.active = false;
+                break;
+            }
+            index = loopStart + (index - loopStart) % loopLength;
+            position = (static_cast<uint64_t>(index) << 32) | (position & kFractionMask);
+            voice.wrapped = true;
+        }
+        if (index >= 1 && position < fastEnd && !(voice.wrapped && index == loopStart)) {
+            const uint64_t run = std::min<uint64_t>((fastEnd - 1 - position) / step + 1, static_cast<uint64_t>(frames - i));
+            for (uint64_t j = 0; j < run; ++j) {
+                const float* p = pcm + (position >> 32);
+                const float t = static_cast<float>(position & kFractionMask) * kFractionScale;
+                mono[i + j] += Hermite(p[-1], p[0], p[1], p[2], t);
+                position += step;
+            }
+            i += static_cast<int>(run);
+            continue;
+        }
+        const float t = static_cast<float>(position & kFractionMask) * kFractionScale;
+        mono[i] += Hermite(at(index - 1), at(index), at(index + 1), at(index + 2), t);
+        position += step;
+        ++i;
+    }
+    // A voice that ran off the end of a one-shot sample on its last frame ends here.
+    if (!loops && static_cast<int64_t>(position >> 32) > last) voice.active = false;
+    voice.position = position;
+}
+
+void SfzSynth::RenderBlock(float* left, float* right, int frames) {
+    if (frames <= 0) return;
+    std::fill(left, left + frames, 0.0f);
+    std::fill(right, right + frames, 0.0f);
+
+    size_t next = 0;
+    int position = 0;
+    while (position < frames) {
+        while (next < events_.size() && events_[next].delay <= position) ApplyEvent(events_[next++]);
+        const int until = next < events_.size() ? std::min(frames, events_[next].delay) : frames;
+        while (position < until) {
+            const int chunk = std::min(until - position, static_cast<int>(scratch_.size()));
+            if (instrument_) {
+                float* mono = scratch_.data();
+                std::fill(mono, mono + chunk, 0.0f);
+                bool any = false;
+                for (Voice& voice : voices_) {
+                    if (!voice.active) continue;
+                    RenderVoice(voice, mono, chunk);
+                    any = true;
+                }
+                if (any) {
+                    for (int i = 0; i < chunk; ++i) {
+                        const float value = mono[i] * gain_;
+                        left[position + i] = value;
+                        right[position + i] = value;
+                    }
+                }
+            }
+            position += chunk;
+        }
+    }
+    // Events beyond this block's length take effect before the next one.
+    while (next < events_.size()) ApplyEvent(events_[next++]);
+    events_.clear();
+}
+
+void DestroySfzSynth(void* synth) { delete static_cast<SfzSynth*>(synth); }
+
+}  // namespace OV::Audio

@@ -1,0 +1,15 @@
+#pragma once
+// Little-endian reads from byte buffers whose bounds the caller has checked.
+
+#include <cstdint>
+
+namespace OV::Audio {
+
+inline uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+inline uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace OV::Audio

@@ -1,0 +1,110 @@
+#include "audio/formats/StreamFiles.h"
+
+#include "audio/formats/AtomicFile.h"
+#include "audio/formats/SampleFiles.h"
+
+#include <string>
+
+namespace OV::Audio {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kStreamJsonName = "stream.json";
+constexpr uint64_t kMaxStreamJsonBytes = 1024 * 1024;
+
+}  // namespace
+
+std::filesystem::path QuavStreamDirectory(const std::filesystem::path& root, const StreamIdentity& identity) {
+    return root / "audio" / "streams" / "quav" / identity;
+}
+
+std::filesystem::path QuavStreamSfzPath(const std::filesystem::path& root, const QuavStreamInfo& stream,
+                                        uint32_t channel) {
+    return QuavStreamDirectory(root, stream.identity) / (std::to_string(channel) + ".sfz");
+}
+
+json WriteSourceHeaderJson(const QuavStreamInfo& stream) {
+    json header = json::array();
+    for (const uint8_t byte : stream.sourceHeader) header.push_back(byte);
+    return header;
+}
+
+json WriteStreamJson(const QuavStreamInfo& stream) {
+    json document = json::object();
+    document["channels"] = stream.channels;
+    document["frames"] = stream.frames;
+    document["id"] = stream.identity;
+    document["loop_frame"] = stream.loopFrame;
+    document["repeat"] = stream.repeat;
+    document["sample_rate"] = stream.sampleRate;
+    document["source_header"] = WriteSourceHeaderJson(stream);
+    document["source_pitch"] = stream.sourcePitch;
+    document["version"] = 1;
+    return document;
+}
+
+Core::Status ExportQuavStream(const DecodedQuavStream& stream, const std::filesystem::path& root) {
+    const size_t channels = stream.channelSamples.size();
+    if (channels == 0 || channels > 2 || channels != stream.channels) {
+        return Core::MakeError("stream export requires one or two channels");
+    }
+    const std::filesystem::path folder = QuavStreamDirectory(root, stream.identity);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return Core::MakeError("creating stream directory: " + error.message());
+    if (auto removed = RemoveFileDurably(folder / kStreamJsonName); !removed) {
+        return Core::MakeError("removing old stream metadata: " + removed.ErrorText());
+    }
+    for (uint32_t channel = 0; channel < channels; ++channel) {
+        const DecodedSample& sample = stream.channelSamples[channel];
+        if (sample.samples.size() != stream.frames || sample.loops != stream.repeat ||
+            sample.loopStart != stream.loopFrame) {
+            return Core::MakeError("stream channel metadata does not match samples");
+        }
+        const auto rate = static_cast<int32_t>(stream.sampleRate);
+        if (auto written = WriteWavAndSfz(sample, QuavStreamSfzPath(root, stream, channel), rate); !written) {
+            return written;
+        }
+    }
+    if (!Core::WriteFileAtomically(folder / kStreamJsonName, WriteStreamJson(stream).dump(2) + "\n")) {
+        return Core::MakeError("writing stream metadata");
+    }
+    return {};
+}
+
+Core::Status LoadStreamJson(const QuavStreamInfo& stream, const std::filesystem::path& root) {
+    const std::filesystem::path folder = QuavStreamDirectory(root, stream.identity);
+    const ReadFileResult file = ReadSmallFile(folder / kStreamJsonName, kMaxStreamJsonBytes);
+    switch (file.outcome) {
+        case ReadFileOutcome::Ok: break;
+        case ReadFileOutcome::CannotOpen:
+            return Core::MakeError("stream " + stream.identity + " is missing; run OV.Extract streams");
+        case ReadFileOutcome::TooLarge: return Core::MakeError("invalid stream metadata: file is larger than 1 MiB");
+        case ReadFileOutcome::ReadFailed: return Core::MakeError("invalid stream metadata: " + file.error);
+    }
+    json document;
+    try {
+        document = json::parse(file.bytes);
+    } catch (const std::exception& exception) {
+        return Core::MakeError(std::string("invalid stream metadata: ") + exception.what());
+    }
+    const json expected = WriteStreamJson(stream);
+    for (const auto& [key, value] : expected.items()) {
+        if (!document.is_object() || !document.contains(key) || document.at(key) != value) {
+            return Core::MakeError("stream metadata mismatch: " + key);
+        }
+    }
+    for (uint32_t channel = 0; channel < stream.channels; ++channel) {
+        const std::filesystem::path sfzPath = QuavStreamSfzPath(root, stream, channel);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(sfzPath, error) ||
+            !std::filesystem::is_regular_file(WavPathForSfz(sfzPath), error)) {
+            return Core::MakeError("stream channel asset is missing or unreadable");
+        }
+        if (auto sample = ReadSfzSamplePath(sfzPath); !sample) return std::move(sample).TakeError();
+    }
+    return {};
+}
+
+}  // namespace OV::Audio

@@ -1,0 +1,367 @@
+#include "game/save/SaveStorage.h"
+
+#include "core/Log.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OV::Game::Save {
+
+using Core::MakeError;
+using Core::Result;
+using Core::Status;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<uint64_t> g_temporary_counter{0};
+StorageSeams g_seams;
+
+void Step(StorageStep step, const fs::path& target) {
+    if (g_seams.on_step) g_seams.on_step(step, target);
+}
+
+std::string SystemMessage(int code) { return std::system_category().message(code); }
+
+fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
+    fs::path result = path;
+    result += std::string(suffix);
+    return result;
+}
+
+uint64_t TickMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+void CloseHandle(int fd) {
+    if (close(fd) != 0) {
+        Core::LogFormat(Core::LogLevel::Warn, "save", "Save handle close failed: {}", errno);
+    }
+}
+
+// What is at a path, following links.
+enum class FileKind { Absent, Regular, NotRegular, Failed };
+
+struct Inspection {
+    FileKind kind;
+    std::string error;  // for NotRegular and Failed
+};
+
+Inspection Inspect(const fs::path& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        // Only a file that truly does not exist is absent; permission, name and I/O
+        // failures are errors, so a slot is never taken for empty because it was unreadable.
+        if (errno == ENOENT) return {FileKind::Absent, {}};
+        return {FileKind::Failed, FormatSystemStorageError("Inspect", path, errno)};
+    }
+    if (!S_ISREG(info.st_mode)) return {FileKind::NotRegular, FormatStorageError("Inspect", path, "not a regular file")};
+    return {FileKind::Regular, {}};
+}
+
+// A read that failed for a passing reason (the file could not be opened or sized, or it
+// changed while it was read) is transient: it says nothing about the save it holds.
+struct FileRead {
+    Result<std::string> bytes;
+    bool transient = false;
+};
+
+FileRead ReadFileChecked(const fs::path& path, const SaveValidator& validator) {
+    const Inspection inspection = Inspect(path);
+    switch (inspection.kind) {
+    case FileKind::Absent: return {MakeError(FormatStorageError("Read", path, "file is missing")), false};
+    case FileKind::NotRegular: return {MakeError(inspection.error), false};
+    case FileKind::Failed: return {MakeError(inspection.error), true};
+    case FileKind::Regular: break;
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return {MakeError(FormatSystemStorageError("Read", path, errno)), true};
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    if (size == 0 || size > kMaxSaveFileBytes) {
+        return {MakeError(FormatStorageError("Read", path, "invalid save byte count")), false};
+    }
+    // Non-blocking so that a file swapped for a FIFO after the check cannot stall the game.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {MakeError(FormatStorageError("Read", path, "open failed")), true};
+    auto changed = [&] { return FileRead{MakeError(FormatStorageError("Read", path, "incomplete or changed file")), true}; };
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != info.st_dev ||
+        opened.st_ino != info.st_ino) {
+        CloseHandle(fd);
+        return changed();
+    }
+    std::string bytes(size, '\0');
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(fd, bytes.data() + done, size - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int code = errno;
+            CloseHandle(fd);
+            return {MakeError(FormatSystemStorageError("Read", path, code)), true};
+        }
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    char extra = 0;
+    ssize_t more = 0;
+    do {
+        more = read(fd, &extra, 1);
+    } while (more < 0 && errno == EINTR);
+    CloseHandle(fd);
+    if (done != size || more != 0) return changed();
+    if (Status accepted = validator(bytes); !accepted) {
+        return {MakeError(FormatStorageError("Validate", path, accepted.ErrorText())), false};
+    }
+    return {std::move(bytes), false};
+}
+
+// The slot's lock: an flock on "<slot>.lock", opened without following links. The
+// kernel drops the lock when its holder dies, so a killed writer never blocks the slot;
+// a live holder makes the next writer fail at once. The holder removes the file before
+// it lets go, and a taker checks that the file it locked is still the one at the path.
+class SlotLock {
+public:
+    static Result<SlotLock> Take(const fs::path& path) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) return MakeError(FormatSystemStorageError("Lock", path, errno));
+            if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int code = errno;
+                CloseHandle(fd);
+                return MakeError(FormatSystemStorageError("Lock", path, code));
+            }
+            struct stat held {};
+            struct stat named {};
+            if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino) {
+                return SlotLock(path, fd);
+            }
+            CloseHandle(fd);  // the previous holder removed it between our open and our lock
+        }
+        return MakeError(FormatSystemStorageError("Lock", path, EWOULDBLOCK));
+    }
+
+    SlotLock(SlotLock&& other) noexcept : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+    SlotLock& operator=(SlotLock&&) = delete;
+    ~SlotLock() {
+        if (fd_ < 0) return;
+        unlink(path_.c_str());
+        CloseHandle(fd_);
+    }
+
+private:
+    SlotLock(fs::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+    fs::path path_;
+    int fd_ = -1;
+};
+
+// Moves the temporary file to the target. Without `replace`, a file that appeared at
+// the target meanwhile is never replaced.
+int CommitMove(const fs::path& temporary, const fs::path& target, bool replace) {
+    if (replace) return rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // File systems without the exchange flags: a hard link never replaces either.
+    if (link(temporary.c_str(), target.c_str()) != 0) return errno;
+    unlink(temporary.c_str());
+    return 0;
+}
+
+int FlushFolder(const fs::path& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int code = fsync(fd) == 0 ? 0 : errno;
+    CloseHandle(fd);
+    return code;
+}
+
+Status WriteFileAtomically(const fs::path& target, std::string_view bytes, bool replace) {
+    const fs::path temporary = WithSuffix(
+        target, fmt::format(".{}.{}.{}.tmp", static_cast<uint32_t>(getpid()), TickMilliseconds(),
+                            g_temporary_counter.fetch_add(1)));
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return MakeError(FormatSystemStorageError("Create temporary", temporary, errno));
+    Step(StorageStep::TemporaryCreated, target);
+
+    std::string error;
+    size_t done = 0;
+    const size_t half = g_seams.on_step ? bytes.size() / 2 : bytes.size();
+    while (error.empty() && done < bytes.size()) {
+        const size_t goal = done < half ? half : bytes.size();
+        const ssize_t wrote = write(fd, bytes.data() + done, goal - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) {
+            error = FormatSystemStorageError("Write", temporary, errno);
+        } else if (wrote == 0) {
+            error = FormatStorageError("Write", temporary, "incomplete write");
+        } else {
+            done += static_cast<size_t>(wrote);
+            if (done == half && half < bytes.size()) Step(StorageStep::HalfWritten, target);
+        }
+    }
+    if (error.empty() && g_seams.flush_to_disk && fsync(fd) != 0) {
+        error = FormatSystemStorageError("Flush", temporary, errno);
+    }
+    if (error.empty()) Step(StorageStep::Flushed, target);
+    if (close(fd) != 0) {
+        const std::string closing = FormatSystemStorageError("Close temporary", temporary, errno);
+        error = error.empty() ? closing : error + "; " + closing;
+    }
+    if (error.empty()) {
+        if (const int code = CommitMove(temporary, target, replace); code != 0) {
+            error = FormatSystemStorageError("Commit", target, code);
+        }
+    }
+    if (!error.empty()) return MakeError(RemoveTemporaryFile(temporary, std::move(error)));
+
+    // The move is durable only once the folder's entry is on disk.
+    const fs::path folder = target.parent_path();
+    if (g_seams.flush_to_disk) {
+        if (const int code = FlushFolder(folder); code != 0) {
+            return MakeError(FormatSystemStorageError("Flush", folder, code));
+        }
+    }
+    Step(StorageStep::Committed, target);
+    return {};
+}
+
+}  // namespace
+
+std::string FormatStorageError(std::string_view operation, const fs::path& path, std::string_view detail) {
+    return fmt::format("{} '{}': {}", operation, path.string(), detail);
+}
+
+std::string FormatSystemStorageError(std::string_view operation, const fs::path& path, int code) {
+    return FormatStorageError(operation, path, SystemMessage(code));
+}
+
+std::string RemoveTemporaryFile(const fs::path& temporary, std::string error) {
+    if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        error += "; " + FormatSystemStorageError("Remove temporary", temporary, errno);
+    }
+    return error;
+}
+
+Result<SaveStorage> OpenSaveStorage(const fs::path& directory) {
+    if (directory.empty()) return MakeError("Save directory is missing");
+    std::error_code ec;
+    fs::path absolute = fs::absolute(directory, ec);
+    if (ec) return MakeError(FormatStorageError("Resolve", directory, ec.message()));
+    const fs::file_status existing = fs::status(absolute, ec);
+    if (!fs::exists(existing)) {
+        fs::create_directories(absolute, ec);
+        if (ec) return MakeError(FormatStorageError("Create", absolute, ec.message()));
+    }
+    const fs::file_status status = fs::status(absolute, ec);
+    if (ec) return MakeError(FormatStorageError("Open", absolute, ec.message()));
+    if (!fs::is_directory(status)) return MakeError(FormatStorageError("Open", absolute, "not a directory"));
+    return SaveStorage{std::move(absolute)};
+}
+
+Result<fs::path> MakeSlotPath(const SaveStorage& storage, int32_t slot) {
+    if (static_cast<uint32_t>(slot) >= static_cast<uint32_t>(kSaveSlotCount)) {
+        return MakeError(fmt::format("Save slot {} is outside 0..{}", slot, kSaveSlotCount - 1));
+    }
+    return storage.directory / fmt::format("slot{:02}.ovsave", slot);
+}
+
+fs::path MakeBackupPath(const fs::path& path) { return WithSuffix(path, ".bak"); }
+
+Result<bool> InspectSaveFile(const fs::path& path) {
+    Inspection inspection = Inspect(path);
+    switch (inspection.kind) {
+    case FileKind::Absent: return false;
+    case FileKind::Regular: return true;
+    case FileKind::NotRegular:
+    case FileKind::Failed: break;
+    }
+    return MakeError(std::move(inspection.error));
+}
+
+Result<bool> InspectSaveSlot(const SaveStorage& storage, int32_t slot) {
+    Result<fs::path> path = MakeSlotPath(storage, slot);
+    if (!path) return std::move(path).TakeError();
+    Result<bool> primary = InspectSaveFile(*path);
+    if (!primary) return primary;
+    Result<bool> backup = InspectSaveFile(MakeBackupPath(*path));
+    if (!backup) return backup;
+    return *primary || *backup;
+}
+
+Result<std::string> ReadValidatedFile(const fs::path& path, const SaveValidator& validator) {
+    if (!validator) return MakeError("Save validator is missing");
+    return ReadFileChecked(path, validator).bytes;
+}
+
+Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator) {
+    Result<fs::path> path = MakeSlotPath(storage, slot);
+    if (!path) return std::move(path).TakeError();
+    if (!validator) return MakeError("Save validator is missing");
+    FileRead primary = ReadFileChecked(*path, validator);
+    if (primary.bytes) return SlotReadResult{std::move(*primary.bytes), false, {}};
+    if (primary.transient) return std::move(primary.bytes).TakeError();
+    FileRead backup = ReadFileChecked(MakeBackupPath(*path), validator);
+    if (backup.bytes) return SlotReadResult{std::move(*backup.bytes), true, primary.bytes.ErrorText()};
+    return MakeError(primary.bytes.ErrorText() + "; " + backup.bytes.ErrorText());
+}
+
+Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view bytes,
+                     const SaveValidator& validator, int32_t replace_confirmed) {
+    Result<fs::path> slot_path = MakeSlotPath(storage, slot);
+    if (!slot_path) return std::move(slot_path).TakeError();
+    const fs::path& path = *slot_path;
+    if (!validator) return MakeError("Save validator is missing");
+    if (bytes.empty() || bytes.size() > kMaxSaveFileBytes) return MakeError("Invalid save byte count");
+    if (Status accepted = validator(bytes); !accepted) {
+        return MakeError(FormatStorageError("Validate", path, accepted.ErrorText()));
+    }
+
+    Result<SlotLock> lock = SlotLock::Take(WithSuffix(path, ".lock"));
+    if (!lock) return std::move(lock).TakeError();
+
+    const fs::path backup_path = MakeBackupPath(path);
+    Result<bool> primary_exists = InspectSaveFile(path);
+    if (!primary_exists) return std::move(primary_exists).TakeError();
+    Result<bool> backup_exists = InspectSaveFile(backup_path);
+    if (!backup_exists) return std::move(backup_exists).TakeError();
+    if (!*primary_exists && !*backup_exists) return WriteFileAtomically(path, bytes, /*replace=*/false);
+
+    Result<SlotReadResult> current = ReadSaveSlot(storage, slot, validator);
+    if (!current) return std::move(current).TakeError();  // nothing valid to keep: never overwritten
+    if (!current->from_backup) {
+        if (Status kept = WriteFileAtomically(backup_path, current->bytes, /*replace=*/true); !kept) return kept;
+        return WriteFileAtomically(path, bytes, /*replace=*/true);
+    }
+    if (replace_confirmed == 1 || !*primary_exists) {
+        return WriteFileAtomically(path, bytes, /*replace=*/*primary_exists);
+    }
+    return MakeError("Confirm replacement of the current save: " + current->primary_error);
+}
+
+Status WriteSaveFileAtomically(const fs::path& target, std::string_view bytes) {
+    return WriteFileAtomically(target, bytes, /*replace=*/true);
+}
+
+void SetStorageSeams(const StorageSeams& seams) { g_seams = seams; }
+
+void ResetSaveStorageState() {
+    g_seams = StorageSeams{};
+    g_temporary_counter.store(0);
+}
+
+}  // namespace OV::Game::Save

@@ -1,0 +1,115 @@
+// Presentation through an SDL2 renderer: one streaming-texture upload and one
+// scaled copy per frame.
+#include "render/gpu/GpuPresenter.h"
+
+#include "core/Log.h"
+
+#include <SDL.h>
+
+#include <string>
+
+namespace OV::Render {
+
+using Core::LogLevel;
+
+LetterboxRect ComputeLetterbox(float windowWidth, float windowHeight, float aspect) {
+    float w = windowWidth, h = windowHeight;
+    if (aspect < windowWidth / windowHeight) {
+        h = windowHeight;
+        w = aspect * windowHeight;
+    } else {
+        w = windowWidth;
+        h = windowWidth / aspect;
+    }
+    const float x = (windowWidth - w) * 0.5f;
+    const float y = (windowHeight - h) * 0.5f;
+    return LetterboxRect{uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h)};
+}
+
+bool IsValidImageSize(uint32_t width, uint32_t height) {
+    return width >= 1 && height >= 1 && uint64_t(width) * height <= 0x3FFFFFFFull;
+}
+
+Core::Status GpuPresenter::Create(SDL_Window* window, bool /*debug*/) {
+    window_ = window;
+    if (window == nullptr) return Core::MakeError("SDL_CreateRenderer failed: no window");
+    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window, -1, 0);
+    if (renderer_ == nullptr) {
+        Core::LogFormat(LogLevel::Info, "render", "GPU backend: none");
+        return Core::MakeError(std::string("SDL_CreateRenderer failed: ") + SDL_GetError());
+    }
+    SDL_RendererInfo info{};
+    const char* name = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr ? info.name : "none";
+    Core::LogFormat(LogLevel::Info, "render", "GPU backend: {}", name);
+    return {};
+}
+
+void GpuPresenter::Release() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    textureWidth_ = textureHeight_ = 0;
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+}
+
+bool GpuPresenter::EnsureFrameTexture(uint32_t width, uint32_t height) {
+    if (!IsValidImageSize(width, height) || renderer_ == nullptr) return false;
+    if (texture_ != nullptr && width == textureWidth_ && height == textureHeight_) return true;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                             int(width), int(height));
+    if (texture == nullptr) {
+        Core::LogFormat(LogLevel::Error, "render", "frame texture {}x{}: {}", width, height, SDL_GetError());
+        return false;  // the old texture stays
+    }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = texture;
+    textureWidth_ = width;
+    textureHeight_ = height;
+    ++textureCreations_;
+    return true;
+}
+
+bool GpuPresenter::WindowCanShow() const {
+    if (window_ == nullptr || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0)
+        return false;
+    int w = 0, h = 0;
+    return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0;
+}
+
+bool GpuPresenter::PresentImage(const uint32_t* pixels, uint32_t width, uint32_t height, float aspect) {
+    if (!IsValidImageSize(width, height) || pixels == nullptr) return false;
+    if (!EnsureFrameTexture(width, height)) return false;
+    // The texture keeps its own copy: the caller's image may change right after.
+    void* destination = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &destination, &pitch) != 0) return false;
+    for (uint32_t row = 0; row < height; ++row)
+        SDL_memcpy(static_cast<uint8_t*>(destination) + size_t(row) * size_t(pitch), pixels + size_t(row) * width,
+                   size_t(width) * 4);
+    SDL_UnlockTexture(texture_);
+    if (!WindowCanShow()) return false;  // minimised: nothing reaches the window
+
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const LetterboxRect box = ComputeLetterbox(float(outputWidth), float(outputHeight), aspect);
+    const SDL_Rect target{int(box.x), int(box.y), int(box.width), int(box.height)};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+bool GpuPresenter::PresentBlank(const float colour[4]) {
+    if (renderer_ == nullptr || !WindowCanShow()) return false;
+    auto channel = [](float c) { return Uint8(c <= 0.0f ? 0 : (c >= 1.0f ? 255 : int(c * 255.0f + 0.5f))); };
+    SDL_SetRenderDrawColor(renderer_, channel(colour[0]), channel(colour[1]), channel(colour[2]), channel(colour[3]));
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+}  // namespace OV::Render

@@ -1,0 +1,66 @@
+#pragma once
+// Shows the composed display image in the game window: uploaded into a
+// streaming texture and drawn, nearest-neighbour, into the largest rectangle of
+// the requested aspect that fits the window, centred, with black bars. Main
+// thread only. Built on an SDL2 renderer with a streaming texture (one upload
+// and one scaled copy per frame).
+
+#include "core/Result.h"
+
+#include <cstdint>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace OV::Render {
+
+// The display's 4:3 aspect as the frame loop passes it (single precision).
+inline constexpr float kDisplayAspect = 4.0f / 3.0f;
+
+struct LetterboxRect {
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// The largest rectangle of the aspect inside a window of W x H pixels, centred;
+// a window of exactly the aspect is filled.
+LetterboxRect ComputeLetterbox(float windowWidth, float windowHeight, float aspect);
+
+// An image is at least 1 x 1 and at most 0x3FFFFFFF pixels.
+bool IsValidImageSize(uint32_t width, uint32_t height);
+
+class GpuPresenter {
+public:
+    GpuPresenter() = default;
+    ~GpuPresenter() { Release(); }
+    GpuPresenter(const GpuPresenter&) = delete;
+    GpuPresenter& operator=(const GpuPresenter&) = delete;
+
+    // Borrows the window (it must outlive the presenter or its Release) and
+    // creates the renderer. The debug flag is accepted for the caller's sake.
+    Core::Status Create(SDL_Window* window, bool debug);
+    // Frees the texture and the renderer; harmless when repeated.
+    void Release();
+
+    // Makes sure a frame texture of this size exists; false on a bad size or a failure (logged).
+    bool EnsureFrameTexture(uint32_t width, uint32_t height);
+    // Shows width x height RGBA pixels; true when a frame reached the window.
+    bool PresentImage(const uint32_t* pixels, uint32_t width, uint32_t height, float aspect);
+    // Shows a plain frame of the colour (R, G, B, A in 0..1); true when a frame reached the window.
+    bool PresentBlank(const float colour[4]);
+
+    // How many frame textures were made so far (a new one only when the size changes).
+    uint32_t FrameTextureCreations() const { return textureCreations_; }
+
+private:
+    bool WindowCanShow() const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    uint32_t textureWidth_ = 0;
+    uint32_t textureHeight_ = 0;
+    uint32_t textureCreations_ = 0;
+};
+
+}  // namespace OV::Render

@@ -1,0 +1,571 @@
+// Rasterisers of the software GPU: triangles, lines, rectangles, texel fetch and
+// the pixel stage (modulation, dithering, blending, mask bits).
+//
+// Triangles are defined by edge functions and barycentric attributes rounded to
+// nearest: attribute = (W0*a0 + WP*aP + WQ*aQ + |A|/2) / |A|. The scan here
+// produces exactly those values without per-pixel divisions:
+//  - each row's span comes from the three edge functions, whose bounds are
+//    stepped from row to row with an exact quotient/remainder stepper;
+//  - the attributes are linear in x and y, so they are stepped in 24.40 fixed
+//    point down the rows and along the spans, with enough precision that the
+//    integer parts stay exact (see kFraction).
+// The pixel stage is a template over the texture depth, raw texture, Gouraud
+// shading, blend mode, dithering and the plain state (no texture window, no
+// mask check), so the inner loops carry no flag tests.
+#include "render/gpu/SoftwareGpu.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace OV::Render {
+
+namespace {
+
+constexpr int8_t kDither[4][4] = {{-4, 0, -3, 1}, {2, -2, 3, -1}, {-3, 1, -4, 0}, {3, -1, 2, -2}};
+
+constexpr int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+__extension__ typedef unsigned __int128 Uint128;
+
+inline uint32_t MulHi(uint64_t reciprocal, uint32_t n) {
+    return uint32_t((Uint128(reciprocal) * n) >> 64);
+}
+
+constexpr int32_t Clamp255(int32_t c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
+
+// A channel after modulation and dithering lies in -4..497; these map it
+// (offset by 8) to the clamped 8-bit value >> 3 and >> 5.
+inline constexpr int kClampOffset = 8;
+struct ClampTables {
+    uint8_t to5[520];
+    uint8_t to3[520];
+};
+constexpr ClampTables MakeClampTables() {
+    ClampTables t{};
+    for (int i = 0; i < 520; ++i) {
+        const int c = Clamp255(i - kClampOffset);
+        t.to5[i] = uint8_t(c >> 3);
+        t.to3[i] = uint8_t(c >> 5);
+    }
+    return t;
+}
+constexpr ClampTables kClamp = MakeClampTables();
+
+// Per-primitive constants of the pixel stage.
+struct PixelContext {
+    uint16_t* vram;
+    int32_t pageX;
+    uint32_t pageRow;   // page base y << 10
+    int32_t clutX;
+    uint32_t clutRow;   // CLUT y << 10
+    uint32_t clutBase;  // clutRow + CLUT x (a 16-entry CLUT never wraps)
+    uint32_t andU, orU, andV, orV;  // texture window: u' = (u & andU) | orU
+    uint32_t maskOr;
+    bool maskCheck;
+    // Flat-colour modulation without dithering: for each channel, texel channel
+    // -> final 5-bit channel in place ([0] red, [32] green, [64] blue), then the
+    // clamped 8-bit channel >> 5 for blend mode 3 ([96], [128], [160]).
+    const uint16_t* modulation;
+};
+
+// The modulation table of the last flat colour used; rebuilt when it changes.
+struct ModulationTable {
+    uint32_t colour = 0xFFFFFFFF;
+    uint16_t entries[192];
+};
+
+const uint16_t* GetModulationTable(uint32_t colour) {
+    thread_local ModulationTable table;
+    if (table.colour != colour) {
+        table.colour = colour;
+        for (int channel = 0; channel < 3; ++channel) {
+            const int32_t c = int32_t((colour >> (8 * channel)) & 0xFF);
+            for (int32_t t = 0; t < 32; ++t) {
+                const int32_t value = std::min(((t << 3) * c) >> 7, 255);
+                table.entries[channel * 32 + t] = uint16_t((value >> 3) << (5 * channel));
+                table.entries[96 + channel * 32 + t] = uint16_t(value >> 5);
+            }
+        }
+    }
+    return table.entries;
+}
+
+PixelContext MakePixelContext(uint16_t* vram, const GpuDrawState& draw, uint16_t clut) {
+    PixelContext c;
+    c.vram = vram;
+    c.pageX = draw.pageX & 0x3FF;
+    c.pageRow = uint32_t(draw.pageY & 0x1FF) << 10;
+    c.clutX = (clut & 0x3F) * 16;
+    c.clutRow = uint32_t((clut >> 6) & 0x1FF) << 10;
+    c.clutBase = c.clutRow + uint32_t(c.clutX);
+    c.andU = ~uint32_t(draw.windowMaskX) & 0xFF;
+    c.orU = uint32_t(draw.windowOffsetX & draw.windowMaskX) & 0xFF;
+    c.andV = ~uint32_t(draw.windowMaskY) & 0xFF;
+    c.orV = uint32_t(draw.windowOffsetY & draw.windowMaskY) & 0xFF;
+    c.maskOr = draw.maskSet ? 0x8000 : 0;
+    c.maskCheck = draw.maskCheck;
+    c.modulation = nullptr;
+    return c;
+}
+
+// Texel fetch. The page base x is a multiple of 64 up to 960 and the base y 0
+// or 256 (as every setter leaves them), so a page row never leaves VRAM and a
+// 4-bit page never wraps in x; wider pages wrap in x as VRAM does. The final
+// index is masked in any case, so other states stay inside VRAM.
+// Plain: no texture window and no mask check (the common state), which drops
+// their per-pixel work.
+template <int Depth, bool Plain>
+inline uint32_t Fetch(const PixelContext& c, uint32_t u, uint32_t v) {
+    if constexpr (!Plain) {
+        u = (u & c.andU) | c.orU;
+        v = (v & c.andV) | c.orV;
+    }
+    const uint16_t* vram = c.vram;
+    const uint32_t row = c.pageRow + (v << 10);
+    if constexpr (Depth == 0) {
+        const uint32_t word = vram[(row + uint32_t(c.pageX) + (u >> 2)) & 0x7FFFF];
+        return vram[c.clutBase + ((word >> ((u & 3) * 4)) & 0xF)];
+    } else if constexpr (Depth == 1) {
+        const uint32_t word = vram[(row + ((uint32_t(c.pageX) + (u >> 1)) & 0x3FF)) & 0x7FFFF];
+        return vram[c.clutRow + ((uint32_t(c.clutX) + ((word >> ((u & 1) * 8)) & 0xFF)) & 0x3FF)];
+    } else {
+        return vram[(row + ((uint32_t(c.pageX) + u) & 0x3FF)) & 0x7FFFF];
+    }
+}
+
+// Depth -1 = untextured; Blend -1 = opaque, else the semi-transparency mode.
+// Lut: textured, modulated by a flat colour, not dithered (PixelContext::modulation).
+template <int Depth, bool Raw, int Blend, bool Dither, bool Lut, bool Plain>
+inline void Shade(const PixelContext& c, uint16_t* destination, const int8_t* ditherRow, int32_t x, int32_t r,
+                  int32_t g, int32_t b, uint32_t u, uint32_t v) {
+    static_assert(!Lut || (Depth >= 0 && !Raw && !Dither));
+    const uint32_t back = *destination;
+    if constexpr (!Plain) {
+        if (c.maskCheck && (back & 0x8000)) return;
+    }
+    uint32_t top = 0;
+    [[maybe_unused]] bool semi = Blend >= 0;
+    uint32_t r5, g5, b5;
+    if constexpr (Lut) {
+        const uint32_t texel = Fetch<Depth, Plain>(c, u, v);
+        if (texel == 0) return;
+        top = texel & 0x8000;
+        const uint16_t* m = c.modulation;
+        const uint32_t tr = texel & 0x1F, tg = (texel >> 5) & 0x1F, tb = (texel >> 10) & 0x1F;
+        const uint32_t packed = uint32_t(m[tr]) | m[32 + tg] | m[64 + tb];
+        if constexpr (Blend < 0) {
+            *destination = uint16_t(packed | top | c.maskOr);
+            return;
+        } else {
+            semi = top != 0;
+            r5 = packed & 0x1F, g5 = (packed >> 5) & 0x1F, b5 = packed >> 10;
+            if constexpr (Blend == 3) r = m[96 + tr] << 5, g = m[128 + tg] << 5, b = m[160 + tb] << 5;
+        }
+    } else {
+        if constexpr (Depth >= 0) {
+            const uint32_t texel = Fetch<Depth, Plain>(c, u, v);
+            if (texel == 0) return;
+            top = texel & 0x8000;
+            if constexpr (Blend >= 0) semi = top != 0;
+            const int32_t tr = int32_t(texel & 0x1F), tg = int32_t((texel >> 5) & 0x1F);
+            const int32_t tb = int32_t((texel >> 10) & 0x1F);
+            if constexpr (Raw) {
+                r = tr << 3, g = tg << 3, b = tb << 3;
+            } else {
+                // (t << 3) * c >> 7 == t * c >> 4
+                r = (tr * r) >> 4, g = (tg * g) >> 4, b = (tb * b) >> 4;
+            }
+        }
+        if constexpr (Dither || (Depth >= 0 && !Raw)) {
+            // The dither offset moves the clamp table instead of the channels.
+            int32_t index = kClampOffset;
+            if constexpr (Dither) index += ditherRow[x & 3];
+            const uint8_t* to5 = kClamp.to5 + index;
+            r5 = to5[r], g5 = to5[g], b5 = to5[b];
+            if constexpr (Blend == 3) {
+                const uint8_t* to3 = kClamp.to3 + index;
+                r = to3[r] << 5, g = to3[g] << 5, b = to3[b] << 5;
+            }
+        } else {
+            r5 = uint32_t(r) >> 3, g5 = uint32_t(g) >> 3, b5 = uint32_t(b) >> 3;
+        }
+    }
+    if constexpr (Blend == 0) {
+        // (B + F) >> 1 on all three packed channels at once.
+        uint32_t colour = (b5 << 10) | (g5 << 5) | r5;
+        if (semi) colour = (((back & 0x7BDE) + (colour & 0x7BDE)) >> 1) + (back & colour & 0x0421);
+        *destination = uint16_t(colour | top | c.maskOr);
+        return;
+    }
+    if constexpr (Blend > 0) {
+        if (semi) {
+            const uint32_t br = back & 0x1F, bg = (back >> 5) & 0x1F, bb = (back >> 10) & 0x1F;
+            if constexpr (Blend == 1) {
+                r5 = std::min(br + r5, 31u), g5 = std::min(bg + g5, 31u), b5 = std::min(bb + b5, 31u);
+            } else if constexpr (Blend == 2) {
+                r5 = br > r5 ? br - r5 : 0, g5 = bg > g5 ? bg - g5 : 0, b5 = bb > b5 ? bb - b5 : 0;
+            } else {
+                r5 = std::min(br + (uint32_t(r) >> 5), 31u);
+                g5 = std::min(bg + (uint32_t(g) >> 5), 31u);
+                b5 = std::min(bb + (uint32_t(b) >> 5), 31u);
+            }
+        }
+    }
+    *destination = uint16_t((b5 << 10) | (g5 << 5) | r5 | top | c.maskOr);
+}
+
+// floor(num / d) for a numerator that changes by a constant from row to row.
+struct RowStepper {
+    int64_t q = 0, r = 0, dq = 0, dr = 0, d = 1;
+    void Init(int64_t num, int64_t delta, int64_t divisor) {
+        d = divisor;
+        q = FloorDiv(num, d);
+        r = num - q * d;
+        dq = FloorDiv(delta, d);
+        dr = delta - dq * d;
+    }
+    void Step() {
+        q += dq;
+        r += dr;
+        if (r >= d) r -= d, ++q;
+    }
+};
+
+enum class EdgeKind : uint8_t { Lower, Upper, Level };
+
+struct TriangleSetup {
+    PixelContext pixel;
+    int32_t top, bottom, left, right;  // clipped bounding box
+    RowStepper edge[3];
+    EdgeKind kind[3];
+    // Attributes r, g, b, u, v in 24.40 fixed point (plus bias) at the box's left
+    // edge on the current row, and their steps per row and per pixel.
+    int64_t accLeft[5];
+    int64_t fixedRowStep[5];
+    int64_t fixedStep[5];
+    int32_t red, green, blue;  // flat colour
+};
+
+// Attributes are stepped in 24.40 fixed point: from the exact value at the
+// left edge of the clipped box on the top row, down the rows and along each
+// span, with every step rounded down. The exact value at a pixel is N / d with
+// N an integer and d = divisor < 2^21, so it is either an integer or at least
+// 2^-21 below the next one. The roundings lose less than 2^-40 per step, under
+// 2^-28.5 over 511 rows, 1023 columns to the span and 1023 along it; a bias of
+// 2^-27 on the start covers that loss and stays far below 2^-21, so the
+// integer part is always floor(N / d), the rounded attribute.
+inline constexpr int kFraction = 40;
+inline constexpr int64_t kFixedBias = int64_t(1) << (kFraction - 27);
+inline constexpr int64_t kFixedOne = int64_t(1) << kFraction;
+
+// floor(numerator * 2^40 / divisor) for any numerator of magnitude below 2^22 * divisor.
+inline int64_t FixedQuotient(uint64_t reciprocal, int64_t divisor, int64_t numerator) {
+    const int64_t q = FloorDiv(numerator, divisor);
+    const uint64_t r = uint64_t(numerator - q * divisor);  // 0 <= r < divisor < 2^21
+    const uint64_t fraction = uint64_t((Uint128(r) * reciprocal) >> (64 - kFraction));
+    return q * kFixedOne + int64_t(fraction);
+}
+
+template <int Depth, bool Raw, bool Gouraud, int Blend, bool Dither, bool Plain>
+void TriangleKernel(TriangleSetup& t) {
+    constexpr bool Textured = Depth >= 0;
+    const PixelContext pixel = t.pixel;
+    const int64_t fr = t.fixedStep[0], fg = t.fixedStep[1], fb = t.fixedStep[2];
+    const int64_t fu = t.fixedStep[3], fv = t.fixedStep[4];
+    const int32_t red = t.red, green = t.green, blue = t.blue;
+    for (int32_t y = t.top; y <= t.bottom; ++y) {
+        int64_t lo = t.left, hi = t.right;
+        bool inside = true;
+        for (int e = 0; e < 3; ++e) {
+            const int64_t q = t.edge[e].q;
+            switch (t.kind[e]) {
+                case EdgeKind::Lower: lo = std::max(lo, q); break;
+                case EdgeKind::Upper: hi = std::min(hi, q); break;
+                case EdgeKind::Level: inside = inside && q >= 0; break;
+            }
+            t.edge[e].Step();
+        }
+        if (inside && lo <= hi) {
+            const int32_t xs = int32_t(lo), xe = int32_t(hi);
+            const int64_t k = xs - t.left;
+            int64_t ar = 0, ag = 0, ab = 0, au = 0, av = 0;
+            if constexpr (Gouraud) {
+                ar = t.accLeft[0] + k * fr, ag = t.accLeft[1] + k * fg, ab = t.accLeft[2] + k * fb;
+            }
+            if constexpr (Textured) au = t.accLeft[3] + k * fu, av = t.accLeft[4] + k * fv;
+            uint16_t* row = pixel.vram + (uint32_t(y) << 10);
+            const int8_t* ditherRow = kDither[y & 3];
+            for (int32_t x = xs; x <= xe; ++x) {
+                int32_t r = red, g = green, b = blue;
+                uint32_t u = 0, v = 0;
+                if constexpr (Gouraud) {
+                    r = int32_t(ar >> kFraction), g = int32_t(ag >> kFraction), b = int32_t(ab >> kFraction);
+                    ar += fr, ag += fg, ab += fb;
+                }
+                if constexpr (Textured) {
+                    u = uint32_t(au >> kFraction), v = uint32_t(av >> kFraction);
+                    au += fu, av += fv;
+                }
+                Shade<Depth, Raw, Blend, Dither, Textured && !Raw && !Gouraud && !Dither, Plain>(
+                    pixel, row + x, ditherRow, x, r, g, b, u, v);
+            }
+        }
+        for (int c = 0; c < 5; ++c) t.accLeft[c] += t.fixedRowStep[c];
+    }
+}
+
+struct RectangleSetup {
+    PixelContext pixel;
+    int32_t top, bottom, left, right;
+    int32_t x, y, u, v;
+    int32_t red, green, blue;
+};
+
+template <int Depth, bool Raw, int Blend, bool Plain>
+void RectangleKernel(const RectangleSetup& s) {
+    const PixelContext& pixel = s.pixel;
+    if constexpr (Depth < 0 && Blend < 0) {
+        if (!pixel.maskCheck) {
+            const uint16_t value = uint16_t(uint32_t(s.red >> 3) | (uint32_t(s.green >> 3) << 5) |
+                                            (uint32_t(s.blue >> 3) << 10) | pixel.maskOr);
+            for (int32_t y = s.top; y <= s.bottom; ++y) {
+                uint16_t* row = pixel.vram + (uint32_t(y) << 10);
+                std::fill(row + s.left, row + s.right + 1, value);
+            }
+            return;
+        }
+    }
+    for (int32_t y = s.top; y <= s.bottom; ++y) {
+        uint16_t* row = pixel.vram + (uint32_t(y) << 10);
+        const uint32_t v = uint32_t(s.v + y - s.y) & 0xFF;
+        uint32_t u = uint32_t(s.u + s.left - s.x);
+        for (int32_t x = s.left; x <= s.right; ++x, ++u)
+            Shade<Depth, Raw, Blend, false, (Depth >= 0 && !Raw), Plain>(pixel, row + x, nullptr, x, s.red, s.green,
+                                                                         s.blue, u & 0xFF, v);
+    }
+}
+
+using TriangleFunction = void (*)(TriangleSetup&);
+using RectangleFunction = void (*)(const RectangleSetup&);
+
+// Kernel index: (((((depth + 1) * 2 + raw) * 2 + gouraud) * 5 + blend + 1) * 2 + dither) * 2 + plain.
+template <size_t I>
+void TriangleEntry(TriangleSetup& t) {
+    TriangleKernel<int(I / 80) - 1, ((I / 40) % 2) != 0, ((I / 20) % 2) != 0, int((I / 4) % 5) - 1,
+                   ((I / 2) % 2) != 0, (I % 2) != 0>(t);
+}
+template <size_t... I>
+constexpr auto MakeTriangleTable(std::index_sequence<I...>) {
+    return std::array<TriangleFunction, sizeof...(I)>{&TriangleEntry<I>...};
+}
+constexpr auto kTriangleKernels = MakeTriangleTable(std::make_index_sequence<320>{});
+
+// Kernel index: (((depth + 1) * 2 + raw) * 5 + blend + 1) * 2 + plain.
+template <size_t I>
+void RectangleEntry(const RectangleSetup& s) {
+    RectangleKernel<int(I / 20) - 1, ((I / 10) % 2) != 0, int((I / 2) % 5) - 1, (I % 2) != 0>(s);
+}
+template <size_t... I>
+constexpr auto MakeRectangleTable(std::index_sequence<I...>) {
+    return std::array<RectangleFunction, sizeof...(I)>{&RectangleEntry<I>...};
+}
+constexpr auto kRectangleKernels = MakeRectangleTable(std::make_index_sequence<80>{});
+
+// The specialisation keys of a primitive: depth (-1 untextured), raw, blend (-1 opaque).
+struct KernelKey {
+    int depth;
+    bool raw;
+    int blend;
+    bool plain;
+};
+
+KernelKey MakeKey(const GpuDrawState& draw, const PrimitiveAttributes& attributes) {
+    KernelKey key;
+    key.depth = attributes.textured ? std::min(draw.textureDepth, 2) : -1;
+    key.raw = attributes.textured && attributes.rawTexture;
+    key.blend = attributes.semiTransparent ? (draw.semiMode & 3) : -1;
+    const bool window = (draw.windowMaskX & 0xFF) != 0 || (draw.windowMaskY & 0xFF) != 0;
+    key.plain = !draw.maskCheck && !(attributes.textured && window);
+    return key;
+}
+
+}  // namespace
+
+void SoftwareGpu::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
+                               const PrimitiveAttributes& attributes) {
+    const int64_t minX = std::min({v0.x, v1.x, v2.x}), maxX = std::max({v0.x, v1.x, v2.x});
+    const int64_t minY = std::min({v0.y, v1.y, v2.y}), maxY = std::max({v0.y, v1.y, v2.y});
+    if (maxX - minX >= 1024 || maxY - minY >= 512) return;
+    const int64_t area = (int64_t(v1.x) - v0.x) * (int64_t(v2.y) - v0.y) - (int64_t(v2.x) - v0.x) * (int64_t(v1.y) - v0.y);
+    if (area == 0) return;
+    const RasterVertex& p = area >= 0 ? v1 : v2;
+    const RasterVertex& q = area >= 0 ? v2 : v1;
+    const int64_t absArea = std::abs(area);
+    const bool dither = attributes.gouraud ? draw.dither
+                                           : (draw.dither && attributes.textured && !attributes.rawTexture);
+
+    TriangleSetup t;
+    t.top = int32_t(std::max<int64_t>(minY, draw.areaTop));
+    t.bottom = int32_t(std::min<int64_t>(maxY, draw.areaBottom));
+    t.left = int32_t(std::max<int64_t>(minX, draw.areaLeft));
+    t.right = int32_t(std::min<int64_t>(maxX, draw.areaRight));
+    if (t.top > t.bottom || t.left > t.right) return;
+    // From here on every vertex lies within 1024 pixels of the draw area.
+
+    // Edges P->Q (weight of vertex 0), Q->0 (weight of P), 0->P (weight of Q).
+    const RasterVertex* from[3] = {&p, &q, &v0};
+    const RasterVertex* to[3] = {&q, &v0, &p};
+    int64_t ax[3], by[3], rowValue[3];  // E = rowValue + ax * x on the top row; rowValue grows by by per row
+    for (int e = 0; e < 3; ++e) {
+        const RasterVertex& a = *from[e];
+        const RasterVertex& b = *to[e];
+        ax[e] = int64_t(a.y) - b.y;
+        by[e] = int64_t(b.x) - a.x;
+        rowValue[e] = by[e] * (t.top - a.y) - ax[e] * a.x;
+        const int64_t bias = (b.y < a.y || (b.y == a.y && b.x > a.x)) ? 0 : 1;
+        if (ax[e] > 0) {
+            t.kind[e] = EdgeKind::Lower;  // x >= ceil((bias - E0) / ax)
+            t.edge[e].Init(bias - rowValue[e] + ax[e] - 1, -by[e], ax[e]);
+        } else if (ax[e] < 0) {
+            t.kind[e] = EdgeKind::Upper;  // x <= floor((E0 - bias) / -ax)
+            t.edge[e].Init(rowValue[e] - bias, by[e], -ax[e]);
+        } else {
+            t.kind[e] = EdgeKind::Level;  // the whole row is in when E0 >= bias
+            t.edge[e].Init(rowValue[e] - bias, by[e], 1);
+        }
+    }
+
+    // Numerator of attribute a: |A|*a0 + WP*(aP - a0) + WQ*(aQ - a0) + |A|/2, with
+    // W0 = |A| - WP - WQ. A triangle of area weight 1 is scaled by 2 so that the
+    // reciprocal (2^64 / divisor) fits in 64 bits.
+    const int64_t scale = absArea == 1 ? 2 : 1;
+    const int64_t divisor = absArea * scale;
+    const uint64_t reciprocal = ~uint64_t(0) / uint64_t(divisor) + 1;  // 2^64 / divisor, rounded up
+    const int32_t base[5] = {v0.red, v0.green, v0.blue, v0.u, v0.v};
+    const int32_t atP[5] = {p.red, p.green, p.blue, p.u, p.v};
+    const int32_t atQ[5] = {q.red, q.green, q.blue, q.u, q.v};
+    for (int c = 0; c < 5; ++c) {
+        if ((c < 3 && !attributes.gouraud) || (c >= 3 && !attributes.textured)) {
+            t.accLeft[c] = t.fixedRowStep[c] = t.fixedStep[c] = 0;
+            continue;
+        }
+        const int64_t dp = atP[c] - base[c], dq = atQ[c] - base[c];
+        // Numerator on the top row at x = 0, and its steps per row and per pixel.
+        const int64_t numerator = scale * (absArea * base[c] + (absArea >> 1) + dp * rowValue[1] + dq * rowValue[2]);
+        const int64_t perRow = scale * (dp * by[1] + dq * by[2]);
+        const int64_t perPixel = scale * (dp * ax[1] + dq * ax[2]);
+        t.accLeft[c] = FixedQuotient(reciprocal, divisor, numerator + t.left * perPixel) + kFixedBias;
+        t.fixedRowStep[c] = FloorDiv(perRow * kFixedOne, divisor);
+        t.fixedStep[c] = FloorDiv(perPixel * kFixedOne, divisor);
+    }
+    t.red = v0.red, t.green = v0.green, t.blue = v0.blue;
+    t.pixel = MakePixelContext(vram_.get(), draw, attributes.clut);
+    if (attributes.textured && !attributes.rawTexture && !attributes.gouraud && !dither)
+        t.pixel.modulation = GetModulationTable(uint32_t(v0.red) | uint32_t(v0.green) << 8 | uint32_t(v0.blue) << 16);
+
+    const KernelKey key = MakeKey(draw, attributes);
+    const size_t index = ((size_t(key.depth + 1) * 2 + key.raw) * 2 + attributes.gouraud) * 5 + size_t(key.blend + 1);
+    kTriangleKernels[(index * 2 + (dither ? 1 : 0)) * 2 + (key.plain ? 1 : 0)](t);
+}
+
+void SoftwareGpu::DrawRectangle(int32_t x, int32_t y, int32_t width, int32_t height, int32_t u, int32_t v,
+                                uint32_t colour, const PrimitiveAttributes& attributes) {
+    RectangleSetup s;
+    s.top = int32_t(std::max<int64_t>(draw.areaTop, y));
+    s.bottom = int32_t(std::min<int64_t>(draw.areaBottom, int64_t(y) + height - 1));
+    s.left = int32_t(std::max<int64_t>(draw.areaLeft, x));
+    s.right = int32_t(std::min<int64_t>(draw.areaRight, int64_t(x) + width - 1));
+    if (s.top > s.bottom || s.left > s.right) return;
+    s.x = x, s.y = y, s.u = u, s.v = v;
+    s.red = int32_t(colour & 0xFF), s.green = int32_t((colour >> 8) & 0xFF), s.blue = int32_t((colour >> 16) & 0xFF);
+    s.pixel = MakePixelContext(vram_.get(), draw, attributes.clut);
+    if (attributes.textured && !attributes.rawTexture) s.pixel.modulation = GetModulationTable(colour & 0xFFFFFF);
+    const KernelKey key = MakeKey(draw, attributes);
+    kRectangleKernels[((size_t(key.depth + 1) * 2 + key.raw) * 5 + size_t(key.blend + 1)) * 2 + (key.plain ? 1 : 0)](s);
+}
+
+void SoftwareGpu::DrawLine(const RasterVertex& v0, const RasterVertex& v1, const PrimitiveAttributes& attributes) {
+    const int64_t dx = int64_t(v1.x) - v0.x, dy = int64_t(v1.y) - v0.y;
+    if (std::abs(dx) > 1023 || std::abs(dy) > 511) return;
+    const int64_t n = std::max(std::abs(dx), std::abs(dy));
+    const bool dither = attributes.gouraud && draw.dither;
+    if (n == 0) {
+        PlotPixel(v0.x, v0.y, v0.red, v0.green, v0.blue, 0, 0, attributes, dither);
+        return;
+    }
+    int64_t accumulatorX = dx < 0 ? -(n >> 1) : (n >> 1);
+    int64_t accumulatorY = dy < 0 ? -(n >> 1) : (n >> 1);
+    for (int64_t i = 0; i <= n; ++i) {
+        const int32_t x = int32_t(v0.x + accumulatorX / n);
+        const int32_t y = int32_t(v0.y + accumulatorY / n);
+        int32_t r = v0.red, g = v0.green, b = v0.blue;
+        if (attributes.gouraud) {
+            r = int32_t(v0.red + (int64_t(v1.red) - v0.red) * i / n);
+            g = int32_t(v0.green + (int64_t(v1.green) - v0.green) * i / n);
+            b = int32_t(v0.blue + (int64_t(v1.blue) - v0.blue) * i / n);
+        }
+        PlotPixel(x, y, r, g, b, 0, 0, attributes, dither);
+        accumulatorX += dx;
+        accumulatorY += dy;
+    }
+}
+
+uint16_t SoftwareGpu::FetchTexel(int32_t u, int32_t v, uint16_t clut) const {
+    const PixelContext c = MakePixelContext(vram_.get(), draw, clut);
+    switch (draw.textureDepth) {
+        case 0: return uint16_t(Fetch<0, false>(c, uint32_t(u) & 0xFF, uint32_t(v) & 0xFF));
+        case 1: return uint16_t(Fetch<1, false>(c, uint32_t(u) & 0xFF, uint32_t(v) & 0xFF));
+        default: return uint16_t(Fetch<2, false>(c, uint32_t(u) & 0xFF, uint32_t(v) & 0xFF));
+    }
+}
+
+void SoftwareGpu::PlotPixel(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue, int32_t u, int32_t v,
+                            const PrimitiveAttributes& attributes, bool dither) {
+    if (x < draw.areaLeft || x > draw.areaRight || y < draw.areaTop || y > draw.areaBottom) return;
+    uint16_t& destination = vram_[VramIndex(x, y)];
+    if (draw.maskCheck && (destination & 0x8000)) return;
+    bool semi = attributes.semiTransparent;
+    uint32_t top = 0;
+    if (attributes.textured) {
+        const uint32_t texel = FetchTexel(u, v, attributes.clut);
+        if (texel == 0) return;
+        top = texel & 0x8000;
+        semi = semi && top != 0;
+        const int32_t tr = int32_t(texel & 0x1F) << 3;
+        const int32_t tg = int32_t((texel >> 5) & 0x1F) << 3;
+        const int32_t tb = int32_t((texel >> 10) & 0x1F) << 3;
+        if (attributes.rawTexture) {
+            red = tr, green = tg, blue = tb;
+        } else {
+            red = (tr * red) >> 7, green = (tg * green) >> 7, blue = (tb * blue) >> 7;
+        }
+    }
+    if (dither) {
+        const int32_t offset = kDither[y & 3][x & 3];
+        red += offset, green += offset, blue += offset;
+    }
+    red = Clamp255(red), green = Clamp255(green), blue = Clamp255(blue);
+    uint32_t r5 = uint32_t(red) >> 3, g5 = uint32_t(green) >> 3, b5 = uint32_t(blue) >> 3;
+    if (semi) {
+        const uint32_t back = destination;
+        const uint32_t br = back & 0x1F, bg = (back >> 5) & 0x1F, bb = (back >> 10) & 0x1F;
+        switch (draw.semiMode & 3) {
+            case 0: r5 = (br + r5) >> 1, g5 = (bg + g5) >> 1, b5 = (bb + b5) >> 1; break;
+            case 1: r5 = std::min(br + r5, 31u), g5 = std::min(bg + g5, 31u), b5 = std::min(bb + b5, 31u); break;
+            case 2: r5 = br > r5 ? br - r5 : 0, g5 = bg > g5 ? bg - g5 : 0, b5 = bb > b5 ? bb - b5 : 0; break;
+            default:
+                r5 = std::min(br + (uint32_t(red) >> 5), 31u);
+                g5 = std::min(bg + (uint32_t(green) >> 5), 31u);
+                b5 = std::min(bb + (uint32_t(blue) >> 5), 31u);
+                break;
+        }
+    }
+    destination = uint16_t((b5 << 10) | (g5 << 5) | r5 | top | (draw.maskSet ? 0x8000u : 0u));
+}
+
+}  // namespace OV::Render

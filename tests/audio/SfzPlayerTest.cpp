@@ -1,0 +1,202 @@
+#include "audio/SfzLoad.h"
+#include "audio/SfzPlayer.h"
+
+#include "AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace OV::Audio {
+namespace {
+
+namespace fx = OV::Test;
+using fx::TempDir;
+using fx::WriteFile;
+using fx::WriteInstrument;
+
+std::unique_ptr<SfzSynth> MakeSynth(const std::filesystem::path& sfz) {
+    auto synth = std::make_unique<SfzSynth>();
+    synth->SetSampleRate(48000.0f);
+    synth->SetSamplesPerBlock(200);
+    synth->SetNumVoices(1);
+    synth->SetVolume(0.0f);
+    const Core::Status loaded = synth->LoadFile(sfz);
+    EXPECT_TRUE(loaded.Ok()) << loaded.ErrorText();
+    return synth;
+}
+
+std::vector<float> Render(SfzSynth& synth, int frames, int chunk = 200) {
+    std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+    for (int at = 0; at < frames; at += chunk) synth.RenderBlock(&left[at], &right[at], std::min(chunk, frames - at));
+    EXPECT_EQ(left, right);  // mono sample, centred at unity on both sides
+    return left;
+}
+
+TEST(SfzLoad, ReadsTheConvertedInstrument) {
+    TempDir dir;
+    const std::vector<int16_t> samples = {-32768, 0, 32767, 5};
+    const auto sfz = WriteInstrument(dir.Path(), "12", samples, true, 3);
+    auto instrument = LoadSfzInstrument(sfz);
+    ASSERT_TRUE(instrument.Ok()) << instrument.ErrorText();
+    EXPECT_EQ((*instrument)->key, 60);
+    EXPECT_EQ((*instrument)->loopMode, SfzLoopMode::LoopContinuous);
+    EXPECT_EQ((*instrument)->loopStart, 3u);  // a one-sample loop
+    EXPECT_EQ((*instrument)->loopEnd, 3u);
+    EXPECT_EQ((*instrument)->bendUpCents, 14400);
+    EXPECT_EQ((*instrument)->bendDownCents, -14400);
+    EXPECT_EQ((*instrument)->sample->sampleRate, 44100);
+    EXPECT_EQ((*instrument)->sample->pcm, (std::vector<float>{-1.0f, 0.0f, 32767 / 32768.0f, 5 / 32768.0f}));
+
+    // CR LF line ends (written in text mode on Windows) and a non-looping sample.
+    WriteFile(dir / "n.wav", fx::WavBytes({1, 2}, 22050));
+    std::string crlf = fx::SfzLine("n.wav", false, 0, 2);
+    crlf.insert(crlf.size() - 1, "\r");
+    WriteFile(dir / "n.sfz", crlf);
+    auto plain = LoadSfzInstrument(dir / "n.sfz");
+    ASSERT_TRUE(plain.Ok()) << plain.ErrorText();
+    EXPECT_EQ((*plain)->loopMode, SfzLoopMode::NoLoop);
+    EXPECT_EQ((*plain)->sample->sampleRate, 22050);
+}
+
+TEST(SfzLoad, VoicesLoadingOneFileShareItsSamples) {
+    TempDir dir;
+    const auto sfz = WriteInstrument(dir.Path(), "0", {1, 2, 3}, false);
+    auto a = LoadSfzInstrument(sfz);
+    auto b = LoadSfzInstrument(sfz);
+    ASSERT_TRUE(a.Ok() && b.Ok());
+    EXPECT_EQ((*a)->sample.get(), (*b)->sample.get());
+}
+
+TEST(SfzLoad, RefusesWhatTheExtractorDoesNotWrite) {
+    TempDir dir;
+    WriteFile(dir / "ok.wav", fx::WavBytes({1, 2, 3}, 44100));
+    std::string stereo = fx::WavBytes({1, 2, 3, 4}, 44100);
+    stereo[22] = 2;
+    WriteFile(dir / "stereo.wav", stereo);
+    std::string truncated = fx::WavBytes({1, 2, 3}, 44100);
+    truncated.resize(truncated.size() - 2);
+    WriteFile(dir / "short.wav", truncated);
+
+    const std::string good = fx::SfzLine("ok.wav", true, 0, 3);
+    auto replace = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"parent folder", replace("sample=ok.wav", "sample=../ok.wav"), "not a bare file name"},
+        {"sub folder", replace("sample=ok.wav", "sample=sub/ok.wav"), "not a bare file name"},
+        {"backslash", replace("sample=ok.wav", "sample=sub\\ok.wav"), "not a bare file name"},
+        {"absolute", replace("sample=ok.wav", "sample=/tmp/ok.wav"), "not a bare file name"},
+        {"missing sample", replace("sample=ok.wav", "sample=gone.wav"), "gone.wav: cannot open"},
+        {"stereo sample", replace("sample=ok.wav", "sample=stereo.wav"), "not mono 16-bit PCM"},
+        {"truncated sample", replace("sample=ok.wav", "sample=short.wav"), "past the end"},
+        {"loop past the end", replace("loop_end=2", "loop_end=3"), "outside the 3 samples"},
+        {"loop backwards", replace("loop_start=0", "loop_start=3"), "outside the 3 samples"},
+        {"own envelope", replace("ampeg_attack=0", "ampeg_attack=1"), "unsupported ampeg_attack=1"},
+        {"unknown opcode", replace("bend_smooth=0", "cutoff=500"), "unsupported opcode cutoff"},
+        {"no header", good.substr(9), "does not start with <region>"},
+        {"loop without points", replace(" loop_start=0 loop_end=2", ""), "needs loop_start and loop_end"},
+        {"two lines", good + good, "more than one line"},
+    };
+    for (const Case& c : cases) {
+        const auto sfz = dir / "bad.sfz";
+        WriteFile(sfz, c.text);
+        auto loaded = LoadSfzInstrument(sfz);
+        ASSERT_FALSE(loaded.Ok()) << c.name;
+        EXPECT_NE(loaded.ErrorText().find(c.cause), std::string::npos) << c.name << ": " << loaded.ErrorText();
+        EXPECT_NE(loaded.ErrorText().find("bad.sfz"), std::string::npos) << c.name << ": " << loaded.ErrorText();
+    }
+    // The synthesizer keeps no instrument after a failed load.
+    SfzSynth synth;
+    EXPECT_FALSE(synth.LoadFile(dir / "bad.sfz").Ok());
+    EXPECT_EQ(synth.Instrument(), nullptr);
+}
+
+TEST(SfzPlayer, PlaysTheSampleAtItsOwnPitchThroughTheWheel) {
+    TempDir dir;
+    auto synth = MakeSynth(WriteInstrument(dir.Path(), "sine", fx::SinePeriod441(), true, 0));
+    // Wheel values over the +-14,400-cent range: -1200, 0 and +1200 cents.
+    for (const auto& [wheel, expected] : {std::pair{-1.0f / 12.0f, 220.5}, {0.0f, 441.0}, {1.0f / 12.0f, 882.0}}) {
+        synth->AllSoundOff();
+        synth->HdPitchWheel(0, wheel);
+        synth->NoteOn(0, 60, 127);
+        const std::vector<float> out = Render(*synth, 9600);
+        EXPECT_NEAR(fx::MeasureFrequency(out, 48000.0), expected, expected * 1e-3) << wheel;
+        float peak = 0.0f;
+        for (float v : out) peak = std::max(peak, std::fabs(v));
+        EXPECT_NEAR(peak, 16000.0f / 32768.0f, 0.01f);  // 0 dB: no pan or velocity attenuation
+    }
+}
+
+TEST(SfzPlayer, OneSampleLoopHoldsItsLevel) {
+    TempDir dir;
+    auto synth = MakeSynth(WriteInstrument(dir.Path(), "step", {0, 8000, -8000, 12000}, true, 3));
+    synth->NoteOn(0, 60, 127);
+    const std::vector<float> out = Render(*synth, 400);
+    for (int i = 10; i < 400; ++i) ASSERT_FLOAT_EQ(out[i], 12000 / 32768.0f) << i;
+    EXPECT_EQ(synth->NumActiveVoices(), 1);
+}
+
+TEST(SfzPlayer, WithoutLoopTheVoiceEndsAtTheSampleEnd) {
+    TempDir dir;
+    std::vector<int16_t> samples(441, 10000);
+    auto synth = MakeSynth(WriteInstrument(dir.Path(), "once", samples, false));
+    synth->NoteOn(0, 60, 127);
+    // 441 samples at 44,100 Hz last 480 frames at 48,000 Hz.
+    std::vector<float> out = Render(*synth, 400);
+    EXPECT_EQ(synth->NumActiveVoices(), 1);
+    out = Render(*synth, 200);
+    EXPECT_EQ(synth->NumActiveVoices(), 0);
+    EXPECT_EQ(out[150], 0.0f);
+    EXPECT_NE(out[50], 0.0f);
+}
+
+TEST(SfzPlayer, OnlyTheRegionKeyStartsAVoice) {
+    TempDir dir;
+    auto synth = MakeSynth(WriteInstrument(dir.Path(), "k", {100, 100, 100}, true, 0));
+    synth->NoteOn(0, 61, 127);
+    Render(*synth, 200);
+    EXPECT_EQ(synth->NumActiveVoices(), 0);
+    synth->NoteOn(0, 60, 127);
+    Render(*synth, 200);
+    EXPECT_EQ(synth->NumActiveVoices(), 1);
+    synth->AllSoundOff();
+    EXPECT_EQ(synth->NumActiveVoices(), 0);
+}
+
+TEST(SfzPlayer, StateCarriesAcrossPartialBlocksAndWheelEventsLandAtTheirOffset) {
+    TempDir dir;
+    const auto sfz = WriteInstrument(dir.Path(), "sine", fx::SinePeriod441(), true, 0);
+    auto whole = MakeSynth(sfz);
+    auto pieces = MakeSynth(sfz);
+    whole->NoteOn(0, 60, 127);
+    pieces->NoteOn(0, 60, 127);
+
+    // One block with a wheel change at frame 70 ...
+    whole->HdPitchWheel(70, 0.05f);
+    std::vector<float> a = Render(*whole, 200);
+    // ... equals the same sound rendered as 70 frames, the change, then 130 frames in odd pieces.
+    std::vector<float> b(200), right(200);
+    pieces->RenderBlock(b.data(), right.data(), 70);
+    pieces->HdPitchWheel(0, 0.05f);
+    pieces->RenderBlock(b.data() + 70, right.data() + 70, 33);
+    pieces->RenderBlock(b.data() + 103, right.data() + 103, 97);
+    for (int i = 0; i < 200; ++i) ASSERT_FLOAT_EQ(a[i], b[i]) << i;
+    // The change took effect at frame 70, not before.
+    auto plain = MakeSynth(sfz);
+    plain->NoteOn(0, 60, 127);
+    const std::vector<float> c = Render(*plain, 200);
+    for (int i = 0; i <= 70; ++i) ASSERT_FLOAT_EQ(a[i], c[i]) << i;
+    EXPECT_NE(a[120], c[120]);
+}
+
+}  // namespace
+}  // namespace OV::Audio

@@ -1,0 +1,371 @@
+#include "audio/NativeVoiceEngine.h"
+#include "audio/SfzLoad.h"
+
+#include "AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace OV::Audio {
+namespace {
+
+namespace fx = OV::Test;
+
+// Instant attack, held at the top, instant release.
+EnvelopeParams FlatEnvelope() {
+    EnvelopeParams e;
+    e.phases[kEnvelopeAttack] = {0, 0, 0, 0, 0};
+    e.phases[kEnvelopeDecay] = {0, 0, 1, 1, 1};  // held: the level stays at the top
+    e.phases[kEnvelopeSustain] = {31, 3, 0, 0, 1};
+    e.phases[kEnvelopeRelease] = {0, 0, 0, 1, 0};
+    e.sustainLevel = 0x7FFF;
+    return e;
+}
+
+NativeVoiceParams Params(const std::filesystem::path& path, float ratio = 1.0f, float left = 1.0f,
+                         float right = 1.0f) {
+    NativeVoiceParams p;
+    p.instrumentPath = path;
+    p.parameters.pitchRatio = ratio;
+    p.parameters.leftVolume = left;
+    p.parameters.rightVolume = right;
+    p.parameters.envelope = FlatEnvelope();
+    return p;
+}
+
+struct Blocks {
+    std::vector<float> left, right;
+};
+
+Blocks Render(NativeVoiceEngine& engine, int blocks) {
+    Blocks out;
+    float block[kBlockSamples];
+    for (int b = 0; b < blocks; ++b) {
+        engine.RenderBlock(block);
+        for (int i = 0; i < kBlockFrames; ++i) {
+            out.left.push_back(block[2 * i]);
+            out.right.push_back(block[2 * i + 1]);
+        }
+    }
+    return out;
+}
+
+bool StatusActive(const NativeVoiceEngine& engine, uint32_t voice) { return (engine.VoiceStatus(voice) & 0x8000) != 0; }
+
+class VoiceEngineTest : public testing::Test {
+protected:
+    void KeyOn(uint32_t voice, const NativeVoiceParams& params) {
+        engine->PostVoiceCommand(voice, params);
+        const Core::Status status = engine->LoadVoiceInstrument(voice);
+        ASSERT_TRUE(status.Ok()) << status.ErrorText();
+    }
+
+    fx::TempDir dir;
+    std::unique_ptr<NativeVoiceEngine> engine = std::make_unique<NativeVoiceEngine>();
+    std::filesystem::path sine = fx::WriteInstrument(dir.Path(), "sine", fx::SinePeriod441(), true, 0);
+    std::filesystem::path dc = fx::WriteInstrument(dir.Path(), "dc", {32767, 32767}, true, 0);
+    std::filesystem::path negative = fx::WriteInstrument(dir.Path(), "neg", {-32768, -32768}, true, 0);
+    std::filesystem::path shortOnce = fx::WriteInstrument(dir.Path(), "once", std::vector<int16_t>(100, 9000), false);
+};
+
+// ---- the ring --------------------------------------------------------------------------
+
+std::atomic<int> g_destroyed{0};
+void CountDestroy(void*) { ++g_destroyed; }
+
+TEST_F(VoiceEngineTest, TheRingTakes4096CommandsAndTheNextIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (uint64_t i = 0; i < VoiceCommandQueue::kCapacity; ++i) engine->SetNativeNoiseClock(i % 64);
+    EXPECT_EQ(engine->Queue().Written() - engine->Queue().Read(), 4096u);
+    EXPECT_DEATH(engine->SetNativeNoiseClock(1), "native voice command queue exhausted");
+}
+
+TEST_F(VoiceEngineTest, ConsumedSlotsAreReclaimedForNewCommands) {
+    for (int tick = 0; tick < 3; ++tick) {
+        for (int i = 0; i < 3000; ++i) engine->SetNativeOutputMono(false);
+        engine->AdvanceShadowEnvelopes();
+        Render(*engine, 1);
+    }
+    EXPECT_EQ(engine->Queue().Read(), engine->Queue().Written());
+}
+
+TEST_F(VoiceEngineTest, BrokenInvariantsAreFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(engine->PostVoiceCommand(24, Params(sine)), "invalid native voice 24");
+    EXPECT_DEATH(engine->KeyOffVoice(99), "invalid native voice 99");
+    EXPECT_DEATH(engine->SetNativeNoiseClock(64), "invalid native noise clock 64");
+    EXPECT_DEATH(engine->SetNativeReverbControls({10, 1, 0.5f, 0.5f}, false), "invalid native reverb controls");
+    EXPECT_DEATH(engine->SetNativeReverbControls({1, 1, std::nanf(""), 0.5f}, false), "invalid native reverb controls");
+}
+
+TEST_F(VoiceEngineTest, HandlesAreDestroyedOnTheGameSideWhenWithdrawnOrReclaimed) {
+    g_destroyed = 0;
+    int token = 0;
+    VoiceCommand carried;
+    carried.kind = VoiceCommandKind::SetParameters;
+    carried.callback = &CountDestroy;
+    carried.handle = &token;
+
+    // Withdrawn: pushed, never published, taken back by the reset.
+    engine->Queue().Push(carried);
+    engine->ResetNativeVoices();
+    EXPECT_EQ(g_destroyed, 1);
+    Render(*engine, 1);
+
+    // Consumed: destroyed by the producer's next push, never by the renderer.
+    engine->Queue().Push(carried);
+    engine->AdvanceShadowEnvelopes();
+    Render(*engine, 1);
+    EXPECT_EQ(g_destroyed, 1);
+    engine->SetNativeOutputMono(false);
+    EXPECT_EQ(g_destroyed, 2);
+}
+
+TEST_F(VoiceEngineTest, EachBlockAppliesOnePublishedTick) {
+    KeyOn(0, Params(sine));
+    engine->AdvanceShadowEnvelopes();  // tick 1: voice 0
+    KeyOn(1, Params(sine));
+    engine->AdvanceShadowEnvelopes();  // tick 2: voice 1
+    KeyOn(2, Params(sine));            // not yet published
+    EXPECT_EQ(engine->Queue().PendingTicks(), 2u);
+
+    Render(*engine, 1);
+    EXPECT_TRUE(StatusActive(*engine, 0));
+    EXPECT_FALSE(StatusActive(*engine, 1));
+    Render(*engine, 1);
+    EXPECT_TRUE(StatusActive(*engine, 1));
+    Render(*engine, 1);  // no tick published: nothing applied
+    EXPECT_FALSE(StatusActive(*engine, 2));
+    EXPECT_EQ(engine->Queue().PendingTicks(), 0u);
+    engine->AdvanceShadowEnvelopes();
+    Render(*engine, 1);
+    EXPECT_TRUE(StatusActive(*engine, 2));
+}
+
+TEST_F(VoiceEngineTest, NothingPushedBeforeAResetTakesEffect) {
+    KeyOn(0, Params(dc));
+    engine->AdvanceShadowEnvelopes();  // published, not yet rendered
+    KeyOn(1, Params(dc));              // unpublished
+    engine->ResetNativeVoices();
+    engine->AdvanceShadowEnvelopes();
+    const Blocks out = Render(*engine, 2);
+    for (float v : out.left) ASSERT_EQ(v, 0.0f);
+    EXPECT_FALSE(StatusActive(*engine, 0));
+    EXPECT_FALSE(StatusActive(*engine, 1));
+
+    KeyOn(0, Params(dc));  // the new generation plays
+    engine->AdvanceShadowEnvelopes();
+    Render(*engine, 1);
+    EXPECT_TRUE(StatusActive(*engine, 0));
+}
+
+TEST_F(VoiceEngineTest, KeyOnReusesTheSynthesizerAndAReplacedOneIsFreedAfterUse) {
+    auto held = LoadSfzInstrument(sine);  // the cached sample, shared with the voice's synthesizer
+    ASSERT_TRUE(held.Ok());
+    const auto& sample = (*held)->sample;
+    const long alone = sample.use_count();
+
+    KeyOn(0, Params(sine));
+    EXPECT_EQ(sample.use_count(), alone + 1);
+    KeyOn(0, Params(sine));  // same path: no second synthesizer
+    EXPECT_EQ(sample.use_count(), alone + 1);
+    engine->AdvanceShadowEnvelopes();
+    Render(*engine, 1);
+
+    KeyOn(0, Params(dc));  // new path: the sine synthesizer goes back through the ring
+    engine->AdvanceShadowEnvelopes();
+    EXPECT_EQ(sample.use_count(), alone + 1);
+    Render(*engine, 1);
+    EXPECT_EQ(sample.use_count(), alone + 1);  // consumed, still owned by its slot
+    engine->SetNativeOutputMono(false);        // the next push reclaims the slot
+    EXPECT_EQ(sample.use_count(), alone);
+}
+
+TEST_F(VoiceEngineTest, KeyOnErrors) {
+    engine->PostVoiceCommand(0, Params(""));
+    Core::Status status = engine->LoadVoiceInstrument(0);
+    EXPECT_EQ(status.ErrorText(), "voice has no imported instrument");
+
+    engine->PostVoiceCommand(0, Params(dir / "missing.sfz"));
+    status = engine->LoadVoiceInstrument(0);
+    ASSERT_FALSE(status.Ok());
+    EXPECT_EQ(status.ErrorText().rfind("sfizz cannot load " + (dir / "missing.sfz").string(), 0), 0u)
+        << status.ErrorText();
+    engine->AdvanceShadowEnvelopes();
+    Render(*engine, 1);
+    EXPECT_FALSE(engine->IsVoiceSounding(0));
+}
+
+TEST_F(VoiceEngineTest, NoiseVoiceWithoutInstrumentKeysOn) {
+    NativeVoiceParams params = Params("");
+    params.parameters.noise = 1;
+    engine->SetNativeNoiseClock(63);
+    KeyOn(3, params);
+    engine->AdvanceShadowEnvelopes();
+    const Blocks out = Render(*engine, 1);
+    EXPECT_TRUE(StatusActive(*engine, 3));
+    EXPECT_NE(out.left[100], 0.0f);
+    EXPECT_EQ(out.left, out.right);
+}
+
+TEST_F(VoiceEngineTest, EnvelopeLevelIsTheShadowUntilTheRendererHasTheKeyOn) {
+    KeyOn(0, Params(shortOnce));
+    engine->AdvanceShadowEnvelopes();
+    // The renderer has not seen the key-on: the shadow answers.
+    EXPECT_EQ(engine->GetVoiceEnvelopeLevel(0), 0x7FFF);
+    EXPECT_TRUE(engine->IsVoiceSounding(0));
+    // The 100-sample instrument ends inside the block: the renderer's answer wins.
+    Render(*engine, 1);
+    EXPECT_EQ(engine->GetVoiceEnvelopeLevel(0), 0);
+    EXPECT_FALSE(engine->IsVoiceSounding(0));
+    EXPECT_EQ(engine->VoiceStatus(0) & 0xFFFF, 0u);
+}
+
+// ---- rendering -------------------------------------------------------------------------
+
+TEST_F(VoiceEngineTest, NoVoiceAndNoReverbIsExactSilence) {
+    float block[kBlockSamples];
+    for (float& v : block) v = 1.0f;
+    EXPECT_EQ(engine->RenderBlock(block), 0.0f);
+    for (float v : block) ASSERT_EQ(v, 0.0f);
+}
+
+TEST_F(VoiceEngineTest, TheMixIsClampedToTheSixteenBitRange) {
+    struct Case {
+        std::filesystem::path* instrument;
+        float expected;
+    };
+    for (const Case& c : {Case{&dc, 32767.0f / 32768.0f}, Case{&negative, -1.0f}}) {
+        auto e = std::make_unique<NativeVoiceEngine>();
+        for (uint32_t v = 0; v < 2; ++v) {
+            e->PostVoiceCommand(v, Params(*c.instrument));
+            ASSERT_TRUE(e->LoadVoiceInstrument(v).Ok());
+        }
+        e->AdvanceShadowEnvelopes();
+        const Blocks out = Render(*e, 2);
+        EXPECT_EQ(out.left[300], c.expected);
+        EXPECT_EQ(out.right[300], c.expected);
+    }
+}
+
+TEST_F(VoiceEngineTest, MonoOutputIsTheAverageOfTheStereoMix) {
+    KeyOn(0, Params(sine, 1.0f, 0.8f, 0.2f));
+    engine->AdvanceShadowEnvelopes();
+    const Blocks stereo = Render(*engine, 1);
+    engine->SetNativeOutputMono(true);
+    engine->AdvanceShadowEnvelopes();
+
+    auto twin = std::make_unique<NativeVoiceEngine>();  // the same sound without the mono switch
+    twin->PostVoiceCommand(0, Params(sine, 1.0f, 0.8f, 0.2f));
+    ASSERT_TRUE(twin->LoadVoiceInstrument(0).Ok());
+    twin->AdvanceShadowEnvelopes();
+    Render(*twin, 1);
+    twin->AdvanceShadowEnvelopes();
+    const Blocks reference = Render(*twin, 1);
+
+    const Blocks mono = Render(*engine, 1);
+    EXPECT_NE(stereo.left[50], stereo.right[50]);
+    for (int i = 0; i < kBlockFrames; ++i) {
+        ASSERT_EQ(mono.left[i], mono.right[i]);
+        ASSERT_FLOAT_EQ(mono.left[i], (reference.left[i] + reference.right[i]) * 0.5f);
+    }
+}
+
+TEST_F(VoiceEngineTest, PitchRatioIsHeardOnTheRenderedSignal) {
+    for (float ratio : {0.5f, 1.0f, 2.0f}) {
+        auto e = std::make_unique<NativeVoiceEngine>();
+        e->PostVoiceCommand(0, Params(sine, ratio));
+        ASSERT_TRUE(e->LoadVoiceInstrument(0).Ok());
+        e->AdvanceShadowEnvelopes();
+        const Blocks out = Render(*e, 48);
+        EXPECT_NEAR(fx::MeasureFrequency(out.left, 48000.0), 441.0 * ratio, 441.0 * ratio * 1e-3) << ratio;
+    }
+}
+
+TEST_F(VoiceEngineTest, FmWithASilentModulatorKeepsThePitchAndVoiceZeroIgnoresFm) {
+    auto plain = std::make_unique<NativeVoiceEngine>();
+    plain->PostVoiceCommand(1, Params(sine));
+    ASSERT_TRUE(plain->LoadVoiceInstrument(1).Ok());
+    plain->AdvanceShadowEnvelopes();
+    const Blocks reference = Render(*plain, 3);
+
+    NativeVoiceParams fm = Params(sine);
+    fm.parameters.fm = 1;
+    KeyOn(1, fm);  // voice 0 is silent: factor 0x8000, the ratio is unchanged
+    engine->AdvanceShadowEnvelopes();
+    EXPECT_EQ(Render(*engine, 3).left, reference.left);
+
+    auto zero = std::make_unique<NativeVoiceEngine>();
+    zero->PostVoiceCommand(0, fm);
+    ASSERT_TRUE(zero->LoadVoiceInstrument(0).Ok());
+    zero->AdvanceShadowEnvelopes();
+    EXPECT_EQ(Render(*zero, 3).left, reference.left);
+}
+
+TEST_F(VoiceEngineTest, FmDrivenToStepZeroHoldsTheLastSample) {
+    KeyOn(1, Params(sine));
+    engine->AdvanceShadowEnvelopes();
+    const Blocks before = Render(*engine, 1);
+
+    // Voice 0 plays full negative DC at zero volume: its modulator output drives voice 1's step to 0.
+    KeyOn(0, Params(negative, 1.0f, 0.0f, 0.0f));
+    NativeVoiceParams fm = Params(sine);
+    fm.parameters.fm = 1;
+    engine->PostVoiceCommand(1, fm);
+    engine->AdvanceShadowEnvelopes();
+    const Blocks held = Render(*engine, 2);
+    const float last = before.left.back();
+    EXPECT_NE(last, 0.0f);
+    // Voice 0's attack takes a few frames; once its level is up, voice 1 stands still.
+    for (size_t i = 10; i < held.left.size(); ++i) ASSERT_FLOAT_EQ(held.left[i], held.left[10]) << i;
+    EXPECT_NEAR(held.left[10], last, 0.05f);
+}
+
+TEST_F(VoiceEngineTest, AVoiceWhoseEnvelopeEndsIsInactiveWithLevelZero) {
+    KeyOn(5, Params(sine));
+    engine->AdvanceShadowEnvelopes();
+    Render(*engine, 1);
+    EXPECT_TRUE(StatusActive(*engine, 5));
+    EXPECT_EQ(engine->VoiceStatus(5) & 0x7FFF, 0x7FFFu);
+    engine->KeyOffVoice(5);  // instant release
+    engine->AdvanceShadowEnvelopes();
+    Render(*engine, 1);
+    EXPECT_EQ(engine->VoiceStatus(5) & 0xFFFF, 0u);
+    EXPECT_EQ(engine->VoiceStatus(5) >> 16, 1u);  // the serial of its key-on
+    EXPECT_FALSE(engine->IsVoiceSounding(5));
+    for (float v : Render(*engine, 1).left) ASSERT_EQ(v, 0.0f);
+}
+
+// One producer, one consumer thread, as in demand mode (run under ThreadSanitizer by hand).
+TEST_F(VoiceEngineTest, ProducerAndRenderThreadShareOnlyTheRing) {
+    std::atomic<bool> done{false};
+    std::thread consumer([&] {
+        float block[kBlockSamples];
+        while (!done.load() || engine->Queue().PendingTicks() > 0) {
+            engine->RenderBlock(block);
+            std::this_thread::yield();
+        }
+    });
+    const std::filesystem::path paths[] = {sine, dc, shortOnce};
+    for (int tick = 0; tick < 600; ++tick) {
+        const uint32_t voice = static_cast<uint32_t>(tick % kVoiceCount);
+        KeyOn(voice, Params(paths[tick % 3], 1.0f + (tick % 5) * 0.25f, 0.1f, 0.1f));
+        if (tick % 7 == 0) engine->KeyOffVoice((voice + 3) % kVoiceCount);
+        if (tick % 50 == 0) engine->SetNativeReverbControls({static_cast<uint32_t>(tick / 50 % 10), 1, 0.5f, 0.5f}, false);
+        if (tick == 300) engine->ResetNativeVoices();
+        engine->AdvanceShadowEnvelopes();
+        (void)engine->GetVoiceEnvelopeLevel(voice);
+        while (engine->Queue().PendingTicks() > 16) std::this_thread::yield();
+    }
+    done = true;
+    consumer.join();
+    EXPECT_EQ(engine->Queue().Read(), engine->Queue().Written());
+}
+
+}  // namespace
+}  // namespace OV::Audio

@@ -1,0 +1,217 @@
+#include "audio/NativeMixOutput.h"
+#include "audio/XaPlayback.h"
+#include "audio/formats/XaTrack.h"
+#include "core/Log.h"
+
+#include "AudioFixtures.h"
+
+#include <FLAC/stream_encoder.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace OV::Audio {
+namespace {
+
+namespace fx = OV::Test;
+
+// Encodes interleaved 16-bit PCM as a FLAC file.
+void WriteFlac(const std::filesystem::path& path, const std::vector<int16_t>& pcm, uint32_t channels, uint32_t rate) {
+    std::filesystem::create_directories(path.parent_path());
+    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+    ASSERT_NE(encoder, nullptr);
+    FLAC__stream_encoder_set_channels(encoder, channels);
+    FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
+    FLAC__stream_encoder_set_sample_rate(encoder, rate);
+    FLAC__stream_encoder_set_total_samples_estimate(encoder, pcm.size() / channels);
+    ASSERT_EQ(FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr),
+              FLAC__STREAM_ENCODER_INIT_STATUS_OK);
+    std::vector<FLAC__int32> wide(pcm.begin(), pcm.end());
+    ASSERT_TRUE(FLAC__stream_encoder_process_interleaved(encoder, wide.data(), static_cast<uint32_t>(pcm.size() / channels)));
+    ASSERT_TRUE(FLAC__stream_encoder_finish(encoder));
+    FLAC__stream_encoder_delete(encoder);
+}
+
+class XaPlaybackTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    }
+    static void TearDownTestSuite() { SDL_Quit(); }
+
+    void SetUp() override {
+        previous_ = Core::SetLogSink([this](const Core::LogRecord& record) {
+            std::lock_guard lock(mutex_);
+            messages_.emplace_back(record.message);
+        });
+        // Disc files: VOICE.XA from sector 1000 (the sectors of one second at 75 per second
+        // and a little more), MUSIC.XA from 2000, DATA.BIN from 3000.
+        SetXaTrackLookup([root = dir.Path()](int64_t sector) -> std::optional<XaTrackEntry> {
+            if (sector >= 1000 && sector < 1100) return XaTrackEntry{"SOUND/VOICE.XA", 1000, root};
+            if (sector >= 2000 && sector < 2500) return XaTrackEntry{"SOUND/MUSIC.XA", 2000, root};
+            if (sector >= 3000 && sector < 3100) return XaTrackEntry{"DATA.BIN", 3000, root};
+            return std::nullopt;
+        });
+        output = std::make_unique<NativeMixOutput>(false);
+        ASSERT_TRUE(output->Open().Ok());
+        output->SetDevicePaused(true);
+    }
+    void TearDown() override {
+        output.reset();
+        SetXaTrackLookup(nullptr);
+        Core::SetLogSink(previous_);
+    }
+
+    bool Logged(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        for (const std::string& m : messages_)
+            if (m == text) return true;
+        return false;
+    }
+
+    std::filesystem::path Flac(const std::string& discPath) { return XaFlacPath(dir.Path(), discPath); }
+
+    // The device's next output.
+    std::vector<float> Play(int frames) {
+        std::vector<float> out(static_cast<size_t>(frames) * 2);
+        output->RenderCallback(reinterpret_cast<uint8_t*>(out.data()), frames * 8);
+        return out;
+    }
+
+    fx::TempDir dir;
+    std::unique_ptr<NativeMixOutput> output;
+    std::mutex mutex_;
+    std::vector<std::string> messages_;
+    Core::LogSink previous_;
+};
+
+TEST_F(XaPlaybackTest, TheConvertedTrackLiesUnderTheDataFolder) {
+    EXPECT_EQ(XaFlacPath("/data", "SOUND/VOICE.XA"), std::filesystem::path("/data/audio/streams/xa/SOUND/VOICE.XA.flac"));
+}
+
+TEST_F(XaPlaybackTest, StereoAndMonoTracksPlayScaledByTheVolume) {
+    struct Case {
+        uint32_t channels;
+        bool monoOutput;
+    };
+    for (const Case c : {Case{2, false}, Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " ch, mono output " << c.monoOutput);
+        // 48,000 Hz, so the source stream only converts 16-bit to float.
+        std::vector<int16_t> pcm;
+        for (int i = 0; i < 4800; ++i) {
+            pcm.push_back(static_cast<int16_t>(i * 4));
+            if (c.channels == 2) pcm.push_back(static_cast<int16_t>(-i * 2));
+        }
+        WriteFlac(Flac("SOUND/VOICE.XA"), pcm, c.channels, 48000);
+        SetXaVolumeSource(0, c.monoOutput);
+        ASSERT_TRUE(StartXaPlayback(1000, 0x4000));
+        EXPECT_EQ(XaPackedVolume(), 0x4000u | 127u << 16 | (c.monoOutput ? 1u << 24 : 0u));
+        EXPECT_EQ(PollXaPlayback(), 1);
+
+        // Nothing is pushed: the main stream gives silence and the XA source is all there is.
+        const std::vector<float> out = Play(1000);
+        const size_t first = 0;
+        const uint32_t attenuation = c.monoOutput ? (127 * 46448) >> 17 : 127;
+        const float gain = attenuation * 16384.0f / 32768.0f / 128.0f;
+        for (int i = 0; i < 1000; ++i) {
+            const float l = static_cast<float>(i * 4);
+            const float r = c.channels == 2 ? static_cast<float>(-i * 2) : l;
+            const float expectL = static_cast<int16_t>(c.monoOutput ? (l + r) * gain : l * gain) / 32768.0f;
+            const float expectR = static_cast<int16_t>(c.monoOutput ? (l + r) * gain : r * gain) / 32768.0f;
+            ASSERT_FLOAT_EQ(out[first + 2 * i], expectL) << i;
+            ASSERT_FLOAT_EQ(out[first + 2 * i + 1], expectR) << i;
+        }
+        StopXaPlayback();
+        EXPECT_EQ(PollXaPlayback(), 0);
+        SetXaVolumeSource(0, false);
+    }
+}
+
+TEST_F(XaPlaybackTest, TheSectorChoosesTheStartFrameAtAnyRate) {
+    for (uint32_t rate : {18900u, 37800u, 44100u}) {
+        SCOPED_TRACE(rate);
+        // Three seconds of stereo.
+        WriteFlac(Flac("SOUND/MUSIC.XA"), std::vector<int16_t>(rate * 3 * 2, 1000), 2, rate);
+        ASSERT_TRUE(StartXaPlayback(2000 + 150, 0x7FFF));  // two seconds in
+        EXPECT_EQ(XaTrackFrames(), rate * 3);
+        EXPECT_EQ(XaTrackPosition(), rate * 2);
+        ASSERT_TRUE(StartXaPlayback(2000 + 1, 0x7FFF));  // 1/75 s, rounded down
+        EXPECT_EQ(XaTrackPosition(), rate / 75);
+        // A request past the decoded end.
+        EXPECT_FALSE(StartXaPlayback(2000 + 225, 0x7FFF));
+        const std::string path = Flac("SOUND/MUSIC.XA").string();
+        EXPECT_TRUE(Logged("XA sector 2225 is past decoded EOF: " + path));
+        EXPECT_EQ(PollXaPlayback(), 0);
+    }
+}
+
+TEST_F(XaPlaybackTest, PollReportsPlayingUntilTheStreamHasDrained) {
+    WriteFlac(Flac("SOUND/VOICE.XA"), std::vector<int16_t>(2205, 300), 1, 22050);  // 0.1 s
+    ASSERT_TRUE(StartXaPlayback(1000, 0x7FFF));
+    int rounds = 0;
+    while (XaTrackPosition() < XaTrackFrames() && rounds++ < 100) {
+        EXPECT_EQ(PollXaPlayback(), 1);
+        Play(256);
+    }
+    ASSERT_EQ(XaTrackPosition(), XaTrackFrames());
+    // Fed completely; what the stream still holds plays out.
+    int polls = 0;
+    while (PollXaPlayback() == 1 && polls++ < 100) Play(256);
+    EXPECT_EQ(PollXaPlayback(), 0);
+    EXPECT_GT(polls, 0);
+}
+
+TEST_F(XaPlaybackTest, RefusedRequests) {
+    WriteFlac(Flac("SOUND/VOICE.XA"), std::vector<int16_t>(100, 0), 1, 44100);
+    std::filesystem::create_directories(Flac("SOUND/MUSIC.XA").parent_path());
+    fx::WriteFile(Flac("SOUND/MUSIC.XA"), "not a flac file");
+    struct Case {
+        int64_t sector;
+        int32_t volume;
+        std::string message;
+    };
+    const Case cases[] = {
+        {3000, 0x7FFF, "invalid XA request: sector=3000 volume=32767"},  // not an .XA file
+        {-1, 0x7FFF, "invalid XA request: sector=-1 volume=32767"},
+        {5000, 0x7FFF, "invalid XA request: sector=5000 volume=32767"},   // no file there
+        {1000, 0x8000, "invalid XA request: sector=1000 volume=32768"},
+        {2000, 0x7FFF, "cannot decode XA FLAC " + Flac("SOUND/MUSIC.XA").string() + "; run OV.Extract streams"},
+        {1001, 0x7FFF, "XA sector 1001 is past decoded EOF: " + Flac("SOUND/VOICE.XA").string()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(StartXaPlayback(c.sector, c.volume)) << c.message;
+        EXPECT_TRUE(Logged(c.message)) << c.message;
+    }
+    // Eight-bit audio is not what the extractor writes.
+    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+    FLAC__stream_encoder_set_channels(encoder, 1);
+    FLAC__stream_encoder_set_bits_per_sample(encoder, 8);
+    FLAC__stream_encoder_set_sample_rate(encoder, 44100);
+    ASSERT_EQ(FLAC__stream_encoder_init_file(encoder, Flac("SOUND/MUSIC.XA").c_str(), nullptr, nullptr),
+              FLAC__STREAM_ENCODER_INIT_STATUS_OK);
+    std::vector<FLAC__int32> samples(1000, 5);
+    FLAC__stream_encoder_process_interleaved(encoder, samples.data(), 1000);
+    FLAC__stream_encoder_finish(encoder);
+    FLAC__stream_encoder_delete(encoder);
+    EXPECT_FALSE(StartXaPlayback(2000, 0x7FFF));
+    EXPECT_TRUE(Logged("XA asset must be nonempty mono/stereo PCM16: " + Flac("SOUND/MUSIC.XA").string()));
+
+    EXPECT_EQ(SetXaMixAttenuation(256), -1);
+    EXPECT_TRUE(Logged("invalid XA mix attenuation: 256"));
+    EXPECT_EQ(SetXaMixAttenuation(64), 0);
+    EXPECT_EQ((XaPackedVolume() >> 16) & 0xFF, 64u);
+}
+
+TEST_F(XaPlaybackTest, NeedsAnOpenDevice) {
+    WriteFlac(Flac("SOUND/VOICE.XA"), std::vector<int16_t>(100, 0), 1, 44100);
+    output.reset();
+    EXPECT_FALSE(StartXaPlayback(1000, 0x7FFF));
+    EXPECT_TRUE(Logged("XA playback requires an open audio device"));
+}
+
+}  // namespace
+}  // namespace OV::Audio

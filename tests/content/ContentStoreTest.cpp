@@ -1,0 +1,249 @@
+// The extracted-content store behind files.tsv and the emulated CD sector reads.
+#include "content/ContentStore.h"
+#include "content/DiscRead.h"
+#include "core/Log.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace OV::Content;
+using OV::Core::LogLevel;
+using OV::Core::LogRecord;
+using OV::Test::TempDir;
+using OV::Test::WriteFile;
+
+namespace {
+
+constexpr const char* kHeader = "lba\tsize\tform\tpath\n";
+
+// Collects log records of channel "content" (and the first line of stack reports) while alive.
+class LogCapture {
+public:
+    LogCapture() {
+        OV::Core::SetLogLevel(LogLevel::Trace);
+        OV::Core::SetConsoleLogLevel(LogLevel::Off);
+        OV::Core::SetLogChannels("*");
+        previous_ = OV::Core::SetLogSink([this](const LogRecord& r) {
+            if (r.channel == "content" || (r.channel == "stack" && !r.message.starts_with("  #")))
+                records.emplace_back(r.level, std::string(r.message));
+        });
+    }
+    ~LogCapture() { OV::Core::SetLogSink(previous_); }
+    std::vector<std::pair<LogLevel, std::string>> records;
+
+private:
+    OV::Core::LogSink previous_;
+};
+
+class ContentStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { DestroyReadFileSet(); }
+    void TearDown() override { DestroyReadFileSet(); }
+
+    OV::Core::Status Load(const std::string& manifest) {
+        WriteFile(dir_ / "files.tsv", manifest);
+        return LoadContentStore(dir_.Path());
+    }
+    void AddFile(const std::string& relative, const std::string& bytes) { WriteFile(dir_ / "disc" / relative, bytes); }
+    std::string BadLine(const std::string& line) { return "bad line in " + (dir_ / "files.tsv").string() + ": " + line; }
+
+    // Each test starts from and leaves behind the store that was installed before it.
+    ScopedContentStore scope_;
+    TempDir dir_;
+};
+
+std::string Fill(size_t size, char seed) {
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>(seed + i % 13);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ContentStoreTest, LoadsRowsAndLogsTheSummary) {
+    LogCapture log;
+    ASSERT_TRUE(Load(std::string(kHeader) + "00016\t0\traw\tEMPTY.BIN\n" + "30\t2049\tmkv\tMOV/TITLE.STR\r\n" +
+                     "20\t4096\traw\tA\tB\tC\n" + "25\t5\tstream\tX\r\r\n" + "4294967295\t4294967295\t\t"));
+    const ContentStore* store = ContentStore::Instance();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->Entries().size(), 5u);
+    std::vector<uint32_t> sectors;
+    for (const ContentEntry& e : store->Entries()) sectors.push_back(e.sector);
+    EXPECT_EQ(sectors, (std::vector<uint32_t>{16, 20, 25, 30, 4294967295u}));
+    EXPECT_EQ(store->Entries()[1].path, "A\tB\tC");
+    EXPECT_EQ(store->Entries()[2].path, "X\r");
+    EXPECT_EQ(store->Entries()[3].path, "MOV/TITLE.STR");
+    EXPECT_EQ(store->Entries()[3].form, "mkv");
+    EXPECT_EQ(store->Entries()[4].path, "");
+    EXPECT_EQ(store->Entries()[0].SectorCount(), 1u);
+    EXPECT_EQ(store->Entries()[3].SectorCount(), 2u);
+    EXPECT_EQ(store->Entries()[4].SectorCount(), 2097152u);
+    ASSERT_FALSE(log.records.empty());
+    EXPECT_EQ(log.records.back(), std::make_pair(LogLevel::Info, "extracted data: 5 files from " + dir_.Path().string()));
+
+    ASSERT_TRUE(Load("only a header\n"));
+    EXPECT_TRUE(ContentStore::Instance()->Entries().empty());
+    EXPECT_EQ(log.records.back().second, "extracted data: 0 files from " + dir_.Path().string());
+    ASSERT_TRUE(Load(""));
+}
+
+TEST_F(ContentStoreTest, BadRowsFailAndKeepTheInstalledStore) {
+    ASSERT_TRUE(Load(std::string(kHeader) + "7\t1\traw\tKEEP\n"));
+    const ContentStore* kept = ContentStore::Instance();
+    const char* rows[] = {"4294967296\t1\traw\tP", "-1\t1\traw\tP", "+1\t1\traw\tP", " 1\t1\traw\tP", "\t1\traw\tP",
+                          "1\t\traw\tP",          "1\t1x\traw\tP", "1\t1\traw",      "",             "1 1 raw P"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Load(std::string(kHeader) + "3\t1\traw\tOK\n" + row + "\n5\t1\traw\tAFTER\n").ErrorText(), BadLine(row));
+        EXPECT_EQ(ContentStore::Instance(), kept);
+    }
+    EXPECT_EQ(Load(std::string(kHeader) + "3\t1\traw\tOK\r\n\r\n4\t1\traw\tB\n").ErrorText(), BadLine(""));
+    std::filesystem::remove(dir_ / "files.tsv");
+    EXPECT_EQ(LoadContentStore(dir_.Path()).ErrorText(),
+              "no extracted data at " + (dir_ / "files.tsv").string() + " (run OV.Extract extract <disc> <dir>)");
+    EXPECT_EQ(ContentStore::Instance(), kept);
+}
+
+TEST_F(ContentStoreTest, LookupsAndFilePaths) {
+    ASSERT_TRUE(Load(std::string(kHeader) + "102\t10\traw\tSECOND\n100\t4096\traw\tBATTLE/BATTLE.PRG\n" +
+                     "110\t2048\tstream\tMOV/X.STR\n120\t1\tmkv\tMOV/TITLE.STR\n"));
+    const ContentStore& store = *ContentStore::Instance();
+    EXPECT_EQ(store.FindBySector(99), nullptr);
+    EXPECT_EQ(store.FindBySector(100)->path, "BATTLE/BATTLE.PRG");
+    EXPECT_EQ(store.FindBySector(101)->path, "BATTLE/BATTLE.PRG");
+    EXPECT_EQ(store.FindBySector(102)->path, "SECOND");
+    EXPECT_EQ(store.FindBySector(103), nullptr);
+    EXPECT_EQ(store.FindBySector(110)->path, "MOV/X.STR");
+    EXPECT_EQ(store.FindBySector(111), nullptr);
+    EXPECT_EQ(store.FindBySector(4294967295u), nullptr);
+    EXPECT_NE(store.FindByPath("BATTLE/BATTLE.PRG"), nullptr);
+    EXPECT_EQ(store.FindByPath("battle/battle.prg"), nullptr);
+    EXPECT_EQ(store.FindByPath("BATTLE"), nullptr);
+    EXPECT_EQ(store.FilePath(*store.FindByPath("BATTLE/BATTLE.PRG")), dir_.Path() / "disc" / "BATTLE/BATTLE.PRG");
+    EXPECT_EQ(store.FilePath(*store.FindByPath("MOV/X.STR")), dir_.Path() / "disc" / "MOV/X.STR.stream");
+    EXPECT_EQ(store.FilePath(*store.FindByPath("MOV/TITLE.STR")), dir_.Path() / "disc" / "MOV/TITLE.STR.mkv");
+}
+
+TEST_F(ContentStoreTest, ReadsFiles) {
+    ASSERT_TRUE(Load(std::string(kHeader) + "1\t6\traw\tA/FILE.BIN\n2\t0\traw\tEMPTY\n3\t9\traw\tSHORT\n4\t1\traw\tMISSING\n"));
+    AddFile("A/FILE.BIN", "abcdef");
+    AddFile("EMPTY", "");
+    AddFile("SHORT", "abc");
+    const ContentStore& store = *ContentStore::Instance();
+    auto bytes = store.ReadFile(*store.FindByPath("A/FILE.BIN"));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "abcdef");
+    EXPECT_TRUE(store.ReadFile(*store.FindByPath("EMPTY"))->empty());
+    EXPECT_EQ(store.ReadFile(*store.FindByPath("SHORT")).ErrorText(), "cannot read " + (dir_ / "disc" / "SHORT").string());
+    EXPECT_EQ(store.ReadFile(*store.FindByPath("MISSING")).ErrorText(), "cannot read " + (dir_ / "disc" / "MISSING").string());
+    std::vector<uint8_t> two(2);
+    EXPECT_TRUE(store.ReadBytes(*store.FindByPath("A/FILE.BIN"), 4, two));
+    EXPECT_EQ(two, (std::vector<uint8_t>{'e', 'f'}));
+    EXPECT_FALSE(store.ReadBytes(*store.FindByPath("A/FILE.BIN"), 5, two));
+}
+
+TEST_F(ContentStoreTest, RefusesPathsThatLeaveTheDataFolder) {
+    // A file outside disc/ that an unchecked join would reach.
+    WriteFile(dir_ / "secret", "secret");
+    const std::pair<const char*, const char*> rows[] = {
+        {"../secret", "raw"}, {"A/../../secret", "raw"}, {"/etc/hostname", "raw"}, {"", "raw"},
+        {"A//B", "raw"},      {"A/./B", "raw"},          {"A\\..\\B", "raw"},      {"A\tB", "raw"},
+        {"X\r", "raw"},       {"X\x01", "raw"},         {"A/", "raw"},             {"SECRET", "/../../secret"}, {"SECRET", "x/../../.."},
+    };
+    for (const auto& [path, form] : rows) {
+        SCOPED_TRACE(path);
+        // Rows end in CR LF: one CR goes, so a CR of the path itself stays.
+        ASSERT_TRUE(Load(std::string(kHeader) + "5\t6\t" + form + "\t" + path + "\r\n"));
+        const ContentStore& store = *ContentStore::Instance();
+        const ContentEntry& entry = store.Entries().front();
+        EXPECT_TRUE(store.FilePath(entry).empty());
+        std::vector<uint8_t> buffer(6);
+        EXPECT_FALSE(store.ReadBytes(entry, 0, buffer));
+        EXPECT_EQ(store.ReadFile(entry).ErrorText(),
+                  "unsafe path in " + (dir_ / "files.tsv").string() + ": '" + std::string(path) + "'");
+        EXPECT_EQ(ReadDiscSectors(5, 6, buffer.data()), 0);
+    }
+}
+
+TEST_F(ContentStoreTest, ScopedStoreRestoresThePreviousOne) {
+    ASSERT_TRUE(Load(std::string(kHeader) + "1\t1\traw\tOUTER\n"));
+    const ContentStore* outer = ContentStore::Instance();
+    {
+        ScopedContentStore inner;
+        EXPECT_EQ(ContentStore::Instance(), nullptr);
+        ASSERT_TRUE(Load(std::string(kHeader) + "1\t1\traw\tINNER\n"));
+        EXPECT_NE(ContentStore::Instance()->FindByPath("INNER"), nullptr);
+        inner.Restore();
+        EXPECT_EQ(ContentStore::Instance(), outer);
+        inner.Restore();  // disarmed: no effect
+        EXPECT_EQ(ContentStore::Instance(), outer);
+    }
+    EXPECT_EQ(ContentStore::Instance(), outer);
+}
+
+TEST_F(ContentStoreTest, SectorReadsSpanFilesAndFillTails) {
+    // FIRST: 3,000 bytes at 10-11; NEXT: 5,000 bytes at 12-14; a gap at 15; LAST at 16.
+    ASSERT_TRUE(Load(std::string(kHeader) + "10\t3000\traw\tFIRST\n12\t5000\traw\tNEXT\n16\t0\traw\tLAST\n"));
+    const std::string first = Fill(3000, 'a');
+    const std::string next = Fill(5000, 'A');
+    AddFile("FIRST", first);
+    AddFile("NEXT", next);
+    AddFile("LAST", "");
+    struct Case {
+        int32_t sector;
+        uint32_t count;
+        int32_t result;
+        std::string expected;
+    };
+    const std::string zeros(8192, '\0');
+    const Case cases[] = {
+        {10, 5000, 1, first + zeros.substr(0, 1096) + next.substr(0, 904)},
+        {11, 2048, 1, first.substr(2048) + zeros.substr(0, 2048 - 952)},
+        {11, 100, 1, first.substr(2048, 100)},
+        {14, 2048, 1, next.substr(4096) + zeros.substr(0, 2048 - 904)},
+        {12, 6144, 1, next + zeros.substr(0, 1144)},
+        {16, 2048, 1, zeros.substr(0, 2048)},
+        {15, 4096, 0, zeros.substr(0, 4096)},
+        {14, 4096, 0, next.substr(4096) + zeros.substr(0, 2048 - 904 + 2048)},
+        {9, 10, 0, zeros.substr(0, 10)},
+        {-1, 10, 0, zeros.substr(0, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.sector << "+" << c.count);
+        std::string out(c.count, '\x55');
+        EXPECT_EQ(ReadDiscSectors(c.sector, c.count, out.data()), c.result);
+        EXPECT_EQ(out, c.expected);
+    }
+    char untouched = 'x';
+    EXPECT_EQ(ReadDiscSectors(999, 0, &untouched), 1);
+    EXPECT_EQ(untouched, 'x');
+}
+
+TEST_F(ContentStoreTest, SectorReadLogging) {
+    ASSERT_TRUE(Load(std::string(kHeader) + "10\t10\traw\tBATTLE/BATTLE.PRG\n11\t10\tstream\tGONE\n"));
+    AddFile("BATTLE/BATTLE.PRG", Fill(10, 'a'));
+    LogCapture log;
+    std::string out(10, '\0');
+    ASSERT_EQ(ReadDiscSectors(10, 10, out.data()), 1);
+    ASSERT_EQ(ReadDiscSectors(10, 10, out.data()), 1);
+    EXPECT_EQ(ReadDiscSectors(11, 10, out.data()), 0);
+    EXPECT_EQ(ReadDiscSectors(20, 10, out.data()), 0);
+    const std::vector<std::pair<LogLevel, std::string>> expected = {
+        {LogLevel::Info, "disc read: BATTLE/BATTLE.PRG (sector 10, 10 bytes, raw)"},
+        {LogLevel::Debug, "disc read: BATTLE/BATTLE.PRG (sector 10, 10 bytes, raw)"},
+        {LogLevel::Error, "read failed: GONE at 0 (10 bytes)"},
+        {LogLevel::Error, "no extracted file holds sector 20 (read of 10 bytes at sector 20)"},
+        {LogLevel::Warn, "bad disc read"},
+    };
+    EXPECT_EQ(log.records, expected);
+}
+
+TEST(DiscReadWithoutStore, FailsSilently) {
+    ScopedContentStore none;
+    char byte = 'x';
+    EXPECT_EQ(ReadDiscSectors(0, 1, &byte), 0);
+    EXPECT_EQ(ReadDiscSectors(0, 0, &byte), 0);
+    EXPECT_EQ(byte, 'x');
+}
