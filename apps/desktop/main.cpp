@@ -1,11 +1,12 @@
 // OV.Desktop: the game. The host runtime starts it; this file installs the real
-// disc reader, content store, graphics processor, presenter and sound output into
-// the host's services.
+// disc reader, content store, graphics processor, presenter, sound output and the
+// game core into the host's services.
 #include "audio/NativeMixOutput.h"
 #include "content/ContentStore.h"
 #include "content/Disc.h"
 #include "core/host/HostServices.h"
 #include "core/host/Startup.h"
+#include "game/boot/GameServices.h"
 #include "render/gpu/GpuPresenter.h"
 #include "render/gpu/SoftwareGpu.h"
 
@@ -57,6 +58,8 @@ void InstallSubsystems(HostServices& services) {
         return opened;
     };
     services.destroyAudio = [] { gAudio.reset(); };
+
+    OV::Game::InstallGameCoreServices(services);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/boot/ModuleDataTables.h"
 
+#include "content/ModuleDataStore.h"
 #include "render/math/MathTables.h"
 
 #include <array>
@@ -69,6 +70,8 @@ std::span<const PointerTableRecord> ModulePointerTableRows() { return kModulePoi
 Content::ModuleDataTables GameModuleDataTables() {
     return {ModuleDataRows(), ConsoleAddressRows(), ModulePointerTableRows()};
 }
+
+int32_t InitModuleData() { return Content::InitModuleDataFromContentStore(GameModuleDataTables()); }
 
 int32_t InitModuleData(const Content::ModuleFileReader* reader) {
     return Content::InitModuleData(GameModuleDataTables(), reader);

@@ -34,9 +34,10 @@ std::span<const Content::ConsoleAddressRecord> ConsoleAddressRows();
 std::span<const Content::PointerTableRecord> ModulePointerTableRows();
 Content::ModuleDataTables GameModuleDataTables();
 
-// Fills every listed record and native table from the module files the reader
-// delivers (none: no extracted data). Returns the number of failed rows and
-// tables (0 = success).
+// Fills every listed record and native table from the extracted module files of
+// the content store. Returns the number of failed rows and tables (0 = success).
+int32_t InitModuleData();
+// The same from the module files a reader delivers (none: no extracted data).
 int32_t InitModuleData(const Content::ModuleFileReader* reader);
 
 // Clears the records this folder owns (the boot image).

@@ -1,5 +1,6 @@
 #include "game/field/FileLoad.h"
 
+#include "content/ContentStore.h"
 #include "core/ConsoleStubs.h"
 #include "core/Log.h"
 #include "core/platform/Platform.h"
@@ -17,8 +18,14 @@ namespace {
 constexpr int32_t kErrorNoFreeSlot = 162;
 constexpr int32_t kErrorReleaseBusySlot = 163;
 
+std::string DescribeSectorFromContentStore(uint32_t sector) {
+    const Content::ContentStore* store = Content::ContentStore::Instance();
+    const Content::ContentEntry* entry = store != nullptr ? store->FindBySector(sector) : nullptr;
+    return entry != nullptr ? entry->path : std::string();
+}
+
 FileLoadFrameWait g_FrameWait = nullptr;
-DiscSectorDescriber g_SectorDescriber = nullptr;
+DiscSectorDescriber g_SectorDescriber = &DescribeSectorFromContentStore;
 DiscReadFailureHook g_FailureHook = &EndGameOnDiscReadFailure;
 
 void ReportDiscReadFailure(int32_t sector, int32_t byteCount) {

@@ -75,8 +75,8 @@ uint32_t ReadDiscSync(int32_t sector, int32_t byteCount, void* destination);
 using FileLoadFrameWait = int32_t (*)(int32_t);
 FileLoadFrameWait SetFileLoadFrameWait(FileLoadFrameWait wait);
 
-// Names the data file that holds a disc sector, for the failure message; the
-// content store's lookup. Returns the previous one.
+// Names the data file that holds a disc sector, for the failure message (by default
+// the content store's lookup; empty: none). Returns the previous one.
 using DiscSectorDescriber = std::string (*)(uint32_t sector);
 DiscSectorDescriber SetDiscSectorDescriber(DiscSectorDescriber describer);
 

@@ -1,10 +1,12 @@
 #include "game/field/FileLoadCdRequests.h"
 
+#include "content/DiscRead.h"
+
 namespace OV::Game {
 
 namespace {
 constexpr uint16_t kIdleRequestWord = 0x8000;
-DiscSectorReader g_DiscSectorReader = nullptr;
+DiscSectorReader g_DiscSectorReader = &Content::ReadDiscSectors;
 
 void SetState(uint8_t state) { g_CdRequestState.requestWord = state; }
 }  // namespace

@@ -33,8 +33,8 @@ extern CdRequestState g_CdRequestState;
 // Reads byte count bytes of consecutive 2,048-byte sectors; 1 on success, 0 on failure.
 using DiscSectorReader = int32_t (*)(int32_t firstSector, uint32_t byteCount, void* destination);
 
-// Installs the reader the machine reads through; returns the previous one. Without
-// a reader every read fails.
+// Installs the reader the machine reads through (by default the content store's
+// emulated CD reads); returns the previous one. Without a reader every read fails.
 DiscSectorReader SetDiscSectorReader(DiscSectorReader reader);
 
 uint8_t GetCdRequestState();
