@@ -6,7 +6,8 @@
 //
 // A subsystem adds its rows in its own section of ModuleDataTables.cpp (one
 // section per subsystem in each table, marked with the subsystem's folder), names
-// the records and functions through its headers, and raises the stored count.
+// the records and functions through its headers, and raises the stored count; the
+// consistency tests check every row.
 
 #include "content/ModuleData.h"
 

@@ -33,15 +33,17 @@ void Unlink(GameHeapBlock* block) {
 
 // The header of an allocated block, checked against the arena.
 GameHeapBlock* HeaderOf(void* pointer) {
-    GameHeapBlock* header = static_cast<GameHeapBlock*>(pointer) - 1;
-    const GameHeapBlock* first = g_GameHeap.arena;
-    const GameHeapBlock* end = first + g_GameHeap.unitCount;
-    const auto offset = reinterpret_cast<uintptr_t>(header) - reinterpret_cast<uintptr_t>(first);
-    if (first == nullptr || pointer < static_cast<const void*>(first + 1) || pointer > static_cast<const void*>(end) ||
-        offset % kGameHeapUnit != 0) {
+    const auto address = reinterpret_cast<uintptr_t>(pointer);
+    const auto first = reinterpret_cast<uintptr_t>(g_GameHeap.arena);
+    const uint64_t units = g_GameHeap.unitCount;
+    // The data of a block starts one unit after its header, at most at the arena's end.
+    if (first == 0 || address < first + kGameHeapUnit || address > first + units * kGameHeapUnit ||
+        (address - first) % kGameHeapUnit != 0) {
         BadFree(pointer, "outside the heap");
     }
-    if (header->size == 0 || header->size > static_cast<uint32_t>(end - header)) BadFree(pointer, "with a bad size");
+    const uint64_t index = (address - first) / kGameHeapUnit - 1;
+    GameHeapBlock* header = g_GameHeap.arena + index;
+    if (header->size == 0 || header->size > units - index) BadFree(pointer, "with a bad size");
     return header;
 }
 
