@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <unordered_map>
 
 namespace OV::Content {
 
@@ -33,52 +32,59 @@ bool IsEffectPluginPath(std::string_view module) {
 }
 
 // Whether an LFO selector leads into a waveform that stays inside the owner's data:
-// a walk over its 16-bit words that follows (0, 0, n) jumps and ends usable when it
-// comes back to a word it visited, unusable when it leaves the data.
+// a walk over its 16-bit words that follows (0, 0, n) jumps is usable when it comes
+// back to a word it visited (the waveform loops), unusable when it leaves the data.
+// Each word has one successor, so a word's outcome is its successor's: outcomes are
+// remembered per word, and every word of the data is walked at most once per table.
 class SelectorWalker {
 public:
     explicit SelectorWalker(const ConsoleAddressRecord& owner)
         : data_(static_cast<const uint8_t*>(owner.nativeObject)),
           size_(owner.consoleSize),
-          visited_(owner.consoleSize / 2, 0) {}
+          outcome_(owner.consoleSize / 2, kUnknown) {}
 
-    bool IsUsable(uint32_t address, int64_t start) {
-        if (auto known = decisions_.find(address); known != decisions_.end()) return known->second;
-        bool usable = Walk(start);
-        decisions_.emplace(address, usable);
-        return usable;
+    bool IsUsable(int64_t start) {
+        path_.clear();
+        uint8_t result = kUnusable;
+        for (int64_t p = start;;) {
+            if (!Inside(p)) break;
+            uint8_t& known = outcome_[static_cast<size_t>(p / 2)];
+            if (known == kOnPath) {
+                result = kUsable;
+                break;
+            }
+            if (known != kUnknown) {
+                result = known;
+                break;
+            }
+            known = kOnPath;
+            path_.push_back(static_cast<uint32_t>(p / 2));
+            p = Next(p);
+        }
+        for (uint32_t word : path_) outcome_[word] = result;
+        return result == kUsable;
     }
 
 private:
-    bool Inside(int64_t p) const { return p >= 0 && (p & 1) == 0 && p + 2 <= int64_t{size_}; }
-    int16_t Word(int64_t p) const {
-        return static_cast<int16_t>(uint16_t(data_[p] | data_[p + 1] << 8));
-    }
+    static constexpr uint8_t kUnknown = 0, kOnPath = 1, kUsable = 2, kUnusable = 3;
 
-    bool Walk(int64_t p) {
-        if (++stamp_ == 0) {  // the stamps wrapped: forget every earlier walk
-            std::fill(visited_.begin(), visited_.end(), 0);
-            stamp_ = 1;
+    bool Inside(int64_t p) const { return p >= 0 && (p & 1) == 0 && p + 2 <= int64_t{size_}; }
+    int16_t Word(int64_t p) const { return static_cast<int16_t>(uint16_t(data_[p] | data_[p + 1] << 8)); }
+
+    // The next word of the walk; a position outside the data when the jump count
+    // of a (0, 0, n) triple lies outside it.
+    int64_t Next(int64_t p) const {
+        if (Word(p) == 0 && Inside(p + 2) && Word(p + 2) == 0) {
+            if (!Inside(p + 4)) return -1;
+            return p + 2 * int64_t{Word(p + 4)} + 2;
         }
-        for (;;) {
-            if (!Inside(p)) return false;
-            uint32_t& mark = visited_[static_cast<size_t>(p / 2)];
-            if (mark == stamp_) return true;
-            mark = stamp_;
-            if (Word(p) == 0 && Inside(p + 2) && Word(p + 2) == 0) {
-                if (!Inside(p + 4)) return false;
-                p = p + 2 * int64_t{Word(p + 4)} + 2;
-            } else {
-                p += 2;
-            }
-        }
+        return p + 2;
     }
 
     const uint8_t* data_;
     uint32_t size_;
-    std::vector<uint32_t> visited_;
-    uint32_t stamp_ = 0;
-    std::unordered_map<uint32_t, bool> decisions_;
+    std::vector<uint8_t> outcome_;
+    std::vector<uint32_t> path_;
 };
 
 bool IsValidSampleOwner(const PointerTableRecord& row) {
@@ -209,7 +215,7 @@ bool TranslatePointerTable(const PointerTableRecord& row, std::span<const uint8_
                                 "LFO table {} selector {} address 0x{:08X} is outside source sample data", row.module,
                                 i, address);
                 failed = true;
-            } else if (walker->IsUsable(address, d)) {
+            } else if (walker->IsUsable(d)) {
                 scratch[i] = static_cast<const uint8_t*>(owner->nativeObject) + d;
             } else {
                 Core::LogFormat(Core::LogLevel::Debug, kChannel,

@@ -270,21 +270,29 @@ struct LfoFixture {
 TEST(LfoTableTest, SelectorsThatLoopAreKeptAndThoseThatRunOffAreNull) {
     LfoFixture f;
     std::vector<uint8_t> module;
-    const uint32_t selectors[] = {0x80010000, 0x80010014, 0, 0x8001000C, 0x80010000};
+    // Loops; runs off; none; jumps out; loops again; joins the first loop; joins the run-off.
+    const uint32_t selectors[] = {0x80010000, 0x80010014, 0, 0x8001000C, 0x80010000, 0x80010002, 0x80010012};
     for (size_t i = 0; i < std::size(selectors); ++i) PutU32(module, 0x100 + 4 * i, selectors[i]);
-    const void* table[5] = {&f, &f, &f, &f, &f};
+    const void* table[7] = {&f, &f, &f, &f, &f, &f, &f};
     LogCapture log;
-    EXPECT_TRUE(TranslatePointerTableStandalone({kBoot, 0x100, 5, table, 5, &f.owner}, {}, module));
-    EXPECT_EQ(table[0], f.samples);
-    EXPECT_EQ(table[1], nullptr);
-    EXPECT_EQ(table[2], nullptr);
-    EXPECT_EQ(table[3], nullptr);
-    EXPECT_EQ(table[4], f.samples);
+    EXPECT_TRUE(TranslatePointerTableStandalone({kBoot, 0x100, 7, table, 7, &f.owner}, {}, module));
+    const void* expected[7] = {f.samples, nullptr, nullptr, nullptr, f.samples, f.samples + 2, nullptr};
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(table[i], expected[i]) << i;
     EXPECT_TRUE(log.Messages(LogLevel::Error).empty());
     EXPECT_EQ(log.Messages(LogLevel::Debug),
               (std::vector<std::string>{
                   "LFO selector 1 at 0x80010014 leaves source sample data; selection is unavailable",
-                  "LFO selector 3 at 0x8001000C leaves source sample data; selection is unavailable"}));
+                  "LFO selector 3 at 0x8001000C leaves source sample data; selection is unavailable",
+                  "LFO selector 6 at 0x80010012 leaves source sample data; selection is unavailable"}));
+
+    // Each selector alone gives the same answer as inside the table.
+    for (size_t i = 0; i < 7; ++i) {
+        std::vector<uint8_t> single;
+        PutU32(single, 0, selectors[i]);
+        const void* entry[1] = {&f};
+        EXPECT_TRUE(TranslatePointerTableStandalone({kBoot, 0, 1, entry, 1, &f.owner}, {}, single));
+        EXPECT_EQ(entry[0], expected[i]) << i;
+    }
 }
 
 TEST(LfoTableTest, SelectorsOutsideTheSampleDataFailTheTable) {
