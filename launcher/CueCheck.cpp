@@ -21,6 +21,8 @@ std::string Upper(std::string text) {
 // Neither a folder nor a link, as the status test of RequireReadableFile asks.
 bool PassesStatusTest(const fs::path& path, std::error_code& error) {
     fs::file_status status = fs::status(path, error);
+    // Nothing there is an answer, not a failed query: the message needs no system text.
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) error.clear();
     if (error) return false;
     if (!fs::exists(status) || fs::is_directory(status)) return false;
     std::error_code linkError;

@@ -1,15 +1,18 @@
 #include "launcher/Verify.h"
 
+#include "content/Disc.h"
 #include "core/Log.h"
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 #include <unistd.h>
 
@@ -27,11 +30,17 @@ namespace OV::Launcher {
 namespace {
 
 constexpr size_t kChunkBytes = 1 << 20;
+constexpr uint64_t kRawSectorBytes = 2352;
 
 SupportedDump& Dump() {
     static SupportedDump dump{static_cast<uint64_t>(OV_SUPPORTED_DUMP_SIZE), OV_SUPPORTED_DUMP_SHA256,
                               OV_SUPPORTED_DUMP_SHA1};
     return dump;
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), static_cast<uint64_t>(info.st_size),
+            static_cast<int64_t>(info.st_mtim.tv_sec), static_cast<int64_t>(info.st_mtim.tv_nsec)};
 }
 
 struct DigestContext {
@@ -49,15 +58,22 @@ void CloseVerificationHandle(int fd) {
 }
 
 VerifiedDisc::VerifiedDisc(std::filesystem::path imagePath, std::string digest, int fd)
-    : image(std::move(imagePath)), sha256(std::move(digest)), file(fd) {}
+    : image(std::move(imagePath)), sha256(std::move(digest)), file(fd) {
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0) identity = IdentityOf(info);
+}
 VerifiedDisc::VerifiedDisc(VerifiedDisc&& other) noexcept
-    : image(std::move(other.image)), sha256(std::move(other.sha256)), file(std::exchange(other.file, -1)) {}
+    : image(std::move(other.image)),
+      sha256(std::move(other.sha256)),
+      file(std::exchange(other.file, -1)),
+      identity(other.identity) {}
 VerifiedDisc& VerifiedDisc::operator=(VerifiedDisc&& other) noexcept {
     if (this != &other) {
         CloseVerificationHandle(file);
         image = std::move(other.image);
         sha256 = std::move(other.sha256);
         file = std::exchange(other.file, -1);
+        identity = other.identity;
     }
     return *this;
 }
@@ -144,7 +160,10 @@ Core::Result<std::string> HashFileSha256(const std::filesystem::path& path, cons
 
 }  // namespace OV::Launcher
 
+#include "launcher/ChdChunks.h"
 #include "launcher/CueCheck.h"
+
+#include <thread>
 
 namespace OV::Launcher {
 
@@ -167,6 +186,74 @@ Core::Result<VerifiedDisc> VerifyBin(const std::filesystem::path& bin, const Ver
     if (*digest != dump.sha256) return Core::MakeError(FormatChecksumMismatch(*digest));
     disc.sha256 = std::move(*digest);
     return disc;
+}
+
+namespace {
+
+bool HasExtension(const std::filesystem::path& path, std::string_view upper) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return extension == upper;
+}
+
+}  // namespace
+
+Core::Result<VerifiedDisc> VerifyChd(const std::filesystem::path& chd, const VerifyProgress& progress) {
+    const SupportedDump& dump = GetSupportedDump();
+    const std::filesystem::path image = std::filesystem::absolute(chd).lexically_normal();
+    int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Core::MakeError(FormatDiscReadError(image));
+    VerifiedDisc disc(image, {}, fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    Core::Result<std::unique_ptr<Content::Disc>> opened = Content::Disc::Open(image);
+    if (!opened)
+        return Core::MakeError("Unsupported or damaged CHD.\n" + opened.ErrorText() +
+                               "\nNo extraction or game launch was started.");
+    Content::DiscImage& sectors = (*opened)->Image();
+    const uint64_t bytes = sectors.sectorCount * kRawSectorBytes;
+    if (bytes != dump.size)
+        return Core::MakeError(fmt::format(
+            "Wrong CHD size: it holds {} bytes of disc data.\nThis build requires the unmodified Ostrevane USA "
+            "(SLUS-07713) raw dump: exactly {} bytes.\nRenaming a different image will not make it compatible. No "
+            "extraction or game launch was started.",
+            bytes, dump.size));
+    // Hunks are decoded ahead on worker threads; the hash takes them in order.
+    ChdChunks chunks(image, **opened, static_cast<uint32_t>(kChunkBytes / kRawSectorBytes),
+                     std::min(16u, std::max(1u, std::thread::hardware_concurrency())));
+    Core::Result<std::string> digest =
+        HashChunksSha256([&](std::span<uint8_t> buffer) { return chunks.Next(buffer); }, dump.size, progress);
+    if (!digest) return std::move(digest).TakeError();
+    if (*digest != dump.sha256) return Core::MakeError(FormatChecksumMismatch(*digest));
+    disc.sha256 = std::move(*digest);
+    return disc;
+}
+
+Core::Result<VerifiedDisc> VerifyDisc(const std::filesystem::path& image, const VerifyProgress& progress) {
+    if (!GetSupportedDump().Configured()) return Core::MakeError(kNoSupportedDumpMessage);
+    Core::Result<VerifiedDisc> verified = [&]() -> Core::Result<VerifiedDisc> {
+        if (HasExtension(image, ".CHD")) return VerifyChd(image, progress);
+        if (HasExtension(image, ".BIN")) return VerifyBin(std::filesystem::absolute(image).lexically_normal(), progress);
+        Core::Result<std::filesystem::path> bin = ValidateCueDescriptor(image);
+        if (!bin) return std::move(bin).TakeError();
+        return VerifyBin(std::filesystem::absolute(*bin).lexically_normal(), progress);
+    }();
+    // What was hashed must still be what is open: a write during the hash would
+    // otherwise go unnoticed until the bytes are read again.
+    if (verified)
+        if (Core::Status unchanged = CheckDiscUnchanged(*verified); !unchanged) return std::move(unchanged).TakeError();
+    return verified;
+}
+
+Core::Status CheckDiscUnchanged(const VerifiedDisc& disc) {
+    struct stat open {};
+    struct stat named {};
+    const bool same = disc.file >= 0 && ::fstat(disc.file, &open) == 0 && ::stat(disc.image.c_str(), &named) == 0 &&
+                      IdentityOf(open) == disc.identity && IdentityOf(named) == disc.identity;
+    if (same) return {};
+    return Core::MakeError(fmt::format(
+        "The disc file changed after it was verified: {}\nClose programs that are modifying the image and try again.",
+        disc.image.string()));
 }
 
 }  // namespace OV::Launcher

@@ -5,6 +5,7 @@
 #include "core/Result.h"
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -28,7 +29,21 @@ void SetSupportedDumpForTesting(SupportedDump dump);
 using ChunkReader = std::function<Core::Result<size_t>(std::span<uint8_t>)>;
 using VerifyProgress = std::function<void(int percent)>;
 
+// What identifies the bytes of a file on this system: which file it is, how long it is
+// and when it was last written.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // An open image kept open while it is used, so that what was verified is what is read.
+// Nothing stops another program from writing to it meanwhile (there is no share-deny
+// open here), so the identity taken when it was opened is checked again after use.
 class VerifiedDisc {
 public:
     VerifiedDisc(std::filesystem::path image, std::string sha256, int fd);
@@ -41,7 +56,12 @@ public:
     std::filesystem::path image;
     std::string sha256;
     int file = -1;
+    FileIdentity identity;  // of the open file, taken when it was opened
 };
+
+// Success while both the open file and the file at the image's path are still the one
+// that was verified, unchanged; otherwise a message that names the image.
+Core::Status CheckDiscUnchanged(const VerifiedDisc& disc);
 
 Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t expectedTotal,
                                            const VerifyProgress& progress);
@@ -61,9 +81,13 @@ void CloseVerificationHandle(int fd);
 namespace OV::Launcher {
 
 inline constexpr const char* kNoSupportedDumpMessage =
-    "This build has no supported disc configured (its size and SHA-256 are build settings), so no disc can be "
+    "This build has no supported dump configured (its size and SHA-256 are build settings), so no disc can be "
     "verified. No extraction or game launch was started.";
 
+// A .chd (any case) is hashed as its decoded raw sectors, a .bin as it is; any other
+// path is taken as a CUE descriptor naming the BIN.
+Core::Result<VerifiedDisc> VerifyDisc(const std::filesystem::path& image, const VerifyProgress& progress);
 Core::Result<VerifiedDisc> VerifyBin(const std::filesystem::path& bin, const VerifyProgress& progress);
+Core::Result<VerifiedDisc> VerifyChd(const std::filesystem::path& chd, const VerifyProgress& progress);
 
 }  // namespace OV::Launcher

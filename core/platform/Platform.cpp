@@ -137,4 +137,22 @@ void ShowErrorMessageBox(const std::string& title, const std::string& text, SDL_
         PrintMessageBox(title, text);
 }
 
+bool AskYesNoMessageBox(const std::string& title, const std::string& text) {
+    if (EnvironmentFlag("OV_NO_MESSAGE_BOX") || !HasDisplay()) {
+        PrintMessageBox(title, text);
+        return false;
+    }
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+    };
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_WARNING, nullptr, title.c_str(), text.c_str(), 2, buttons, nullptr};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        PrintMessageBox(title, text);
+        return false;
+    }
+    return pressed == 1;
+}
+
 }  // namespace OV::Core

@@ -69,4 +69,9 @@ std::optional<std::filesystem::path> FindNearPath(const std::filesystem::path& s
 // OV_NO_MESSAGE_BOX=1 in the environment, the title and text go to standard error.
 void ShowErrorMessageBox(const std::string& title, const std::string& text, SDL_Window* parent = nullptr);
 
+// A warning question with Yes and No buttons, without owner window; true for Yes.
+// Without a display, or with OV_NO_MESSAGE_BOX=1, the question goes to standard error
+// and the answer is No.
+bool AskYesNoMessageBox(const std::string& title, const std::string& text);
+
 }  // namespace OV::Core

@@ -1,0 +1,36 @@
+#include "launcher/GameFiles.h"
+
+#include "core/Process.h"
+#include "launcher/CueCheck.h"
+
+#include <fmt/format.h>
+
+namespace OV::Launcher {
+namespace fs = std::filesystem;
+
+const std::vector<std::string>& RequiredGameFiles() {
+    static const std::vector<std::string> files = {kDesktopProgram, kExtractProgram};
+    return files;
+}
+
+Core::Status CheckGameFiles(const fs::path& gameFolder) {
+    for (const std::string& file : RequiredGameFiles())
+        if (Core::Status readable = RequireReadableFile(gameFolder / file); !readable) return readable;
+    return {};
+}
+
+Core::Status RunSetupChild(const fs::path& stateFolder, const fs::path& staging, std::vector<std::string> arguments) {
+    const fs::path log = stateFolder / "setup.log";
+    const Core::Result<int32_t> ran = Core::RunProcess(arguments, log);
+    if (ran && *ran == 0) return {};
+    const std::string detail = ran ? fmt::format("exit code {}", *ran) : ran.ErrorText();
+    return Core::MakeError(fmt::format("Asset setup failed: {}\nSee {}\nIncomplete assets retained at {}", detail,
+                                       log.string(), staging.string()));
+}
+
+std::vector<std::string> BuildGameCommandLine(const fs::path& gameFolder, const fs::path& assets,
+                                              const Settings& settings) {
+    return {(gameFolder / kDesktopProgram).string(), "--data", assets.string(), "--save-dir", settings.saves.string()};
+}
+
+}  // namespace OV::Launcher
