@@ -28,7 +28,7 @@ FileLoadFrameWait g_FrameWait = nullptr;
 DiscSectorDescriber g_SectorDescriber = &DescribeSectorFromContentStore;
 DiscReadFailureHook g_FailureHook = &EndGameOnDiscReadFailure;
 
-void ReportDiscReadFailure(int32_t sector, int32_t byteCount) {
+void ReportDiscReadFailure(int64_t sector, int64_t byteCount) {
     std::string file = g_SectorDescriber != nullptr ? g_SectorDescriber(static_cast<uint32_t>(sector)) : std::string();
     if (file.empty()) file = "no extracted file";
     Core::LogFormat(Core::LogLevel::Error, "content", "disc read failed: {} (sector {}, {} bytes)", file, sector,
@@ -103,7 +103,9 @@ void ServiceFileLoadSlots() {
                 const auto sector = static_cast<int32_t>(slot.request.startSector);
                 const auto byteCount = static_cast<int32_t>(slot.request.byteCount);
                 // Refused only for a count beyond 2 GB: the slot would report data it never got.
-                if (!RequestCdRead(sector, byteCount, slot.buffer)) ReportDiscReadFailure(sector, byteCount);
+                if (!RequestCdRead(sector, byteCount, slot.buffer)) {
+                    ReportDiscReadFailure(slot.request.startSector, slot.request.byteCount);
+                }
             }
         }
     }

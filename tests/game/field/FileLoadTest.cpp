@@ -311,3 +311,18 @@ TEST_F(FileLoadTest, NothingIsServicedWhileTheMachineIsBusy) {
 
 }  // namespace
 }  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+TEST_F(FileLoadTest, ALoadTheMachineRefusesEndsTheGameRatherThanReportDone) {
+    uint8_t buffer[16];
+    QueueFileLoad(ClaimFileLoadSlot({150, 0x80000000u}), buffer);  // beyond 2 GB
+    ServiceFileLoadSlots();
+    EXPECT_TRUE(g_reads.empty());
+    ASSERT_EQ(g_endMessages.size(), 1u);
+    EXPECT_NE(g_endMessages[0].find("MAP/MAP009.MPD (sector 150, 2147483648 bytes)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace OV::Game
