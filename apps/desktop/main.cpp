@@ -1,6 +1,6 @@
 // OV.Desktop: the game. The host runtime starts it; this file installs the real
-// disc reader, content store, graphics processor, presenter, sound output and movie
-// player into the host's services.
+// disc reader, content store, graphics processor, presenter, sound output, movie
+// player and the game core into the host's services.
 #include "audio/MovieSound.h"
 #include "audio/NativeMixOutput.h"
 #include "content/ContentStore.h"
@@ -9,6 +9,7 @@
 #include "core/host/HostServices.h"
 #include "core/host/PadPorts.h"
 #include "core/host/Startup.h"
+#include "game/boot/GameServices.h"
 #include "render/gpu/GpuPresenter.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/movie/MoviePlayer.h"
@@ -69,6 +70,8 @@ void InstallSubsystems(HostServices& services) {
     OV::Render::SetMovieSoundOutput(&OV::Audio::NativeMovieSoundOutput());
     OV::Render::SetTitleMovieHost({&OV::Core::WaitVBlank, &OV::Core::ReadPads,
                                    [] { return OV::Core::GetPadGlobals().pressed; }});
+
+    OV::Game::InstallGameCoreServices(services);
 }
 
 }  // namespace

@@ -53,7 +53,12 @@ bool OnPath(const std::string& program) {
 class StartupSmokeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OV::Test::WriteFile(temp_ / "data" / "files.tsv", "");
+        // The boot executable as zeros: enough for the module data to load.
+        const size_t bootBytes = 0x800 + 335872;
+        OV::Test::WriteFile(temp_ / "data" / "files.tsv",
+                            "lba\tsize\tform\tpath\n24\t" + std::to_string(bootBytes) + "\traw\tSLUS_077.13\n");
+        std::filesystem::create_directories(temp_ / "data" / "disc");
+        OV::Test::WriteFile(temp_ / "data" / "disc" / "SLUS_077.13", std::string(bootBytes, '\0'));
         setenv("OV_NO_MESSAGE_BOX", "1", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("OV_DISC");
