@@ -1,7 +1,11 @@
 #include "launcher/Startup.h"
 
+#include "core/CrashHandler.h"
+#include "core/Log.h"
+#include "core/platform/Platform.h"
 #include "launcher/UpdateApply.h"
 #include "launcher/Verify.h"
+#include "launcher/window/App.h"
 
 #include <fmt/format.h>
 
@@ -222,6 +226,22 @@ int RunLauncher(const std::vector<std::string>& arguments, const StartupEnvironm
         }
         return 1;
     }
+}
+
+int LauncherMain(int argc, char** argv, const fs::path& gameFolder) {
+    Core::InstallCrashHandlers();
+    Core::SetConsoleLogLevel(Core::LogLevel::Warn);
+    StartupEnvironment environment;
+    environment.gameFolder = gameFolder;
+    environment.userDataDirectory = [] { return Core::UserDataDirectory(); };
+    environment.showError = [](const std::string& text) { Core::ShowErrorMessageBox("Ostrevane Native", text); };
+    environment.askYesNo = [](const std::string& title, const std::string& text) {
+        return Core::AskYesNoMessageBox(title, text);
+    };
+    environment.runWindow = [](const Settings& settings, const fs::path& game, const fs::path& state) {
+        return App::Run(settings, game, state);
+    };
+    return RunLauncher(std::vector<std::string>(argv, argv + argc), environment);
 }
 
 }  // namespace OV::Launcher

@@ -31,6 +31,11 @@ struct StartupEnvironment {
 // arguments[0] is the program path and is never parsed. Returns the exit code.
 int RunLauncher(const std::vector<std::string>& arguments, const StartupEnvironment& environment);
 
+// The program: crash handlers, the log's console copy limited to warnings and errors
+// (standard output carries the console modes' own lines), the platform's services, and
+// RunLauncher over the command line.
+int LauncherMain(int argc, char** argv, const std::filesystem::path& gameFolder);
+
 // The window mode of a build without a window: names the console modes, exit code 1.
 int RunWithoutWindow(std::FILE* err);
 

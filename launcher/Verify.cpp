@@ -160,7 +160,10 @@ Core::Result<std::string> HashFileSha256(const std::filesystem::path& path, cons
 
 }  // namespace OV::Launcher
 
+#include "launcher/ChdChunks.h"
 #include "launcher/CueCheck.h"
+
+#include <thread>
 
 namespace OV::Launcher {
 
@@ -186,19 +189,6 @@ Core::Result<VerifiedDisc> VerifyBin(const std::filesystem::path& bin, const Ver
 }
 
 namespace {
-
-// Sequential raw sectors of an opened CHD: whole sectors only, as many as fit.
-ChunkReader ChdChunks(Content::DiscImage& image) {
-    return [&image, next = uint64_t{0}](std::span<uint8_t> buffer) mutable -> Core::Result<size_t> {
-        const uint64_t left = image.sectorCount - next;
-        const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(buffer.size() / kRawSectorBytes, left));
-        if (count == 0) return size_t{0};
-        if (Core::Status read = image.ReadSectors(static_cast<uint32_t>(next), count, buffer); !read)
-            return std::move(read).TakeError();
-        next += count;
-        return size_t{count} * kRawSectorBytes;
-    };
-}
 
 bool HasExtension(const std::filesystem::path& path, std::string_view upper) {
     std::string extension = path.extension().string();
@@ -228,7 +218,11 @@ Core::Result<VerifiedDisc> VerifyChd(const std::filesystem::path& chd, const Ver
             "(SLUS-07713) raw dump: exactly {} bytes.\nRenaming a different image will not make it compatible. No "
             "extraction or game launch was started.",
             bytes, dump.size));
-    Core::Result<std::string> digest = HashChunksSha256(ChdChunks(sectors), dump.size, progress);
+    // Hunks are decoded ahead on worker threads; the hash takes them in order.
+    ChdChunks chunks(image, **opened, static_cast<uint32_t>(kChunkBytes / kRawSectorBytes),
+                     std::min(16u, std::max(1u, std::thread::hardware_concurrency())));
+    Core::Result<std::string> digest =
+        HashChunksSha256([&](std::span<uint8_t> buffer) { return chunks.Next(buffer); }, dump.size, progress);
     if (!digest) return std::move(digest).TakeError();
     if (*digest != dump.sha256) return Core::MakeError(FormatChecksumMismatch(*digest));
     disc.sha256 = std::move(*digest);

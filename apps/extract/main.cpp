@@ -1,2 +1,4 @@
 // OV.Extract: unpacks and converts a disc image into the game's data folder.
-int main() { return 0; }
+#include "extract/Extractor.h"
+
+int main(int argc, char** argv) { return OV::Extract::ExtractToolMain(argc, argv); }

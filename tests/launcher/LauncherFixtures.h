@@ -18,16 +18,6 @@
 
 namespace OV::Test {
 
-inline std::string Pattern(size_t size, uint32_t seed) {
-    std::string data(size, '\0');
-    uint32_t state = seed * 2654435761u + 1;
-    for (char& c : data) {
-        state = state * 1664525u + 1013904223u;
-        c = static_cast<char>(state >> 24);
-    }
-    return data;
-}
-
 // The raw image; `variant` changes one byte of padding, so another disc of the same size.
 inline std::string MakeLauncherDiscBin(uint32_t sectors = 1400, int variant = 0) {
     IsoImage iso(sectors);
@@ -39,10 +29,10 @@ inline std::string MakeLauncherDiscBin(uint32_t sectors = 1400, int variant = 0)
                                               {"SLUS_077.13;1", 20, 5000},
                                               {"VOICE.XA;1", 27, 2048, false, kInterleaved}});
     iso.WritePvd("OVLAUNCHER", 18, root);
-    iso.WriteFileData(20, Pattern(5000, 1));
-    iso.WriteFileData(23, Pattern(3000, 2));
-    iso.WriteFileData(25, Pattern(4096, 3));
-    iso.WriteFileData(27, Pattern(2048, 4));
+    iso.WriteFileData(20, RandomBytes(5000, 1));
+    iso.WriteFileData(23, RandomBytes(3000, 2));
+    iso.WriteFileData(25, RandomBytes(4096, 3));
+    iso.WriteFileData(27, RandomBytes(2048, 4));
     for (uint32_t s = 28; s < sectors; ++s) iso.Sector(s)[0] = static_cast<uint8_t>(s);
     if (variant != 0) iso.Sector(sectors - 1)[100] ^= static_cast<uint8_t>(variant);
     return WrapIsoSectors(iso.Iso(), false);

@@ -29,7 +29,7 @@ struct Outcome {
     std::optional<Settings> window;     // what the window mode received
 };
 
-class StartupTest : public ::testing::Test {
+class LauncherStartup : public ::testing::Test {
 protected:
     void TearDown() override { SetSupportedDumpForTesting({}); }
 
@@ -68,7 +68,7 @@ protected:
     OV::Test::TempDir dir;
 };
 
-TEST_F(StartupTest, CommandLineRefusals) {
+TEST_F(LauncherStartup, CommandLineRefusals) {
     const struct {
         std::vector<std::string> arguments;
         int code;
@@ -105,7 +105,7 @@ TEST_F(StartupTest, CommandLineRefusals) {
     EXPECT_EQ(dash.window->cue, fs::current_path() / "-");
 }
 
-TEST_F(StartupTest, ProcessIdsReadLikeTheStandardConversion) {
+TEST_F(LauncherStartup, ProcessIdsReadLikeTheStandardConversion) {
     const struct {
         std::string text;
         uint32_t pid;
@@ -116,7 +116,7 @@ TEST_F(StartupTest, ProcessIdsReadLikeTheStandardConversion) {
     EXPECT_THROW(ParseProcessId("99999999999"), std::out_of_range);
 }
 
-TEST_F(StartupTest, FinishUpdateWaitsForTheProcessToEnd) {
+TEST_F(LauncherStartup, FinishUpdateWaitsForTheProcessToEnd) {
     int gate[2];
     ASSERT_EQ(::pipe(gate), 0);
     const pid_t child = ::fork();
@@ -139,7 +139,7 @@ TEST_F(StartupTest, FinishUpdateWaitsForTheProcessToEnd) {
     EXPECT_EQ(outcome.code, 7);
 }
 
-TEST_F(StartupTest, SettingsAndTheirReset) {
+TEST_F(LauncherStartup, SettingsAndTheirReset) {
     ASSERT_TRUE(SaveSettings(dir / "state", Settings{"/saved/disc.cue", "/saved/saves", "/saved/ffmpeg"}));
     // Options override the loaded settings for this run only.
     const Outcome overridden = Start({"--state-dir", State(), "--save-dir", "/other/saves"});
@@ -180,7 +180,7 @@ TEST_F(StartupTest, SettingsAndTheirReset) {
     EXPECT_EQ(renamed, 1);
 }
 
-TEST_F(StartupTest, ConsoleVerification) {
+TEST_F(LauncherStartup, ConsoleVerification) {
     const std::string bin = OV::Test::MakeLauncherDiscBin(40);
     WriteFile(dir / "disc.bin", bin);
     const Outcome unconfigured = Start({"--verify-only", "--cue", (dir / "disc.bin").string(), "--state-dir", State()});
@@ -197,7 +197,7 @@ TEST_F(StartupTest, ConsoleVerification) {
     EXPECT_EQ(noDisc.code, 1);
 }
 
-TEST_F(StartupTest, OneLauncherPerStateFolder) {
+TEST_F(LauncherStartup, OneLauncherPerStateFolder) {
     fs::create_directories(dir / "state");
     {
         auto held = InstanceLock::Take(dir / "state");
@@ -212,7 +212,7 @@ TEST_F(StartupTest, OneLauncherPerStateFolder) {
     EXPECT_EQ(Start({"--state-dir", State()}).code, 7);  // released with its holder
 }
 
-TEST_F(StartupTest, AnUndoThatFailsStopsTheStart) {
+TEST_F(LauncherStartup, AnUndoThatFailsStopsTheStart) {
     fs::create_directories(dir / "game" / "update-backup");
     WriteFile(UpdateRecordPath(dir / "game"), R"({"files": []})");
     WriteFile(dir / "game" / "update.zip", "package");
@@ -234,7 +234,7 @@ TEST_F(StartupTest, AnUndoThatFailsStopsTheStart) {
     EXPECT_FALSE(fs::exists(dir / "game" / "update.zip"));
 }
 
-TEST_F(StartupTest, ConsolePreparationPrintsEachStep) {
+TEST_F(LauncherStartup, ConsolePreparationPrintsEachStep) {
     const std::string bin = OV::Test::MakeLauncherDiscBin(40);
     WriteFile(dir / "disc.bin", bin);
     OV::Test::AcceptAsSupportedDump(bin);

@@ -2,6 +2,7 @@
 // refusal with its message, the progress sequence, and the re-check after use.
 #include "launcher/LauncherFixtures.h"
 
+#include "launcher/ChdChunks.h"
 #include "launcher/Verify.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,44 @@ TEST_F(VerifyDiscTest, DamagedChdHunkIsAnErrorNotAMatch) {
     auto verified = VerifyDisc(dir / "flipped.chd", {});
     ASSERT_FALSE(verified);
     EXPECT_TRUE(verified.ErrorText().starts_with("CHD read failed at sector ")) << verified.ErrorText();
+}
+
+TEST_F(VerifyDiscTest, ChunksDecodedAheadComeInOrder) {
+    // Odd chunk sizes and worker counts: every sector once, in order, as the BIN has it.
+    for (const auto& [chunkSectors, workers] : {std::pair{7u, 5u}, {445u, 1u}, {445u, 16u}, {1399u, 3u}, {5000u, 4u}}) {
+        auto opened = OV::Content::Disc::Open(dir / "disc.chd");
+        ASSERT_TRUE(opened) << opened.ErrorText();
+        ChdChunks chunks(dir / "disc.chd", **opened, chunkSectors, workers);
+        std::vector<uint8_t> buffer(size_t{chunkSectors} * 2352);
+        std::string decoded;
+        while (true) {
+            auto got = chunks.Next(buffer);
+            ASSERT_TRUE(got) << got.ErrorText();
+            if (*got == 0) break;
+            decoded.append(reinterpret_cast<const char*>(buffer.data()), *got);
+        }
+        EXPECT_TRUE(decoded == bin) << chunkSectors << " sectors a chunk, " << workers << " workers";
+    }
+    // A damaged hunk: the chunks before it come, then its error; workers still decoding
+    // ahead are stopped when the reader goes.
+    std::string chd = ReadFile(dir / "disc.chd");
+    chd[chd.size() / 2] ^= 0x5A;
+    WriteFile(dir / "flipped.chd", chd);
+    auto opened = OV::Content::Disc::Open(dir / "flipped.chd");
+    ASSERT_TRUE(opened) << opened.ErrorText();
+    ChdChunks chunks(dir / "flipped.chd", **opened, 8, 6);
+    std::vector<uint8_t> buffer(8 * 2352);
+    size_t good = 0;
+    OV::Core::Result<size_t> got = size_t{0};
+    while ((got = chunks.Next(buffer)) && *got != 0) {
+        EXPECT_EQ(std::memcmp(buffer.data(), bin.data() + good, *got), 0);
+        good += *got;
+    }
+    EXPECT_FALSE(got);
+    EXPECT_TRUE(got.ErrorText().starts_with("CHD read failed at sector ")) << got.ErrorText();
+    EXPECT_GT(good, 0u);
+    EXPECT_LT(good, bin.size());
+    EXPECT_EQ(chunks.Next(buffer).ErrorText(), got.ErrorText());  // and again, never a wait
 }
 
 TEST_F(VerifyDiscTest, BuildWithoutSupportedDumpRefusesEveryDisc) {

@@ -34,4 +34,14 @@ std::string ReadFile(const std::filesystem::path& path) {
     return s.str();
 }
 
+std::string RandomBytes(size_t size, uint32_t seed) {
+    std::string data(size, '\0');
+    uint32_t state = seed * 2654435761u + 1;
+    for (char& c : data) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return data;
+}
+
 }  // namespace OV::Test

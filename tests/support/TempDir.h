@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with its contents.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,5 +25,8 @@ private:
 // Whole-file helpers for fixtures.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
+
+// Deterministic pseudo-random bytes for fixture contents.
+std::string RandomBytes(size_t size, uint32_t seed);
 
 }  // namespace OV::Test

@@ -23,16 +23,6 @@ using OV::Test::WriteFile;
 
 namespace {
 
-std::string Random(size_t size, uint32_t seed) {
-    std::string data(size, '\0');
-    uint32_t state = seed * 2654435761u + 1;
-    for (char& c : data) {
-        state = state * 1664525u + 1013904223u;
-        c = static_cast<char>(state >> 24);
-    }
-    return data;
-}
-
 bool RunTool(const std::vector<std::string>& arguments, const std::filesystem::path& log) {
     auto result = OV::Core::RunProcess(arguments, log);
     return result && *result == 0;
@@ -76,14 +66,14 @@ struct Fixture {
         add("EMPTY.DAT", "");
         add("SUB/EMPTY2.BIN", "");
         add("SUB/ONE.BIN", "1");
-        add("SUB/SECTOR.BIN", Random(2048, 1));
-        add("SUB/SECTOR1.BIN", Random(2049, 2));
-        add("SUB/Mixed.Bin", Random(4095, 3));
-        add("BIG/BIG.DAT", Random(300000, 4));
+        add("SUB/SECTOR.BIN", OV::Test::RandomBytes(2048, 1));
+        add("SUB/SECTOR1.BIN", OV::Test::RandomBytes(2049, 2));
+        add("SUB/Mixed.Bin", OV::Test::RandomBytes(4095, 3));
+        add("BIG/BIG.DAT", OV::Test::RandomBytes(300000, 4));
         add(DeepPath(16) + "LEAF.TXT", "sixteen levels down\n");
         // "." and ".." (34 bytes each) and 45 records of 44 bytes fill the first
         // directory sector exactly; the rest continue in the next sector.
-        for (int i = 0; i < 47; ++i) add(fmt::format("EXACT/F{:04}.BIN", i), Random(10 + i, 100 + i));
+        for (int i = 0; i < 47; ++i) add(fmt::format("EXACT/F{:04}.BIN", i), OV::Test::RandomBytes(10 + i, 100 + i));
         iso = dir / "tree.iso";
         if (!RunTool({"xorriso", "-as", "mkisofs", "-quiet", "--norock", "-D", "-allow-lowercase", "-V", "OVFIXTURE", "-o",
                   iso.string(), tree.string()},

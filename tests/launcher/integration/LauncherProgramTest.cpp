@@ -8,6 +8,8 @@
 // the fixture disc as the supported dump. The real program is run where no dump is needed.
 #include "launcher/LauncherFixtures.h"
 
+#include "extract/ExtractFixtures.h"
+
 #include "core/Process.h"
 #include "core/platform/Platform.h"
 #include "launcher/Release.h"
@@ -182,6 +184,53 @@ TEST_F(LauncherProgram, PrepareOnlyWithAFailingExtractor) {
     EXPECT_FALSE(fs::exists(state / "assets"));
 }
 
+// The real OV.Extract over a game-like disc; FFmpeg stands in for the conversions
+// (the synthetic movie is no real one) and answers -version and -encoders.
+TEST_F(LauncherProgram, PrepareOnlyWithTheRealExtractor) {
+    std::vector<OV::Test::SyntheticFile> files = OV::Test::GameLikeFiles();
+    files.push_back({"SLUS_077.13", OV::Test::RandomBytes(7000, 9), {}});
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    bin = OV::Test::BuildRawDisc("OVLAUNCHER", files);
+    WriteFile(dir / "disc.bin", bin);
+    for (const char* program : {"OV.Extract", "OV.Desktop"})
+        fs::copy_file(fs::path(OV_TEST_BIN_DIR) / program, game / program, fs::copy_options::overwrite_existing);
+    OV::Test::WriteScript(dir / "ffmpeg",
+                          "case \"$*\" in\n"
+                          "  -version) echo 'ffmpeg version stand-in' ;;\n"
+                          "  *-encoders*) echo ' V..... libsvtav1 SVT-AV1 (codec av1)'; echo ' A..... flac FLAC' ;;\n"
+                          "  *) for last; do :; done; printf 'converted' > \"$last\" ;;\n"
+                          "esac\n");
+    const std::vector<std::string> prepare = {"--prepare-only", "--cue", (dir / "disc.bin").string(), "--save-dir",
+                                              (dir / "saves").string(), "--ffmpeg", (dir / "ffmpeg").string(),
+                                              "--state-dir", state.string()};
+    const Ran ran = AsLauncher(prepare);
+    ASSERT_EQ(ran.code, 0) << ran.err << "\n" << ReadFile(state / "setup.log");
+    EXPECT_TRUE(ran.out.ends_with("Verifying all prepared assets...\nAssets ready.\n")) << ran.out;
+    const fs::path assets = state / "assets";
+    EXPECT_EQ(ReadFile(assets / "disc" / "SLUS_077.13"), OV::Test::RandomBytes(7000, 9));
+    EXPECT_TRUE(fs::exists(assets / "disc" / "MOVIE" / "OPEN.STR.mkv"));
+    const nlohmann::json inventory = nlohmann::json::parse(ReadFile(assets / "launcher-assets.json"));
+    EXPECT_EQ(inventory["version"], 2);
+    EXPECT_EQ(inventory["source"]["sha256"], OV::Test::HashOf(bin));
+    bool bank = false;
+    for (const auto& file : inventory["files"]) bank = bank || file["path"].get<std::string>().ends_with("/bank.json");
+    EXPECT_TRUE(bank);
+    EXPECT_FALSE(ReadFile(state / "setup.log").empty());
+
+    const Ran again = AsLauncher(prepare);
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_TRUE(again.out.ends_with("Assets ready. No extraction needed.\n")) << again.out;
+    // A prepared file cut short: the next start prepares again, and the old
+    // generation does not stay behind.
+    fs::resize_file(assets / "disc" / "SLUS_077.13", 10);
+    const Ran repaired = AsLauncher(prepare);
+    EXPECT_EQ(repaired.code, 0) << repaired.err;
+    EXPECT_TRUE(repaired.out.ends_with("Verifying all prepared assets...\nAssets ready.\n")) << repaired.out;
+    EXPECT_EQ(fs::file_size(assets / "disc" / "SLUS_077.13"), 7000u);
+    for (const auto& entry : fs::directory_iterator(state))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("assets-")) << entry.path();
+}
+
 TEST_F(LauncherProgram, TwoLaunchersAtOnce) {
     OV::Test::WriteExtraction(dir / "disc.bin", dir / "template", false);
     WriteFile(game / "OV.Desktop", "");
@@ -289,7 +338,8 @@ TEST_F(LauncherProgram, TheShippedProgramUndoesAnInterruptedUpdateOfItsOwnFolder
               "launcher: An interrupted update could not be undone: The interrupted update's record is damaged.\n");
 }
 
-// This program as the launcher (see the top of the file).
+// This program as the launcher (see the top of the file): the shipped program's main
+// with another game folder and the fixture as the supported dump.
 int RunAsLauncher(int argc, char** argv, const char* gameFolder) {
     if (const char* dump = std::getenv("OV_TEST_LAUNCHER_DUMP")) {
         std::istringstream fields(dump);
@@ -298,15 +348,7 @@ int RunAsLauncher(int argc, char** argv, const char* gameFolder) {
         supported.sha1 = std::string(40, 'A');
         SetSupportedDumpForTesting(supported);
     }
-    StartupEnvironment environment;
-    environment.gameFolder = gameFolder;
-    environment.userDataDirectory = [] { return OV::Core::UserDataDirectory(); };
-    environment.showError = [](const std::string& text) { OV::Core::ShowErrorMessageBox("Ostrevane Native", text); };
-    environment.askYesNo = [](const std::string& title, const std::string& text) {
-        return OV::Core::AskYesNoMessageBox(title, text);
-    };
-    environment.runWindow = [](const Settings&, const fs::path&, const fs::path&) { return RunWithoutWindow(stderr); };
-    return RunLauncher(std::vector<std::string>(argv, argv + argc), environment);
+    return LauncherMain(argc, argv, gameFolder);
 }
 
 }  // namespace

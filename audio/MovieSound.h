@@ -1,0 +1,13 @@
+#pragma once
+// The movie player's soundtrack output over the game's native mix: each soundtrack
+// becomes a source stream of the current mix output, filled at once.
+
+#include "render/movie/MoviePlayer.h"
+
+namespace OV::Audio {
+
+// The process's movie sound output; start-up installs it with
+// Render::SetMovieSoundOutput(&NativeMovieSoundOutput()).
+Render::MovieSoundOutput& NativeMovieSoundOutput();
+
+}  // namespace OV::Audio

@@ -1,0 +1,113 @@
+// The host's own cost per tick with a game that only waits for vertical blanks:
+// event pump, pad sampling, the fiber switches into the game and back, the
+// display conversion of a 320 x 240 area of VRAM, and (in the second form) the
+// upload and present through the presenter on SDL's dummy video driver.
+#include "core/Log.h"
+#include "core/host/FrameLoop.h"
+#include "core/host/GameHost.h"
+#include "core/host/HostServices.h"
+#include "core/platform/Platform.h"
+#include "render/gpu/GpuPresenter.h"
+#include "render/gpu/SoftwareGpu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+using namespace OV::Core;
+
+namespace {
+
+// One tick per iteration: the reported time is the cost of one tick.
+constexpr uint64_t kTicksPerIteration = 1;
+
+InputDevices NullDevices() {
+    InputDevices devices;
+    devices.keyboardButtons = [] { return uint32_t{0}; };
+    devices.read = [](GamepadHandle) { return GamepadReading{}; };
+    devices.ticksMs = [] { return uint64_t{0}; };
+    return devices;
+}
+
+struct Rig {
+    std::vector<uint16_t> vram = std::vector<uint16_t>(OV::Render::kVramPixels);
+    HostServices services = DefaultHostServices();
+    double clock = 0.0;
+    RunSettings settings;
+    GameHost host;
+    HostInput input;
+
+    Rig() {
+        for (size_t i = 0; i < vram.size(); ++i) vram[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+        // One step per pass, as in normal play.
+        services.now = [this] { return clock += kFrameStepSeconds * 1.0001; };
+        services.pumpEvents = PumpEvents;
+        OV::Render::SoftwareGpu& gpu = OV::Render::GetSoftwareGpu();
+        std::copy(vram.begin(), vram.end(), gpu.Vram());
+        gpu.display.enabled = true;
+        services.composeDisplayImage = [](HostImage& image) {
+            return OV::Render::GetSoftwareGpu().ComposeDisplayImage(image.pixels, image.width, image.height);
+        };
+        services.presentImage = [](const HostImage& image, float) { benchmark::DoNotOptimize(image.pixels.data()); };
+        services.presentBlank = [](const float*) {};
+        settings.presses = {{5, 0x40}, {500, 0x800}};
+        CreateGameHost(host, {.entry = WaitingGameEntry});
+        PrepareHostInput(input, NullDevices(), true);
+    }
+    ~Rig() { DestroyGameHost(host); }
+
+    void Run(benchmark::State& state) {
+        SetLogLevel(LogLevel::Off);
+        FrameLoopState loop;
+        for (auto _ : state) {
+            settings.tickLimit = host.ticks + kTicksPerIteration;
+            RunFrameLoop(settings, host, input, nullptr, services, loop);
+        }
+    }
+};
+
+void HostTickNullPresent(benchmark::State& state) {
+    Rig rig;
+    rig.Run(state);
+}
+BENCHMARK(HostTickNullPresent)->Unit(benchmark::kMicrosecond);
+
+void HostTickSoftwarePresent(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SetLogLevel(LogLevel::Off);
+    HostWindow window;
+    if (!CreateHostWindow(window, {"Ostrevane", 1280, 960, true, false})) {
+        state.SkipWithError("no window");
+        return;
+    }
+    OV::Render::GpuPresenter presenter;
+    if (!presenter.Create(window.window, true)) {
+        DestroyHostWindow(window);
+        state.SkipWithError("no renderer");
+        return;
+    }
+    {
+        Rig rig;
+        rig.services.presentImage = [&presenter](const HostImage& image, float aspect) {
+            presenter.PresentImage(image.pixels.data(), image.width, image.height, aspect);
+        };
+        rig.Run(state);
+    }
+    presenter.Release();
+    DestroyHostWindow(window);
+}
+BENCHMARK(HostTickSoftwarePresent)->Unit(benchmark::kMicrosecond);
+
+// The fiber round trip alone: into the game and back at its vertical-blank wait.
+void FiberRoundTrip(benchmark::State& state) {
+    GameHost host;
+    CreateGameHost(host, {.entry = WaitingGameEntry});
+    const HostPadState pad;
+    for (auto _ : state) GameHostTick(host, pad, true);
+    DestroyGameHost(host);
+}
+BENCHMARK(FiberRoundTrip);
+
+}  // namespace

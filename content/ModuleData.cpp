@@ -1,0 +1,280 @@
+#include "content/ModuleData.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace OV::Content {
+
+namespace {
+
+constexpr const char* kChannel = "content";
+
+uint32_t ReadU32(std::span<const uint8_t> bytes, uint64_t offset) {
+    return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 | uint32_t{bytes[offset + 2]} << 16 |
+           uint32_t{bytes[offset + 3]} << 24;
+}
+
+const ModuleAddressSpace kBootExecutableSpace{0x80010000, 0x800, 335872};
+const ModuleAddressSpace kBattleModuleSpace{0x80068800, 0, 0x800F9800 - 0x80068800};
+const ModuleAddressSpace kEffectPluginSpace{0x800F9800, 0, 0x80200000 - 0x800F9800};
+
+bool IsEffectPluginPath(std::string_view module) {
+    // EFFECT/PLGnnn.BIN
+    constexpr std::string_view prefix = "EFFECT/PLG";
+    constexpr std::string_view suffix = ".BIN";
+    if (module.size() != prefix.size() + 3 + suffix.size()) return false;
+    if (!module.starts_with(prefix) || !module.ends_with(suffix)) return false;
+    for (size_t i = prefix.size(); i < prefix.size() + 3; ++i) {
+        if (module[i] < '0' || module[i] > '9') return false;
+    }
+    return true;
+}
+
+// Whether an LFO selector leads into a waveform that stays inside the owner's data:
+// a walk over its 16-bit words that follows (0, 0, n) jumps is usable when it comes
+// back to a word it visited (the waveform loops), unusable when it leaves the data.
+// Each word has one successor, so a word's outcome is its successor's: outcomes are
+// remembered per word, and every word of the data is walked at most once per table.
+class SelectorWalker {
+public:
+    explicit SelectorWalker(const ConsoleAddressRecord& owner)
+        : data_(static_cast<const uint8_t*>(owner.nativeObject)),
+          size_(owner.consoleSize),
+          outcome_(owner.consoleSize / 2, kUnknown) {}
+
+    bool IsUsable(int64_t start) {
+        path_.clear();
+        uint8_t result = kUnusable;
+        for (int64_t p = start;;) {
+            if (!Inside(p)) break;
+            uint8_t& known = outcome_[static_cast<size_t>(p / 2)];
+            if (known == kOnPath) {
+                result = kUsable;
+                break;
+            }
+            if (known != kUnknown) {
+                result = known;
+                break;
+            }
+            known = kOnPath;
+            path_.push_back(static_cast<uint32_t>(p / 2));
+            p = Next(p);
+        }
+        for (uint32_t word : path_) outcome_[word] = result;
+        return result == kUsable;
+    }
+
+private:
+    static constexpr uint8_t kUnknown = 0, kOnPath = 1, kUsable = 2, kUnusable = 3;
+
+    bool Inside(int64_t p) const { return p >= 0 && (p & 1) == 0 && p + 2 <= int64_t{size_}; }
+    int16_t Word(int64_t p) const { return static_cast<int16_t>(uint16_t(data_[p] | data_[p + 1] << 8)); }
+
+    // The next word of the walk; a position outside the data when the jump count
+    // of a (0, 0, n) triple lies outside it.
+    int64_t Next(int64_t p) const {
+        if (Word(p) == 0 && Inside(p + 2) && Word(p + 2) == 0) {
+            if (!Inside(p + 4)) return -1;
+            return p + 2 * int64_t{Word(p + 4)} + 2;
+        }
+        return p + 2;
+    }
+
+    const uint8_t* data_;
+    uint32_t size_;
+    std::vector<uint8_t> outcome_;
+    std::vector<uint32_t> path_;
+};
+
+bool IsValidSampleOwner(const PointerTableRecord& row) {
+    const ConsoleAddressRecord& owner = *row.sampleDataOwner;
+    return owner.module != nullptr && std::string_view(owner.module) == row.module &&
+           owner.nativeObject != nullptr && owner.consoleSize > 1 && owner.nativeSize >= owner.consoleSize &&
+           (reinterpret_cast<uintptr_t>(owner.nativeObject) & 1) == 0 && (owner.consoleAddress & 1) == 0 &&
+           owner.consoleElementSize == 2 && owner.nativeElementSize == 2;
+}
+
+}  // namespace
+
+const ModuleAddressSpace* FindModuleAddressSpace(std::string_view module) {
+    if (module == kBootExecutablePath) return &kBootExecutableSpace;
+    if (module == "BATTLE/BATTLE.PRG") return &kBattleModuleSpace;
+    if (IsEffectPluginPath(module)) return &kEffectPluginSpace;
+    return nullptr;
+}
+
+const std::vector<uint8_t>& ModuleFileCache::Load(std::string_view path) {
+    if (auto found = files_.find(path); found != files_.end()) return found->second;
+    std::vector<uint8_t> bytes;
+    if (reader_) {
+        auto read = reader_(path);
+        if (read) bytes = std::move(read).Value();
+    }
+    if (bytes.empty()) Core::LogFormat(Core::LogLevel::Error, kChannel, "module data: {} not extracted", path);
+    return files_.emplace(std::string(path), std::move(bytes)).first->second;
+}
+
+const std::vector<uint8_t>* ModuleFileCache::Find(std::string_view path) const {
+    auto found = files_.find(path);
+    return found == files_.end() ? nullptr : &found->second;
+}
+
+ConsoleAddressMap BuildConsoleAddressMap(std::span<const ConsoleAddressRecord> rows) {
+    ConsoleAddressMap map;
+    for (const ConsoleAddressRecord& row : rows) {
+        if (row.module == nullptr) continue;
+        map[std::string_view(row.module)].push_back(&row);
+    }
+    for (auto& [module, records] : map) {
+        std::sort(records.begin(), records.end(),
+                  [](const ConsoleAddressRecord* a, const ConsoleAddressRecord* b) {
+                      return a->consoleAddress < b->consoleAddress;
+                  });
+    }
+    return map;
+}
+
+void DestroyConsoleAddressMap(ConsoleAddressMap& map) { map.clear(); }
+
+const void* ResolveConsoleAddress(const ConsoleAddressMap& map, std::string_view module, uint32_t address) {
+    auto list = map.find(module);
+    if (list == map.end()) return nullptr;
+    const auto& records = list->second;
+    // Only the nearest record at or below the address counts, even where an earlier
+    // record's range would cover it.
+    auto next = std::upper_bound(records.begin(), records.end(), address,
+                                 [](uint32_t a, const ConsoleAddressRecord* r) { return a < r->consoleAddress; });
+    if (next == records.begin()) return nullptr;
+    const ConsoleAddressRecord& record = **std::prev(next);
+    if (record.nativeObject == nullptr) return nullptr;
+    if (address == record.consoleAddress) return record.nativeObject;
+    const uint32_t d = address - record.consoleAddress;
+    if (d >= record.consoleSize) return nullptr;
+    const uint64_t e = record.consoleElementSize;
+    const uint64_t f = record.nativeElementSize;
+    if (e == 0 || f == 0) return nullptr;
+    if (e != f && d % e != 0) return nullptr;
+    const uint64_t mapped = f * (d / e) + d % e;
+    if (mapped >= record.nativeSize) return nullptr;
+    return static_cast<const uint8_t*>(record.nativeObject) + mapped;
+}
+
+const void* ResolveConsoleAddressWithFallback(const ConsoleAddressMap& map, std::string_view module,
+                                              uint32_t address) {
+    const void* native = ResolveConsoleAddress(map, module, address);
+    if (native == nullptr && module != kBootExecutablePath) {
+        native = ResolveConsoleAddress(map, kBootExecutablePath, address);
+    }
+    return native;
+}
+
+const void* LookupConsoleAddress(std::span<const ConsoleAddressRecord> rows, std::string_view module,
+                                 uint32_t address) {
+    ConsoleAddressMap map = BuildConsoleAddressMap(rows);
+    const void* native = ResolveConsoleAddressWithFallback(map, module, address);
+    DestroyConsoleAddressMap(map);
+    return native;
+}
+
+bool CopyModuleData(const ModuleDataRecord& row, std::span<const uint8_t> moduleBytes) {
+    if (row.destination == nullptr || row.size > row.capacity ||
+        uint64_t{row.sourceOffset} + row.size > moduleBytes.size()) {
+        return false;
+    }
+    if (row.size != 0) std::memcpy(row.destination, moduleBytes.data() + row.sourceOffset, row.size);
+    return true;
+}
+
+bool TranslatePointerTable(const PointerTableRecord& row, std::span<const uint8_t> moduleBytes,
+                           const ConsoleAddressMap& map) {
+    if (row.module == nullptr || (row.entryCount > 0 && row.destination == nullptr) ||
+        row.capacity < row.entryCount || moduleBytes.size() < uint64_t{row.sourceOffset} + 4 * uint64_t{row.entryCount}) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel, "pointer table {} +0x{:X}: {} entries exceed source or capacity {}",
+                        row.module != nullptr ? row.module : "<missing>", row.sourceOffset, row.entryCount,
+                        row.capacity);
+        return false;
+    }
+    const ConsoleAddressRecord* owner = row.sampleDataOwner;
+    if (owner != nullptr && !IsValidSampleOwner(row)) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel, "LFO table {} has an invalid sample-data owner", row.module);
+        return false;
+    }
+
+    std::vector<const void*> scratch(row.entryCount, nullptr);
+    std::optional<SelectorWalker> walker;
+    if (owner != nullptr) walker.emplace(*owner);
+    bool failed = false;
+    for (uint32_t i = 0; i < row.entryCount; ++i) {
+        const uint32_t address = ReadU32(moduleBytes, uint64_t{row.sourceOffset} + 4 * uint64_t{i});
+        if (address == 0) continue;
+        if (owner != nullptr) {
+            const int64_t d = int64_t{address} - int64_t{owner->consoleAddress};
+            if (d < 0 || (d & 1) != 0 || d + 2 > int64_t{owner->consoleSize}) {
+                Core::LogFormat(Core::LogLevel::Error, kChannel,
+                                "LFO table {} selector {} address 0x{:08X} is outside source sample data", row.module,
+                                i, address);
+                failed = true;
+            } else if (walker->IsUsable(d)) {
+                scratch[i] = static_cast<const uint8_t*>(owner->nativeObject) + d;
+            } else {
+                Core::LogFormat(Core::LogLevel::Debug, kChannel,
+                                "LFO selector {} at 0x{:08X} leaves source sample data; selection is unavailable", i,
+                                address);
+            }
+            continue;
+        }
+        scratch[i] = ResolveConsoleAddressWithFallback(map, row.module, address);
+        if (scratch[i] == nullptr) {
+            Core::LogFormat(Core::LogLevel::Error, kChannel,
+                            "pointer table {} +0x{:X}: [{}] 0x{:08X} has no safe native mapping", row.module,
+                            row.sourceOffset, i, address);
+            failed = true;
+        }
+    }
+    if (failed) return false;
+    if (!scratch.empty()) std::memcpy(row.destination, scratch.data(), scratch.size() * sizeof(const void*));
+    return true;
+}
+
+bool TranslatePointerTableStandalone(const PointerTableRecord& row, std::span<const ConsoleAddressRecord> rows,
+                                     std::span<const uint8_t> moduleBytes) {
+    ConsoleAddressMap map = BuildConsoleAddressMap(rows);
+    const bool ok = TranslatePointerTable(row, moduleBytes, map);
+    DestroyConsoleAddressMap(map);
+    return ok;
+}
+
+int32_t InitModuleData(const ModuleDataTables& tables, const ModuleFileReader* reader) {
+    if (reader == nullptr || !*reader) {
+        Core::LogFormatPlain(Core::LogLevel::Error, kChannel, "module data: no extracted data");
+        return static_cast<int32_t>(tables.moduleData.size() + tables.pointerTables.size());
+    }
+    ModuleFileCache cache(*reader);
+    int32_t failures = 0;
+    for (const ModuleDataRecord& row : tables.moduleData) {
+        const std::vector<uint8_t>& bytes = cache.Load(row.module != nullptr ? row.module : "");
+        if (CopyModuleData(row, bytes)) continue;
+        ++failures;
+        if (!bytes.empty()) {
+            LogModuleDataInvalid("module data: {} +0x{:X} ({} bytes, capacity {}) is invalid", row.module,
+                                 row.sourceOffset, row.size, row.capacity);
+        }
+    }
+    // Every record is filled before any table is translated: an LFO table reads its
+    // sample data from a copied record.
+    ConsoleAddressMap map = BuildConsoleAddressMap(tables.consoleAddresses);
+    for (const PointerTableRecord& row : tables.pointerTables) {
+        std::span<const uint8_t> bytes;
+        if (row.module != nullptr) bytes = cache.Load(row.module);
+        if (!TranslatePointerTable(row, bytes, map)) ++failures;
+    }
+    DestroyConsoleAddressMap(map);
+    LogModuleDataSummary("module data: {} globals, {} pointer tables ({} symbols) from {} modules; {} failed",
+                         tables.moduleData.size(), tables.pointerTables.size(), tables.consoleAddresses.size(),
+                         cache.ModuleCount(), failures);
+    cache.Clear();
+    return failures;
+}
+
+}  // namespace OV::Content

@@ -1,0 +1,22 @@
+#include "content/ModuleDataStore.h"
+
+#include "content/ContentStore.h"
+
+namespace OV::Content {
+
+ModuleFileReader ContentStoreModuleFileReader() {
+    const ContentStore* store = ContentStore::Instance();
+    if (store == nullptr) return {};
+    return [store](std::string_view path) -> Core::Result<std::vector<uint8_t>> {
+        const ContentEntry* entry = store->FindByPath(path);
+        if (entry == nullptr) return Core::MakeError(fmt::format("{} is not listed", path));
+        return store->ReadFile(*entry);
+    };
+}
+
+int32_t InitModuleDataFromContentStore(const ModuleDataTables& tables) {
+    const ModuleFileReader reader = ContentStoreModuleFileReader();
+    return InitModuleData(tables, &reader);
+}
+
+}  // namespace OV::Content

@@ -1,0 +1,31 @@
+#pragma once
+// OV.Desktop's command line: option lookup, the run options and the UTF-8 paths.
+
+#include "core/Result.h"
+#include "core/host/RunSettings.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace OV::Core {
+
+// The argument after the first one equal to name, looking at positions 1 to argc-2;
+// an option given last, without a value, counts as absent.
+std::optional<std::string> FindOptionValue(int argc, const char* const* argv, std::string_view name);
+
+// Whether any argument after the program name equals name.
+bool HasOption(int argc, const char* const* argv, std::string_view name);
+
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string PathToUtf8(const std::filesystem::path& path);
+
+// "first:last": two runs of decimal digits, 1 <= first <= last, each within 64 bits.
+Result<TickRange> ParseTickRange(std::string_view text);
+
+// The run options from --speed, --frames, --capture-pages, --capture, --at, --press,
+// --save-dir, --trace-effect-paths and --scripted, in that order; the first error wins.
+Result<RunSettings> ParseRunSettings(int argc, const char* const* argv);
+
+}  // namespace OV::Core

@@ -1,0 +1,42 @@
+#pragma once
+// The per-run host of the game: the save folder, module data and the game fiber;
+// one Tick feeds pad port 0 and runs the game up to its next vertical blank.
+
+#include "core/host/GameFiber.h"
+#include "core/host/HostPadState.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace OV::Core {
+
+struct GameHostSettings {
+    std::shared_ptr<void> disc;  // kept, not used by the host
+    std::optional<std::filesystem::path> saveDirectory;
+    GameEntry entry = nullptr;
+    // Number of failed module-data entries; none: nothing to initialise.
+    std::function<uint32_t()> initModuleData;
+    size_t stackBytes = kGameFiberStackBytes;
+};
+
+struct GameHost {
+    std::shared_ptr<void> disc;
+    std::optional<std::filesystem::path> saveDirectory;
+    uint64_t ticks = 0;
+    std::unique_ptr<GameFiber> fiber;
+};
+
+// Raises std::runtime_error("Required module data initialization failed") when a
+// module-data entry fails.
+void CreateGameHost(GameHost& host, const GameHostSettings& settings);
+void GameHostTick(GameHost& host, const HostPadState& pad, bool connected);
+bool GameFinished(const GameHost& host);
+void DestroyGameHost(GameHost& host);
+
+// Forgets that "the game's main loop returned" was logged (tests).
+void ResetGameHostReport();
+
+}  // namespace OV::Core

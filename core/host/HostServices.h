@@ -1,0 +1,88 @@
+#pragma once
+// The seams between the start-up and frame loop and the subsystems they drive:
+// disc and data folder, module data, display image and presenter, sound output,
+// the game's entry, the clock, the event pump, input devices and the error
+// reports. The defaults are the host's own minimal forms; the program installs
+// the real subsystems at start, and tests install fakes.
+
+#include "core/Result.h"
+#include "core/host/GameFiber.h"
+#include "core/host/RunSettings.h"
+#include "core/platform/InputDevices.h"
+#include "core/platform/Platform.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace OV::Core {
+
+// The picture of one tick: RGBA bytes in memory order, rows of width pixels.
+struct HostImage {
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// An opened disc, owned for the whole run; the host only keeps it.
+struct OpenedDisc {
+    std::string label;
+    size_t entryCount = 0;
+    std::shared_ptr<void> handle;
+};
+
+struct HostServices {
+    // Content (ContentHooks.cpp).
+    std::function<Result<OpenedDisc>(const std::filesystem::path&)> openDisc;
+    std::function<Status(const std::filesystem::path&)> loadContentStore;
+    // Number of module-data entries that failed.
+    std::function<uint32_t()> initModuleData;
+
+    // Display: the displayed area as an image; true while the display is on.
+    std::function<bool(HostImage&)> composeDisplayImage;
+    // The 1024 x 512 VRAM, or null.
+    std::function<const uint16_t*()> vram;
+    std::function<void(const std::optional<TickRange>&)> setEffectPathTraceRange;
+    std::function<void(uint64_t)> traceFrameBegin;
+
+    // Presenter over the window.
+    std::function<Status(SDL_Window*)> createPresenter;
+    std::function<void(const HostImage&, float aspect)> presentImage;
+    std::function<void(const float colour[4])> presentBlank;
+    std::function<void()> releasePresenter;
+
+    // Sound output (told whether the speed is exactly 1) and the movie player.
+    std::function<Status(bool normalSpeed)> openAudio;
+    std::function<void()> destroyAudio;
+    std::function<void()> stopMovie;
+
+    // The game's fiber entry.
+    GameEntry gameEntry = nullptr;
+
+    std::function<double()> now;
+    std::function<bool(const EventHandler&)> pumpEvents;
+    std::function<InputDevices()> inputDevices;
+
+    std::function<void()> installCrashHandlers;
+    std::function<void(const std::string& title, const std::string& text, SDL_Window* parent)> showErrorMessageBox;
+    // Standard error: the text and a line feed.
+    std::function<void(const std::string& text)> printError;
+};
+
+// The host's own forms of every service.
+HostServices DefaultHostServices();
+
+// The services the start-up uses; the defaults until replaced.
+HostServices& GetHostServices();
+void ResetHostServices();
+
+// The host's entry until the game's own exists: waits for vertical blanks for ever.
+void WaitingGameEntry();
+
+}  // namespace OV::Core

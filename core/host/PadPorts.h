@@ -1,0 +1,106 @@
+#pragma once
+// Two layers between the host's pad sample and the game. The pad library's layer:
+// two ports whose receive buffers get console pad packets, and the actuator
+// registration for vibration. The main executable's layer, called by the game each
+// frame: reading both ports into records and button masks, the stick-to-d-pad
+// mapping, the soft-reset combination, and vibration patterns whose levels are
+// written into port 0's actuator bytes, from which the host's rumble is taken.
+
+#include "core/host/HostPadState.h"
+
+#include <array>
+#include <cstdint>
+
+namespace OV::Core {
+
+inline constexpr int32_t kPadPacketBytes = 34;
+
+struct PadPort {
+    uint8_t* receive = nullptr;  // the game's 34-byte buffer
+    bool connected = false;
+    bool analog = false;
+    uint8_t* actuators = nullptr;
+    int32_t actuatorBytes = 0;  // 0..2
+    bool aligned = false;
+};
+
+// The main executable's 11-byte record of one port.
+struct PadRecord {
+    uint8_t deviceType = 0;  // 4 digital, 7 analog
+    uint8_t vibrationCapable = 0;  // 7 or 0
+    uint8_t buttonsLow = 0;
+    uint8_t leftX = 0, leftY = 0, rightX = 0, rightY = 0;
+    uint8_t capableMark = 0;  // 2 for a vibration-capable pad
+    std::array<uint8_t, 2> actuator{};  // small motor (bit 0), large motor 0-255
+    uint8_t setupDone = 0;
+};
+
+struct VibrationChannel {
+    int32_t active = 0;
+    int32_t level = 0;  // 8.8
+    int32_t step = 0;
+    int32_t target = 0;
+    int32_t position = 0;
+    int32_t counter = 0;
+};
+
+struct VibrationSlot {
+    uint16_t active = 0;
+    uint16_t id = 0;
+    const uint8_t* pattern = nullptr;
+    VibrationChannel a, b;
+};
+
+struct PadGlobals {
+    std::array<PadPort, 2> ports{};
+    std::array<std::array<uint8_t, kPadPacketBytes>, 2> receiveBuffers{};
+    std::array<PadRecord, 2> records{};
+    uint32_t raw = 0, held = 0, pressed = 0, released = 0, repeat = 0;
+    std::array<uint32_t, 32> holdCounters{};
+    // Right X, right Y, left X, left Y.
+    std::array<int32_t, 4> sticks{128, 128, 128, 128};
+    std::array<VibrationSlot, 2> vibration{};
+    uint8_t vibrationOption = 1;
+    uint8_t monoSoundOption = 0;
+    bool softResetEnabled = false;
+};
+
+PadGlobals& GetPadGlobals();
+void ResetPadGlobals();
+
+// Called by ReadPads on the soft-reset combination (the host's ReturnToTitle).
+using SoftResetHandler = void (*)();
+void SetSoftResetHandler(SoftResetHandler handler);
+
+// Pad-library layer.
+void InitPadPorts(uint8_t* buffer0, uint8_t* buffer1);
+void FeedPadPort(uint32_t port, const HostPadState& pad, bool connected);
+int32_t GetPadPortState(int32_t code);
+int32_t GetPadPortInfo(int32_t code, int32_t query);
+int32_t SetPadActuatorAlignment(int32_t code, const uint8_t* table);
+void SetPadActuatorBuffer(int32_t code, uint8_t* buffer, int32_t length);
+int32_t SetPadModeStub();
+uint32_t GetPadRumble(uint32_t port);
+
+// Main-executable layer.
+int32_t ReadPads();
+uint32_t ReadPadPort(int32_t code, const uint8_t* packet);
+void SetupPadActuators(int32_t code);
+void SetupPortActuator(int32_t code);
+void InitPadActuators();
+void ResetActuatorAlignment();
+void SetActuatorLevel(int32_t port, int32_t motor, int32_t level);
+int32_t GetActuatorLevel(int32_t port, int32_t motor);
+void SetSoftResetEnabled(bool enabled);
+
+int32_t StartVibration(const uint8_t* pattern, int32_t slot, int32_t id);
+int32_t StartVibrationPreset(int32_t index);
+int32_t StopVibration(int32_t slot, int32_t id);
+void ResetVibration();
+void UpdateVibration();
+
+// The game's receive buffers and actuator alignment table.
+extern const uint8_t kActuatorAlignment[6];
+extern const uint8_t kVibrationPresetTable[24];
+
+}  // namespace OV::Core

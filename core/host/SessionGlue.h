@@ -1,0 +1,45 @@
+#pragma once
+// The main executable's session glue: its one-time start, the title session's
+// initialisation, the program-file loads, and the moves between the title, the
+// in-game (battle) session and the ending. GameMain is the game fiber's entry.
+
+#include <cstdint>
+
+namespace OV::Core {
+
+struct ProgramFileRequest {
+    uint32_t sector;
+    uint32_t bytes;
+};
+
+inline constexpr ProgramFileRequest kInGameProgramFirst{1100, 579584};
+inline constexpr ProgramFileRequest kInGameProgramSecond{1383, 8192};
+inline constexpr ProgramFileRequest kTitleProgram{256000, 555008};
+inline constexpr ProgramFileRequest kEndingProgram{269000, 475136};
+inline constexpr uint32_t kSecondLoadAreaOffset = 593920;
+
+struct SessionGlobals {
+    uint32_t sessionStartKind = 0;
+    bool endingClearPending = false;
+    bool inGameSessionActive = false;
+};
+
+SessionGlobals& GetSessionGlobals();
+// The program load area; the second load area follows it at kSecondLoadAreaOffset.
+uint8_t* ProgramLoadArea();
+
+void GameMain();
+void InitMainExe();
+void InitTitleSession();
+uint32_t RunTitleSession();
+uint32_t RunBattleSession();
+void LoadGameFiles();
+void LoadTitleFiles();
+void LoadEndingFile();
+[[noreturn]] void ReturnToTitle();
+[[noreturn]] void EnterBattleSession();
+[[noreturn]] void RunEndingAndReturnToTitle();
+
+void ResetSessionGlobals();
+
+}  // namespace OV::Core

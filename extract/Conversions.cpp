@@ -1,0 +1,201 @@
+// Conversions through FFmpeg (movies, XA tracks) and of the effect-package streams,
+// with the stream index audio/streams/index.json.
+#include "extract/Extractor.h"
+
+#include "audio/formats/EffectPackage.h"
+#include "audio/formats/QuavStream.h"
+#include "audio/formats/StreamFiles.h"
+#include "audio/formats/XaTrack.h"
+#include "content/SafePath.h"
+#include "core/AtomicFile.h"
+#include "core/Log.h"
+#include "core/Process.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <system_error>
+
+namespace OV::Extract {
+
+using Core::LogFormat;
+using Core::LogLevel;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string RunFailureReason(const Core::Result<int32_t>& run) {
+    return run ? fmt::format("{}", *run) : run.ErrorText();
+}
+
+bool Converted(const Core::Result<int32_t>& run, const fs::path& target) {
+    std::error_code error;
+    return run && *run == 0 && fs::exists(target, error);
+}
+
+// Runs one FFmpeg conversion from a raw-sector file that is removed afterwards. An older
+// target is removed first, so that only this run's output can count as success.
+Core::Result<int32_t> RunConversion(const std::vector<std::string>& arguments, const fs::path& rawSectors,
+                                    const fs::path& target) {
+    std::error_code ignored;
+    fs::remove(target, ignored);
+    std::fflush(stdout);
+    Core::Result<int32_t> run = Core::RunProcess(arguments);
+    fs::remove(rawSectors, ignored);
+    return run;
+}
+
+}  // namespace
+
+std::optional<fs::path> FindFfmpegOnPath(const std::vector<std::string>& arguments) {
+    for (size_t i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] != "--ffmpeg") continue;
+        // A bare name is a file in the current folder as typed, not a PATH search.
+        fs::path program(arguments[i + 1]);
+        if (!program.empty() && !program.has_parent_path()) program = fs::path(".") / program;
+        return program;
+    }
+    fs::path found = FindFfmpeg();
+    if (found.empty()) return std::nullopt;
+    return found;
+}
+
+std::string FfmpegFileArgument(const fs::path& path) {
+    const std::string text = path.string();
+    if (path.is_absolute() || text.starts_with("./") || text.starts_with("../")) return text;
+    return "./" + text;
+}
+
+std::vector<std::string> MovieConversionArguments(const fs::path& ffmpeg, const VideoEncoderChoice& encoder,
+                                                  const fs::path& rawSectors, const fs::path& target) {
+    std::vector<std::string> arguments{ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-y", "-f", "psxstr",
+                                       "-i", FfmpegFileArgument(rawSectors), "-map", "0:v", "-map", "0:a?", "-c:v",
+                                       encoder.encoder};
+    arguments.insert(arguments.end(), encoder.arguments.begin(), encoder.arguments.end());
+    for (const char* tail : {"-pix_fmt", "yuv420p", "-color_range", "pc", "-colorspace", "bt470bg", "-c:a", "flac"})
+        arguments.emplace_back(tail);
+    arguments.push_back(FfmpegFileArgument(target));
+    return arguments;
+}
+
+std::vector<std::string> XaConversionArguments(const fs::path& ffmpeg, const fs::path& rawSectors,
+                                               const fs::path& flac) {
+    return {ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-y", "-f", "psxstr", "-i",
+            FfmpegFileArgument(rawSectors), "-map", "0:a:0", "-c:a", "flac", FfmpegFileArgument(flac)};
+}
+
+bool ConvertMovie(Content::Disc& disc, const fs::path& ffmpeg, const VideoEncoderChoice& encoder,
+                  const Content::DiscEntry& entry, const fs::path& target) {
+    const fs::path rawSectors = fs::path(target.string() + ".raw");
+    if (!WriteOutputFile(disc, entry, rawSectors, false)) return false;
+    const Core::Result<int32_t> run =
+        RunConversion(MovieConversionArguments(ffmpeg, encoder, rawSectors, target), rawSectors, target);
+    if (Converted(run, target)) {
+        std::error_code error;
+        const uintmax_t size = fs::file_size(target, error);
+        LogFormat(LogLevel::Info, kLogChannel, "{} -> {} ({} bytes)", entry.path, target.string(), error ? 0 : size);
+        return true;
+    }
+    LogFormat(LogLevel::Error, kLogChannel, "{}: FFmpeg failed ({})", entry.path, RunFailureReason(run));
+    return false;
+}
+
+int ConvertStreams(Content::Disc& disc, const fs::path& outputFolder, const std::optional<fs::path>& ffmpeg) {
+    const fs::path indexFolder = outputFolder / "audio" / "streams";
+    const fs::path indexFile = indexFolder / "index.json";
+    // The index marks a completed conversion: one from an earlier run goes first.
+    std::error_code ignored;
+    fs::remove(indexFile, ignored);
+
+    nlohmann::json streams = nlohmann::json::array();
+    nlohmann::json xa = nlohmann::json::array();
+    for (const Content::DiscEntry& entry : disc.Entries()) {
+        const std::string& path = entry.path;
+        if (entry.directory || path.size() < 3) continue;
+
+        if (EndsWith(path, ".XA")) {
+            if (!ffmpeg) {
+                LogFormat(LogLevel::Error, kLogChannel, "{}: FFmpeg is required for XA conversion", path);
+                return kExitFailure;
+            }
+            if (!Content::IsSafeRelativePath(path)) {
+                LogFormat(LogLevel::Error, kLogChannel, "{}: the disc path would leave the data folder", path);
+                return kExitFailure;
+            }
+            const fs::path flac = Audio::XaFlacPath(outputFolder, path);
+            const fs::path rawSectors = fs::path(flac.string() + ".raw");
+            if (!WriteOutputFile(disc, entry, rawSectors, true)) return kExitFailure;
+            const Core::Result<int32_t> run =
+                RunConversion(XaConversionArguments(*ffmpeg, rawSectors, flac), rawSectors, flac);
+            if (!Converted(run, flac)) {
+                LogFormat(LogLevel::Error, kLogChannel, "{}: XA conversion failed ({})", path, RunFailureReason(run));
+                return kExitFailure;
+            }
+            LogFormat(LogLevel::Info, kLogChannel, "{} -> {} (lossless decoded XA FLAC)", path, flac.string());
+            xa.push_back({{"asset", "audio/streams/xa/" + path + ".flac"},
+                          {"channel", 0},
+                          {"file", 1},
+                          {"lba", entry.sector},
+                          {"sectors_per_second", 75},
+                          {"source", path},
+                          {"source_bytes", entry.size}});
+            continue;
+        }
+
+        if (path.size() >= 7 && path.starts_with("EFFECT/") && EndsWith(path, ".P")) {
+            Core::Result<std::vector<uint8_t>> package = disc.ReadFile(entry);
+            if (!package) {
+                LogFormat(LogLevel::Error, kLogChannel, "{}", package.ErrorText());
+                return kExitFailure;
+            }
+            Core::Result<std::vector<Audio::EffectStreamBlock>> blocks = Audio::WalkEffectPackage(*package);
+            if (!blocks) {
+                LogFormat(LogLevel::Error, kLogChannel, "{}: {}", path, blocks.ErrorText());
+                return kExitFailure;
+            }
+            for (const Audio::EffectStreamBlock& block : *blocks) {
+                Core::Result<Audio::DecodedQuavStream> decoded = Audio::DecodeQuavStream(block.payload);
+                if (!decoded) {
+                    LogFormat(LogLevel::Error, kLogChannel, "{} at {}: {}", path, block.payloadOffset,
+                              decoded.ErrorText());
+                    return kExitFailure;
+                }
+                Core::Status exported = Audio::ExportQuavStream(*decoded, outputFolder);
+                if (!exported) {
+                    LogFormat(LogLevel::Error, kLogChannel, "{}: {}", path, exported.ErrorText());
+                    return kExitFailure;
+                }
+                streams.push_back({{"bytes", block.payload.size()},
+                                   {"id", decoded->identity},
+                                   {"offset", block.payloadOffset},
+                                   {"source", path}});
+                LogFormat(LogLevel::Info, kLogChannel, "{}: stream {}, {} channels, {} frames", path,
+                          decoded->identity, decoded->channels, decoded->frames);
+            }
+        }
+    }
+
+    if (streams.empty() && xa.empty()) {
+        LogFormat(LogLevel::Error, kLogChannel, "no effect-package or XA audio streams found");
+        return kExitFailure;
+    }
+
+    const nlohmann::json index = {{"streams", streams}, {"version", 1}, {"xa", xa}};
+    const std::string text = index.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // The folder may not exist yet when the disc has effect streams but no XA track.
+    std::error_code error;
+    fs::create_directories(indexFolder, error);
+    if (error || !Core::WriteFileAtomically(indexFile, text)) {
+        LogFormat(LogLevel::Error, kLogChannel, "writing stream provenance index");
+        return kExitFailure;
+    }
+    LogFormat(LogLevel::Info, kLogChannel, "converted {} effect streams and {} XA tracks", streams.size(), xa.size());
+    return kExitSuccess;
+}
+
+}  // namespace OV::Extract

@@ -1,0 +1,346 @@
+// The extract command: every disc file into <outdir>/disc, movies converted, and the
+// files.tsv manifest, which is published last so that a data folder that has one is
+// complete.
+#include "extract/Extractor.h"
+
+#include "audio/formats/XaTrack.h"
+#include "content/SafePath.h"
+#include "core/AtomicFile.h"
+#include "core/Log.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace OV::Extract {
+
+using Core::LogFormat;
+using Core::LogLevel;
+using Core::MakeError;
+using Core::Status;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kUserBytes = 2048;
+constexpr uint32_t kRawBytes = 2352;
+constexpr uint32_t kCopyChunkSectors = 512;  // 1.2 MB of raw sectors per read
+constexpr std::string_view kManifestName = "files.tsv";
+constexpr std::string_view kManifestHeader = "lba\tsize\tform\tpath\n";
+
+uint32_t SectorsOf(uint32_t size) { return static_cast<uint32_t>((uint64_t{size} + kUserBytes - 1) / kUserBytes); }
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+class OutputFile {
+public:
+    ~OutputFile() { Close(); }
+
+    // Replaces the file; a link planted at the name is not followed.
+    bool Open(const fs::path& path) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        return fd_ >= 0;
+    }
+    bool Write(const uint8_t* data, size_t size) {
+        while (size > 0) {
+            const ssize_t put = ::write(fd_, data, size);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            data += put;
+            size -= static_cast<size_t>(put);
+        }
+        return true;
+    }
+    bool Close() {
+        if (fd_ < 0) return true;
+        const bool ok = ::close(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The manifest is written as files.tsv.tmp and renamed over files.tsv only once the
+// whole extraction succeeded, after every written file was flushed to disk. An older
+// files.tsv is removed first, so that files being rewritten never sit under a manifest.
+class ManifestWriter {
+public:
+    explicit ManifestWriter(const fs::path& folder)
+        : folder_(folder), final_(folder / kManifestName), temporary_(folder / fmt::format("{}.tmp", kManifestName)) {}
+
+    ~ManifestWriter() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            ::unlink(temporary_.c_str());
+        }
+    }
+
+    bool Open() {
+        if (::unlink(final_.c_str()) != 0 && errno != ENOENT) return false;
+        Core::SyncFolder(folder_);
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        rows_.assign(kManifestHeader);
+        return fd_ >= 0;
+    }
+
+    void Add(const Content::DiscEntry& entry, FileForm form) {
+        fmt::format_to(std::back_inserter(rows_), "{}\t{}\t{}\t{}\n", entry.sector, entry.size, FileFormName(form),
+                       entry.path);
+    }
+
+    bool Commit() {
+        const int fd = fd_;
+        fd_ = -1;
+        bool ok = true;
+        const char* data = rows_.data();
+        size_t left = rows_.size();
+        while (ok && left > 0) {
+            const ssize_t put = ::write(fd, data, left);
+            if (put < 0 && errno == EINTR) continue;
+            ok = put > 0;
+            if (ok) {
+                data += put;
+                left -= static_cast<size_t>(put);
+            }
+        }
+        // syncfs flushes the disc files and FFmpeg's outputs in one call.
+        ok = ok && ::syncfs(fd) == 0 && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        ok = ok && ::rename(temporary_.c_str(), final_.c_str()) == 0 && Core::SyncFolder(folder_);
+        if (!ok) ::unlink(temporary_.c_str());
+        return ok;
+    }
+
+private:
+    fs::path folder_, final_, temporary_;
+    int fd_ = -1;
+    std::string rows_;
+};
+
+// Copies one file's user data, sector run by sector run, from an image.
+class SectorCopier {
+public:
+    explicit SectorCopier(Content::Disc& disc) : disc_(disc) {}
+
+    // Errors: the read failure's text (read == false) or a failed write (read == true).
+    struct Failure {
+        bool read = true;
+        std::string text;
+    };
+
+    std::optional<Failure> Copy(const Content::DiscEntry& entry, OutputFile& out) {
+        Content::DiscImage& image = disc_.Image();
+        const uint32_t sectors = SectorsOf(entry.size);
+        if (uint64_t{entry.sector} + sectors > image.sectorCount)
+            return Failure{true, fmt::format("file extends beyond disc: {}", entry.path)};
+        const uint32_t sectorSize = image.sectorSize;
+        const uint32_t offset = image.userDataOffset;
+        raw_.resize(size_t{kCopyChunkSectors} * sectorSize);
+        user_.resize(size_t{kCopyChunkSectors} * kUserBytes);
+        uint32_t done = 0;
+        uint64_t left = entry.size;
+        while (done < sectors) {
+            const uint32_t count = std::min(kCopyChunkSectors, sectors - done);
+            Status read = image.ReadSectors(entry.sector + done, count, raw_);
+            if (!read) return Failure{true, read.ErrorText()};
+            const uint8_t* data = raw_.data();
+            size_t bytes = size_t{count} * kUserBytes;
+            if (sectorSize != kUserBytes) {
+                for (uint32_t i = 0; i < count; ++i)
+                    std::memcpy(user_.data() + size_t{i} * kUserBytes, raw_.data() + size_t{i} * sectorSize + offset,
+                                kUserBytes);
+                data = user_.data();
+            }
+            bytes = static_cast<size_t>(std::min<uint64_t>(bytes, left));
+            if (!out.Write(data, bytes)) return Failure{false, {}};
+            left -= bytes;
+            done += count;
+        }
+        return std::nullopt;
+    }
+
+private:
+    Content::Disc& disc_;
+    std::vector<uint8_t> raw_;
+    std::vector<uint8_t> user_;
+};
+
+// Writes one non-interleaved file to target; failures are logged.
+bool WriteDiscFile(Content::Disc& disc, SectorCopier& copier, const Content::DiscEntry& entry, const fs::path& target) {
+    if (!disc.ImageBacked()) {
+        Core::Result<std::vector<uint8_t>> bytes = disc.ReadFile(entry);
+        if (!bytes) {
+            LogFormat(LogLevel::Error, kLogChannel, "{}", bytes.ErrorText());
+            return false;
+        }
+        fs::create_directories(target.parent_path());
+        OutputFile out;
+        if (!out.Open(target) || !out.Write(bytes->data(), bytes->size()) || !out.Close()) {
+            LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
+            return false;
+        }
+        return true;
+    }
+    fs::create_directories(target.parent_path());
+    OutputFile out;
+    if (!out.Open(target)) {
+        LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
+        return false;
+    }
+    std::optional<SectorCopier::Failure> failure = copier.Copy(entry, out);
+    if (!failure && out.Close()) return true;
+    if (failure && failure->read) LogFormat(LogLevel::Error, kLogChannel, "{}", failure->text);
+    else LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
+    return false;
+}
+
+}  // namespace
+
+std::string_view FileFormName(FileForm form) {
+    switch (form) {
+    case FileForm::Raw: return "raw";
+    case FileForm::Stream: return "stream";
+    case FileForm::Mkv: return "mkv";
+    }
+    return "raw";
+}
+
+bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const fs::path& target, bool validateXa) {
+    Content::DiscImage& image = disc.Image();
+    const uint32_t sectors = SectorsOf(entry.size);
+    auto fail = [&](std::string_view text) {
+        LogFormat(LogLevel::Error, kLogChannel, "{}: {}", entry.path, text);
+        return false;
+    };
+    if (disc.ImageBacked() && image.sectorSize != kRawBytes)
+        return fail("raw sectors need an image of 2352-byte sectors");
+    // Checked before the buffer is sized, so that a damaged size cannot ask for gigabytes.
+    if (disc.ImageBacked() && uint64_t{entry.sector} + sectors > image.sectorCount)
+        return fail(fmt::format("sector {}+{} beyond end of disc", entry.sector, sectors));
+
+    if (validateXa) {
+        std::vector<uint8_t> buffer(size_t{sectors} * kRawBytes, 0);
+        Status read = image.ReadSectors(entry.sector, sectors, buffer);
+        if (!read) return fail(read.ErrorText());
+        Core::Result<std::vector<uint8_t>> kept = Audio::ValidateXaTrack(buffer);
+        if (!kept) return fail(kept.ErrorText());
+        fs::create_directories(target.parent_path());
+        OutputFile out;
+        if (!out.Open(target) || !out.Write(kept->data(), kept->size()) || !out.Close()) {
+            LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
+            return false;
+        }
+        return true;
+    }
+
+    // Movies can be large: the sectors go out in runs rather than through one buffer.
+    std::vector<uint8_t> buffer(size_t{std::min(sectors, kCopyChunkSectors)} * kRawBytes, 0);
+    OutputFile out;
+    bool opened = false;
+    uint32_t done = 0;
+    do {
+        const uint32_t count = std::min(kCopyChunkSectors, sectors - done);
+        Status read = image.ReadSectors(entry.sector + done, count, buffer);
+        if (!read) {
+            if (opened) {
+                out.Close();
+                std::error_code ignored;
+                fs::remove(target, ignored);
+            }
+            return fail(read.ErrorText());
+        }
+        if (!opened) {
+            fs::create_directories(target.parent_path());
+            opened = true;
+            if (!out.Open(target)) break;
+        }
+        if (!out.Write(buffer.data(), size_t{count} * kRawBytes)) break;
+        done += count;
+    } while (done < sectors);
+    if (done == sectors && out.Close()) return true;
+    LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
+    return false;
+}
+
+int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::optional<fs::path>& ffmpeg) {
+    fs::create_directories(outputFolder);
+
+    ManifestWriter manifest(outputFolder);
+    if (!manifest.Open()) {
+        LogFormat(LogLevel::Error, kLogChannel, "cannot create the data manifest in {}", outputFolder.string());
+        return kExitFailure;
+    }
+    // The stream index of an earlier run goes too: a failed run leaves no marker.
+    std::error_code ignored;
+    fs::remove(outputFolder / "audio" / "streams" / "index.json", ignored);
+
+    if (!ffmpeg)
+        LogFormat(LogLevel::Warn, kLogChannel, "FFmpeg not found (PATH or --ffmpeg): movies are listed, not converted");
+    std::optional<VideoEncoderChoice> encoder;
+    if (ffmpeg && disc.ImageBacked()) {
+        Core::Result<VideoEncoderChoice> checked = CheckFfmpegEncoders(*ffmpeg, outputFolder / "ffmpeg-encoders.txt");
+        if (!checked) {
+            LogFormat(LogLevel::Error, kLogChannel, "{}", checked.ErrorText());
+            return kExitFailure;
+        }
+        LogFormat(LogLevel::Info, kLogChannel, "movies use the FFmpeg encoder {}", checked->encoder);
+        encoder = std::move(*checked);
+    }
+
+    const fs::path discFolder = outputFolder / "disc";
+    SectorCopier copier(disc);
+    size_t written = 0;
+    size_t listed = 0;
+    const std::string* previous = nullptr;
+    for (const Content::DiscEntry& entry : disc.Entries()) {
+        if (entry.directory) continue;
+        // The disc layer refuses unsafe names; the writer checks again before a disc
+        // path becomes a file name, and refuses a path that two entries share.
+        if (!Content::IsSafeRelativePath(entry.path)) {
+            LogFormat(LogLevel::Error, kLogChannel, "{}: the disc path would leave the data folder", entry.path);
+            return kExitFailure;
+        }
+        if (previous && *previous == entry.path) {
+            LogFormat(LogLevel::Error, kLogChannel, "{}: the disc holds two files of this path", entry.path);
+            return kExitFailure;
+        }
+        previous = &entry.path;
+
+        if (entry.stream && entry.path.size() > 3 && EndsWith(entry.path, ".STR") && encoder) {
+            if (!ConvertMovie(disc, *ffmpeg, *encoder, entry, discFolder / (entry.path + ".mkv")))
+                return kExitFailure;
+            manifest.Add(entry, FileForm::Mkv);
+            ++written;
+        } else if (entry.stream) {
+            manifest.Add(entry, FileForm::Stream);
+            ++listed;
+        } else {
+            if (!WriteDiscFile(disc, copier, entry, discFolder / entry.path)) return kExitFailure;
+            manifest.Add(entry, FileForm::Raw);
+            ++written;
+        }
+    }
+    LogFormat(LogLevel::Info, kLogChannel, "wrote {} files to {} ({} interleaved listed, not converted)", written,
+              outputFolder.string(), listed);
+
+    const int streams = ConvertStreams(disc, outputFolder, ffmpeg);
+    if (streams != kExitSuccess) return streams;
+
+    if (!manifest.Commit()) {
+        LogFormat(LogLevel::Error, kLogChannel, "cannot finish the data manifest in {}", outputFolder.string());
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace OV::Extract

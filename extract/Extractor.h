@@ -1,0 +1,75 @@
+#pragma once
+// OV.Extract: lists a disc, copies its files into the game's data folder with the
+// files.tsv manifest, converts movies and XA audio through FFmpeg and the game's own
+// sound formats into their converted forms.
+
+#include "content/Disc.h"
+#include "extract/FfmpegTools.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OV::Extract {
+
+inline constexpr std::string_view kLogChannel = "extract";
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// The usage text, lines joined by "\n", without the final newline.
+std::string UsageText();
+
+// The program's entry: runs the command and turns an escaping exception into
+// "extract: <message>" on standard error and exit code 1.
+int ExtractToolMain(int argc, char** argv);
+
+// arguments[0] is the program, [1] the command, [2] the source, [3] the output folder.
+int RunExtractCommand(const std::vector<std::string>& arguments);
+
+// The commands on an opened source.
+int RunListCommand(const Content::Disc& disc);
+int RunAudioCommand(Content::Disc& disc, const std::filesystem::path& outputFolder,
+                    std::span<const std::string> waveFileIds);
+int RunExtract(Content::Disc& disc, const std::filesystem::path& outputFolder,
+               const std::optional<std::filesystem::path>& ffmpeg);
+
+// The effect-package streams and XA tracks, with audio/streams/index.json.
+int ConvertStreams(Content::Disc& disc, const std::filesystem::path& outputFolder,
+                   const std::optional<std::filesystem::path>& ffmpeg);
+
+// The third column of files.tsv.
+enum class FileForm : uint8_t { Raw, Stream, Mkv };
+std::string_view FileFormName(FileForm form);
+
+// Dumps an entry's raw 2,352-byte sectors to target; with validateXa only the checked
+// audio sectors of file 1, channel 0 are written. Failures are logged.
+bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const std::filesystem::path& target,
+                     bool validateXa);
+
+// The value after the first "--ffmpeg" among arguments 1 .. size-2, else FFmpeg beside
+// this program or on PATH.
+std::optional<std::filesystem::path> FindFfmpegOnPath(const std::vector<std::string>& arguments);
+
+// A file name as FFmpeg is given it: a relative path gets a "./" prefix, so that a name
+// beginning with "-" is never taken for an option nor one with ":" for a protocol.
+std::string FfmpegFileArgument(const std::filesystem::path& path);
+
+std::vector<std::string> MovieConversionArguments(const std::filesystem::path& ffmpeg,
+                                                  const VideoEncoderChoice& encoder,
+                                                  const std::filesystem::path& rawSectors,
+                                                  const std::filesystem::path& target);
+std::vector<std::string> XaConversionArguments(const std::filesystem::path& ffmpeg,
+                                               const std::filesystem::path& rawSectors,
+                                               const std::filesystem::path& flac);
+
+// Converts one interleaved movie to Matroska (AV1 and FLAC) at target.
+bool ConvertMovie(Content::Disc& disc, const std::filesystem::path& ffmpeg, const VideoEncoderChoice& encoder,
+                  const Content::DiscEntry& entry, const std::filesystem::path& target);
+
+}  // namespace OV::Extract

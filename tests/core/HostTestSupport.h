@@ -1,0 +1,111 @@
+#pragma once
+// Shared pieces of the host tests: a log recorder, a scripted clock and event
+// pump, fake input devices, and a reset of every host global.
+
+#include "core/Log.h"
+#include "core/host/ConsoleTiming.h"
+#include "core/host/GameHost.h"
+#include "core/host/HostServices.h"
+#include "core/host/NeighbourServices.h"
+#include "core/host/PadPorts.h"
+#include "core/host/SessionGlue.h"
+#include "core/host/Sessions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace OV::Test {
+
+struct LoggedLine {
+    Core::LogLevel level;
+    uint64_t tick;
+    std::string channel;
+    std::string message;
+};
+
+// Records every log record from trace up while it lives; nothing reaches the console.
+class LogRecorder {
+public:
+    LogRecorder() {
+        previousConsole_ = Core::SetConsoleLogLevel(Core::LogLevel::Off);
+        previousMinimum_ = Core::GetLogLevel();
+        Core::SetLogLevel(Core::LogLevel::Trace);
+        Core::SetLogChannels("*");
+        Core::SetLogSink([this](const Core::LogRecord& record) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back({record.level, record.tick, std::string(record.channel), std::string(record.message)});
+        });
+    }
+    ~LogRecorder() {
+        Core::SetLogSink({});
+        Core::SetLogLevel(previousMinimum_);
+        Core::SetConsoleLogLevel(previousConsole_);
+    }
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+
+    std::vector<LoggedLine> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    // The ticks at which the message was logged on the channel.
+    std::vector<uint64_t> TicksOf(const std::string& channel, const std::string& message) const {
+        std::vector<uint64_t> ticks;
+        for (const LoggedLine& line : Lines())
+            if (line.channel == channel && line.message == message) ticks.push_back(line.tick);
+        return ticks;
+    }
+    size_t Count(const std::string& channel, const std::string& message) const {
+        return TicksOf(channel, message).size();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<LoggedLine> lines_;
+    Core::LogLevel previousConsole_;
+    Core::LogLevel previousMinimum_;
+};
+
+inline void ResetHostGlobals() {
+    Core::ResetConsoleTiming();
+    Core::ResetPadGlobals();
+    Core::ResetSessionRunner();
+    Core::ResetSessionGlobals();
+    Core::ResetGameHostReport();
+    Core::ResetNeighbourServices();
+    Core::ResetHostServices();
+    Core::SetLogTick(0);
+}
+
+// A clock that moves by a fixed amount at every reading.
+struct SteppingClock {
+    double now = 0.0;
+    double step = 0.0;
+    double Read() {
+        const double reading = now;
+        now += step;
+        return reading;
+    }
+};
+
+// Input devices with no keyboard and no controller.
+inline Core::InputDevices QuietDevices() {
+    Core::InputDevices devices;
+    devices.keyboardButtons = [] { return uint32_t{0}; };
+    devices.openGamepad = [](int32_t) -> Core::GamepadHandle { return nullptr; };
+    devices.closeGamepad = [](Core::GamepadHandle) {};
+    devices.instanceId = [](Core::GamepadHandle) { return int32_t{0}; };
+    devices.name = [](Core::GamepadHandle) { return std::string("pad"); };
+    devices.read = [](Core::GamepadHandle) { return Core::GamepadReading{}; };
+    devices.rumble = [](Core::GamepadHandle, uint16_t, uint16_t, uint32_t) { return true; };
+    devices.lastError = [] { return std::string("no error"); };
+    devices.ticksMs = [] { return uint64_t{0}; };
+    devices.platformWarning = [](const std::string&) {};
+    return devices;
+}
+
+}  // namespace OV::Test

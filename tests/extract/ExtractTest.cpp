@@ -1,0 +1,553 @@
+// The extractor's commands on synthetic images and folders, in process, with a fake
+// FFmpeg that records the argument vectors it is given.
+#include "extract/Extractor.h"
+
+#include "ExtractFixtures.h"
+#include "audio/formats/QuavStream.h"
+#include "core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <mutex>
+
+namespace OV::Extract {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace OV::Test;
+using Core::LogLevel;
+
+// Collects the log records of a test; the console stays quiet meanwhile.
+class LogCapture {
+public:
+    LogCapture() {
+        previousConsole_ = Core::SetConsoleLogLevel(LogLevel::Off);
+        previousSink_ = Core::SetLogSink([this](const Core::LogRecord& record) {
+            std::lock_guard lock(mutex_);
+            records_.push_back({record.level, std::string(record.message)});
+        });
+    }
+    ~LogCapture() {
+        Core::SetLogSink(previousSink_);
+        Core::SetConsoleLogLevel(previousConsole_);
+    }
+    bool Has(LogLevel level, std::string_view message) const {
+        std::lock_guard lock(mutex_);
+        for (const auto& [l, m] : records_)
+            if (l == level && m == message) return true;
+        return false;
+    }
+    std::string All() const {
+        std::lock_guard lock(mutex_);
+        std::string text;
+        for (const auto& [l, m] : records_) text += fmt::format("[{}] {}\n", Core::LogLevelName(l), m);
+        return text;
+    }
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        records_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<LogLevel, std::string>> records_;
+    Core::LogSink previousSink_;
+    LogLevel previousConsole_;
+};
+
+struct Outcome {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunTool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "OV.Extract");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = ExtractToolMain(static_cast<int>(argv.size()), argv.data());
+    Outcome outcome{code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    return outcome;
+}
+
+std::unique_ptr<Content::Disc> OpenDisc(const fs::path& path) {
+    auto disc = Content::Disc::Open(path);
+    EXPECT_TRUE(disc) << disc.ErrorText();
+    return disc ? std::move(disc.Value()) : nullptr;
+}
+
+// The game-like disc as BIN and CUE in a temporary folder.
+struct GameDisc {
+    TempDir dir;
+    fs::path bin = dir / "game.bin";
+    fs::path cue = dir / "game.cue";
+    std::vector<SyntheticFile> files = GameLikeFiles();
+
+    GameDisc() {
+        WriteFile(bin, BuildRawDisc("OVTEST", files));
+        WriteFile(cue, CueSheetFor("game.bin"));
+    }
+    const SyntheticFile& File(std::string_view path) const {
+        return *std::find_if(files.begin(), files.end(), [&](const SyntheticFile& f) { return f.path == path; });
+    }
+};
+
+std::vector<std::string> MovieVector(const fs::path& ffmpeg, const fs::path& out,
+                                     std::initializer_list<std::string> encoder) {
+    std::vector<std::string> v{ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-y", "-f", "psxstr", "-i",
+                               (out / "disc/MOVIE/OPEN.STR.mkv.raw").string(), "-map", "0:v", "-map", "0:a?", "-c:v"};
+    v.insert(v.end(), encoder);
+    for (const char* tail : {"-pix_fmt", "yuv420p", "-color_range", "pc", "-colorspace", "bt470bg", "-c:a", "flac"})
+        v.emplace_back(tail);
+    v.push_back((out / "disc/MOVIE/OPEN.STR.mkv").string());
+    return v;
+}
+
+std::vector<std::string> XaVector(const fs::path& ffmpeg, const fs::path& out, const std::string& path) {
+    const std::string flac = (out / "audio/streams/xa" / (path + ".flac")).string();
+    return {ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-y", "-f", "psxstr", "-i", flac + ".raw", "-map",
+            "0:a:0", "-c:a", "flac", flac};
+}
+
+// Every file below a folder, relative, with its bytes.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(root)) return files;
+    for (const auto& item : fs::recursive_directory_iterator(root))
+        if (item.is_regular_file()) files[item.path().lexically_relative(root).generic_string()] = ReadFile(item.path());
+    return files;
+}
+
+TEST(ExtractCommandLine, ArgumentErrorsAndExitCodes) {
+    LogCapture log;
+    GameDisc disc;
+    const std::string image = disc.cue.string();
+    const std::string out = (disc.dir / "out").string();
+    WriteFile(disc.dir / "plain-file", "x");
+    const std::string missing = (disc.dir / "missing.cue").string();
+    const std::string usage = UsageText() + "\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+        bool printsUsage;
+        std::string error;  // an error record, or the start of standard error after "extract: "
+    };
+    const Case cases[] = {
+        {{}, 2, true, ""},
+        {{"list"}, 2, true, ""},
+        {{"bogus", image}, 2, true, ""},
+        {{"LIST", image}, 2, true, ""},
+        {{"bogus", missing}, 1, false, "disc path not found: " + missing},
+        {{"audio", image}, 2, true, ""},
+        {{"extract", image}, 2, true, ""},
+        {{"streams", image}, 2, true, ""},
+        {{"streams", image, out, "--ffmpeg"}, 2, true, ""},
+        {{"streams", image, out, "--other", "ffmpeg"}, 2, true, ""},
+        {{"streams", image, out, "--ffmpeg", "ffmpeg", "more"}, 2, true, ""},
+        {{"audio", image, out, "12a"}, 1, false, "invalid wave-file ID: 12a"},
+        {{"audio", image, out, "1", "10000"}, 1, false, "invalid wave-file ID: 10000"},
+        {{"audio", image, out, "4294967296"}, 1, false, "invalid wave-file ID: 4294967296"},
+        {{"audio", image, out, ""}, 1, false, "invalid wave-file ID: "},
+        {{"audio", image, out, "+1"}, 1, false, "invalid wave-file ID: +1"},
+        {{"extract", image, (disc.dir / "plain-file/out").string()}, 1, false, "extract: "},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        const Outcome outcome = RunTool(c.arguments);
+        const std::string name = c.arguments.empty() ? "(none)" : fmt::format("{}", fmt::join(c.arguments, " "));
+        EXPECT_EQ(outcome.code, c.code) << name << "\n" << log.All();
+        EXPECT_EQ(outcome.out, c.printsUsage ? usage : "") << name;
+        if (c.error.starts_with("extract: ")) {
+            EXPECT_TRUE(outcome.err.starts_with(c.error) && outcome.err.ends_with("\n")) << name << ": " << outcome.err;
+        } else if (!c.error.empty()) {
+            EXPECT_TRUE(log.Has(LogLevel::Error, c.error)) << name << "\n" << log.All();
+        }
+        EXPECT_FALSE(fs::exists(out)) << name << ": nothing may be written";
+    }
+    EXPECT_TRUE(UsageText().starts_with("usage:\n  OV.Extract list    <disc.cue|disc.chd|folder>\n"));
+}
+
+TEST(ExtractCommandLine, ListPrintsEveryEntryAndTheLabel) {
+    LogCapture log;
+    TempDir dir;
+    WriteFile(dir / "small.bin", BuildRawDisc("SMALL", {{"A.TXT", "hello", {}},
+                                                        {"DATA/B.BIN", RandomBytes(3000, 3), {}},
+                                                        {"MOVIE/M.STR", "", MovieSectors(2)}}));
+    auto disc = OpenDisc(dir / "small.bin");
+    ASSERT_TRUE(disc);
+    const Outcome image = RunTool({"list", (dir / "small.bin").string(), "ignored", "arguments"});
+    EXPECT_EQ(image.code, 0);
+    EXPECT_EQ(image.out, fmt::format("      21          5 -- A.TXT\n"
+                                     "{:8}       2048 d- DATA\n"
+                                     "      22       3000 -- DATA/B.BIN\n"
+                                     "{:8}       2048 d- MOVIE\n"
+                                     "      24       4096 -x MOVIE/M.STR\n"
+                                     "5 entries, label 'SMALL'\n",
+                                     disc->FindEntry("DATA")->sector, disc->FindEntry("MOVIE")->sector));
+
+    // A folder has no sectors; its label is its name.
+    const fs::path folder = dir / "Extracted";
+    WriteFile(folder / "SUB/X.STR", "movie");
+    WriteFile(folder / "a.txt", "abc");
+    const Outcome listed = RunTool({"list", folder.string()});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_EQ(listed.out, "       0          3 -- A.TXT\n"
+                          "       0          0 d- SUB\n"
+                          "       0          5 -x SUB/X.STR\n"
+                          "3 entries, label 'Extracted'\n");
+}
+
+TEST(Extract, ImageGivesManifestFilesMovieXaAndStreamIndex) {
+    LogCapture log;
+    GameDisc game;
+    FakeFfmpeg ffmpeg(game.dir / "tools");
+    const fs::path out = game.dir / "out";
+    auto disc = OpenDisc(game.cue);
+    ASSERT_TRUE(disc);
+    ASSERT_EQ(RunExtract(*disc, out, ffmpeg.Program()), 0) << log.All();
+
+    // The manifest: every file in path order with its form; no folders.
+    const std::pair<const char*, const char*> rows[] = {
+        {"DATA/ODD.BIN", "raw"},        {"DATA/ONE.BIN", "raw"},       {"DATA/SECTOR.BIN", "raw"},
+        {"EFFECT/E000.P", "raw"},       {"EMPTY.DAT", "raw"},          {"MOVIE/OPEN.STR", "mkv"},
+        {"README.TXT", "raw"},          {"SOUND/WAVE0001.DAT", "raw"}, {"SOUND/WAVE0002.DAT", "raw"},
+        {"SOUND/WAVE0003.DAT", "raw"},  {"XA/MUSIC.XA", "stream"},     {"XA/VOICE.XA", "stream"},
+    };
+    std::string manifest = "lba\tsize\tform\tpath\n";
+    for (const auto& [path, form] : rows) {
+        const auto entry = disc->FindEntry(path);
+        ASSERT_TRUE(entry) << path;
+        manifest += fmt::format("{}\t{}\t{}\t{}\n", entry->sector, entry->size, form, path);
+    }
+    EXPECT_EQ(ReadFile(out / "files.tsv"), manifest);
+
+    // Form 1 files byte for byte; the movie as FFmpeg wrote it; no working files left.
+    std::map<std::string, std::string> expected;
+    for (const SyntheticFile& file : game.files)
+        if (file.raw.empty()) expected["disc/" + file.path] = file.data;
+    expected["disc/MOVIE/OPEN.STR.mkv"] = "converted by the fake";
+    expected["audio/streams/xa/XA/MUSIC.XA.flac"] = "converted by the fake";
+    expected["audio/streams/xa/XA/VOICE.XA.flac"] = "converted by the fake";
+    expected["files.tsv"] = manifest;
+    std::map<std::string, std::string> written = Tree(out);
+    for (auto it = written.begin(); it != written.end();)
+        it = it->first.starts_with("audio/streams/quav/") || it->first == "audio/streams/index.json" ? written.erase(it)
+                                                                                                    : std::next(it);
+    EXPECT_EQ(written, expected);
+
+    // FFmpeg was given the movie's raw sectors and each track's kept sectors.
+    ASSERT_EQ(ffmpeg.Calls(), 3);
+    EXPECT_EQ(ffmpeg.Arguments(1),
+              MovieVector(ffmpeg.Program(), out,
+                          {"libsvtav1", "-preset", "6", "-svtav1-params", "lp=2", "-crf", "18"}));
+    const uint32_t movie = disc->FindEntry("MOVIE/OPEN.STR")->sector;
+    EXPECT_EQ(ffmpeg.Input(1), JoinSectors(AddressedSectors(game.File("MOVIE/OPEN.STR").raw, movie)));
+    EXPECT_EQ(ffmpeg.Arguments(2), XaVector(ffmpeg.Program(), out, "XA/MUSIC.XA"));
+    EXPECT_EQ(ffmpeg.Arguments(3), XaVector(ffmpeg.Program(), out, "XA/VOICE.XA"));
+    const uint32_t music = disc->FindEntry("XA/MUSIC.XA")->sector;
+    const uint32_t voice = disc->FindEntry("XA/VOICE.XA")->sector;
+    EXPECT_EQ(ffmpeg.Input(2),
+              JoinSectors(SelectedSectors(AddressedSectors(game.File("XA/MUSIC.XA").raw, music), kStereoPeriod)));
+    EXPECT_EQ(ffmpeg.Input(3),
+              JoinSectors(SelectedSectors(AddressedSectors(game.File("XA/VOICE.XA").raw, voice), kMonoPeriod)));
+
+    // The stream index, with both effect streams exported.
+    const Bytes mono = QuavStreamBytes(1, 11), stereo = QuavStreamBytes(2, 22);
+    const std::string monoId = Audio::MakeStreamIdentity(View(mono));
+    const std::string stereoId = Audio::MakeStreamIdentity(View(stereo));
+    EXPECT_TRUE(fs::is_regular_file(out / "audio/streams/quav" / monoId / "stream.json"));
+    EXPECT_TRUE(fs::is_regular_file(out / "audio/streams/quav" / stereoId / "1.wav"));
+    const std::string xaObject = R"(    {{
+      "asset": "audio/streams/xa/{0}.flac",
+      "channel": 0,
+      "file": 1,
+      "lba": {1},
+      "sectors_per_second": 75,
+      "source": "{0}",
+      "source_bytes": {2}
+    }})";
+    EXPECT_EQ(ReadFile(out / "audio/streams/index.json"),
+              fmt::format(R"({{
+  "streams": [
+    {{
+      "bytes": {0},
+      "id": "{1}",
+      "offset": 20,
+      "source": "EFFECT/E000.P"
+    }},
+    {{
+      "bytes": {2},
+      "id": "{3}",
+      "offset": {4},
+      "source": "EFFECT/E000.P"
+    }}
+  ],
+  "version": 1,
+  "xa": [
+{5},
+{6}
+  ]
+}}
+)",
+                          mono.size(), monoId, stereo.size(), stereoId, 24 + mono.size(),
+                          fmt::format(fmt::runtime(xaObject), "XA/MUSIC.XA", music, 3 * kStereoPeriod * 2048),
+                          fmt::format(fmt::runtime(xaObject), "XA/VOICE.XA", voice, 3 * kMonoPeriod * 2048)));
+
+    EXPECT_TRUE(log.Has(LogLevel::Info, "movies use the FFmpeg encoder libsvtav1"));
+    EXPECT_TRUE(log.Has(LogLevel::Info, fmt::format("wrote 10 files to {} (2 interleaved listed, not converted)",
+                                                    out.string())));
+    EXPECT_TRUE(log.Has(LogLevel::Info, "converted 2 effect streams and 2 XA tracks"));
+    EXPECT_TRUE(log.Has(LogLevel::Info, fmt::format("MOVIE/OPEN.STR -> {} (21 bytes)",
+                                                    (out / "disc/MOVIE/OPEN.STR.mkv").string())));
+}
+
+TEST(Extract, LibaomVectorAndRelativeOutputFolder) {
+    LogCapture log;
+    GameDisc game;
+    FakeFfmpeg ffmpeg(game.dir / "tools");
+    ffmpeg.SetListing(" V....D libaom-av1           libaom AV1 (codec av1)\n A..... libsvtav1  audio-only name\n");
+    auto disc = OpenDisc(game.cue);
+    ASSERT_TRUE(disc);
+    // A relative folder that begins with "-" reaches FFmpeg as "./-out/...".
+    const fs::path previous = fs::current_path();
+    fs::current_path(game.dir.Path());
+    const int code = RunExtract(*disc, "-out", ffmpeg.Program());
+    fs::current_path(previous);
+    ASSERT_EQ(code, 0) << log.All();
+    EXPECT_EQ(ffmpeg.Arguments(1), MovieVector(ffmpeg.Program(), "./-out",
+                                               {"libaom-av1", "-cpu-used", "6", "-row-mt", "1", "-threads", "2",
+                                                "-crf", "18", "-b:v", "0"}));
+    EXPECT_EQ(ffmpeg.Arguments(2), XaVector(ffmpeg.Program(), "./-out", "XA/MUSIC.XA"));
+    EXPECT_TRUE(fs::is_regular_file(game.dir / "-out/files.tsv"));
+}
+
+TEST(Extract, FailuresStopWithoutAManifestOrWorkingFiles) {
+    LogCapture log;
+    GameDisc game;
+    auto disc = OpenDisc(game.cue);
+    ASSERT_TRUE(disc);
+    const std::string svt = " V..... libsvtav1  SVT-AV1\n";
+    struct Case {
+        const char* name;
+        std::string listing;
+        int listingExit;
+        std::vector<std::pair<int, std::string>> modes;  // call -> mode
+        bool missingProgram;
+        std::string error;  // "{}" is the FFmpeg path
+    };
+    const Case cases[] = {
+        {"movie fails", svt, 0, {{1, "fail"}}, false, "MOVIE/OPEN.STR: FFmpeg failed (3)"},
+        {"movie leaves nothing", svt, 0, {{1, "nooutput"}}, false, "MOVIE/OPEN.STR: FFmpeg failed (0)"},
+        {"first XA fails", svt, 0, {{2, "fail"}}, false, "XA/MUSIC.XA: XA conversion failed (3)"},
+        {"last XA leaves nothing", svt, 0, {{3, "nooutput"}}, false, "XA/VOICE.XA: XA conversion failed (0)"},
+        {"no AV1 encoder", " V..... libx264  H.264\n A..... libsvtav1  not video\n", 0, {}, false,
+         "This FFmpeg cannot convert the game's intro movie: it has neither the libsvtav1 nor the libaom-av1 "
+         "encoder.\nFFmpeg: {}\nUse Install with winget, or download a full FFmpeg build."},
+        {"listing exits 1", svt, 1, {}, false, "FFmpeg could not list its encoders: exit code 1\nFFmpeg: {}"},
+        {"program missing", svt, 0, {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        TempDir run;
+        FakeFfmpeg ffmpeg(run / "tools");
+        ffmpeg.SetListing(c.listing, c.listingExit);
+        for (const auto& [call, mode] : c.modes) ffmpeg.SetMode(mode, call);
+        const fs::path program = c.missingProgram ? run / "tools/absent/ffmpeg" : ffmpeg.Program();
+        const fs::path out = run / "out";
+        // Completion markers of an earlier run must not survive a failed one.
+        WriteFile(out / "files.tsv", "lba\tsize\tform\tpath\n");
+        WriteFile(out / "audio/streams/index.json", "{}\n");
+
+        EXPECT_EQ(RunExtract(*disc, out, program), 1) << c.name;
+        if (!c.error.empty()) {
+            const std::string error = fmt::format(fmt::runtime(c.error), program.string());
+            EXPECT_TRUE(log.Has(LogLevel::Error, error)) << c.name << "\n" << log.All();
+        } else {
+            EXPECT_TRUE(log.All().find("[error] FFmpeg could not list its encoders: ") != std::string::npos)
+                << log.All();
+        }
+        for (const auto& [path, bytes] : Tree(out)) {
+            EXPECT_NE(path, "files.tsv") << c.name;
+            EXPECT_NE(path, "files.tsv.tmp") << c.name;
+            EXPECT_NE(path, "audio/streams/index.json") << c.name;
+            EXPECT_NE(path, "ffmpeg-encoders.txt") << c.name;
+            EXPECT_FALSE(path.ends_with(".raw")) << c.name << ": " << path;
+        }
+    }
+}
+
+TEST(Extract, WithoutFfmpegMoviesAreListedAndXaFails) {
+    LogCapture log;
+    GameDisc game;
+    auto disc = OpenDisc(game.cue);
+    ASSERT_TRUE(disc);
+    const fs::path out = game.dir / "out";
+    EXPECT_EQ(RunExtract(*disc, out, std::nullopt), 1);
+    EXPECT_TRUE(log.Has(LogLevel::Warn, "FFmpeg not found (PATH or --ffmpeg): movies are listed, not converted"));
+    EXPECT_TRUE(log.Has(LogLevel::Info, fmt::format("wrote 9 files to {} (3 interleaved listed, not converted)",
+                                                    out.string())));
+    EXPECT_TRUE(log.Has(LogLevel::Error, "XA/MUSIC.XA: FFmpeg is required for XA conversion"));
+    // The effect package sorts before the XA folder and was converted first.
+    EXPECT_TRUE(log.All().find("EFFECT/E000.P: stream ") != std::string::npos);
+    EXPECT_FALSE(fs::exists(out / "files.tsv"));
+    EXPECT_FALSE(fs::exists(out / "disc/MOVIE"));
+    EXPECT_EQ(ReadFile(out / "disc/DATA/ODD.BIN"), game.File("DATA/ODD.BIN").data);
+}
+
+TEST(Extract, FolderSourceListsStreamsAndWritesTheIndexFolder) {
+    LogCapture log;
+    TempDir dir;
+    FakeFfmpeg ffmpeg(dir / "tools");
+    ffmpeg.SetListing("", 1);  // a folder runs no encoder check
+    const fs::path source = dir / "source";
+    WriteFile(source / "MOVIE/OPEN.STR", "movie bytes");
+    WriteFile(source / "EFFECT/E000.P", EffectPackageFile());
+    WriteFile(source / "EMPTY.DAT", "");
+    WriteFile(source / "readme.txt", "text");
+    auto disc = OpenDisc(source);
+    ASSERT_TRUE(disc);
+    const fs::path out = dir / "out";
+    ASSERT_EQ(RunExtract(*disc, out, ffmpeg.Program()), 0) << log.All();
+    const std::string package = EffectPackageFile();
+    EXPECT_EQ(ReadFile(out / "files.tsv"), fmt::format("lba\tsize\tform\tpath\n"
+                                                       "0\t{}\traw\tEFFECT/E000.P\n"
+                                                       "0\t0\traw\tEMPTY.DAT\n"
+                                                       "0\t11\tstream\tMOVIE/OPEN.STR\n"
+                                                       "0\t4\traw\tREADME.TXT\n",
+                                                       package.size()));
+    EXPECT_EQ(ReadFile(out / "disc/README.TXT"), "text");
+    EXPECT_TRUE(fs::is_regular_file(out / "disc/EMPTY.DAT"));
+    EXPECT_EQ(fs::file_size(out / "disc/EMPTY.DAT"), 0u);
+    EXPECT_TRUE(fs::is_regular_file(out / "audio/streams/index.json"));
+    EXPECT_EQ(ffmpeg.Calls(), 0);
+
+    // An XA track cannot be read as raw sectors from a folder.
+    WriteFile(source / "XA/V.XA", std::string(2048, 'x'));
+    auto withXa = OpenDisc(source);
+    ASSERT_TRUE(withXa);
+    EXPECT_EQ(RunExtract(*withXa, dir / "out2", ffmpeg.Program()), 1);
+    EXPECT_TRUE(log.Has(LogLevel::Error, "XA/V.XA: raw sector access requires a disc image")) << log.All();
+    EXPECT_FALSE(fs::exists(dir / "out2/files.tsv"));
+}
+
+TEST(Extract, StreamsCommandNeedsSomeStream) {
+    LogCapture log;
+    TempDir dir;
+    WriteFile(dir / "plain.bin", BuildRawDisc("PLAIN", {{"A.TXT", "a", {}}}));
+    auto disc = OpenDisc(dir / "plain.bin");
+    ASSERT_TRUE(disc);
+    WriteFile(dir / "out/audio/streams/index.json", "{}\n");
+    EXPECT_EQ(ConvertStreams(*disc, dir / "out", std::nullopt), 1);
+    EXPECT_TRUE(log.Has(LogLevel::Error, "no effect-package or XA audio streams found"));
+    EXPECT_FALSE(fs::exists(dir / "out/audio/streams/index.json"));
+}
+
+TEST(Extract, DamagedInputsAreRefused) {
+    LogCapture log;
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::vector<SyntheticFile> files;
+        std::string error;
+    };
+    std::vector<std::string> gap = XaTrackSectors(0x00, kMonoPeriod, 2, 3);
+    uint32_t seed = 9;
+    gap.insert(gap.begin() + 8, XaAudioSector(1, 0x00, seed));  // the second period starts one sector late
+    const Case cases[] = {
+        {"two files of one path", {{"DUP.BIN", "one", {}}, {"DUP.BIN", "two", {}}},
+         "DUP.BIN: the disc holds two files of this path"},
+        {"XA track with a timing gap", {{"XA/BAD.XA", "", gap}},
+         "XA/BAD.XA: XA selected channel has an unsupported timing gap"},
+        {"effect package without terminator", {{"EFFECT/BAD.P", std::string("\x08\x00\x05\x00xxxx", 8), {}}},
+         "EFFECT/BAD.P: effect package has no terminator"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        TempDir run;
+        FakeFfmpeg ffmpeg(run / "tools");
+        WriteFile(run / "disc.bin", BuildRawDisc("BAD", c.files));
+        auto disc = OpenDisc(run / "disc.bin");
+        ASSERT_TRUE(disc);
+        EXPECT_EQ(RunExtract(*disc, run / "out", ffmpeg.Program()), 1) << c.name;
+        EXPECT_TRUE(log.Has(LogLevel::Error, c.error)) << c.name << "\n" << log.All();
+        EXPECT_FALSE(fs::exists(run / "out/files.tsv")) << c.name;
+    }
+}
+
+TEST(AudioCommand, BanksPlaceholdersAndRequestedIds) {
+    LogCapture log;
+    GameDisc game;
+    auto disc = OpenDisc(game.cue);
+    ASSERT_TRUE(disc);
+    struct Case {
+        std::vector<std::string> ids;
+        int code;
+        std::vector<uint32_t> banks;  // exported bank ids
+        std::string message;
+        LogLevel level;
+    };
+    const Case cases[] = {
+        {{}, 0, {1, 3}, "converted 2 audio banks", LogLevel::Info},
+        {{"0003"}, 0, {3}, "converted 1 audio banks", LogLevel::Info},
+        {{"2"}, 1, {}, "no SOUND/WAVE banks in the selected source", LogLevel::Error},
+        {{"7", "1"}, 1, {1}, "requested wave file was not found: SOUND/WAVE0007.DAT", LogLevel::Error},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        TempDir out;
+        EXPECT_EQ(RunAudioCommand(*disc, out.Path(), c.ids), c.code) << log.All();
+        EXPECT_TRUE(log.Has(c.level, c.message)) << log.All();
+        std::vector<uint32_t> banks;
+        if (fs::exists(out / "audio/banks"))
+            for (const auto& item : fs::directory_iterator(out / "audio/banks"))
+                banks.push_back(static_cast<uint32_t>(std::stoul(item.path().filename().string())));
+        std::sort(banks.begin(), banks.end());
+        EXPECT_EQ(banks, c.banks) << c.message;
+    }
+    log.Clear();
+    TempDir out;
+    EXPECT_EQ(RunAudioCommand(*disc, out.Path(), {}), 0);
+    EXPECT_TRUE(log.Has(LogLevel::Info, "SOUND/WAVE0002.DAT: empty wave-bank placeholder"));
+    EXPECT_TRUE(log.Has(LogLevel::Info, "SOUND/WAVE0001.DAT: bank 1, 2 instruments"));
+    EXPECT_TRUE(log.Has(LogLevel::Warn, "SOUND/WAVE0001.DAT: instrument 1 has no playable sample/pitch; recorded as "
+                                        "unavailable, no sample fabricated"));
+    EXPECT_TRUE(fs::is_regular_file(out / "audio/banks/1/bank.json"));
+}
+
+TEST(FfmpegArguments, PathsNeverReadAsOptions) {
+    const std::pair<const char*, const char*> files[] = {
+        {"/abs/-x.raw", "/abs/-x.raw"}, {"-out/a.raw", "./-out/a.raw"}, {"out/a.raw", "./out/a.raw"},
+        {"http:x", "./http:x"},         {"./a.raw", "./a.raw"},         {"../a.raw", "../a.raw"},
+    };
+    for (const auto& [path, argument] : files) EXPECT_EQ(FfmpegFileArgument(path), argument) << path;
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> found;  // nullopt: the search of FindFfmpeg
+    };
+    const Case cases[] = {
+        {{"OV.Extract", "extract", "a.cue", "out", "--ffmpeg", "/opt/ff/ffmpeg"}, "/opt/ff/ffmpeg"},
+        {{"OV.Extract", "extract", "a.cue", "out", "--ffmpeg", "ffmpeg"}, "./ffmpeg"},
+        {{"OV.Extract", "extract", "a.cue", "out", "--ffmpeg", "bin/ffmpeg"}, "bin/ffmpeg"},
+        {{"OV.Extract", "extract", "--ffmpeg", "/a", "--ffmpeg", "/b"}, "/a"},
+        {{"OV.Extract", "extract", "a.cue", "out", "--ffmpeg"}, std::nullopt},
+    };
+    const fs::path searched = FindFfmpeg();
+    for (const Case& c : cases) {
+        const std::optional<fs::path> found = FindFfmpegOnPath(c.arguments);
+        if (c.found) {
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->string(), *c.found);
+        } else {
+            EXPECT_EQ(found.value_or(fs::path()), searched);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OV::Extract

@@ -1,0 +1,182 @@
+#include "game/boot/GameServices.h"
+
+#include "content/ContentStore.h"
+#include "content/DiscRead.h"
+#include "core/Log.h"
+#include "core/host/NeighbourServices.h"
+#include "game/boot/ModuleDataTables.h"
+#include "game/field/FileLoad.h"
+#include "game/field/FileLoadCdRequests.h"
+#include "game/field/GameHeap.h"
+#include "render/math/MathTables.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+std::vector<std::string> g_endMessages;
+void RecordEnd(const std::string& message) { g_endMessages.push_back(message); }
+
+struct DataFolderFile {
+    std::string path;
+    uint32_t sector;
+    std::string bytes;
+};
+
+// A data folder with a manifest and the files given.
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        level_ = Core::GetLogLevel();
+        console_ = Core::SetConsoleLogLevel(Core::LogLevel::Off);
+        Core::SetLogLevel(Core::LogLevel::Info);
+        Core::SetLogSink([this](const Core::LogRecord& r) {
+            if (r.channel == "content") messages_.emplace_back(r.message);
+        });
+        g_endMessages.clear();
+        previousHook_ = SetDiscReadFailureHook(&RecordEnd);
+        ResetFileLoadSlots();
+        ResetCdRequests();
+    }
+    void TearDown() override {
+        Core::SetLogSink({});
+        Core::SetConsoleLogLevel(console_);
+        Core::SetLogLevel(level_);
+        SetDiscReadFailureHook(previousHook_);
+        SetFileLoadFrameWait(nullptr);
+        Core::ResetNeighbourServices();
+        ResetFileLoadSlots();
+        ResetCdRequests();
+        ResetGameHeap();
+        ResetBootGlobals();
+        Render::ClearConsoleTableBlock();
+        Content::DestroyReadFileSet();
+    }
+
+    void Install(const std::vector<DataFolderFile>& files) {
+        std::string manifest = "lba\tsize\tform\tpath\n";
+        for (const DataFolderFile& f : files) {
+            manifest += fmt::format("{}\t{}\traw\t{}\n", f.sector, f.bytes.size(), f.path);
+            std::filesystem::create_directories((dir_ / "disc" / f.path).parent_path());
+            OV::Test::WriteFile(dir_ / "disc" / f.path, f.bytes);
+        }
+        OV::Test::WriteFile(dir_ / "files.tsv", manifest);
+        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
+    }
+
+    OV::Test::TempDir dir_;
+    Content::ScopedContentStore scope_;
+    std::vector<std::string> messages_;
+
+private:
+    Core::LogLevel level_ = Core::LogLevel::Info;
+    Core::LogLevel console_ = Core::LogLevel::Info;
+    DiscReadFailureHook previousHook_ = nullptr;
+};
+
+// Every module the tables name: the boot executable with patterned bytes (its
+// pointer tables zero), the others zero as far as their rows and tables reach.
+std::vector<std::pair<std::string, std::string>> SyntheticModules() {
+    std::map<std::string, uint64_t> extent;
+    for (const auto& row : ModuleDataRows()) {
+        uint64_t& end = extent[row.module];
+        end = std::max(end, uint64_t{row.sourceOffset} + row.size);
+    }
+    for (const auto& row : ModulePointerTableRows()) {
+        uint64_t& end = extent[row.module];
+        end = std::max(end, uint64_t{row.sourceOffset} + 4 * uint64_t{row.entryCount});
+    }
+    std::vector<std::pair<std::string, std::string>> modules;
+    for (const auto& [path, end] : extent) {
+        std::string bytes(std::max<uint64_t>(end, 1), '\0');
+        if (path == "SLUS_077.13") {
+            for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+            for (const auto& row : ModulePointerTableRows()) {
+                if (path == row.module) bytes.replace(row.sourceOffset, 4 * size_t{row.entryCount}, 4 * size_t{row.entryCount}, '\0');
+            }
+        }
+        modules.emplace_back(path, std::move(bytes));
+    }
+    return modules;
+}
+
+std::vector<DataFolderFile> DataFolderFiles(bool withBoot) {
+    std::vector<DataFolderFile> files;
+    uint32_t sector = 24;
+    for (auto& [path, bytes] : SyntheticModules()) {
+        if (!withBoot && path == "SLUS_077.13") continue;
+        const auto sectors = static_cast<uint32_t>((bytes.size() + 2047) / 2048);
+        files.push_back({path, sector, std::move(bytes)});
+        sector += sectors;
+    }
+    return files;
+}
+
+TEST_F(DataFolderTest, ModuleDataComesFromTheContentStore) {
+    const std::vector<DataFolderFile> files = DataFolderFiles(true);
+    Install(files);
+    Core::HostServices services;
+    InstallGameCoreServices(services);
+    ASSERT_TRUE(services.initModuleData);
+    EXPECT_EQ(services.initModuleData(), 0u);
+    EXPECT_EQ(MainExecutableImage[0], 0x800 % 251);
+    EXPECT_EQ(Render::g_ConsoleTableBlock[0], 0x31214 % 251);
+    EXPECT_EQ(messages_.back(), fmt::format("module data: {} globals, {} pointer tables ({} symbols) from {} modules; 0 failed",
+                                            ModuleDataTableCount, ModulePointerTablesCount, ConsoleAddressTableCount,
+                                            files.size()));
+}
+
+TEST_F(DataFolderTest, AMissingModuleIsReportedOnceAndFailsEachOfItsRows) {
+    Install(DataFolderFiles(false));
+    int32_t bootEntries = 0;
+    for (const auto& row : ModuleDataRows()) bootEntries += std::string_view(row.module) == "SLUS_077.13";
+    for (const auto& row : ModulePointerTableRows()) bootEntries += std::string_view(row.module) == "SLUS_077.13";
+    EXPECT_EQ(InitModuleData(), bootEntries);
+    EXPECT_EQ(std::count(messages_.begin(), messages_.end(), "module data: SLUS_077.13 not extracted"), 1);
+    EXPECT_NE(messages_.back().find(fmt::format("; {} failed", bootEntries)), std::string::npos);
+}
+
+TEST_F(DataFolderTest, WithoutAStoreEveryEntryFails) {
+    EXPECT_EQ(InitModuleData(), static_cast<int32_t>(ModuleDataTableCount + ModulePointerTablesCount));
+    EXPECT_EQ(messages_, std::vector<std::string>{"module data: no extracted data"});
+}
+
+TEST_F(DataFolderTest, FileLoadsThroughTheHostHooksReadExtractedSectors) {
+    std::string zone(3000, 'z');
+    Install({{"MAP/ZONE.ZND", 100, zone}});
+    Core::HostServices services;
+    InstallGameCoreServices(services);
+    SetFileLoadFrameWait(nullptr);  // no host fiber here: the polls run the service directly
+    Core::NeighbourServices& hooks = Core::GetNeighbourServices();
+
+    std::vector<uint8_t> buffer(8192, 0xEE);
+    const int32_t slot = hooks.claimFileLoadSlot(100, 4096);
+    EXPECT_EQ(slot, 0);
+    hooks.queueFileLoadFirst(slot, buffer.data());
+    int polls = 0;
+    while (hooks.fileLoadSlotState(slot) != kFileLoadDone && polls < 10) {
+        Core::ServiceFileLoadSlots();
+        ++polls;
+    }
+    EXPECT_EQ(polls, 2);
+    EXPECT_EQ(buffer[2999], 'z');
+    EXPECT_EQ(buffer[3000], 0);  // the rest of the file's last sector reads as zeros
+    hooks.releaseFileLoadSlot(slot);
+    EXPECT_EQ(g_FileLoadSlots[0].state, kFileLoadFree);
+    EXPECT_TRUE(g_endMessages.empty());
+
+    // A read that runs past the extracted files names the file it started in.
+    EXPECT_EQ(ReadDiscSync(101, 8192, buffer.data()), 0u);
+    ASSERT_EQ(g_endMessages.size(), 1u);
+    EXPECT_NE(g_endMessages[0].find("MAP/ZONE.ZND (sector 101, 8192 bytes)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace OV::Game
