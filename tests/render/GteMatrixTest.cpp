@@ -2,6 +2,8 @@
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 
+#include "MatrixTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +14,7 @@
 #include <cstdint>
 
 using namespace OV::Render;
+using namespace OV::Render::Test;
 
 namespace {
 
@@ -20,41 +23,6 @@ protected:
     void SetUp() override { ResetFixedPointGlobals(); }
     void TearDown() override { ResetFixedPointGlobals(); }
 };
-
-Matrix4096 FromRows(std::initializer_list<int16_t> elements) {
-    Matrix4096 m;
-    int k = 0;
-    for (int16_t e : elements) m.m[k++] = e;
-    return m;
-}
-
-void ExpectRotation(const Matrix4096& m, std::initializer_list<int16_t> expected) {
-    int k = 0;
-    for (int16_t e : expected) {
-        EXPECT_EQ(e, m.m[k]) << "element " << k;
-        ++k;
-    }
-}
-
-// Double-precision rotations about one axis, for checking products of angles.
-using Mat = std::array<double, 9>;
-
-Mat Mul(const Mat& a, const Mat& b) {
-    Mat out{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) out[i * 3 + j] += a[i * 3 + k] * b[k * 3 + j];
-    return out;
-}
-
-double Rad(int angle) { return angle * 2.0 * M_PI / 4096.0; }
-Mat Rx(int a) { const double s = std::sin(Rad(a)), c = std::cos(Rad(a)); return {1, 0, 0, 0, c, -s, 0, s, c}; }
-Mat Ry(int a) { const double s = std::sin(Rad(a)), c = std::cos(Rad(a)); return {c, 0, s, 0, 1, 0, -s, 0, c}; }
-Mat Rz(int a) { const double s = std::sin(Rad(a)), c = std::cos(Rad(a)); return {c, -s, 0, s, c, 0, 0, 0, 1}; }
-
-void ExpectNear(const Mat& expected, const Matrix4096& m, int tolerance) {
-    for (int k = 0; k < 9; ++k) EXPECT_NEAR(expected[k] * 4096.0, m.m[k], tolerance) << "element " << k;
-}
 
 const ShortVector kAngleSamples[] = {{100, 200, 300}, {-700, 1500, 3000}, {4095, -1, 2048}, {1234, 3456, -2222}};
 

@@ -5,6 +5,8 @@
 #include "render/math/FixedMath.h"
 #include "render/math/MathTables.h"
 
+#include "MatrixTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +16,7 @@
 #include <initializer_list>
 
 using namespace OV::Render;
+using namespace OV::Render::Test;
 using OV::Core::LogLevel;
 using OV::Core::LogRecord;
 
@@ -48,35 +51,6 @@ void EchoLogToStderr() {
     });
 }
 
-Matrix4096 FromRows(std::initializer_list<int16_t> elements) {
-    Matrix4096 m;
-    int k = 0;
-    for (int16_t e : elements) m.m[k++] = e;
-    return m;
-}
-
-void ExpectRotation(const Matrix4096& m, std::initializer_list<int16_t> expected) {
-    int k = 0;
-    for (int16_t e : expected) {
-        EXPECT_EQ(e, m.m[k]) << "element " << k;
-        ++k;
-    }
-}
-
-using Mat = std::array<double, 9>;
-
-Mat Mul(const Mat& a, const Mat& b) {
-    Mat out{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) out[i * 3 + j] += a[i * 3 + k] * b[k * 3 + j];
-    return out;
-}
-
-double Rad(int angle) { return angle * 2.0 * M_PI / 4096.0; }
-Mat Rx(int a) { const double s = std::sin(Rad(a)), c = std::cos(Rad(a)); return {1, 0, 0, 0, c, -s, 0, s, c}; }
-Mat Ry(int a) { const double s = std::sin(Rad(a)), c = std::cos(Rad(a)); return {c, 0, s, 0, 1, 0, -s, 0, c}; }
-Mat Rz(int a) { const double s = std::sin(Rad(a)), c = std::cos(Rad(a)); return {c, -s, 0, s, c, 0, 0, 0, 1}; }
 
 // Largest distance of the fixed-point matrix from the exact one, in 4.12 units.
 double Distance(const Mat& exact, const Matrix4096& m) {
