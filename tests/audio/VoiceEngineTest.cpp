@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -324,6 +325,58 @@ TEST_F(VoiceEngineTest, FmDrivenToStepZeroHoldsTheLastSample) {
     // Voice 0's attack takes a few frames; once its level is up, voice 1 stands still.
     for (size_t i = 10; i < held.left.size(); ++i) ASSERT_FLOAT_EQ(held.left[i], held.left[10]) << i;
     EXPECT_NEAR(held.left[10], last, 0.05f);
+}
+
+// The exact output of an FM chain, recorded from the engine: a loud square drives its
+// carrier both to step 0 (held samples) and past the top step, a looping saw with a seam,
+// a one-shot that ends mid-block, a 48,000 Hz sample and a key-on in a later block.
+// Any change to the FM render path must keep every sample bit for bit.
+TEST_F(VoiceEngineTest, FmChainOutputIsPinnedBitForBit) {
+    std::vector<int16_t> square(100), saw(300);
+    for (int i = 0; i < 100; ++i) square[i] = i < 50 ? 32767 : -32768;
+    for (int i = 0; i < 300; ++i) saw[i] = static_cast<int16_t>(i * 200 - 30000);
+    const auto squarePath = fx::WriteInstrument(dir.Path(), "square", square, true, 0);
+    const auto sawPath = fx::WriteInstrument(dir.Path(), "saw", saw, true, 50);
+    const auto fastSine = fx::WriteInstrument(dir.Path(), "fast", fx::SinePeriod441(30000.0), true, 0, 48000);
+    struct Voice {
+        std::filesystem::path path;
+        float ratio;
+        bool fm;
+    };
+    const Voice chain[] = {
+        {sine, 1.3f, false},       {sawPath, 0.7f, true},   {squarePath, 0.25f, true}, {sine, 3.5f, true},
+        {fastSine, 0.9f, true},    {shortOnce, 2.0f, true}, {sawPath, 1.1f, true},     {sine, 0.5f, false},
+    };
+    for (uint32_t v = 0; v < std::size(chain); ++v) {
+        NativeVoiceParams p = Params(chain[v].path, chain[v].ratio, 0.3f, 0.2f + 0.05f * static_cast<float>(v));
+        p.parameters.fm = chain[v].fm ? 1 : 0;
+        p.parameters.reverb = v % 2;
+        KeyOn(v, p);
+    }
+    engine->SetNativeReverbControls({5, 1, 0.5f, 0.5f}, true);
+    engine->AdvanceShadowEnvelopes();
+    Blocks out = Render(*engine, 3);
+    // A later key-on of an FM voice lands in the same block as its per-frame pitch.
+    NativeVoiceParams again = Params(sawPath, 1.7f, 0.4f, 0.4f);
+    again.parameters.fm = 1;
+    KeyOn(6, again);
+    engine->AdvanceShadowEnvelopes();
+    const Blocks more = Render(*engine, 3);
+    out.left.insert(out.left.end(), more.left.begin(), more.left.end());
+    out.right.insert(out.right.end(), more.right.begin(), more.right.end());
+
+    uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a over the sample bits
+    double energy = 0.0;
+    for (size_t i = 0; i < out.left.size(); ++i) {
+        for (float sample : {out.left[i], out.right[i]}) {
+            uint32_t bits;
+            std::memcpy(&bits, &sample, 4);
+            for (int b = 0; b < 4; ++b) hash = (hash ^ ((bits >> (8 * b)) & 0xFF)) * 0x100000001B3ull;
+            energy += static_cast<double>(sample) * sample;
+        }
+    }
+    EXPECT_GT(energy, 1.0);
+    EXPECT_EQ(hash, 0xC5E1F4D5A20BF6D1ull);
 }
 
 TEST_F(VoiceEngineTest, AVoiceWhoseEnvelopeEndsIsInactiveWithLevelZero) {
