@@ -372,6 +372,7 @@ void NativeVoiceEngine::RenderVoiceSynth(RenderVoice& voice, const float* modula
         return;
     }
     bool marked[kBlockFrames];
+    float wheels[kBlockFrames];
     int count = 0;
     const float ratio = voice.parameters.pitchRatio;
     if (!fm) {
@@ -387,13 +388,17 @@ void NativeVoiceEngine::RenderVoiceSynth(RenderVoice& voice, const float* modula
             const int64_t p = base * factor;
             const int64_t step = p >= 0x20008000 ? 0x4000 : p / 32768;
             marked[i] = step > 0;
-            if (marked[i]) synth->HdPitchWheel(count++, g_fmWheel.values[static_cast<size_t>(step)]);
+            if (marked[i]) wheels[count++] = g_fmWheel.values[static_cast<size_t>(step)];
         }
     }
 
+    // A frame whose step is 0 is not rendered: the voice holds its last sample.
     float renderedLeft[kBlockFrames];
     float renderedRight[kBlockFrames];
-    if (count > 0) synth->RenderBlock(renderedLeft, renderedRight, count);
+    if (count > 0) {
+        if (fm) synth->RenderBlockWithWheel(renderedLeft, renderedRight, wheels, count);
+        else synth->RenderBlock(renderedLeft, renderedRight, count);
+    }
     int next = 0;
     for (int i = 0; i < kBlockFrames; ++i) {
         if (marked[i]) {

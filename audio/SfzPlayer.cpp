@@ -46,6 +46,7 @@ void SfzSynth::SetSamplesPerBlock(int frames) {
     // Rendering never allocates: the event list and the mono buffer are sized here.
     events_.reserve(static_cast<size_t>(samplesPerBlock_) * 2 + 16);
     scratch_.assign(static_cast<size_t>(samplesPerBlock_), 0.0f);
+    steps_.assign(static_cast<size_t>(samplesPerBlock_), 0);
 }
 
 void SfzSynth::SetNumVoices(int voices) { voices_.assign(static_cast<size_t>(std::clamp(voices, 1, 256)), Voice{}); }
@@ -234,6 +235,102 @@ void SfzSynth::RenderVoice(Voice& voice, float* mono, int frames) {
     // A voice that ran off the end of a one-shot sample on its last frame ends here.
     if (!loops && static_cast<int64_t>(position >> 32) > last) voice.active = false;
     voice.position = position;
+}
+
+void SfzSynth::RenderVoiceSteps(Voice& voice, float* mono, const uint64_t* steps, int frames) {
+    const SfzInstrument& inst = *instrument_;
+    const float* pcm = inst.sample->pcm.data();
+    const int64_t size = static_cast<int64_t>(inst.sample->pcm.size());
+    const bool loops = inst.loopMode == SfzLoopMode::LoopContinuous;
+    const int64_t loopStart = inst.loopStart;
+    const int64_t loopEnd = inst.loopEnd;
+    const int64_t loopLength = loopEnd - loopStart + 1;
+    const int64_t last = loops ? loopEnd : size - 1;
+    constexpr uint64_t kFractionMask = 0xFFFFFFFFull;
+    constexpr float kFractionScale = 1.0f / 4294967296.0f;
+
+    auto at = [&](int64_t k) -> float {
+        if (loops) {
+            if (k > loopEnd) k = loopStart + (k - loopStart) % loopLength;
+            else if (k < loopStart && voice.wrapped) k += loopLength;
+        } else if (k >= size) {
+            return 0.0f;
+        }
+        return k < 0 ? 0.0f : pcm[k];
+    };
+
+    // Frame by frame as RenderVoice, with the seam and end checks on every frame.
+    uint64_t position = voice.position;
+    const uint64_t fastEnd = last >= 3 ? static_cast<uint64_t>(last - 1) << 32 : 0;
+    for (int i = 0; i < frames; ++i) {
+        int64_t index = static_cast<int64_t>(position >> 32);
+        if (index > last) {
+            if (!loops) {
+                voice.active = false;
+                break;
+            }
+            index = loopStart + (index - loopStart) % loopLength;
+            position = (static_cast<uint64_t>(index) << 32) | (position & kFractionMask);
+            voice.wrapped = true;
+        }
+        const float t = static_cast<float>(position & kFractionMask) * kFractionScale;
+        if (index >= 1 && position < fastEnd && !(voice.wrapped && index == loopStart)) {
+            const float* p = pcm + index;
+            mono[i] += Hermite(p[-1], p[0], p[1], p[2], t);
+        } else {
+            mono[i] += Hermite(at(index - 1), at(index), at(index + 1), at(index + 2), t);
+        }
+        position += steps[i];
+    }
+    if (!loops && static_cast<int64_t>(position >> 32) > last) voice.active = false;
+    voice.position = position;
+}
+
+void SfzSynth::RenderBlockWithWheel(float* left, float* right, const float* wheels, int frames) {
+    if (frames <= 0) return;
+    std::fill(left, left + frames, 0.0f);
+    std::fill(right, right + frames, 0.0f);
+
+    // Queued events land before the wheel of their frame, as they were queued first.
+    size_t next = 0;
+    int position = 0;
+    while (position < frames) {
+        while (next < events_.size() && events_[next].delay <= position) ApplyEvent(events_[next++]);
+        int until = next < events_.size() ? std::min(frames, events_[next].delay) : frames;
+        until = std::min(until, position + static_cast<int>(scratch_.size()));
+        const int chunk = until - position;
+        for (int i = 0; i < chunk; ++i) {
+            const float value = wheels[position + i];
+            if (std::isfinite(value)) {
+                const float clamped = std::clamp(value, -1.0f, 1.0f);
+                if (clamped != wheel_) {
+                    wheel_ = clamped;
+                    UpdateStep();
+                }
+            }
+            steps_[static_cast<size_t>(i)] = step_;
+        }
+        if (instrument_) {
+            float* mono = scratch_.data();
+            std::fill(mono, mono + chunk, 0.0f);
+            bool any = false;
+            for (Voice& voice : voices_) {
+                if (!voice.active) continue;
+                RenderVoiceSteps(voice, mono, steps_.data(), chunk);
+                any = true;
+            }
+            if (any) {
+                for (int i = 0; i < chunk; ++i) {
+                    const float value = mono[i] * gain_;
+                    left[position + i] = value;
+                    right[position + i] = value;
+                }
+            }
+        }
+        position = until;
+    }
+    while (next < events_.size()) ApplyEvent(events_[next++]);
+    events_.clear();
 }
 
 void SfzSynth::RenderBlock(float* left, float* right, int frames) {

@@ -71,6 +71,9 @@ public:
 
     // Overwrites frames samples of left and right.
     void RenderBlock(float* left, float* right, int frames);
+    // The same sound as a pitch-wheel event of wheels[i] at every frame i followed by
+    // RenderBlock, for pitch that moves on every frame, without queuing the events.
+    void RenderBlockWithWheel(float* left, float* right, const float* wheels, int frames);
 
 private:
     struct Voice {
@@ -92,11 +95,14 @@ private:
     void UpdateStep();
     // Adds `frames` frames of one voice into mono.
     void RenderVoice(Voice& voice, float* mono, int frames);
+    // The same with the step of each frame from steps.
+    void RenderVoiceSteps(Voice& voice, float* mono, const uint64_t* steps, int frames);
 
     std::shared_ptr<const SfzInstrument> instrument_;
     std::vector<Voice> voices_;
     std::vector<Event> events_;
     std::vector<float> scratch_;
+    std::vector<uint64_t> steps_;  // per-frame steps for RenderBlockWithWheel
     float sampleRate_ = 48000.0f;
     int samplesPerBlock_ = 1024;
     uint32_t preloadSize_ = 8192;
