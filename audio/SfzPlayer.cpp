@@ -164,6 +164,15 @@ static double PitchExp2(double x) {
     return p * std::bit_cast<double>(static_cast<uint64_t>(1023 + whole) << 52);
 }
 
+// Source samples per output frame, 32.32, at a wheel value: the base step times the
+// bend. The step is at most 2^48, so the signed conversion is exact.
+static uint64_t StepForWheel(float wheel, double baseStep, int32_t bendUpCents, int32_t bendDownCents) {
+    const double cents = wheel >= 0.0f ? wheel * static_cast<double>(bendUpCents)
+                                       : -wheel * static_cast<double>(bendDownCents);
+    const double step = baseStep * PitchExp2(cents * (1.0 / 1200.0));
+    return static_cast<uint64_t>(static_cast<int64_t>(std::clamp(step, 1.0 / 4294967296.0, 65536.0) * 4294967296.0));
+}
+
 void SfzSynth::UpdateStep() {
     if (!instrument_) return;
     if (baseRate_ != instrument_->sample->sampleRate || baseOutput_ != sampleRate_) {
@@ -171,10 +180,7 @@ void SfzSynth::UpdateStep() {
         baseOutput_ = sampleRate_;
         baseStep_ = static_cast<double>(baseRate_) / baseOutput_;
     }
-    const double cents = wheel_ >= 0.0f ? wheel_ * static_cast<double>(instrument_->bendUpCents)
-                                        : -wheel_ * static_cast<double>(instrument_->bendDownCents);
-    const double step = baseStep_ * PitchExp2(cents * (1.0 / 1200.0));
-    step_ = static_cast<uint64_t>(std::clamp(step, 1.0 / 4294967296.0, 65536.0) * 4294967296.0);
+    step_ = StepForWheel(wheel_, baseStep_, instrument_->bendUpCents, instrument_->bendDownCents);
 }
 
 void SfzSynth::RenderVoice(Voice& voice, float* mono, int frames) {
@@ -299,17 +305,25 @@ void SfzSynth::RenderBlockWithWheel(float* left, float* right, const float* whee
         int until = next < events_.size() ? std::min(frames, events_[next].delay) : frames;
         until = std::min(until, position + static_cast<int>(scratch_.size()));
         const int chunk = until - position;
-        for (int i = 0; i < chunk; ++i) {
-            const float value = wheels[position + i];
-            if (std::isfinite(value)) {
-                const float clamped = std::clamp(value, -1.0f, 1.0f);
-                if (clamped != wheel_) {
-                    wheel_ = clamped;
-                    UpdateStep();
-                }
+        // The step of every frame, as UpdateStep would leave it after that frame's wheel
+        // (the base step is current whenever there is an instrument).
+        float wheel = wheel_;
+        if (instrument_) {
+            const double baseStep = baseStep_;
+            const int32_t up = instrument_->bendUpCents;
+            const int32_t down = instrument_->bendDownCents;
+            uint64_t* steps = steps_.data();
+            for (int i = 0; i < chunk; ++i) {
+                const float value = wheels[position + i];
+                if (std::isfinite(value)) wheel = std::clamp(value, -1.0f, 1.0f);
+                steps[i] = StepForWheel(wheel, baseStep, up, down);
             }
-            steps_[static_cast<size_t>(i)] = step_;
+            if (chunk > 0) step_ = steps[chunk - 1];
+        } else {
+            for (int i = 0; i < chunk; ++i)
+                if (std::isfinite(wheels[position + i])) wheel = std::clamp(wheels[position + i], -1.0f, 1.0f);
         }
+        wheel_ = wheel;
         if (instrument_) {
             float* mono = scratch_.data();
             std::fill(mono, mono + chunk, 0.0f);

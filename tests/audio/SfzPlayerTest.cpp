@@ -198,5 +198,54 @@ TEST(SfzPlayer, StateCarriesAcrossPartialBlocksAndWheelEventsLandAtTheirOffset) 
     EXPECT_NE(a[120], c[120]);
 }
 
+TEST(SfzPlayer, PerFrameWheelRenderEqualsAWheelEventOnEveryFrame) {
+    TempDir dir;
+    std::vector<int16_t> saw(300);
+    for (int i = 0; i < 300; ++i) saw[i] = static_cast<int16_t>(i * 200 - 30000);
+    struct Case {
+        const char* name;
+        std::filesystem::path sfz;
+        int voices;
+        int frames;  // per render, over the player's 200-frame block when above it
+        bool laterNote;  // a note queued at a frame offset, and a second voice
+    };
+    const Case cases[] = {
+        {"looping sine", WriteInstrument(dir.Path(), "sine", fx::SinePeriod441(), true, 0), 1, 200, false},
+        {"saw with a loop seam", WriteInstrument(dir.Path(), "saw", saw, true, 50), 1, 173, false},
+        {"one-shot that ends", WriteInstrument(dir.Path(), "once", std::vector<int16_t>(90, 9000), false), 1, 200, false},
+        {"one-sample loop", WriteInstrument(dir.Path(), "step", {0, 8000, -8000, 12000}, true, 3), 1, 64, false},
+        {"48 kHz, long renders", WriteInstrument(dir.Path(), "fast", saw, true, 10, 48000), 1, 450, false},
+        {"two voices, a later note", WriteInstrument(dir.Path(), "two", saw, true, 120), 2, 200, true},
+    };
+    for (const Case& c : cases) {
+        auto events = MakeSynth(c.sfz);
+        auto direct = MakeSynth(c.sfz);
+        for (SfzSynth* synth : {events.get(), direct.get()}) {
+            synth->SetNumVoices(c.voices);
+            synth->HdPitchWheel(0, 0.3f);
+            synth->NoteOn(0, 60, 127);
+            if (c.laterNote) {
+                synth->HdPitchWheel(5, -0.2f);
+                synth->NoteOn(37, 60, 127);
+            }
+        }
+        for (int block = 0; block < 6; ++block) {
+            // A sweep over and past the wheel range, with values that repeat and a NaN.
+            std::vector<float> wheels(static_cast<size_t>(c.frames));
+            for (int i = 0; i < c.frames; ++i)
+                wheels[i] = i % 17 == 3 ? wheels[i > 0 ? i - 1 : 0]
+                                        : std::sin(0.05f * static_cast<float>(i + block * c.frames)) * 1.2f - 0.1f;
+            wheels[c.frames / 2] = std::nanf("");
+            std::vector<float> a(wheels.size()), b(wheels.size()), right(wheels.size());
+            for (int i = 0; i < c.frames; ++i) events->HdPitchWheel(i, wheels[i]);
+            events->RenderBlock(a.data(), right.data(), c.frames);
+            direct->RenderBlockWithWheel(b.data(), right.data(), wheels.data(), c.frames);
+            EXPECT_EQ(b, right) << c.name;
+            ASSERT_EQ(a, b) << c.name << " block " << block;
+            EXPECT_EQ(events->NumActiveVoices(), direct->NumActiveVoices()) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace OV::Audio
