@@ -27,6 +27,16 @@ std::string PathText(const std::filesystem::path& path) {
 
 constexpr uint64_t kSerialMask = (uint64_t{1} << 48) - 1;
 
+// The wheel value of every FM step (ratio step / 4096, step 1..0x4000); each synthesizer
+// works out their pitch steps once, so a pitch change per frame costs a table read.
+struct FmWheelTable {
+    std::array<float, 0x4001> values{};
+    FmWheelTable() {
+        for (int step = 1; step <= 0x4000; ++step) values[step] = PitchWheelForRatio(static_cast<float>(step) / 4096.0f);
+    }
+};
+const FmWheelTable g_fmWheel;
+
 }  // namespace
 
 // ---- ring --------------------------------------------------------------------------
@@ -142,6 +152,7 @@ Core::Status NativeVoiceEngine::LoadVoiceInstrument(uint32_t voice) {
         synth->SetNumVoices(1);
         synth->SetPreloadSize(0x40000);
         synth->SetVolume(0.0f);
+        synth->SetWheelTable(g_fmWheel.values.data(), g_fmWheel.values.size());
         if (Core::Status loaded = synth->LoadFile(slot.path); !loaded) {
             slot.loadedPath.clear();
             // The player's own cause follows the file name.
@@ -252,20 +263,6 @@ float PitchWheelForRatio(float ratio) {
     return std::clamp(value, -1.0f, 1.0f);
 }
 
-namespace {
-
-// The wheel value of every FM step (ratio step / 4096, step 1..0x4000), so a pitch
-// event per frame costs a table read.
-struct FmWheelTable {
-    std::array<float, 0x4001> values{};
-    FmWheelTable() {
-        for (int step = 1; step <= 0x4000; ++step) values[step] = PitchWheelForRatio(static_cast<float>(step) / 4096.0f);
-    }
-};
-const FmWheelTable g_fmWheel;
-
-}  // namespace
-
 void NativeVoiceEngine::DrainCommands() {
     VoiceCommandQueue& q = queue_;
     const uint64_t producer = q.producerGeneration_.load(std::memory_order_acquire);
@@ -372,7 +369,7 @@ void NativeVoiceEngine::RenderVoiceSynth(RenderVoice& voice, const float* modula
         return;
     }
     bool marked[kBlockFrames];
-    float wheels[kBlockFrames];
+    uint16_t steps[kBlockFrames];
     int count = 0;
     const float ratio = voice.parameters.pitchRatio;
     if (!fm) {
@@ -388,7 +385,7 @@ void NativeVoiceEngine::RenderVoiceSynth(RenderVoice& voice, const float* modula
             const int64_t p = base * factor;
             const int64_t step = p >= 0x20008000 ? 0x4000 : p / 32768;
             marked[i] = step > 0;
-            if (marked[i]) wheels[count++] = g_fmWheel.values[static_cast<size_t>(step)];
+            if (marked[i]) steps[count++] = static_cast<uint16_t>(step);
         }
     }
 
@@ -396,7 +393,7 @@ void NativeVoiceEngine::RenderVoiceSynth(RenderVoice& voice, const float* modula
     float renderedLeft[kBlockFrames];
     float renderedRight[kBlockFrames];
     if (count > 0) {
-        if (fm) synth->RenderBlockWithWheel(renderedLeft, renderedRight, wheels, count);
+        if (fm) synth->RenderBlockWithWheelIndex(renderedLeft, renderedRight, steps, count);
         else synth->RenderBlock(renderedLeft, renderedRight, count);
     }
     int next = 0;

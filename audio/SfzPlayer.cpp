@@ -39,6 +39,7 @@ SfzSynth::~SfzSynth() = default;
 void SfzSynth::SetSampleRate(float rate) {
     if (rate > 0.0f && std::isfinite(rate)) sampleRate_ = rate;
     UpdateStep();
+    UpdateWheelTable();
 }
 
 void SfzSynth::SetSamplesPerBlock(int frames) {
@@ -72,6 +73,7 @@ void SfzSynth::SetInstrument(std::shared_ptr<const SfzInstrument> instrument) {
     AllSoundOff();
     instrument_ = std::move(instrument);
     UpdateStep();
+    UpdateWheelTable();
 }
 
 void SfzSynth::NoteOn(int delay, int note, int velocity) {
@@ -292,7 +294,25 @@ void SfzSynth::RenderVoiceSteps(Voice& voice, float* mono, const uint64_t* steps
     voice.position = position;
 }
 
-void SfzSynth::RenderBlockWithWheel(float* left, float* right, const float* wheels, int frames) {
+void SfzSynth::SetWheelTable(const float* wheels, size_t count) {
+    tableWheels_.assign(wheels, wheels + count);
+    for (float& wheel : tableWheels_) wheel = std::isfinite(wheel) ? std::clamp(wheel, -1.0f, 1.0f) : NAN;
+    UpdateWheelTable();
+}
+
+void SfzSynth::UpdateWheelTable() {
+    tableSteps_.clear();
+    if (!instrument_) return;
+    tableSteps_.resize(tableWheels_.size());
+    for (size_t i = 0; i < tableWheels_.size(); ++i) {
+        const float wheel = tableWheels_[i];  // a NaN entry is never read
+        tableSteps_[i] = std::isnan(wheel) ? 0 : StepForWheel(wheel, baseStep_, instrument_->bendUpCents,
+                                                              instrument_->bendDownCents);
+    }
+}
+
+template <typename StepFill>
+void SfzSynth::RenderWithFrameSteps(float* left, float* right, int frames, StepFill fill) {
     if (frames <= 0) return;
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
@@ -305,25 +325,7 @@ void SfzSynth::RenderBlockWithWheel(float* left, float* right, const float* whee
         int until = next < events_.size() ? std::min(frames, events_[next].delay) : frames;
         until = std::min(until, position + static_cast<int>(scratch_.size()));
         const int chunk = until - position;
-        // The step of every frame, as UpdateStep would leave it after that frame's wheel
-        // (the base step is current whenever there is an instrument).
-        float wheel = wheel_;
-        if (instrument_) {
-            const double baseStep = baseStep_;
-            const int32_t up = instrument_->bendUpCents;
-            const int32_t down = instrument_->bendDownCents;
-            uint64_t* steps = steps_.data();
-            for (int i = 0; i < chunk; ++i) {
-                const float value = wheels[position + i];
-                if (std::isfinite(value)) wheel = std::clamp(value, -1.0f, 1.0f);
-                steps[i] = StepForWheel(wheel, baseStep, up, down);
-            }
-            if (chunk > 0) step_ = steps[chunk - 1];
-        } else {
-            for (int i = 0; i < chunk; ++i)
-                if (std::isfinite(wheels[position + i])) wheel = std::clamp(wheels[position + i], -1.0f, 1.0f);
-        }
-        wheel_ = wheel;
+        fill(position, chunk);
         if (instrument_) {
             float* mono = scratch_.data();
             std::fill(mono, mono + chunk, 0.0f);
@@ -345,6 +347,58 @@ void SfzSynth::RenderBlockWithWheel(float* left, float* right, const float* whee
     }
     while (next < events_.size()) ApplyEvent(events_[next++]);
     events_.clear();
+}
+
+void SfzSynth::RenderBlockWithWheel(float* left, float* right, const float* wheels, int frames) {
+    RenderWithFrameSteps(left, right, frames, [&](int position, int chunk) {
+        // The step of every frame, as UpdateStep would leave it after that frame's wheel
+        // (the base step is current whenever there is an instrument).
+        float wheel = wheel_;
+        if (instrument_) {
+            const double baseStep = baseStep_;
+            const int32_t up = instrument_->bendUpCents;
+            const int32_t down = instrument_->bendDownCents;
+            uint64_t* steps = steps_.data();
+            for (int i = 0; i < chunk; ++i) {
+                const float value = wheels[position + i];
+                if (std::isfinite(value)) wheel = std::clamp(value, -1.0f, 1.0f);
+                steps[i] = StepForWheel(wheel, baseStep, up, down);
+            }
+            if (chunk > 0) step_ = steps[chunk - 1];
+        } else {
+            for (int i = 0; i < chunk; ++i)
+                if (std::isfinite(wheels[position + i])) wheel = std::clamp(wheels[position + i], -1.0f, 1.0f);
+        }
+        wheel_ = wheel;
+    });
+}
+
+void SfzSynth::RenderBlockWithWheelIndex(float* left, float* right, const uint16_t* indices, int frames) {
+    RenderWithFrameSteps(left, right, frames, [&](int position, int chunk) {
+        const size_t count = tableWheels_.size();
+        const float* wheels = tableWheels_.data();
+        // The last frame that changes the wheel, if any.
+        int last = -1;
+        for (int i = chunk - 1; i >= 0; --i) {
+            const size_t index = indices[position + i];
+            if (index < count && !std::isnan(wheels[index])) {
+                last = i;
+                break;
+            }
+        }
+        if (instrument_) {
+            const uint64_t* table = tableSteps_.data();
+            uint64_t* steps = steps_.data();
+            uint64_t step = step_;
+            for (int i = 0; i < chunk; ++i) {
+                const size_t index = indices[position + i];
+                if (index < count && !std::isnan(wheels[index])) step = table[index];
+                steps[i] = step;
+            }
+            step_ = step;
+        }
+        if (last >= 0) wheel_ = wheels[indices[position + last]];
+    });
 }
 
 void SfzSynth::RenderBlock(float* left, float* right, int frames) {

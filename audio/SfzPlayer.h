@@ -74,6 +74,12 @@ public:
     // The same sound as a pitch-wheel event of wheels[i] at every frame i followed by
     // RenderBlock, for pitch that moves on every frame, without queuing the events.
     void RenderBlockWithWheel(float* left, float* right, const float* wheels, int frames);
+    // Game side (allocates): a table of wheel values whose steps are worked out once, for
+    // the instrument and sample rate in use and again whenever they change.
+    void SetWheelTable(const float* wheels, size_t count);
+    // As RenderBlockWithWheel with the wheel of frame i at table[indices[i]]; an index
+    // outside the table leaves the wheel as it is.
+    void RenderBlockWithWheelIndex(float* left, float* right, const uint16_t* indices, int frames);
 
 private:
     struct Voice {
@@ -93,6 +99,11 @@ private:
     void ApplyEvent(const Event& event);
     void StartVoice();
     void UpdateStep();
+    void UpdateWheelTable();
+    // Fills steps_[0, chunk) for frames position.. of a per-frame wheel render and leaves
+    // the wheel and step as the last of them.
+    template <typename StepFill>
+    void RenderWithFrameSteps(float* left, float* right, int frames, StepFill fill);
     // Adds `frames` frames of one voice into mono.
     void RenderVoice(Voice& voice, float* mono, int frames);
     // The same with the step of each frame from steps.
@@ -103,6 +114,8 @@ private:
     std::vector<Event> events_;
     std::vector<float> scratch_;
     std::vector<uint64_t> steps_;  // per-frame steps for RenderBlockWithWheel
+    std::vector<float> tableWheels_;  // SetWheelTable, clamped; NaN where the value is not finite
+    std::vector<uint64_t> tableSteps_;  // their steps, while there is an instrument
     float sampleRate_ = 48000.0f;
     int samplesPerBlock_ = 1024;
     uint32_t preloadSize_ = 8192;

@@ -198,7 +198,7 @@ TEST(SfzPlayer, StateCarriesAcrossPartialBlocksAndWheelEventsLandAtTheirOffset) 
     EXPECT_NE(a[120], c[120]);
 }
 
-TEST(SfzPlayer, PerFrameWheelRenderEqualsAWheelEventOnEveryFrame) {
+TEST(SfzPlayer, PerFrameWheelRendersEqualAWheelEventOnEveryFrame) {
     TempDir dir;
     std::vector<int16_t> saw(300);
     for (int i = 0; i < 300; ++i) saw[i] = static_cast<int16_t>(i * 200 - 30000);
@@ -217,10 +217,17 @@ TEST(SfzPlayer, PerFrameWheelRenderEqualsAWheelEventOnEveryFrame) {
         {"48 kHz, long renders", WriteInstrument(dir.Path(), "fast", saw, true, 10, 48000), 1, 450, false},
         {"two voices, a later note", WriteInstrument(dir.Path(), "two", saw, true, 120), 2, 200, true},
     };
+    // A table of wheel values over and past the wheel range, one of them NaN; frames pick
+    // entries in a scattered order, some of them outside the table (the wheel stays).
+    std::vector<float> table(64);
+    for (int k = 0; k < 64; ++k) table[k] = std::sin(0.37f * static_cast<float>(k)) * 1.2f - 0.1f;
+    table[7] = std::nanf("");
     for (const Case& c : cases) {
         auto events = MakeSynth(c.sfz);
         auto direct = MakeSynth(c.sfz);
-        for (SfzSynth* synth : {events.get(), direct.get()}) {
+        auto indexed = MakeSynth(c.sfz);
+        indexed->SetWheelTable(table.data(), table.size());
+        for (SfzSynth* synth : {events.get(), direct.get(), indexed.get()}) {
             synth->SetNumVoices(c.voices);
             synth->HdPitchWheel(0, 0.3f);
             synth->NoteOn(0, 60, 127);
@@ -229,21 +236,32 @@ TEST(SfzPlayer, PerFrameWheelRenderEqualsAWheelEventOnEveryFrame) {
                 synth->NoteOn(37, 60, 127);
             }
         }
-        for (int block = 0; block < 6; ++block) {
-            // A sweep over and past the wheel range, with values that repeat and a NaN.
-            std::vector<float> wheels(static_cast<size_t>(c.frames));
-            for (int i = 0; i < c.frames; ++i)
-                wheels[i] = i % 17 == 3 ? wheels[i > 0 ? i - 1 : 0]
-                                        : std::sin(0.05f * static_cast<float>(i + block * c.frames)) * 1.2f - 0.1f;
-            wheels[c.frames / 2] = std::nanf("");
-            std::vector<float> a(wheels.size()), b(wheels.size()), right(wheels.size());
+        for (int block = 0; block < 8; ++block) {
+            if (block == 6)  // the table's steps follow a change of output rate
+                for (SfzSynth* synth : {events.get(), direct.get(), indexed.get()}) synth->SetSampleRate(32000.0f);
+            std::vector<uint16_t> indices(static_cast<size_t>(c.frames));
+            std::vector<float> wheels(indices.size());
+            for (int i = 0; i < c.frames; ++i) {
+                indices[i] = static_cast<uint16_t>((i / 3 * 7 + block * 5) % 70);
+                wheels[i] = indices[i] < table.size() ? table[indices[i]] : std::nanf("");
+            }
+            std::vector<float> a(wheels.size()), b(wheels.size()), d(wheels.size()), right(wheels.size());
             for (int i = 0; i < c.frames; ++i) events->HdPitchWheel(i, wheels[i]);
             events->RenderBlock(a.data(), right.data(), c.frames);
             direct->RenderBlockWithWheel(b.data(), right.data(), wheels.data(), c.frames);
             EXPECT_EQ(b, right) << c.name;
+            indexed->RenderBlockWithWheelIndex(d.data(), right.data(), indices.data(), c.frames);
+            EXPECT_EQ(d, right) << c.name;
             ASSERT_EQ(a, b) << c.name << " block " << block;
+            ASSERT_EQ(a, d) << c.name << " block " << block;
             EXPECT_EQ(events->NumActiveVoices(), direct->NumActiveVoices()) << c.name;
+            EXPECT_EQ(events->NumActiveVoices(), indexed->NumActiveVoices()) << c.name;
         }
+        // A wheel event after the per-frame renders starts from the same state.
+        for (SfzSynth* synth : {events.get(), direct.get(), indexed.get()}) synth->HdPitchWheel(10, table[3]);
+        const std::vector<float> after = Render(*events, 200);
+        EXPECT_EQ(after, Render(*direct, 200)) << c.name;
+        EXPECT_EQ(after, Render(*indexed, 200)) << c.name;
     }
 }
 
