@@ -257,8 +257,9 @@ TEST(SfzPlayer, PerFrameWheelRendersEqualAWheelEventOnEveryFrame) {
             EXPECT_EQ(events->NumActiveVoices(), direct->NumActiveVoices()) << c.name;
             EXPECT_EQ(events->NumActiveVoices(), indexed->NumActiveVoices()) << c.name;
         }
-        // A wheel event after the per-frame renders starts from the same state.
-        for (SfzSynth* synth : {events.get(), direct.get(), indexed.get()}) synth->HdPitchWheel(10, table[3]);
+        // A wheel event after the per-frame renders starts from the same state: back to the
+        // first wheel value, which a player that lost track of its wheel would ignore.
+        for (SfzSynth* synth : {events.get(), direct.get(), indexed.get()}) synth->HdPitchWheel(10, 0.3f);
         const std::vector<float> after = Render(*events, 200);
         EXPECT_EQ(after, Render(*direct, 200)) << c.name;
         EXPECT_EQ(after, Render(*indexed, 200)) << c.name;
