@@ -349,30 +349,6 @@ void SfzSynth::RenderWithFrameSteps(float* left, float* right, int frames, StepF
     events_.clear();
 }
 
-void SfzSynth::RenderBlockWithWheel(float* left, float* right, const float* wheels, int frames) {
-    RenderWithFrameSteps(left, right, frames, [&](int position, int chunk) {
-        // The step of every frame, as UpdateStep would leave it after that frame's wheel
-        // (the base step is current whenever there is an instrument).
-        float wheel = wheel_;
-        if (instrument_) {
-            const double baseStep = baseStep_;
-            const int32_t up = instrument_->bendUpCents;
-            const int32_t down = instrument_->bendDownCents;
-            uint64_t* steps = steps_.data();
-            for (int i = 0; i < chunk; ++i) {
-                const float value = wheels[position + i];
-                if (std::isfinite(value)) wheel = std::clamp(value, -1.0f, 1.0f);
-                steps[i] = StepForWheel(wheel, baseStep, up, down);
-            }
-            if (chunk > 0) step_ = steps[chunk - 1];
-        } else {
-            for (int i = 0; i < chunk; ++i)
-                if (std::isfinite(wheels[position + i])) wheel = std::clamp(wheels[position + i], -1.0f, 1.0f);
-        }
-        wheel_ = wheel;
-    });
-}
-
 void SfzSynth::RenderBlockWithWheelIndex(float* left, float* right, const uint16_t* indices, int frames) {
     RenderWithFrameSteps(left, right, frames, [&](int position, int chunk) {
         const size_t count = tableWheels_.size();

@@ -71,14 +71,13 @@ public:
 
     // Overwrites frames samples of left and right.
     void RenderBlock(float* left, float* right, int frames);
-    // The same sound as a pitch-wheel event of wheels[i] at every frame i followed by
-    // RenderBlock, for pitch that moves on every frame, without queuing the events.
-    void RenderBlockWithWheel(float* left, float* right, const float* wheels, int frames);
-    // Game side (allocates): a table of wheel values whose steps are worked out once, for
-    // the instrument and sample rate in use and again whenever they change.
+    // For pitch that moves on every frame (FM). Game side (allocates): a table of wheel
+    // values whose steps are worked out once, for the instrument and output rate in use
+    // and again whenever they change.
     void SetWheelTable(const float* wheels, size_t count);
-    // As RenderBlockWithWheel with the wheel of frame i at table[indices[i]]; an index
-    // outside the table leaves the wheel as it is.
+    // The same sound as a pitch-wheel event of table[indices[i]] at every frame i followed
+    // by RenderBlock, without queuing the events; an index outside the table leaves the
+    // wheel as it is.
     void RenderBlockWithWheelIndex(float* left, float* right, const uint16_t* indices, int frames);
 
 private:
@@ -113,7 +112,7 @@ private:
     std::vector<Voice> voices_;
     std::vector<Event> events_;
     std::vector<float> scratch_;
-    std::vector<uint64_t> steps_;  // per-frame steps for RenderBlockWithWheel
+    std::vector<uint64_t> steps_;  // per-frame steps for RenderBlockWithWheelIndex
     std::vector<float> tableWheels_;  // SetWheelTable, clamped; NaN where the value is not finite
     std::vector<uint64_t> tableSteps_;  // their steps, while there is an instrument
     float sampleRate_ = 48000.0f;

@@ -198,7 +198,7 @@ TEST(SfzPlayer, StateCarriesAcrossPartialBlocksAndWheelEventsLandAtTheirOffset) 
     EXPECT_NE(a[120], c[120]);
 }
 
-TEST(SfzPlayer, PerFrameWheelRendersEqualAWheelEventOnEveryFrame) {
+TEST(SfzPlayer, PerFrameWheelRenderEqualsAWheelEventOnEveryFrame) {
     TempDir dir;
     std::vector<int16_t> saw(300);
     for (int i = 0; i < 300; ++i) saw[i] = static_cast<int16_t>(i * 200 - 30000);
@@ -224,10 +224,9 @@ TEST(SfzPlayer, PerFrameWheelRendersEqualAWheelEventOnEveryFrame) {
     table[7] = std::nanf("");
     for (const Case& c : cases) {
         auto events = MakeSynth(c.sfz);
-        auto direct = MakeSynth(c.sfz);
         auto indexed = MakeSynth(c.sfz);
         indexed->SetWheelTable(table.data(), table.size());
-        for (SfzSynth* synth : {events.get(), direct.get(), indexed.get()}) {
+        for (SfzSynth* synth : {events.get(), indexed.get()}) {
             synth->SetNumVoices(c.voices);
             synth->HdPitchWheel(0, 0.3f);
             synth->NoteOn(0, 60, 127);
@@ -238,30 +237,25 @@ TEST(SfzPlayer, PerFrameWheelRendersEqualAWheelEventOnEveryFrame) {
         }
         for (int block = 0; block < 8; ++block) {
             if (block == 6)  // the table's steps follow a change of output rate
-                for (SfzSynth* synth : {events.get(), direct.get(), indexed.get()}) synth->SetSampleRate(32000.0f);
+                for (SfzSynth* synth : {events.get(), indexed.get()}) synth->SetSampleRate(32000.0f);
             std::vector<uint16_t> indices(static_cast<size_t>(c.frames));
             std::vector<float> wheels(indices.size());
             for (int i = 0; i < c.frames; ++i) {
                 indices[i] = static_cast<uint16_t>((i / 3 * 7 + block * 5) % 70);
                 wheels[i] = indices[i] < table.size() ? table[indices[i]] : std::nanf("");
             }
-            std::vector<float> a(wheels.size()), b(wheels.size()), d(wheels.size()), right(wheels.size());
+            std::vector<float> a(wheels.size()), d(wheels.size()), right(wheels.size());
             for (int i = 0; i < c.frames; ++i) events->HdPitchWheel(i, wheels[i]);
             events->RenderBlock(a.data(), right.data(), c.frames);
-            direct->RenderBlockWithWheel(b.data(), right.data(), wheels.data(), c.frames);
-            EXPECT_EQ(b, right) << c.name;
             indexed->RenderBlockWithWheelIndex(d.data(), right.data(), indices.data(), c.frames);
             EXPECT_EQ(d, right) << c.name;
-            ASSERT_EQ(a, b) << c.name << " block " << block;
             ASSERT_EQ(a, d) << c.name << " block " << block;
-            EXPECT_EQ(events->NumActiveVoices(), direct->NumActiveVoices()) << c.name;
             EXPECT_EQ(events->NumActiveVoices(), indexed->NumActiveVoices()) << c.name;
         }
         // A wheel event after the per-frame renders starts from the same state: back to the
         // first wheel value, which a player that lost track of its wheel would ignore.
-        for (SfzSynth* synth : {events.get(), direct.get(), indexed.get()}) synth->HdPitchWheel(10, 0.3f);
+        for (SfzSynth* synth : {events.get(), indexed.get()}) synth->HdPitchWheel(10, 0.3f);
         const std::vector<float> after = Render(*events, 200);
-        EXPECT_EQ(after, Render(*direct, 200)) << c.name;
         EXPECT_EQ(after, Render(*indexed, 200)) << c.name;
     }
 }
