@@ -305,7 +305,7 @@ void SfzSynth::UpdateWheelTable() {
     if (!instrument_) return;
     tableSteps_.resize(tableWheels_.size());
     for (size_t i = 0; i < tableWheels_.size(); ++i) {
-        const float wheel = tableWheels_[i];  // a NaN entry is never read
+        const float wheel = tableWheels_[i];
         tableSteps_[i] = std::isnan(wheel) ? 0 : StepForWheel(wheel, baseStep_, instrument_->bendUpCents,
                                                               instrument_->bendDownCents);
     }
@@ -366,9 +366,11 @@ void SfzSynth::RenderBlockWithWheelIndex(float* left, float* right, const uint16
             const uint64_t* table = tableSteps_.data();
             uint64_t* steps = steps_.data();
             uint64_t step = step_;
+            // A NaN entry's step is 0, which no wheel gives: it keeps the step as well.
             for (int i = 0; i < chunk; ++i) {
                 const size_t index = indices[position + i];
-                if (index < count && !std::isnan(wheels[index])) step = table[index];
+                const uint64_t entry = index < count ? table[index] : 0;
+                step = entry != 0 ? entry : step;
                 steps[i] = step;
             }
             step_ = step;

@@ -114,7 +114,7 @@ private:
     std::vector<float> scratch_;
     std::vector<uint64_t> steps_;  // per-frame steps for RenderBlockWithWheelIndex
     std::vector<float> tableWheels_;  // SetWheelTable, clamped; NaN where the value is not finite
-    std::vector<uint64_t> tableSteps_;  // their steps, while there is an instrument
+    std::vector<uint64_t> tableSteps_;  // their steps (0 for NaN), while there is an instrument
     float sampleRate_ = 48000.0f;
     int samplesPerBlock_ = 1024;
     uint32_t preloadSize_ = 8192;
