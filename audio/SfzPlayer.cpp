@@ -311,8 +311,33 @@ void SfzSynth::UpdateWheelTable() {
     }
 }
 
-template <typename StepFill>
-void SfzSynth::RenderWithFrameSteps(float* left, float* right, int frames, StepFill fill) {
+void SfzSynth::FillFrameSteps(const uint16_t* indices, int frames) {
+    const size_t count = tableWheels_.size();
+    const float* wheels = tableWheels_.data();
+    // The last frame that changes the wheel, if any.
+    int last = -1;
+    for (int i = frames - 1; i >= 0; --i) {
+        if (indices[i] < count && !std::isnan(wheels[indices[i]])) {
+            last = i;
+            break;
+        }
+    }
+    if (last >= 0) wheel_ = wheels[indices[last]];
+    if (!instrument_) return;
+    const uint64_t* table = tableSteps_.data();
+    uint64_t* steps = steps_.data();
+    uint64_t step = step_;
+    // A NaN entry's step is 0, which no wheel gives: it keeps the step as well.
+    for (int i = 0; i < frames; ++i) {
+        const size_t index = indices[i];
+        const uint64_t entry = index < count ? table[index] : 0;
+        step = entry != 0 ? entry : step;
+        steps[i] = step;
+    }
+    step_ = step;
+}
+
+void SfzSynth::RenderBlockWithWheelIndex(float* left, float* right, const uint16_t* indices, int frames) {
     if (frames <= 0) return;
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
@@ -325,7 +350,7 @@ void SfzSynth::RenderWithFrameSteps(float* left, float* right, int frames, StepF
         int until = next < events_.size() ? std::min(frames, events_[next].delay) : frames;
         until = std::min(until, position + static_cast<int>(scratch_.size()));
         const int chunk = until - position;
-        fill(position, chunk);
+        FillFrameSteps(indices + position, chunk);
         if (instrument_) {
             float* mono = scratch_.data();
             std::fill(mono, mono + chunk, 0.0f);
@@ -347,36 +372,6 @@ void SfzSynth::RenderWithFrameSteps(float* left, float* right, int frames, StepF
     }
     while (next < events_.size()) ApplyEvent(events_[next++]);
     events_.clear();
-}
-
-void SfzSynth::RenderBlockWithWheelIndex(float* left, float* right, const uint16_t* indices, int frames) {
-    RenderWithFrameSteps(left, right, frames, [&](int position, int chunk) {
-        const size_t count = tableWheels_.size();
-        const float* wheels = tableWheels_.data();
-        // The last frame that changes the wheel, if any.
-        int last = -1;
-        for (int i = chunk - 1; i >= 0; --i) {
-            const size_t index = indices[position + i];
-            if (index < count && !std::isnan(wheels[index])) {
-                last = i;
-                break;
-            }
-        }
-        if (instrument_) {
-            const uint64_t* table = tableSteps_.data();
-            uint64_t* steps = steps_.data();
-            uint64_t step = step_;
-            // A NaN entry's step is 0, which no wheel gives: it keeps the step as well.
-            for (int i = 0; i < chunk; ++i) {
-                const size_t index = indices[position + i];
-                const uint64_t entry = index < count ? table[index] : 0;
-                step = entry != 0 ? entry : step;
-                steps[i] = step;
-            }
-            step_ = step;
-        }
-        if (last >= 0) wheel_ = wheels[indices[position + last]];
-    });
 }
 
 void SfzSynth::RenderBlock(float* left, float* right, int frames) {

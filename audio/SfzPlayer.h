@@ -99,10 +99,9 @@ private:
     void StartVoice();
     void UpdateStep();
     void UpdateWheelTable();
-    // Fills steps_[0, chunk) for frames position.. of a per-frame wheel render and leaves
-    // the wheel and step as the last of them.
-    template <typename StepFill>
-    void RenderWithFrameSteps(float* left, float* right, int frames, StepFill fill);
+    // Fills steps_[0, frames) from the wheel table and leaves the wheel and the step as
+    // the last frame's.
+    void FillFrameSteps(const uint16_t* indices, int frames);
     // Adds `frames` frames of one voice into mono.
     void RenderVoice(Voice& voice, float* mono, int frames);
     // The same with the step of each frame from steps.
