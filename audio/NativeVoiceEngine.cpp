@@ -389,12 +389,21 @@ void NativeVoiceEngine::RenderVoiceSynth(RenderVoice& voice, const float* modula
         }
     }
 
-    // A frame whose step is 0 is not rendered: the voice holds its last sample.
+    // A frame whose step is 0 is not rendered: the voice holds its last sample. When
+    // every frame plays, the synthesizer writes the block in place.
+    const bool whole = count == kBlockFrames;
     float renderedLeft[kBlockFrames];
     float renderedRight[kBlockFrames];
+    float* toLeft = whole ? left : renderedLeft;
+    float* toRight = whole ? right : renderedRight;
     if (count > 0) {
-        if (fm) synth->RenderBlockWithWheelIndex(renderedLeft, renderedRight, steps, count);
-        else synth->RenderBlock(renderedLeft, renderedRight, count);
+        if (fm) synth->RenderBlockWithWheelIndex(toLeft, toRight, steps, count);
+        else synth->RenderBlock(toLeft, toRight, count);
+    }
+    if (whole) {
+        voice.heldLeft = left[kBlockFrames - 1];
+        voice.heldRight = right[kBlockFrames - 1];
+        return;
     }
     int next = 0;
     for (int i = 0; i < kBlockFrames; ++i) {
