@@ -230,21 +230,20 @@ inline void Shade(const PixelContext& c, uint16_t* destination, int32_t clampInd
 // texels, red, green and blue hold the pixels' texels and colours; lanes at and
 // beyond count have texel 0 and keep their destination.
 template <int Blend, bool Dither>
-[[gnu::always_inline]] inline void ShadeChunk(const PixelContext& c, uint16_t* destination, int count, const uint16_t* texels,
-                       const int16_t* red, const int16_t* green, const int16_t* blue, __m128i dither) {
+[[gnu::always_inline]] inline void ShadeChunk(const PixelContext& c, uint16_t* destination, int count, __m128i texel, __m128i red,
+                       __m128i green, __m128i blue, __m128i dither) {
     static_assert(Blend <= 0);
     alignas(16) uint16_t part[8];
     const bool whole = count == 8;
     if (!whole) std::copy(destination, destination + count, part);
     const __m128i back = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination))
                                : _mm_load_si128(reinterpret_cast<const __m128i*>(part));
-    const __m128i texel = _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
     const __m128i five = _mm_set1_epi16(0x1F);
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-    auto channel = [&](__m128i t, const int16_t* colour) {
+    auto channel = [&](__m128i t, __m128i colour) {
         // (t << 3) * c >> 7 == t * c >> 4, then dithered, clamped and cut to 5 bits.
         __m128i m = _mm_srli_epi16(
-            _mm_mullo_epi16(_mm_and_si128(t, five), _mm_load_si128(reinterpret_cast<const __m128i*>(colour))), 4);
+            _mm_mullo_epi16(_mm_and_si128(t, five), colour), 4);
         if constexpr (Dither) m = _mm_add_epi16(m, dither);
         return _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(m, zero), full), 3);
     };
@@ -395,8 +394,32 @@ void TriangleKernel(TriangleSetup& t) {
                     for (int i = 0; i < 8; ++i) lanes[i] = kDither[y & 3][(xs + i) & 3];
                     ditherLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
                 }
+                auto load = [](const void* lanes) { return _mm_load_si128(static_cast<const __m128i*>(lanes)); };
                 while (destination != end) {
                     const int count = int(std::min<ptrdiff_t>(end - destination, 8));
+                    if (count == 8) {
+                        // Whole chunks gather straight into the lanes.
+                        __m128i tv = _mm_setzero_si128(), rv = tv, gv = tv, bv = tv;
+                        [&]<int... I>(std::integer_sequence<int, I...>) {
+                            ([&] {
+                                const __m128i rg = _mm_srli_epi64(accRG, kFraction);
+                                const __m128i hb = _mm_srli_epi64(accB, kFraction);
+                                const __m128i uv = _mm_srli_epi64(accUV, kFraction);
+                                rv = _mm_insert_epi16(rv, _mm_cvtsi128_si32(rg), I);
+                                gv = _mm_insert_epi16(gv, _mm_extract_epi16(rg, 4), I);
+                                bv = _mm_insert_epi16(bv, _mm_cvtsi128_si32(hb), I);
+                                const uint32_t u = uint32_t(int32_t(int16_t(_mm_cvtsi128_si32(uv))));
+                                const uint32_t v = uint32_t(int32_t(int16_t(_mm_extract_epi16(uv, 4))));
+                                tv = _mm_insert_epi16(tv, int(Fetch<Depth, Plain>(pixel, u, v)), I);
+                                accRG = _mm_add_epi64(accRG, stepRG), accB = _mm_add_epi64(accB, stepB);
+                                accUV = _mm_add_epi64(accUV, stepUV);
+                            }(), ...);
+                        }(std::make_integer_sequence<int, 8>{});
+                        ShadeChunk<(Blend < 0 ? -1 : Blend), Dither>(pixel, destination, 8, tv, rv, gv, bv,
+                                                                      ditherLanes);
+                        destination += 8;
+                        continue;
+                    }
                     for (int i = 0; i < count; ++i) {
                         const __m128i rg = _mm_srli_epi64(accRG, kFraction), hb = _mm_srli_epi64(accB, kFraction);
                         const __m128i uv = _mm_srli_epi64(accUV, kFraction);
@@ -409,8 +432,8 @@ void TriangleKernel(TriangleSetup& t) {
                         accUV = _mm_add_epi64(accUV, stepUV);
                     }
                     for (int i = count; i < 8; ++i) texels[i] = 0;
-                    ShadeChunk<(Blend < 0 ? -1 : Blend), Dither>(pixel, destination, count, texels, reds, greens,
-                                                                  blues, ditherLanes);
+                    ShadeChunk<(Blend < 0 ? -1 : Blend), Dither>(pixel, destination, count, load(texels), load(reds),
+                                                                  load(greens), load(blues), ditherLanes);
                     destination += count;
                 }
             }
