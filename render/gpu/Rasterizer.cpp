@@ -225,6 +225,19 @@ inline void Shade(const PixelContext& c, uint16_t* destination, int32_t clampInd
 }
 
 #if defined(__SSE2__)
+// The dither offsets of eight pixels from x, by y & 3 and x & 3.
+struct DitherLanes {
+    alignas(16) int16_t lanes[4][4][8];
+};
+constexpr DitherLanes MakeDitherLanes() {
+    DitherLanes d{};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            for (int i = 0; i < 8; ++i) d.lanes[y][x][i] = kDither[y][(x + i) & 3];
+    return d;
+}
+constexpr DitherLanes kDitherLanes = MakeDitherLanes();
+
 // The pixel stage for eight pixels of a Gouraud-shaded, modulated texture in the
 // plain state, opaque or in blend mode 0, on 16-bit lanes; same results as Shade.
 // texels, red, green and blue hold the pixels' texels and colours; lanes at and
@@ -388,13 +401,9 @@ void TriangleKernel(TriangleSetup& t) {
             if constexpr (Chunked) chunked = t.separate;
             if constexpr (Chunked) if (chunked) {
                 // Texels and colours of up to eight pixels, then their pixel stage at once.
-                __m128i ditherLanes = _mm_setzero_si128();
-                if constexpr (Dither) {
-                    alignas(16) int16_t lanes[8];
-                    for (int i = 0; i < 8; ++i) lanes[i] = kDither[y & 3][(xs + i) & 3];
-                    ditherLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
-                }
                 auto load = [](const void* lanes) { return _mm_load_si128(static_cast<const __m128i*>(lanes)); };
+                __m128i ditherLanes = _mm_setzero_si128();
+                if constexpr (Dither) ditherLanes = load(kDitherLanes.lanes[y & 3][xs & 3]);
                 while (destination != end) {
                     const int count = int(std::min<ptrdiff_t>(end - destination, 8));
                     if (count == 8) {
