@@ -241,13 +241,14 @@ constexpr DitherLanes kDitherLanes = MakeDitherLanes();
 // The pixel stage for eight pixels of a Gouraud-shaded, modulated texture in the
 // plain state, opaque or in blend mode 0, on 16-bit lanes; same results as Shade.
 // texels, red, green and blue hold the pixels' texels and colours; lanes at and
-// beyond count have texel 0 and keep their destination.
+// beyond count have texel 0 and keep their destination; direct: eight pixels may
+// be read and written back even when fewer are drawn.
 template <int Blend, bool Dither>
-[[gnu::always_inline]] inline void ShadeChunk(const PixelContext& c, uint16_t* destination, int count, __m128i texel, __m128i red,
+[[gnu::always_inline]] inline void ShadeChunk(const PixelContext& c, uint16_t* destination, int count, bool direct, __m128i texel, __m128i red,
                        __m128i green, __m128i blue, __m128i dither) {
     static_assert(Blend <= 0);
     alignas(16) uint16_t part[8];
-    const bool whole = count == 8;
+    const bool whole = count == 8 || direct;
     if (!whole) std::copy(destination, destination + count, part);
     const __m128i back = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination))
                                : _mm_load_si128(reinterpret_cast<const __m128i*>(part));
@@ -404,10 +405,13 @@ void TriangleKernel(TriangleSetup& t) {
                 auto load = [](const void* lanes) { return _mm_load_si128(static_cast<const __m128i*>(lanes)); };
                 __m128i ditherLanes = _mm_setzero_si128();
                 if constexpr (Dither) ditherLanes = load(kDitherLanes.lanes[y & 3][xs & 3]);
+                const __m128i laneIndex = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+                const uint16_t* const vramEnd = pixel.vram + (size_t(kVramHeight) << 10);
                 while (destination != end) {
                     const int count = int(std::min<ptrdiff_t>(end - destination, 8));
-                    if (count == 8) {
-                        // Whole chunks gather straight into the lanes.
+                    if (count == 8 || vramEnd - destination >= 8) {
+                        // Chunks gather straight into the lanes; lanes past the span
+                        // get texel 0 and write their pixel back unchanged.
                         __m128i tv = _mm_setzero_si128(), rv = tv, gv = tv, bv = tv;
                         [&]<int... I>(std::integer_sequence<int, I...>) {
                             ([&] {
@@ -424,9 +428,10 @@ void TriangleKernel(TriangleSetup& t) {
                                 accUV = _mm_add_epi64(accUV, stepUV);
                             }(), ...);
                         }(std::make_integer_sequence<int, 8>{});
-                        ShadeChunk<(Blend < 0 ? -1 : Blend), Dither>(pixel, destination, 8, tv, rv, gv, bv,
+                        tv = _mm_and_si128(tv, _mm_cmplt_epi16(laneIndex, _mm_set1_epi16(int16_t(count))));
+                        ShadeChunk<(Blend < 0 ? -1 : Blend), Dither>(pixel, destination, count, true, tv, rv, gv, bv,
                                                                       ditherLanes);
-                        destination += 8;
+                        destination += count;
                         continue;
                     }
                     for (int i = 0; i < count; ++i) {
@@ -441,7 +446,7 @@ void TriangleKernel(TriangleSetup& t) {
                         accUV = _mm_add_epi64(accUV, stepUV);
                     }
                     for (int i = count; i < 8; ++i) texels[i] = 0;
-                    ShadeChunk<(Blend < 0 ? -1 : Blend), Dither>(pixel, destination, count, load(texels), load(reds),
+                    ShadeChunk<(Blend < 0 ? -1 : Blend), Dither>(pixel, destination, count, false, load(texels), load(reds),
                                                                   load(greens), load(blues), ditherLanes);
                     destination += count;
                 }
