@@ -16,8 +16,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace OV::Render {
 
@@ -141,8 +146,8 @@ inline uint32_t Fetch(const PixelContext& c, uint32_t u, uint32_t v) {
 // Depth -1 = untextured; Blend -1 = opaque, else the semi-transparency mode.
 // Lut: textured, modulated by a flat colour, not dithered (PixelContext::modulation).
 template <int Depth, bool Raw, int Blend, bool Dither, bool Lut, bool Plain>
-inline void Shade(const PixelContext& c, uint16_t* destination, const int8_t* ditherRow, int32_t x, int32_t r,
-                  int32_t g, int32_t b, uint32_t u, uint32_t v) {
+inline void Shade(const PixelContext& c, uint16_t* destination, int32_t clampIndex, int32_t r, int32_t g, int32_t b,
+                  uint32_t u, uint32_t v) {
     static_assert(!Lut || (Depth >= 0 && !Raw && !Dither));
     const uint32_t back = *destination;
     if constexpr (!Plain) {
@@ -182,9 +187,9 @@ inline void Shade(const PixelContext& c, uint16_t* destination, const int8_t* di
             }
         }
         if constexpr (Dither || (Depth >= 0 && !Raw)) {
-            // The dither offset moves the clamp table instead of the channels.
-            int32_t index = kClampOffset;
-            if constexpr (Dither) index += ditherRow[x & 3];
+            // The dither offset moves the clamp table instead of the channels:
+            // clampIndex is kClampOffset plus the pixel's dither offset.
+            const int32_t index = Dither ? clampIndex : kClampOffset;
             const uint8_t* to5 = kClamp.to5 + index;
             r5 = to5[r], g5 = to5[g], b5 = to5[b];
             if constexpr (Blend == 3) {
@@ -219,6 +224,67 @@ inline void Shade(const PixelContext& c, uint16_t* destination, const int8_t* di
     *destination = uint16_t((b5 << 10) | (g5 << 5) | r5 | top | c.maskOr);
 }
 
+#if defined(__SSE2__)
+// The dither offsets of eight pixels from x, by y & 3 and x & 3.
+struct DitherLanes {
+    alignas(16) int16_t lanes[4][4][8];
+};
+constexpr DitherLanes MakeDitherLanes() {
+    DitherLanes d{};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            for (int i = 0; i < 8; ++i) d.lanes[y][x][i] = kDither[y][(x + i) & 3];
+    return d;
+}
+constexpr DitherLanes kDitherLanes = MakeDitherLanes();
+
+// The pixel stage for eight pixels of a Gouraud-shaded, modulated texture in the
+// plain state, opaque or in blend mode 0, on 16-bit lanes; same results as Shade.
+// texels, red, green and blue hold the pixels' texels and colours; lanes at and
+// beyond count have texel 0 and keep their destination; direct: eight pixels may
+// be read and written back even when fewer are drawn.
+template <int Blend, bool Dither>
+[[gnu::always_inline]] inline void ShadeChunk(const PixelContext& c, uint16_t* destination, int count, bool direct, __m128i texel, __m128i red,
+                       __m128i green, __m128i blue, __m128i dither) {
+    static_assert(Blend <= 0);
+    alignas(16) uint16_t part[8];
+    const bool whole = count == 8 || direct;
+    if (!whole) std::copy(destination, destination + count, part);
+    const __m128i back = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination))
+                               : _mm_load_si128(reinterpret_cast<const __m128i*>(part));
+    const __m128i five = _mm_set1_epi16(0x1F);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    auto channel = [&](__m128i t, __m128i colour) {
+        // (t << 3) * c >> 7 == t * c >> 4, then dithered, clamped and cut to 5 bits.
+        __m128i m = _mm_srli_epi16(
+            _mm_mullo_epi16(_mm_and_si128(t, five), colour), 4);
+        if constexpr (Dither) m = _mm_add_epi16(m, dither);
+        return _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(m, zero), full), 3);
+    };
+    __m128i colour = _mm_or_si128(
+        _mm_or_si128(channel(texel, red), _mm_slli_epi16(channel(_mm_srli_epi16(texel, 5), green), 5)),
+        _mm_slli_epi16(channel(_mm_srli_epi16(texel, 10), blue), 10));
+    const __m128i top = _mm_and_si128(texel, _mm_set1_epi16(int16_t(0x8000)));
+    if constexpr (Blend == 0) {
+        const __m128i half = _mm_set1_epi16(0x7BDE), low = _mm_set1_epi16(0x0421);
+        const __m128i mixed = _mm_add_epi16(
+            _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(back, half), _mm_and_si128(colour, half)), 1),
+            _mm_and_si128(_mm_and_si128(back, colour), low));
+        const __m128i semi = _mm_cmpeq_epi16(top, _mm_set1_epi16(int16_t(0x8000)));
+        colour = _mm_or_si128(_mm_and_si128(semi, mixed), _mm_andnot_si128(semi, colour));
+    }
+    colour = _mm_or_si128(_mm_or_si128(colour, top), _mm_set1_epi16(int16_t(c.maskOr)));
+    const __m128i keep = _mm_cmpeq_epi16(texel, zero);
+    const __m128i out = _mm_or_si128(_mm_and_si128(keep, back), _mm_andnot_si128(keep, colour));
+    if (whole) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), out);
+    } else {
+        _mm_store_si128(reinterpret_cast<__m128i*>(part), out);
+        std::copy(part, part + count, destination);
+    }
+}
+#endif
+
 // floor(num / d) for a numerator that changes by a constant from row to row.
 struct RowStepper {
     int64_t q = 0, r = 0, dq = 0, dr = 0, d = 1;
@@ -249,7 +315,17 @@ struct TriangleSetup {
     int64_t fixedRowStep[5];
     int64_t fixedStep[5];
     int32_t red, green, blue;  // flat colour
+    // The box overlaps neither the texture page nor the CLUT, so texels can be
+    // fetched ahead of the writes.
+    bool separate;
 };
+
+// Whether [start, start + length) modulo period meets [low, high] (0 <= low <= high < period).
+constexpr bool WrappedOverlap(int32_t start, int32_t length, int32_t low, int32_t high, int32_t period) {
+    const int32_t fromStart = ((low - start) % period + period) % period;
+    const int32_t toStart = ((start - low) % period + period) % period;
+    return fromStart < length || toStart <= high - low;
+}
 
 // Attributes are stepped in 24.40 fixed point: from the exact value at the
 // left edge of the clipped box on the top row, down the rows and along each
@@ -278,6 +354,11 @@ void TriangleKernel(TriangleSetup& t) {
     const int64_t fr = t.fixedStep[0], fg = t.fixedStep[1], fb = t.fixedStep[2];
     const int64_t fu = t.fixedStep[3], fv = t.fixedStep[4];
     const int32_t red = t.red, green = t.green, blue = t.blue;
+#if defined(__SSE2__)
+    constexpr bool Chunked = Textured && Gouraud && !Raw && Plain && Blend <= 0;
+    [[maybe_unused]] alignas(16) uint16_t texels[8] = {};
+    [[maybe_unused]] alignas(16) int16_t reds[8] = {}, greens[8] = {}, blues[8] = {};
+#endif
     for (int32_t y = t.top; y <= t.bottom; ++y) {
         int64_t lo = t.left, hi = t.right;
         bool inside = true;
@@ -298,9 +379,96 @@ void TriangleKernel(TriangleSetup& t) {
                 ar = t.accLeft[0] + k * fr, ag = t.accLeft[1] + k * fg, ab = t.accLeft[2] + k * fb;
             }
             if constexpr (Textured) au = t.accLeft[3] + k * fu, av = t.accLeft[4] + k * fv;
-            uint16_t* row = pixel.vram + (uint32_t(y) << 10);
-            const int8_t* ditherRow = kDither[y & 3];
-            for (int32_t x = xs; x <= xe; ++x) {
+            uint16_t* destination = pixel.vram + (uint32_t(y) << 10) + xs;
+            uint16_t* const end = destination + (xe - xs) + 1;
+            // The clamp indices (kClampOffset + dither offset) of the next four
+            // pixels, one per byte, rotated by one pixel per step.
+            uint32_t dither = 0;
+            if constexpr (Dither) {
+                for (int i = 3; i >= 0; --i)
+                    dither = (dither << 8) | uint32_t(kClampOffset + kDither[y & 3][(xs + i) & 3]);
+            }
+#if defined(__SSE2__)
+            // The accumulators step two to a register. Within a span every value
+            // is small (an attribute in 0..255 plus the bias), so the low 16 bits
+            // of the shifted lane, sign-extended, are the integer part.
+            [[maybe_unused]] __m128i accRG, accB, stepRG, stepB, accUV, stepUV;
+            if constexpr (Gouraud) {
+                accRG = _mm_set_epi64x(ag, ar), stepRG = _mm_set_epi64x(fg, fr);
+                accB = _mm_set_epi64x(0, ab), stepB = _mm_set_epi64x(0, fb);
+            }
+            if constexpr (Textured) accUV = _mm_set_epi64x(av, au), stepUV = _mm_set_epi64x(fv, fu);
+            bool chunked = false;
+            if constexpr (Chunked) chunked = t.separate;
+            if constexpr (Chunked) if (chunked) {
+                // Texels and colours of up to eight pixels, then their pixel stage at once.
+                auto load = [](const void* lanes) { return _mm_load_si128(static_cast<const __m128i*>(lanes)); };
+                __m128i ditherLanes = _mm_setzero_si128();
+                if constexpr (Dither) ditherLanes = load(kDitherLanes.lanes[y & 3][xs & 3]);
+                const __m128i laneIndex = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+                const uint16_t* const vramEnd = pixel.vram + (size_t(kVramHeight) << 10);
+                while (destination != end) {
+                    const int count = int(std::min<ptrdiff_t>(end - destination, 8));
+                    if (count == 8 || vramEnd - destination >= 8) {
+                        // Chunks gather straight into the lanes; lanes past the span
+                        // get texel 0 and write their pixel back unchanged.
+                        __m128i tv = _mm_setzero_si128(), rv = tv, gv = tv, bv = tv;
+                        [&]<int... I>(std::integer_sequence<int, I...>) {
+                            ([&] {
+                                const __m128i rg = _mm_srli_epi64(accRG, kFraction);
+                                const __m128i hb = _mm_srli_epi64(accB, kFraction);
+                                const __m128i uv = _mm_srli_epi64(accUV, kFraction);
+                                rv = _mm_insert_epi16(rv, _mm_cvtsi128_si32(rg), I);
+                                gv = _mm_insert_epi16(gv, _mm_extract_epi16(rg, 4), I);
+                                bv = _mm_insert_epi16(bv, _mm_cvtsi128_si32(hb), I);
+                                const uint32_t u = uint32_t(int32_t(int16_t(_mm_cvtsi128_si32(uv))));
+                                const uint32_t v = uint32_t(int32_t(int16_t(_mm_extract_epi16(uv, 4))));
+                                tv = _mm_insert_epi16(tv, int(Fetch<Depth, Plain>(pixel, u, v)), I);
+                                accRG = _mm_add_epi64(accRG, stepRG), accB = _mm_add_epi64(accB, stepB);
+                                accUV = _mm_add_epi64(accUV, stepUV);
+                            }(), ...);
+                        }(std::make_integer_sequence<int, 8>{});
+                        tv = _mm_and_si128(tv, _mm_cmplt_epi16(laneIndex, _mm_set1_epi16(int16_t(count))));
+                        ShadeChunk<(Blend < 0 ? -1 : Blend), Dither>(pixel, destination, count, true, tv, rv, gv, bv,
+                                                                      ditherLanes);
+                        destination += count;
+                        continue;
+                    }
+                    for (int i = 0; i < count; ++i) {
+                        const __m128i rg = _mm_srli_epi64(accRG, kFraction), hb = _mm_srli_epi64(accB, kFraction);
+                        const __m128i uv = _mm_srli_epi64(accUV, kFraction);
+                        reds[i] = int16_t(_mm_cvtsi128_si32(rg)), greens[i] = int16_t(_mm_extract_epi16(rg, 4));
+                        blues[i] = int16_t(_mm_cvtsi128_si32(hb));
+                        const uint32_t u = uint32_t(int32_t(int16_t(_mm_cvtsi128_si32(uv))));
+                        const uint32_t v = uint32_t(int32_t(int16_t(_mm_extract_epi16(uv, 4))));
+                        texels[i] = uint16_t(Fetch<Depth, Plain>(pixel, u, v));
+                        accRG = _mm_add_epi64(accRG, stepRG), accB = _mm_add_epi64(accB, stepB);
+                        accUV = _mm_add_epi64(accUV, stepUV);
+                    }
+                    for (int i = count; i < 8; ++i) texels[i] = 0;
+                    ShadeChunk<(Blend < 0 ? -1 : Blend), Dither>(pixel, destination, count, false, load(texels), load(reds),
+                                                                  load(greens), load(blues), ditherLanes);
+                    destination += count;
+                }
+            }
+            if (!chunked)
+            for (; destination != end; ++destination) {
+                int32_t r = red, g = green, b = blue;
+                uint32_t u = 0, v = 0;
+                if constexpr (Gouraud) {
+                    const __m128i rg = _mm_srli_epi64(accRG, kFraction), hb = _mm_srli_epi64(accB, kFraction);
+                    r = int16_t(_mm_cvtsi128_si32(rg)), g = int16_t(_mm_extract_epi16(rg, 4));
+                    b = int16_t(_mm_cvtsi128_si32(hb));
+                    accRG = _mm_add_epi64(accRG, stepRG), accB = _mm_add_epi64(accB, stepB);
+                }
+                if constexpr (Textured) {
+                    const __m128i uv = _mm_srli_epi64(accUV, kFraction);
+                    u = uint32_t(int32_t(int16_t(_mm_cvtsi128_si32(uv))));
+                    v = uint32_t(int32_t(int16_t(_mm_extract_epi16(uv, 4))));
+                    accUV = _mm_add_epi64(accUV, stepUV);
+                }
+#else
+            for (; destination != end; ++destination) {
                 int32_t r = red, g = green, b = blue;
                 uint32_t u = 0, v = 0;
                 if constexpr (Gouraud) {
@@ -311,8 +479,10 @@ void TriangleKernel(TriangleSetup& t) {
                     u = uint32_t(au >> kFraction), v = uint32_t(av >> kFraction);
                     au += fu, av += fv;
                 }
+#endif
                 Shade<Depth, Raw, Blend, Dither, Textured && !Raw && !Gouraud && !Dither, Plain>(
-                    pixel, row + x, ditherRow, x, r, g, b, u, v);
+                    pixel, destination, int32_t(dither & 0xFF), r, g, b, u, v);
+                if constexpr (Dither) dither = std::rotr(dither, 8);
             }
         }
         for (int c = 0; c < 5; ++c) t.accLeft[c] += t.fixedRowStep[c];
@@ -345,8 +515,8 @@ void RectangleKernel(const RectangleSetup& s) {
         const uint32_t v = uint32_t(s.v + y - s.y) & 0xFF;
         uint32_t u = uint32_t(s.u + s.left - s.x);
         for (int32_t x = s.left; x <= s.right; ++x, ++u)
-            Shade<Depth, Raw, Blend, false, (Depth >= 0 && !Raw), Plain>(pixel, row + x, nullptr, x, s.red, s.green,
-                                                                         s.blue, u & 0xFF, v);
+            Shade<Depth, Raw, Blend, false, (Depth >= 0 && !Raw), Plain>(pixel, row + x, kClampOffset, s.red,
+                                                                         s.green, s.blue, u & 0xFF, v);
     }
 }
 
@@ -467,6 +637,18 @@ void SoftwareGpu::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, c
     t.pixel = MakePixelContext(vram_.get(), draw, attributes.clut);
     if (attributes.textured && !attributes.rawTexture && !attributes.gouraud && !dither)
         t.pixel.modulation = GetModulationTable(uint32_t(v0.red) | uint32_t(v0.green) << 8 | uint32_t(v0.blue) << 16);
+
+    t.separate = true;
+    if (attributes.textured) {
+        // A page spans 64 << depth words (the window only narrows that) by 256 rows.
+        const int32_t depth = std::min(draw.textureDepth, 2);
+        const int32_t clutWidth = depth == 0 ? 16 : 1024;
+        const bool page = WrappedOverlap(t.pixel.pageX, 64 << depth, t.left, t.right, 1024) &&
+                          WrappedOverlap(int32_t(t.pixel.pageRow >> 10), 256, t.top, t.bottom, 512);
+        const bool clut = depth < 2 && WrappedOverlap(t.pixel.clutX, clutWidth, t.left, t.right, 1024) &&
+                          WrappedOverlap(int32_t(t.pixel.clutRow >> 10), 1, t.top, t.bottom, 512);
+        t.separate = !page && !clut;
+    }
 
     const KernelKey key = MakeKey(draw, attributes);
     const size_t index = ((size_t(key.depth + 1) * 2 + key.raw) * 2 + attributes.gouraud) * 5 + size_t(key.blend + 1);
