@@ -27,6 +27,36 @@ inline float Hermite(float p0, float p1, float p2, float p3, float t) {
     return ((c3 * t + c2) * t + c1) * t + p1;
 }
 
+
+// An instrument's sample as a voice reads it: the loop (if any) and the seam rule.
+struct LoopedSample {
+    explicit LoopedSample(const SfzInstrument& inst)
+        : pcm(inst.sample->pcm.data()),
+          size(static_cast<int64_t>(inst.sample->pcm.size())),
+          loops(inst.loopMode == SfzLoopMode::LoopContinuous),
+          loopStart(inst.loopStart),
+          loopEnd(inst.loopEnd),
+          loopLength(loopEnd - loopStart + 1),
+          last(loops ? loopEnd : size - 1) {}
+
+    // Sample k as heard from a voice's current position (through the loop seam).
+    float At(int64_t k, bool wrapped) const {
+        if (loops) {
+            if (k > loopEnd) k = loopStart + (k - loopStart) % loopLength;
+            else if (k < loopStart && wrapped) k += loopLength;
+        } else if (k >= size) {
+            return 0.0f;
+        }
+        return k < 0 ? 0.0f : pcm[k];
+    }
+
+    const float* pcm;
+    int64_t size;
+    bool loops;
+    int64_t loopStart, loopEnd, loopLength;
+    int64_t last;  // last sample played before a wrap or the end
+};
+
 }  // namespace
 
 SfzSynth::SfzSynth() {
@@ -186,27 +216,13 @@ void SfzSynth::UpdateStep() {
 }
 
 void SfzSynth::RenderVoice(Voice& voice, float* mono, int frames) {
-    const SfzInstrument& inst = *instrument_;
-    const float* pcm = inst.sample->pcm.data();
-    const int64_t size = static_cast<int64_t>(inst.sample->pcm.size());
-    const bool loops = inst.loopMode == SfzLoopMode::LoopContinuous;
-    const int64_t loopStart = inst.loopStart;
-    const int64_t loopEnd = inst.loopEnd;
-    const int64_t loopLength = loopEnd - loopStart + 1;
-    const int64_t last = loops ? loopEnd : size - 1;  // last sample played before a wrap or the end
+    const LoopedSample sample(*instrument_);
+    const float* pcm = sample.pcm;
+    const bool loops = sample.loops;
+    const int64_t loopStart = sample.loopStart, loopLength = sample.loopLength, last = sample.last;
     constexpr uint64_t kFractionMask = 0xFFFFFFFFull;
     constexpr float kFractionScale = 1.0f / 4294967296.0f;
-
-    // Sample k as heard from the voice's current position (through the loop seam).
-    auto at = [&](int64_t k) -> float {
-        if (loops) {
-            if (k > loopEnd) k = loopStart + (k - loopStart) % loopLength;
-            else if (k < loopStart && voice.wrapped) k += loopLength;
-        } else if (k >= size) {
-            return 0.0f;
-        }
-        return k < 0 ? 0.0f : pcm[k];
-    };
+    auto at = [&](int64_t k) { return sample.At(k, voice.wrapped); };
 
     uint64_t position = voice.position;
     const uint64_t step = step_;
@@ -246,26 +262,13 @@ void SfzSynth::RenderVoice(Voice& voice, float* mono, int frames) {
 }
 
 void SfzSynth::RenderVoiceSteps(Voice& voice, float* mono, const uint64_t* steps, int frames) {
-    const SfzInstrument& inst = *instrument_;
-    const float* pcm = inst.sample->pcm.data();
-    const int64_t size = static_cast<int64_t>(inst.sample->pcm.size());
-    const bool loops = inst.loopMode == SfzLoopMode::LoopContinuous;
-    const int64_t loopStart = inst.loopStart;
-    const int64_t loopEnd = inst.loopEnd;
-    const int64_t loopLength = loopEnd - loopStart + 1;
-    const int64_t last = loops ? loopEnd : size - 1;
+    const LoopedSample sample(*instrument_);
+    const float* pcm = sample.pcm;
+    const bool loops = sample.loops;
+    const int64_t loopStart = sample.loopStart, loopLength = sample.loopLength, last = sample.last;
     constexpr uint64_t kFractionMask = 0xFFFFFFFFull;
     constexpr float kFractionScale = 1.0f / 4294967296.0f;
-
-    auto at = [&](int64_t k) -> float {
-        if (loops) {
-            if (k > loopEnd) k = loopStart + (k - loopStart) % loopLength;
-            else if (k < loopStart && voice.wrapped) k += loopLength;
-        } else if (k >= size) {
-            return 0.0f;
-        }
-        return k < 0 ? 0.0f : pcm[k];
-    };
+    auto at = [&](int64_t k) { return sample.At(k, voice.wrapped); };
 
     // Frame by frame as RenderVoice, with the seam and end checks on every frame.
     uint64_t position = voice.position;
