@@ -57,6 +57,22 @@ void SwitchToHost(GameFiber& fiber) {
     FinishSwitch(fakeStack, &fiber.hostStackBottom, &fiber.hostStackBytes);
 }
 
+void GameFiberMain();
+
+// A fresh context at GameFiberMain on the whole stack; the sanitizer forgets the
+// red zones of frames left there.
+bool PrepareContext(GameFiber& fiber) {
+    if (getcontext(&fiber.context) != 0) return false;
+#if defined(OV_FIBER_ASAN)
+    __asan_unpoison_memory_region(const_cast<void*>(StackBottom(fiber)), fiber.stackBytes);
+#endif
+    fiber.context.uc_stack.ss_sp = const_cast<void*>(StackBottom(fiber));
+    fiber.context.uc_stack.ss_size = fiber.stackBytes;
+    fiber.context.uc_link = nullptr;
+    makecontext(&fiber.context, GameFiberMain, 0);
+    return true;
+}
+
 void GameFiberMain() {
     GameFiber& fiber = *gCurrent;
     FinishSwitch(nullptr, &fiber.hostStackBottom, &fiber.hostStackBytes);
@@ -88,19 +104,18 @@ void CreateGameFiber(GameFiber& fiber, GameEntry entry, size_t stackBytes) {
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
     int error = mapping == MAP_FAILED ? errno : 0;
     if (error == 0 && ::mprotect(mapping, page, PROT_NONE) != 0) error = errno;
-    if (error == 0 && getcontext(&fiber.context) != 0) error = errno;
+    if (error == 0) {
+        fiber.mapping = mapping;
+        if (!PrepareContext(fiber)) error = errno;
+    }
     if (error != 0) {
         if (mapping != MAP_FAILED) ::munmap(mapping, fiber.mappingBytes);
         LogFormat(LogLevel::Error, "fiber", "CreateFiber failed ({})", error);
+        fiber.mapping = nullptr;
         fiber.mappingBytes = fiber.stackBytes = 0;
         fiber.finished = true;
         return;
     }
-    fiber.mapping = mapping;
-    fiber.context.uc_stack.ss_sp = static_cast<char*>(mapping) + page;
-    fiber.context.uc_stack.ss_size = fiber.stackBytes;
-    fiber.context.uc_link = nullptr;
-    makecontext(&fiber.context, GameFiberMain, 0);
     fiber.created = true;
 }
 
@@ -109,16 +124,37 @@ bool ResumeGameFiber(GameFiber& fiber) {
     GameFiber* const previous = gCurrent;
     gCurrent = &fiber;
     fiber.started = true;
-    void* fakeStack = nullptr;
-    StartSwitch(&fakeStack, StackBottom(fiber), fiber.stackBytes);
-    swapcontext(&fiber.hostContext, &fiber.context);
-    FinishSwitch(fakeStack, nullptr, nullptr);
+    for (;;) {
+        void* fakeStack = nullptr;
+        StartSwitch(&fakeStack, StackBottom(fiber), fiber.stackBytes);
+        swapcontext(&fiber.hostContext, &fiber.context);
+        FinishSwitch(fakeStack, nullptr, nullptr);
+        if (fiber.restartEntry == nullptr) break;
+        fiber.entry = std::exchange(fiber.restartEntry, nullptr);
+        if (!PrepareContext(fiber)) {
+            LogFormat(LogLevel::Error, "fiber", "fiber restart failed ({})", errno);
+            std::abort();
+        }
+    }
     gCurrent = previous;
     if (fiber.failure) {
         std::exception_ptr failure = std::exchange(fiber.failure, nullptr);
         std::rethrow_exception(failure);
     }
     return !fiber.finished;
+}
+
+void RestartGameFiber(GameEntry entry) {
+    if (gCurrent == nullptr || !IsOnGameFiber() || entry == nullptr) {
+        LogFormatPlain(LogLevel::Error, "fiber", "fiber restart outside the game fiber");
+        std::abort();
+    }
+    GameFiber& fiber = *gCurrent;
+    fiber.restartEntry = entry;
+    // No fake-stack save: the sanitizer drops the frames of the stack being left.
+    StartSwitch(nullptr, fiber.hostStackBottom, fiber.hostStackBytes);
+    swapcontext(&fiber.context, &fiber.hostContext);
+    std::abort();  // the host never resumes a stack it was told to leave
 }
 
 void YieldToHost() {

@@ -1,6 +1,6 @@
 #include "core/host/FrameCapture.h"
 
-#include "HostTestSupport.h"
+#include "support/HostTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

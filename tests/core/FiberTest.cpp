@@ -2,7 +2,7 @@
 
 #include "core/host/GameHost.h"
 #include "core/host/Sessions.h"
-#include "HostTestSupport.h"
+#include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@ using OV::Test::LogRecorder;
 
 namespace {
 
+int gClears = 0, gCancels = 0;
+
 class FiberTest : public ::testing::Test {
 protected:
     void SetUp() override { OV::Test::ResetHostGlobals(); }
@@ -22,7 +24,12 @@ protected:
         DestroyGameHost(host_);
         OV::Test::ResetHostGlobals();
     }
-    void Start(GameEntry entry) { CreateGameHost(host_, {.entry = entry}); }
+    void Start(GameEntry entry, SessionEntry title = nullptr, SessionEntry battle = nullptr) {
+        GameInterface game = OV::Test::TestGame(entry, title, battle);
+        game.clearSessionTransitionState = [] { ++gClears; };
+        game.cancelStagedResume = [] { ++gCancels; };
+        CreateGameHost(host_, {.game = game});
+    }
     void Tick(int times = 1) {
         for (int i = 0; i < times; ++i) GameHostTick(host_, HostPadState{}, true);
     }
@@ -32,6 +39,13 @@ protected:
 int gResumes = 0;
 
 void ReturningEntry() { ++gResumes; }
+
+// Bytes between a frame of the fiber and the top of its stack.
+size_t DepthOnFiber() {
+    const GameFiber& fiber = *CurrentGameFiber();
+    const char* top = static_cast<const char*>(fiber.mapping) + fiber.mappingBytes;
+    return static_cast<size_t>(top - static_cast<const char*>(__builtin_frame_address(0)));
+}
 
 TEST_F(FiberTest, ReturningEntryIsReportedOnce) {
     LogRecorder log;
@@ -114,6 +128,42 @@ TEST(FiberDeathTest, GuardPageStopsAStackOverflow) {
     DestroyGameFiber(fiber);
 }
 
+size_t gRestartDepth = 0;
+int gRestarts = 0;
+
+void RestartedEntry() {
+    ++gRestarts;
+    gRestartDepth = DepthOnFiber();
+    for (;;) YieldToHost();
+}
+
+void Deep(int levels) {
+    volatile char pad[512];
+    pad[0] = static_cast<char>(levels);
+    if (levels == 0) RestartGameFiber(RestartedEntry);
+    Deep(levels - 1);
+    pad[1] = pad[0];  // keeps the call from becoming a jump
+}
+
+void DeepRestartingEntry() {
+    YieldToHost();
+    Deep(1000);  // about 0.5 MiB down the stack
+}
+
+TEST_F(FiberTest, RestartStartsTheEntryOnAFreshStackInTheSameTick) {
+    gRestarts = 0;
+    gRestartDepth = 0;
+    Start(DeepRestartingEntry);
+    Tick();
+    EXPECT_EQ(gRestarts, 0);
+    Tick();
+    EXPECT_EQ(gRestarts, 1);  // within the tick that left the old stack
+    EXPECT_LT(gRestartDepth, size_t{64} << 10);  // at the top of the stack, not below the dropped frames
+    Tick(3);
+    EXPECT_EQ(gRestarts, 1);
+    EXPECT_FALSE(GameFinished(host_));
+}
+
 // ---- Sessions ---------------------------------------------------------------
 
 struct Counted {
@@ -121,13 +171,15 @@ struct Counted {
     static inline int destroyed = 0;
 };
 
-int gTitleRuns = 0, gBattleRuns = 0, gClears = 0, gCancels = 0;
+int gTitleRuns = 0, gBattleRuns = 0;
 uint32_t gNestedResult = 0;
+uint32_t gRunnerResult = 0;
+bool gAfterRunner = false;
 
 uint32_t TitleSession() {
     Counted alive;
     ++gTitleRuns;
-    gNestedResult = RunSessions(TitleSession, TitleSession);
+    gNestedResult = RunSessions();
     WaitVBlank(0);
     if (gTitleRuns == 1) TransitionToBattle();
     WaitVBlank(0);
@@ -141,47 +193,68 @@ uint32_t BattleSession() {
     TransitionToTitle();
 }
 
-uint32_t gRunnerResult = 0;
-
 void SessionEntry() {
-    gRunnerResult = RunSessions(TitleSession, BattleSession);
+    Counted alive;
+    gRunnerResult = RunSessions();
+    gAfterRunner = true;  // a session change leaves this frame for good
     for (;;) WaitVBlank(0);
 }
 
-TEST_F(FiberTest, SessionsMoveByNonLocalReturnAndKeepGlobals) {
+TEST_F(FiberTest, SessionsMoveByFiberRestartAndKeepGlobals) {
     LogRecorder log;
     gTitleRuns = gBattleRuns = gClears = gCancels = 0;
-    gNestedResult = 0;
+    gNestedResult = gRunnerResult = 0;
+    gAfterRunner = false;
     Counted::destroyed = 0;
-    GetNeighbourServices().clearSessionTransitionState = [] { ++gClears; };
-    GetNeighbourServices().cancelStagedResume = [] { ++gCancels; };
 
-    Start(SessionEntry);
+    Start(SessionEntry, TitleSession, BattleSession);
     Tick();  // title: first wait
     EXPECT_EQ(gNestedResult, kSessionRefused);
     EXPECT_TRUE(SessionRunning());
     Tick();  // title -> battle, battle's first wait
     EXPECT_EQ(gBattleRuns, 1);
-    EXPECT_EQ(Counted::destroyed, 0);  // the title's frame was abandoned, not unwound
+    EXPECT_EQ(Counted::destroyed, 0);  // the title's and the entry's frames were dropped, not unwound
     Tick(2);  // battle -> title, second title's first wait
     EXPECT_EQ(gTitleRuns, 2);
     EXPECT_EQ(log.Count("boot", "native session transition: battle"), 1u);
     EXPECT_EQ(log.Count("boot", "native session transition: title"), 1u);
     EXPECT_EQ(gCancels, 1);  // only the way to the title drops a staged resume
-    Tick(2);  // the second title session returns
-    EXPECT_EQ(gRunnerResult, 7u);
+    EXPECT_FALSE(GameFinished(host_));
+    Tick(2);  // the second title session returns: it was started by a change, so the fiber ends
     EXPECT_FALSE(SessionRunning());
+    EXPECT_TRUE(GameFinished(host_));
     EXPECT_EQ(Counted::destroyed, 1);  // only the session that returned normally
     EXPECT_EQ(gCancels, 2);
     EXPECT_EQ(gClears, 4);  // start, two transitions, end
+    EXPECT_FALSE(gAfterRunner);
+    EXPECT_EQ(log.Count("fiber", "game entry returned"), 1u);
+}
+
+uint32_t ReturningTitle() { return 5; }
+
+void RunnerThenWait() {
+    gRunnerResult = RunSessions();
+    gAfterRunner = true;
+    for (;;) WaitVBlank(0);
+}
+
+TEST_F(FiberTest, TitleThatReturnsGivesItsResultToTheEntry) {
+    gRunnerResult = 0;
+    gAfterRunner = false;
+    Start(RunnerThenWait, ReturningTitle);
+    Tick();
+    EXPECT_EQ(gRunnerResult, 5u);
+    EXPECT_TRUE(gAfterRunner);
+    EXPECT_FALSE(SessionRunning());
     EXPECT_FALSE(GameFinished(host_));
 }
 
 TEST(SessionDeathTest, TransitionWithoutRunnerAborts) {
-    ResetSessionRunner();
-    EXPECT_EQ(RunSessions(nullptr, BattleSession), kSessionRefused);
+    ResetSessionRunnerState();
+    EXPECT_EQ(RunSessions(), kSessionRefused);  // no game bound
     EXPECT_DEATH(TransitionToTitle(), "");
     EXPECT_DEATH(TransitionToBattle(), "");
+    EXPECT_DEATH(RestartGameFiber(ReturningEntry), "");  // off the fiber there is no stack to leave
 }
 
 }  // namespace

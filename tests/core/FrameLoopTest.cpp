@@ -2,7 +2,7 @@
 
 #include "core/host/FramePacer.h"
 #include "core/host/PadButtons.h"
-#include "HostTestSupport.h"
+#include "support/HostTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -41,16 +41,16 @@ TEST(FramePacerTest, StepsBacklogAndTotals) {
     }
 }
 
-// The game side of the tests: reads its pads once per vertical blank and notes
-// what it saw at each tick.
+// The game side of the tests: reads port 0's packet once per vertical blank and
+// notes the buttons it saw at each tick.
 std::map<uint64_t, uint32_t> gSeen;
 uint8_t gBuffer0[kPadPacketBytes], gBuffer1[kPadPacketBytes];
 
 void PadReadingEntry() {
     InitPadPorts(gBuffer0, gBuffer1);
     for (;;) {
-        ReadPads();
-        gSeen[GetLogTick()] = GetPadGlobals().held;
+        const uint32_t pressedBits = ~(uint32_t{gBuffer0[2]} << 8 | gBuffer0[3]) & 0xFFFF;
+        gSeen[GetLogTick()] = gBuffer0[0] == 0 ? pressedBits : 0;
         WaitVBlank(0);
     }
 }
@@ -86,7 +86,7 @@ protected:
 
     void Run(GameEntry entry = PadReadingEntry) {
         GameHost host;
-        CreateGameHost(host, {.entry = entry});
+        CreateGameHost(host, {.game = OV::Test::TestGame(entry)});
         HostInput input;
         PrepareHostInput(input, OV::Test::QuietDevices(), settings_.useKeyboardAndGamepad);
         RunFrameLoop(settings_, host, input, nullptr, services_, state_);

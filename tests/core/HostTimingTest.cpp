@@ -1,7 +1,7 @@
-#include "core/host/ConsoleTiming.h"
+#include "core/console/ConsoleTiming.h"
 
-#include "core/UnportedRegistry.h"
-#include "HostTestSupport.h"
+#include "core/console/UnportedRegistry.h"
+#include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ void SoundTimerEntry() {
 
 TEST_F(HostTimingTest, SixtyVerticalBlanksTickTheSoundHandler240Times) {
     gHandlerCalls = 0;
-    CreateGameHost(host_, {.entry = SoundTimerEntry});
+    CreateGameHost(host_, {.game = OV::Test::TestGame(SoundTimerEntry)});
     GameHostTick(host_, {}, true);  // runs up to the first wait
     EXPECT_EQ(gHandlerCalls, 0);
     for (int i = 0; i < 60; ++i) GameHostTick(host_, {}, true);
@@ -107,33 +107,6 @@ TEST_F(HostTimingTest, FrameWorkClockInHorizontalBlanks) {
     StampFrameStart();
     EXPECT_LT(FrameWorkElapsed(), 15734);
     EXPECT_DEATH(HblankUnitsFromNs(-1), "");
-}
-
-TEST_F(HostTimingTest, WaitFrameServicesLoadsAndCountsPlayTime) {
-    static int services = 0;
-    services = 0;
-    GetNeighbourServices().serviceFileLoadSlots = [] { ++services; };
-    PlayTimeClock& clock = GetPlayTimeClock();
-    clock = {58, 59, 59, 98};
-    EXPECT_EQ(WaitFrame(0), 0);
-    EXPECT_EQ(services, 1);
-    EXPECT_EQ(clock.frames, 0);
-    EXPECT_EQ(clock.seconds, 0);
-    EXPECT_EQ(clock.minutes, 0);
-    EXPECT_EQ(clock.hours, 99);
-
-    clock = {58, 59, 59, 99};
-    WaitFrame(0);
-    EXPECT_EQ(clock.hours, 100);
-    EXPECT_EQ(clock.frames + clock.seconds + clock.minutes, 0);
-    WaitFrame(0);
-    EXPECT_EQ(clock.frames, 0);  // stopped at 100 hours
-
-    GetNeighbourServices().framePacing = [] { return uint32_t{4}; };
-    clock = {57, 10, 0, 0};
-    WaitFrame(0);
-    EXPECT_EQ(clock.frames, 0);  // the excess frame is dropped
-    EXPECT_EQ(clock.seconds, 11);
 }
 
 }  // namespace

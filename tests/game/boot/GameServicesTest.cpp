@@ -3,7 +3,7 @@
 #include "content/ContentStore.h"
 #include "content/DiscRead.h"
 #include "core/Log.h"
-#include "core/host/NeighbourServices.h"
+#include "game/boot/FrameWait.h"
 #include "game/boot/ModuleDataTables.h"
 #include "game/field/FileLoad.h"
 #include "game/field/FileLoadCdRequests.h"
@@ -50,12 +50,7 @@ protected:
         Core::SetConsoleLogLevel(console_);
         Core::SetLogLevel(level_);
         SetDiscReadFailureHook(previousHook_);
-        SetFileLoadFrameWait(nullptr);
-        Core::ResetNeighbourServices();
-        ResetFileLoadSlots();
-        ResetCdRequests();
-        ResetGameHeap();
-        ResetBootGlobals();
+        ResetAllGameState();
         Render::ClearConsoleTableBlock();
         Content::DestroyReadFileSet();
     }
@@ -122,10 +117,7 @@ std::vector<DataFolderFile> DataFolderFiles(bool withBoot) {
 TEST_F(DataFolderTest, ModuleDataComesFromTheContentStore) {
     const std::vector<DataFolderFile> files = DataFolderFiles(true);
     Install(files);
-    Core::HostServices services;
-    InstallGameCoreServices(services);
-    ASSERT_TRUE(services.initModuleData);
-    EXPECT_EQ(services.initModuleData(), 0u);
+    EXPECT_EQ(InstallGameCore().initModuleData(), 0u);
     EXPECT_EQ(MainExecutableImage[0], 0x800 % 251);
     EXPECT_EQ(Render::g_ConsoleTableBlock[0], 0x31214 % 251);
     EXPECT_EQ(messages_.back(), fmt::format("module data: {} globals, {} pointer tables ({} symbols) from {} modules; 0 failed",
@@ -148,27 +140,28 @@ TEST_F(DataFolderTest, WithoutAStoreEveryEntryFails) {
     EXPECT_EQ(messages_, std::vector<std::string>{"module data: no extracted data"});
 }
 
-TEST_F(DataFolderTest, FileLoadsThroughTheHostHooksReadExtractedSectors) {
+TEST_F(DataFolderTest, TheGameInterfaceIsCompleteAndFileLoadsReadExtractedSectors) {
     std::string zone(3000, 'z');
     Install({{"MAP/ZONE.ZND", 100, zone}});
-    Core::HostServices services;
-    InstallGameCoreServices(services);
-    SetFileLoadFrameWait(nullptr);  // no host fiber here: the polls run the service directly
-    Core::NeighbourServices& hooks = Core::GetNeighbourServices();
+    const Core::GameInterface game = InstallGameCore();
+    EXPECT_TRUE(CheckGameInterface(game));
+    EXPECT_STREQ(game.discName, "SLUS-07713");
+    EXPECT_EQ(SetFileLoadFrameWait(nullptr), &WaitFrame);  // disc reads wait through the game's frame wait
+    // (no host fiber here: the polls run the service directly)
 
     std::vector<uint8_t> buffer(8192, 0xEE);
-    const int32_t slot = hooks.claimFileLoadSlot(100, 4096);
-    EXPECT_EQ(slot, 0);
-    hooks.queueFileLoadFirst(slot, buffer.data());
+    FileLoadSlot* slot = ClaimFileLoadSlot({100, 4096});
+    EXPECT_EQ(slot, &g_FileLoadSlots[0]);
+    QueueFileLoadFirst(slot, buffer.data());
     int polls = 0;
-    while (hooks.fileLoadSlotState(slot) != kFileLoadDone && polls < 10) {
-        Core::ServiceFileLoadSlots();
+    while (slot->state != kFileLoadDone && polls < 10) {
+        ServiceFileLoadSlots();
         ++polls;
     }
     EXPECT_EQ(polls, 2);
     EXPECT_EQ(buffer[2999], 'z');
     EXPECT_EQ(buffer[3000], 0);  // the rest of the file's last sector reads as zeros
-    hooks.releaseFileLoadSlot(slot);
+    ReleaseFileLoadSlot(slot);
     EXPECT_EQ(g_FileLoadSlots[0].state, kFileLoadFree);
     EXPECT_TRUE(g_endMessages.empty());
 

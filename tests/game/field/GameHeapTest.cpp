@@ -1,7 +1,5 @@
 #include "game/field/GameHeap.h"
 
-#include "core/ConsoleStubs.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -45,7 +43,10 @@ protected:
 };
 
 TEST_F(GameHeapTest, FreshArenaIsOneBlockAndAZeroByteRequestTakesTheTopUnit) {
-    InitGameHeap(Core::GetGameHeapArena(), Core::kGameHeapArenaBytes);
+    uint8_t* arena = GameHeapArena();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(arena) % 16, 0u);
+    EXPECT_EQ(kGameHeapArenaBytes, 16u * 1024 * 1024);
+    InitGameHeap(arena, kGameHeapArenaBytes);
     EXPECT_EQ(FreeList(), (std::vector<FreeBlock>{{0, 699049}}));
 
     void* p = GameHeapAllocTop(0);
