@@ -132,6 +132,7 @@ TEST_F(FrameLoopTest, SpeedTimesStepsDoesNotWrap) {
     clock_.step = 1.0;  // four steps: 4 x 2^30 is 2^32
     settings_.speed = 1u << 30;
     settings_.tickLimit = 3;
+    quitAtPump_ = 10;  // a wrapped count (0 ticks a pass) ends by this quit instead of looping for ever
     Run();
     EXPECT_EQ(ticks_, 3u);
     EXPECT_EQ(state_.passes, 1u);
