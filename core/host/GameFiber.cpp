@@ -25,7 +25,7 @@
 namespace OV::Core {
 namespace {
 
-GameFiber* gCurrent = nullptr;
+GameFiber* g_Current = nullptr;
 
 // AddressSanitizer keeps one record of the running stack; each switch tells it
 // which stack comes next and where the previous one was.
@@ -74,7 +74,7 @@ bool PrepareContext(GameFiber& fiber) {
 }
 
 void GameFiberMain() {
-    GameFiber& fiber = *gCurrent;
+    GameFiber& fiber = *g_Current;
     FinishSwitch(nullptr, &fiber.hostStackBottom, &fiber.hostStackBytes);
     try {
         fiber.entry();
@@ -84,7 +84,7 @@ void GameFiberMain() {
     }
     fiber.finished = true;
     // The fiber's stack is never unwound; it only goes back to the host.
-    for (;;) SwitchToHost(*gCurrent);
+    for (;;) SwitchToHost(*g_Current);
 }
 
 size_t PageBytes() {
@@ -121,8 +121,8 @@ void CreateGameFiber(GameFiber& fiber, GameEntry entry, size_t stackBytes) {
 
 bool ResumeGameFiber(GameFiber& fiber) {
     if (fiber.finished || !fiber.created) return false;
-    GameFiber* const previous = gCurrent;
-    gCurrent = &fiber;
+    GameFiber* const previous = g_Current;
+    g_Current = &fiber;
     fiber.started = true;
     for (;;) {
         void* fakeStack = nullptr;
@@ -136,7 +136,7 @@ bool ResumeGameFiber(GameFiber& fiber) {
             std::abort();
         }
     }
-    gCurrent = previous;
+    g_Current = previous;
     if (fiber.failure) {
         std::exception_ptr failure = std::exchange(fiber.failure, nullptr);
         std::rethrow_exception(failure);
@@ -145,11 +145,11 @@ bool ResumeGameFiber(GameFiber& fiber) {
 }
 
 void RestartGameFiber(GameEntry entry) {
-    if (gCurrent == nullptr || !IsOnGameFiber() || entry == nullptr) {
+    if (g_Current == nullptr || !IsOnGameFiber() || entry == nullptr) {
         LogFormatPlain(LogLevel::Error, "fiber", "fiber restart outside the game fiber");
         std::abort();
     }
-    GameFiber& fiber = *gCurrent;
+    GameFiber& fiber = *g_Current;
     fiber.restartEntry = entry;
     // No fake-stack save: the sanitizer drops the frames of the stack being left.
     StartSwitch(nullptr, fiber.hostStackBottom, fiber.hostStackBytes);
@@ -158,19 +158,19 @@ void RestartGameFiber(GameEntry entry) {
 }
 
 void YieldToHost() {
-    if (gCurrent != nullptr && IsOnGameFiber()) SwitchToHost(*gCurrent);
+    if (g_Current != nullptr && IsOnGameFiber()) SwitchToHost(*g_Current);
 }
 
 bool IsOnGameFiber() {
-    if (gCurrent == nullptr || gCurrent->mapping == nullptr) return false;
+    if (g_Current == nullptr || g_Current->mapping == nullptr) return false;
     // The running stack is the fiber's when a local lies inside its mapping.
     const char* here = reinterpret_cast<const char*>(__builtin_frame_address(0));
-    const char* low = static_cast<const char*>(gCurrent->mapping);
-    return here >= low && here < low + gCurrent->mappingBytes;
+    const char* low = static_cast<const char*>(g_Current->mapping);
+    return here >= low && here < low + g_Current->mappingBytes;
 }
 
 void DestroyGameFiber(GameFiber& fiber) {
-    if (gCurrent == &fiber) gCurrent = nullptr;
+    if (g_Current == &fiber) g_Current = nullptr;
     if (fiber.mapping != nullptr) {
 #if defined(OV_FIBER_ASAN)
         // Frames abandoned on the stack leave their red zones behind; clear them so
@@ -182,6 +182,6 @@ void DestroyGameFiber(GameFiber& fiber) {
     fiber = GameFiber{};
 }
 
-GameFiber* CurrentGameFiber() { return gCurrent; }
+GameFiber* CurrentGameFiber() { return g_Current; }
 
 }  // namespace OV::Core

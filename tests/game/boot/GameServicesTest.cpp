@@ -41,15 +41,13 @@ protected:
             if (r.channel == "content") messages_.emplace_back(r.message);
         });
         g_endMessages.clear();
-        previousHook_ = SetDiscReadFailureHook(&RecordEnd);
-        ResetFileLoadSlots();
-        ResetCdRequests();
+        ResetAllGameState();
+        SetDiscReadFailureHook(&RecordEnd);
     }
     void TearDown() override {
         Core::SetLogSink({});
         Core::SetConsoleLogLevel(console_);
         Core::SetLogLevel(level_);
-        SetDiscReadFailureHook(previousHook_);
         ResetAllGameState();
         Render::ClearConsoleTableBlock();
         Content::DestroyReadFileSet();
@@ -73,7 +71,6 @@ protected:
 private:
     Core::LogLevel level_ = Core::LogLevel::Info;
     Core::LogLevel console_ = Core::LogLevel::Info;
-    DiscReadFailureHook previousHook_ = nullptr;
 };
 
 // Every module the tables name: the boot executable with patterned bytes (its

@@ -1,6 +1,7 @@
 #include "game/field/FileLoad.h"
 
 #include "core/Log.h"
+#include "game/field/FieldState.h"
 #include "game/field/FileLoadCdRequests.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +40,13 @@ struct LogLine {
 class FileLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetFileLoadSlots();
-        ResetCdRequests();
+        ResetFieldState();
         g_reads.clear();
         g_endMessages.clear();
         g_failingSector = -1;
-        previousReader_ = SetDiscSectorReader(&FakeReader);
-        previousHook_ = SetDiscReadFailureHook(&RecordEnd);
-        previousDescriber_ = SetDiscSectorDescriber(&DescribeSector);
+        SetDiscSectorReader(&FakeReader);
+        SetDiscReadFailureHook(&RecordEnd);
+        SetDiscSectorDescriber(&DescribeSector);
         previousLevel_ = Core::GetLogLevel();
         Core::SetLogLevel(Core::LogLevel::Debug);
         previousConsole_ = Core::SetConsoleLogLevel(Core::LogLevel::Off);
@@ -58,20 +58,12 @@ protected:
         Core::SetLogSink({});
         Core::SetConsoleLogLevel(previousConsole_);
         Core::SetLogLevel(previousLevel_);
-        SetDiscSectorReader(previousReader_);
-        SetDiscReadFailureHook(previousHook_);
-        SetDiscSectorDescriber(previousDescriber_);
-        SetFileLoadFrameWait(nullptr);
-        ResetFileLoadSlots();
-        ResetCdRequests();
+        ResetFieldState();
     }
 
     std::vector<LogLine> lines_;
 
 private:
-    DiscSectorReader previousReader_ = nullptr;
-    DiscReadFailureHook previousHook_ = nullptr;
-    DiscSectorDescriber previousDescriber_ = nullptr;
     Core::LogLevel previousLevel_ = Core::LogLevel::Info;
     Core::LogLevel previousConsole_ = Core::LogLevel::Info;
 };

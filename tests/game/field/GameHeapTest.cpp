@@ -1,5 +1,7 @@
 #include "game/field/GameHeap.h"
 
+#include "game/field/FieldState.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -39,7 +41,7 @@ uint32_t BlockUnits(const void* data) { return (static_cast<const GameHeapBlock*
 
 class GameHeapTest : public ::testing::Test {
 protected:
-    void TearDown() override { ResetGameHeap(); }
+    void TearDown() override { ResetFieldState(); }
 };
 
 TEST_F(GameHeapTest, FreshArenaIsOneBlockAndAZeroByteRequestTakesTheTopUnit) {
