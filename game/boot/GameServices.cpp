@@ -9,6 +9,7 @@
 #include "game/field/CombatLab.h"
 #include "game/field/FieldState.h"
 #include "game/field/FileLoad.h"
+#include "game/save/SaveStorage.h"
 
 namespace OV::Game {
 namespace {
@@ -52,6 +53,7 @@ void ResetBootState() {
 void ResetAllGameState() {
     ResetBootState();
     ResetFieldState();
+    Save::ResetSaveStorageState();
 }
 
 }  // namespace OV::Game
