@@ -1,9 +1,6 @@
 #include "game/boot/Pads.h"
 
-#include "core/console/PadPorts.h"
 #include "game/boot/SubsystemStandIns.h"
-
-#include "core/Log.h"
 
 #include <algorithm>
 

@@ -74,7 +74,7 @@ int32_t StopVibration(int32_t slot, int32_t id);
 void ResetVibration();
 void UpdateVibration();
 
-// The game's receive buffers and actuator alignment table.
+// The actuator alignment table the game registers, and its vibration presets.
 extern const uint8_t kActuatorAlignment[6];
 extern const uint8_t kVibrationPresetTable[24];
 
