@@ -14,6 +14,7 @@ bool g_ReturnReported = false;
 }  // namespace
 
 void CreateGameHost(GameHost& host, const GameHostSettings& settings) {
+    if (Status complete = CheckGameInterface(settings.game); !complete) throw std::runtime_error(complete.ErrorText());
     host.disc = settings.disc;
     host.saveDirectory = settings.saveDirectory;
     host.ticks = 0;

@@ -31,7 +31,7 @@ struct GameHost {
 };
 
 // Raises std::runtime_error("Required module data initialization failed") when a
-// module-data entry fails.
+// module-data entry fails, and the interface check's message for an incomplete game.
 void CreateGameHost(GameHost& host, const GameHostSettings& settings);
 void GameHostTick(GameHost& host, const HostPadState& pad, bool connected);
 bool GameFinished(const GameHost& host);

@@ -140,8 +140,10 @@ void RestartedEntry() {
 void Deep(int levels) {
     volatile char pad[512];
     pad[0] = static_cast<char>(levels);
-    if (levels == 0) RestartGameFiber(RestartedEntry);
-    Deep(levels - 1);
+    if (levels > 0)
+        Deep(levels - 1);
+    else
+        RestartGameFiber(RestartedEntry);
     pad[1] = pad[0];  // keeps the call from becoming a jump
 }
 
