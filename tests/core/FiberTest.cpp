@@ -140,6 +140,7 @@ void RestartedEntry() {
 void Deep(int levels) {
     volatile char pad[512];
     pad[0] = static_cast<char>(levels);
+    if (levels < 0) return;  // (never: the restart leaves the stack)
     if (levels > 0)
         Deep(levels - 1);
     else
