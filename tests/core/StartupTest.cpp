@@ -18,12 +18,12 @@ using OV::Test::TempDir;
 
 namespace {
 
-uint64_t gEntryBlanks = 0;
+uint64_t g_EntryBlanks = 0;
 
 void CountingEntry() {
     for (;;) {
         WaitVBlank(0);
-        ++gEntryBlanks;
+        ++g_EntryBlanks;
     }
 }
 
@@ -41,7 +41,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("OV_DISC");
-        gEntryBlanks = 0;
+        g_EntryBlanks = 0;
         minimum_ = GetLogLevel();
         console_ = SetConsoleLogLevel(LogLevel::Off);
         OV::Test::WriteFile(data_ / "files.tsv", "");
@@ -177,7 +177,7 @@ TEST_F(StartupTest, CommandLinesGiveTheirErrorsAndExitCodes) {
 TEST_F(StartupTest, FramesRunsExactlyThatManyTicksOfTheGame) {
     clock_.step = 0.05;  // three steps a pass
     EXPECT_EQ(Run({"--data", "{data}", "--frames", "10", "--speed", "2"}), 0);
-    EXPECT_EQ(gEntryBlanks, 9u);  // the tenth tick's wait has not returned yet
+    EXPECT_EQ(g_EntryBlanks, 9u);  // the tenth tick's wait has not returned yet
 }
 
 TEST_F(StartupTest, DeviceFailuresShowTheirBoxes) {
@@ -220,7 +220,7 @@ TEST_F(StartupTest, IncompleteGameInterfaceIsRefusedByName) {
         EXPECT_EQ(printed_, std::vector<std::string>{"game interface: " + name + " is not set"});
     }
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_EQ(gEntryBlanks, 0u);
+    EXPECT_EQ(g_EntryBlanks, 0u);
 }
 
 TEST_F(StartupTest, FailedModuleDataStopsTheStart) {
@@ -229,7 +229,7 @@ TEST_F(StartupTest, FailedModuleDataStopsTheStart) {
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].title, "Game startup failed");
     EXPECT_EQ(boxes_[0].text, "Required module data initialization failed");
-    EXPECT_EQ(gEntryBlanks, 0u);
+    EXPECT_EQ(g_EntryBlanks, 0u);
 }
 
 TEST_F(StartupTest, DiscAndDataAreFoundFromOptionsAndEnvironment) {

@@ -21,8 +21,8 @@
 namespace OV::Game {
 namespace {
 
-std::vector<std::string> g_endMessages;
-void RecordEnd(const std::string& message) { g_endMessages.push_back(message); }
+std::vector<std::string> g_EndMessages;
+void RecordEnd(const std::string& message) { g_EndMessages.push_back(message); }
 
 struct DataFolderFile {
     std::string path;
@@ -40,7 +40,7 @@ protected:
         Core::SetLogSink([this](const Core::LogRecord& r) {
             if (r.channel == "content") messages_.emplace_back(r.message);
         });
-        g_endMessages.clear();
+        g_EndMessages.clear();
         ResetAllGameState();
         SetDiscReadFailureHook(&RecordEnd);
     }
@@ -160,12 +160,12 @@ TEST_F(DataFolderTest, TheGameInterfaceIsCompleteAndFileLoadsReadExtractedSector
     EXPECT_EQ(buffer[3000], 0);  // the rest of the file's last sector reads as zeros
     ReleaseFileLoadSlot(slot);
     EXPECT_EQ(g_FileLoadSlots[0].state, kFileLoadFree);
-    EXPECT_TRUE(g_endMessages.empty());
+    EXPECT_TRUE(g_EndMessages.empty());
 
     // A read that runs past the extracted files names the file it started in.
     EXPECT_EQ(ReadDiscSync(101, 8192, buffer.data()), 0u);
-    ASSERT_EQ(g_endMessages.size(), 1u);
-    EXPECT_NE(g_endMessages[0].find("MAP/ZONE.ZND (sector 101, 8192 bytes)"), std::string::npos);
+    ASSERT_EQ(g_EndMessages.size(), 1u);
+    EXPECT_NE(g_EndMessages[0].find("MAP/ZONE.ZND (sector 101, 8192 bytes)"), std::string::npos);
 }
 
 }  // namespace

@@ -76,31 +76,31 @@ TEST_F(PadTest, ReadPadsMasksSticksAndRepeat) {
     EXPECT_EQ(repeats, (std::vector<int>{10, 12, 14}));
 }
 
-int gSoftResets = 0;
+int g_SoftResets = 0;
 
 TEST_F(PadTest, SoftResetOnTheSixButtonCombination) {
-    gSoftResets = 0;
-    SetSoftResetHandler([] { ++gSoftResets; });
+    g_SoftResets = 0;
+    SetSoftResetHandler([] { ++g_SoftResets; });
     PadGlobals& pads = GetPadGlobals();
     const uint32_t five = PadButton::L2 | PadButton::R2 | PadButton::L1 | PadButton::R1 | PadButton::Select;
     const uint32_t six = five | PadButton::Start;
 
     SetSoftResetEnabled(false);
     Frame(six);
-    EXPECT_EQ(gSoftResets, 0);
+    EXPECT_EQ(g_SoftResets, 0);
     Frame(0);
 
     SetSoftResetEnabled(true);
     pads.monoSoundOption = 1;
     Core::g_PadPorts.vibrationOption = 0;
     Frame(five);
-    EXPECT_EQ(gSoftResets, 0);
+    EXPECT_EQ(g_SoftResets, 0);
     Frame(six);
-    EXPECT_EQ(gSoftResets, 1);
+    EXPECT_EQ(g_SoftResets, 1);
     EXPECT_EQ(pads.monoSoundOption, 0);
     EXPECT_EQ(Core::g_PadPorts.vibrationOption, 1);
     Frame(six);  // still held: no second reset
-    EXPECT_EQ(gSoftResets, 1);
+    EXPECT_EQ(g_SoftResets, 1);
 }
 
 TEST_F(PadTest, ActuatorSetupAndRumbleStrengths) {
