@@ -71,7 +71,7 @@ HostServices MakeHostServices() {
     // itself by the host's vertical blanks and reads the host's pads.
     OV::Render::SetMovieSoundOutput(&OV::Audio::NativeMovieSoundOutput());
     OV::Render::SetTitleMovieHost({&OV::Core::WaitVBlank, &OV::Game::ReadPads,
-                                   [] { return OV::Game::GetPadGlobals().pressed; }});
+                                   [] { return OV::Game::g_Pads.pressed; }});
 
     // XA tracks are found by sector in the extracted data folder.
     OV::Audio::SetXaTrackLookup([](int64_t sector) -> std::optional<OV::Audio::XaTrackEntry> {

@@ -17,9 +17,10 @@ const uint8_t kVibrationPresetTable[24] = {
     0x00,
 };
 
+PadGlobals g_Pads;
+
 namespace {
 
-PadGlobals g_Pads;
 SoftResetHandler g_SoftReset = nullptr;
 
 constexpr int32_t kConnectedState = 6;
@@ -65,8 +66,6 @@ void WriteActuators(int32_t levelA, int32_t levelB) {
 }
 
 }  // namespace
-
-PadGlobals& GetPadGlobals() { return g_Pads; }
 
 void ResetPadsState() {
     g_Pads = PadGlobals{};

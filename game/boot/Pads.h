@@ -50,7 +50,8 @@ struct PadGlobals {
     bool softResetEnabled = false;
 };
 
-PadGlobals& GetPadGlobals();
+extern PadGlobals g_Pads;
+
 // Records, masks, vibration and the soft-reset handler back to their start-up state.
 void ResetPadsState();
 

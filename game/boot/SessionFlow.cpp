@@ -106,7 +106,7 @@ void InitTitleSession() {
     ResetVibration();
     g_Session.inGameSessionActive = false;
     InitPadActuators();
-    GetPadGlobals().holdCounters = {};
+    g_Pads.holdCounters = {};
     g_PlayTime = PlayTimeClock{};
     standIns.clearLoadedFromSaveFlag();
 }

@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(PadTest, ReadPadsMasksSticksAndRepeat) {
-    PadGlobals& pads = GetPadGlobals();
+    PadGlobals& pads = g_Pads;
     ReadPads();  // no pad data yet
     EXPECT_EQ(pads.raw, 0u);
     EXPECT_EQ(pads.records[0].leftX, 128);
@@ -81,7 +81,7 @@ int g_SoftResets = 0;
 TEST_F(PadTest, SoftResetOnTheSixButtonCombination) {
     g_SoftResets = 0;
     SetSoftResetHandler([] { ++g_SoftResets; });
-    PadGlobals& pads = GetPadGlobals();
+    PadGlobals& pads = g_Pads;
     const uint32_t five = PadButton::L2 | PadButton::R2 | PadButton::L1 | PadButton::R1 | PadButton::Select;
     const uint32_t six = five | PadButton::Start;
 
@@ -105,7 +105,7 @@ TEST_F(PadTest, SoftResetOnTheSixButtonCombination) {
 
 TEST_F(PadTest, ActuatorSetupAndRumbleStrengths) {
     LogRecorder log;
-    PadGlobals& pads = GetPadGlobals();
+    PadGlobals& pads = g_Pads;
     HostPadState analog;
     analog.analogConnected = true;
     Core::FeedPadPort(0, analog, true);
@@ -145,7 +145,7 @@ TEST_F(PadTest, ActuatorSetupAndRumbleStrengths) {
 }
 
 TEST_F(PadTest, PresetVibrationEnvelope) {
-    PadGlobals& pads = GetPadGlobals();
+    PadGlobals& pads = g_Pads;
     pads.records[0].vibrationCapable = 7;
     EXPECT_EQ(StartVibrationPreset(1), 1);  // out of range: the count
     EXPECT_EQ(StartVibrationPreset(0), 1);
@@ -163,7 +163,7 @@ TEST_F(PadTest, PresetVibrationEnvelope) {
 }
 
 TEST_F(PadTest, VibrationSlotsMixAndClamp) {
-    PadGlobals& pads = GetPadGlobals();
+    PadGlobals& pads = g_Pads;
     pads.records[0].vibrationCapable = 7;
     static const uint8_t full[] = {3, 50, 255, 50, 255, 0, 0};
     EXPECT_EQ(StartVibration(full, 255, 5), 1);

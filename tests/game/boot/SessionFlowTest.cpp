@@ -118,7 +118,7 @@ TEST_F(SessionFlowTest, GameMainMovesThroughTitleBattleAndEnding) {
     EXPECT_FALSE(g_Session.endingClearPending);  // cleared again by the title after the ending
     EXPECT_TRUE(g_Session.inGameSessionActive);
     EXPECT_EQ(g_Session.sessionStartKind, 2u);
-    EXPECT_TRUE(GetPadGlobals().softResetEnabled);
+    EXPECT_TRUE(g_Pads.softResetEnabled);
     EXPECT_EQ(g_PlayTime.hours + g_PlayTime.minutes, 0);  // cleared by the title initialisation
     EXPECT_EQ(log.Count("boot", "native session transition: battle"), 1u);
     EXPECT_EQ(log.Count("boot", "native session transition: title"), 2u);
