@@ -2,6 +2,8 @@
 
 #include "content/ContentStore.h"
 
+#include <fmt/format.h>
+
 namespace OV::Content {
 
 ModuleFileReader ContentStoreModuleFileReader() {
@@ -14,9 +16,9 @@ ModuleFileReader ContentStoreModuleFileReader() {
     };
 }
 
-int32_t InitModuleDataFromContentStore(const ModuleDataTables& tables) {
+int32_t InitModuleDataFromContentStore(const ModuleDataSet& set) {
     const ModuleFileReader reader = ContentStoreModuleFileReader();
-    return InitModuleData(tables, &reader);
+    return InitModuleData(set, &reader);
 }
 
 }  // namespace OV::Content

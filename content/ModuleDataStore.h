@@ -10,6 +10,6 @@ namespace OV::Content {
 ModuleFileReader ContentStoreModuleFileReader();
 
 // InitModuleData over the installed content store (none: every entry fails).
-int32_t InitModuleDataFromContentStore(const ModuleDataTables& tables);
+int32_t InitModuleDataFromContentStore(const ModuleDataSet& set);
 
 }  // namespace OV::Content
