@@ -46,7 +46,7 @@ struct XaTrackEntry {
 
 // None without a content store (no data folder loaded).
 std::optional<XaTrackEntry> FindXaTrack(int64_t sector) {
-    const Content::ContentStore* store = Content::ContentStore::Instance();
+    const Content::ContentStore* store = Content::InstalledContentStore();
     if (!store || sector < 0 || sector > int64_t{UINT32_MAX}) return std::nullopt;
     const Content::ContentEntry* entry = store->FindBySector(static_cast<uint32_t>(sector));
     if (!entry) return std::nullopt;
@@ -185,6 +185,15 @@ int SetXaMixAttenuation(uint32_t value) {
     g_attenuation = static_cast<uint8_t>(value);
     PublishXaVolume();
     return 0;
+}
+
+void ResetXaPlayback() {
+    StopTrack();
+    g_attenuation = 127;
+    g_cdVolume = 0;
+    g_mono = false;
+    g_gameHooks = XaGameHooks{};
+    g_xa.packedVolume.store(0, std::memory_order_release);
 }
 
 void StopXaPlayback() {

@@ -37,4 +37,8 @@ uint32_t XaPackedVolume();
 uint64_t XaTrackFrames();
 uint64_t XaTrackPosition();
 
+// Stops the track without telling the game and clears the volume state and game
+// hooks (part of ResetAudioState).
+void ResetXaPlayback();
+
 }  // namespace OV::Audio

@@ -7,7 +7,7 @@
 namespace OV::Content {
 
 ModuleFileReader ContentStoreModuleFileReader() {
-    const ContentStore* store = ContentStore::Instance();
+    const ContentStore* store = InstalledContentStore();
     if (store == nullptr) return {};
     return [store](std::string_view path) -> Core::Result<std::vector<uint8_t>> {
         const ContentEntry* entry = store->FindByPath(path);

@@ -6,7 +6,7 @@
 
 namespace OV::Content {
 
-// A reader over ContentStore::Instance(); empty when no store is installed.
+// A reader over InstalledContentStore(); empty when no store is installed.
 ModuleFileReader ContentStoreModuleFileReader();
 
 // InitModuleData over the installed content store (none: every entry fails).

@@ -67,9 +67,8 @@ void InstallSubsystems(HostServices& services) {
 
     // The movie's soundtrack plays through the native mix; the title movie paces
     // itself by the host's vertical blanks and reads the host's pads.
-    OV::Render::SetMovieSoundOutput(&OV::Audio::NativeMovieSoundOutput());
-    OV::Render::SetTitleMovieHost({&OV::Core::WaitVBlank, &OV::Core::ReadPads,
-                                   [] { return OV::Core::GetPadGlobals().pressed; }});
+    OV::Render::InstallMovieHost({&OV::Audio::NativeMovieSoundOutput(), &OV::Core::WaitVBlank, &OV::Core::ReadPads,
+                                  [] { return OV::Core::GetPadGlobals().pressed; }});
 
     OV::Game::InstallGameCoreServices(services);
 }

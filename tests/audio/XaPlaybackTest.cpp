@@ -1,6 +1,8 @@
+#include "audio/AudioState.h"
 #include "audio/NativeMixOutput.h"
 #include "audio/XaPlayback.h"
 #include "audio/formats/XaTrack.h"
+#include "content/ContentState.h"
 #include "content/ContentStore.h"
 #include "core/Log.h"
 
@@ -57,6 +59,7 @@ protected:
                       "1000\t204800\traw\tSOUND/VOICE.XA\n"
                       "2000\t1024000\traw\tSOUND/MUSIC.XA\n"
                       "3000\t204800\traw\tDATA.BIN\n");
+        ResetAudioState();
         ASSERT_TRUE(Content::LoadContentStore(dir.Path()));
         output = std::make_unique<NativeMixOutput>(false);
         ASSERT_TRUE(output->Open().Ok());
@@ -64,6 +67,8 @@ protected:
     }
     void TearDown() override {
         output.reset();
+        ResetAudioState();
+        Content::ResetContentState();
         Core::SetLogSink(previous_);
     }
 
@@ -88,7 +93,6 @@ protected:
     std::mutex mutex_;
     std::vector<std::string> messages_;
     Core::LogSink previous_;
-    Content::ScopedContentStore store_;
 };
 
 TEST_F(XaPlaybackTest, TheConvertedTrackLiesUnderTheDataFolder) {
@@ -212,6 +216,28 @@ TEST_F(XaPlaybackTest, RefusedRequests) {
     EXPECT_TRUE(Logged("invalid XA mix attenuation: 256"));
     EXPECT_EQ(SetXaMixAttenuation(64), 0);
     EXPECT_EQ((XaPackedVolume() >> 16) & 0xFF, 64u);
+}
+
+TEST_F(XaPlaybackTest, TheGameHooksHearTheVolumeAndTheStopUntilReset) {
+    WriteFlac(Flac("SOUND/VOICE.XA"), std::vector<int16_t>(4800, 0), 1, 48000);
+    static int32_t volume = -1;
+    static int stops = 0;
+    volume = -1;
+    stops = 0;
+    InstallXaGameHooks({[](int32_t v) { volume = v; }, [] { ++stops; }});
+    ASSERT_TRUE(StartXaPlayback(1000, 0x1234));
+    EXPECT_EQ(volume, 0x1234);
+    EXPECT_EQ(XaPackedVolume() & 0xFFFF, 0u);  // the driver sets the CD volume, not the request
+    StopXaPlayback();
+    EXPECT_EQ(stops, 1);
+
+    ResetAudioState();
+    EXPECT_EQ(XaPackedVolume(), 0u);
+    ASSERT_TRUE(StartXaPlayback(1000, 0x1234));
+    EXPECT_EQ(XaPackedVolume() & 0xFFFF, 0x1234u);
+    StopXaPlayback();
+    EXPECT_EQ(volume, 0x1234);
+    EXPECT_EQ(stops, 1);
 }
 
 TEST_F(XaPlaybackTest, NeedsAnOpenDevice) {

@@ -1,5 +1,6 @@
 #include "game/boot/GameServices.h"
 
+#include "content/ContentState.h"
 #include "content/ContentStore.h"
 #include "content/DiscRead.h"
 #include "core/Log.h"
@@ -9,6 +10,7 @@
 #include "game/field/FileLoad.h"
 #include "game/field/FileLoadCdRequests.h"
 #include "game/field/GameHeap.h"
+#include "render/RenderState.h"
 #include "render/math/MathTables.h"
 #include "support/SyntheticModules.h"
 #include "support/TempDir.h"
@@ -43,6 +45,7 @@ protected:
             if (r.channel == "content") messages_.emplace_back(r.message);
         });
         g_endMessages.clear();
+        Content::ResetContentState();
         previousHook_ = SetDiscReadFailureHook(&RecordEnd);
         ResetFileLoadSlots();
         ResetCdRequests();
@@ -58,8 +61,8 @@ protected:
         ResetCdRequests();
         ResetGameHeap();
         ResetBootGlobals();
-        Render::ClearConsoleTableBlock();
-        Content::DestroyReadFileSet();
+        Render::ResetRenderState();
+        Content::ResetContentState();
     }
 
     void Install(const std::vector<DataFolderFile>& files) {
@@ -74,7 +77,6 @@ protected:
     }
 
     OV::Test::TempDir dir_;
-    Content::ScopedContentStore scope_;
     std::vector<std::string> messages_;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/boot/BootImage.h"
+#include "render/RenderState.h"
 #include "render/math/MathTables.h"
 #include "support/SyntheticModules.h"
 
@@ -172,7 +173,7 @@ protected:
         Core::SetConsoleLogLevel(console_);
         Core::SetLogLevel(level_);
         ResetBootGlobals();
-        Render::ClearConsoleTableBlock();
+        Render::ResetRenderState();
     }
 
     // Initialises the set from its synthetic modules and checks every table's entries.
