@@ -1,6 +1,7 @@
 #include "game/boot/GameServices.h"
 
 #include "core/console/ConsoleTiming.h"
+#include "game/boot/BootImage.h"
 #include "game/boot/FrameWait.h"
 #include "game/boot/ModuleDataTables.h"
 #include "game/boot/Pads.h"
@@ -47,7 +48,7 @@ void ResetBootState() {
     ResetSessionFlowState();
     ResetFrameWaitState();
     ResetPadsState();
-    ResetBootGlobals();
+    ClearBootImage();
 }
 
 void ResetAllGameState() {
