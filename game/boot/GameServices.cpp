@@ -11,6 +11,19 @@
 #include "game/field/FieldState.h"
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
+#include "game/actors/ActorsStandIn.h"
+#include "game/ai/AiStandIn.h"
+#include "game/camera/CameraStandIn.h"
+#include "game/combat/CombatStandIn.h"
+#include "game/crates/CratesStandIn.h"
+#include "game/doors/DoorsStandIn.h"
+#include "game/effects/EffectsStandIn.h"
+#include "game/event/EventScriptsStandIn.h"
+#include "game/mechanisms/MechanismsStandIn.h"
+#include "game/menus/MenusStandIn.h"
+#include "game/rooms/RoomsStandIn.h"
+#include "game/screens/ScreensStandIn.h"
+#include "game/sound/SoundStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -31,7 +44,7 @@ Core::GameInterface InstallGameCore() {
     SetFileLoadFrameWait(&WaitFrame);
     return Core::GameInterface{
         .discName = kDiscName,
-        .entry = WaitingGameEntry,
+        .entry = GameMain,
         .titleSession = RunTitleSession,
         .battleSession = RunBattleSession,
         .initModuleData = [] { return static_cast<uint32_t>(InitModuleData()); },
@@ -55,6 +68,20 @@ void ResetAllGameState() {
     ResetBootState();
     ResetFieldState();
     Save::ResetSaveStorageState();
+    // Stand-ins of the subsystems the in-game frame calls that are not built yet.
+    ResetRoomsStandInState();
+    ResetActorsStandInState();
+    ResetCameraStandInState();
+    ResetEventScriptsStandInState();
+    ResetCombatStandInState();
+    ResetAiStandInState();
+    ResetEffectsStandInState();
+    ResetMenusStandInState();
+    ResetScreensStandInState();
+    ResetSoundStandInState();
+    ResetMechanismsStandInState();
+    ResetCratesStandInState();
+    ResetDoorsStandInState();
 }
 
 }  // namespace OV::Game

@@ -3,8 +3,9 @@
 
 namespace OV::Game {
 
-// File-load slots, disc requests, the game heap, the field-frame mark and the
-// disc-read seams back to their start-up state.
+// File-load slots, disc requests, the game heap, the field-frame mark, the
+// disc-read seams, random numbers, map progress and the in-game frame (view
+// context, transitions, modes, loop) back to their start-up state.
 void ResetFieldState();
 
 }  // namespace OV::Game

@@ -1,0 +1,22 @@
+#pragma once
+// Stand-in for the effect manager until it lands: no effect ever runs.
+
+#include <cstdint>
+
+namespace OV::Game {
+
+struct EffectsStandIn {
+    int32_t busyFlags = 0;  // what StepEffectManager returns
+    int32_t managerSteps = 0, scanlineSteps = 0, phasesLaunched = 0;
+};
+extern EffectsStandIn g_EffectsStandIn;
+
+int32_t StepEffectManager();
+void UpdateScanlineWave();
+void ResetEffectManager();
+int32_t CanLaunchEffectPhase();
+void LaunchEffectPhase(int32_t phase);
+
+void ResetEffectsStandInState();
+
+}  // namespace OV::Game

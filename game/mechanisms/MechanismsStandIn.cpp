@@ -1,0 +1,20 @@
+#include "game/mechanisms/MechanismsStandIn.h"
+
+namespace OV::Game {
+
+MechanismsStandIn g_MechanismsStandIn;
+
+void StepMovingPlatforms() { ++g_MechanismsStandIn.platformSteps; }
+void ClearLootQueue() { g_MechanismsStandIn.lootHead = nullptr; }
+const void* GetLootQueueHead() { return g_MechanismsStandIn.lootHead; }
+void ToggleRoomSwitch(RoomContainerRecord*) { ++g_MechanismsStandIn.switchToggles; }
+void ClearDelayedActions() { ++g_MechanismsStandIn.delayedClears; }
+void MarkTileEventDone(void*) { ++g_MechanismsStandIn.tileEventsDone; }
+RoomContainerRecord* GetRoomContainerRecords(int32_t* count) {
+    if (count != nullptr) *count = 0;
+    return nullptr;
+}
+
+void ResetMechanismsStandInState() { g_MechanismsStandIn = MechanismsStandIn{}; }
+
+}  // namespace OV::Game

@@ -1,0 +1,19 @@
+#pragma once
+// Stand-in for the sound driver's field calls until it lands: sounds are only counted.
+
+#include <cstdint>
+#include <vector>
+
+namespace OV::Game {
+
+struct SoundStandIn {
+    std::vector<int32_t> played;  // sound ids, in order
+};
+extern SoundStandIn g_SoundStandIn;
+
+void PlaySfx(int32_t group, int32_t sound);
+void ResetSoundSlots();
+
+void ResetSoundStandInState();
+
+}  // namespace OV::Game
