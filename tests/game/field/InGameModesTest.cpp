@@ -1,0 +1,173 @@
+#include "game/field/InGameModes.h"
+
+#include "game/boot/GameServices.h"
+#include "game/boot/Pads.h"
+#include "game/combat/CombatStandIn.h"
+#include "game/doors/DoorsStandIn.h"
+#include "game/event/EventScriptsStandIn.h"
+#include "game/mechanisms/MechanismsStandIn.h"
+#include "game/menus/MenusStandIn.h"
+#include "game/screens/ScreensStandIn.h"
+#include "game/sound/SoundStandIn.h"
+#include "support/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+class InGameModesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllGameState();
+        g_InGameMode = kModeFreeMovement;
+    }
+    void TearDown() override { ResetAllGameState(); }
+    // One frame of the mode handler with these buttons newly pressed (and held).
+    void Frame(uint32_t pressed, uint32_t held = 0) {
+        g_Pads.pressed = pressed;
+        g_Pads.held = pressed | held;
+        RunInGameModeHandler();
+    }
+};
+
+TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
+    struct Case {
+        const char* name;
+        bool drawn;
+        uint32_t banBits;
+        int32_t menuBlock;
+        uint32_t pressed;
+        std::vector<int32_t> sounds;
+        int32_t mode, combatActions, stanceToggles;
+    };
+    const Case cases[] = {
+        {"attack", true, 0, 0, kPadCircle, {9}, kModeAction, 1, 0},
+        {"banned", true, 0x20, 0, kPadCircle, {12}, kModeFreeMovement, 0, 0},
+        {"banned, then Cross in the same frame", true, 0x20, 0, kPadCircle | kPadCross, {12}, kModeStanceChange, 0, 1},
+        {"menu blocked", true, 0, 1, kPadCircle, {12}, kModeFreeMovement, 0, 0},
+        {"sheathed draws the weapon", false, 0, 0, kPadCircle, {}, kModeStanceChange, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ResetAllGameState();
+        g_InGameMode = kModeFreeMovement;
+        g_ActorsStandIn.weaponDrawn = c.drawn;
+        g_CombatStandIn.actionBanBits = c.banBits;
+        g_CombatStandIn.menuBlockWord = c.menuBlock;
+        Frame(c.pressed);
+        EXPECT_EQ(g_SoundStandIn.played, c.sounds) << c.name;
+        EXPECT_EQ(g_InGameMode, c.mode) << c.name;
+        EXPECT_EQ(g_CombatStandIn.combatActions, c.combatActions) << c.name;
+        EXPECT_EQ(g_ActionBegun, c.combatActions) << c.name;
+        EXPECT_EQ(g_ActorsStandIn.stanceToggles, c.stanceToggles) << c.name;
+    }
+}
+
+TEST_F(InGameModesTest, TriangleWhileMovingOpensTheMenuInTheFirstStillFrame) {
+    g_MenusStandIn.acceptMenu = 1;
+    g_PlayerStateFlags = 0x4000;  // motion in progress
+    Frame(kPadTriangle);
+    EXPECT_EQ(g_MenuOpenPending, 1);
+    Frame(0);
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+    EXPECT_EQ(g_CombatStandIn.commandMenus, 0);
+    g_PlayerStateFlags = 0;
+    Frame(0);
+    EXPECT_EQ(g_CombatStandIn.commandMenus, 1);
+    EXPECT_EQ(g_InGameMode, kModeCommandMenu);
+    EXPECT_EQ(g_MenuOpenPending, 0);
+}
+
+TEST_F(InGameModesTest, TriangleAtRestAsksTheMenuAndARefusalLeavesNothingPending) {
+    Frame(kPadTriangle);  // the menu refuses
+    EXPECT_EQ(g_MenusStandIn.menuAsks, 1);
+    EXPECT_EQ(g_MenuOpenPending, 0);
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+    g_MenusStandIn.acceptMenu = 1;
+    Frame(kPadTriangle);
+    EXPECT_EQ(g_InGameMode, kModeCommandMenu);
+}
+
+TEST_F(InGameModesTest, HoldingL2ChoosesShortcuts) {
+    Frame(0, kPadL2);
+    EXPECT_EQ(g_InGameMode, kModeShortcutChoice);
+    // Circle 1, Triangle 2, Square 3, Cross 4, Up 5, Down 6, Right 7, Left 8; the first in that order wins.
+    Frame(kPadSquare | kPadLeft, kPadL2);
+    EXPECT_EQ(g_MenusStandIn.lastShortcut, 3);
+    EXPECT_EQ(g_InGameMode, kModeShortcutChoice);
+    Frame(kPadLeft, kPadL2);
+    EXPECT_EQ(g_MenusStandIn.lastShortcut, 8);
+    g_MenusStandIn.shortcutResult = 1;
+    Frame(kPadCircle, kPadL2);
+    EXPECT_EQ(g_InGameMode, kModeCommandMenu);
+    g_InGameMode = kModeShortcutChoice;
+    Frame(0);  // released
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+}
+
+TEST_F(InGameModesTest, AfterAnActionSettleLootOrLearn) {
+    ContinueAfterAction();  // settle threshold flag 0
+    EXPECT_EQ(g_InGameMode, kModeGimmickSettle);
+    SetScriptFlag(kSettleThresholdFlag, 3);
+    int loot = 0;
+    g_MechanismsStandIn.lootHead = &loot;
+    ContinueAfterAction();
+    EXPECT_EQ(g_InGameMode, kModeAction);
+    EXPECT_EQ(g_InGameSubMode, 12);
+    EXPECT_EQ(g_MenusStandIn.lootMenus, 1);
+    g_MechanismsStandIn.lootHead = nullptr;
+    ContinueAfterAction();
+    EXPECT_EQ(g_CombatStandIn.learnChecks, 1);
+}
+
+TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
+    struct Case {
+        const char* name;
+        uint8_t lockKind;
+        uint16_t key;
+        int32_t held;
+        int32_t keyFlag;
+        bool opens;
+        int32_t message;
+        int32_t keyFlagAfter;
+    };
+    const Case cases[] = {
+        {"open", 0, 0, -1, 0, true, -1, 0},
+        {"plain key", 1, 100, 100, 0, true, 7, 0},
+        {"kept key", 1, 500, 500, 0, true, 9, 2},
+        {"flag set", 1, 100, -1, 1, true, -1, 1},
+        {"no key", 1, 100, -1, 0, false, 6, 0},
+        {"no kept key", 1, 500, -1, 0, false, 8, 0},
+        {"other key lock", 3, 100, -1, 0, false, 10, 0},
+        {"sealed", 2, 0, -1, 0, false, 5, 0},
+    };
+    for (const Case& c : cases) {
+        ResetAllGameState();
+        ExitRecord door{0, c.lockKind, 0, c.key, 0, 0};
+        g_CombatStandIn.heldItem = c.held;
+        SetScriptFlag(kKeyFlagBase + c.key, c.keyFlag);
+        EXPECT_EQ(TryOpenDoorAhead(&door), 0) << c.name;
+        EXPECT_EQ(door.open != 0, c.opens) << c.name;
+        EXPECT_EQ(g_ScreensStandIn.lastInfoMessage, c.message) << c.name;
+        EXPECT_EQ(GetScriptFlag(kKeyFlagBase + c.key), c.keyFlagAfter) << c.name;
+        const std::vector<int32_t> refusal{101, 102};
+        EXPECT_EQ(g_SoundStandIn.played, c.opens ? std::vector<int32_t>() : refusal) << c.name;
+    }
+    ExitRecord busy{0, 0, 0, 0, 1, 0};
+    EXPECT_EQ(TryOpenDoorAhead(&busy), 1);
+}
+
+TEST_F(InGameModesTest, KeyFlagsBeyondTheScriptFlagsAreRefused) {
+    OV::Test::LogRecorder log;
+    ExitRecord door{0, 1, 0, 700, 0, 0};  // flag 1,138 is outside the 1,088 flag bytes
+    g_CombatStandIn.heldItem = 700;
+    TryOpenDoorAhead(&door);
+    EXPECT_EQ(door.open, 1);
+    EXPECT_EQ(log.Count("event", "script flag 1138 outside 0..1087: write refused"), 1u);
+    EXPECT_EQ(GetScriptFlag(-1), 0);
+}
+
+}  // namespace
+}  // namespace OV::Game
