@@ -1,6 +1,7 @@
 #include "game/rooms/RoomsStandIn.h"
 
 #include "game/boot/SessionFlow.h"
+#include "game/effects/EffectsStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
@@ -25,6 +26,7 @@ void LeaveZone() { ++g_RoomsStandIn.zoneExits; }
 void EnterRoom(int32_t room) {
     g_RoomsStandIn.room = room;
     ++g_RoomsStandIn.roomEntries;
+    g_RoomsStandIn.lastEntryFrame = g_EffectsStandIn.managerSteps;
     for (uint8_t*& buffer : g_FramePacketBuffers)
         if (buffer == nullptr) buffer = static_cast<uint8_t*>(GameHeapAllocTop(kFramePacketBufferBytes));
     if (g_Session.sessionStartKind == 1) g_Session.sessionStartKind = 5;
@@ -34,7 +36,11 @@ void EnterRoom(int32_t room) {
     g_InGameMode = kModeFreeMovement;
 }
 
-void LeaveRoom() { ++g_RoomsStandIn.roomExits; }
+void LeaveRoom() {
+    ++g_RoomsStandIn.roomExits;
+    g_RoomsStandIn.lastExitFrame = g_EffectsStandIn.managerSteps;
+    g_RoomsStandIn.levelAtExit = g_ScreenTransition.level;
+}
 void DrawRoomBackground() {}
 void DrawRoomScene() { ++g_RoomsStandIn.scenesDrawn; }
 void AdvanceRoomClock() {}

@@ -15,6 +15,8 @@ struct RoomsStandIn {
     int32_t zoneEntries = 0, zoneExits = 0, roomEntries = 0, roomExits = 0;
     int32_t roomFileLoads = 0, zoneFileLoads = 0, scenesDrawn = 0;
     int32_t tileWord = 0;  // the tile word under the player
+    // Game frames run (the effect step's count) when the last room was left and entered.
+    int32_t lastExitFrame = -1, lastEntryFrame = -1, levelAtExit = -1;
 };
 extern RoomsStandIn g_RoomsStandIn;
 
