@@ -1,6 +1,5 @@
 #include "game/boot/GameServices.h"
 
-#include "core/console/ConsoleTiming.h"
 #include "game/boot/BootImage.h"
 #include "game/boot/FrameWait.h"
 #include "game/boot/ModuleDataTables.h"
@@ -35,10 +34,6 @@ void CancelStagedResume() { GetSubsystemStandIns().cancelStagedResume(); }
 void ClearSessionTransitionState() { GetSubsystemStandIns().clearSessionTransitionState(); }
 
 }  // namespace
-
-void WaitingGameEntry() {
-    for (;;) Core::WaitVBlank(0);
-}
 
 Core::GameInterface InstallGameCore() {
     SetFileLoadFrameWait(&WaitFrame);

@@ -214,6 +214,12 @@ void InitInGameSession() {
 }
 
 void RunGameFrame() {
+    BuildGameFrame();
+    PresentFrame(g_CurrentOrderingTable->data() + kChainHeadEntry);
+    EndFrameModelRequestFlags();
+}
+
+void BuildGameFrame() {
     ReadPads();
     CombatLabFieldFrame();
     BindFrameBuffers();
@@ -267,8 +273,6 @@ void RunGameFrame() {
     Render::LinkPacket(table + kMaskEntry, &mask.tag);
 
     Core::FrameWorkElapsed();
-    PresentFrame(table + kChainHeadEntry);
-    EndFrameModelRequestFlags();
 }
 
 int32_t PresentFrame(PacketTag* head) {

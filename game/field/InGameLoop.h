@@ -40,6 +40,9 @@ void InitInGameSession();
 void InitBattleGlobals();
 // One game frame, up to and including its present.
 void RunGameFrame();
+// The frame's own work before its present: pads, ordering table, mode handler,
+// scene passes, fades and mask packet.
+void BuildGameFrame();
 int32_t PresentFrame(PacketTag* head);
 void SetRoomSceneVisible(int32_t visible);
 // The vertical blanks of one game frame, for the host's per-tick pacing.
