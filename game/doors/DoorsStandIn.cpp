@@ -18,6 +18,10 @@ void EndEventStep() {
     g_InGameSubMode = 0;
 }
 ExitRecord* FindExitOnTile(int32_t, int32_t, int32_t) { return g_DoorsStandIn.doorAhead; }
+ExitRecord* GetExitsOnTile(int32_t, int32_t, int32_t, int32_t* count) {
+    *count = g_DoorsStandIn.exitCount;
+    return g_DoorsStandIn.exits;
+}
 void OpenDoor(ExitRecord* exit) {
     ++g_DoorsStandIn.doorsOpened;
     if (exit != nullptr) exit->open = 1;

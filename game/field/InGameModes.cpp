@@ -440,11 +440,22 @@ int32_t ExamineTileAhead(int32_t actor) {
     return EvaluateRoomTriggers(4, tile[0] | tile[1] << 8) == 1 ? 1 : 0;
 }
 
+namespace {
+// The floor height of a tile: its low 15 bits, sign-extended.
+int32_t FloorHeightAt(int32_t x, int32_t z) {
+    const int32_t word = GetFloorHeight(x, z, 0) & 0x7FFF;
+    return (word ^ 0x4000) - 0x4000;
+}
+}  // namespace
+
 ExitRecord* FindDoorAhead(int32_t actor) {
     const ObjectPosition* position = GetObjectPosition(actor);
     if (position == nullptr) return nullptr;
     int32_t tile[2];
     GetFacingTile(*position, GetActorFacing(actor), tile);
+    // Only a door on a floor within 63 units of the actor's height.
+    const int32_t step = FloorHeightAt(tile[0], tile[1]) - position->y;
+    if (step < -63 || step > 63) return nullptr;
     return FindExitOnTile(tile[0], tile[1], 0);
 }
 
@@ -457,7 +468,9 @@ RoomContainerRecord* FindContainerAhead(int32_t actor) {
     RoomContainerRecord* records = GetRoomContainerRecords(&count);
     for (int32_t i = 0; records != nullptr && i < count; ++i) {
         RoomContainerRecord& r = records[i];
-        if (r.tileX == tile[0] && r.tileZ == tile[1] && r.facing == direction && !ContainerOpened(&r)) return &r;
+        if (r.tileX == tile[0] && r.tileZ == tile[1] && r.facing == direction && !ContainerOpened(&r) &&
+            FloorHeightAt(tile[0], tile[1]) + 96 == position->y)
+            return &r;
     }
     return nullptr;
 }
@@ -543,9 +556,105 @@ void StartTileInteraction() {
     }
 }
 
-int32_t CheckPlayerEnteredTile(int32_t, const ObjectPosition&) {
-    if ((g_PlayerStateFlags & 0x1000000) != 0 || g_ScreenTransition.state != kTransitionNone) return 0;
+namespace {
+
+// The tile a position stands on, packed as x, layer and z (8 bits each).
+uint32_t PackTile(const ObjectPosition& p, int32_t layer) {
+    return (static_cast<uint32_t>(p.x / 128) & 0xFF) | (static_cast<uint32_t>(layer) & 0xFF) << 8 |
+           (static_cast<uint32_t>(p.z / 128) & 0xFF) << 16;
+}
+
+int32_t PlayerLayer(uint32_t flags) { return static_cast<int32_t>((flags >> 16) & 7); }
+
+void StorePlayerTile(uint32_t packed, const ObjectPosition& position) {
+    g_PlayerTile.packed = packed;
+    g_PlayerTile.position = position;
+    g_PlayerTile.stored = 1;
+}
+
+// A change into the room or zone of the destination, entering at the tile of the position.
+void RequestChangeTo(int32_t zone, int32_t room, const ObjectPosition& position) {
+    RoomDestination destination{};
+    destination.zone = static_cast<uint8_t>(zone);
+    destination.room = static_cast<uint8_t>(room);
+    destination.entryWord = (static_cast<uint32_t>(position.x / 128) & 0x1F) << 8 |
+                            (static_cast<uint32_t>(position.z / 128) & 0x1F) << 26;
+    if (zone == GetCurrentZoneId())
+        RequestRoomChangeFromTile(destination, 0, 8);
+    else
+        RequestZoneChangeFromTile(destination, 0, 8);
+}
+
+int32_t FallIntoPit(const ObjectPosition& position) {
+    int32_t zone = 0, room = 0;
+    if (GetPitDestination(&zone, &room)) {
+        RequestChangeTo(zone, room, position);
+        return 0;
+    }
+    const int32_t hp = GetActorHp(0);
+    if (hp > 20) {
+        SetActorHp(0, hp - 20);
+        QueueDamagePopup(0, 20);
+        RequestChangeTo(GetCurrentZoneId(), GetCurrentRoomId(), g_PlayerTile.position);
+    } else {
+        SetActorHp(0, 0);
+        HandleZeroHpActor(0);
+    }
+    return 1;
+}
+
+}  // namespace
+
+PlayerTileState g_PlayerTile{};
+
+int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position) {
+    const uint32_t flags = g_PlayerStateFlags;
+    if ((flags & 0x1000000) != 0 || g_ScreenTransition.state != kTransitionNone) return 0;
+    const int32_t layer = PlayerLayer(flags);
+    const uint32_t packed = PackTile(position, layer);
+    const uint32_t moving = flags & 0x4000;
+    const uint32_t tile = GetTileWordAt(position.x / 128, position.z / 128, layer);
+    const bool onPlatform = (flags & 0x70000) != 0;
+    if (g_PlayerTile.stored == 0 || packed != g_PlayerTile.packed || onPlatform || moving != g_PlayerTile.moving) {
+        g_PlayerTile.moving = moving;
+        if (g_InGameMode != kModeEvent) {
+            TileEventRecord* event = FindTileEvent(position.x / 128, position.z / 128, layer);
+            if ((tile & 0x2000) != 0 && EvaluateRoomTriggers(2) == 1) {
+                BeginEventMode();
+                StorePlayerTile(packed, position);
+                if (event != nullptr && event->kind == kSavePointKind) SpawnTileEffect(position.x, position.z);
+                HaltActorMotion(actor);
+                return 1;
+            }
+            if ((tile & 0x10000) != 0 && (flags & 0x504000) == 0 && event != nullptr) {
+                if (event->kind != kSavePointKind) {
+                    EnterTileEventMode(event, position, actor);
+                    return 1;
+                }
+                SpawnTileEffect(position.x, position.z);
+            }
+            if ((tile & 0x4000) != 0 && (flags & 0x4000) == 0) {
+                int32_t count = 0;
+                ExitRecord* exits = GetExitsOnTile(position.x / 128, position.z / 128, layer, &count);
+                for (int32_t i = 0; exits != nullptr && i < count; ++i) {
+                    const ExitRecord& exit = exits[i];
+                    if (GetScriptFlag(exit.word & 0x3FF) < exit.threshold) continue;
+                    RequestChangeTo(exit.zoneChange != 0 ? exit.zone : GetCurrentZoneId(), exit.room, position);
+                    HaltActorMotion(actor);
+                    SelectEntryRoomVariant(nullptr);
+                    return 1;
+                }
+            }
+        }
+        if ((flags & 0x104000) == 0) StorePlayerTile(packed, position);
+    }
+    if ((tile & 0x40000) != 0 && position.y > 16) return FallIntoPit(position);
     return 0;
+}
+
+int32_t HandleZeroHpActor(int32_t actor) {
+    RefreshActorReservation(actor);
+    return actor == 0 ? 1 : 0;
 }
 
 void UnsealByEffect(uint32_t positionWord) {
@@ -590,6 +699,7 @@ void ResetInGameModesState() {
     g_PlayerStateFlags = 0;
     g_PlayerPosition = {};
     g_Interaction = {};
+    g_PlayerTile = {};
 }
 
 }  // namespace OV::Game

@@ -88,7 +88,19 @@ int32_t TryOpenDoorAhead(ExitRecord* exit);
 void TryOpenContainer(RoomContainerRecord* record);
 void OpenContainerContents();
 void StartTileInteraction();
+// Tile triggers, tile events, exits and pits under the player; 1 when the frame is taken.
 int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position);
+// 1 for the player (the field handles the defeat), 0 for another actor.
+int32_t HandleZeroHpActor(int32_t actor);
+
+// The tile the player was last seen entering, and where it stood then.
+struct PlayerTileState {
+    uint32_t packed;
+    uint32_t moving;
+    ObjectPosition position;
+    int32_t stored;
+};
+extern PlayerTileState g_PlayerTile;
 // The position's record word: kind in bits 4-8, an exit index in the low 4 bits.
 void UnsealByEffect(uint32_t positionWord);
 

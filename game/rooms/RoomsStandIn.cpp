@@ -57,6 +57,13 @@ void ResetRoomEnvironment() {}
 void SetBackgroundGradient(const uint8_t*) {}
 uint32_t GetTileWordAt(int32_t, int32_t, int32_t) { return static_cast<uint32_t>(g_RoomsStandIn.tileWord); }
 
+int32_t GetFloorHeight(int32_t, int32_t, int32_t) { return g_RoomsStandIn.floorHeight; }
+bool GetPitDestination(int32_t* zone, int32_t* room) {
+    *zone = g_RoomsStandIn.pitZone;
+    *room = g_RoomsStandIn.pitRoom;
+    return g_RoomsStandIn.pitDestinationValid;
+}
+
 void ResetRoomsStandInState() { g_RoomsStandIn = RoomsStandIn{}; }
 
 }  // namespace OV::Game

@@ -7,6 +7,8 @@
 #include "game/event/EventScriptsStandIn.h"
 #include "game/mechanisms/MechanismsStandIn.h"
 #include "game/menus/MenusStandIn.h"
+#include "game/field/ScreenTransition.h"
+#include "game/rooms/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "game/sound/SoundStandIn.h"
 #include "support/HostTestSupport.h"
@@ -145,7 +147,7 @@ TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
     };
     for (const Case& c : cases) {
         ResetAllGameState();
-        ExitRecord door{0, c.lockKind, 0, c.key, 0, 0};
+        ExitRecord door{.lockKind = c.lockKind, .keyId = c.key};
         g_CombatStandIn.heldItem = c.held;
         SetScriptFlag(kKeyFlagBase + c.key, c.keyFlag);
         EXPECT_EQ(TryOpenDoorAhead(&door), 0) << c.name;
@@ -155,18 +157,117 @@ TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
         const std::vector<int32_t> refusal{101, 102};
         EXPECT_EQ(g_SoundStandIn.played, c.opens ? std::vector<int32_t>() : refusal) << c.name;
     }
-    ExitRecord busy{0, 0, 0, 0, 1, 0};
+    ExitRecord busy{.busy = 1};
     EXPECT_EQ(TryOpenDoorAhead(&busy), 1);
 }
 
 TEST_F(InGameModesTest, KeyFlagsBeyondTheScriptFlagsAreRefused) {
     OV::Test::LogRecorder log;
-    ExitRecord door{0, 1, 0, 700, 0, 0};  // flag 1,138 is outside the 1,088 flag bytes
+    ExitRecord door{.lockKind = 1, .keyId = 700};  // flag 1,138 is outside the 1,088 flag bytes
     g_CombatStandIn.heldItem = 700;
     TryOpenDoorAhead(&door);
     EXPECT_EQ(door.open, 1);
     EXPECT_EQ(log.Count("event", "script flag 1138 outside 0..1087: write refused"), 1u);
     EXPECT_EQ(GetScriptFlag(-1), 0);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+// The player stands at tile (3, 4) facing -z (the tile ahead is (3, 3)).
+class FieldTileTest : public InGameModesTest {
+protected:
+    void SetUp() override {
+        InGameModesTest::SetUp();
+        g_ActorsStandIn.position = {3 * 128 + 64, 0, 4 * 128 + 64};
+        g_PlayerPosition = g_ActorsStandIn.position;
+        g_RoomsStandIn.zone = 2;
+        g_RoomsStandIn.room = 5;
+    }
+};
+
+TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
+    struct Case {
+        const char* name;
+        bool destination;
+        int32_t hp;
+        int32_t result, hpAfter, state;
+    };
+    for (const Case c : {Case{"to the room below", true, 50, 0, 50, kTransitionZoneChange},
+                         Case{"twenty-one hp", false, 21, 1, 1, kTransitionRoomChange},
+                         Case{"exactly twenty hp", false, 20, 1, 0, kTransitionNone}}) {
+        g_ScreenTransition = {};
+        g_PlayerTile = {};
+        g_RoomsStandIn.tileWord = 0x40000;
+        g_RoomsStandIn.pitDestinationValid = c.destination;
+        g_RoomsStandIn.pitZone = 7;
+        g_ActorsStandIn.hp = c.hp;
+        ObjectPosition falling = g_PlayerPosition;
+        falling.y = 17;
+        EXPECT_EQ(CheckPlayerEnteredTile(0, falling), c.result) << c.name;
+        EXPECT_EQ(g_ActorsStandIn.hp, c.hpAfter) << c.name;
+        EXPECT_EQ(g_ScreenTransition.state, c.state) << c.name;
+    }
+    // At height 16 the player is still on the edge.
+    g_ScreenTransition = {};
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 0);
+}
+
+TEST_F(FieldTileTest, ExitsLeadOnOnceTheirFlagReachesItsThreshold) {
+    ExitRecord exits[2] = {{.word = 0x400 | 300, .threshold = 2, .room = 8},
+                           {.word = 301, .threshold = 1, .zoneChange = 1, .zone = 9, .room = 1}};
+    g_DoorsStandIn.exits = exits;
+    g_DoorsStandIn.exitCount = 2;
+    g_RoomsStandIn.tileWord = 0x4000;
+    SetScriptFlag(300, 1);  // the first exit stays shut
+    SetScriptFlag(301, 1);
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
+    EXPECT_EQ(g_ScreenTransition.state, kTransitionZoneChange);
+    EXPECT_EQ(g_RoomDestination.zone, 9);
+    g_ScreenTransition = {};
+    g_PlayerTile = {};
+    SetScriptFlag(300, 2);
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
+    EXPECT_EQ(g_ScreenTransition.state, kTransitionRoomChange);
+    EXPECT_EQ(g_RoomDestination.zone, 2);
+    EXPECT_EQ(g_RoomDestination.room, 8);
+    EXPECT_EQ(g_RoomDestination.entryWord, (3u << 8) | (4u << 26));
+}
+
+TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
+    TileEventRecord trap{3, 4, 0, 2, {}, 0, 0};
+    g_MechanismsStandIn.tileEvent = &trap;
+    g_RoomsStandIn.tileWord = 0x10000;
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
+    EXPECT_EQ(g_InGameMode, kModeTileEvent);
+    EXPECT_EQ(g_Interaction.record, &trap);
+    trap.kind = kSavePointKind;
+    g_InGameMode = kModeFreeMovement;
+    g_PlayerTile = {};
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 0);
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+    // The same tile again: nothing new happens.
+    trap.kind = 2;
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 0);
+}
+
+TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {
+    RoomContainerRecord records[1]{};
+    records[0].tileX = 3;
+    records[0].tileZ = 3;
+    records[0].facing = 0;
+    g_MechanismsStandIn.containers = records;
+    g_MechanismsStandIn.containerCount = 1;
+    for (const int32_t floor : {-96, -95, -97}) {
+        g_RoomsStandIn.floorHeight = floor & 0x7FFF;
+        EXPECT_EQ(FindContainerAhead(0) != nullptr, floor == -96) << floor;
+    }
+    g_RoomsStandIn.floorHeight = -96 & 0x7FFF;
+    SetScriptFlag(kContainerOpenedFlagBase + 0, 1);  // opened before
+    EXPECT_EQ(FindContainerAhead(0), nullptr);
 }
 
 }  // namespace
