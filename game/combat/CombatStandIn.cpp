@@ -56,6 +56,11 @@ void EnterDoorDimmedStep() {}
 void EndLimbTrails(int32_t, int32_t) {}
 void QueueDamagePopup(int32_t, int32_t) {}
 void QueuePositionPopup(uint32_t) {}
+void LoadTrapAction(int32_t actionId, int32_t) {
+    ++g_CombatStandIn.trapActions;
+    g_CombatStandIn.lastTrapAction = actionId;
+}
+void ClearActionStateFlags() {}
 
 void StepCommandTargeting() { ++g_CombatStandIn.phaseSteps[1]; }
 void StepAreaTargeting() { ++g_CombatStandIn.phaseSteps[2]; }

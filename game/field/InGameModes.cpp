@@ -363,11 +363,14 @@ void LeaveDoorMode() {
     ReturnToFreeMovement();
 }
 
-void EnterTileEventMode(void* record, const ObjectPosition& position, int32_t actor) {
+void EnterTileEventMode(TileEventRecord* record, const ObjectPosition& position, int32_t actor) {
     g_InGameMode = kModeTileEvent;
     g_InGameSubMode = 1;
     g_Interaction = {record, position, actor, GetFieldCameraDistance()};
     HaltAllActors();
+    if (record != nullptr && InfoMessagesEnabled())
+        ShowBattleInfoMessage(11, static_cast<TileEventRecord*>(record)->kind + 6, 0);
+    ClearActionStateFlags();
 }
 
 void EnterContainerMode(RoomContainerRecord* record, int32_t actor) {
@@ -553,7 +556,16 @@ void StartTileInteraction() {
         TryOpenContainer(static_cast<RoomContainerRecord*>(g_Interaction.record));
     } else if (g_InGameMode == kModeTileEvent) {
         g_FramePacing = 4;
+        StartTrapAction(static_cast<TileEventRecord*>(g_Interaction.record), g_Interaction.from, g_Interaction.actor);
     }
+}
+
+void StartTrapAction(TileEventRecord* record, const ObjectPosition&, int32_t actor) {
+    if (record == nullptr) return;
+    // The trap acts as an action of id kind + 6 on the one actor that stepped on it.
+    const int32_t actionId = record->kind + 6;
+    LoadTrapAction(actionId, actor);
+    SpawnSecondaryEffect(4, 0x50001, 0xFD0000 | (actor & 0xFF));
 }
 
 namespace {

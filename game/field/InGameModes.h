@@ -11,6 +11,7 @@
 namespace OV::Game {
 
 struct ExitRecord;
+struct TileEventRecord;
 
 enum InGameModes : int32_t {
     kModeInitial = 0,
@@ -67,7 +68,7 @@ void BeginStanceToggle();
 void EndStanceToggle();
 void EnterDoorMode();
 void LeaveDoorMode();
-void EnterTileEventMode(void* record, const ObjectPosition& position, int32_t actor);
+void EnterTileEventMode(TileEventRecord* record, const ObjectPosition& position, int32_t actor);
 void EnterContainerMode(RoomContainerRecord* record, int32_t actor);
 void ClearInGameSubMode();
 void SetActionSubMode6();
@@ -88,6 +89,7 @@ int32_t TryOpenDoorAhead(ExitRecord* exit);
 void TryOpenContainer(RoomContainerRecord* record);
 void OpenContainerContents();
 void StartTileInteraction();
+void StartTrapAction(TileEventRecord* record, const ObjectPosition& position, int32_t actor);
 // Tile triggers, tile events, exits and pits under the player; 1 when the frame is taken.
 int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position);
 // 1 for the player (the field handles the defeat), 0 for another actor.

@@ -19,6 +19,8 @@ void OpenContainerMenu(int32_t) { ++g_MenusStandIn.containerMenus; }
 void OpenChestLootMenu(const void*) { ++g_MenusStandIn.lootMenus; }
 void OpenLootMenu(const void*) { ++g_MenusStandIn.lootMenus; }
 
+bool InfoMessagesEnabled() { return g_MenusStandIn.infoMessages; }
+
 void ResetMenusStandInState() { g_MenusStandIn = MenusStandIn{}; }
 
 }  // namespace OV::Game

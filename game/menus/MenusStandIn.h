@@ -15,6 +15,7 @@ static_assert(sizeof(MenuStatusBlock) == 8);
 
 struct MenusStandIn {
     int32_t acceptMenu = 0;     // OpenInGameMenu's answer
+    bool infoMessages = true;
     int32_t shortcutResult = 0;
     MenuStatusBlock status{};
     int32_t menuAsks = 0, lastShortcut = 0, containerMenus = 0, lootMenus = 0;
@@ -29,6 +30,8 @@ void FreeMenuWindows();
 void OpenContainerMenu(int32_t index);
 void OpenChestLootMenu(const void* contents);
 void OpenLootMenu(const void* loot);
+// The option that shows the battle info messages.
+bool InfoMessagesEnabled();
 
 void ResetMenusStandInState();
 

@@ -254,6 +254,41 @@ TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
     EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 0);
 }
 
+TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode) {
+    TileEventRecord trap{3, 4, 0, 5, {}, 0, 0};
+    EnterTileEventMode(&trap, g_PlayerPosition, 0);
+    EXPECT_EQ(g_ScreensStandIn.lastInfoMessage, 11);
+    RunInGameModeHandler();  // the camera is there: the trap springs
+    EXPECT_EQ(g_InGameSubMode, 2);
+    EXPECT_EQ(g_FramePacing, 4);
+    EXPECT_EQ(g_CombatStandIn.lastTrapAction, 11);  // kind + 6
+    g_CombatStandIn.effectBusyBits = 1;
+    RunInGameModeHandler();  // its effect still runs
+    EXPECT_EQ(g_InGameSubMode, 2);
+    g_CombatStandIn.effectBusyBits = 0;
+    RunInGameModeHandler();
+    EXPECT_EQ(g_InGameSubMode, 4);
+    EXPECT_EQ(g_FramePacing, 2);
+    EXPECT_EQ(g_MechanismsStandIn.tileEventsDone, 1);
+    RunInGameModeHandler();  // the camera is back on the player
+    EXPECT_EQ(g_InGameMode, kModeAction);
+    EXPECT_EQ(g_InGameSubMode, 11);
+}
+
+TEST_F(FieldTileTest, AnEffectUnsealsOnlyAnExitOfTheRoom) {
+    OV::Test::LogRecorder log;
+    ExitRecord exits[2] = {{.state = 2}, {.state = 3}};
+    g_DoorsStandIn.exits = exits;
+    g_DoorsStandIn.exitCount = 2;
+    UnsealByEffect(16 | 5);  // no exit 5 in this room
+    EXPECT_EQ(log.Count("field", "unseal names exit 5 of 2; ignored"), 1u);
+    EXPECT_TRUE(g_SoundStandIn.played.empty());
+    UnsealByEffect(16 | 1);
+    EXPECT_EQ(exits[1].open, 1);
+    EXPECT_EQ(exits[0].open, 0);
+    EXPECT_EQ(g_SoundStandIn.played, (std::vector<int32_t>{63, 64}));
+}
+
 TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {
     RoomContainerRecord records[1]{};
     records[0].tileX = 3;
