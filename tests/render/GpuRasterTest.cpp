@@ -176,6 +176,39 @@ TEST(GpuRaster, ThinAndTinyTrianglesMatchReference) {
     }
 }
 
+// Slivers of area weight 1: their attributes change by up to 255 per pixel, so
+// any evaluation away from the drawn pixels (the clipped box's corner) leaves
+// the fixed-point range; the sanitizer build catches such an overflow.
+TEST(GpuRaster, SliverTrianglesOfAreaOneMatchReference) {
+    struct Case {
+        RasterVertex v0, v1, v2;
+    } cases[] = {
+        {{10, 300, 0, 255, 0, 0, 255}, {266, 45, 255, 0, 255, 255, 0}, {267, 44, 0, 0, 255, 0, 255}},
+        {{267, 44, 255, 255, 0, 255, 255}, {10, 300, 0, 0, 255, 0, 0}, {266, 45, 255, 0, 0, 255, 0}},
+        {{0, 0, 255, 0, 255, 0, 255}, {1023, 511, 0, 255, 0, 255, 0}, {1021, 510, 255, 255, 255, 0, 255}},
+        {{1000, 10, 0, 0, 0, 0, 0}, {1, 510, 255, 255, 255, 255, 255}, {3, 509, 0, 255, 0, 255, 0}},
+    };
+    for (bool textured : {false, true})
+        for (bool clipped : {false, true})
+            for (const Case& c : cases) {
+                auto pair = std::make_unique<GpuPair>();
+                Random random(3);
+                FillRandomVram(pair->fast, random);
+                std::memcpy(pair->reference.Vram(), pair->fast.Vram(), kVramPixels * 2);
+                GpuDrawState state;
+                state.areaLeft = clipped ? 100 : 0, state.areaTop = clipped ? 100 : 0;
+                state.areaRight = 1023, state.areaBottom = 511;
+                state.textureDepth = 2, state.dither = true;
+                pair->fast.draw = pair->reference.draw = state;
+                PrimitiveAttributes a;
+                a.gouraud = true, a.textured = textured;
+                pair->fast.DrawTriangle(c.v0, c.v1, c.v2, a);
+                Reference::DrawTriangle(pair->reference, c.v0, c.v1, c.v2, a);
+                std::string where;
+                EXPECT_TRUE(pair->Same(where)) << c.v0.x << "," << c.v0.y << " textured " << textured << ": " << where;
+            }
+}
+
 // Additive blending of red 1 turns VRAM into a count of writes per pixel.
 TEST(GpuRaster, QuadTrianglesNeverWriteOnePixelTwice) {
     auto gpu = std::make_unique<SoftwareGpu>();
