@@ -1,5 +1,6 @@
 // The fast rasterisers against the literal reference, and the rules that the
 // comparison alone would not pin down.
+#include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "tests/render/GpuReferenceRasterizer.h"
 
@@ -146,6 +147,43 @@ TEST(GpuRaster, FastRasterisersMatchReferenceOnRandomPrimitives) {
     EXPECT_GT(triangles, 2000);
     EXPECT_GT(lines, 500);
     EXPECT_GT(rectangles, 500);
+}
+
+// Textured triangles in the plain state (no mask check, no texture window) whose
+// box misses the texture page and CLUT: the eight-lane pixel stage, for every
+// depth, blend mode, flat, Gouraud and raw colour, dithered or not, spans of any
+// length (partial chunks too) and spans ending at the last VRAM pixel.
+TEST(GpuRaster, LanePixelStageMatchesReference) {
+    auto pair = std::make_unique<GpuPair>();
+    Random random(4242);
+    FillRandomVram(pair->fast, random);
+    std::memcpy(pair->reference.Vram(), pair->fast.Vram(), kVramPixels * 2);
+    for (int trial = 0; trial < 3000; ++trial) {
+        GpuDrawState state;
+        state.areaLeft = 0, state.areaTop = 0, state.areaRight = 1023, state.areaBottom = 511;
+        state.pageX = random.Between(0, 2) * 64;
+        state.pageY = random.Chance(50) ? 256 : 0;
+        state.semiMode = trial % 4;
+        state.textureDepth = random.Between(0, 2);
+        state.dither = random.Chance(50);
+        state.maskSet = random.Chance(25);
+        pair->fast.draw = pair->reference.draw = state;
+        PrimitiveAttributes a;
+        a.textured = true;
+        a.gouraud = (trial / 4) % 2 != 0;
+        a.rawTexture = (trial / 8) % 3 == 0;
+        a.semiTransparent = (trial / 24) % 4 != 0;
+        a.clut = MakeClutId(256 + random.Between(0, 15) * 16, random.Between(0, 511));
+        const int32_t spread = random.Chance(30) ? 100 : 24;
+        const bool atEnd = random.Chance(10);
+        const int32_t cx = atEnd ? 1018 : random.Between(900, 1023), cy = atEnd ? 508 : random.Between(0, 511);
+        const RasterVertex v0 = RandomVertex(random, cx, cy, spread), v1 = RandomVertex(random, cx, cy, spread),
+                           v2 = RandomVertex(random, cx, cy, spread);
+        pair->fast.DrawTriangle(v0, v1, v2, a);
+        Reference::DrawTriangle(pair->reference, v0, v1, v2, a);
+        std::string where;
+        ASSERT_TRUE(pair->Same(where)) << "trial " << trial << ": " << where << "; " << Describe(state, a);
+    }
 }
 
 // Sliver and near-degenerate triangles stress the span bounds and the rounding.
