@@ -216,6 +216,25 @@ void ReadTransformedShort(ShortVector& out) {
 
 namespace {
 
+// floor(numerator / depth) for numerator < 2^33 and 1 <= depth <= 65535 without a
+// divide: with m = floor(2^50 / depth) + 1 (an excess e = depth * m - 2^50 of at most
+// depth), numerator * m / 2^50 exceeds the exact quotient by numerator * e / (depth
+// * 2^50) < 2^49 / (depth * 2^50), less than the 1 / depth that separates an inexact
+// quotient from the next integer.
+struct DepthReciprocals {
+    uint64_t m[65536];
+    DepthReciprocals() {
+        m[0] = 0;
+        for (uint64_t d = 1; d < 65536; ++d) m[d] = (uint64_t{1} << 50) / d + 1;
+    }
+};
+const DepthReciprocals g_DepthReciprocals;
+
+inline uint32_t DivideByDepth(uint64_t numerator, uint32_t depth) {
+    __extension__ typedef unsigned __int128 Uint128;
+    return static_cast<uint32_t>((Uint128(numerator) * g_DepthReciprocals.m[depth]) >> 50);
+}
+
 // Rotation and translation of (vx, vy, vz) into the transformed and saturated
 // registers; returns the saturation flag if any component was limited.
 [[gnu::always_inline]] inline uint32_t Transform(int64_t vx, int64_t vy, int64_t vz) {
@@ -248,11 +267,7 @@ namespace {
         flags |= kGeometryFlagDivideOverflow;
         q = 0x1FFFF;
     } else {
-        // distance * 2^17 fits 32 bits for distances below 2^15, whose divide is the
-        // quicker 32-bit one.
-        const uint32_t ratio = distance < 0x8000 ? (distance << 17) / static_cast<uint32_t>(depth)
-                                                 : static_cast<uint32_t>((uint64_t{distance} << 17) /
-                                                                         static_cast<uint32_t>(depth));
+        const uint32_t ratio = DivideByDepth(uint64_t{distance} << 17, static_cast<uint32_t>(depth));
         q = std::min<uint32_t>((ratio + 1) >> 1, 0x1FFFF);
     }
 
