@@ -359,9 +359,11 @@ constexpr bool WrappedOverlap(int32_t start, int32_t length, int32_t low, int32_
 // 2^-40 per step, under 2^-30 over a span of 1024; a bias of 2^-27 on the start
 // covers that loss and stays far below 2^-21, so the integer part is always
 // floor(N / d), the rounded attribute.
-// Only drawn pixels are ever evaluated, and there every attribute lies between
-// its vertex values: extrapolating to the clipped box's corner instead would
-// reach about 2^24 for a sliver triangle and overflow the 24.40 format.
+// Every span starts at a drawn pixel, where each attribute lies between its
+// vertex values, so the fixed-point values stay in range: extrapolating to the
+// clipped box's corner instead reaches about 2^24 for a sliver triangle of area
+// weight 1 and overflows the 24.40 format. (The lanes step on past a span's end
+// with wrapping vector adds; those values are never used.)
 inline constexpr int kFraction = 40;
 inline constexpr int64_t kFixedBias = int64_t(1) << (kFraction - 27);
 inline constexpr int64_t kFixedOne = int64_t(1) << kFraction;
