@@ -45,10 +45,10 @@ inline Bytes16 TimesAlpha(Bytes16 x) {
     return (x + x) ^ carry;
 }
 
-// One parity family over the 2,340 covered bytes: codeword j (0 <= j < count, at
-// most 96) is rows[k][j] for k < length, with a = alpha * (a ^ byte) and b ^= byte
-// along it. rows[k] holds at least 96 readable bytes; the lanes past count are
-// computed and thrown away. The whole row goes through the vector lanes together.
+// One parity family over the 2,340 covered bytes: codeword j (0 <= j < count <=
+// 16 * Vectors) is rows[k][j] for k < length, with a = alpha * (a ^ byte) and
+// b ^= byte along it. Each row has 16 * Vectors readable bytes; the lanes past
+// count are computed and thrown away. The whole row goes through the lanes at once.
 template <int Vectors>
 void ComputeParityRows(const uint8_t* const* rows, uint32_t length, uint32_t count, uint8_t* parity) {
     Bytes16 a[Vectors] = {}, b[Vectors] = {};
