@@ -19,6 +19,30 @@ Core::Status CheckPendingUpdate(const std::filesystem::path& game);
 void CleanUpdateFolders(const std::filesystem::path& game);
 std::filesystem::path UpdateRecordPath(const std::filesystem::path& game);
 
+// The program folder's lock: an exclusive flock on <game>/update.lock (opened close-on-
+// exec), held around update recovery, clean-up and install, so that two launchers with
+// different state folders never work on the program folder at once. Released when the
+// object goes.
+class ProgramFolderLock {
+public:
+    // Waits up to waitMs for another holder, then "The launcher is already open.";
+    // "Cannot initialize launcher lock." when the file cannot be opened or locked. A folder
+    // that is missing or that this user may not write is not locked: nothing here can
+    // change it either.
+    static Core::Result<ProgramFolderLock> Take(const std::filesystem::path& game, int waitMs);
+    ProgramFolderLock(ProgramFolderLock&& other) noexcept;
+    ProgramFolderLock& operator=(ProgramFolderLock&&) = delete;
+    ~ProgramFolderLock();
+
+private:
+    explicit ProgramFolderLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+inline constexpr const char* kProgramFolderLockName = "update.lock";
+// Recovery and clean-up take milliseconds; an install holds the lock much longer.
+inline constexpr int kProgramFolderWaitMs = 3000;
+
 // Relative, no root, no ':', no leading separator, no "." or ".." element, and the
 // first element does not begin with "update" in any case (the update's own working files).
 bool IsSafeRelativePath(const std::filesystem::path& path);

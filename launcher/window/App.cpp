@@ -690,7 +690,7 @@ void LauncherApp::DetectFfmpeg() {
     SetControlText(kFfmpegField, found.string());
     OnFfmpegDetected(state_, !found.empty());
     ApplyState();
-    if (found.empty()) ShowLauncherError(window_, "Choose ffmpeg, use Download, or Install FFmpeg.");
+    if (found.empty()) ShowLauncherError(window_, kFfmpegChoiceHint);
 }
 
 void LauncherApp::InstallFfmpeg() {

@@ -24,9 +24,10 @@ struct JobServices {
     using Path = std::filesystem::path;
 
     std::function<Core::Status(const Path& image, const PercentProgress&)> verifyDisc;
-    // Returns the prepared assets folder.
+    // Returns the prepared assets folder; sets the step it is at, so that after a failure
+    // (or an exception) the step that failed is known.
     std::function<Core::Result<Path>(const Settings&, const Path& gameFolder, const Path& stateFolder,
-                                     const StageProgress&)>
+                                     const StageProgress&, PrepareStep* step)>
         prepare;
     std::function<std::vector<std::string>(const Path& gameFolder, const Path& assets, const Settings&)> gameCommandLine;
     // Runs a program from an argument vector and waits; output appended to a file when one is given.

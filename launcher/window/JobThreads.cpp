@@ -33,6 +33,10 @@ void RunGame(const JobContext& context, const Settings& settings, const std::fil
 
 void RunLauncherJob(const JobContext& context, const Settings& settings, Job job) {
     JobResult result{job, false, {}};
+    // Prepare keeps this at the step it is at, so that a failure (or an exception) is
+    // told apart: only the Disc step is a refused disc.
+    PrepareStep step = PrepareStep::GameFiles;
+    bool prepared = false;
     try {
         const JobServices& services = *context.services;
         if (job == Job::Verify) {
@@ -42,10 +46,10 @@ void RunLauncherJob(const JobContext& context, const Settings& settings, Job job
             if (!verified.Ok()) result.message = verified.ErrorText();
         } else {
             const Core::Result<std::filesystem::path> assets = services.prepare(
-                settings, context.gameFolder, context.stateFolder, [&](const JobProgress& progress) {
-                    if (progress.stage != 0) result.verified = true;
-                    Post(context, progress);
-                });
+                settings, context.gameFolder, context.stateFolder,
+                [&](const JobProgress& progress) { Post(context, progress); }, &step);
+            prepared = assets.Ok();
+            result.verified = step > PrepareStep::Disc;
             if (!assets.Ok())
                 result.message = assets.ErrorText();
             else
@@ -53,7 +57,9 @@ void RunLauncherJob(const JobContext& context, const Settings& settings, Job job
         }
     } catch (const std::exception& error) {
         result.message = error.what();
+        if (job == Job::Play) result.verified = step > PrepareStep::Disc;
     }
+    if (job == Job::Play && !prepared && !result.message.empty()) result.failedStep = step;
     Post(context, std::move(result));
 }
 

@@ -1,6 +1,7 @@
 // The update's network side against a scripted HTTPS server on 127.0.0.1: the release
 // query, the package download, a whole install, and an install killed at every move.
 
+#include "core/Process.h"
 #include "launcher/Http.h"
 #include "launcher/LatestRelease.h"
 #include "launcher/Release.h"
@@ -20,6 +21,8 @@
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace OV::Launcher;
@@ -334,10 +337,17 @@ protected:
         return *release;
     }
 
+    // Every file but the program folder's lock file, which stays once made.
     static std::map<std::string, std::string> Snapshot(const fs::path& folder) {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(folder))
-            if (!entry.is_directory()) files[entry.path().lexically_relative(folder).string()] = ReadFile(entry.path());
+            if (!entry.is_directory() && entry.path() != folder / kProgramFolderLockName)
+                files[entry.path().lexically_relative(folder).string()] = ReadFile(entry.path());
+        return files;
+    }
+    // The same with each file's digest in place of its bytes (the launcher is large).
+    static std::map<std::string, std::string> Digests(std::map<std::string, std::string> files) {
+        for (auto& [path, bytes] : files) bytes = Sha256Hex(bytes);
         return files;
     }
     std::map<std::string, std::string> NewFiles() const {
@@ -443,21 +453,37 @@ int InstallInChild(const LatestRelease& release, const fs::path& game, int killB
     return WEXITSTATUS(status);
 }
 
-TEST_F(Install, KilledAtEveryMoveIsUndoneAtTheNextStart) {
-    const LatestRelease release = Publish("v1.2.0", NewFiles());
+// The installed launcher and the new one are this build's real program (the new one with
+// bytes appended), so that what a crash leaves is started as the player would start it.
+TEST_F(Install, KilledAtEveryMoveLeavesALauncherThatUndoesIt) {
+    const std::string launcher = ReadFile(fs::path(OV_TEST_BIN_DIR) / "OV.Launcher");
+    installed_["OV.Launcher"] = launcher;
+    WriteFile(game_ / "OV.Launcher", launcher);
+    ::chmod((game_ / "OV.Launcher").c_str(), 0755);
+    WriteFile(game_ / "release.json", ManifestFor("v1.0.0", installed_));
+    before_ = Snapshot(game_);
+    auto files = NewFiles();
+    files["OV.Launcher"] = launcher + "\n# v1.2.0\n";
+    const LatestRelease release = Publish("v1.2.0", files);
     TempDir scratch;
     fs::copy(game_, scratch / "game", fs::copy_options::recursive);
     const int renames = InstallInChild(release, scratch / "game", 0, 0);
     // The record, then every file out to the backup and every new file in.
-    ASSERT_GE(renames, 10) << "the install did not complete";
+    ASSERT_GE(renames, 9) << "the install did not complete";
 
+    ::setenv("XDG_DATA_HOME", (dir_ / "home").c_str(), 1);
     auto killed = [&](int before, int after) {
         const std::string where = before ? "before rename " + std::to_string(before) : "after rename " + std::to_string(after);
         ASSERT_EQ(InstallInChild(release, game_, before, after), -SIGKILL) << where;
-        // What the next start does.
-        ASSERT_TRUE(CheckPendingUpdate(game_)) << where;
-        CleanUpdateFolders(game_);
-        EXPECT_EQ(Snapshot(game_), before_) << where;
+        // The next start: the program folder's own launcher, whichever is in place.
+        const fs::path output = dir_ / "launcher-output.txt";
+        fs::remove(output);
+        const auto ran = OV::Core::RunProcess(
+            {(game_ / "OV.Launcher").string(), "--verify-only", "--state-dir", (dir_ / "state").string()}, output);
+        ASSERT_TRUE(ran) << where << ": " << ran.ErrorText();
+        EXPECT_EQ(*ran, 1) << where;
+        EXPECT_EQ(ReadFile(output), "launcher: Select a .cue, .chd or .bin file.\n") << where;
+        EXPECT_EQ(Digests(Snapshot(game_)), Digests(before_)) << where;
         EXPECT_TRUE(NoUpdateFolders()) << where;
         EXPECT_EQ(ReadInstalledVersion(game_), "v1.0.0") << where;
     };
@@ -466,6 +492,22 @@ TEST_F(Install, KilledAtEveryMoveIsUndoneAtTheNextStart) {
 
     EXPECT_EQ(InstallInChild(release, game_, 0, 0), renames);
     EXPECT_EQ(ReadInstalledVersion(game_), "v1.2.0");
+    EXPECT_TRUE(ReadFile(game_ / "OV.Launcher") == files["OV.Launcher"]);
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+// Another launcher's recovery or install holds the program folder: nothing is touched.
+TEST_F(Install, WaitsForTheProgramFolderLock) {
+    const LatestRelease release = Publish("v1.2.0", NewFiles());
+    WriteFile(game_ / "update.zip", "another launcher's download");
+    auto held = ProgramFolderLock::Take(game_, 0);
+    ASSERT_TRUE(held) << held.ErrorText();
+    EXPECT_EQ(InstallUpdate(release, game_, {}).ErrorText(),
+              "The launcher is already open.\nYour current version was not changed.");
+    EXPECT_EQ(ReadFile(game_ / "update.zip"), "another launcher's download");
+    EXPECT_EQ(ProgramFolderLock::Take(game_, 0).ErrorText(), "The launcher is already open.");
+    { auto released = std::move(*held); }
+    EXPECT_TRUE(InstallUpdate(release, game_, {}));
 }
 
 }  // namespace
