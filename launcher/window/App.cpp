@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -117,12 +115,6 @@ int32_t ReadSystemDpi() {
     if (settings) g_object_get(settings, "gtk-xft-dpi", &xftDpi, nullptr);
     if (xftDpi <= 0) return 96;
     return std::max(24, static_cast<int32_t>(std::lround(xftDpi / 1024.0)));
-}
-
-std::string TrimmedTail(const std::string& text, size_t limit) {
-    std::string tail = text.size() > limit ? text.substr(text.size() - limit) : text;
-    while (!tail.empty() && (tail.back() == '\n' || tail.back() == ' ')) tail.pop_back();
-    return tail;
 }
 
 class LauncherApp final : public AppProbe {
@@ -700,22 +692,7 @@ void LauncherApp::InstallFfmpeg() {
         return;
     }
     if (installRunning_) return;
-    const std::filesystem::path output =
-        std::filesystem::temp_directory_path() / fmt::format("ov-install-ffmpeg-{}.log", static_cast<long>(getpid()));
-    std::thread([context = context_, script, output] {
-        ShellOutcome outcome{true, false, {}};
-        std::error_code ignored;
-        std::filesystem::remove(output, ignored);
-        const Core::Result<int32_t> exit = context.services->runProcess({"/bin/sh", script.string()}, output);
-        std::ifstream in(output, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        in.close();
-        std::filesystem::remove(output, ignored);
-        outcome.succeeded = exit.Ok() && exit.Value() == 0;
-        outcome.text = exit.Ok() ? TrimmedTail(text.str(), 2000) : exit.ErrorText();
-        context.queue->Post(std::move(outcome));
-    }).detach();
+    std::thread([context = context_, script] { context.queue->Post(RunInstallScript(context, script)); }).detach();
     installRunning_ = true;
     state_.detail = "Finish installation, then click Detect and Play.";
     ApplyState();

@@ -57,6 +57,12 @@ void RunUpdateJob(const JobContext& context, const ReleaseOffer& release);
 // Posts exactly one ReleaseCheckResult.
 void RunReleaseCheck(const JobContext& context);
 
+// Runs the FFmpeg install script with its output in <state>/ffmpeg-install.log (made
+// afresh and exclusively, so that it never writes through a link) and returns the
+// outcome the window shows; the file is removed afterwards.
+ShellOutcome RunInstallScript(const JobContext& context, const std::filesystem::path& script);
+inline constexpr const char* kInstallLogName = "ffmpeg-install.log";
+
 inline constexpr const char* kVerifyProgressText = "Verifying BIN checksum...";
 inline constexpr const char* kGameSessionText = "Close the game window to return to the launcher.";
 

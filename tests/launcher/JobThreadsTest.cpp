@@ -2,9 +2,11 @@
 // post, in order, and the queue that carries them to the window.
 
 #include "launcher/window/JobServices.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -142,6 +144,40 @@ TEST(LauncherJobThreads, AnExceptionEndsTheJobWithItsStepAndText) {
     EXPECT_TRUE(result.verified);
     EXPECT_EQ(result.failedStep, PrepareStep::StateFolder);
     EXPECT_EQ(result.message, "rename: Permission denied");
+}
+
+// The script's output goes to a file of the state folder made afresh: a link left in its
+// place (or anywhere else) is never written through.
+TEST(LauncherJobThreads, InstallScriptOutputStaysInTheStateFolder) {
+    OV::Test::TempDir dir;
+    Harness h;
+    const std::filesystem::path log = dir / kInstallLogName;
+    OV::Test::WriteFile(dir / "victim", "untouched");
+    std::filesystem::create_symlink(dir / "victim", log);
+    std::filesystem::path written;
+    h.services->runProcess = [&](const std::vector<std::string>& arguments, const std::filesystem::path& output) {
+        EXPECT_EQ(arguments, (std::vector<std::string>{"/bin/sh", "/game/ov-install-ffmpeg.sh"}));
+        written = output;
+        EXPECT_EQ(std::filesystem::symlink_status(output).type(), std::filesystem::file_type::regular);
+        std::ofstream(output, std::ios::app) << "FFmpeg is installed: /usr/bin/ffmpeg\n\n";
+        return Core::Result<int32_t>(0);
+    };
+    JobContext context = h.Context();
+    context.stateFolder = dir.Path();
+    const ShellOutcome outcome = RunInstallScript(context, "/game/ov-install-ffmpeg.sh");
+    EXPECT_EQ(written, log);
+    EXPECT_TRUE(outcome.install);
+    EXPECT_TRUE(outcome.succeeded);
+    EXPECT_EQ(outcome.text, "FFmpeg is installed: /usr/bin/ffmpeg");
+    EXPECT_EQ(OV::Test::ReadFile(dir / "victim"), "untouched");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(log)));
+
+    h.services->runProcess = [](const std::vector<std::string>&, const std::filesystem::path&) {
+        return Core::Result<int32_t>(Core::MakeError("Cannot start /bin/sh"));
+    };
+    const ShellOutcome failed = RunInstallScript(context, "/game/ov-install-ffmpeg.sh");
+    EXPECT_FALSE(failed.succeeded);
+    EXPECT_EQ(failed.text, "Cannot start /bin/sh");
 }
 
 TEST(LauncherJobThreads, UpdateAndReleaseCheck) {

@@ -9,6 +9,7 @@
 #include "launcher/UpdateInstall.h"
 #include "launcher/UpdatePackage.h"
 
+#include "launcher/CloseFault.h"
 #include "launcher/UpdateTestPackage.h"
 #include "launcher/integration/LoopbackServer.h"
 #include "support/TempDir.h"
@@ -53,6 +54,25 @@ bool IsNetworkError(const std::string& text) {
     const std::string head = "Cannot reach GitHub (", tail = "). Check your connection.";
     return text.size() > head.size() + tail.size() && text.rfind(head, 0) == 0 &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// One plain-HTTP request on 127.0.0.1; the whole answer.
+std::string PlainGet(uint16_t port, const std::string& path) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    return answer;
 }
 
 class Network : public testing::Test {
@@ -177,10 +197,14 @@ TEST_F(ReleaseQuery, RedirectsOnlyToHttps) {
     ASSERT_TRUE(followed) << followed.ErrorText();
     EXPECT_EQ(followed->tag, "v2.0");
 
+    // The plain listener answers plain HTTP, so only the scheme can refuse the redirect.
     Server().Route("/plain/latest", {{"body", Description("v3.0").dump()}});
-    Server().Route(ReleaseQueryPath(), {{"status", 301}, {"location", "http://127.0.0.1:" + port + "/plain/latest"}});
+    const std::string plainPort = std::to_string(Server().Port("plain"));
+    EXPECT_NE(PlainGet(Server().Port("plain"), "/plain/probe").find(" 404 "), std::string::npos);
+    Server().Route(ReleaseQueryPath(), {{"status", 301}, {"location", "http://127.0.0.1:" + plainPort + "/plain/latest"}});
     const std::string refused = FetchLatestRelease().ErrorText();
     EXPECT_TRUE(IsNetworkError(refused)) << refused;
+    EXPECT_NE(refused.find("http"), std::string::npos) << refused;
     for (const json& request : Server().Requests()) EXPECT_NE(request["path"], "/plain/latest");
 }
 
@@ -307,6 +331,13 @@ TEST_F(PackageDownload, FileErrors) {
               0u);
     EXPECT_FALSE(fs::exists(dir / "elsewhere"));
     EXPECT_EQ(DownloadUpdatePackage(Release("v1.2.0", package), "/dev/full", {}).ErrorText(), "Cannot save the download.");
+    // Every byte written, then the close fails: a write error, not a checksum mismatch.
+    {
+        CloseFault fault((dir / "closing.zip").string());
+        EXPECT_EQ(DownloadUpdatePackage(Release("v1.2.0", package), dir / "closing.zip", {}).ErrorText(),
+                  "Cannot save the download.");
+    }
+    EXPECT_TRUE(DownloadUpdatePackage(Release("v1.2.0", package), dir / "closing.zip", {}));
 }
 
 // ---- Whole install
