@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -17,7 +18,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include <utility>
-#include <algorithm>
 #include <thread>
 #include <time.h>
 

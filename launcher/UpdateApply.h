@@ -1,8 +1,9 @@
 #pragma once
 // Replacing the program folder's files with an unpacked update so that a failure at any
 // point, a crash or a power loss included, can be undone: a record of what will move is
-// written first, every replaced file is moved (never copied) into update-backup, and the
-// record goes only when every move succeeded.
+// written first, every replaced file is moved (never copied) into update-backup (the
+// launcher is linked there and the new one renamed over it, so that a launcher is in
+// place at every instant), and the record goes only when every move succeeded.
 
 #include "core/Result.h"
 
