@@ -33,8 +33,7 @@ constexpr size_t kChunkBytes = 1 << 20;
 constexpr uint64_t kRawSectorBytes = 2352;
 
 SupportedDump& Dump() {
-    static SupportedDump dump{static_cast<uint64_t>(OV_SUPPORTED_DUMP_SIZE), OV_SUPPORTED_DUMP_SHA256,
-                              OV_SUPPORTED_DUMP_SHA1};
+    static SupportedDump dump = ConfiguredSupportedDump();
     return dump;
 }
 
@@ -64,6 +63,9 @@ struct DigestContext {
 
 }  // namespace
 
+SupportedDump ConfiguredSupportedDump() {
+    return {static_cast<uint64_t>(OV_SUPPORTED_DUMP_SIZE), OV_SUPPORTED_DUMP_SHA256, OV_SUPPORTED_DUMP_SHA1};
+}
 const SupportedDump& GetSupportedDump() { return Dump(); }
 void SetSupportedDumpForTesting(SupportedDump dump) { Dump() = std::move(dump); }
 

@@ -84,7 +84,7 @@ void RunLauncherJob(const JobContext& context, const Settings& settings, Job job
                 settings, context.gameFolder, context.stateFolder,
                 [&](const JobProgress& progress) { Post(context, progress); }, &step);
             prepared = assets.Ok();
-            result.verified = step > PrepareStep::Disc;
+            result.verified = assets.Ok() || step > PrepareStep::Disc;
             if (!assets.Ok())
                 result.message = assets.ErrorText();
             else

@@ -144,11 +144,12 @@ TEST_F(LauncherProgram, VerifyOnlyPrintsTheDigestThatSha256sumAndOpensslGive) {
 // The shipped program knows the build's supported dump, or none; either way it refuses
 // the fixture disc, for its size or for the missing setting.
 std::string ShippedRefusal(const std::string& bin) {
-    if (!GetSupportedDump().Configured()) return kNoSupportedDumpMessage;
+    const SupportedDump build = ConfiguredSupportedDump();
+    if (!build.Configured()) return kNoSupportedDumpMessage;
     return fmt::format(
         "Wrong BIN size: {} bytes.\nThis build requires the unmodified Ostrevane USA (SLUS-07713) raw dump: exactly "
         "{} bytes.\nRenaming a different image will not make it compatible. No extraction or game launch was started.",
-        bin.size(), GetSupportedDump().size);
+        bin.size(), build.size);
 }
 
 TEST_F(LauncherProgram, TheShippedProgramRefusesTheFixtureDisc) {
