@@ -1,5 +1,6 @@
 // The launcher window under a virtual X server: its look at known points, a
-// verification job on a fixture disc, and closing only while no job runs.
+// verification job on a fixture disc, closing only while no job runs, status texts inside
+// their panels at two DPIs, and the scroll bar of a short window.
 
 #include "../LauncherFixtures.h"
 #include "launcher/Verify.h"
