@@ -24,6 +24,11 @@ void PlayInteractionPose(int32_t, int32_t) {}
 void UpdateRoomObjectMotion() {}
 int32_t GetActorHp(int32_t) { return g_ActorsStandIn.hp; }
 void SetActorHp(int32_t, int32_t hp) { g_ActorsStandIn.hp = hp; }
+int32_t GetActorWeaponClass(int32_t) { return g_ActorsStandIn.weaponClass; }
+void SetActorRootTransform(const void*) {}
+void SetActorRootTransformUnscaled(const void*) {}
+void RenderAttachedModel(const void*, const Render::Matrix4096&) {}
+void DrawGimmickModel(const void*, const Render::Matrix4096&) {}
 
 void UpdateAndDrawActors(const Render::Matrix4096&) { ++g_ActorsStandIn.actorPasses; }
 void ServiceModelLoadQueue() { ++g_ActorsStandIn.modelQueueSteps; }

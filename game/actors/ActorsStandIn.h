@@ -22,6 +22,7 @@ struct ActorsStandIn {
     int32_t actorAhead = -1;        // an actor of kind 4 in front of the player
     int32_t busy = 0;
     int32_t hp = 100;
+    int32_t weaponClass = 0;
     // Calls seen (tests).
     int32_t movementInputs = 0, actorPasses = 0, modelQueueSteps = 0, halts = 0, stanceToggles = 0;
 };
@@ -44,6 +45,14 @@ void PlayInteractionPose(int32_t actor, int32_t pose);
 void UpdateRoomObjectMotion();
 int32_t GetActorHp(int32_t actor);
 void SetActorHp(int32_t actor, int32_t hp);
+int32_t GetActorWeaponClass(int32_t actor);
+
+// The model drawing of the actor pass: root transforms, equipment on joints and crates.
+// A model's linked second model id must name one of the 17 model table entries (0..16).
+void SetActorRootTransform(const void* model);
+void SetActorRootTransformUnscaled(const void* model);
+void RenderAttachedModel(const void* instance, const Render::Matrix4096& joint);
+void DrawGimmickModel(const void* gimmick, const Render::Matrix4096& view);
 
 // The per-frame actor pass and the model-load queue.
 void UpdateAndDrawActors(const Render::Matrix4096& view);

@@ -61,6 +61,10 @@ void LoadTrapAction(int32_t actionId, int32_t) {
     g_CombatStandIn.lastTrapAction = actionId;
 }
 void ClearActionStateFlags() {}
+int32_t GetActionHitCount() { return g_CombatStandIn.hitCount; }
+int32_t GetActionHitImpactKind(int32_t target) {
+    return target >= 0 && target < 8 ? g_CombatStandIn.hitImpactKinds[target] : 0;
+}
 
 void StepCommandTargeting() { ++g_CombatStandIn.phaseSteps[1]; }
 void StepAreaTargeting() { ++g_CombatStandIn.phaseSteps[2]; }

@@ -15,6 +15,8 @@ struct CombatStandIn {
     int32_t heldItem = -1;       // InventoryHasItem answers 1 for this id
     // Calls seen (tests).
     int32_t combatActions = 0, statusTimerSteps = 0, popupUpdates = 0, phaseSteps[15] = {};
+    int32_t hitImpactKinds[8] = {};
+    int32_t hitCount = 0;
     int32_t trapActions = 0, lastTrapAction = -1;
     int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0, consumed = 0;
 };
@@ -52,6 +54,9 @@ void QueuePositionPopup(uint32_t positionWord);
 // Fills the current action slot for a trap: target kind 3, one target, the action id.
 void LoadTrapAction(int32_t actionId, int32_t actor);
 void ClearActionStateFlags();
+// The hit targets of the current action and their impact kinds.
+int32_t GetActionHitCount();
+int32_t GetActionHitImpactKind(int32_t target);
 
 // The action phases of the action mode, by sub-mode (8 is the field's own).
 void StepCommandTargeting();

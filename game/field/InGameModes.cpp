@@ -411,6 +411,23 @@ void ContinueAfterAction() {
 
 void StartActionEffect() { g_InGameSubMode = 5; }
 
+void PlayActionImpactSounds(int32_t actor) {
+    // The first of two impact sounds by weapon class (0: none; class 6 has one sound).
+    static constexpr int32_t kClassSounds[11] = {0, 71, 73, 75, 80, 82, 77, 78, 84, 105, 91};
+    const int32_t weaponClass = GetActorWeaponClass(actor);
+    const int32_t hits = GetActionHitCount();
+    for (int32_t i = 0; i < hits; ++i) {
+        if (GetActionHitImpactKind(i) == 3) {
+            PlaySfx(kMenuSoundGroup, 51);
+            continue;
+        }
+        if (weaponClass < 1 || weaponClass > 10) continue;
+        const int32_t sound = kClassSounds[weaponClass];
+        PlaySfx(kMenuSoundGroup, sound);
+        if (weaponClass != 6) PlaySfx(kMenuSoundGroup, sound + 1);
+    }
+}
+
 void ApplyActionResults() { g_FramePacing = 4; }
 
 void EndAction(int32_t flag) {

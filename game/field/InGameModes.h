@@ -78,6 +78,8 @@ void ContinueAfterAction();
 void StartActionEffect();
 void ApplyActionResults();
 void EndAction(int32_t flag);
+// Per hit target of the current action: sound 51 for impact kind 3, else the attacker's weapon-class pair.
+void PlayActionImpactSounds(int32_t actor);
 
 // Direction 0..3 of a facing angle; the tile ahead of a position in that direction.
 int32_t FacingDirection(int32_t angle);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -198,6 +199,45 @@ TEST_F(InGameLoopHostTest, ADemoEndsOnAnyButtonButTheDirections) {
     square.buttons = kPadSquare;
     Tick(4, square);
     TickUntil([] { return g_TitleRuns == 2; });
+}
+
+TEST(InGameStartTest, TheSessionStartsFadingInFromTheStartLocation) {
+    ResetAllGameState();
+    Render::ResetRenderState();
+    g_StartLocation = {20, 0, 0, 0, 0x1234, 0};
+    g_FramePacing = 4;
+    uint8_t* top = GameHeapArena() + kGameHeapArenaBytes - 100000;
+    std::fill(top, top + 100000, uint8_t{0xAA});  // what an earlier session left there
+    InitInGameSession();
+    EXPECT_EQ(g_RoomDestination.zone, 20);
+    EXPECT_EQ(g_RoomDestination.entryWord, 0x1234u);
+    const ScreenTransition& t = g_ScreenTransition;
+    EXPECT_EQ(t.state, kTransitionFadeIn);
+    EXPECT_EQ(t.level, 255);
+    EXPECT_EQ(t.kind, 0);
+    EXPECT_EQ(t.step, 8);
+    EXPECT_EQ(t.parameter, 3072);
+    EXPECT_EQ(g_FramePacing, 2);
+    EXPECT_EQ(g_InGameMode, kModeInitial);
+    EXPECT_EQ(g_ViewContext.viewScale, 4096);
+    EXPECT_EQ(g_RoomSceneVisible, 1);
+    EXPECT_EQ(g_FramePacketBuffers[0], nullptr);
+    // The ordering tables come first from the bottom, then the battle buffers; the action
+    // record from the top, cleared.
+    const auto* arena = reinterpret_cast<const uint8_t*>(GameHeapArena());
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(g_FrameOrderingTables[0]), arena + kGameHeapUnit);
+    EXPECT_LT(reinterpret_cast<uint8_t*>(g_FrameOrderingTables[1]), g_BattleGlobals.workBuffer);
+    EXPECT_LT(g_BattleGlobals.workBuffer, g_BattleGlobals.popupQueue);
+    EXPECT_LT(g_BattleGlobals.popupQueue, g_BattleGlobals.smallBuffer);
+    EXPECT_EQ(g_BattleGlobals.transitionResult, 0xFFFF);
+    ASSERT_NE(g_ActionStateBlock, nullptr);
+    EXPECT_GT(g_ActionStateBlock, arena + kGameHeapArenaBytes / 2);
+    EXPECT_EQ(std::count(g_ActionStateBlock, g_ActionStateBlock + kActionStateBytes, 0), kActionStateBytes);
+    // The packet chain's diagnostic names where the frame's buffers and tables live.
+    EXPECT_EQ(Render::GetPacketDiagnostics().orderingTables[1], &g_FrameOrderingTables[1]);
+    EXPECT_EQ(Render::GetPacketDiagnostics().packetBuffers[0], &g_FramePacketBuffers[0]);
+    ResetAllGameState();
+    Render::ResetRenderState();
 }
 
 TEST(InGameStartTest, AFullHeapIsReportedWithWhatAndHowMuch) {

@@ -161,6 +161,27 @@ TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
     EXPECT_EQ(TryOpenDoorAhead(&busy), 1);
 }
 
+TEST_F(InGameModesTest, ImpactSoundsFollowTheImpactKindAndTheWeaponClass) {
+    struct Case {
+        int32_t weaponClass;
+        std::vector<int32_t> kinds;
+        std::vector<int32_t> sounds;
+    };
+    const Case cases[] = {
+        {1, {0}, {71, 72}},         {5, {0, 3}, {82, 83, 51}}, {6, {0}, {77}},
+        {9, {1, 1}, {105, 106, 105, 106}}, {10, {0}, {91, 92}}, {0, {0, 3}, {51}},
+        {11, {0}, {}},
+    };
+    for (const Case& c : cases) {
+        g_SoundStandIn.played.clear();
+        g_ActorsStandIn.weaponClass = c.weaponClass;
+        g_CombatStandIn.hitCount = static_cast<int32_t>(c.kinds.size());
+        for (size_t i = 0; i < c.kinds.size(); ++i) g_CombatStandIn.hitImpactKinds[i] = c.kinds[i];
+        PlayActionImpactSounds(0);
+        EXPECT_EQ(g_SoundStandIn.played, c.sounds) << "class " << c.weaponClass;
+    }
+}
+
 TEST_F(InGameModesTest, KeyFlagsBeyondTheScriptFlagsAreRefused) {
     OV::Test::LogRecorder log;
     ExitRecord door{.lockKind = 1, .keyId = 700};  // flag 1,138 is outside the 1,088 flag bytes
