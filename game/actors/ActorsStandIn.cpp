@@ -11,6 +11,8 @@ bool IsActorWeaponDrawn(int32_t actor) { return actor == 0 && g_ActorsStandIn.we
 void HaltActorMotion(int32_t) { ++g_ActorsStandIn.halts; }
 void HaltAllActors() { ++g_ActorsStandIn.halts; }
 void ResumeAllActors() {}
+void HaltMovingActors() {}
+void QueueAbilityModelLoad(int32_t) {}
 void SetActorScriptControlFlags(int32_t, int32_t) {}
 int32_t ApplyPlayerMovementInput() {
     ++g_ActorsStandIn.movementInputs;

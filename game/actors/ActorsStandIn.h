@@ -34,6 +34,8 @@ int32_t GetActorFacing(int32_t actor);
 bool IsActorWeaponDrawn(int32_t actor);
 void HaltActorMotion(int32_t actor);
 void HaltAllActors();
+void HaltMovingActors();
+void QueueAbilityModelLoad(int32_t actionId);
 void ResumeAllActors();
 void SetActorScriptControlFlags(int32_t actor, int32_t flags);
 int32_t ApplyPlayerMovementInput();

@@ -62,6 +62,12 @@ void LoadTrapAction(int32_t actionId, int32_t) {
 }
 void ClearActionStateFlags() {}
 int32_t GetActionHitCount() { return g_CombatStandIn.hitCount; }
+int32_t GetCurrentActionId() { return g_CombatStandIn.actionId; }
+bool CurrentActionHasEffect() { return g_CombatStandIn.actionHasEffect; }
+void StartCurrentActionEffect() { ++g_CombatStandIn.effectsStarted; }
+void ApplyResultsOfCurrentAction() { ++g_CombatStandIn.resultsApplied; }
+void SetActorMarkersSuppressed(int32_t) {}
+void ClearAmbientFreeze() {}
 int32_t GetActionHitImpactKind(int32_t target) {
     return target >= 0 && target < 8 ? g_CombatStandIn.hitImpactKinds[target] : 0;
 }

@@ -17,6 +17,9 @@ struct CombatStandIn {
     int32_t combatActions = 0, statusTimerSteps = 0, popupUpdates = 0, phaseSteps[15] = {};
     int32_t hitImpactKinds[8] = {};
     int32_t hitCount = 0;
+    int32_t actionId = 0;
+    bool actionHasEffect = true;
+    int32_t effectsStarted = 0, resultsApplied = 0;
     int32_t trapActions = 0, lastTrapAction = -1;
     int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0, consumed = 0;
 };
@@ -56,6 +59,12 @@ void LoadTrapAction(int32_t actionId, int32_t actor);
 void ClearActionStateFlags();
 // The hit targets of the current action and their impact kinds.
 int32_t GetActionHitCount();
+int32_t GetCurrentActionId();
+bool CurrentActionHasEffect();
+void StartCurrentActionEffect();
+void ApplyResultsOfCurrentAction();
+void SetActorMarkersSuppressed(int32_t flag);
+void ClearAmbientFreeze();
 int32_t GetActionHitImpactKind(int32_t target);
 
 // The action phases of the action mode, by sub-mode (8 is the field's own).

@@ -16,6 +16,7 @@
 #include "game/rooms/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "game/sound/SoundStandIn.h"
+#include "render/gpu/PaletteFadesStandIn.h"
 
 namespace OV::Game {
 
@@ -409,7 +410,26 @@ void ContinueAfterAction() {
     }
 }
 
-void StartActionEffect() { g_InGameSubMode = 5; }
+int32_t ActionHitSound(int32_t actionId) {
+    if (actionId <= 140) return 4;
+    if (actionId <= 183) return 6;
+    if (actionId <= 223) return 4;
+    return 5;
+}
+
+void StartActionEffect() {
+    const int32_t actionId = GetCurrentActionId();
+    if (!CurrentActionHasEffect()) {
+        ApplyActionResults();
+        return;
+    }
+    PlaySfx(kMenuSoundGroup, ActionHitSound(actionId));
+    StartCurrentActionEffect();
+    if (actionId >= 141 && actionId <= 223) QueueAbilityModelLoad(actionId);
+    SetHudHidden(1);
+    if (InfoMessagesEnabled()) ShowBattleInfoMessage(11, actionId, 0);
+    g_InGameSubMode = 5;
+}
 
 void PlayActionImpactSounds(int32_t actor) {
     // The first of two impact sounds by weapon class (0: none; class 6 has one sound).
@@ -428,10 +448,18 @@ void PlayActionImpactSounds(int32_t actor) {
     }
 }
 
-void ApplyActionResults() { g_FramePacing = 4; }
+void ApplyActionResults() {
+    ApplyResultsOfCurrentAction();
+    g_FramePacing = 4;
+}
 
 void EndAction(int32_t flag) {
+    HaltMovingActors();
+    Render::RestorePaletteSlots();
     ResumeAllActors();
+    Render::EnablePaletteEffects();
+    ClearAmbientFreeze();
+    SetActorMarkersSuppressed(0);
     g_PendingResultCount = flag;
     g_FramePacing = 2;
     g_InGameSubMode = 11;

@@ -75,6 +75,8 @@ void SetActionSubMode6();
 void SetActionSubMode9();
 void SetActionSubMode10();
 void ContinueAfterAction();
+// The hit sound of an action id: 4 up to 140 and for 184-223, 6 for 141-183, 5 from 224.
+int32_t ActionHitSound(int32_t actionId);
 void StartActionEffect();
 void ApplyActionResults();
 void EndAction(int32_t flag);

@@ -36,6 +36,7 @@ void ApplyStartKind(int32_t kind) {
 void DrawBattleHud() { ++g_ScreensStandIn.hudDraws; }
 void UpdateMessageWindows() { ++g_ScreensStandIn.messageSteps; }
 void SetHudRefresh() {}
+void SetHudHidden(int32_t hidden) { g_ScreensStandIn.hudHidden = hidden; }
 void ShowBattleInfoMessage(int32_t kind, int32_t, int32_t) {
     ++g_ScreensStandIn.infoMessages;
     g_ScreensStandIn.lastInfoMessage = kind;

@@ -8,6 +8,7 @@ namespace OV::Game {
 
 struct ScreensStandIn {
     int32_t infoShown = 0;
+    int32_t hudHidden = 0;
     int32_t hudDraws = 0, messageSteps = 0, infoMessages = 0, lastInfoMessage = -1;
 };
 extern ScreensStandIn g_ScreensStandIn;
@@ -19,6 +20,7 @@ void ApplyStartKind(int32_t kind);
 void DrawBattleHud();
 void UpdateMessageWindows();
 void SetHudRefresh();
+void SetHudHidden(int32_t hidden);
 void ShowBattleInfoMessage(int32_t kind, int32_t argument, int32_t flag);
 int32_t IsBattleInfoMessageShown();
 void CloseBattleInfoMessage();

@@ -9,6 +9,8 @@ void StepLightColourFades() { ++g_PaletteFadesStandIn.lightFadeSteps; }
 void StepColourLights() { ++g_PaletteFadesStandIn.colourLightSteps; }
 void StepPaletteFades() { ++g_PaletteFadesStandIn.paletteSteps; }
 void FlushPaletteUpload() { ++g_PaletteFadesStandIn.uploads; }
+void RestorePaletteSlots() {}
+void EnablePaletteEffects() {}
 
 void ResetPaletteFadesStandInState() { g_PaletteFadesStandIn = PaletteFadesStandIn{}; }
 

@@ -16,6 +16,8 @@ void StepLightColourFades();
 void StepColourLights();
 void StepPaletteFades();
 void FlushPaletteUpload();
+void RestorePaletteSlots();
+void EnablePaletteEffects();
 
 void ResetPaletteFadesStandInState();
 

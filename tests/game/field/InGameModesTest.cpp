@@ -182,6 +182,29 @@ TEST_F(InGameModesTest, ImpactSoundsFollowTheImpactKindAndTheWeaponClass) {
     }
 }
 
+TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
+    for (const auto& [id, sound] : std::vector<std::pair<int32_t, int32_t>>{
+             {1, 4}, {140, 4}, {141, 6}, {183, 6}, {184, 4}, {223, 4}, {224, 5}, {400, 5}})
+        EXPECT_EQ(ActionHitSound(id), sound) << id;
+    g_CombatStandIn.actionId = 150;
+    StartActionEffect();
+    EXPECT_EQ(g_SoundStandIn.played, (std::vector<int32_t>{6}));
+    EXPECT_EQ(g_CombatStandIn.effectsStarted, 1);
+    EXPECT_EQ(g_ScreensStandIn.hudHidden, 1);
+    EXPECT_EQ(g_InGameSubMode, 5);
+    // Without an effect the results apply at once, at four blanks a frame.
+    g_SoundStandIn.played.clear();
+    g_CombatStandIn.actionHasEffect = false;
+    StartActionEffect();
+    EXPECT_TRUE(g_SoundStandIn.played.empty());
+    EXPECT_EQ(g_CombatStandIn.resultsApplied, 1);
+    EXPECT_EQ(g_FramePacing, 4);
+    EndAction(3);
+    EXPECT_EQ(g_FramePacing, 2);
+    EXPECT_EQ(g_PendingResultCount, 3);
+    EXPECT_EQ(g_InGameSubMode, 11);
+}
+
 TEST_F(InGameModesTest, KeyFlagsBeyondTheScriptFlagsAreRefused) {
     OV::Test::LogRecorder log;
     ExitRecord door{.lockKind = 1, .keyId = 700};  // flag 1,138 is outside the 1,088 flag bytes
