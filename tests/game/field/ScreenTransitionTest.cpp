@@ -22,6 +22,7 @@ protected:
         Render::ResetRenderState();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
         InitScreenTransitionPackets();
+        ForgetScreenOverlay();  // as the in-game start leaves it
         Render::ClearOrderingTableReversed(table_.data(), table_.size());
     }
     void TearDown() override {
@@ -113,6 +114,30 @@ TEST_F(ScreenTransitionTest, DisablingTheOverlayFreesItsQuadsAfterTwoFrames) {
     EXPECT_EQ(g_ScreenOverlay.quads, nullptr);
     // The 720 bytes are back: the next block from the top is the same one.
     EXPECT_EQ(GameHeapAllocTop(sizeof(OverlayQuadSet)), quads);
+}
+
+TEST_F(ScreenTransitionTest, TheOverlayCopiesTheShownPictureIntoTheDrawnOne) {
+    Render::SoftwareGpu& gpu = Render::GetSoftwareGpu();
+    SetupScreenBuffers(320, 240, 512, 0, 0, 0);  // buffer 0: draws at x 0, shows x 320
+    gpu.FillRect({320, 0, 320, 224}, 200, 40, 40);
+    EnableScreenOverlay(1);
+    SetScreenOverlayDepth(40);
+    DrawScreenOverlay(table_.data());  // the capture frame
+    EXPECT_EQ(GetScreenOverlayState(), 2);
+    DrawScreenOverlay(table_.data());
+    Render::DrawOrderingTable(&table_[kChainHeadEntry]);
+    for (int32_t x : {0, 63, 64, 200, 319}) EXPECT_EQ(gpu.VramAt(x, 100), gpu.VramAt(320 + x, 100)) << x;
+    EXPECT_NE(gpu.VramAt(100, 100), 0);
+
+    // Turned a half turn, the copy lands mirrored about the screen centre (160, 112).
+    gpu.FillRect({0, 0, 320, 224}, 0, 0, 0);
+    gpu.FillRect({320, 0, 160, 224}, 0, 0, 200);  // left half blue, right half red
+    SetScreenOverlayRotation(2048);
+    Render::ClearOrderingTableReversed(table_.data(), table_.size());
+    DrawScreenOverlay(table_.data());
+    Render::DrawOrderingTable(&table_[kChainHeadEntry]);
+    EXPECT_EQ(gpu.VramAt(40, 100), gpu.VramAt(320 + 280, 100));  // red on the left now
+    EXPECT_EQ(gpu.VramAt(280, 100), gpu.VramAt(320 + 40, 100));
 }
 
 TEST_F(ScreenTransitionTest, OverlayDepthOutsideTheTableIsIgnored) {
