@@ -6,6 +6,7 @@
 #include "game/rooms/RoomsStandIn.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
+#include "render/gte/Geometry.h"
 #include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,25 @@ TEST_F(ScreenTransitionTest, TheOverlayCopiesTheShownPictureIntoTheDrawnOne) {
     Render::DrawOrderingTable(&table_[kChainHeadEntry]);
     EXPECT_EQ(gpu.VramAt(40, 100), gpu.VramAt(320 + 280, 100));  // red on the left now
     EXPECT_EQ(gpu.VramAt(280, 100), gpu.VramAt(320 + 40, 100));
+}
+
+TEST_F(ScreenTransitionTest, TwoAreasSideBySideOneDrawnWhileTheOtherIsShown) {
+    SetupScreenBuffers(320, 240, 512, 1, 2, 3);
+    const ScreenBuffers& b = g_ScreenBuffers;
+    auto rect = [](const Render::ScreenRect& r) { return std::vector<int>{r.x, r.y, r.width, r.height}; };
+    EXPECT_EQ(rect(b.draw[0].clip), (std::vector<int>{0, 0, 320, 224}));
+    EXPECT_EQ(rect(b.display[0].displayed), (std::vector<int>{320, 0, 320, 224}));
+    EXPECT_EQ(rect(b.draw[1].clip), (std::vector<int>{320, 0, 320, 224}));
+    EXPECT_EQ(rect(b.display[1].displayed), (std::vector<int>{0, 0, 320, 224}));
+    EXPECT_EQ(rect(b.display[1].screen), (std::vector<int>{0, 8, 256, 224}));
+    EXPECT_EQ(rect(b.capture), (std::vector<int>{0, 0, 320, 224}));
+    EXPECT_EQ(b.draw[1].dither, 1);
+    EXPECT_EQ(b.draw[1].blue, 3);
+    EXPECT_EQ(Render::GetSoftwareGpu().display.x, 320);  // buffer 0's display applied
+    int32_t x = 0, y = 0;
+    Render::GetScreenOffset(x, y);
+    EXPECT_EQ(x, 160);
+    EXPECT_EQ(y, 128);
 }
 
 TEST_F(ScreenTransitionTest, OverlayDepthOutsideTheTableIsIgnored) {
