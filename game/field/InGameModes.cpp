@@ -709,6 +709,25 @@ int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position) {
     return 0;
 }
 
+int32_t CheckActorEnteredTile(int32_t actor, const ObjectPosition& position) {
+    const uint32_t flags = GetActorStateFlags(actor);
+    const int32_t layer = PlayerLayer(flags);
+    const uint32_t tile = GetTileWordAt(position.x / 128, position.z / 128, layer);
+    if ((tile & 0x10000) != 0 && (flags & 0x16704000) == 0) {
+        TileEventRecord* event = FindTileEvent(position.x / 128, position.z / 128, layer);
+        if (event != nullptr && event->kind != kSavePointKind) {
+            EnterTileEventMode(event, position, actor);
+            return 3;
+        }
+    }
+    if ((tile & 0x40000) != 0 && position.y > 16) {
+        SetActorHp(actor, 0);
+        ResolveActorDefeat(0, actor, 0);
+        return EvaluateRoomTriggers(12) == 1 ? 1 : 2;
+    }
+    return 0;
+}
+
 int32_t HandleZeroHpActor(int32_t actor) {
     RefreshActorReservation(actor);
     return actor == 0 ? 1 : 0;

@@ -96,6 +96,9 @@ void StartTileInteraction();
 void StartTrapAction(TileEventRecord* record, const ObjectPosition& position, int32_t actor);
 // Tile triggers, tile events, exits and pits under the player; 1 when the frame is taken.
 int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position);
+// The same for another actor: 3 a tile event started, 1 or 2 it fell into a pit (1: an
+// event starts for it), 0 nothing.
+int32_t CheckActorEnteredTile(int32_t actor, const ObjectPosition& position);
 // 1 for the player (the field handles the defeat), 0 for another actor.
 int32_t HandleZeroHpActor(int32_t actor);
 

@@ -298,6 +298,23 @@ TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
     EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 0);
 }
 
+TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
+    TileEventRecord trap{3, 4, 0, 2, {}, 0, 0};
+    g_MechanismsStandIn.tileEvent = &trap;
+    g_RoomsStandIn.tileWord = 0x10000;
+    EXPECT_EQ(CheckActorEnteredTile(3, g_PlayerPosition), 3);
+    EXPECT_EQ(g_Interaction.actor, 3);
+    g_RoomsStandIn.tileWord = 0x40000;
+    ObjectPosition falling = g_PlayerPosition;
+    falling.y = 40;
+    EXPECT_EQ(CheckActorEnteredTile(3, falling), 2);
+    EXPECT_EQ(g_ActorsStandIn.hp, 0);
+    g_EventScriptsStandIn.triggerResult = 1;
+    EXPECT_EQ(CheckActorEnteredTile(3, falling), 1);
+    EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 12);
+    EXPECT_EQ(CheckActorEnteredTile(3, g_PlayerPosition), 0);  // on the edge
+}
+
 TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode) {
     TileEventRecord trap{3, 4, 0, 5, {}, 0, 0};
     EnterTileEventMode(&trap, g_PlayerPosition, 0);
