@@ -1,5 +1,7 @@
 #include "launcher/CueCheck.h"
 
+#include "content/Disc.h"
+#include "support/SyntheticDisc.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,28 @@ TEST_F(CueCheck, MissingBinIsResolved) {
                              0),
               0u)
         << two.text;
+}
+
+// Sheets that name their directives only as words of other lines, or that write the
+// name or mode loosely: this check and the disc layer read them alike.
+TEST_F(CueCheck, SheetsReadAlikeByTheDiscLayer) {
+    OV::Test::WriteFile(dir / "game disc.bin", OV::Test::BuildRawDisc("OVCUE", {{"DATA.BIN", "data", {}}}));
+    const std::string tail = "  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
+    const std::string sheets[] = {
+        "REM written by \"CUE FILE maker\" 1.0\nFILE \"game disc.bin\" BINARY\n" + tail,
+        "TITLE \"TRACK ONE\"\nFILE \"game disc.bin\" BINARY\n" + tail,
+        "FILE \"game disc.bin\" BINARY\n  TRACK 01 MODE2/2352 \n    INDEX 01 00:00:00\n",
+        "FILE disc.bin BINARY\n" + tail,
+    };
+    OV::Test::WriteFile(dir / "disc.bin", OV::Test::ReadFile(dir / "game disc.bin"));
+    for (const std::string& sheet : sheets) {
+        SCOPED_TRACE(sheet);
+        Result checked = Check(sheet);
+        EXPECT_TRUE(checked.ok) << checked.text;
+        auto disc = OV::Content::Disc::Open(dir / "disc.cue");
+        EXPECT_TRUE(disc) << disc.ErrorText();
+        if (disc) EXPECT_TRUE((*disc)->FindEntry("DATA.BIN"));
+    }
 }
 
 TEST_F(CueCheck, RequireReadableFile) {
