@@ -132,30 +132,59 @@ Result<CueLayout> ParseCueSheet(std::string_view text, const std::filesystem::pa
     return layout;
 }
 
-Result<CueLayout> ReadCueSheet(const std::filesystem::path& cuePath) {
-    // Without blocking, so that a FIFO named like a sheet is refused rather than waited on.
+CueSheetText LoadCueSheetText(const std::filesystem::path& cuePath, uint64_t maxBytes) {
+    CueSheetText out;
     const int fd = ::open(cuePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return MakeError(fmt::format("cannot open cue sheet {}", cuePath.string()));
+    if (fd < 0) {
+        out.problem = CueSheetText::Problem::CannotOpen;
+        out.cause = std::strerror(errno);
+        return out;
+    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return MakeError(fmt::format("cannot open cue sheet {}: it is not a regular file", cuePath.string()));
-    if (static_cast<uint64_t>(status.st_size) > kMaxCueSheetBytes)
-        return MakeError(fmt::format("cue sheet {} is larger than {} MiB", cuePath.string(), kMaxCueSheetBytes >> 20));
-    std::string text(static_cast<size_t>(status.st_size), '\0');
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        out.problem = CueSheetText::Problem::NotRegularFile;
+        return out;
+    }
+    if (static_cast<uint64_t>(status.st_size) > maxBytes) {
+        out.problem = CueSheetText::Problem::TooLarge;
+        return out;
+    }
+    out.text.resize(static_cast<size_t>(status.st_size));
     size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    while (done < out.text.size()) {
+        const ssize_t n = ::read(fd, out.text.data() + done, out.text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return MakeError(fmt::format("cannot read cue sheet {}: {}", cuePath.string(), std::strerror(errno)));
-        if (n == 0) break;
+        if (n < 0) {
+            out.problem = CueSheetText::Problem::ReadFailed;
+            out.cause = std::strerror(errno);
+            out.text.clear();
+            return out;
+        }
+        if (n == 0) break;  // the file shrank meanwhile
         done += static_cast<size_t>(n);
     }
-    text.resize(done);
-    return ParseCueSheet(text, cuePath);
+    out.text.resize(done);
+    return out;
+}
+
+Result<CueLayout> ReadCueSheet(const std::filesystem::path& cuePath) {
+    const CueSheetText sheet = LoadCueSheetText(cuePath, kMaxCueSheetBytes);
+    const std::string name = cuePath.string();
+    switch (sheet.problem) {
+        case CueSheetText::Problem::None: break;
+        case CueSheetText::Problem::CannotOpen: return MakeError(fmt::format("cannot open cue sheet {}", name));
+        case CueSheetText::Problem::NotRegularFile:
+            return MakeError(fmt::format("cannot open cue sheet {}: it is not a regular file", name));
+        case CueSheetText::Problem::TooLarge:
+            return MakeError(fmt::format("cue sheet {} is larger than {} MiB", name, kMaxCueSheetBytes >> 20));
+        case CueSheetText::Problem::ReadFailed:
+            return MakeError(fmt::format("cannot read cue sheet {}: {}", name, sheet.cause));
+    }
+    return ParseCueSheet(sheet.text, cuePath);
 }
 
 }  // namespace OV::Content

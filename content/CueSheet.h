@@ -47,4 +47,14 @@ Core::Result<CueLayout> ReadCueSheet(const std::filesystem::path& cuePath);
 
 inline constexpr uint64_t kMaxCueSheetBytes = 1u << 20;
 
+// The bytes of a sheet on disk, opened without blocking (a FIFO is refused, not waited
+// on); each reader words its own messages from the problem.
+struct CueSheetText {
+    enum class Problem : uint8_t { None, CannotOpen, NotRegularFile, TooLarge, ReadFailed };
+    Problem problem = Problem::None;
+    std::string text;
+    std::string cause;  // the system's text for CannotOpen and ReadFailed
+};
+CueSheetText LoadCueSheetText(const std::filesystem::path& cuePath, uint64_t maxBytes);
+
 }  // namespace OV::Content

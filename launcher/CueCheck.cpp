@@ -3,8 +3,6 @@
 #include "content/CueSheet.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -65,18 +63,15 @@ Core::Result<fs::path> ValidateCueDescriptor(const fs::path& descriptor) {
     if (Upper(descriptor.extension().string()) != ".CUE") return Core::MakeError("Select a .cue, .chd or .bin file.");
     if (Core::Status readable = RequireReadableFile(descriptor); !readable) return std::move(readable).TakeError();
 
-    std::ifstream in(descriptor, std::ios::binary);
-    if (fs::file_size(descriptor) > kMaxDescriptorBytes)
+    const Content::CueSheetText sheet = Content::LoadCueSheetText(descriptor, kMaxDescriptorBytes);
+    if (sheet.problem == Content::CueSheetText::Problem::TooLarge)
         return Core::MakeError("The selected CUE is too large to be a supported descriptor.");
-    if (!in) return Core::MakeError("Cannot read the CUE file.");
-
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Core::MakeError("Cannot read the CUE file.");
+    if (sheet.problem != Content::CueSheetText::Problem::None) return Core::MakeError("Cannot read the CUE file.");
 
     // The disc layer's tokenizer, so that every sheet accepted here is read there alike.
     fs::path bin;
     int tracks = 0, indexes = 0;
-    for (const Content::CueLine& line : Content::TokenizeCueSheet(text)) {
+    for (const Content::CueLine& line : Content::TokenizeCueSheet(sheet.text)) {
         if (line.hasNul) return Core::MakeError("Save the CUE as UTF-8 text, not UTF-16.");
         const std::string& keyword = line.keyword;
         const std::vector<std::string>& words = line.words;
