@@ -40,7 +40,8 @@ bool ParseU32(std::string_view text, uint32_t& value) {
     return true;
 }
 
-// A manifest of a few thousand rows takes well under a megabyte.
+// A manifest of a few thousand rows takes well under a megabyte; the bound only stops
+// a file that is no manifest from being read into memory whole.
 constexpr uint64_t kMaxManifestBytes = 64u << 20;
 
 // A read-only descriptor of a regular file, closed with the object. Opened without
