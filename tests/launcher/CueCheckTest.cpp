@@ -1,5 +1,6 @@
 #include "launcher/CueCheck.h"
 
+#include "content/CueSheet.h"
 #include "content/Disc.h"
 #include "support/SyntheticDisc.h"
 #include "support/TempDir.h"
@@ -72,6 +73,11 @@ TEST_F(CueCheck, GrammarTable) {
         Result r = Check(c.text);
         EXPECT_EQ(r.ok, c.ok) << c.text;
         EXPECT_EQ(r.text, c.expected) << c.text;
+        // What this check accepts, the disc layer reads as the same BIN.
+        if (!r.ok) continue;
+        auto layout = OV::Content::ReadCueSheet(dir / "disc.cue");
+        EXPECT_TRUE(layout) << c.text << layout.ErrorText();
+        if (layout) EXPECT_EQ(layout->binPath.lexically_normal().string(), r.text) << c.text;
     }
 }
 
