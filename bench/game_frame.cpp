@@ -5,7 +5,7 @@
 #include "game/boot/GameServices.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/ScreenTransition.h"
-#include "game/rooms/RoomsStandIn.h"
+#include "game/field/RoomsStandIn.h"
 #include "render/RenderState.h"
 
 #include <benchmark/benchmark.h>

@@ -10,19 +10,19 @@
 #include "game/field/FieldState.h"
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
-#include "game/actors/ActorsStandIn.h"
+#include "game/field/ActorsStandIn.h"
 #include "game/ai/AiStandIn.h"
-#include "game/camera/CameraStandIn.h"
+#include "game/field/CameraStandIn.h"
 #include "game/combat/CombatStandIn.h"
-#include "game/crates/CratesStandIn.h"
-#include "game/doors/DoorsStandIn.h"
+#include "game/field/CratesStandIn.h"
+#include "game/field/DoorsStandIn.h"
 #include "game/effects/EffectsStandIn.h"
-#include "game/event/EventScriptsStandIn.h"
-#include "game/mechanisms/MechanismsStandIn.h"
-#include "game/menus/MenusStandIn.h"
-#include "game/rooms/RoomsStandIn.h"
+#include "game/script/EventScriptsStandIn.h"
+#include "game/field/MechanismsStandIn.h"
+#include "game/menu/MenusStandIn.h"
+#include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
-#include "game/sound/SoundStandIn.h"
+#include "audio/driver/SoundStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -73,7 +73,7 @@ void ResetAllGameState() {
     ResetEffectsStandInState();
     ResetMenusStandInState();
     ResetScreensStandInState();
-    ResetSoundStandInState();
+    Audio::ResetSoundStandInState();
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();

@@ -1,6 +1,6 @@
 #include "game/combat/CombatStandIn.h"
 
-#include "game/actors/ActorsStandIn.h"
+#include "game/field/ActorsStandIn.h"
 #include "game/field/InGameModes.h"
 
 namespace OV::Game {

@@ -3,25 +3,25 @@
 #include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
 #include "core/platform/Platform.h"
-#include "game/actors/ActorsStandIn.h"
+#include "game/field/ActorsStandIn.h"
 #include "game/ai/AiStandIn.h"
 #include "game/boot/FrameWait.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
-#include "game/camera/CameraStandIn.h"
+#include "game/field/CameraStandIn.h"
 #include "game/combat/CombatStandIn.h"
-#include "game/doors/DoorsStandIn.h"
+#include "game/field/DoorsStandIn.h"
 #include "game/effects/EffectsStandIn.h"
-#include "game/event/EventScriptsStandIn.h"
+#include "game/script/EventScriptsStandIn.h"
 #include "game/field/CombatLab.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
-#include "game/mechanisms/MechanismsStandIn.h"
-#include "game/rooms/RoomsStandIn.h"
+#include "game/field/MechanismsStandIn.h"
+#include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
-#include "game/sound/SoundStandIn.h"
+#include "audio/driver/SoundStandIn.h"
 #include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gte/Geometry.h"
 
@@ -158,7 +158,7 @@ void InitBattleGlobals() {
 }
 
 void InitInGameSession() {
-    ResetSoundSlots();
+    Audio::ResetSoundSlots();
     InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
 
     g_FramePacketBuffers[0] = g_FramePacketBuffers[1] = nullptr;

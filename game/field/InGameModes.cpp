@@ -4,18 +4,18 @@
 #include "game/ai/AiStandIn.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
-#include "game/camera/CameraStandIn.h"
+#include "game/field/CameraStandIn.h"
 #include "game/combat/CombatStandIn.h"
-#include "game/crates/CratesStandIn.h"
-#include "game/doors/DoorsStandIn.h"
+#include "game/field/CratesStandIn.h"
+#include "game/field/DoorsStandIn.h"
 #include "game/effects/EffectsStandIn.h"
-#include "game/event/EventScriptsStandIn.h"
+#include "game/script/EventScriptsStandIn.h"
 #include "game/field/ScreenTransition.h"
-#include "game/mechanisms/MechanismsStandIn.h"
-#include "game/menus/MenusStandIn.h"
-#include "game/rooms/RoomsStandIn.h"
+#include "game/field/MechanismsStandIn.h"
+#include "game/menu/MenusStandIn.h"
+#include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
-#include "game/sound/SoundStandIn.h"
+#include "audio/driver/SoundStandIn.h"
 #include "render/gpu/PaletteFadesStandIn.h"
 
 namespace OV::Game {
@@ -119,12 +119,12 @@ void FreeMovement() {
         if (Pressed(kPadCircle)) {
             if (IsActorWeaponDrawn(0)) {
                 if (GetPlayerMenuBlockWord() == 0 && (GetPlayerActionBanBits() & 0x20) == 0) {
-                    PlaySfx(kMenuSoundGroup, 9);
+                    Audio::PlaySfx(kMenuSoundGroup, 9);
                     BeginCombatAction(0, 1);
                     g_ActionBegun = 1;
                     return;
                 }
-                PlaySfx(kMenuSoundGroup, 12);
+                Audio::PlaySfx(kMenuSoundGroup, 12);
             } else if ((flags & 0x180000) == 0) {
                 BeginStanceToggle();
                 return;
@@ -423,7 +423,7 @@ void StartActionEffect() {
         ApplyActionResults();
         return;
     }
-    PlaySfx(kMenuSoundGroup, ActionHitSound(actionId));
+    Audio::PlaySfx(kMenuSoundGroup, ActionHitSound(actionId));
     StartCurrentActionEffect();
     if (actionId >= 141 && actionId <= 223) QueueAbilityModelLoad(actionId);
     SetHudHidden(1);
@@ -438,13 +438,13 @@ void PlayActionImpactSounds(int32_t actor) {
     const int32_t hits = GetActionHitCount();
     for (int32_t i = 0; i < hits; ++i) {
         if (GetActionHitImpactKind(i) == 3) {
-            PlaySfx(kMenuSoundGroup, 51);
+            Audio::PlaySfx(kMenuSoundGroup, 51);
             continue;
         }
         if (weaponClass < 1 || weaponClass > 10) continue;
         const int32_t sound = kClassSounds[weaponClass];
-        PlaySfx(kMenuSoundGroup, sound);
-        if (weaponClass != 6) PlaySfx(kMenuSoundGroup, sound + 1);
+        Audio::PlaySfx(kMenuSoundGroup, sound);
+        if (weaponClass != 6) Audio::PlaySfx(kMenuSoundGroup, sound + 1);
     }
 }
 
@@ -552,8 +552,8 @@ int32_t TryOpenDoorAhead(ExitRecord* exit) {
     if (exit->lockKind == 3) message = 10;
     else if (exit->lockKind == 1) message = key <= kLastPlainKey ? 6 : 8;
     ShowBattleInfoMessage(message, key, 0);
-    PlaySfx(kMenuSoundGroup, 101);
-    PlaySfx(kMenuSoundGroup, 102);
+    Audio::PlaySfx(kMenuSoundGroup, 101);
+    Audio::PlaySfx(kMenuSoundGroup, 102);
     HaltActorMotion(0);
     return 0;
 }
@@ -759,8 +759,8 @@ void UnsealByEffect(uint32_t positionWord) {
         }
     }
     if (opened) {
-        PlaySfx(kMenuSoundGroup, 63);
-        PlaySfx(kMenuSoundGroup, 64);
+        Audio::PlaySfx(kMenuSoundGroup, 63);
+        Audio::PlaySfx(kMenuSoundGroup, 64);
     } else {
         QueuePositionPopup(positionWord);
     }

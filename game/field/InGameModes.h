@@ -3,7 +3,7 @@
 // action mode, and the field interactions free movement starts (examining, doors,
 // containers and switches, tile events, the attack and the stance toggle).
 
-#include "game/actors/ActorsStandIn.h"
+#include "game/field/ActorsStandIn.h"
 #include "game/field/ViewContext.h"
 
 #include <cstdint>

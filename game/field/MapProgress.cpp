@@ -1,7 +1,7 @@
 #include "game/field/MapProgress.h"
 
 #include "core/Log.h"
-#include "game/rooms/RoomsStandIn.h"
+#include "game/field/RoomsStandIn.h"
 
 namespace OV::Game {
 

@@ -2,10 +2,10 @@
 
 #include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
-#include "game/actors/ActorsStandIn.h"
+#include "game/field/ActorsStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MapProgress.h"
-#include "game/rooms/RoomsStandIn.h"
+#include "game/field/RoomsStandIn.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

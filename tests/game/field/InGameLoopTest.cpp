@@ -2,7 +2,7 @@
 
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
-#include "game/actors/ActorsStandIn.h"
+#include "game/field/ActorsStandIn.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
@@ -12,7 +12,7 @@
 #include "game/field/InGameModes.h"
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
-#include "game/rooms/RoomsStandIn.h"
+#include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "render/RenderState.h"
 #include "render/gpu/PaletteFadesStandIn.h"

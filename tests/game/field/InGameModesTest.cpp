@@ -3,14 +3,14 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/combat/CombatStandIn.h"
-#include "game/doors/DoorsStandIn.h"
-#include "game/event/EventScriptsStandIn.h"
-#include "game/mechanisms/MechanismsStandIn.h"
-#include "game/menus/MenusStandIn.h"
+#include "game/field/DoorsStandIn.h"
+#include "game/script/EventScriptsStandIn.h"
+#include "game/field/MechanismsStandIn.h"
+#include "game/menu/MenusStandIn.h"
 #include "game/field/ScreenTransition.h"
-#include "game/rooms/RoomsStandIn.h"
+#include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
-#include "game/sound/SoundStandIn.h"
+#include "audio/driver/SoundStandIn.h"
 #include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
         g_CombatStandIn.actionBanBits = c.banBits;
         g_CombatStandIn.menuBlockWord = c.menuBlock;
         Frame(c.pressed);
-        EXPECT_EQ(g_SoundStandIn.played, c.sounds) << c.name;
+        EXPECT_EQ(Audio::g_SoundStandIn.played, c.sounds) << c.name;
         EXPECT_EQ(g_InGameMode, c.mode) << c.name;
         EXPECT_EQ(g_CombatStandIn.combatActions, c.combatActions) << c.name;
         EXPECT_EQ(g_ActionBegun, c.combatActions) << c.name;
@@ -155,7 +155,7 @@ TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
         EXPECT_EQ(g_ScreensStandIn.lastInfoMessage, c.message) << c.name;
         EXPECT_EQ(GetScriptFlag(kKeyFlagBase + c.key), c.keyFlagAfter) << c.name;
         const std::vector<int32_t> refusal{101, 102};
-        EXPECT_EQ(g_SoundStandIn.played, c.opens ? std::vector<int32_t>() : refusal) << c.name;
+        EXPECT_EQ(Audio::g_SoundStandIn.played, c.opens ? std::vector<int32_t>() : refusal) << c.name;
     }
     ExitRecord busy{.busy = 1};
     EXPECT_EQ(TryOpenDoorAhead(&busy), 1);
@@ -173,12 +173,12 @@ TEST_F(InGameModesTest, ImpactSoundsFollowTheImpactKindAndTheWeaponClass) {
         {11, {0}, {}},
     };
     for (const Case& c : cases) {
-        g_SoundStandIn.played.clear();
+        Audio::g_SoundStandIn.played.clear();
         g_ActorsStandIn.weaponClass = c.weaponClass;
         g_CombatStandIn.hitCount = static_cast<int32_t>(c.kinds.size());
         for (size_t i = 0; i < c.kinds.size(); ++i) g_CombatStandIn.hitImpactKinds[i] = c.kinds[i];
         PlayActionImpactSounds(0);
-        EXPECT_EQ(g_SoundStandIn.played, c.sounds) << "class " << c.weaponClass;
+        EXPECT_EQ(Audio::g_SoundStandIn.played, c.sounds) << "class " << c.weaponClass;
     }
 }
 
@@ -188,15 +188,15 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
         EXPECT_EQ(ActionHitSound(id), sound) << id;
     g_CombatStandIn.actionId = 150;
     StartActionEffect();
-    EXPECT_EQ(g_SoundStandIn.played, (std::vector<int32_t>{6}));
+    EXPECT_EQ(Audio::g_SoundStandIn.played, (std::vector<int32_t>{6}));
     EXPECT_EQ(g_CombatStandIn.effectsStarted, 1);
     EXPECT_EQ(g_ScreensStandIn.hudHidden, 1);
     EXPECT_EQ(g_InGameSubMode, 5);
     // Without an effect the results apply at once, at four blanks a frame.
-    g_SoundStandIn.played.clear();
+    Audio::g_SoundStandIn.played.clear();
     g_CombatStandIn.actionHasEffect = false;
     StartActionEffect();
-    EXPECT_TRUE(g_SoundStandIn.played.empty());
+    EXPECT_TRUE(Audio::g_SoundStandIn.played.empty());
     EXPECT_EQ(g_CombatStandIn.resultsApplied, 1);
     EXPECT_EQ(g_FramePacing, 4);
     EndAction(3);
@@ -343,11 +343,11 @@ TEST_F(FieldTileTest, AnEffectUnsealsOnlyAnExitOfTheRoom) {
     g_DoorsStandIn.exitCount = 2;
     UnsealByEffect(16 | 5);  // no exit 5 in this room
     EXPECT_EQ(log.Count("field", "unseal names exit 5 of 2; ignored"), 1u);
-    EXPECT_TRUE(g_SoundStandIn.played.empty());
+    EXPECT_TRUE(Audio::g_SoundStandIn.played.empty());
     UnsealByEffect(16 | 1);
     EXPECT_EQ(exits[1].open, 1);
     EXPECT_EQ(exits[0].open, 0);
-    EXPECT_EQ(g_SoundStandIn.played, (std::vector<int32_t>{63, 64}));
+    EXPECT_EQ(Audio::g_SoundStandIn.played, (std::vector<int32_t>{63, 64}));
 }
 
 TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {

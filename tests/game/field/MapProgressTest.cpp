@@ -1,7 +1,7 @@
 #include "game/field/MapProgress.h"
 
 #include "game/boot/GameServices.h"
-#include "game/rooms/RoomsStandIn.h"
+#include "game/field/RoomsStandIn.h"
 #include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "game/boot/GameServices.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MapProgress.h"
-#include "game/rooms/RoomsStandIn.h"
+#include "game/field/RoomsStandIn.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"

@@ -1,10 +1,11 @@
 #pragma once
-// Stand-in for the sound driver's field calls until it lands: sounds are only counted.
+// Stand-in for the sound effects the field plays until the sound commands land: sounds
+// are only counted.
 
 #include <cstdint>
 #include <vector>
 
-namespace OV::Game {
+namespace OV::Audio {
 
 struct SoundStandIn {
     std::vector<int32_t> played;  // sound ids, in order
@@ -16,4 +17,4 @@ void ResetSoundSlots();
 
 void ResetSoundStandInState();
 
-}  // namespace OV::Game
+}  // namespace OV::Audio

@@ -1,4 +1,4 @@
-#include "game/rooms/RoomsStandIn.h"
+#include "game/field/RoomsStandIn.h"
 
 #include "game/boot/SessionFlow.h"
 #include "game/effects/EffectsStandIn.h"

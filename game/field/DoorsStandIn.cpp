@@ -1,4 +1,4 @@
-#include "game/doors/DoorsStandIn.h"
+#include "game/field/DoorsStandIn.h"
 
 #include "game/field/InGameModes.h"
 

@@ -1,4 +1,4 @@
-#include "game/actors/ActorsStandIn.h"
+#include "game/field/ActorsStandIn.h"
 
 namespace OV::Game {
 

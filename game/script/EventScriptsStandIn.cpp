@@ -1,4 +1,4 @@
-#include "game/event/EventScriptsStandIn.h"
+#include "game/script/EventScriptsStandIn.h"
 
 #include "core/Log.h"
 

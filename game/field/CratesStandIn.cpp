@@ -1,4 +1,4 @@
-#include "game/crates/CratesStandIn.h"
+#include "game/field/CratesStandIn.h"
 
 namespace OV::Game {
 

@@ -1,4 +1,4 @@
-#include "game/menus/MenusStandIn.h"
+#include "game/menu/MenusStandIn.h"
 
 namespace OV::Game {
 

@@ -1,4 +1,4 @@
-#include "game/mechanisms/MechanismsStandIn.h"
+#include "game/field/MechanismsStandIn.h"
 
 namespace OV::Game {
 

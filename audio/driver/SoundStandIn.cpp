@@ -1,6 +1,6 @@
-#include "game/sound/SoundStandIn.h"
+#include "audio/driver/SoundStandIn.h"
 
-namespace OV::Game {
+namespace OV::Audio {
 
 SoundStandIn g_SoundStandIn;
 
@@ -9,4 +9,4 @@ void ResetSoundSlots() {}
 
 void ResetSoundStandInState() { g_SoundStandIn.played.clear(); }
 
-}  // namespace OV::Game
+}  // namespace OV::Audio

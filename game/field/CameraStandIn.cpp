@@ -1,4 +1,4 @@
-#include "game/camera/CameraStandIn.h"
+#include "game/field/CameraStandIn.h"
 
 #include "game/field/InGameModes.h"
 #include "game/field/ViewContext.h"
