@@ -43,6 +43,8 @@ const fs::path& TempFolder() {
 
 fs::path WriteInput(std::string_view name, std::string_view bytes) {
     const fs::path path = TempFolder() / name;
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     out.close();

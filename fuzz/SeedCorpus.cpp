@@ -29,6 +29,12 @@ namespace {
 
 fs::path g_Out;
 
+// A seed the fixtures can no longer build is an error, not a silently smaller corpus.
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "seed-corpus: %s\n", what.c_str());
+    std::exit(1);
+}
+
 void Seed(const std::string& target, const std::string& name, std::string_view bytes) {
     const fs::path folder = g_Out / target;
     fs::create_directories(folder);
@@ -83,9 +89,8 @@ void ContentSeeds() {
 }
 
 Bytes SmallWaveBank() {
-    Bytes bank = Test::WaveBankHeader(7, 0x1010, 64, 0, 2);
+    Bytes bank = Test::WaveBankHeader(7, 0x1010, 64, 0, 1);
     Test::Append(bank, Test::ShortRecord(0, 0));
-    Test::Append(bank, Test::LongRecord(16, 32, 1));
     for (int i = 0; i < 4; ++i) Test::Append(bank, Test::AdpcmBlock(0x0C, i == 3 ? 0x01 : 0, {uint8_t(i)}));
     return bank;
 }
@@ -118,12 +123,15 @@ void AudioSeeds() {
     Seed("effect_package", "one-stream.pkg", package);
 
     const fs::path root = Fuzz::FreshFolder("seed-audio");
-    if (auto decoded = Audio::DecodeQuavWaveBank(bank); decoded && Audio::ExportAudioBank(*decoded, root))
-        Seed("bank_json", "bank.json", ReadAll(Audio::BankDirectory(root, 7) / "bank.json"));
+    auto decoded = Audio::DecodeQuavWaveBank(bank);
+    if (!decoded) Fail("wave bank seed: " + decoded.ErrorText());
+    if (auto exported = Audio::ExportAudioBank(*decoded, root); !exported) Fail("bank export: " + exported.ErrorText());
+    Seed("bank_json", "bank.json", ReadAll(Audio::BankDirectory(root, 7) / "bank.json"));
     auto decodedStream = Audio::DecodeQuavStream(stream);
-    if (decodedStream && Audio::ExportQuavStream(*decodedStream, root))
-        Seed("stream_json", "stream.json",
-             ReadAll(Audio::QuavStreamDirectory(root, decodedStream->identity) / "stream.json"));
+    if (!decodedStream) Fail("stream seed: " + decodedStream.ErrorText());
+    if (auto exported = Audio::ExportQuavStream(*decodedStream, root); !exported)
+        Fail("stream export: " + exported.ErrorText());
+    Seed("stream_json", "stream.json", ReadAll(Audio::QuavStreamDirectory(root, decodedStream->identity) / "stream.json"));
 
     Seed("sfz", "loop.sfz", Test::SfzLine("sample.wav", true, 2, 8));
     Seed("sfz", "plain.sfz", Test::SfzLine("sample.wav", false, 0, 8));
@@ -150,7 +158,7 @@ void SaveSeeds() {
     for (uint64_t seed : {1, 2, 3}) {
         const Save::SaveState state = Save::Samples::RandomState(seed);
         auto document = Save::BuildSaveDocument(state);
-        if (!document) continue;
+        if (!document) Fail("save seed: " + document.ErrorText());
         Seed("save_document", "random-" + std::to_string(seed) + ".json", *document);
         Seed("save_slot", "primary-" + std::to_string(seed), "\0" + *document);
         Seed("save_slot", "backup-" + std::to_string(seed), "\x01{" + *document);
@@ -163,8 +171,9 @@ void SaveSeeds() {
 
 void LauncherSeeds() {
     const fs::path state = Fuzz::FreshFolder("seed-launcher");
-    if (Launcher::SaveSettings(state, {"/discs/game.cue", "/home/player/saves", "/usr/bin/ffmpeg"}))
-        Seed("launcher_settings", "launcher.json", ReadAll(state / "launcher.json"));
+    if (auto saved = Launcher::SaveSettings(state, {"/discs/game.cue", "/home/player/saves", "/usr/bin/ffmpeg"}); !saved)
+        Fail("settings seed: " + saved.ErrorText());
+    Seed("launcher_settings", "launcher.json", ReadAll(state / "launcher.json"));
     Seed("settings_roundtrip", "paths", std::string("/discs/game.cue\0/home/player/saves\0/usr/bin/ffmpeg", 48));
 
     const std::string tag = "v1.2.0";

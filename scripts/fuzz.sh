@@ -60,8 +60,15 @@ run_budget() {
   } >"$log" 2>&1
 }
 
-# Known findings: "<target> <what>" lines; such a target's findings are reported, not failed.
-known_finding() { grep -qE "^$1[[:space:]]" fuzz/known-findings.txt 2>/dev/null; }
+# Known findings: "<target> <extended regex>" lines; a finding of that target whose log matches
+# the pattern is reported, not failed.
+known_finding() {
+  local target pattern
+  while read -r target pattern; do
+    [ "$target" = "$1" ] && [ -n "$pattern" ] && grep -aqE -- "$pattern" "$build/fuzz-logs/$1.log" && return 0
+  done < <(grep -vE '^[[:space:]]*(#|$)' fuzz/known-findings.txt 2>/dev/null)
+  return 1
+}
 
 case ${1:-} in
   list) targets; exit 0 ;;
@@ -92,7 +99,7 @@ case ${1:-} in
     done
     for t in "${known[@]}"; do
       echo "fuzz: $t has a known finding (fuzz/known-findings.txt):"
-      grep -E "^(==[0-9]+==ERROR|SUMMARY|fuzz finding|    #[0-3] )" "$build/fuzz-logs/$t.log" | head -12 || true
+      grep -aE "^(==[0-9]+== ?ERROR|SUMMARY|fuzz finding|    #[0-9]+ .* in OV::)" "$build/fuzz-logs/$t.log" | head -12 || true
     done
     for t in "${failed[@]}"; do
       echo "fuzz: FINDING in $t (inputs in $build/fuzz-findings/$t/); log:"
