@@ -39,7 +39,7 @@ public:
     uint32_t U32() { return uint32_t(U16()) | (uint32_t(U16()) << 16); }
     // A value in [lo, hi] taken from the next four bytes.
     int32_t Between(int32_t lo, int32_t hi) {
-        return lo + int32_t(U32() % (uint32_t(int64_t(hi) - lo) + 1));
+        return int32_t(int64_t(lo) + int64_t(U32() % (uint64_t(int64_t(hi) - lo) + 1)));
     }
     bool Empty() const { return at_ >= size_; }
     std::span<const uint8_t> Rest() const { return at_ < size_ ? std::span(data_ + at_, size_ - at_) : std::span<const uint8_t>(); }
