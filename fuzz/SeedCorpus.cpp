@@ -218,8 +218,18 @@ void GpuSeeds() {
 }
 
 void ModuleSeeds() {
-    Seed("module_data", "zeros", std::string(4096, '\0'));
-    Seed("module_data", "pattern", Test::RandomBytes(65536, 9));
+    // Module selector, offset, length, then the bytes written at the offset.
+    auto input = [](uint8_t module, uint32_t offset, uint32_t length, const std::string& patch) {
+        std::string bytes(1, char(module));
+        bytes.append(reinterpret_cast<const char*>(&offset), 4);
+        bytes.append(reinterpret_cast<const char*>(&length), 4);
+        return bytes + patch;
+    };
+    Seed("module_data", "synthetic", input(0, 0, 0, ""));
+    for (uint8_t module = 0; module < 4; ++module) {
+        Seed("module_data", "cut-" + std::to_string(module), input(module, 0, 100, ""));
+        Seed("module_data", "patched-" + std::to_string(module), input(module, 64, 0, Test::RandomBytes(256, module)));
+    }
 }
 
 }  // namespace

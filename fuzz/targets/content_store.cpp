@@ -15,7 +15,7 @@ OV_FUZZ_TARGET(data, size) {
     }();
     OV::Fuzz::WriteInput("data/files.tsv", std::span(data, size));
     if (!OV::Content::LoadContentStore(folder)) return;
-    const OV::Content::ContentStore* store = OV::Content::ContentStore::Instance();
+    const OV::Content::ContentStore* store = OV::Content::InstalledContentStore();
     int reads = 0;
     for (const OV::Content::ContentEntry& entry : store->Entries()) {
         (void)store->FindByPath(entry.path);
