@@ -14,6 +14,12 @@ build=${OV_FUZZ_BUILD:-build-fuzz}
 limits=(-timeout=10 -rss_limit_mb=2048)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The targets' private folders go below one folder of this run, removed at its end: libFuzzer
+# ends a target's process without running the target's own clean-up.
+case $build in /*) TMPDIR="$build/fuzz-tmp/$$" ;; *) TMPDIR="$root/$build/fuzz-tmp/$$" ;; esac
+export TMPDIR
+mkdir -p "$TMPDIR"
+trap 'rm -rf "$TMPDIR"' EXIT
 
 targets() { for f in fuzz/targets/*.cpp; do basename "$f" .cpp; done; }
 
