@@ -35,8 +35,9 @@ build_targets() {
   CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DOV_FUZZ=ON -DOV_BUILD_TESTS=OFF -DOV_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build" --parallel "${OV_FUZZ_JOBS:-$(nproc)}" --target fuzz_all >/dev/null
-  rm -rf "$build/fuzz-seeds"
-  "$build/fuzz/fuzz_seed_corpus" "$build/fuzz-seeds"
+  # Made aside and swapped in, so that a campaign already running keeps its seeds.
+  "$build/fuzz/fuzz_seed_corpus" "$TMPDIR/seeds"
+  rm -rf "$build/fuzz-seeds" && mv "$TMPDIR/seeds" "$build/fuzz-seeds"
 }
 
 # The corpus folders of a target that exist: generated seeds, hand-made seeds, regressions.
