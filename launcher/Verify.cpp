@@ -29,12 +29,16 @@
 namespace OV::Launcher {
 namespace {
 
-constexpr size_t kChunkBytes = 1 << 20;
+// File reads go through a buffer that stays in the L2 cache, so the kernel's copy
+// and the hash that follows both work from it; a larger buffer streams through L3.
+constexpr size_t kReadBytes = 64 << 10;
+// A CHD is decoded ahead by worker threads in chunks of this many bytes (rounded
+// down to whole sectors); larger chunks keep the workers' hand-over rare.
+constexpr size_t kChdChunkBytes = 1 << 20;
 constexpr uint64_t kRawSectorBytes = 2352;
 
 SupportedDump& Dump() {
-    static SupportedDump dump{static_cast<uint64_t>(OV_SUPPORTED_DUMP_SIZE), OV_SUPPORTED_DUMP_SHA256,
-                              OV_SUPPORTED_DUMP_SHA1};
+    static SupportedDump dump = ConfiguredSupportedDump();
     return dump;
 }
 
@@ -43,12 +47,30 @@ FileIdentity IdentityOf(const struct stat& info) {
             static_cast<int64_t>(info.st_mtim.tv_sec), static_cast<int64_t>(info.st_mtim.tv_nsec)};
 }
 
+// Opens a disc file for reading only when it is a regular file: a FIFO would block the
+// open (and every read) for ever, a folder reads as a huge size. The open itself does not
+// block; the descriptor is switched back to blocking reads once it is known to be a file.
+Core::Result<int> OpenRegularFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Core::MakeError(FormatDiscReadError(path));
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return Core::MakeError("Missing or unreadable file: " + path.string());
+    }
+    return fd;
+}
+
 struct DigestContext {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
 }  // namespace
 
+SupportedDump ConfiguredSupportedDump() {
+    return {static_cast<uint64_t>(OV_SUPPORTED_DUMP_SIZE), OV_SUPPORTED_DUMP_SHA256, OV_SUPPORTED_DUMP_SHA1};
+}
 const SupportedDump& GetSupportedDump() { return Dump(); }
 void SetSupportedDumpForTesting(SupportedDump dump) { Dump() = std::move(dump); }
 
@@ -104,11 +126,16 @@ ChunkReader FileChunks(int fd, const std::filesystem::path& path) {
 
 Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t expectedTotal,
                                            const VerifyProgress& progress) {
+    return HashChunksSha256(reader, expectedTotal, progress, kReadBytes);
+}
+
+Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t expectedTotal,
+                                           const VerifyProgress& progress, size_t bufferBytes) {
     std::unique_ptr<EVP_MD_CTX, DigestContext> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return Core::MakeError(fmt::format("Cannot initialize SHA-256 (0x{:08X}).", 0u));
 
-    std::vector<uint8_t> buffer(kChunkBytes);
+    std::vector<uint8_t> buffer(bufferBytes);
     int lastPercent = -1;
     auto report = [&](int percent) {
         if (progress && percent != lastPercent) progress(percent);
@@ -144,8 +171,9 @@ Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t e
 }
 
 Core::Result<std::string> HashFileSha256(const std::filesystem::path& path, const VerifyProgress& progress) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Core::MakeError(FormatDiscReadError(path));
+    Core::Result<int> opened = OpenRegularFile(path);
+    if (!opened) return std::move(opened).TakeError();
+    const int fd = *opened;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     off_t size = ::lseek(fd, 0, SEEK_END);
     if (size < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
@@ -169,8 +197,9 @@ namespace OV::Launcher {
 
 Core::Result<VerifiedDisc> VerifyBin(const std::filesystem::path& bin, const VerifyProgress& progress) {
     const SupportedDump& dump = GetSupportedDump();
-    int fd = ::open(bin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Core::MakeError(FormatDiscReadError(bin));
+    Core::Result<int> opened = OpenRegularFile(bin);
+    if (!opened) return std::move(opened).TakeError();
+    const int fd = *opened;
     VerifiedDisc disc(bin, {}, fd);  // closes the handle on every way out but success
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     off_t size = ::lseek(fd, 0, SEEK_END);
@@ -201,8 +230,9 @@ bool HasExtension(const std::filesystem::path& path, std::string_view upper) {
 Core::Result<VerifiedDisc> VerifyChd(const std::filesystem::path& chd, const VerifyProgress& progress) {
     const SupportedDump& dump = GetSupportedDump();
     const std::filesystem::path image = std::filesystem::absolute(chd).lexically_normal();
-    int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Core::MakeError(FormatDiscReadError(image));
+    Core::Result<int> file = OpenRegularFile(image);
+    if (!file) return std::move(file).TakeError();
+    const int fd = *file;
     VerifiedDisc disc(image, {}, fd);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
@@ -219,10 +249,12 @@ Core::Result<VerifiedDisc> VerifyChd(const std::filesystem::path& chd, const Ver
             "extraction or game launch was started.",
             bytes, dump.size));
     // Hunks are decoded ahead on worker threads; the hash takes them in order.
-    ChdChunks chunks(image, **opened, static_cast<uint32_t>(kChunkBytes / kRawSectorBytes),
+    const uint32_t chunkSectors = static_cast<uint32_t>(kChdChunkBytes / kRawSectorBytes);
+    ChdChunks chunks(image, **opened, chunkSectors,
                      std::min(16u, std::max(1u, std::thread::hardware_concurrency())));
     Core::Result<std::string> digest =
-        HashChunksSha256([&](std::span<uint8_t> buffer) { return chunks.Next(buffer); }, dump.size, progress);
+        HashChunksSha256([&](std::span<uint8_t> buffer) { return chunks.Next(buffer); }, dump.size, progress,
+                         size_t{chunkSectors} * kRawSectorBytes);
     if (!digest) return std::move(digest).TakeError();
     if (*digest != dump.sha256) return Core::MakeError(FormatChecksumMismatch(*digest));
     disc.sha256 = std::move(*digest);
@@ -230,10 +262,20 @@ Core::Result<VerifiedDisc> VerifyChd(const std::filesystem::path& chd, const Ver
 }
 
 Core::Result<VerifiedDisc> VerifyDisc(const std::filesystem::path& image, const VerifyProgress& progress) {
+    if (image.empty()) return Core::MakeError("Select a .cue, .chd or .bin file.");
     if (!GetSupportedDump().Configured()) return Core::MakeError(kNoSupportedDumpMessage);
     Core::Result<VerifiedDisc> verified = [&]() -> Core::Result<VerifiedDisc> {
         if (HasExtension(image, ".CHD")) return VerifyChd(image, progress);
         if (HasExtension(image, ".BIN")) return VerifyBin(std::filesystem::absolute(image).lexically_normal(), progress);
+        // The descriptor is read as text: a FIFO in its place would block that read.
+        // (A descriptor that cannot be opened at all is the descriptor check's to name.)
+        if (HasExtension(image, ".CUE")) {
+            const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            struct stat info {};
+            const bool regular = fd < 0 || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode));
+            if (fd >= 0) ::close(fd);
+            if (!regular) return Core::MakeError("Missing or unreadable file: " + image.string());
+        }
         Core::Result<std::filesystem::path> bin = ValidateCueDescriptor(image);
         if (!bin) return std::move(bin).TakeError();
         return VerifyBin(std::filesystem::absolute(*bin).lexically_normal(), progress);

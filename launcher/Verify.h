@@ -23,6 +23,8 @@ struct SupportedDump {
     bool Configured() const { return size != 0 && sha256.size() == 64; }
 };
 const SupportedDump& GetSupportedDump();
+// The build's own setting, whatever a test has put in its place.
+SupportedDump ConfiguredSupportedDump();
 // Tests verify their own fixture discs.
 void SetSupportedDumpForTesting(SupportedDump dump);
 
@@ -65,6 +67,9 @@ Core::Status CheckDiscUnchanged(const VerifiedDisc& disc);
 
 Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t expectedTotal,
                                            const VerifyProgress& progress);
+// The same with a read buffer of bufferBytes (a reader that fills whole chunks needs one chunk).
+Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t expectedTotal,
+                                           const VerifyProgress& progress, size_t bufferBytes);
 Core::Result<std::string> HashFileSha256(const std::filesystem::path& path, const VerifyProgress& progress);
 // Reads an open file sequentially; a failed read gives FormatDiscReadError(path).
 ChunkReader FileChunks(int fd, const std::filesystem::path& path);
