@@ -3,6 +3,7 @@
 #include "audio/NativeMixOutput.h"
 #include "audio/formats/XaTrack.h"
 #include "core/Log.h"
+#include "core/PathText.h"
 
 #include <FLAC/stream_decoder.h>
 #include <fmt/format.h>
@@ -36,10 +37,6 @@ XaTrackLookup g_lookup;
 XaCdVolumeHook g_cdVolumeHook = nullptr;
 XaStopHook g_stopHook = nullptr;
 
-std::string PathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // ---- FLAC ----------------------------------------------------------------------------
 
@@ -203,7 +200,7 @@ bool StartXaPlayback(int64_t sector, int32_t volume) {
     }
 
     const std::filesystem::path path = XaFlacPath(entry->dataRoot, entry->discPath);
-    const std::string pathText = PathText(path);
+    const std::string pathText = Core::PathToUtf8(path);
     std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder(FLAC__stream_decoder_new());
     FlacContext context;
     if (!decoder ||

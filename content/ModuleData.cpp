@@ -1,4 +1,5 @@
 #include "content/ModuleData.h"
+#include "core/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,10 +11,7 @@ namespace {
 
 constexpr const char* kChannel = "content";
 
-uint32_t ReadU32(std::span<const uint8_t> bytes, uint64_t offset) {
-    return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 | uint32_t{bytes[offset + 2]} << 16 |
-           uint32_t{bytes[offset + 3]} << 24;
-}
+uint32_t ReadU32(std::span<const uint8_t> bytes, uint64_t offset) { return Core::ReadU32(bytes.data() + offset); }
 
 const ModuleAddressSpace kBootExecutableSpace{0x80010000, 0x800, 335872};
 const ModuleAddressSpace kBattleModuleSpace{0x80068800, 0, 0x800F9800 - 0x80068800};

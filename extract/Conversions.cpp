@@ -90,9 +90,10 @@ std::vector<std::string> XaConversionArguments(const fs::path& ffmpeg, const fs:
 }
 
 bool ConvertMovie(Content::Disc& disc, const fs::path& ffmpeg, const VideoEncoderChoice& encoder,
-                  const Content::DiscEntry& entry, const fs::path& target) {
+                  const Content::DiscEntry& entry, const fs::path& root, const fs::path& relative) {
+    const fs::path target = root / relative;
     const fs::path rawSectors = fs::path(target.string() + ".raw");
-    if (!WriteOutputFile(disc, entry, rawSectors, false)) return false;
+    if (!WriteOutputFile(disc, entry, root, fs::path(relative.string() + ".raw"), false)) return false;
     const Core::Result<int32_t> run =
         RunConversion(MovieConversionArguments(ffmpeg, encoder, rawSectors, target), rawSectors, target);
     if (Converted(run, target)) {
@@ -127,13 +128,19 @@ int ConvertStreams(Content::Disc& disc, const fs::path& outputFolder, const std:
                 LogFormat(LogLevel::Error, kLogChannel, "{}: the disc path would leave the data folder", path);
                 return kExitFailure;
             }
-            const fs::path flac = Audio::XaFlacPath(outputFolder, path);
+            const fs::path relative = Audio::XaFlacPath(fs::path(), path);
+            const fs::path flac = outputFolder / relative;
             const fs::path rawSectors = fs::path(flac.string() + ".raw");
-            if (!WriteOutputFile(disc, entry, rawSectors, true)) return kExitFailure;
+            if (!WriteOutputFile(disc, entry, outputFolder, fs::path(relative.string() + ".raw"), true))
+                return kExitFailure;
             const Core::Result<int32_t> run =
                 RunConversion(XaConversionArguments(*ffmpeg, rawSectors, flac), rawSectors, flac);
             if (!Converted(run, flac)) {
                 LogFormat(LogLevel::Error, kLogChannel, "{}: XA conversion failed ({})", path, RunFailureReason(run));
+                return kExitFailure;
+            }
+            if (!FlushOutputFile(outputFolder, relative)) {
+                LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", flac.string());
                 return kExitFailure;
             }
             LogFormat(LogLevel::Info, kLogChannel, "{} -> {} (lossless decoded XA FLAC)", path, flac.string());
@@ -188,9 +195,7 @@ int ConvertStreams(Content::Disc& disc, const fs::path& outputFolder, const std:
     const nlohmann::json index = {{"streams", streams}, {"version", 1}, {"xa", xa}};
     const std::string text = index.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     // The folder may not exist yet when the disc has effect streams but no XA track.
-    std::error_code error;
-    fs::create_directories(indexFolder, error);
-    if (error || !Core::WriteFileAtomically(indexFile, text)) {
+    if (!Core::WriteFileAtomicallyBelow(outputFolder, fs::path("audio") / "streams" / "index.json", text)) {
         LogFormat(LogLevel::Error, kLogChannel, "writing stream provenance index");
         return kExitFailure;
     }

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <system_error>
 
 #include <fcntl.h>
@@ -40,35 +41,79 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-class OutputFile {
+// Files this run wrote, flushed without a whole-file-system sync: writeback of each file
+// starts as it completes, every kFlushBatch files are fdatasync'd together (by then most
+// of their data is on its way), and the folders they were written into follow at the end.
+class WrittenFiles {
 public:
-    ~OutputFile() { Close(); }
-
-    // Replaces the file; a link planted at the name is not followed.
-    bool Open(const fs::path& path) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-        return fd_ >= 0;
+    bool Add(Core::UniqueFd fd, const fs::path& folder) {
+        ::sync_file_range(fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        pending_.push_back(std::move(fd));
+        folders_.insert(folder);
+        return pending_.size() < kFlushBatch || FlushPending();
     }
-    bool Write(const uint8_t* data, size_t size) {
-        while (size > 0) {
-            const ssize_t put = ::write(fd_, data, size);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
-            data += put;
-            size -= static_cast<size_t>(put);
+    bool FlushPending() {
+        bool ok = true;
+        for (Core::UniqueFd& fd : pending_) ok = ::fdatasync(fd.Get()) == 0 && fd.Close() && ok;
+        pending_.clear();
+        return ok;
+    }
+    // The files, then every folder an entry was added to.
+    bool FlushAll(const fs::path& root) {
+        bool ok = FlushPending();
+        for (const fs::path& folder : folders_) {
+            Core::Result<Core::OpenFolder> opened = Core::OpenFolderBelow(root, folder, false);
+            ok = opened && ::fsync(opened->fd.Get()) == 0 && ok;
         }
-        return true;
-    }
-    bool Close() {
-        if (fd_ < 0) return true;
-        const bool ok = ::close(fd_) == 0;
-        fd_ = -1;
+        folders_.clear();
         return ok;
     }
 
 private:
-    int fd_ = -1;
+    static constexpr size_t kFlushBatch = 64;
+    std::vector<Core::UniqueFd> pending_;
+    std::set<fs::path> folders_;
 };
+
+// One output file below the output folder: its folders are created and walked without
+// following links, and a link at its name is refused.
+class OutputFile {
+public:
+    // Error text: the reason, e.g. "<path> is a link".
+    std::optional<std::string> Open(const fs::path& root, const fs::path& relative) {
+        folder_ = relative.parent_path();
+        Core::Result<Core::OpenFolder> folder = Core::OpenFolderBelow(root, folder_, true);
+        if (!folder) return folder.ErrorText();
+        int error = 0;
+        std::optional<Core::UniqueFd> fd = Core::CreateFileIn(*folder, relative.filename().string(), error);
+        if (!fd) {
+            const fs::path path = folder->path / relative.filename();
+            if (error == ELOOP) return fmt::format("{} is a link", path.string());
+            return fmt::format("{}: {}", path.string(), std::strerror(error));
+        }
+        fd_ = std::move(*fd);
+        return std::nullopt;
+    }
+    bool Write(const uint8_t* data, size_t size) {
+        return Core::WriteAll(fd_.Get(), {reinterpret_cast<const char*>(data), size});
+    }
+    // Closes the file, or hands it to `written` to be flushed with the run.
+    bool Finish(WrittenFiles* written) {
+        if (written) return written->Add(std::move(fd_), folder_);
+        return fd_.Close();
+    }
+
+private:
+    Core::UniqueFd fd_;
+    fs::path folder_;
+};
+
+// Logs a failed output file: "cannot write <target>", with the reason when there is one.
+bool CannotWrite(const fs::path& target, const std::optional<std::string>& reason = std::nullopt) {
+    if (reason) LogFormat(LogLevel::Error, kLogChannel, "cannot write {}: {}", target.string(), *reason);
+    else LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
+    return false;
+}
 
 // The manifest is written as files.tsv.tmp and renamed over files.tsv only once the
 // whole extraction succeeded, after every written file was flushed to disk. An older
@@ -113,8 +158,7 @@ public:
                 left -= static_cast<size_t>(put);
             }
         }
-        // syncfs flushes the disc files and FFmpeg's outputs in one call.
-        ok = ok && ::syncfs(fd) == 0 && ::fsync(fd) == 0;
+        ok = ok && ::fsync(fd) == 0;
         ok = ::close(fd) == 0 && ok;
         ok = ok && ::rename(temporary_.c_str(), final_.c_str()) == 0 && Core::SyncFolder(folder_);
         if (!ok) ::unlink(temporary_.c_str());
@@ -175,33 +219,30 @@ private:
     std::vector<uint8_t> user_;
 };
 
-// Writes one non-interleaved file to target; failures are logged.
-bool WriteDiscFile(Content::Disc& disc, SectorCopier& copier, const Content::DiscEntry& entry, const fs::path& target) {
+// Writes one non-interleaved file to root/relative; failures are logged.
+bool WriteDiscFile(Content::Disc& disc, SectorCopier& copier, const Content::DiscEntry& entry, const fs::path& root,
+                   const fs::path& relative, WrittenFiles& written) {
+    const fs::path target = root / relative;
     if (!disc.ImageBacked()) {
         Core::Result<std::vector<uint8_t>> bytes = disc.ReadFile(entry);
         if (!bytes) {
             LogFormat(LogLevel::Error, kLogChannel, "{}", bytes.ErrorText());
             return false;
         }
-        fs::create_directories(target.parent_path());
         OutputFile out;
-        if (!out.Open(target) || !out.Write(bytes->data(), bytes->size()) || !out.Close()) {
-            LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
-            return false;
-        }
+        if (auto refused = out.Open(root, relative)) return CannotWrite(target, refused);
+        if (!out.Write(bytes->data(), bytes->size()) || !out.Finish(&written)) return CannotWrite(target);
         return true;
     }
-    fs::create_directories(target.parent_path());
     OutputFile out;
-    if (!out.Open(target)) {
-        LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
+    if (auto refused = out.Open(root, relative)) return CannotWrite(target, refused);
+    std::optional<SectorCopier::Failure> failure = copier.Copy(entry, out);
+    if (!failure && out.Finish(&written)) return true;
+    if (failure && failure->read) {
+        LogFormat(LogLevel::Error, kLogChannel, "{}", failure->text);
         return false;
     }
-    std::optional<SectorCopier::Failure> failure = copier.Copy(entry, out);
-    if (!failure && out.Close()) return true;
-    if (failure && failure->read) LogFormat(LogLevel::Error, kLogChannel, "{}", failure->text);
-    else LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
-    return false;
+    return CannotWrite(target);
 }
 
 }  // namespace
@@ -215,7 +256,9 @@ std::string_view FileFormName(FileForm form) {
     return "raw";
 }
 
-bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const fs::path& target, bool validateXa) {
+bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const fs::path& root,
+                     const fs::path& relative, bool validateXa) {
+    const fs::path target = root / relative;
     Content::DiscImage& image = disc.Image();
     const uint32_t sectors = SectorsOf(entry.size);
     auto fail = [&](std::string_view text) {
@@ -234,12 +277,9 @@ bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const
         if (!read) return fail(read.ErrorText());
         Core::Result<std::vector<uint8_t>> kept = Audio::ValidateXaTrack(buffer);
         if (!kept) return fail(kept.ErrorText());
-        fs::create_directories(target.parent_path());
         OutputFile out;
-        if (!out.Open(target) || !out.Write(kept->data(), kept->size()) || !out.Close()) {
-            LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
-            return false;
-        }
+        if (auto refused = out.Open(root, relative)) return CannotWrite(target, refused);
+        if (!out.Write(kept->data(), kept->size()) || !out.Finish(nullptr)) return CannotWrite(target);
         return true;
     }
 
@@ -253,23 +293,28 @@ bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const
         Status read = image.ReadSectors(entry.sector + done, count, buffer);
         if (!read) {
             if (opened) {
-                out.Close();
+                out.Finish(nullptr);
                 std::error_code ignored;
                 fs::remove(target, ignored);
             }
             return fail(read.ErrorText());
         }
         if (!opened) {
-            fs::create_directories(target.parent_path());
             opened = true;
-            if (!out.Open(target)) break;
+            if (auto refused = out.Open(root, relative)) return CannotWrite(target, refused);
         }
         if (!out.Write(buffer.data(), size_t{count} * kRawBytes)) break;
         done += count;
     } while (done < sectors);
-    if (done == sectors && out.Close()) return true;
-    LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
-    return false;
+    if (done == sectors && out.Finish(nullptr)) return true;
+    return CannotWrite(target);
+}
+
+bool FlushOutputFile(const fs::path& root, const fs::path& relative) {
+    Core::Result<Core::OpenFolder> folder = Core::OpenFolderBelow(root, relative.parent_path(), false);
+    if (!folder) return false;
+    Core::UniqueFd fd(::openat(folder->fd.Get(), relative.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return fd.Valid() && ::fdatasync(fd.Get()) == 0 && ::fsync(folder->fd.Get()) == 0;
 }
 
 int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::optional<fs::path>& ffmpeg) {
@@ -286,19 +331,24 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
 
     if (!ffmpeg)
         LogFormat(LogLevel::Warn, kLogChannel, "FFmpeg not found (PATH or --ffmpeg): movies are listed, not converted");
+    // FFmpeg's encoders are asked for when the first movie needs them, not on every disc.
     std::optional<VideoEncoderChoice> encoder;
-    if (ffmpeg && disc.ImageBacked()) {
+    const auto chooseEncoder = [&]() -> bool {
+        if (encoder) return true;
         Core::Result<VideoEncoderChoice> checked = CheckFfmpegEncoders(*ffmpeg, outputFolder / "ffmpeg-encoders.txt");
         if (!checked) {
             LogFormat(LogLevel::Error, kLogChannel, "{}", checked.ErrorText());
-            return kExitFailure;
+            return false;
         }
         LogFormat(LogLevel::Info, kLogChannel, "movies use the FFmpeg encoder {}", checked->encoder);
         encoder = std::move(*checked);
-    }
+        return true;
+    };
+    const bool convertsMovies = ffmpeg && disc.ImageBacked();
 
-    const fs::path discFolder = outputFolder / "disc";
+    const fs::path discFolder = "disc";
     SectorCopier copier(disc);
+    WrittenFiles flushed;
     size_t written = 0;
     size_t listed = 0;
     const std::string* previous = nullptr;
@@ -316,16 +366,21 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
         }
         previous = &entry.path;
 
-        if (entry.stream && entry.path.size() > 3 && EndsWith(entry.path, ".STR") && encoder) {
-            if (!ConvertMovie(disc, *ffmpeg, *encoder, entry, discFolder / (entry.path + ".mkv")))
+        if (entry.stream && entry.path.size() > 3 && EndsWith(entry.path, ".STR") && convertsMovies) {
+            if (!chooseEncoder()) return kExitFailure;
+            const fs::path movie = discFolder / (entry.path + ".mkv");
+            if (!ConvertMovie(disc, *ffmpeg, *encoder, entry, outputFolder, movie)) return kExitFailure;
+            if (!FlushOutputFile(outputFolder, movie)) {
+                CannotWrite(outputFolder / movie);
                 return kExitFailure;
+            }
             manifest.Add(entry, FileForm::Mkv);
             ++written;
         } else if (entry.stream) {
             manifest.Add(entry, FileForm::Stream);
             ++listed;
         } else {
-            if (!WriteDiscFile(disc, copier, entry, discFolder / entry.path)) return kExitFailure;
+            if (!WriteDiscFile(disc, copier, entry, outputFolder, discFolder / entry.path, flushed)) return kExitFailure;
             manifest.Add(entry, FileForm::Raw);
             ++written;
         }
@@ -336,7 +391,7 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
     const int streams = ConvertStreams(disc, outputFolder, ffmpeg);
     if (streams != kExitSuccess) return streams;
 
-    if (!manifest.Commit()) {
+    if (!flushed.FlushAll(outputFolder) || !manifest.Commit()) {
         LogFormat(LogLevel::Error, kLogChannel, "cannot finish the data manifest in {}", outputFolder.string());
         return kExitFailure;
     }

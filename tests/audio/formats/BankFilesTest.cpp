@@ -232,7 +232,7 @@ TEST(BankFiles, LoaderReportsMissingAndUnparsableFiles) {
     fs::create_directories(BankDirectory(dir.Path(), 6) / "bank.json");  // a folder is not the file
     loaded = LoadBankJson(dir.Path(), 6);
     ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.ErrorText(), "audio bank 6 is missing; run OV.Extract audio");
+    EXPECT_EQ(loaded.ErrorText(), "invalid audio bank metadata: bank.json is not a regular file");
     WriteFile(BankDirectory(dir.Path(), 7) / "bank.json", "{\"version\": 1,");
     loaded = LoadBankJson(dir.Path(), 7);
     ASSERT_FALSE(loaded);

@@ -198,7 +198,7 @@ TEST(StreamFiles, ReaderNeedsEveryChannelAssetWithASafeSample) {
     WriteFile(folder / "1.sfz", "<region> sample=../../../../secret.wav\n");
     auto loaded = LoadStreamJson(stereo, dir.Path());
     ASSERT_FALSE(loaded);
-    EXPECT_THAT(loaded.ErrorText(), ::testing::HasSubstr("sample is not a file name beside it: ../../../../secret.wav"));
+    EXPECT_THAT(loaded.ErrorText(), ::testing::HasSubstr("sample '../../../../secret.wav' is not a bare file name"));
 }
 
 }  // namespace
