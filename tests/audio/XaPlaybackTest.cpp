@@ -5,6 +5,8 @@
 
 #include "AudioFixtures.h"
 
+#include "support/LogCapture.h"
+
 #include <FLAC/stream_encoder.h>
 #include <gtest/gtest.h>
 
@@ -44,10 +46,6 @@ protected:
     static void TearDownTestSuite() { SDL_Quit(); }
 
     void SetUp() override {
-        previous_ = Core::SetLogSink([this](const Core::LogRecord& record) {
-            std::lock_guard lock(mutex_);
-            messages_.emplace_back(record.message);
-        });
         // Disc files: VOICE.XA from sector 1000 (the sectors of one second at 75 per second
         // and a little more), MUSIC.XA from 2000, DATA.BIN from 3000.
         SetXaTrackLookup([root = dir.Path()](int64_t sector) -> std::optional<XaTrackEntry> {
@@ -63,15 +61,9 @@ protected:
     void TearDown() override {
         output.reset();
         SetXaTrackLookup(nullptr);
-        Core::SetLogSink(previous_);
     }
 
-    bool Logged(const std::string& text) {
-        std::lock_guard lock(mutex_);
-        for (const std::string& m : messages_)
-            if (m == text) return true;
-        return false;
-    }
+    bool Logged(const std::string& text) const { return log_.Has(text); }
 
     std::filesystem::path Flac(const std::string& discPath) { return XaFlacPath(dir.Path(), discPath); }
 
@@ -84,9 +76,7 @@ protected:
 
     fx::TempDir dir;
     std::unique_ptr<NativeMixOutput> output;
-    std::mutex mutex_;
-    std::vector<std::string> messages_;
-    Core::LogSink previous_;
+    fx::LogCapture log_{Core::GetLogLevel()};
 };
 
 TEST_F(XaPlaybackTest, TheConvertedTrackLiesUnderTheDataFolder) {

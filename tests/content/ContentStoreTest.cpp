@@ -4,6 +4,8 @@
 #include "core/Log.h"
 #include "support/TempDir.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -19,22 +21,16 @@ namespace {
 constexpr const char* kHeader = "lba\tsize\tform\tpath\n";
 
 // Collects log records of channel "content" (and the first line of stack reports) while alive.
-class LogCapture {
+class LogCapture : public OV::Test::LogCapture {
 public:
-    LogCapture() {
-        OV::Core::SetLogLevel(LogLevel::Trace);
-        OV::Core::SetConsoleLogLevel(LogLevel::Off);
-        OV::Core::SetLogChannels("*");
-        previous_ = OV::Core::SetLogSink([this](const LogRecord& r) {
+    LogCapture() : OV::Test::LogCapture(LogLevel::Trace, "*") {}
+    std::vector<std::pair<LogLevel, std::string>> Records() const {
+        std::vector<std::pair<LogLevel, std::string>> out;
+        for (const OV::Test::CapturedRecord& r : Lines())
             if (r.channel == "content" || (r.channel == "stack" && !r.message.starts_with("  #")))
-                records.emplace_back(r.level, std::string(r.message));
-        });
+                out.emplace_back(r.level, r.message);
+        return out;
     }
-    ~LogCapture() { OV::Core::SetLogSink(previous_); }
-    std::vector<std::pair<LogLevel, std::string>> records;
-
-private:
-    OV::Core::LogSink previous_;
 };
 
 class ContentStoreTest : public ::testing::Test {
@@ -80,12 +76,12 @@ TEST_F(ContentStoreTest, LoadsRowsAndLogsTheSummary) {
     EXPECT_EQ(store->Entries()[0].SectorCount(), 1u);
     EXPECT_EQ(store->Entries()[3].SectorCount(), 2u);
     EXPECT_EQ(store->Entries()[4].SectorCount(), 2097152u);
-    ASSERT_FALSE(log.records.empty());
-    EXPECT_EQ(log.records.back(), std::make_pair(LogLevel::Info, "extracted data: 5 files from " + dir_.Path().string()));
+    ASSERT_FALSE(log.Records().empty());
+    EXPECT_EQ(log.Records().back(), std::make_pair(LogLevel::Info, "extracted data: 5 files from " + dir_.Path().string()));
 
     ASSERT_TRUE(Load("only a header\n"));
     EXPECT_TRUE(ContentStore::Instance()->Entries().empty());
-    EXPECT_EQ(log.records.back().second, "extracted data: 0 files from " + dir_.Path().string());
+    EXPECT_EQ(log.Records().back().second, "extracted data: 0 files from " + dir_.Path().string());
     ASSERT_TRUE(Load(""));
 }
 
@@ -237,7 +233,7 @@ TEST_F(ContentStoreTest, SectorReadLogging) {
         {LogLevel::Error, "no extracted file holds sector 20 (read of 10 bytes at sector 20)"},
         {LogLevel::Warn, "bad disc read"},
     };
-    EXPECT_EQ(log.records, expected);
+    EXPECT_EQ(log.Records(), expected);
 }
 
 TEST(DiscReadWithoutStore, FailsSilently) {

@@ -3,6 +3,7 @@
 #include "extract/Extractor.h"
 
 #include "ExtractFixtures.h"
+#include "support/LogCapture.h"
 #include "audio/formats/QuavStream.h"
 #include "core/Log.h"
 
@@ -20,43 +21,6 @@ namespace fs = std::filesystem;
 using namespace OV::Test;
 using Core::LogLevel;
 
-// Collects the log records of a test; the console stays quiet meanwhile.
-class LogCapture {
-public:
-    LogCapture() {
-        previousConsole_ = Core::SetConsoleLogLevel(LogLevel::Off);
-        previousSink_ = Core::SetLogSink([this](const Core::LogRecord& record) {
-            std::lock_guard lock(mutex_);
-            records_.push_back({record.level, std::string(record.message)});
-        });
-    }
-    ~LogCapture() {
-        Core::SetLogSink(previousSink_);
-        Core::SetConsoleLogLevel(previousConsole_);
-    }
-    bool Has(LogLevel level, std::string_view message) const {
-        std::lock_guard lock(mutex_);
-        for (const auto& [l, m] : records_)
-            if (l == level && m == message) return true;
-        return false;
-    }
-    std::string All() const {
-        std::lock_guard lock(mutex_);
-        std::string text;
-        for (const auto& [l, m] : records_) text += fmt::format("[{}] {}\n", Core::LogLevelName(l), m);
-        return text;
-    }
-    void Clear() {
-        std::lock_guard lock(mutex_);
-        records_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<LogLevel, std::string>> records_;
-    Core::LogSink previousSink_;
-    LogLevel previousConsole_;
-};
 
 struct Outcome {
     int code;

@@ -1,7 +1,7 @@
 // Packet registry, ordering tables, the chain walk, environments and packet builders.
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"
-#include "tests/render/GpuLogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
