@@ -205,6 +205,8 @@ Status WriteFileAtomicallyBelow(const fs::path& root, const fs::path& relative, 
     if (!folder) return MakeError("Cannot write " + (root / relative).string() + ": " + folder.ErrorText());
     const std::string name = relative.filename().string();
     std::optional<WriteFailure> failed = WriteDurably(*folder, name, bytes, options);
+    if (failed && failed->error == ELOOP)
+        return MakeError(fmt::format("Cannot write {0}: {0} is a link", failed->path.string()));
     if (failed && failed->step != WriteStep::Commit && failed->step != WriteStep::FlushFolder)
         return MakeError(fmt::format("Cannot write {}: {}", failed->path.string(), failed->Reason()));
     return AtomicWriteStatus(failed);
