@@ -2,6 +2,7 @@
 #include "audio/SfzPlayer.h"
 
 #include "AudioFixtures.h"
+#include "support/Fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,28 @@ TEST(SfzLoad, RefusesWhatTheExtractorDoesNotWrite) {
     SfzSynth synth;
     EXPECT_FALSE(synth.LoadFile(dir / "bad.sfz").Ok());
     EXPECT_EQ(synth.Instrument(), nullptr);
+}
+
+// A FIFO or a device at the instrument's or the sample's name is refused at once.
+TEST(SfzLoad, RefusesSpecialFiles) {
+    TempDir dir;
+    fx::MakeFifo(dir / "fifo.sfz");
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.sfz");
+    fx::MakeFifo(dir / "fifo.wav");
+    WriteFile(dir / "plays-fifo.sfz", fx::SfzLine("fifo.wav", false, 0, 3));
+    const std::pair<const char*, const char*> cases[] = {
+        {"fifo.sfz", "fifo.sfz: not a regular file"},
+        {"zero.sfz", "zero.sfz: not a regular file"},
+        {"plays-fifo.sfz", "fifo.wav: not a regular file"},
+    };
+    for (const auto& [name, cause] : cases) {
+        auto loaded = fx::CallBounded(dir / "fifo.sfz", [&] { return LoadSfzInstrument(dir / name); });
+        ASSERT_FALSE(loaded.Ok()) << name;
+        EXPECT_NE(loaded.ErrorText().find(cause), std::string::npos) << name << ": " << loaded.ErrorText();
+    }
+    auto wav = fx::CallBounded(dir / "fifo.wav", [&] { return LoadWavSample(dir / "fifo.wav"); });
+    ASSERT_FALSE(wav.Ok());
+    EXPECT_EQ(wav.ErrorText(), "audio sample " + (dir / "fifo.wav").string() + ": not a regular file");
 }
 
 TEST(SfzPlayer, PlaysTheSampleAtItsOwnPitchThroughTheWheel) {

@@ -1,6 +1,7 @@
 #include "audio/formats/StreamFiles.h"
 
 #include "AudioFormatFixtures.h"
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -171,6 +172,26 @@ TEST(StreamFiles, ReaderComparesEveryKeyInOrder) {
         auto loaded = LoadStreamJson(stereo, dir.Path());
         ASSERT_FALSE(loaded) << text;
         EXPECT_THAT(loaded.ErrorText(), ::testing::StartsWith("invalid stream metadata: [json.exception.parse_error"));
+    }
+}
+
+// A FIFO at stream.json or at a channel's .sfz is refused at once.
+TEST(StreamFiles, ReaderRefusesFifos) {
+    TempDir dir;
+    const DecodedQuavStream mono = Decode(InterleavedStream({Channel(4, 1)}, 0, 0));
+    const fs::path folder = QuavStreamDirectory(dir.Path(), mono.identity);
+    const std::pair<const char*, const char*> cases[] = {
+        {"stream.json", "invalid stream metadata: stream.json is not a regular file"},
+        {"0.sfz", "stream channel asset is missing or unreadable"},
+    };
+    for (const auto& [name, error] : cases) {
+        ASSERT_TRUE(ExportQuavStream(mono, dir.Path()));
+        fs::remove(folder / name);
+        MakeFifo(folder / name);
+        auto loaded = CallBounded(folder / name, [&] { return LoadStreamJson(mono, dir.Path()); });
+        ASSERT_FALSE(loaded) << name;
+        EXPECT_EQ(loaded.ErrorText(), error) << name;
+        fs::remove_all(folder);
     }
 }
 
