@@ -10,9 +10,13 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <system_error>
 
 #include <fcntl.h>
@@ -42,25 +46,26 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 }
 
 // Files this run wrote, flushed without a whole-file-system sync: writeback of each file
-// starts as it completes, every kFlushBatch files are fdatasync'd together (by then most
-// of their data is on its way), and the folders they were written into follow at the end.
+// starts as it completes, and a flushing thread fdatasyncs the finished files while the
+// next ones are copied; the folders they were written into follow at the end.
 class WrittenFiles {
 public:
-    bool Add(Core::UniqueFd fd, const fs::path& folder) {
+    WrittenFiles() : flusher_([this] { Flush(); }) {}
+    ~WrittenFiles() { Stop(); }
+
+    void Add(Core::UniqueFd fd, const fs::path& folder) {
         ::sync_file_range(fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-        pending_.push_back(std::move(fd));
         folders_.insert(folder);
-        return pending_.size() < kFlushBatch || FlushPending();
+        {
+            std::lock_guard lock(mutex_);
+            pending_.push_back(std::move(fd));
+        }
+        wake_.notify_one();
     }
-    bool FlushPending() {
-        bool ok = true;
-        for (Core::UniqueFd& fd : pending_) ok = ::fdatasync(fd.Get()) == 0 && fd.Close() && ok;
-        pending_.clear();
-        return ok;
-    }
-    // The files, then every folder an entry was added to.
+    // Every file, then every folder an entry was added to; false when any flush failed.
     bool FlushAll(const fs::path& root) {
-        bool ok = FlushPending();
+        Stop();
+        bool ok = !failed_;
         for (const fs::path& folder : folders_) {
             Core::Result<Core::OpenFolder> opened = Core::OpenFolderBelow(root, folder, false);
             ok = opened && ::fsync(opened->fd.Get()) == 0 && ok;
@@ -70,9 +75,35 @@ public:
     }
 
 private:
-    static constexpr size_t kFlushBatch = 64;
+    void Flush() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+            if (pending_.empty()) return;
+            std::vector<Core::UniqueFd> batch = std::move(pending_);
+            pending_.clear();
+            lock.unlock();
+            for (Core::UniqueFd& fd : batch)
+                if (::fdatasync(fd.Get()) != 0 || !fd.Close()) failed_ = true;
+            lock.lock();
+        }
+    }
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (flusher_.joinable()) flusher_.join();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
     std::vector<Core::UniqueFd> pending_;
+    bool stopping_ = false;
+    std::atomic<bool> failed_{false};
     std::set<fs::path> folders_;
+    std::thread flusher_;  // last: started once the members above exist
 };
 
 // One output file below the output folder: its folders are created and walked without
@@ -99,8 +130,9 @@ public:
     }
     // Closes the file, or hands it to `written` to be flushed with the run.
     bool Finish(WrittenFiles* written) {
-        if (written) return written->Add(std::move(fd_), folder_);
-        return fd_.Close();
+        if (!written) return fd_.Close();
+        written->Add(std::move(fd_), folder_);
+        return true;
     }
 
 private:
