@@ -5,6 +5,7 @@
 
 #include "AudioFixtures.h"
 
+#include "support/Fifo.h"
 #include "support/LogCapture.h"
 
 #include <FLAC/stream_encoder.h>
@@ -176,6 +177,13 @@ TEST_F(XaPlaybackTest, RefusedRequests) {
         EXPECT_FALSE(StartXaPlayback(c.sector, c.volume)) << c.message;
         EXPECT_TRUE(Logged(c.message)) << c.message;
     }
+    // A FIFO at the track's name is refused at once, not waited on.
+    std::filesystem::remove(Flac("SOUND/MUSIC.XA"));
+    fx::MakeFifo(Flac("SOUND/MUSIC.XA"));
+    EXPECT_FALSE(fx::CallBounded(Flac("SOUND/MUSIC.XA"), [] { return StartXaPlayback(2000, 0x7FFF); }));
+    EXPECT_TRUE(Logged("cannot decode XA FLAC " + Flac("SOUND/MUSIC.XA").string() +
+                       ": not a regular file; run OV.Extract streams"));
+    std::filesystem::remove(Flac("SOUND/MUSIC.XA"));
     // Eight-bit audio is not what the extractor writes.
     FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
     FLAC__stream_encoder_set_channels(encoder, 1);
