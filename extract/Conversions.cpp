@@ -40,13 +40,12 @@ bool Converted(const Core::Result<int32_t>& run, const fs::path& target) {
 
 // Runs one FFmpeg conversion from a raw-sector file that is removed afterwards. An older
 // target is removed first, so that only this run's output can count as success.
-Core::Result<int32_t> RunConversion(const std::vector<std::string>& arguments, const fs::path& rawSectors,
-                                    const fs::path& target) {
-    std::error_code ignored;
-    fs::remove(target, ignored);
+Core::Result<int32_t> RunConversion(const std::vector<std::string>& arguments, const fs::path& root,
+                                    const fs::path& rawSectors, const fs::path& target) {
+    RemoveBelow(root, target);
     std::fflush(stdout);
     Core::Result<int32_t> run = Core::RunProcess(arguments);
-    fs::remove(rawSectors, ignored);
+    RemoveBelow(root, rawSectors);
     return run;
 }
 
@@ -93,9 +92,10 @@ bool ConvertMovie(Content::Disc& disc, const fs::path& ffmpeg, const VideoEncode
                   const Content::DiscEntry& entry, const fs::path& root, const fs::path& relative) {
     const fs::path target = root / relative;
     const fs::path rawSectors = fs::path(target.string() + ".raw");
-    if (!WriteOutputFile(disc, entry, root, fs::path(relative.string() + ".raw"), false)) return false;
+    const fs::path rawRelative = fs::path(relative.string() + ".raw");
+    if (!WriteOutputFile(disc, entry, root, rawRelative, false)) return false;
     const Core::Result<int32_t> run =
-        RunConversion(MovieConversionArguments(ffmpeg, encoder, rawSectors, target), rawSectors, target);
+        RunConversion(MovieConversionArguments(ffmpeg, encoder, rawSectors, target), root, rawRelative, relative);
     if (Converted(run, target)) {
         std::error_code error;
         const uintmax_t size = fs::file_size(target, error);
@@ -107,11 +107,8 @@ bool ConvertMovie(Content::Disc& disc, const fs::path& ffmpeg, const VideoEncode
 }
 
 int ConvertStreams(Content::Disc& disc, const fs::path& outputFolder, const std::optional<fs::path>& ffmpeg) {
-    const fs::path indexFolder = outputFolder / "audio" / "streams";
-    const fs::path indexFile = indexFolder / "index.json";
     // The index marks a completed conversion: one from an earlier run goes first.
-    std::error_code ignored;
-    fs::remove(indexFile, ignored);
+    RemoveBelow(outputFolder, fs::path("audio") / "streams" / "index.json");
 
     nlohmann::json streams = nlohmann::json::array();
     nlohmann::json xa = nlohmann::json::array();
@@ -131,10 +128,10 @@ int ConvertStreams(Content::Disc& disc, const fs::path& outputFolder, const std:
             const fs::path relative = Audio::XaFlacPath(fs::path(), path);
             const fs::path flac = outputFolder / relative;
             const fs::path rawSectors = fs::path(flac.string() + ".raw");
-            if (!WriteOutputFile(disc, entry, outputFolder, fs::path(relative.string() + ".raw"), true))
-                return kExitFailure;
+            const fs::path rawRelative = fs::path(relative.string() + ".raw");
+            if (!WriteOutputFile(disc, entry, outputFolder, rawRelative, true)) return kExitFailure;
             const Core::Result<int32_t> run =
-                RunConversion(XaConversionArguments(*ffmpeg, rawSectors, flac), rawSectors, flac);
+                RunConversion(XaConversionArguments(*ffmpeg, rawSectors, flac), outputFolder, rawRelative, relative);
             if (!Converted(run, flac)) {
                 LogFormat(LogLevel::Error, kLogChannel, "{}: XA conversion failed ({})", path, RunFailureReason(run));
                 return kExitFailure;

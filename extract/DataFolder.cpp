@@ -326,8 +326,7 @@ bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const
         if (!read) {
             if (opened) {
                 out.Finish(nullptr);
-                std::error_code ignored;
-                fs::remove(target, ignored);
+                RemoveBelow(root, relative);
             }
             return fail(read.ErrorText());
         }
@@ -340,6 +339,11 @@ bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const
     } while (done < sectors);
     if (done == sectors && out.Finish(nullptr)) return true;
     return CannotWrite(target);
+}
+
+void RemoveBelow(const fs::path& root, const fs::path& relative) {
+    Core::Result<Core::OpenFolder> folder = Core::OpenFolderBelow(root, relative.parent_path(), false);
+    if (folder) ::unlinkat(folder->fd.Get(), relative.filename().c_str(), 0);
 }
 
 bool FlushOutputFile(const fs::path& root, const fs::path& relative) {
@@ -358,8 +362,7 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
         return kExitFailure;
     }
     // The stream index of an earlier run goes too: a failed run leaves no marker.
-    std::error_code ignored;
-    fs::remove(outputFolder / "audio" / "streams" / "index.json", ignored);
+    RemoveBelow(outputFolder, fs::path("audio") / "streams" / "index.json");
 
     if (!ffmpeg)
         LogFormat(LogLevel::Warn, kLogChannel, "FFmpeg not found (PATH or --ffmpeg): movies are listed, not converted");

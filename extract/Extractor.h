@@ -53,6 +53,10 @@ std::string_view FileFormName(FileForm form);
 bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const std::filesystem::path& root,
                      const std::filesystem::path& relative, bool validateXa);
 
+// Removes root/relative if it is there; a link on the way means it is not (a link is
+// never followed out of the output folder to remove what it points at).
+void RemoveBelow(const std::filesystem::path& root, const std::filesystem::path& relative);
+
 // fdatasync of root/relative (a file FFmpeg wrote) and fsync of its folder, reached
 // without following links.
 bool FlushOutputFile(const std::filesystem::path& root, const std::filesystem::path& relative);

@@ -461,6 +461,7 @@ TEST(Extract, LinksInsideTheOutputFolderAreRefused) {
         {"disc/DATA", "cannot write {0}/disc/DATA/ODD.BIN: {0}/disc/DATA is a link"},
         {"disc/README.TXT", "cannot write {0}/disc/README.TXT: {0}/disc/README.TXT is a link"},
         {"disc/MOVIE", "cannot write {0}/disc/MOVIE/OPEN.STR.mkv.raw: {0}/disc/MOVIE is a link"},
+        {"audio", "EFFECT/E000.P: creating stream directory: {0}/audio is a link"},
         {"audio/streams", "EFFECT/E000.P: creating stream directory: {0}/audio/streams is a link"},
         {"audio/streams/xa/XA", "cannot write {0}/audio/streams/xa/XA/MUSIC.XA.flac.raw: {0}/audio/streams/xa/XA is a link"},
     };
@@ -470,13 +471,14 @@ TEST(Extract, LinksInsideTheOutputFolderAreRefused) {
         FakeFfmpeg ffmpeg(run / "tools");
         const fs::path out = run / "out";
         const fs::path outside = run / "outside";
-        fs::create_directories(outside);
+        // What the link points at is neither written nor removed (an old index there stays).
+        WriteFile(outside / "streams/index.json", "theirs");
         fs::create_directories((out / c.link).parent_path());
         fs::create_directory_symlink(outside, out / c.link);
         EXPECT_EQ(RunExtract(*disc, out, ffmpeg.Program()), 1) << c.link;
         EXPECT_TRUE(log.Has(LogLevel::Error, fmt::format(fmt::runtime(c.error), out.string()))) << c.link << "\n"
                                                                                                << log.All();
-        EXPECT_TRUE(fs::is_empty(outside)) << c.link;
+        EXPECT_EQ(Tree(outside), (std::map<std::string, std::string>{{"streams/index.json", "theirs"}})) << c.link;
         EXPECT_FALSE(fs::exists(out / "files.tsv")) << c.link;
     }
 }
