@@ -256,7 +256,7 @@ TEST_F(ContentStoreTest, ResettingTheLibraryDropsTheStoreAndTheFilesRead) {
     ASSERT_TRUE(Load(std::string(kHeader) + "10\t10\traw\tBATTLE/BATTLE.PRG\n"));
     ASSERT_EQ(ReadDiscSectors(10, 10, out.data()), 1);
     // The file counts as read for the first time again.
-    EXPECT_EQ(std::count(log.records.begin(), log.records.end(),
-                         std::pair<LogLevel, std::string>{LogLevel::Info, "disc read: BATTLE/BATTLE.PRG (sector 10, 10 bytes, raw)"}),
+    EXPECT_EQ(std::ranges::count(log.Records(),
+                                 std::pair<LogLevel, std::string>{LogLevel::Info, "disc read: BATTLE/BATTLE.PRG (sector 10, 10 bytes, raw)"}),
               2);
 }
