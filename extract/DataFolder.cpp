@@ -57,7 +57,9 @@ public:
         ::sync_file_range(fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         folders_.insert(folder);
         {
-            std::lock_guard lock(mutex_);
+            // Bounded, so that a disc of many small files never runs out of descriptors.
+            std::unique_lock lock(mutex_);
+            drained_.wait(lock, [this] { return pending_.size() < kMaxPending; });
             pending_.push_back(std::move(fd));
         }
         wake_.notify_one();
@@ -83,6 +85,7 @@ private:
             std::vector<Core::UniqueFd> batch = std::move(pending_);
             pending_.clear();
             lock.unlock();
+            drained_.notify_one();
             for (Core::UniqueFd& fd : batch)
                 if (::fdatasync(fd.Get()) != 0 || !fd.Close()) failed_ = true;
             lock.lock();
@@ -97,8 +100,10 @@ private:
         if (flusher_.joinable()) flusher_.join();
     }
 
+    static constexpr size_t kMaxPending = 256;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable drained_;
     std::vector<Core::UniqueFd> pending_;
     bool stopping_ = false;
     std::atomic<bool> failed_{false};
