@@ -111,15 +111,40 @@ private:
     std::thread flusher_;  // last: started once the members above exist
 };
 
+// The folder the previous file went into, kept open: disc files come in path order, so
+// most files land in the folder of the one before and its walk is not repeated.
+class FolderCache {
+public:
+    const Core::OpenFolder* Get(const fs::path& root, const fs::path& relative, std::string& error) {
+        if (!open_ || relative != relative_) {
+            open_.reset();
+            Core::Result<Core::OpenFolder> folder = Core::OpenFolderBelow(root, relative, true);
+            if (!folder) {
+                error = folder.ErrorText();
+                return nullptr;
+            }
+            open_ = std::move(*folder);
+            relative_ = relative;
+        }
+        return &*open_;
+    }
+
+private:
+    std::optional<Core::OpenFolder> open_;
+    fs::path relative_;
+};
+
 // One output file below the output folder: its folders are created and walked without
 // following links, and a link at its name is refused.
 class OutputFile {
 public:
     // Error text: the reason, e.g. "<path> is a link".
-    std::optional<std::string> Open(const fs::path& root, const fs::path& relative) {
+    std::optional<std::string> Open(const fs::path& root, const fs::path& relative, FolderCache* cache = nullptr) {
         folder_ = relative.parent_path();
-        Core::Result<Core::OpenFolder> folder = Core::OpenFolderBelow(root, folder_, true);
-        if (!folder) return folder.ErrorText();
+        FolderCache own;
+        std::string refused;
+        const Core::OpenFolder* folder = (cache ? *cache : own).Get(root, folder_, refused);
+        if (!folder) return refused;
         int error = 0;
         std::optional<Core::UniqueFd> fd = Core::CreateFileIn(*folder, relative.filename().string(), error);
         if (!fd) {
@@ -258,7 +283,7 @@ private:
 
 // Writes one non-interleaved file to root/relative; failures are logged.
 bool WriteDiscFile(Content::Disc& disc, SectorCopier& copier, const Content::DiscEntry& entry, const fs::path& root,
-                   const fs::path& relative, WrittenFiles& written) {
+                   const fs::path& relative, FolderCache& folders, WrittenFiles& written) {
     const fs::path target = root / relative;
     if (!disc.ImageBacked()) {
         Core::Result<std::vector<uint8_t>> bytes = disc.ReadFile(entry);
@@ -267,12 +292,12 @@ bool WriteDiscFile(Content::Disc& disc, SectorCopier& copier, const Content::Dis
             return false;
         }
         OutputFile out;
-        if (auto refused = out.Open(root, relative)) return CannotWrite(target, refused);
+        if (auto refused = out.Open(root, relative, &folders)) return CannotWrite(target, refused);
         if (!out.Write(bytes->data(), bytes->size()) || !out.Finish(&written)) return CannotWrite(target);
         return true;
     }
     OutputFile out;
-    if (auto refused = out.Open(root, relative)) return CannotWrite(target, refused);
+    if (auto refused = out.Open(root, relative, &folders)) return CannotWrite(target, refused);
     std::optional<SectorCopier::Failure> failure = copier.Copy(entry, out);
     if (!failure && out.Finish(&written)) return true;
     if (failure && failure->read) {
@@ -388,6 +413,7 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
 
     const fs::path discFolder = "disc";
     SectorCopier copier(disc);
+    FolderCache folders;
     WrittenFiles flushed;
     size_t written = 0;
     size_t listed = 0;
@@ -420,7 +446,7 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
             manifest.Add(entry, FileForm::Stream);
             ++listed;
         } else {
-            if (!WriteDiscFile(disc, copier, entry, outputFolder, discFolder / entry.path, flushed)) return kExitFailure;
+            if (!WriteDiscFile(disc, copier, entry, outputFolder, discFolder / entry.path, folders, flushed)) return kExitFailure;
             manifest.Add(entry, FileForm::Raw);
             ++written;
         }
