@@ -10,13 +10,10 @@
 
 #include <fmt/format.h>
 
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <system_error>
 
 #include <fcntl.h>
@@ -46,28 +43,20 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 }
 
 // Files this run wrote, flushed without a whole-file-system sync: writeback of each file
-// starts as it completes, and a flushing thread fdatasyncs the finished files while the
-// next ones are copied; the folders they were written into follow at the end.
+// starts as it completes, and the files are fdatasync'd together at the end (or when
+// kMaxPending are open), so that their metadata goes to the journal in few commits
+// rather than one per file; the folders they were written into follow.
 class WrittenFiles {
 public:
-    WrittenFiles() : flusher_([this] { Flush(); }) {}
-    ~WrittenFiles() { Stop(); }
-
-    void Add(Core::UniqueFd fd, const fs::path& folder) {
+    bool Add(Core::UniqueFd fd, const fs::path& folder) {
         ::sync_file_range(fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         folders_.insert(folder);
-        {
-            // Bounded, so that a disc of many small files never runs out of descriptors.
-            std::unique_lock lock(mutex_);
-            drained_.wait(lock, [this] { return pending_.size() < kMaxPending; });
-            pending_.push_back(std::move(fd));
-        }
-        wake_.notify_one();
+        pending_.push_back(std::move(fd));
+        return pending_.size() < kMaxPending || FlushPending();
     }
     // Every file, then every folder an entry was added to; false when any flush failed.
     bool FlushAll(const fs::path& root) {
-        Stop();
-        bool ok = !failed_;
+        bool ok = FlushPending();
         for (const fs::path& folder : folders_) {
             Core::Result<Core::OpenFolder> opened = Core::OpenFolderBelow(root, folder, false);
             ok = opened && ::fsync(opened->fd.Get()) == 0 && ok;
@@ -77,38 +66,17 @@ public:
     }
 
 private:
-    void Flush() {
-        std::unique_lock lock(mutex_);
-        while (true) {
-            wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-            if (pending_.empty()) return;
-            std::vector<Core::UniqueFd> batch = std::move(pending_);
-            pending_.clear();
-            lock.unlock();
-            drained_.notify_one();
-            for (Core::UniqueFd& fd : batch)
-                if (::fdatasync(fd.Get()) != 0 || !fd.Close()) failed_ = true;
-            lock.lock();
-        }
-    }
-    void Stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        if (flusher_.joinable()) flusher_.join();
+    bool FlushPending() {
+        bool ok = true;
+        for (Core::UniqueFd& fd : pending_) ok = ::fdatasync(fd.Get()) == 0 && fd.Close() && ok;
+        pending_.clear();
+        return ok;
     }
 
+    // Bounded, so that a disc of many small files never runs out of descriptors.
     static constexpr size_t kMaxPending = 256;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable drained_;
     std::vector<Core::UniqueFd> pending_;
-    bool stopping_ = false;
-    std::atomic<bool> failed_{false};
     std::set<fs::path> folders_;
-    std::thread flusher_;  // last: started once the members above exist
 };
 
 // The folder the previous file went into, kept open: disc files come in path order, so
@@ -161,8 +129,7 @@ public:
     // Closes the file, or hands it to `written` to be flushed with the run.
     bool Finish(WrittenFiles* written) {
         if (!written) return fd_.Close();
-        written->Add(std::move(fd_), folder_);
-        return true;
+        return written->Add(std::move(fd_), folder_);
     }
 
 private:
