@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include <cstring>
-#include <functional>
+#include <algorithm>
 #include <vector>
 
 namespace OV::Game::Save {
@@ -29,68 +29,40 @@ std::string ComputeSaveChecksum(const Json& document) {
 
 namespace {
 
-// The keys of one object, compared after unescaping, byte for byte. Compact on
-// purpose: a hostile object may hold millions of keys.
+// The keys of one object, compared after unescaping, byte for byte: a sorted list of at
+// most kMaxSaveObjectMembers keys, so a hostile object costs a bounded set whatever its
+// keys hash to. Once the list is full (the object is refused by then) keys are only
+// looked up, so a later repeat of a kept key is still found.
 class KeySet {
 public:
     void Clear() {
-        bytes_.clear();
-        entries_.clear();
-        if (slots_.size() != kInitialSlots) {
-            slots_.assign(kInitialSlots, 0);
-        } else {
-            std::fill(slots_.begin(), slots_.end(), 0u);
-        }
+        keys_.clear();
+        members_ = 0;
     }
 
-    // False when the key is there already.
-    bool Insert(std::string_view key) {
-        if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = slots_[i];
-            if (slot == 0) {
-                entries_.push_back({static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(key.size())});
-                bytes_.append(key);
-                slots_[i] = static_cast<uint32_t>(entries_.size());
-                return true;
-            }
-            if (Key(slot - 1) == key) return false;
-        }
+    enum class Outcome { Added, Duplicate, TooMany };
+    // TooMany once, for the member that takes the object beyond the bound. `keep` false
+    // (past the value limit): the key is looked up but not kept.
+    Outcome Insert(std::string_view key, bool keep) {
+        ++members_;
+        const auto at = std::lower_bound(keys_.begin(), keys_.end(), key,
+                                         [](const std::string& kept, std::string_view wanted) { return kept < wanted; });
+        if (at != keys_.end() && *at == key) return Outcome::Duplicate;
+        if (members_ == kMaxSaveObjectMembers + 1) return Outcome::TooMany;
+        if (keep && keys_.size() < kMaxSaveObjectMembers) keys_.emplace(at, key);
+        return Outcome::Added;
     }
 
 private:
-    static constexpr size_t kInitialSlots = 32;
-    struct Entry {
-        uint32_t offset;
-        uint32_t length;
-    };
-
-    static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-    std::string_view Key(size_t index) const {
-        return std::string_view(bytes_).substr(entries_[index].offset, entries_[index].length);
-    }
-
-    void Grow() {
-        std::vector<uint32_t> slots(std::max(kInitialSlots, slots_.size() * 2), 0u);
-        const size_t mask = slots.size() - 1;
-        for (size_t index = 0; index < entries_.size(); ++index) {
-            size_t i = Hash(Key(index)) & mask;
-            while (slots[i] != 0) i = (i + 1) & mask;
-            slots[i] = static_cast<uint32_t>(index + 1);
-        }
-        slots_ = std::move(slots);
-    }
-
-    std::string bytes_;
-    std::vector<Entry> entries_;
-    std::vector<uint32_t> slots_ = std::vector<uint32_t>(kInitialSlots, 0u);
+    std::vector<std::string> keys_;
+    size_t members_ = 0;
 };
 
 // SAX consumer that applies the parse policy while it builds the document:
 // - an event deeper than kMaxSaveNesting containers is a nesting error;
 // - a key met twice in one object is a duplicate key error;
-// - more than kMaxSaveValues values is a value limit error.
+// - more than kMaxSaveValues values, or an object of more than kMaxSaveObjectMembers
+//   members, is a value limit error; past the value limit no key is kept.
 // Errors do not stop the parse; the last one in text order is the one reported.
 // After the first error the document is dropped and no longer built, so a hostile
 // text costs at most its key sets and a bounded tree.
@@ -118,8 +90,12 @@ public:
         const size_t depth = open_;
         if (depth > kMaxSaveNesting) {
             Reject(Fault::Nesting);
-        } else if (!key_sets_[depth].Insert(key)) {
-            Reject(Fault::DuplicateKey);
+        } else {
+            switch (key_sets_[depth].Insert(key, values_ <= kMaxSaveValues)) {
+            case KeySet::Outcome::Added: break;
+            case KeySet::Outcome::Duplicate: Reject(Fault::DuplicateKey); break;
+            case KeySet::Outcome::TooMany: Reject(Fault::ValueLimit); break;
+            }
         }
         if (building_) pending_key_ = std::move(key);
         return true;
@@ -225,6 +201,8 @@ bool HoldsString(const Json& document, const char* key, std::string_view expecte
 
 Result<ParsedDocument> Parse(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > kMaxSaveBytes) return MakeError("/: invalid save byte count");
+    // The JSON reader takes a NUL byte for the end of its input; no save holds one.
+    if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) return MakeError("/: malformed JSON");
 
     SaveDocumentBuilder builder;
     Json::sax_parse(bytes.data(), bytes.data() + bytes.size(), &builder, nlohmann::detail::input_format_t::json,

@@ -24,14 +24,17 @@ struct LoadedDocument {
     std::string primary_error;
 };
 
-enum class SlotStatus : int { Empty = 0, Valid = 1, BackupAvailable = 2, Invalid = 3 };
+// Invalid: the slot holds no acceptable save, so the player may replace it. Unreadable:
+// a file could not be read at this moment (nothing is known of the save), so no
+// replacement is offered.
+enum class SlotStatus : int { Empty = 0, Valid = 1, BackupAvailable = 2, Invalid = 3, Unreadable = 4 };
 
 struct SlotLoadResult {
     int32_t slot = 0;
     SlotStatus status = SlotStatus::Empty;
     SaveState record{};
     bool has_record = false;
-    std::string text;  // the primary's error for BackupAvailable, the load error for Invalid
+    std::string text;  // the primary's error for BackupAvailable, the load error for Invalid and Unreadable
 };
 
 // Decodes the document and runs the content check.
@@ -42,13 +45,15 @@ public:
     static Core::Result<Files> Open(const std::filesystem::path& folder, ContentCheck content_check = {});
 
     Core::Result<bool> ProbeSlots() const;
-    Core::Result<LoadedDocument> Load(int32_t slot) const;
+    Core::Result<LoadedDocument> Load(int32_t slot) const { return Load(slot, nullptr); }
     Core::Result<SlotLoadResult> LoadSlot(int32_t slot) const;
     Core::Status Store(int32_t slot, const SaveState& record, bool replace_invalid) const;
 
     const SaveStorage& Storage() const { return storage_; }
 
 private:
+    Core::Result<LoadedDocument> Load(int32_t slot, SlotReadFault* fault) const;
+
     Files(SaveStorage storage, ContentCheck content_check)
         : storage_(std::move(storage)), content_check_(std::move(content_check)) {}
 

@@ -240,6 +240,36 @@ Status WriteFileAtomically(const fs::path& target, std::string_view bytes, bool 
     return {};
 }
 
+// "<pid>.<ms>.<counter>.tmp": the tail WriteFileAtomically gives its temporaries.
+bool IsTemporaryTail(std::string_view tail) {
+    for (int part = 0; part < 3; ++part) {
+        size_t digits = 0;
+        while (digits < tail.size() && tail[digits] >= '0' && tail[digits] <= '9') ++digits;
+        if (digits == 0 || digits == tail.size() || tail[digits] != '.') return false;
+        tail.remove_prefix(digits + 1);
+    }
+    return tail == "tmp";
+}
+
+// Removes the temporaries of the slot file and of its backup that writers killed mid-write
+// left behind. Only called with the slot's lock held, so no live writer owns one.
+void RemoveStaleTemporaries(const fs::path& slot) {
+    const std::string slot_name = slot.filename().string() + ".";
+    const std::string backup_name = MakeBackupPath(slot).filename().string() + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(slot.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string_view view(name);
+        const bool stale = (view.rfind(slot_name, 0) == 0 && IsTemporaryTail(view.substr(slot_name.size()))) ||
+                           (view.rfind(backup_name, 0) == 0 && IsTemporaryTail(view.substr(backup_name.size())));
+        // unlink never follows a link and fails on a folder, so nothing else is touched.
+        if (stale && unlink(it->path().c_str()) != 0 && errno != ENOENT) {
+            Core::LogFormat(Core::LogLevel::Warn, "save", "{}",
+                            FormatSystemStorageError("Remove temporary", it->path(), errno));
+        }
+    }
+}
+
 }  // namespace
 
 std::string FormatStorageError(std::string_view operation, const fs::path& path, std::string_view detail) {
@@ -308,15 +338,29 @@ Result<std::string> ReadValidatedFile(const fs::path& path, const SaveValidator&
     return ReadFileChecked(path, validator).bytes;
 }
 
-Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator) {
+Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator,
+                                    SlotReadFault* fault) {
+    SlotReadFault ignored = SlotReadFault::None;
+    SlotReadFault& kind = fault ? *fault : ignored;
+    kind = SlotReadFault::Refused;
     Result<fs::path> path = MakeSlotPath(storage, slot);
     if (!path) return std::move(path).TakeError();
     if (!validator) return MakeError("Save validator is missing");
     FileRead primary = ReadFileChecked(*path, validator);
-    if (primary.bytes) return SlotReadResult{std::move(*primary.bytes), false, {}};
-    if (primary.transient) return std::move(primary.bytes).TakeError();
+    if (primary.bytes) {
+        kind = SlotReadFault::None;
+        return SlotReadResult{std::move(*primary.bytes), false, {}};
+    }
+    if (primary.transient) {
+        kind = SlotReadFault::Unreadable;
+        return std::move(primary.bytes).TakeError();
+    }
     FileRead backup = ReadFileChecked(MakeBackupPath(*path), validator);
-    if (backup.bytes) return SlotReadResult{std::move(*backup.bytes), true, primary.bytes.ErrorText()};
+    if (backup.bytes) {
+        kind = SlotReadFault::None;
+        return SlotReadResult{std::move(*backup.bytes), true, primary.bytes.ErrorText()};
+    }
+    if (backup.transient) kind = SlotReadFault::Unreadable;
     return MakeError(primary.bytes.ErrorText() + "; " + backup.bytes.ErrorText());
 }
 
@@ -333,6 +377,7 @@ Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view 
 
     Result<SlotLock> lock = SlotLock::Take(WithSuffix(path, ".lock"));
     if (!lock) return std::move(lock).TakeError();
+    RemoveStaleTemporaries(path);
 
     const fs::path backup_path = MakeBackupPath(path);
     Result<bool> primary_exists = InspectSaveFile(path);

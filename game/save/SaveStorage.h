@@ -46,11 +46,17 @@ Core::Result<bool> InspectSaveFile(const std::filesystem::path& path);
 Core::Result<bool> InspectSaveSlot(const SaveStorage& storage, int32_t slot);
 
 Core::Result<std::string> ReadValidatedFile(const std::filesystem::path& path, const SaveValidator& validator);
+// Why a slot read failed: its files were refused, or one could not be read at this moment.
+enum class SlotReadFault { None, Refused, Unreadable };
+
 // The slot file, or its backup when the slot file is missing or refused. A slot file
 // that could not be read for a passing reason is an error of its own: the backup is
-// not offered in its place.
-Core::Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator);
+// not offered in its place. `fault`, when given, says which kind of failure it was.
+Core::Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator,
+                                          SlotReadFault* fault = nullptr);
 // Only replace_confirmed == 1 lets an invalid slot file with a valid backup be replaced.
+// Once the slot's lock is held, temporaries that killed writers of this slot left behind
+// are removed.
 Core::Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view bytes,
                            const SaveValidator& validator, int32_t replace_confirmed);
 Core::Status WriteSaveFileAtomically(const std::filesystem::path& target, std::string_view bytes);

@@ -464,6 +464,41 @@ TEST(SaveDocument, HostileDocumentsAreRefusedWithinTheLimits) {
     EXPECT_EQ(DecodeSaveDocument(keys).ErrorText(), "/: duplicate object key");
 }
 
+// Keys chosen so that the standard library's hash puts them all in one bucket of a
+// 1024-slot table: a set that probes linearly goes quadratic on them.
+std::string CollidingKeyObject(size_t members) {
+    std::string text = "{";
+    const size_t target = std::hash<std::string_view>{}("k0") & 1023;
+    size_t found = 0;
+    for (uint64_t i = 0; found < members; ++i) {
+        const std::string key = fmt::format("k{}", i);
+        if ((std::hash<std::string_view>{}(key) & 1023) != target) continue;
+        fmt::format_to(std::back_inserter(text), "{}\"{}\":0", found++ == 0 ? "" : ",", key);
+    }
+    return text + "}";
+}
+
+TEST(SaveDocument, ObjectsBeyondTheMemberBoundAreRefused) {
+    // Within the value limit, so only the member bound refuses them.
+    EXPECT_EQ(DecodeSaveDocument(CollidingKeyObject(kMaxSaveObjectMembers)).ErrorText(),
+              "/: incorrect save envelope fields");
+    EXPECT_EQ(DecodeSaveDocument(CollidingKeyObject(kMaxSaveObjectMembers + 1)).ErrorText(),
+              "/: save value limit exceeded");
+    EXPECT_EQ(DecodeSaveDocument(CollidingKeyObject(20000)).ErrorText(), "/: save value limit exceeded");
+    // A key repeated after the bound is still a duplicate, and the later fault is the one reported.
+    std::string repeated = CollidingKeyObject(kMaxSaveObjectMembers + 10);
+    repeated.back() = ',';
+    EXPECT_EQ(DecodeSaveDocument(repeated + "\"k0\":1}").ErrorText(), "/: duplicate object key");
+}
+
+TEST(SaveDocument, ANulByteIsMalformedWhereverItSits) {
+    const std::string text = BaseText();
+    using namespace std::string_literals;
+    for (const std::string& bytes : {text + "\0"s, text + "\0"s + text, text.substr(0, 40) + "\0"s + text.substr(40)}) {
+        EXPECT_EQ(DecodeSaveDocument(bytes).ErrorText(), "/: malformed JSON");
+    }
+}
+
 TEST(SaveDocument, TruncationsAndBitFlipsAreRefusedWithoutHarm) {
     const std::string text = BaseText();
     for (size_t length = 0; length < text.size(); length += 1 + length / 4) {

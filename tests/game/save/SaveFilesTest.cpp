@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace OV::Game::Save {
 namespace {
 
@@ -130,6 +135,31 @@ TEST_F(SaveFilesTest, EmptyInvalidAndOutOfRangeSlots) {
 
     EXPECT_EQ(files.LoadSlot(100).ErrorText(), "Save slot 100 is outside 0..99");
     EXPECT_EQ(files.Load(-1).ErrorText(), "Save slot -1 is outside 0..99");
+}
+
+TEST_F(SaveFilesTest, ASlotThatCannotBeReadNowIsUnreadableNotInvalid) {
+    Files files = Open();
+    ASSERT_TRUE(files.Store(6, Samples::RandomState(6), false).Ok());
+    // In a child whose descriptor table is full, the slot can be inspected but not opened.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        while (open("/dev/null", O_RDONLY) >= 0) {
+        }
+        auto slot = files.LoadSlot(6);
+        const bool ok = slot.Ok() && slot->status == SlotStatus::Unreadable && !slot->has_record &&
+                        slot->text == fmt::format("Read '{}': open failed", Slot(6).string());
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "an unreadable slot was not reported as unreadable";
+    EXPECT_EQ(files.LoadSlot(6)->status, SlotStatus::Valid);
 }
 
 TEST_F(SaveFilesTest, ProbeFindsTheLastSlotAndReportsInspectionErrors) {

@@ -209,6 +209,24 @@ TEST_F(SaveStorageTest, APassingReadFailureIsReportedAsSuchAndNotAsAnInvalidSave
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the backup was offered in place of an unreadable slot file";
 }
 
+TEST_F(SaveStorageTest, TakingTheLockRemovesTheSlotsStaleTemporariesOnly) {
+    WriteFile(Slot(13), "GOOD old");
+    const std::string slot = Slot(13).filename().string();
+    const fs::path stale[] = {dir_ / (slot + ".411.90210.0.tmp"), dir_ / (slot + ".bak.411.90210.1.tmp")};
+    const fs::path kept[] = {dir_ / (Slot(14).filename().string() + ".411.90210.2.tmp"),  // another slot's
+                             dir_ / (slot + ".notes.tmp"), dir_ / (slot + ".1.2.tmp"), dir_ / (slot + ".1.2.3.tmp.x")};
+    for (const fs::path& path : stale) WriteFile(path, "half a save");
+    for (const fs::path& path : kept) WriteFile(path, "other");
+    fs::create_directory(dir_ / (slot + ".7.7.7.tmp"));  // a folder is never removed
+
+    ASSERT_TRUE(WriteSaveSlot(storage_, 13, "GOOD new", kValidator, 0).Ok());
+    for (const fs::path& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
+    for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::is_directory(dir_ / (slot + ".7.7.7.tmp")));
+    EXPECT_EQ(Contents(Slot(13)), "GOOD new");
+    EXPECT_EQ(Contents(Backup(13)), "GOOD old");
+}
+
 // A file that appears at a slot believed empty is never replaced by the commit.
 fs::path g_intruder;
 void PlantIntruder(StorageStep step, const fs::path& target) {
