@@ -101,7 +101,7 @@ void StoreFullState(benchmark::State& state) {
         auto stored = files.Store(0, full, false);
         if (!stored) state.SkipWithError(stored.ErrorText().c_str());
     }
-    ResetSaveStorageState();
+    ResetSaveState();
 }
 BENCHMARK(StoreFullState)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +116,7 @@ void LoadFullState(benchmark::State& state) {
         if (!loaded) state.SkipWithError(loaded.ErrorText().c_str());
         benchmark::DoNotOptimize(loaded);
     }
-    ResetSaveStorageState();
+    ResetSaveState();
 }
 BENCHMARK(LoadFullState)->Unit(benchmark::kMillisecond);
 

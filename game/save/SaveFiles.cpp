@@ -70,7 +70,7 @@ Result<LoadedDocument> Files::Load(int32_t slot, SlotReadFault* fault) const {
                     slot, (NowNanoseconds() - start) / 1000, attempts, read.Ok());
     if (!read) return std::move(read).TakeError();
     if (!kept) throw std::logic_error("Save storage accepted a file without validation");
-    return LoadedDocument{*kept, read->from_backup, std::move(read->primary_error)};
+    return LoadedDocument{*kept, read->fromBackup, std::move(read->primaryError)};
 }
 
 Result<SlotLoadResult> Files::LoadSlot(int32_t slot) const {
@@ -86,10 +86,10 @@ Result<SlotLoadResult> Files::LoadSlot(int32_t slot) const {
         result.text = loaded.ErrorText();
         return result;
     }
-    result.status = loaded->from_backup ? SlotStatus::BackupAvailable : SlotStatus::Valid;
+    result.status = loaded->fromBackup ? SlotStatus::BackupAvailable : SlotStatus::Valid;
     result.record = loaded->record;
-    result.has_record = true;
-    result.text = std::move(loaded->primary_error);
+    result.hasRecord = true;
+    result.text = std::move(loaded->primaryError);
     return result;
 }
 

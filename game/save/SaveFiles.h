@@ -20,8 +20,8 @@ using ContentCheck = std::function<Core::Status(const SaveState& record)>;
 
 struct LoadedDocument {
     SaveState record{};
-    bool from_backup = false;
-    std::string primary_error;
+    bool fromBackup = false;
+    std::string primaryError;
 };
 
 // Invalid: the slot holds no acceptable save, so the player may replace it. Unreadable:
@@ -33,7 +33,7 @@ struct SlotLoadResult {
     int32_t slot = 0;
     SlotStatus status = SlotStatus::Empty;
     SaveState record{};
-    bool has_record = false;
+    bool hasRecord = false;
     std::string text;  // the primary's error for BackupAvailable, the load error for Invalid and Unreadable
 };
 

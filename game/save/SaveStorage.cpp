@@ -388,14 +388,14 @@ Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view 
 
     Result<SlotReadResult> current = ReadSaveSlot(storage, slot, validator);
     if (!current) return std::move(current).TakeError();  // nothing valid to keep: never overwritten
-    if (!current->from_backup) {
+    if (!current->fromBackup) {
         if (Status kept = WriteFileAtomically(backup_path, current->bytes, /*replace=*/true); !kept) return kept;
         return WriteFileAtomically(path, bytes, /*replace=*/true);
     }
     if (replace_confirmed == 1 || !*primary_exists) {
         return WriteFileAtomically(path, bytes, /*replace=*/*primary_exists);
     }
-    return MakeError("Confirm replacement of the current save: " + current->primary_error);
+    return MakeError("Confirm replacement of the current save: " + current->primaryError);
 }
 
 Status WriteSaveFileAtomically(const fs::path& target, std::string_view bytes) {
@@ -404,7 +404,7 @@ Status WriteSaveFileAtomically(const fs::path& target, std::string_view bytes) {
 
 void SetStorageSeams(const StorageSeams& seams) { g_seams = seams; }
 
-void ResetSaveStorageState() {
+void ResetSaveState() {
     g_seams = StorageSeams{};
     g_temporary_counter.store(0);
 }

@@ -32,8 +32,8 @@ using SaveValidator = std::function<Core::Status(std::string_view bytes)>;
 
 struct SlotReadResult {
     std::string bytes;
-    bool from_backup = false;
-    std::string primary_error;  // why the slot file itself was refused, when from_backup
+    bool fromBackup = false;
+    std::string primaryError;  // why the slot file itself was refused, when from_backup
 };
 
 Core::Result<SaveStorage> OpenSaveStorage(const std::filesystem::path& directory);
@@ -80,6 +80,6 @@ struct StorageSeams {
 
 void SetStorageSeams(const StorageSeams& seams);
 // Resets the storage's process-wide state (seams, temporary-file counter).
-void ResetSaveStorageState();
+void ResetSaveState();
 
 }  // namespace OV::Game::Save

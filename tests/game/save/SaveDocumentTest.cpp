@@ -15,7 +15,7 @@ namespace {
 
 // Compares the meaningful bytes (everything but the record's tail padding).
 bool SameRecord(const SaveState& a, const SaveState& b) {
-    return std::memcmp(&a, &b, offsetof(SaveState, has_new_game_entry) + 1) == 0;
+    return std::memcmp(&a, &b, offsetof(SaveState, hasNewGameEntry) + 1) == 0;
 }
 
 std::string Build(const SaveState& state) {
@@ -64,7 +64,7 @@ TEST(SaveDocument, FullStateFitsTheValueLimitAndRoundTrips) {
 TEST(SaveDocument, TextFormIsSortedIndentedAndChecksummedOverTheCompactForm) {
     SaveState state{};
     state.generation = 7;
-    state.saved_unix_ms = 1234;
+    state.savedUnixMs = 1234;
     state.location.zone = 1;
     const std::string text = Build(state);
     EXPECT_EQ(text.rfind("{\n  \"checksum\": \"", 0), 0u);
@@ -101,8 +101,8 @@ TEST(SaveDocument, Fnv1aMatchesKnownVectors) {
 
 TEST(SaveDocument, VersionFourCarriesTheNewGameEntry) {
     SaveState state = Samples::RandomState(99);
-    state.has_new_game_entry = 1;
-    state.new_game_entry = NewGameEntry{1, 0, 0xFFFF, 0xFFFFFFFFu, 255, 9, 10, 11};
+    state.hasNewGameEntry = 1;
+    state.newGameEntry = NewGameEntry{1, 0, 0xFFFF, 0xFFFFFFFFu, 255, 9, 10, 11};
     const std::string text = Build(state);
     const Json parsed = Json::parse(text);
     EXPECT_EQ(parsed.size(), 8u);
@@ -121,9 +121,9 @@ TEST(SaveDocument, VersionFourCarriesTheNewGameEntry) {
 TEST(SaveDocument, WriterEncodesPackedAndSignedFields) {
     SaveState state = Samples::RandomState(5);
     state.inventory.blades[0].flags = 0xFF;
-    state.inventory.blades[0].range = state.inventory.blades[0].second_range = 255;
-    state.inventory.blades[0].third_range = 255;
-    state.inventory.blades[0].shape_angle = 0xFF;
+    state.inventory.blades[0].range = state.inventory.blades[0].secondRange = 255;
+    state.inventory.blades[0].thirdRange = 255;
+    state.inventory.blades[0].shapeAngle = 0xFF;
     state.inventory.blades[0].strength = -1;
     state.inventory.gems[0].index = -1;
     state.inventory.grips[0].index = 0xFFFF;
@@ -131,13 +131,13 @@ TEST(SaveDocument, WriterEncodesPackedAndSignedFields) {
     state.score.trials[0][0] = 5u | (1u << 24) | (1u << 31);
     state.tavrek.hp = -1;
     state.tavrek.limbs[0].hp = 0xFFFF;
-    state.scene_timer.frames = -1;
+    state.sceneTimer.frames = -1;
     state.visits.maps = {};
     SetBit(state.visits.maps, 0);
     SetBit(state.visits.maps, 511);
-    state.learned_actions.fill(0);
-    state.learned_actions[1] = state.learned_actions[17] = 1;
-    state.room_cache[0].zone = 0;
+    state.learnedActions.fill(0);
+    state.learnedActions[1] = state.learnedActions[17] = 1;
+    state.roomCache[0].zone = 0;
     state.location.zone = 200;
     Json object = Json::object();
     SerializeSaveState(state, object);
@@ -178,9 +178,9 @@ class SaveDocumentMutations : public ::testing::TestWithParam<Mutation> {};
 std::string BaseText() {
     static const std::string text = [] {
         SaveState state = Samples::RandomState(42);
-        state.has_new_game_entry = 1;
-        state.new_game_entry.zone = 1;
-        state.new_game_entry.room = 0;
+        state.hasNewGameEntry = 1;
+        state.newGameEntry.zone = 1;
+        state.newGameEntry.room = 0;
         return BuildSaveDocument(state).Value();
     }();
     return text;
@@ -527,26 +527,26 @@ TEST(SaveStateChecks, BoundsAndOrder) {
     };
     const Case cases[] = {
         {[](SaveState& s) { s.generation = 0; s.location.zone = 0; }, "/generation: expected a positive generation"},
-        {[](SaveState& s) { s.saved_unix_ms = 253402300799999ull; }, nullptr},
-        {[](SaveState& s) { s.saved_unix_ms = 253402300800000ull; }, "/saved_unix_ms: timestamp is beyond year 9999"},
-        {[](SaveState& s) { s.has_new_game_entry = 1; s.new_game_entry.zone = 2; },
+        {[](SaveState& s) { s.savedUnixMs = 253402300799999ull; }, nullptr},
+        {[](SaveState& s) { s.savedUnixMs = 253402300800000ull; }, "/saved_unix_ms: timestamp is beyond year 9999"},
+        {[](SaveState& s) { s.hasNewGameEntry = 1; s.newGameEntry.zone = 2; },
          "/new_game_entry: expected the original start room"},
-        {[](SaveState& s) { s.new_game_entry.zone = 9; s.new_game_entry.room = 3; }, nullptr},
+        {[](SaveState& s) { s.newGameEntry.zone = 9; s.newGameEntry.room = 3; }, nullptr},
         {[](SaveState& s) { s.location.zone = 0; }, "/state/location: invalid zone, room, scene or facing"},
         {[](SaveState& s) { s.location = {}; s.location.zone = 255; s.location.room = 255; s.location.scene = 1023;
                             s.location.facing = 4095; }, nullptr},
         {[](SaveState& s) { s.location.zone = 256; }, "/state/location: invalid zone, room, scene or facing"},
         {[](SaveState& s) { s.location.scene = 1024; }, "/state/location: invalid zone, room, scene or facing"},
         {[](SaveState& s) { s.location.facing = -1; }, "/state/location: invalid zone, room, scene or facing"},
-        {[](SaveState& s) { s.location.saved_placement.tile.layer = 2; },
+        {[](SaveState& s) { s.location.savedPlacement.tile.layer = 2; },
          "/state/location: unsupported static collision layer"},
-        {[](SaveState& s) { s.room_cache_slot = 4; }, "/state: invalid room-cache slot or play time"},
-        {[](SaveState& s) { s.play_ticks = 21815999; }, nullptr},
-        {[](SaveState& s) { s.play_ticks = 21816000; }, "/state: invalid room-cache slot or play time"},
-        {[](SaveState& s) { s.random.shuffle_index = 96; }, nullptr},
-        {[](SaveState& s) { s.random.shuffle_index = 97; }, "/state/random: invalid shuffle state"},
+        {[](SaveState& s) { s.roomCacheSlot = 4; }, "/state: invalid room-cache slot or play time"},
+        {[](SaveState& s) { s.playTicks = 21815999; }, nullptr},
+        {[](SaveState& s) { s.playTicks = 21816000; }, "/state: invalid room-cache slot or play time"},
+        {[](SaveState& s) { s.random.shuffleIndex = 96; }, nullptr},
+        {[](SaveState& s) { s.random.shuffleIndex = 97; }, "/state/random: invalid shuffle state"},
         {[](SaveState& s) { s.random.shuffle[96] = 32768; }, "/state/random: invalid shuffle state"},
-        {[](SaveState& s) { s.room_cache[3].next_slot = 8; }, "/state/room_cache: invalid next slot"},
+        {[](SaveState& s) { s.roomCache[3].nextSlot = 8; }, "/state/room_cache: invalid next slot"},
     };
     for (const Case& c : cases) {
         SaveState state = valid;
@@ -563,13 +563,13 @@ TEST(SaveStateChecks, BoundsAndOrder) {
 TEST(SaveStateChecks, CompareCountsOnlyWhatTheDocumentCarries) {
     const SaveState a = Samples::RandomState(3);
     SaveState b = a;
-    b.tavrek.head_word = 0xDEADBEEF;  // not carried
-    b.score.reserved_10 = 7;
+    b.tavrek.headWord = 0xDEADBEEF;  // not carried
+    b.score.reserved10 = 7;
     EXPECT_TRUE(CompareSaveStates(a, b).Value());
     b.generation += 1;
     EXPECT_FALSE(CompareSaveStates(a, b).Value());
     SaveState c = a;
-    c.script_flags[100] ^= 1;
+    c.scriptFlags[100] ^= 1;
     EXPECT_FALSE(CompareSaveStates(a, c).Value());
     SaveState bad = a;
     bad.generation = 0;

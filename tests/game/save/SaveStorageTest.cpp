@@ -31,10 +31,10 @@ const SaveValidator kValidator = [](std::string_view bytes) -> Core::Status {
 class SaveStorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSaveStorageState();
+        ResetSaveState();
         storage_ = OpenSaveStorage(dir_.Path()).Value();
     }
-    void TearDown() override { ResetSaveStorageState(); }
+    void TearDown() override { ResetSaveState(); }
 
     fs::path Slot(int slot) const { return MakeSlotPath(storage_, slot).Value(); }
     fs::path Backup(int slot) const { return MakeBackupPath(Slot(slot)); }
@@ -77,7 +77,7 @@ TEST_F(SaveStorageTest, WritesKeepTheLastGoodSaveAsBackup) {
     auto read = ReadSaveSlot(storage_, 3, kValidator);
     ASSERT_TRUE(read.Ok());
     EXPECT_EQ(read->bytes, "GOOD 2");
-    EXPECT_FALSE(read->from_backup);
+    EXPECT_FALSE(read->fromBackup);
     EXPECT_TRUE(InspectSaveSlot(storage_, 3).Value());
     EXPECT_FALSE(InspectSaveSlot(storage_, 4).Value());
 }
@@ -99,15 +99,15 @@ TEST_F(SaveStorageTest, ReadSizeLimitsFallBackToTheBackup) {
     WriteFile(Slot(2), "");
     auto read = ReadSaveSlot(storage_, 2, kValidator);
     ASSERT_TRUE(read.Ok()) << read.ErrorText();
-    EXPECT_TRUE(read->from_backup);
-    EXPECT_EQ(read->primary_error, fmt::format("Read '{}': invalid save byte count", Slot(2).string()));
+    EXPECT_TRUE(read->fromBackup);
+    EXPECT_EQ(read->primaryError, fmt::format("Read '{}': invalid save byte count", Slot(2).string()));
 
     WriteFile(Slot(2), "GOOD" + std::string(kMaxSaveFileBytes - 4 + 1, ' '));
-    EXPECT_TRUE(ReadSaveSlot(storage_, 2, kValidator)->from_backup);
+    EXPECT_TRUE(ReadSaveSlot(storage_, 2, kValidator)->fromBackup);
     fs::resize_file(Slot(2), kMaxSaveFileBytes);
     read = ReadSaveSlot(storage_, 2, kValidator);
     ASSERT_TRUE(read.Ok());
-    EXPECT_FALSE(read->from_backup);
+    EXPECT_FALSE(read->fromBackup);
     EXPECT_EQ(read->bytes.size(), kMaxSaveFileBytes);
 }
 
@@ -117,9 +117,9 @@ TEST_F(SaveStorageTest, InvalidPrimaryWithValidBackupNeedsConfirmation) {
     const std::string primary_error = fmt::format("Validate '{}': /: malformed JSON", Slot(4).string());
     auto read = ReadSaveSlot(storage_, 4, kValidator);
     ASSERT_TRUE(read.Ok());
-    EXPECT_TRUE(read->from_backup);
+    EXPECT_TRUE(read->fromBackup);
     EXPECT_EQ(read->bytes, "GOOD older");
-    EXPECT_EQ(read->primary_error, primary_error);
+    EXPECT_EQ(read->primaryError, primary_error);
 
     EXPECT_EQ(WriteSaveSlot(storage_, 4, "GOOD new", kValidator, 0).ErrorText(),
               "Confirm replacement of the current save: " + primary_error);
@@ -133,8 +133,8 @@ TEST_F(SaveStorageTest, MissingPrimaryWithValidBackupIsWrittenWithoutConfirmatio
     WriteFile(Backup(5), "GOOD older");
     auto read = ReadSaveSlot(storage_, 5, kValidator);
     ASSERT_TRUE(read.Ok());
-    EXPECT_TRUE(read->from_backup);
-    EXPECT_EQ(read->primary_error, fmt::format("Read '{}': file is missing", Slot(5).string()));
+    EXPECT_TRUE(read->fromBackup);
+    EXPECT_EQ(read->primaryError, fmt::format("Read '{}': file is missing", Slot(5).string()));
     ASSERT_TRUE(WriteSaveSlot(storage_, 5, "GOOD new", kValidator, 0).Ok());
     EXPECT_EQ(Contents(Slot(5)), "GOOD new");
     EXPECT_EQ(Contents(Backup(5)), "GOOD older");
