@@ -391,6 +391,54 @@ const Mutation kMutations[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SaveDocumentMutations, ::testing::ValuesIn(kMutations),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Escaping the envelope's "checksum" key leaves the document the same but takes it off the
+// one-pass reader for canonical text: both readers must give the same answer.
+TEST_P(SaveDocumentMutations, GiveTheSameAnswerThroughTheGeneralReader) {
+    const Mutation& mutation = GetParam();
+    Json document = Json::parse(BaseText());
+    mutation.change(document);
+    if (mutation.reseal && document.is_object()) {
+        document.erase("checksum");
+        document["checksum"] = ComputeSaveChecksum(document);
+    }
+    std::string text = document.dump(2);
+    const size_t key = text.find("\"checksum\"");
+    if (key != std::string::npos) text.replace(key, 10, "\"\\u0063hecksum\"");
+    EXPECT_EQ(DecodeSaveDocument(text).ErrorText(), mutation.expected);
+}
+
+TEST(SaveDocument, TextVariantsOfOneDocumentReadAsTheSameRecord) {
+    const std::string text = BaseText();
+    const SaveState base = DecodeSaveDocument(text).Value();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string copy = text;
+        const size_t at = copy.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) copy.replace(at, from.size(), to);
+        return copy;
+    };
+    const size_t format = text.find("  \"format\"");
+    const size_t generation = text.find("  \"generation\"");
+    const size_t formatEnd = text.find('\n', format) + 1;
+    const size_t generationEnd = text.find('\n', generation) + 1;
+    std::string swapped = text.substr(0, format) + text.substr(generation, generationEnd - generation) +
+                          text.substr(formatEnd, generation - formatEnd) +
+                          text.substr(format, formatEnd - format) + text.substr(generationEnd);
+    const std::string variants[] = {
+        Json::parse(text).dump(),                                            // compact
+        replaced("\"source_game\"", "\"source\\u005fgame\""),              // an escaped key
+        replaced("\"zone/", "\"zone\\/"),                                    // an escaped character in a value
+        replaced("\"room_cache_slot\": 0", "\"room_cache_slot\": -0"),  // -0 reads as 0
+        swapped,                                                             // members out of order
+    };
+    ASSERT_NE(swapped, text);
+    for (const std::string& variant : variants) {
+        auto decoded = DecodeSaveDocument(variant);
+        ASSERT_TRUE(decoded.Ok()) << decoded.ErrorText() << "\n" << variant.substr(0, 200);
+        EXPECT_TRUE(SameRecord(base, *decoded));
+    }
+}
+
 // Text-level faults that a JSON value cannot express.
 TEST(SaveDocument, DuplicateKeysAreRefusedAtAnyDepthAndSpelling) {
     const std::string base = BaseText();
