@@ -15,14 +15,7 @@ using Core::MakeError;
 using Core::Result;
 using Core::Status;
 
-uint64_t Fnv1a64(std::string_view bytes) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char byte : bytes) {
-        hash ^= byte;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
+uint64_t Fnv1a64(std::string_view bytes) { return Fnv1a64Extend(kFnv1a64Offset, bytes); }
 
 std::string ComputeSaveChecksum(const Json& document) {
     return fmt::format("{:016X}", Fnv1a64(document.dump()));
@@ -203,11 +196,6 @@ private:
     Fault fault_ = Fault::None;
 };
 
-struct ParsedDocument {
-    JsonTree tree;
-    uint32_t version = 0;
-};
-
 bool HoldsString(const JsonTree& tree, uint32_t node, std::string_view expected) {
     return node != kNoJsonNode && tree.nodes[node].kind == JsonKind::String && tree.nodes[node].text == expected;
 }
@@ -221,23 +209,24 @@ Result<Json> ParseGeneral(std::string_view bytes) {
     return builder.Take();
 }
 
-// The envelope checks, in the order their faults take precedence; the checksum comes last.
-Result<ParsedDocument> Parse(std::string_view bytes) {
+// Reads the document into `tree` and checks its envelope, in the order the faults take
+// precedence; the checksum comes last. Returns the version.
+Result<uint32_t> Parse(std::string_view bytes, JsonTree& tree) {
     if (bytes.empty() || bytes.size() > kMaxSaveBytes) return MakeError("/: invalid save byte count");
     // The JSON reader takes a NUL byte for the end of its input; no save holds one.
     if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) return MakeError("/: malformed JSON");
 
     // A document in the canonical form (what BuildSaveDocument writes) is read in one pass
     // and its checksum taken from the tree; anything else goes through the general reader.
-    ParsedDocument parsed;
     std::optional<Json> general;
-    if (!ParseCanonicalJson(bytes, parsed.tree, kMaxSaveNesting, kMaxSaveValues, kMaxSaveObjectMembers)) {
+    uint64_t compactHash = 0;
+    if (!ParseCanonicalJson(bytes, tree, kMaxSaveNesting, kMaxSaveValues, kMaxSaveObjectMembers, "checksum",
+                            compactHash)) {
         Result<Json> document = ParseGeneral(bytes);
         if (!document) return std::move(document).TakeError();
         general = std::move(*document);
-        JsonToTree(*general, parsed.tree);
+        JsonToTree(*general, tree);
     }
-    const JsonTree& tree = parsed.tree;
 
     static constexpr const char* kEnvelopeKeys[] = {"format",        "version", "source_game", "generation",
                                                     "saved_unix_ms", "state",   "checksum"};
@@ -265,11 +254,10 @@ Result<ParsedDocument> Parse(std::string_view bytes) {
         general->erase("checksum");
         computed = ComputeSaveChecksum(*general);
     } else {
-        computed = TreeChecksum(tree);
+        computed = fmt::format("{:016X}", compactHash);
     }
     if (computed != checksum.text) return MakeError("/checksum: save integrity check failed");
-    parsed.version = version;
-    return parsed;
+    return version;
 }
 
 }  // namespace
@@ -285,16 +273,18 @@ Json WriteNewGameEntry(const NewGameEntry& entry) {
 }
 
 Result<SaveState> DecodeSaveDocument(std::string_view bytes) {
-    Result<ParsedDocument> parsed = Parse(bytes);
-    if (!parsed) return std::move(parsed).TakeError();
-    const JsonTree& tree = parsed->tree;
+    // One tree per thread, kept between decodes: a full save's tree is a few MiB that would
+    // otherwise be faulted in afresh each time (the value limit bounds it).
+    thread_local JsonTree tree;
+    Result<uint32_t> version = Parse(bytes, tree);
+    if (!version) return std::move(version).TakeError();
 
     SaveState record{};
     DocumentReader reader(tree);
     reader.IntAt(tree.Find(0, "generation"), "generation", record.generation);
     reader.IntAt(tree.Find(0, "saved_unix_ms"), "saved_unix_ms", record.savedUnixMs);
     reader.ObjectAt(tree.Find(0, "state"), "state", [&] { DescribeStateBody(reader, record); });
-    if (parsed->version == 4) {
+    if (*version == 4) {
         record.hasNewGameEntry = 1;
         reader.ObjectAt(tree.Find(0, "new_game_entry"), "new_game_entry",
                         [&] { Describe(reader, record.newGameEntry); });

@@ -9,9 +9,15 @@ namespace OV::Game::Save {
 
 namespace {
 
-bool KeyLess(std::string_view a, std::string_view b) {
-    const int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-    return order < 0 || (order == 0 && a.size() < b.size());
+// Byte order, as std::string compares (keys are a few bytes: no library call).
+inline bool KeyLess(std::string_view a, std::string_view b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
 }
 
 }  // namespace
@@ -89,8 +95,11 @@ namespace {
 
 class CanonicalParser {
 public:
-    CanonicalParser(std::string_view text, JsonTree& tree, size_t maxNesting, size_t maxValues, size_t maxMembers)
+    CanonicalParser(std::string_view text, JsonTree& tree, size_t maxNesting, size_t maxValues, size_t maxMembers,
+                    std::string_view skipRootKey)
         : at_(text.data()),
+          mark_(text.data()),
+          skipRootKey_(skipRootKey),
           end_(text.data() + text.size()),
           builder_(tree),
           maxNesting_(maxNesting),
@@ -101,12 +110,27 @@ public:
         SkipSpace();
         if (!Value()) return false;
         SkipSpace();
+        Hash(at_);
         return at_ == end_;
     }
 
+    uint64_t CompactHash() const { return hash_; }
+
 private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    // The compact form is the text without the whitespace between tokens, so it is hashed
+    // span by span as the parse goes: [mark_, to) is the span not yet hashed.
+    void Hash(const char* to) {
+        if (hashing_) hash_ = Fnv1a64Extend(hash_, std::string_view(mark_, static_cast<size_t>(to - mark_)));
+        mark_ = to;
+    }
+
     void SkipSpace() {
-        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+        if (at_ == end_ || !IsSpace(*at_)) return;
+        Hash(at_);
+        while (at_ != end_ && IsSpace(*at_)) ++at_;
+        mark_ = at_;
     }
 
     bool Literal(std::string_view word) {
@@ -192,6 +216,7 @@ private:
     }
 
     bool Object() {
+        const bool root = depth_ == 0;
         ++at_;
         builder_.BeginObject();
         ++depth_;
@@ -202,9 +227,18 @@ private:
             std::string_view previous;
             for (size_t members = 0;; ++members) {
                 std::string_view key;
-                if (members == maxMembers_ || at_ == end_ || *at_ != '"' || !String(key)) return false;
+                if (members == maxMembers_ || at_ == end_ || *at_ != '"') return false;
+                const char* keyStart = at_;
+                if (!String(key)) return false;
                 if (members > 0 && !KeyLess(previous, key)) return false;  // out of order or repeated
                 previous = key;
+                // The member left out of the compact form is the first of the root when
+                // present (the envelope's keys sort after it).
+                const bool skipped = root && members == 0 && !skipRootKey_.empty() && key == skipRootKey_;
+                if (skipped) {
+                    Hash(keyStart);
+                    hashing_ = false;
+                }
                 SkipSpace();
                 if (at_ == end_ || *at_ != ':') return false;
                 ++at_;
@@ -213,12 +247,18 @@ private:
                 if (!Value()) return false;
                 SkipSpace();
                 if (at_ == end_) return false;
-                if (*at_ == '}') {
+                const bool last = *at_ == '}';
+                if (!last && *at_ != ',') return false;
+                if (skipped) {
+                    if (!last) ++at_;  // its comma goes with it
+                    hashing_ = true;
+                    mark_ = at_;
+                }
+                if (last) {
                     ++at_;
                     break;
                 }
-                if (*at_ != ',') return false;
-                ++at_;
+                if (!skipped) ++at_;
                 SkipSpace();
             }
         }
@@ -254,6 +294,8 @@ private:
     }
 
     const char* at_;
+    const char* mark_;
+    std::string_view skipRootKey_;
     const char* end_;
     JsonTreeBuilder builder_;
     size_t maxNesting_;
@@ -261,6 +303,8 @@ private:
     size_t maxMembers_;
     size_t depth_ = 0;
     size_t values_ = 0;
+    uint64_t hash_ = kFnv1a64Offset;
+    bool hashing_ = true;
 };
 
 void AddJson(const Json& value, JsonTree& tree, JsonTreeBuilder& builder) {
@@ -356,14 +400,25 @@ void Dump(const JsonTree& tree, uint32_t index, int indent, int level, std::stri
 
 }  // namespace
 
+uint64_t Fnv1a64Extend(uint64_t hash, std::string_view bytes) {
+    for (unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
 bool ParseCanonicalJson(std::string_view text, JsonTree& tree, size_t maxNesting, size_t maxValues,
-                        size_t maxMembers) {
+                        size_t maxMembers, std::string_view skipRootKey, uint64_t& compactHash) {
     // Every value takes at least two bytes of text but the last; a first guess saves regrowth.
     const size_t values = std::min(maxValues + 1, text.size() / 8 + 16);
     tree.nodes.reserve(values);
     tree.members.reserve(values / 2);
     tree.elements.reserve(values / 2);
-    return CanonicalParser(text, tree, maxNesting, maxValues, maxMembers).Run();
+    CanonicalParser parser(text, tree, maxNesting, maxValues, maxMembers, skipRootKey);
+    if (!parser.Run()) return false;
+    compactHash = parser.CompactHash();
+    return true;
 }
 
 void JsonToTree(const Json& value, JsonTree& tree) {

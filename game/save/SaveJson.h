@@ -69,14 +69,20 @@ private:
     std::vector<uint32_t> pendingElements_;
 };
 
+// FNV-1a 64, extended over more bytes.
+inline constexpr uint64_t kFnv1a64Offset = 0xcbf29ce484222325ull;
+uint64_t Fnv1a64Extend(uint64_t hash, std::string_view bytes);
+
 // Parses `text` into `tree` when it is a save document in canonical form: plain ASCII
 // strings without escapes, integers only (no "-0"), the keys of every object in strictly
 // ascending byte order, at most `maxNesting` open containers around any value, at most
 // `maxValues` values and `maxMembers` members per object. Such a text reads the same here
 // as in nlohmann's parser, and its compact form is the tree's. False for anything else,
-// malformed or not: the caller then takes the general path.
+// malformed or not: the caller then takes the general path. `compactHash` is the FNV-1a
+// 64 of that compact form, leaving out the root's first member when its key is
+// `skipRootKey`.
 bool ParseCanonicalJson(std::string_view text, JsonTree& tree, size_t maxNesting, size_t maxValues,
-                        size_t maxMembers);
+                        size_t maxMembers, std::string_view skipRootKey, uint64_t& compactHash);
 
 // The general path: a parsed nlohmann value as a tree (strings copied into the tree).
 void JsonToTree(const Json& value, JsonTree& tree);
