@@ -75,7 +75,7 @@ private:
 // text costs at most its key sets and a bounded tree.
 class SaveDocumentBuilder {
 public:
-    SaveDocumentBuilder() : key_sets_(kMaxSaveNesting + 2) {}
+    SaveDocumentBuilder() : keySets_(kMaxSaveNesting + 2) {}
 
     bool null() { return Scalar(Json(nullptr)); }
     bool boolean(bool value) { return Scalar(Json(value)); }
@@ -87,7 +87,7 @@ public:
 
     bool start_object(size_t) {
         const size_t depth = open_;
-        if (Enter(depth)) key_sets_[depth + 1].Clear();
+        if (Enter(depth)) keySets_[depth + 1].Clear();
         if (building_) stack_.push_back(Place(Json::object()));
         ++open_;
         return true;
@@ -98,13 +98,13 @@ public:
         if (depth > kMaxSaveNesting) {
             Reject(Fault::Nesting);
         } else {
-            switch (key_sets_[depth].Insert(key, values_ <= kMaxSaveValues)) {
+            switch (keySets_[depth].Insert(key, values_ <= kMaxSaveValues)) {
             case KeySet::Outcome::Added: break;
             case KeySet::Outcome::Duplicate: Reject(Fault::DuplicateKey); break;
             case KeySet::Outcome::TooMany: Reject(Fault::ValueLimit); break;
             }
         }
-        if (building_) pending_key_ = std::move(key);
+        if (building_) pendingKey_ = std::move(key);
         return true;
     }
 
@@ -182,13 +182,13 @@ private:
             return &array.back();
         }
         auto& object = parent.get_ref<Json::object_t&>();
-        return &object.emplace(std::move(pending_key_), std::move(value)).first->second;
+        return &object.emplace(std::move(pendingKey_), std::move(value)).first->second;
     }
 
-    std::vector<KeySet> key_sets_;
+    std::vector<KeySet> keySets_;
     std::vector<Json*> stack_;
     Json root_;
-    std::string pending_key_;
+    std::string pendingKey_;
     size_t open_ = 0;
     size_t values_ = 0;
     bool building_ = true;

@@ -38,27 +38,27 @@ struct SlotLoadResult {
 };
 
 // Decodes the document and runs the content check.
-Core::Result<SaveState> ValidateSaveBytes(std::string_view bytes, const ContentCheck& content_check);
+Core::Result<SaveState> ValidateSaveBytes(std::string_view bytes, const ContentCheck& contentCheck);
 
 class Files {
 public:
-    static Core::Result<Files> Open(const std::filesystem::path& folder, ContentCheck content_check = {});
+    static Core::Result<Files> Open(const std::filesystem::path& folder, ContentCheck contentCheck = {});
 
     Core::Result<bool> ProbeSlots() const;
     Core::Result<LoadedDocument> Load(int32_t slot) const { return Load(slot, nullptr); }
     Core::Result<SlotLoadResult> LoadSlot(int32_t slot) const;
-    Core::Status Store(int32_t slot, const SaveState& record, bool replace_invalid) const;
+    Core::Status Store(int32_t slot, const SaveState& record, bool replaceInvalid) const;
 
     const SaveStorage& Storage() const { return storage_; }
 
 private:
     Core::Result<LoadedDocument> Load(int32_t slot, SlotReadFault* fault) const;
 
-    Files(SaveStorage storage, ContentCheck content_check)
-        : storage_(std::move(storage)), content_check_(std::move(content_check)) {}
+    Files(SaveStorage storage, ContentCheck contentCheck)
+        : storage_(std::move(storage)), contentCheck_(std::move(contentCheck)) {}
 
     SaveStorage storage_;
-    ContentCheck content_check_;
+    ContentCheck contentCheck_;
 };
 
 }  // namespace OV::Game::Save

@@ -228,13 +228,13 @@ TEST_F(SaveStorageTest, TakingTheLockRemovesTheSlotsStaleTemporariesOnly) {
 }
 
 // A file that appears at a slot believed empty is never replaced by the commit.
-fs::path g_intruder;
+fs::path g_Intruder;
 void PlantIntruder(StorageStep step, const fs::path& target) {
-    if (step == StorageStep::TemporaryCreated && target == g_intruder) WriteFile(target, "GOOD other writer");
+    if (step == StorageStep::TemporaryCreated && target == g_Intruder) WriteFile(target, "GOOD other writer");
 }
 
 TEST_F(SaveStorageTest, ACommitToAnEmptySlotDoesNotReplaceAFileThatAppeared) {
-    g_intruder = Slot(10);
+    g_Intruder = Slot(10);
     SetStorageSeams({PlantIntruder, false});
     const Core::Status written = WriteSaveSlot(storage_, 10, "GOOD mine", kValidator, 0);
     EXPECT_EQ(written.ErrorText(),
@@ -252,10 +252,10 @@ TEST_F(SaveStorageTest, ALockFileThatIsALinkIsRefused) {
 
 // ---- Writers killed at every step ----
 
-StorageStep g_kill_step;
-std::string g_kill_file;
+StorageStep g_KillStep;
+std::string g_KillFile;
 void KillAtStep(StorageStep step, const fs::path& target) {
-    if (step == g_kill_step && target.filename() == g_kill_file) raise(SIGKILL);
+    if (step == g_KillStep && target.filename() == g_KillFile) raise(SIGKILL);
 }
 
 struct KillCase {
@@ -275,8 +275,8 @@ TEST_P(SaveStorageKill, LeavesTheOldOrTheNewSaveAndTheBackupAsPromised) {
         WriteFile(Slot(12), "GOOD old");
         WriteFile(Backup(12), "GOOD previous");
     }
-    g_kill_step = c.step;
-    g_kill_file = std::string(c.file) == "slot" ? "slot12.ovsave" : "slot12.ovsave.bak";
+    g_KillStep = c.step;
+    g_KillFile = std::string(c.file) == "slot" ? "slot12.ovsave" : "slot12.ovsave.bak";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
