@@ -6,8 +6,8 @@
 
 namespace OV::Audio {
 
-// The process's movie sound output; start-up installs it with
-// Render::SetMovieSoundOutput(&NativeMovieSoundOutput()).
+// The process's movie sound output; start-up installs it as the sound output of
+// Render::InstallMovieHost.
 Render::MovieSoundOutput& NativeMovieSoundOutput();
 
 }  // namespace OV::Audio

@@ -92,7 +92,7 @@ void VoiceCommandQueue::WithdrawUnpublished() {
 
 // ---- game side ---------------------------------------------------------------------
 
-NativeVoiceEngine& NativeVoiceEngine::Init() {
+NativeVoiceEngine& GetNativeVoiceEngine() {
     static const std::unique_ptr<NativeVoiceEngine> engine = std::make_unique<NativeVoiceEngine>();
     return *engine;
 }

@@ -72,9 +72,6 @@ private:
 
 class NativeVoiceEngine {
 public:
-    // The process-wide engine, created on first use.
-    static NativeVoiceEngine& Init();
-
     NativeVoiceEngine();
     ~NativeVoiceEngine();
     NativeVoiceEngine(const NativeVoiceEngine&) = delete;
@@ -143,5 +140,8 @@ private:
 
 // Pitch-wheel value for a playback ratio over the instruments' ±14,400-cent bend range.
 float PitchWheelForRatio(float ratio);
+
+// The process-wide engine, created on first use.
+NativeVoiceEngine& GetNativeVoiceEngine();
 
 }  // namespace OV::Audio

@@ -2,6 +2,7 @@
 
 #include "audio/NativeMixOutput.h"
 #include "audio/formats/XaTrack.h"
+#include "content/ContentStore.h"
 #include "core/Log.h"
 
 #include <FLAC/stream_decoder.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace OV::Audio {
@@ -32,9 +35,23 @@ XaState g_xa;
 uint8_t g_attenuation = 127;
 int16_t g_cdVolume = 0;
 bool g_mono = false;
-XaTrackLookup g_lookup;
-XaCdVolumeHook g_cdVolumeHook = nullptr;
-XaStopHook g_stopHook = nullptr;
+XaGameHooks g_gameHooks;
+
+// The disc file holding a sector, as the installed content store knows it.
+struct XaTrackEntry {
+    std::string discPath;            // normalised disc path, "/" separators
+    int64_t firstSector = 0;         // the file's first sector
+    std::filesystem::path dataRoot;  // the folder that holds files.tsv
+};
+
+// None without a content store (no data folder loaded).
+std::optional<XaTrackEntry> FindXaTrack(int64_t sector) {
+    const Content::ContentStore* store = Content::InstalledContentStore();
+    if (!store || sector < 0 || sector > int64_t{UINT32_MAX}) return std::nullopt;
+    const Content::ContentEntry* entry = store->FindBySector(static_cast<uint32_t>(sector));
+    if (!entry) return std::nullopt;
+    return XaTrackEntry{entry->path, entry->sector, store->Root()};
+}
 
 std::string PathText(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
@@ -143,9 +160,7 @@ void XaGetCallback(void*, AudioSourceStream* stream, int additionalBytes) {
 
 }  // namespace
 
-void SetXaTrackLookup(XaTrackLookup lookup) { g_lookup = std::move(lookup); }
-void SetXaCdVolumeHook(XaCdVolumeHook hook) { g_cdVolumeHook = hook; }
-void SetXaStopHook(XaStopHook hook) { g_stopHook = hook; }
+void InstallXaGameHooks(const XaGameHooks& hooks) { g_gameHooks = hooks; }
 
 void SetXaVolumeSource(int16_t cdVolume, bool mono) {
     g_cdVolume = cdVolume;
@@ -172,14 +187,23 @@ int SetXaMixAttenuation(uint32_t value) {
     return 0;
 }
 
+void ResetXaPlayback() {
+    StopTrack();
+    g_attenuation = 127;
+    g_cdVolume = 0;
+    g_mono = false;
+    g_gameHooks = XaGameHooks{};
+    g_xa.packedVolume.store(0, std::memory_order_release);
+}
+
 void StopXaPlayback() {
     StopTrack();
-    if (g_stopHook) g_stopHook();
+    if (g_gameHooks.trackStopped) g_gameHooks.trackStopped();
 }
 
 bool StartXaPlayback(int64_t sector, int32_t volume) {
     std::optional<XaTrackEntry> entry;
-    if (g_lookup && sector >= 0) entry = g_lookup(sector);
+    if (sector >= 0) entry = FindXaTrack(sector);
     // A disc path is a relative path inside the data folder.
     const bool safePath = entry && !entry->discPath.empty() && entry->discPath.front() != '/' &&
                           entry->discPath.find("..") == std::string::npos;
@@ -190,7 +214,7 @@ bool StartXaPlayback(int64_t sector, int32_t volume) {
         return false;
     }
 
-    if (g_cdVolumeHook) g_cdVolumeHook(volume);
+    if (g_gameHooks.setCdVolume) g_gameHooks.setCdVolume(volume);
     else g_cdVolume = static_cast<int16_t>(volume);
     g_attenuation = 127;
     PublishXaVolume();

@@ -4,33 +4,25 @@
 // an SDL source stream on the mix device is fed from the audio thread.
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
 
 namespace OV::Audio {
 
-// The disc file holding a sector, as the content store knows it.
-struct XaTrackEntry {
-    std::string discPath;             // normalised disc path, "/" separators
-    int64_t firstSector = 0;          // the file's first sector
-    std::filesystem::path dataRoot;   // the folder that holds files.tsv
-};
-// Installed at start-up over the content store's sector lookup; without one (no data
-// folder loaded) every request is refused.
-using XaTrackLookup = std::function<std::optional<XaTrackEntry>(int64_t sector)>;
-void SetXaTrackLookup(XaTrackLookup lookup);
+// XA playback finds a track's file by sector in the installed content store; without
+// one (no data folder loaded) every request is refused.
 
-// The sound driver's side: its CD volume command, which StartXaPlayback calls with the
-// request's volume, and the state the packed volume word is built from. Without a hook
-// the volume is taken as the CD volume directly.
-using XaCdVolumeHook = void (*)(int32_t volume);
-void SetXaCdVolumeHook(XaCdVolumeHook hook);
+// The game's side, which the sound library cannot call directly: the sound driver's
+// CD volume command, which StartXaPlayback calls with the request's volume, and the
+// disc request machine, told when a track stops so that it can leave its XA states.
+// game/boot installs them at start-up; without them the volume is taken as the CD
+// volume directly and a stop tells no one.
+struct XaGameHooks {
+    void (*setCdVolume)(int32_t volume) = nullptr;
+    void (*trackStopped)() = nullptr;
+};
+void InstallXaGameHooks(const XaGameHooks& hooks);
+
+// The state the packed volume word is built from.
 void SetXaVolumeSource(int16_t cdVolume, bool mono);
-// Called when a track stops, so the disc request machine can leave its XA states.
-using XaStopHook = void (*)();
-void SetXaStopHook(XaStopHook hook);
 
 bool StartXaPlayback(int64_t sector, int32_t volume);
 // 0 idle or finished, 1 playing or draining, -1 failed.
@@ -44,5 +36,9 @@ uint32_t XaPackedVolume();
 // Frames of the current track and the next frame to feed (0 when idle).
 uint64_t XaTrackFrames();
 uint64_t XaTrackPosition();
+
+// Stops the track without telling the game and clears the volume state and game
+// hooks (part of ResetAudioState).
+void ResetXaPlayback();
 
 }  // namespace OV::Audio

@@ -44,7 +44,7 @@ std::string RelativeFileName(const ContentEntry& entry) {
 
 }  // namespace
 
-ContentStore* ContentStore::Instance() { return Slot().get(); }
+ContentStore* InstalledContentStore() { return Slot().get(); }
 
 const ContentEntry* ContentStore::FindByPath(std::string_view path) const {
     for (const ContentEntry& entry : entries_)
@@ -113,6 +113,8 @@ Status LoadContentStore(const std::filesystem::path& dataFolder) {
     Slot() = std::move(store);
     return {};
 }
+
+void UninstallContentStore() { Slot().reset(); }
 
 ScopedContentStore::ScopedContentStore() : kept_(std::move(Slot())), armed_(true) {}
 

@@ -27,9 +27,6 @@ struct ContentEntry {
 
 class ContentStore {
 public:
-    // The installed store, or null before a successful LoadContentStore.
-    static ContentStore* Instance();
-
     const std::filesystem::path& Root() const { return root_; }
     const std::vector<ContentEntry>& Entries() const { return entries_; }
 
@@ -52,9 +49,14 @@ private:
     std::vector<ContentEntry> entries_;
 };
 
+// The installed store, or null before a successful LoadContentStore.
+ContentStore* InstalledContentStore();
+
 // Reads <dataFolder>/files.tsv and installs the new store, replacing the previous
 // one; on failure the installed store stays as it was.
 Core::Status LoadContentStore(const std::filesystem::path& dataFolder);
+// Frees the installed store: none is installed afterwards.
+void UninstallContentStore();
 
 // Takes the installed store out of the process-wide slot for the scope's lifetime
 // and puts it back afterwards, freeing whatever was installed meanwhile.

@@ -37,7 +37,7 @@ void LogDiscRead(std::string_view path, uint32_t sector, uint32_t bytes, std::st
 void DestroyReadFileSet() { ReadFileSet().reset(); }
 
 int32_t ReadDiscSectors(int32_t first, uint32_t count, void* destination) {
-    const ContentStore* store = ContentStore::Instance();
+    const ContentStore* store = InstalledContentStore();
     if (!store) return 0;
     if (count == 0) return 1;
     uint64_t sector = static_cast<uint32_t>(first);

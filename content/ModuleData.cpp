@@ -1,5 +1,7 @@
 #include "content/ModuleData.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -15,18 +17,11 @@ uint32_t ReadU32(std::span<const uint8_t> bytes, uint64_t offset) {
            uint32_t{bytes[offset + 3]} << 24;
 }
 
-const ModuleAddressSpace kBootExecutableSpace{0x80010000, 0x800, 335872};
-const ModuleAddressSpace kBattleModuleSpace{0x80068800, 0, 0x800F9800 - 0x80068800};
-const ModuleAddressSpace kEffectPluginSpace{0x800F9800, 0, 0x80200000 - 0x800F9800};
-
-bool IsEffectPluginPath(std::string_view module) {
-    // EFFECT/PLGnnn.BIN
-    constexpr std::string_view prefix = "EFFECT/PLG";
-    constexpr std::string_view suffix = ".BIN";
-    if (module.size() != prefix.size() + 3 + suffix.size()) return false;
-    if (!module.starts_with(prefix) || !module.ends_with(suffix)) return false;
-    for (size_t i = prefix.size(); i < prefix.size() + 3; ++i) {
-        if (module[i] < '0' || module[i] > '9') return false;
+// Byte for byte, except that '#' in the pattern matches one decimal digit.
+bool MatchesModulePath(std::string_view pattern, std::string_view module) {
+    if (pattern.size() != module.size()) return false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '#' ? module[i] < '0' || module[i] > '9' : module[i] != pattern[i]) return false;
     }
     return true;
 }
@@ -97,10 +92,10 @@ bool IsValidSampleOwner(const PointerTableRecord& row) {
 
 }  // namespace
 
-const ModuleAddressSpace* FindModuleAddressSpace(std::string_view module) {
-    if (module == kBootExecutablePath) return &kBootExecutableSpace;
-    if (module == "BATTLE/BATTLE.PRG") return &kBattleModuleSpace;
-    if (IsEffectPluginPath(module)) return &kEffectPluginSpace;
+const ModuleAddressSpace* FindModuleAddressSpace(const ModuleList& modules, std::string_view module) {
+    for (const ModuleLayout& layout : modules.layouts) {
+        if (layout.path != nullptr && MatchesModulePath(layout.path, module)) return &layout.space;
+    }
     return nullptr;
 }
 
@@ -120,26 +115,45 @@ const std::vector<uint8_t>* ModuleFileCache::Find(std::string_view path) const {
     return found == files_.end() ? nullptr : &found->second;
 }
 
-ConsoleAddressMap BuildConsoleAddressMap(std::span<const ConsoleAddressRecord> rows) {
-    ConsoleAddressMap map;
+namespace {
+
+void AddConsoleAddresses(ConsoleAddressMap& map, std::span<const ConsoleAddressRecord> rows) {
     for (const ConsoleAddressRecord& row : rows) {
         if (row.module == nullptr) continue;
-        map[std::string_view(row.module)].push_back(&row);
+        map.byModule[std::string_view(row.module)].push_back(&row);
     }
-    for (auto& [module, records] : map) {
-        std::sort(records.begin(), records.end(),
-                  [](const ConsoleAddressRecord* a, const ConsoleAddressRecord* b) {
-                      return a->consoleAddress < b->consoleAddress;
-                  });
+}
+
+void SortConsoleAddresses(ConsoleAddressMap& map) {
+    for (auto& [module, records] : map.byModule) {
+        std::stable_sort(records.begin(), records.end(),
+                         [](const ConsoleAddressRecord* a, const ConsoleAddressRecord* b) {
+                             return a->consoleAddress < b->consoleAddress;
+                         });
     }
+}
+
+}  // namespace
+
+ConsoleAddressMap BuildConsoleAddressMap(std::span<const ConsoleAddressRecord> rows, std::string_view residentModule) {
+    ConsoleAddressMap map;
+    map.residentModule = residentModule;
+    AddConsoleAddresses(map, rows);
+    SortConsoleAddresses(map);
     return map;
 }
 
-void DestroyConsoleAddressMap(ConsoleAddressMap& map) { map.clear(); }
+ConsoleAddressMap BuildConsoleAddressMap(std::span<const ModuleDataSection> sections, std::string_view residentModule) {
+    ConsoleAddressMap map;
+    map.residentModule = residentModule;
+    for (const ModuleDataSection& section : sections) AddConsoleAddresses(map, section.addresses);
+    SortConsoleAddresses(map);
+    return map;
+}
 
 const void* ResolveConsoleAddress(const ConsoleAddressMap& map, std::string_view module, uint32_t address) {
-    auto list = map.find(module);
-    if (list == map.end()) return nullptr;
+    auto list = map.byModule.find(module);
+    if (list == map.byModule.end()) return nullptr;
     const auto& records = list->second;
     // Only the nearest record at or below the address counts, even where an earlier
     // record's range would cover it.
@@ -163,17 +177,9 @@ const void* ResolveConsoleAddress(const ConsoleAddressMap& map, std::string_view
 const void* ResolveConsoleAddressWithFallback(const ConsoleAddressMap& map, std::string_view module,
                                               uint32_t address) {
     const void* native = ResolveConsoleAddress(map, module, address);
-    if (native == nullptr && module != kBootExecutablePath) {
-        native = ResolveConsoleAddress(map, kBootExecutablePath, address);
+    if (native == nullptr && !map.residentModule.empty() && module != map.residentModule) {
+        native = ResolveConsoleAddress(map, map.residentModule, address);
     }
-    return native;
-}
-
-const void* LookupConsoleAddress(std::span<const ConsoleAddressRecord> rows, std::string_view module,
-                                 uint32_t address) {
-    ConsoleAddressMap map = BuildConsoleAddressMap(rows);
-    const void* native = ResolveConsoleAddressWithFallback(map, module, address);
-    DestroyConsoleAddressMap(map);
     return native;
 }
 
@@ -237,42 +243,44 @@ bool TranslatePointerTable(const PointerTableRecord& row, std::span<const uint8_
     return true;
 }
 
-bool TranslatePointerTableStandalone(const PointerTableRecord& row, std::span<const ConsoleAddressRecord> rows,
-                                     std::span<const uint8_t> moduleBytes) {
-    ConsoleAddressMap map = BuildConsoleAddressMap(rows);
-    const bool ok = TranslatePointerTable(row, moduleBytes, map);
-    DestroyConsoleAddressMap(map);
-    return ok;
-}
-
-int32_t InitModuleData(const ModuleDataTables& tables, const ModuleFileReader* reader) {
+int32_t InitModuleData(const ModuleDataSet& set, const ModuleFileReader* reader) {
+    size_t records = 0, addresses = 0, tables = 0;
+    for (const ModuleDataSection& section : set.sections) {
+        records += section.records.size();
+        addresses += section.addresses.size();
+        tables += section.pointerTables.size();
+    }
     if (reader == nullptr || !*reader) {
         Core::LogFormatPlain(Core::LogLevel::Error, kChannel, "module data: no extracted data");
-        return static_cast<int32_t>(tables.moduleData.size() + tables.pointerTables.size());
+        return static_cast<int32_t>(records + tables);
     }
     ModuleFileCache cache(*reader);
     int32_t failures = 0;
-    for (const ModuleDataRecord& row : tables.moduleData) {
-        const std::vector<uint8_t>& bytes = cache.Load(row.module != nullptr ? row.module : "");
-        if (CopyModuleData(row, bytes)) continue;
-        ++failures;
-        if (!bytes.empty()) {
-            LogModuleDataInvalid("module data: {} +0x{:X} ({} bytes, capacity {}) is invalid", row.module,
-                                 row.sourceOffset, row.size, row.capacity);
+    for (const ModuleDataSection& section : set.sections) {
+        for (const ModuleDataRecord& row : section.records) {
+            const std::vector<uint8_t>& bytes = cache.Load(row.module != nullptr ? row.module : "");
+            if (CopyModuleData(row, bytes)) continue;
+            ++failures;
+            if (!bytes.empty()) {
+                Core::LogFormat(Core::LogLevel::Error, kChannel, "module data: {} +0x{:X} ({} bytes, capacity {}) is invalid",
+                                row.module, row.sourceOffset, row.size, row.capacity);
+            }
         }
     }
     // Every record is filled before any table is translated: an LFO table reads its
     // sample data from a copied record.
-    ConsoleAddressMap map = BuildConsoleAddressMap(tables.consoleAddresses);
-    for (const PointerTableRecord& row : tables.pointerTables) {
-        std::span<const uint8_t> bytes;
-        if (row.module != nullptr) bytes = cache.Load(row.module);
-        if (!TranslatePointerTable(row, bytes, map)) ++failures;
+    const ConsoleAddressMap map =
+        BuildConsoleAddressMap(set.sections, set.modules.residentModule != nullptr ? set.modules.residentModule : "");
+    for (const ModuleDataSection& section : set.sections) {
+        for (const PointerTableRecord& row : section.pointerTables) {
+            std::span<const uint8_t> bytes;
+            if (row.module != nullptr) bytes = cache.Load(row.module);
+            if (!TranslatePointerTable(row, bytes, map)) ++failures;
+        }
     }
-    DestroyConsoleAddressMap(map);
-    LogModuleDataSummary("module data: {} globals, {} pointer tables ({} symbols) from {} modules; {} failed",
-                         tables.moduleData.size(), tables.pointerTables.size(), tables.consoleAddresses.size(),
-                         cache.ModuleCount(), failures);
+    Core::LogFormat(Core::LogLevel::Info, kChannel,
+                    "module data: {} globals, {} pointer tables ({} symbols) from {} modules; {} failed", records, tables,
+                    addresses, cache.ModuleCount(), failures);
     cache.Clear();
     return failures;
 }

@@ -5,23 +5,26 @@
 // rebuilt as tables of native pointers through a map from console addresses to
 // native functions and records.
 //
-// The tables themselves are constant data of the game (game/boot); this is the
+// The rows are constant data of the game: each subsystem keeps a section of them,
+// and the game hands in the list of sections with its list of modules. This is the
 // mechanism, which takes them as spans. Messages go to the channel "content".
 
-#include "core/Log.h"
 #include "core/Result.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace OV::Content {
 
-// One piece of a module copied verbatim into a native record.
+// One piece of a module copied verbatim into a native record. Rows are made with
+// CopyRecord, which takes the size from the record's type.
 struct ModuleDataRecord {
     const char* module;     // disc path of the module file, as the content store lists it
     uint32_t sourceOffset;  // byte offset in the module file
@@ -34,8 +37,10 @@ struct ModuleDataRecord {
 // for it. Element sizes tell how an address inside the object maps:
 //   0 / 0  function (sizes 0) or start-only record: only the start address maps;
 //   1 / 1  byte-for-byte record: every address maps to the same offset;
+//   2 / 2  16-bit sample data (the owner of an LFO table's waveforms);
 //   4 / 8  array of console addresses held natively as 8-byte pointers: offset d
 //          (a multiple of 4) maps to offset 2d.
+// Rows are made with FunctionAt, RecordAt, RecordStartAt, PointerArrayAt, SampleDataAt.
 struct ConsoleAddressRecord {
     const char* module;  // disc path of the module whose address space holds the address
     uint32_t consoleAddress;
@@ -48,7 +53,8 @@ struct ConsoleAddressRecord {
 
 // A console table of 4-byte addresses in a module file, rebuilt as a native table
 // of entryCount 8-byte pointers. With a sample-data owner the table is an LFO table:
-// its entries point into the owner's data (16-bit waveform words).
+// its entries point into the owner's data (16-bit waveform words). Rows are made
+// with PointerTableAt and LfoTableAt, which take the count from the native table.
 struct PointerTableRecord {
     const char* module;  // may be null: the table then fails its bounds check
     uint32_t sourceOffset;
@@ -58,14 +64,7 @@ struct PointerTableRecord {
     const ConsoleAddressRecord* sampleDataOwner;
 };
 
-// The three tables, each as long as its stored row count.
-struct ModuleDataTables {
-    std::span<const ModuleDataRecord> moduleData;
-    std::span<const ConsoleAddressRecord> consoleAddresses;
-    std::span<const PointerTableRecord> pointerTables;
-};
-
-// The console address of a native function, for table rows.
+// The address of a native function, for table rows.
 template <typename R, typename... A>
 inline const void* NativeFunction(R (*function)(A...)) {
     return reinterpret_cast<const void*>(function);
@@ -75,18 +74,103 @@ inline const void* NativeFunction(R (*function)(A..., ...)) {
     return reinterpret_cast<const void*>(function);
 }
 
-inline constexpr const char* kBootExecutablePath = "SLUS_077.13";
+// ---- typed row makers ------------------------------------------------------------
+
+// The record filled whole from the module bytes at sourceOffset.
+template <typename T>
+constexpr ModuleDataRecord CopyRecord(const char* module, uint32_t sourceOffset, T& record) {
+    static_assert(std::is_trivially_copyable_v<T> && !std::is_const_v<T>, "a module-data record is plain bytes");
+    static_assert(sizeof(T) <= UINT32_MAX);
+    return {module, sourceOffset, static_cast<uint32_t>(sizeof(T)), &record, static_cast<uint32_t>(sizeof(T))};
+}
+
+// A console function implemented by a native one.
+template <typename F>
+    requires std::is_function_v<F>
+ConsoleAddressRecord FunctionAt(const char* module, uint32_t consoleAddress, F* function) {
+    return {module, consoleAddress, 0, NativeFunction(function), 0, 0, 0};
+}
+// A console object of consoleSize bytes held natively byte for byte.
+template <typename T>
+constexpr ConsoleAddressRecord RecordAt(const char* module, uint32_t consoleAddress, uint32_t consoleSize,
+                                        const T& record) {
+    static_assert(sizeof(T) <= UINT32_MAX);
+    return {module, consoleAddress, consoleSize, &record, static_cast<uint32_t>(sizeof(T)), 1, 1};
+}
+// A console object whose native layout differs: only its start address maps.
+template <typename T>
+constexpr ConsoleAddressRecord RecordStartAt(const char* module, uint32_t consoleAddress, uint32_t consoleSize,
+                                             const T& record) {
+    static_assert(sizeof(T) <= UINT32_MAX);
+    return {module, consoleAddress, consoleSize, &record, static_cast<uint32_t>(sizeof(T)), 0, 0};
+}
+// A console array of N addresses held natively as N pointers.
+template <typename T, size_t N>
+constexpr ConsoleAddressRecord PointerArrayAt(const char* module, uint32_t consoleAddress, T* const (&array)[N]) {
+    static_assert(sizeof(T*) == 8 && 8 * N <= UINT32_MAX);
+    return {module, consoleAddress, static_cast<uint32_t>(4 * N), &array, static_cast<uint32_t>(8 * N), 4, 8};
+}
+// 16-bit sample data held natively as the same bytes: the owner of an LFO table.
+template <typename T>
+constexpr ConsoleAddressRecord SampleDataAt(const char* module, uint32_t consoleAddress, const T& record) {
+    static_assert(sizeof(T) <= UINT32_MAX);
+    return {module, consoleAddress, static_cast<uint32_t>(sizeof(T)), &record, static_cast<uint32_t>(sizeof(T)), 2, 2};
+}
+
+// The console table of N addresses at sourceOffset, rebuilt into a native table of N pointers.
+template <typename T, size_t N>
+constexpr PointerTableRecord PointerTableAt(const char* module, uint32_t sourceOffset, T* (&table)[N]) {
+    static_assert(sizeof(T*) == sizeof(const void*) && N <= UINT32_MAX);
+    return {module, sourceOffset, static_cast<uint32_t>(N), table, static_cast<uint32_t>(N), nullptr};
+}
+// The same for an LFO table, whose entries point into the owner's sample data.
+template <typename T, size_t N>
+constexpr PointerTableRecord LfoTableAt(const char* module, uint32_t sourceOffset, T* (&table)[N],
+                                        const ConsoleAddressRecord& owner) {
+    static_assert(sizeof(T*) == sizeof(const void*) && N <= UINT32_MAX);
+    return {module, sourceOffset, static_cast<uint32_t>(N), table, static_cast<uint32_t>(N), &owner};
+}
+
+// ---- sections and modules --------------------------------------------------------
+
+// One subsystem's rows: the records it fills, the console addresses of its functions
+// and records, and its pointer tables.
+struct ModuleDataSection {
+    const char* owner;  // the subsystem's folder, for reports
+    std::span<const ModuleDataRecord> records;
+    std::span<const ConsoleAddressRecord> addresses;
+    std::span<const PointerTableRecord> pointerTables;
+};
 
 // Where a module's file bytes sit in the console's memory.
 struct ModuleAddressSpace {
     uint32_t loadAddress;   // console address of the first loaded byte
-    uint32_t fileOffset;    // file offset of that byte (the boot executable's header is not loaded)
+    uint32_t fileOffset;    // file offset of that byte (an executable's header is not loaded)
     uint32_t limit;         // bytes of address space the module may occupy
 };
 
-// The address space of the boot executable, the battle module and the effect
-// plug-ins (EFFECT/PLGnnn.BIN); none for other modules.
-const ModuleAddressSpace* FindModuleAddressSpace(std::string_view module);
+// A module file, or a family of them, and its address space.
+struct ModuleLayout {
+    const char* path;  // disc path; each '#' stands for one decimal digit
+    ModuleAddressSpace space;
+};
+
+// The modules the game loads.
+struct ModuleList {
+    std::span<const ModuleLayout> layouts;
+    // The module resident under every other one: addresses that a module's own
+    // records do not map are looked up in this one's.
+    const char* residentModule;
+};
+
+// The address space of the first layout whose path matches; null when none does.
+const ModuleAddressSpace* FindModuleAddressSpace(const ModuleList& modules, std::string_view module);
+
+// Everything module-data initialisation works through.
+struct ModuleDataSet {
+    std::span<const ModuleDataSection> sections;
+    ModuleList modules;
+};
 
 // Reads one module file whole by its disc path; an error when it is not listed or
 // cannot be read.
@@ -111,21 +195,23 @@ private:
     std::map<std::string, std::vector<uint8_t>, std::less<>> files_;
 };
 
-// Per module path (byte-wise order), that module's records by ascending address.
-using ConsoleAddressMap = std::map<std::string_view, std::vector<const ConsoleAddressRecord*>, std::less<>>;
+// Per module path (byte-wise order), that module's records by ascending address,
+// and the resident module that the others fall back to.
+struct ConsoleAddressMap {
+    std::map<std::string_view, std::vector<const ConsoleAddressRecord*>, std::less<>> byModule;
+    std::string residentModule;
+};
 
-ConsoleAddressMap BuildConsoleAddressMap(std::span<const ConsoleAddressRecord> rows);
-void DestroyConsoleAddressMap(ConsoleAddressMap& map);
+ConsoleAddressMap BuildConsoleAddressMap(std::span<const ConsoleAddressRecord> rows, std::string_view residentModule);
+// The map over every section's console addresses.
+ConsoleAddressMap BuildConsoleAddressMap(std::span<const ModuleDataSection> sections, std::string_view residentModule);
 
 // The native pointer for a console address of a module, by the nearest record at or
 // below the address; null when there is no safe mapping.
 const void* ResolveConsoleAddress(const ConsoleAddressMap& map, std::string_view module, uint32_t address);
-// The same, falling back to the boot executable's records for other modules.
+// The same, falling back to the resident module's records for other modules.
 const void* ResolveConsoleAddressWithFallback(const ConsoleAddressMap& map, std::string_view module,
                                               uint32_t address);
-// Builds a map from the rows, resolves with the fallback and releases the map.
-const void* LookupConsoleAddress(std::span<const ConsoleAddressRecord> rows, std::string_view module,
-                                 uint32_t address);
 
 // The copy rule of one row: true when the row is valid (and copied).
 bool CopyModuleData(const ModuleDataRecord& row, std::span<const uint8_t> moduleBytes);
@@ -134,21 +220,10 @@ bool CopyModuleData(const ModuleDataRecord& row, std::span<const uint8_t> module
 // table with a failed entry leaves its destination untouched.
 bool TranslatePointerTable(const PointerTableRecord& row, std::span<const uint8_t> moduleBytes,
                            const ConsoleAddressMap& map);
-bool TranslatePointerTableStandalone(const PointerTableRecord& row, std::span<const ConsoleAddressRecord> rows,
-                                     std::span<const uint8_t> moduleBytes);
 
-// Copies every module-data row, then translates every pointer table. Returns the
-// number of failed rows and tables; without a reader (no extracted data) every row
-// of the module-data and pointer tables counts as failed.
-int32_t InitModuleData(const ModuleDataTables& tables, const ModuleFileReader* reader);
-
-template <typename... Args>
-inline void LogModuleDataInvalid(fmt::format_string<Args...> format, Args&&... args) {
-    Core::LogFormat(Core::LogLevel::Error, "content", format, std::forward<Args>(args)...);
-}
-template <typename... Args>
-inline void LogModuleDataSummary(fmt::format_string<Args...> format, Args&&... args) {
-    Core::LogFormat(Core::LogLevel::Info, "content", format, std::forward<Args>(args)...);
-}
+// Copies every section's module-data rows, then translates every section's pointer
+// tables. Returns the number of failed rows and tables; without a reader (no
+// extracted data) every module-data row and pointer table counts as failed.
+int32_t InitModuleData(const ModuleDataSet& set, const ModuleFileReader* reader);
 
 }  // namespace OV::Content

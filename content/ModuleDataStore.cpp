@@ -2,10 +2,12 @@
 
 #include "content/ContentStore.h"
 
+#include <fmt/format.h>
+
 namespace OV::Content {
 
 ModuleFileReader ContentStoreModuleFileReader() {
-    const ContentStore* store = ContentStore::Instance();
+    const ContentStore* store = InstalledContentStore();
     if (store == nullptr) return {};
     return [store](std::string_view path) -> Core::Result<std::vector<uint8_t>> {
         const ContentEntry* entry = store->FindByPath(path);
@@ -14,9 +16,9 @@ ModuleFileReader ContentStoreModuleFileReader() {
     };
 }
 
-int32_t InitModuleDataFromContentStore(const ModuleDataTables& tables) {
+int32_t InitModuleDataFromContentStore(const ModuleDataSet& set) {
     const ModuleFileReader reader = ContentStoreModuleFileReader();
-    return InitModuleData(tables, &reader);
+    return InitModuleData(set, &reader);
 }
 
 }  // namespace OV::Content

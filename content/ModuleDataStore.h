@@ -6,10 +6,10 @@
 
 namespace OV::Content {
 
-// A reader over ContentStore::Instance(); empty when no store is installed.
+// A reader over InstalledContentStore(); empty when no store is installed.
 ModuleFileReader ContentStoreModuleFileReader();
 
 // InitModuleData over the installed content store (none: every entry fails).
-int32_t InitModuleDataFromContentStore(const ModuleDataTables& tables);
+int32_t InitModuleDataFromContentStore(const ModuleDataSet& set);
 
 }  // namespace OV::Content

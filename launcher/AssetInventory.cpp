@@ -64,7 +64,7 @@ Core::Status CheckAssetInventory(const fs::path& assets, const VerifiedDisc& dis
 Core::Status VerifyPreparedAssets(const fs::path& staging, const VerifiedDisc& disc, const Content::Disc& opened) {
     Content::ScopedContentStore scoped;
     if (Core::Status loaded = Content::LoadContentStore(staging); !loaded) return loaded;
-    const Content::ContentStore& store = *Content::ContentStore::Instance();
+    const Content::ContentStore& store = *Content::InstalledContentStore();
 
     for (const Content::DiscEntry& entry : opened.Entries()) {
         if (entry.directory) continue;

@@ -3,7 +3,6 @@
 // player and the game core into the host's services.
 #include "audio/MovieSound.h"
 #include "audio/NativeMixOutput.h"
-#include "audio/XaPlayback.h"
 #include "content/ContentStore.h"
 #include "content/Disc.h"
 #include "core/host/ConsoleTiming.h"
@@ -68,18 +67,8 @@ void InstallSubsystems(HostServices& services) {
 
     // The movie's soundtrack plays through the native mix; the title movie paces
     // itself by the host's vertical blanks and reads the host's pads.
-    OV::Render::SetMovieSoundOutput(&OV::Audio::NativeMovieSoundOutput());
-    OV::Render::SetTitleMovieHost({&OV::Core::WaitVBlank, &OV::Core::ReadPads,
-                                   [] { return OV::Core::GetPadGlobals().pressed; }});
-
-    // XA tracks are found by sector in the extracted data folder.
-    OV::Audio::SetXaTrackLookup([](int64_t sector) -> std::optional<OV::Audio::XaTrackEntry> {
-        const OV::Content::ContentStore* store = OV::Content::ContentStore::Instance();
-        if (!store || sector < 0 || sector > int64_t{UINT32_MAX}) return std::nullopt;
-        const OV::Content::ContentEntry* entry = store->FindBySector(static_cast<uint32_t>(sector));
-        if (!entry) return std::nullopt;
-        return OV::Audio::XaTrackEntry{entry->path, entry->sector, store->Root()};
-    });
+    OV::Render::InstallMovieHost({&OV::Audio::NativeMovieSoundOutput(), &OV::Core::WaitVBlank, &OV::Core::ReadPads,
+                                  [] { return OV::Core::GetPadGlobals().pressed; }});
 
     OV::Game::InstallGameCoreServices(services);
 }

@@ -1,104 +1,43 @@
 #include "game/boot/ModuleDataTables.h"
 
 #include "content/ModuleDataStore.h"
+#include "game/boot/BootImage.h"
 #include "render/math/MathTables.h"
 
-#include <array>
-#include <cstring>
+#include <string_view>
 
 namespace OV::Game {
 
-using Content::ConsoleAddressRecord;
-using Content::ModuleDataRecord;
-using Content::PointerTableRecord;
+static_assert(std::string_view(Render::kFixedMathModule) == kBootExecutablePath,
+              "the fixed-point library is part of the boot executable");
 
 namespace {
-constexpr const char* kBoot = Content::kBootExecutablePath;
+
+constexpr Content::ModuleLayout kModuleLayouts[] = {
+    {kBootExecutablePath, {kMainExecutableLoadAddress, kMainExecutableHeaderSize, kMainExecutableImageSize}},
+    {"BATTLE/BATTLE.PRG", {0x80068800, 0, 0x800F9800 - 0x80068800}},
+    {"EFFECT/PLG###.BIN", {0x800F9800, 0, 0x80200000 - 0x800F9800}},
+};
+
+}  // namespace
+
+std::span<const Content::ModuleDataSection> GameModuleDataSections() {
+    // The boot image is copied last.
+    static const Content::ModuleDataSection sections[] = {
+        Render::FixedMathModuleData(),
+        BootModuleData(),
+    };
+    return sections;
 }
 
-alignas(8) uint8_t MainExecutableImage[kMainExecutableImageSize] = {};
+Content::ModuleList GameModules() { return {kModuleLayouts, kBootExecutablePath}; }
 
-const ConsoleAddressRecord LfoSampleOwner{
-    kBoot, 0x80010000, kMainExecutableImageSize, MainExecutableImage, kMainExecutableImageSize, 2, 2};
+Content::ModuleDataSet GameModuleDataSet() { return {GameModuleDataSections(), GameModules()}; }
 
-// Each table has one section per subsystem, in the same order in all three; a
-// subsystem keeps its rows together in its own section. Rows name records and
-// functions through the subsystem's headers (included above).
-
-// ---------------------------------------------------------------------------
-// Module data: {module, source offset, size, destination, capacity}.
-// ---------------------------------------------------------------------------
-const uint32_t ModuleDataTableCount = 2;
-namespace {
-const std::array<ModuleDataRecord, ModuleDataTableCount> kModuleDataTable{{
-    // render: the fixed-point library's arctangent and reciprocal-root tables
-    {kBoot, 0x31214, Render::kConsoleTableBlockSize, Render::g_ConsoleTableBlock, sizeof Render::g_ConsoleTableBlock},
-
-    // game/field
-    // game/script
-    // game/combat
-    // game/ai
-    // game/effects
-    // game/menu
-    // game/screens
-    // game/save
-    // audio (sound driver)
-
-    // game/boot: the whole boot image, the LFO waveform data; kept the last row
-    {kBoot, 0x800, kMainExecutableImageSize, MainExecutableImage, sizeof MainExecutableImage},
-}};
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// Console addresses: {module, console address, console size, native object,
-// native size, console element size, native element size}. A function is
-// {module, address, 0, Content::NativeFunction(&Function), 0, 0, 0}.
-// ---------------------------------------------------------------------------
-const uint32_t ConsoleAddressTableCount = 0;
-namespace {
-const std::array<ConsoleAddressRecord, ConsoleAddressTableCount> kConsoleAddressTable{{
-    // game/field
-    // game/script
-    // game/combat
-    // game/ai
-    // game/effects
-    // game/menu
-    // game/screens
-    // game/save
-    // audio (sound driver)
-}};
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// Pointer tables: {module, source offset, entry count, native table, capacity,
-// sample-data owner}. The LFO selector table's owner is &LfoSampleOwner.
-// ---------------------------------------------------------------------------
-const uint32_t ModulePointerTablesCount = 0;
-namespace {
-const std::array<PointerTableRecord, ModulePointerTablesCount> kModulePointerTables{{
-    // game/field
-    // game/script
-    // game/combat
-    // game/effects
-    // game/screens
-    // audio (sound driver)
-}};
-}  // namespace
-
-std::span<const ModuleDataRecord> ModuleDataRows() { return kModuleDataTable; }
-std::span<const ConsoleAddressRecord> ConsoleAddressRows() { return kConsoleAddressTable; }
-std::span<const PointerTableRecord> ModulePointerTableRows() { return kModulePointerTables; }
-
-Content::ModuleDataTables GameModuleDataTables() {
-    return {ModuleDataRows(), ConsoleAddressRows(), ModulePointerTableRows()};
-}
-
-int32_t InitModuleData() { return Content::InitModuleDataFromContentStore(GameModuleDataTables()); }
+int32_t InitModuleData() { return Content::InitModuleDataFromContentStore(GameModuleDataSet()); }
 
 int32_t InitModuleData(const Content::ModuleFileReader* reader) {
-    return Content::InitModuleData(GameModuleDataTables(), reader);
+    return Content::InitModuleData(GameModuleDataSet(), reader);
 }
-
-void ResetBootGlobals() { std::memset(MainExecutableImage, 0, sizeof MainExecutableImage); }
 
 }  // namespace OV::Game

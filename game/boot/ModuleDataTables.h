@@ -1,47 +1,33 @@
 #pragma once
-// The game's three module-data tables: the pieces of the console modules copied
-// into native records, the console addresses of native functions and records, and
-// the console pointer tables rebuilt as native tables. Each is one constant table
-// with its row count stored beside it.
+// The game's module data: every subsystem's section, the modules the game loads
+// with their address spaces, and initialisation from the extracted module files.
 //
-// A subsystem adds its rows in its own section of ModuleDataTables.cpp (one
-// section per subsystem in each table, marked with the subsystem's folder), names
-// the records and functions through its headers, and raises the stored count; the
-// consistency tests check every row.
+// A subsystem adds its section beside its records:
+//   - in its own .cpp, constant arrays of rows made with the typed makers of
+//     content/ModuleData.h (CopyRecord for records it fills, FunctionAt, RecordAt,
+//     RecordStartAt and PointerArrayAt for the console addresses of its functions
+//     and records, PointerTableAt and LfoTableAt for its pointer tables);
+//   - a function in its header returning them as one Content::ModuleDataSection;
+//   - that function added to GameModuleDataSections() in ModuleDataTables.cpp.
+// Counts come from the arrays; the module-data tests walk every section.
 
 #include "content/ModuleData.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace OV::Game {
 
-// The boot executable as loaded at console address 0x80010000: the file after its
-// 2,048-byte header.
-inline constexpr size_t kMainExecutableImageSize = 335872;
-extern uint8_t MainExecutableImage[kMainExecutableImageSize];
-
-// The owner of the LFO waveform data: the whole boot image, as 16-bit words. Kept
-// apart from the console address table.
-extern const Content::ConsoleAddressRecord LfoSampleOwner;
-
-extern const uint32_t ModuleDataTableCount;
-extern const uint32_t ConsoleAddressTableCount;
-extern const uint32_t ModulePointerTablesCount;
-
-std::span<const Content::ModuleDataRecord> ModuleDataRows();
-std::span<const Content::ConsoleAddressRecord> ConsoleAddressRows();
-std::span<const Content::PointerTableRecord> ModulePointerTableRows();
-Content::ModuleDataTables GameModuleDataTables();
+// Every subsystem's section, in initialisation order; the boot image comes last.
+std::span<const Content::ModuleDataSection> GameModuleDataSections();
+// The modules with an address space, and the resident boot executable.
+Content::ModuleList GameModules();
+Content::ModuleDataSet GameModuleDataSet();
 
 // Fills every listed record and native table from the extracted module files of
 // the content store. Returns the number of failed rows and tables (0 = success).
 int32_t InitModuleData();
 // The same from the module files a reader delivers (none: no extracted data).
 int32_t InitModuleData(const Content::ModuleFileReader* reader);
-
-// Clears the records this folder owns (the boot image).
-void ResetBootGlobals();
 
 }  // namespace OV::Game

@@ -19,7 +19,7 @@ constexpr int32_t kErrorNoFreeSlot = 162;
 constexpr int32_t kErrorReleaseBusySlot = 163;
 
 std::string DescribeSectorFromContentStore(uint32_t sector) {
-    const Content::ContentStore* store = Content::ContentStore::Instance();
+    const Content::ContentStore* store = Content::InstalledContentStore();
     const Content::ContentEntry* entry = store != nullptr ? store->FindBySector(sector) : nullptr;
     return entry != nullptr ? entry->path : std::string();
 }

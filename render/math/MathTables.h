@@ -9,6 +9,8 @@
 //   offset 772 + 2 x i: reciprocal-root table, signed 16-bit little-endian entries,
 //                       used for i = 64..255; entry 64 is 4096
 
+#include "content/ModuleData.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -30,5 +32,13 @@ inline bool IsReciprocalRootTablePresent() {
 
 // Clears the block, as before module data is loaded.
 void ClearConsoleTableBlock();
+
+// The executable the fixed-point library is linked into, and where the block sits
+// in that file.
+inline constexpr const char* kFixedMathModule = "SLUS_077.13";
+inline constexpr uint32_t kConsoleTableBlockFileOffset = 0x31214;
+
+// The fixed-point library's module data: the table block.
+Content::ModuleDataSection FixedMathModuleData();
 
 }  // namespace OV::Render

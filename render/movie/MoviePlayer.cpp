@@ -34,7 +34,7 @@ constexpr unsigned kMaxDecodedPixels = 4096u * 2304u;
 constexpr int kMaxStalls = 64;
 
 std::unique_ptr<MoviePlayer> g_player;
-MovieSoundOutput* g_soundOutput = nullptr;
+MovieHost g_host;
 
 void LogDav1d(void*, const char* format, va_list arguments) {
     char text[512];
@@ -58,7 +58,8 @@ int64_t SaturatingSub(int64_t a, int64_t b) {
 
 }  // namespace
 
-void SetMovieSoundOutput(MovieSoundOutput* output) { g_soundOutput = output; }
+void InstallMovieHost(const MovieHost& host) { g_host = host; }
+const MovieHost& InstalledMovieHost() { return g_host; }
 
 const MoviePlayer* GetMoviePlayer() { return g_player.get(); }
 
@@ -71,7 +72,7 @@ MoviePlayer::~MoviePlayer() {
 void StopMovie() { g_player.reset(); }
 
 void MoviePlayer::StartSoundtrack() {
-    const bool device = g_soundOutput != nullptr && g_soundOutput->HasDevice();
+    const bool device = g_host.soundOutput != nullptr && g_host.soundOutput->HasDevice();
     if (!device || movie_.soundtrack.size() <= 3 || movie_.sampleRate <= 0) {
         Core::LogFormat(Core::LogLevel::Warn, kChannel, "soundtrack not played (device {}, {} bytes of FLAC, {} Hz)",
                         device, movie_.soundtrack.size(), movie_.sampleRate);
@@ -82,14 +83,14 @@ void MoviePlayer::StartSoundtrack() {
         Core::LogFormatPlain(Core::LogLevel::Error, kChannel, sound.ErrorText());
         return;
     }
-    sound_ = g_soundOutput->Play(sound->sampleRate, sound->channels, sound->samples);
+    sound_ = g_host.soundOutput->Play(sound->sampleRate, sound->channels, sound->samples);
     if (!sound_) return;
     Core::LogFormat(Core::LogLevel::Info, kChannel, "soundtrack: {:.1f} s, {} Hz, {} ch",
                     double(sound->Frames()) / sound->sampleRate, sound->sampleRate, sound->channels);
 }
 
 int32_t MoviePlayer::Open(std::string_view discPath) {
-    const Content::ContentStore* store = Content::ContentStore::Instance();
+    const Content::ContentStore* store = Content::InstalledContentStore();
     const Content::ContentEntry* entry = store ? store->FindByPath(discPath) : nullptr;
     if (!entry || entry->form != "mkv") {
         Core::LogFormat(Core::LogLevel::Warn, kChannel, "{}: no converted movie (run OV.Extract extract with FFmpeg available)",

@@ -24,8 +24,7 @@ public:
     virtual ~MovieSoundStream() = default;
 };
 
-// Where soundtracks play. The audio side installs one at start-up; without one every
-// movie plays silently.
+// Where soundtracks play (the sound library, which render cannot call directly).
 class MovieSoundOutput {
 public:
     virtual ~MovieSoundOutput() = default;
@@ -35,8 +34,19 @@ public:
     virtual std::unique_ptr<MovieSoundStream> Play(int32_t sampleRate, int32_t channels,
                                                    std::span<const int16_t> samples) = 0;
 };
-// Not owned; null removes it.
-void SetMovieSoundOutput(MovieSoundOutput* output);
+// What movies need from outside the render library, installed once at start-up by the
+// program that hosts the game (OV.Desktop): where soundtracks play, and the host's
+// timing and pad services the title movie paces itself with. Without a sound output
+// every movie plays silently; without the timing and pads a counter stands in for the
+// vertical blanks and no button is ever pressed.
+struct MovieHost {
+    MovieSoundOutput* soundOutput = nullptr;     // not owned
+    int32_t (*waitVBlank)(int32_t n) = nullptr;  // n < 0: the count; 0: waits one
+    int32_t (*readPads)() = nullptr;
+    uint32_t (*newlyPressed)() = nullptr;        // buttons pressed since the last read
+};
+void InstallMovieHost(const MovieHost& host);
+const MovieHost& InstalledMovieHost();
 
 // The largest picture VRAM holds as a 24-bit image: 682 pixels (1,023 units) by 512 rows.
 inline constexpr int32_t kMaxMovieWidth = 682;

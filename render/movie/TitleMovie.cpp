@@ -9,19 +9,20 @@ namespace {
 
 TitleMovieState g_state;
 StreamFrameFormat g_streamFormat;
-TitleMovieHost g_host;
 int32_t g_fallbackVBlanks = 0;
 
 int32_t WaitVBlank(int32_t n) {
-    if (g_host.waitVBlank) return g_host.waitVBlank(n);
+    const MovieHost& host = InstalledMovieHost();
+    if (host.waitVBlank) return host.waitVBlank(n);
     if (n < 0) return g_fallbackVBlanks;
     ++g_fallbackVBlanks;
     return 0;
 }
 
 uint32_t ReadNewlyPressed() {
-    if (g_host.readPads) g_host.readPads();
-    return g_host.newlyPressed ? g_host.newlyPressed() : 0;
+    const MovieHost& host = InstalledMovieHost();
+    if (host.readPads) host.readPads();
+    return host.newlyPressed ? host.newlyPressed() : 0;
 }
 
 // Vertical blanks since the movie started (the counter may wrap).
@@ -29,7 +30,6 @@ int64_t TicksSinceStart(int32_t now) { return int64_t(int32_t(uint32_t(now) - ui
 
 }  // namespace
 
-void SetTitleMovieHost(const TitleMovieHost& host) { g_host = host; }
 TitleMovieState& GetTitleMovieState() { return g_state; }
 StreamFrameFormat& GetStreamFrameFormat() { return g_streamFormat; }
 void ResetStreamFrameFormat() { g_streamFormat = StreamFrameFormat{}; }
@@ -38,7 +38,6 @@ void ResetTitleMovie() {
     StopMovie();
     g_state = TitleMovieState{};
     g_streamFormat = StreamFrameFormat{};
-    g_host = TitleMovieHost{};
     g_fallbackVBlanks = 0;
 }
 

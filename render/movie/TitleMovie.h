@@ -15,14 +15,8 @@ inline constexpr int64_t kTitleMovieCloseLimit = 4400;
 // Circle or Start skips the movie.
 inline constexpr uint32_t kTitleMovieSkipButtons = 0x820;
 
-// The host's timing and pad services the title movie paces itself with. Without
-// them a counter stands in for the vertical blanks and no button is ever pressed.
-struct TitleMovieHost {
-    int32_t (*waitVBlank)(int32_t n) = nullptr;  // n < 0: the count; 0: waits one
-    int32_t (*readPads)() = nullptr;
-    uint32_t (*newlyPressed)() = nullptr;        // buttons pressed since the last read
-};
-void SetTitleMovieHost(const TitleMovieHost& host);
+// The title movie paces itself with the timing and pad services of the installed
+// MovieHost (render/movie/MoviePlayer.h).
 
 struct TitleMovieState {
     bool playing = false;
@@ -45,7 +39,7 @@ struct StreamFrameFormat {
 StreamFrameFormat& GetStreamFrameFormat();
 void ResetStreamFrameFormat();
 
-// Back to the start-up state: no movie, no host services, cleared flags (tests).
+// Back to the start-up state: no movie, cleared flags (part of ResetRenderState).
 void ResetTitleMovie();
 
 }  // namespace OV::Render

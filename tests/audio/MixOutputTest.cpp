@@ -63,7 +63,7 @@ TEST_F(MixOutputTest, OpenOnceAttachOnlyInDemandMode) {
     ASSERT_TRUE(push.Open().Ok());
     EXPECT_EQ(GetNativeMixOutput(), &push);
     EXPECT_EQ(push.Open().ErrorText(), "audio device is already open");
-    NativeVoiceEngine* engine = &NativeVoiceEngine::Init();
+    NativeVoiceEngine* engine = &GetNativeVoiceEngine();
     EXPECT_EQ(push.AttachRenderer(engine).ErrorText(), "accelerated playback uses sequencer-driven PCM");
     push.Close();
     EXPECT_EQ(GetNativeMixOutput(), nullptr);

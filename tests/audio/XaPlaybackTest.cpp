@@ -1,6 +1,9 @@
+#include "audio/AudioState.h"
 #include "audio/NativeMixOutput.h"
 #include "audio/XaPlayback.h"
 #include "audio/formats/XaTrack.h"
+#include "content/ContentState.h"
+#include "content/ContentStore.h"
 #include "core/Log.h"
 
 #include "AudioFixtures.h"
@@ -48,21 +51,24 @@ protected:
             std::lock_guard lock(mutex_);
             messages_.emplace_back(record.message);
         });
-        // Disc files: VOICE.XA from sector 1000 (the sectors of one second at 75 per second
-        // and a little more), MUSIC.XA from 2000, DATA.BIN from 3000.
-        SetXaTrackLookup([root = dir.Path()](int64_t sector) -> std::optional<XaTrackEntry> {
-            if (sector >= 1000 && sector < 1100) return XaTrackEntry{"SOUND/VOICE.XA", 1000, root};
-            if (sector >= 2000 && sector < 2500) return XaTrackEntry{"SOUND/MUSIC.XA", 2000, root};
-            if (sector >= 3000 && sector < 3100) return XaTrackEntry{"DATA.BIN", 3000, root};
-            return std::nullopt;
-        });
+        // Disc files in the data folder's manifest: VOICE.XA from sector 1000 (the
+        // sectors of one second at 75 per second and a little more), MUSIC.XA from 2000,
+        // DATA.BIN from 3000.
+        fx::WriteFile(dir.Path() / "files.tsv",
+                      "lba\tsize\tform\tpath\n"
+                      "1000\t204800\traw\tSOUND/VOICE.XA\n"
+                      "2000\t1024000\traw\tSOUND/MUSIC.XA\n"
+                      "3000\t204800\traw\tDATA.BIN\n");
+        ResetAudioState();
+        ASSERT_TRUE(Content::LoadContentStore(dir.Path()));
         output = std::make_unique<NativeMixOutput>(false);
         ASSERT_TRUE(output->Open().Ok());
         output->SetDevicePaused(true);
     }
     void TearDown() override {
         output.reset();
-        SetXaTrackLookup(nullptr);
+        ResetAudioState();
+        Content::ResetContentState();
         Core::SetLogSink(previous_);
     }
 
@@ -178,6 +184,7 @@ TEST_F(XaPlaybackTest, RefusedRequests) {
         {3000, 0x7FFF, "invalid XA request: sector=3000 volume=32767"},  // not an .XA file
         {-1, 0x7FFF, "invalid XA request: sector=-1 volume=32767"},
         {5000, 0x7FFF, "invalid XA request: sector=5000 volume=32767"},   // no file there
+        {(int64_t{1} << 32) + 1000, 0x7FFF, "invalid XA request: sector=4294968296 volume=32767"},  // past any sector
         {1000, 0x8000, "invalid XA request: sector=1000 volume=32768"},
         {2000, 0x7FFF, "cannot decode XA FLAC " + Flac("SOUND/MUSIC.XA").string() + "; run OV.Extract streams"},
         {1001, 0x7FFF, "XA sector 1001 is past decoded EOF: " + Flac("SOUND/VOICE.XA").string()},
@@ -185,6 +192,11 @@ TEST_F(XaPlaybackTest, RefusedRequests) {
     for (const Case& c : cases) {
         EXPECT_FALSE(StartXaPlayback(c.sector, c.volume)) << c.message;
         EXPECT_TRUE(Logged(c.message)) << c.message;
+    }
+    {
+        Content::ScopedContentStore none;  // no data folder loaded
+        EXPECT_FALSE(StartXaPlayback(1002, 0x7FFF));
+        EXPECT_TRUE(Logged("invalid XA request: sector=1002 volume=32767"));
     }
     // Eight-bit audio is not what the extractor writes.
     FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
@@ -204,6 +216,28 @@ TEST_F(XaPlaybackTest, RefusedRequests) {
     EXPECT_TRUE(Logged("invalid XA mix attenuation: 256"));
     EXPECT_EQ(SetXaMixAttenuation(64), 0);
     EXPECT_EQ((XaPackedVolume() >> 16) & 0xFF, 64u);
+}
+
+TEST_F(XaPlaybackTest, TheGameHooksHearTheVolumeAndTheStopUntilReset) {
+    WriteFlac(Flac("SOUND/VOICE.XA"), std::vector<int16_t>(4800, 0), 1, 48000);
+    static int32_t volume = -1;
+    static int stops = 0;
+    volume = -1;
+    stops = 0;
+    InstallXaGameHooks({[](int32_t v) { volume = v; }, [] { ++stops; }});
+    ASSERT_TRUE(StartXaPlayback(1000, 0x1234));
+    EXPECT_EQ(volume, 0x1234);
+    EXPECT_EQ(XaPackedVolume() & 0xFFFF, 0u);  // the driver sets the CD volume, not the request
+    StopXaPlayback();
+    EXPECT_EQ(stops, 1);
+
+    ResetAudioState();
+    EXPECT_EQ(XaPackedVolume(), 0u);
+    ASSERT_TRUE(StartXaPlayback(1000, 0x1234));
+    EXPECT_EQ(XaPackedVolume() & 0xFFFF, 0x1234u);
+    StopXaPlayback();
+    EXPECT_EQ(volume, 0x1234);
+    EXPECT_EQ(stops, 1);
 }
 
 TEST_F(XaPlaybackTest, NeedsAnOpenDevice) {

@@ -1,4 +1,5 @@
 // The extracted-content store behind files.tsv and the emulated CD sector reads.
+#include "content/ContentState.h"
 #include "content/ContentStore.h"
 #include "content/DiscRead.h"
 #include "core/Log.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace OV::Content;
@@ -39,8 +41,8 @@ private:
 
 class ContentStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { DestroyReadFileSet(); }
-    void TearDown() override { DestroyReadFileSet(); }
+    void SetUp() override { ResetContentState(); }
+    void TearDown() override { ResetContentState(); }
 
     OV::Core::Status Load(const std::string& manifest) {
         WriteFile(dir_ / "files.tsv", manifest);
@@ -49,8 +51,6 @@ protected:
     void AddFile(const std::string& relative, const std::string& bytes) { WriteFile(dir_ / "disc" / relative, bytes); }
     std::string BadLine(const std::string& line) { return "bad line in " + (dir_ / "files.tsv").string() + ": " + line; }
 
-    // Each test starts from and leaves behind the store that was installed before it.
-    ScopedContentStore scope_;
     TempDir dir_;
 };
 
@@ -66,7 +66,7 @@ TEST_F(ContentStoreTest, LoadsRowsAndLogsTheSummary) {
     LogCapture log;
     ASSERT_TRUE(Load(std::string(kHeader) + "00016\t0\traw\tEMPTY.BIN\n" + "30\t2049\tmkv\tMOV/TITLE.STR\r\n" +
                      "20\t4096\traw\tA\tB\tC\n" + "25\t5\tstream\tX\r\r\n" + "4294967295\t4294967295\t\t"));
-    const ContentStore* store = ContentStore::Instance();
+    const ContentStore* store = InstalledContentStore();
     ASSERT_NE(store, nullptr);
     ASSERT_EQ(store->Entries().size(), 5u);
     std::vector<uint32_t> sectors;
@@ -84,32 +84,32 @@ TEST_F(ContentStoreTest, LoadsRowsAndLogsTheSummary) {
     EXPECT_EQ(log.records.back(), std::make_pair(LogLevel::Info, "extracted data: 5 files from " + dir_.Path().string()));
 
     ASSERT_TRUE(Load("only a header\n"));
-    EXPECT_TRUE(ContentStore::Instance()->Entries().empty());
+    EXPECT_TRUE(InstalledContentStore()->Entries().empty());
     EXPECT_EQ(log.records.back().second, "extracted data: 0 files from " + dir_.Path().string());
     ASSERT_TRUE(Load(""));
 }
 
 TEST_F(ContentStoreTest, BadRowsFailAndKeepTheInstalledStore) {
     ASSERT_TRUE(Load(std::string(kHeader) + "7\t1\traw\tKEEP\n"));
-    const ContentStore* kept = ContentStore::Instance();
+    const ContentStore* kept = InstalledContentStore();
     const char* rows[] = {"4294967296\t1\traw\tP", "-1\t1\traw\tP", "+1\t1\traw\tP", " 1\t1\traw\tP", "\t1\traw\tP",
                           "1\t\traw\tP",          "1\t1x\traw\tP", "1\t1\traw",      "",             "1 1 raw P"};
     for (const char* row : rows) {
         SCOPED_TRACE(row);
         EXPECT_EQ(Load(std::string(kHeader) + "3\t1\traw\tOK\n" + row + "\n5\t1\traw\tAFTER\n").ErrorText(), BadLine(row));
-        EXPECT_EQ(ContentStore::Instance(), kept);
+        EXPECT_EQ(InstalledContentStore(), kept);
     }
     EXPECT_EQ(Load(std::string(kHeader) + "3\t1\traw\tOK\r\n\r\n4\t1\traw\tB\n").ErrorText(), BadLine(""));
     std::filesystem::remove(dir_ / "files.tsv");
     EXPECT_EQ(LoadContentStore(dir_.Path()).ErrorText(),
               "no extracted data at " + (dir_ / "files.tsv").string() + " (run OV.Extract extract <disc> <dir>)");
-    EXPECT_EQ(ContentStore::Instance(), kept);
+    EXPECT_EQ(InstalledContentStore(), kept);
 }
 
 TEST_F(ContentStoreTest, LookupsAndFilePaths) {
     ASSERT_TRUE(Load(std::string(kHeader) + "102\t10\traw\tSECOND\n100\t4096\traw\tBATTLE/BATTLE.PRG\n" +
                      "110\t2048\tstream\tMOV/X.STR\n120\t1\tmkv\tMOV/TITLE.STR\n"));
-    const ContentStore& store = *ContentStore::Instance();
+    const ContentStore& store = *InstalledContentStore();
     EXPECT_EQ(store.FindBySector(99), nullptr);
     EXPECT_EQ(store.FindBySector(100)->path, "BATTLE/BATTLE.PRG");
     EXPECT_EQ(store.FindBySector(101)->path, "BATTLE/BATTLE.PRG");
@@ -131,7 +131,7 @@ TEST_F(ContentStoreTest, ReadsFiles) {
     AddFile("A/FILE.BIN", "abcdef");
     AddFile("EMPTY", "");
     AddFile("SHORT", "abc");
-    const ContentStore& store = *ContentStore::Instance();
+    const ContentStore& store = *InstalledContentStore();
     auto bytes = store.ReadFile(*store.FindByPath("A/FILE.BIN"));
     ASSERT_TRUE(bytes);
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "abcdef");
@@ -156,7 +156,7 @@ TEST_F(ContentStoreTest, RefusesPathsThatLeaveTheDataFolder) {
         SCOPED_TRACE(path);
         // Rows end in CR LF: one CR goes, so a CR of the path itself stays.
         ASSERT_TRUE(Load(std::string(kHeader) + "5\t6\t" + form + "\t" + path + "\r\n"));
-        const ContentStore& store = *ContentStore::Instance();
+        const ContentStore& store = *InstalledContentStore();
         const ContentEntry& entry = store.Entries().front();
         EXPECT_TRUE(store.FilePath(entry).empty());
         std::vector<uint8_t> buffer(6);
@@ -169,18 +169,18 @@ TEST_F(ContentStoreTest, RefusesPathsThatLeaveTheDataFolder) {
 
 TEST_F(ContentStoreTest, ScopedStoreRestoresThePreviousOne) {
     ASSERT_TRUE(Load(std::string(kHeader) + "1\t1\traw\tOUTER\n"));
-    const ContentStore* outer = ContentStore::Instance();
+    const ContentStore* outer = InstalledContentStore();
     {
         ScopedContentStore inner;
-        EXPECT_EQ(ContentStore::Instance(), nullptr);
+        EXPECT_EQ(InstalledContentStore(), nullptr);
         ASSERT_TRUE(Load(std::string(kHeader) + "1\t1\traw\tINNER\n"));
-        EXPECT_NE(ContentStore::Instance()->FindByPath("INNER"), nullptr);
+        EXPECT_NE(InstalledContentStore()->FindByPath("INNER"), nullptr);
         inner.Restore();
-        EXPECT_EQ(ContentStore::Instance(), outer);
+        EXPECT_EQ(InstalledContentStore(), outer);
         inner.Restore();  // disarmed: no effect
-        EXPECT_EQ(ContentStore::Instance(), outer);
+        EXPECT_EQ(InstalledContentStore(), outer);
     }
-    EXPECT_EQ(ContentStore::Instance(), outer);
+    EXPECT_EQ(InstalledContentStore(), outer);
 }
 
 TEST_F(ContentStoreTest, SectorReadsSpanFilesAndFillTails) {
@@ -246,4 +246,21 @@ TEST(DiscReadWithoutStore, FailsSilently) {
     EXPECT_EQ(ReadDiscSectors(0, 1, &byte), 0);
     EXPECT_EQ(ReadDiscSectors(0, 0, &byte), 0);
     EXPECT_EQ(byte, 'x');
+}
+
+TEST_F(ContentStoreTest, ResettingTheLibraryDropsTheStoreAndTheFilesRead) {
+    ASSERT_TRUE(Load(std::string(kHeader) + "10\t10\traw\tBATTLE/BATTLE.PRG\n"));
+    AddFile("BATTLE/BATTLE.PRG", Fill(10, 'a'));
+    LogCapture log;
+    std::string out(10, '\0');
+    ASSERT_EQ(ReadDiscSectors(10, 10, out.data()), 1);
+    ResetContentState();
+    EXPECT_EQ(InstalledContentStore(), nullptr);
+    EXPECT_EQ(ReadDiscSectors(10, 10, out.data()), 0);
+    ASSERT_TRUE(Load(std::string(kHeader) + "10\t10\traw\tBATTLE/BATTLE.PRG\n"));
+    ASSERT_EQ(ReadDiscSectors(10, 10, out.data()), 1);
+    // The file counts as read for the first time again.
+    EXPECT_EQ(std::count(log.records.begin(), log.records.end(),
+                         std::pair<LogLevel, std::string>{LogLevel::Info, "disc read: BATTLE/BATTLE.PRG (sector 10, 10 bytes, raw)"}),
+              2);
 }

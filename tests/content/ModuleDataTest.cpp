@@ -111,9 +111,20 @@ struct AddressFixture {
 
 const void* At(const void* base, size_t offset) { return static_cast<const uint8_t*>(base) + offset; }
 
+// One lookup or one table over a map built from the rows alone, with the boot
+// executable as the resident module.
+const void* LookupConsoleAddress(std::span<const ConsoleAddressRecord> rows, std::string_view module,
+                                 uint32_t address) {
+    return ResolveConsoleAddressWithFallback(BuildConsoleAddressMap(rows, kBoot), module, address);
+}
+bool TranslatePointerTableStandalone(const PointerTableRecord& row, std::span<const ConsoleAddressRecord> rows,
+                                     std::span<const uint8_t> moduleBytes) {
+    return TranslatePointerTable(row, moduleBytes, BuildConsoleAddressMap(rows, kBoot));
+}
+
 TEST(ConsoleAddressMapTest, EachRowKindMapsOnlyWhereItsNativeLayoutIsKnown) {
     AddressFixture f;
-    const ConsoleAddressMap map = BuildConsoleAddressMap(f.rows);
+    const ConsoleAddressMap map = BuildConsoleAddressMap(f.rows, kBoot);
     struct Case {
         const char* name;
         uint32_t address;
@@ -142,12 +153,12 @@ TEST(ConsoleAddressMapTest, EachRowKindMapsOnlyWhereItsNativeLayoutIsKnown) {
         EXPECT_EQ(LookupConsoleAddress(f.rows, kBattle, c.address), c.expected) << c.name;
     }
     EXPECT_EQ(ResolveConsoleAddress(map, "MENU/MENU0.PRG", 0x80069C6C), nullptr);
-    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.byModule.size(), 2u);
 }
 
 TEST(ConsoleAddressMapTest, ModulesFallBackToTheBootExecutable) {
     AddressFixture f;
-    const ConsoleAddressMap map = BuildConsoleAddressMap(f.rows);
+    const ConsoleAddressMap map = BuildConsoleAddressMap(f.rows, kBoot);
     const void* boot = NativeFunction(&BootFunction);
     EXPECT_EQ(ResolveConsoleAddress(map, kBattle, 0x80020000), nullptr);
     EXPECT_EQ(ResolveConsoleAddressWithFallback(map, kBattle, 0x80020000), boot);
@@ -156,6 +167,8 @@ TEST(ConsoleAddressMapTest, ModulesFallBackToTheBootExecutable) {
     // The battle module's own record wins over the boot executable.
     EXPECT_EQ(ResolveConsoleAddressWithFallback(map, kBattle, 0x80069C6C), NativeFunction(&NativeFunctionA));
     EXPECT_EQ(ResolveConsoleAddressWithFallback(map, kBoot, 0x80069C6C), nullptr);
+    // Without a resident module nothing falls back.
+    EXPECT_EQ(ResolveConsoleAddressWithFallback(BuildConsoleAddressMap(f.rows, ""), kBattle, 0x80020000), nullptr);
 }
 
 TEST(ModuleDataCopyTest, ARowIsCopiedOnlyWhenItFitsItsSourceAndRecord) {
@@ -190,7 +203,7 @@ TEST(ModuleDataCopyTest, ARowIsCopiedOnlyWhenItFitsItsSourceAndRecord) {
 
 TEST(PointerTableTest, EntriesTranslateThroughTheMapWithZeroAsNull) {
     AddressFixture f;
-    const ConsoleAddressMap map = BuildConsoleAddressMap(f.rows);
+    const ConsoleAddressMap map = BuildConsoleAddressMap(f.rows, kBoot);
     std::vector<uint8_t> module(0x40, 0);
     PutU32(module, 0x10, 0x80069C6C);
     PutU32(module, 0x14, 0);
@@ -363,8 +376,9 @@ TEST(ModuleFileCacheTest, EachModuleIsReadOnceAndAMissingOneReportedOnce) {
                                                                         "module data: EMPTY.BIN not extracted"}));
 }
 
-// A miniature game: two modules present, one missing, a copied sample image and
-// tables of every kind.
+// A miniature game in two sections: two modules present, one missing, a copied
+// sample image and tables of every kind. The first section's tables rely on the
+// second's record (the sample image) and console address (the handler).
 struct MiniGame {
     uint8_t header[8] = {};
     uint8_t tail[4] = {};
@@ -375,10 +389,12 @@ struct MiniGame {
     const void* handlers[2] = {};
     const void* waveforms[2] = {};
     const void* menuTable[1] = {};
-    ConsoleAddressRecord owner{kBoot, 0x80010000, 32, image, 32, 2, 2};
+    ConsoleAddressRecord owner = SampleDataAt(kBoot, 0x80010000, image);
     std::vector<ModuleDataRecord> data;
+    std::vector<ModuleDataRecord> bootData;
     std::vector<ConsoleAddressRecord> addresses;
     std::vector<PointerTableRecord> tables;
+    std::vector<ModuleDataSection> sections;
     FakeModules modules;
 
     MiniGame() {
@@ -396,28 +412,29 @@ struct MiniGame {
         modules.files[kBoot] = boot;
 
         data = {
-            {kBattle, 0, 8, header, 8},
-            {kBattle, 0x3C, 4, tail, 4},
-            {"MENU/MENU9.PRG", 0, 2, menu, 2},
-            {"MENU/MENU9.PRG", 2, 3, menuExtra, 3},
+            CopyRecord(kBattle, 0, header),
+            CopyRecord(kBattle, 0x3C, tail),
+            CopyRecord("MENU/MENU9.PRG", 0, menu),
+            CopyRecord("MENU/MENU9.PRG", 2, menuExtra),
             {kBattle, 0, 3, oversized, 2},  // over capacity
-            {kBoot, 0x800, 32, image, 32},
         };
-        addresses = {{kBattle, 0x80069C6C, 0, NativeFunction(&NativeFunctionA), 0, 0, 0}};
+        bootData = {CopyRecord(kBoot, 0x800, image)};
+        addresses = {FunctionAt(kBattle, 0x80069C6C, &NativeFunctionA)};
         tables = {
-            {kBattle, 0x20, 2, handlers, 2, nullptr},
-            {kBoot, 0x10, 2, waveforms, 2, &owner},
-            {"MENU/MENU9.PRG", 0, 1, menuTable, 1, nullptr},
+            PointerTableAt(kBattle, 0x20, handlers),
+            LfoTableAt(kBoot, 0x10, waveforms, owner),
+            PointerTableAt("MENU/MENU9.PRG", 0, menuTable),
         };
+        sections = {{"first", data, {}, tables}, {"second", bootData, addresses, {}}};
     }
-    ModuleDataTables Tables() const { return {data, addresses, tables}; }
+    ModuleDataSet Set() const { return {sections, {{}, kBoot}}; }
 };
 
 TEST(InitModuleDataTest, CopiesTranslatesAndCountsEveryFailure) {
     MiniGame game;
     const ModuleFileReader reader = game.modules.Reader();
     LogCapture log;
-    EXPECT_EQ(InitModuleData(game.Tables(), &reader), 4);  // two menu rows, the oversized row, the menu table
+    EXPECT_EQ(InitModuleData(game.Set(), &reader), 4);  // two menu rows, the oversized row, the menu table
 
     EXPECT_EQ(game.header[0], 0xA0);
     EXPECT_EQ(game.header[7], 0xA7);
@@ -441,15 +458,22 @@ TEST(InitModuleDataTest, CopiesTranslatesAndCountsEveryFailure) {
 TEST(InitModuleDataTest, WithoutExtractedDataEveryRowAndTableFails) {
     MiniGame game;
     LogCapture log;
-    EXPECT_EQ(InitModuleData(game.Tables(), nullptr), 9);
+    EXPECT_EQ(InitModuleData(game.Set(), nullptr), 9);
     const ModuleFileReader empty;
-    EXPECT_EQ(InitModuleData(game.Tables(), &empty), 9);
+    EXPECT_EQ(InitModuleData(game.Set(), &empty), 9);
     EXPECT_EQ(log.Messages(LogLevel::Error),
               (std::vector<std::string>{"module data: no extracted data", "module data: no extracted data"}));
     EXPECT_EQ(game.header[0], 0);
 }
 
-TEST(ModuleAddressSpaceTest, KnownModulesHaveTheirLoadAddresses) {
+TEST(ModuleAddressSpaceTest, ModulesMatchTheirLayoutWithHashAsADigit) {
+    const ModuleLayout layouts[] = {
+        {kBoot, {0x80010000, 0x800, 335872}},
+        {kBattle, {0x80068800, 0, 0x91000}},
+        {"EFFECT/PLG###.BIN", {0x800F9800, 0, 0x106800}},
+        {nullptr, {0x80000000, 0, 1}},  // no path: never matches
+    };
+    const ModuleList modules{layouts, kBoot};
     struct Case {
         const char* module;
         uint32_t loadAddress;
@@ -457,14 +481,60 @@ TEST(ModuleAddressSpaceTest, KnownModulesHaveTheirLoadAddresses) {
     };
     for (Case c : {Case{kBoot, 0x80010000, 0x800}, Case{kBattle, 0x80068800, 0},
                    Case{"EFFECT/PLG074.BIN", 0x800F9800, 0}}) {
-        const ModuleAddressSpace* space = FindModuleAddressSpace(c.module);
+        const ModuleAddressSpace* space = FindModuleAddressSpace(modules, c.module);
         ASSERT_NE(space, nullptr) << c.module;
         EXPECT_EQ(space->loadAddress, c.loadAddress) << c.module;
         EXPECT_EQ(space->fileOffset, c.fileOffset) << c.module;
     }
-    for (const char* other : {"TITLE/TITLE.PRG", "EFFECT/PLG74.BIN", "EFFECT/PLGABC.BIN", "slus_077.13"}) {
-        EXPECT_EQ(FindModuleAddressSpace(other), nullptr) << other;
+    for (const char* other : {"TITLE/TITLE.PRG", "EFFECT/PLG74.BIN", "EFFECT/PLGABC.BIN", "EFFECT/PLG0745.BIN",
+                              "EFFECT/PLG###.BIN", "slus_077.13", ""}) {
+        EXPECT_EQ(FindModuleAddressSpace(modules, other), nullptr) << other;
     }
+}
+
+// The makers take sizes and counts from the native types.
+TEST(ModuleDataMakerTest, RowsTakeTheirSizesFromTheNativeTypes) {
+    static uint8_t record[40];
+    static const void* pointers[6];
+    static int (*handlers[3])(int);
+    const ModuleDataRecord copy = CopyRecord(kBattle, 0x10, record);
+    EXPECT_EQ(copy.size, 40u);
+    EXPECT_EQ(copy.capacity, 40u);
+    EXPECT_EQ(copy.destination, record);
+
+    struct Case {
+        const char* name;
+        ConsoleAddressRecord row;
+        ConsoleAddressRecord expected;
+    };
+    const Case cases[] = {
+        {"function", FunctionAt(kBattle, 0x80069C6C, &NativeFunctionA),
+         {kBattle, 0x80069C6C, 0, NativeFunction(&NativeFunctionA), 0, 0, 0}},
+        {"byte record", RecordAt(kBattle, 0x800E8F28, 4, record), {kBattle, 0x800E8F28, 4, record, 40, 1, 1}},
+        {"start-only record", RecordStartAt(kBattle, 0x80070000, 20, record), {kBattle, 0x80070000, 20, record, 40, 0, 0}},
+        {"pointer array", PointerArrayAt(kBattle, 0x800E9D30, pointers), {kBattle, 0x800E9D30, 24, pointers, 48, 4, 8}},
+        {"sample data", SampleDataAt(kBoot, 0x80010000, record), {kBoot, 0x80010000, 40, record, 40, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string_view(c.row.module), c.expected.module) << c.name;
+        EXPECT_EQ(c.row.consoleAddress, c.expected.consoleAddress) << c.name;
+        EXPECT_EQ(c.row.consoleSize, c.expected.consoleSize) << c.name;
+        EXPECT_EQ(c.row.nativeObject, c.expected.nativeObject) << c.name;
+        EXPECT_EQ(c.row.nativeSize, c.expected.nativeSize) << c.name;
+        EXPECT_EQ(c.row.consoleElementSize, c.expected.consoleElementSize) << c.name;
+        EXPECT_EQ(c.row.nativeElementSize, c.expected.nativeElementSize) << c.name;
+    }
+
+    const PointerTableRecord table = PointerTableAt(kBattle, 0x20, handlers);
+    EXPECT_EQ(table.entryCount, 3u);
+    EXPECT_EQ(table.capacity, 3u);
+    EXPECT_EQ(table.destination, static_cast<void*>(handlers));
+    EXPECT_EQ(table.sampleDataOwner, nullptr);
+    const ConsoleAddressRecord owner = SampleDataAt(kBoot, 0x80010000, record);
+    const PointerTableRecord lfo = LfoTableAt(kBoot, 0x30, pointers, owner);
+    EXPECT_EQ(lfo.entryCount, 6u);
+    EXPECT_EQ(lfo.capacity, 6u);
+    EXPECT_EQ(lfo.sampleDataOwner, &owner);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Matrix, vector, angle and colour operations of the geometry library.
+#include "render/RenderState.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 
@@ -20,8 +21,8 @@ namespace {
 
 class GteMatrixTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetFixedPointGlobals(); }
-    void TearDown() override { ResetFixedPointGlobals(); }
+    void SetUp() override { ResetRenderState(); }
+    void TearDown() override { ResetRenderState(); }
 };
 
 const ShortVector kAngleSamples[] = {{100, 200, 300}, {-700, 1500, 3000}, {4095, -1, 2048}, {1234, 3456, -2222}};

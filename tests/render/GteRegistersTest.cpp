@@ -3,6 +3,7 @@
 // names the rule it pins down. Where the console's hardware behaves otherwise
 // (flag bit 31 as an error summary, separate saturation bits per component, flags
 // for screen limits, a table-driven divide), these tests follow this register model.
+#include "render/RenderState.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 
@@ -18,8 +19,8 @@ GeometryRegisters& G = g_GeometryRegisters;
 
 class GteRegistersTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetFixedPointGlobals(); }
-    void TearDown() override { ResetFixedPointGlobals(); }
+    void SetUp() override { ResetRenderState(); }
+    void TearDown() override { ResetRenderState(); }
 };
 
 constexpr uint32_t Pack(int16_t x, int16_t y) {

@@ -1,6 +1,7 @@
 // Matrix helpers and table-driven roots of the fixed-point library, and the
 // broken-invariant aborts. The reciprocal-root table is computed by the test.
 #include "core/Log.h"
+#include "render/RenderState.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 #include "render/math/MathTables.h"
@@ -24,8 +25,8 @@ namespace {
 
 class MathMatrixTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetFixedPointGlobals(); }
-    void TearDown() override { ResetFixedPointGlobals(); }
+    void SetUp() override { ResetRenderState(); }
+    void TearDown() override { ResetRenderState(); }
 
     static void SetRootEntry(int32_t index, int16_t value) {
         const size_t offset = kReciprocalRootTableOffset + 2 * index;

@@ -1,5 +1,6 @@
 // Scalar and vector helpers of the fixed-point library, and the table-driven
 // arctangent (with a table this test computes itself).
+#include "render/RenderState.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 #include "render/math/MathTables.h"
@@ -16,8 +17,8 @@ namespace {
 
 class MathScalarTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetFixedPointGlobals(); }
-    void TearDown() override { ResetFixedPointGlobals(); }
+    void SetUp() override { ResetRenderState(); }
+    void TearDown() override { ResetRenderState(); }
 
     // Half angles of atan(i / 512) in 4096 units per turn; a byte cannot hold the
     // 256 of entry 512, so this table stores 255 there.

@@ -2,6 +2,7 @@
 // synthetic documents built from its frames.
 #include "render/movie/MoviePlayer.h"
 
+#include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/movie/TitleMovie.h"
 
@@ -47,14 +48,10 @@ void ExpectPictureInVram(int32_t x, int32_t y) {
 class MoviePlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetTitleMovie();
-        GetSoftwareGpu().Init();
-        SetMovieSoundOutput(&sound_);
+        ResetRenderState();
+        InstallMovieHost({&sound_});
     }
-    void TearDown() override {
-        ResetTitleMovie();
-        SetMovieSoundOutput(nullptr);
-    }
+    void TearDown() override { ResetRenderState(); }
     RecordingSoundOutput sound_;
 };
 
@@ -143,7 +140,7 @@ TEST_F(MoviePlayerTest, SilentMoviesSayWhy) {
     ASSERT_EQ(OpenMovie("MOV/TITLE.STR"), 1);
     EXPECT_FALSE(GetMoviePlayer()->SoundPlaying());
 
-    SetMovieSoundOutput(nullptr);
+    InstallMovieHost({});
     ASSERT_EQ(OpenMovie("MOV/TITLE.STR"), 1);
     EXPECT_EQ(DecodeMovieUntil(0, 0, 0), 1);
 }
@@ -215,7 +212,7 @@ struct FakeHost {
         reads = 0;
         pressAtRead = -1;
         pressMask = 0;
-        SetTitleMovieHost(TitleMovieHost{&WaitVBlank, &ReadPads, &Pressed});
+        InstallMovieHost({InstalledMovieHost().soundOutput, &WaitVBlank, &ReadPads, &Pressed});
     }
 };
 

@@ -1,4 +1,5 @@
 // Packet registry, ordering tables, the chain walk, environments and packet builders.
+#include "render/RenderState.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "tests/render/GpuLogCapture.h"
@@ -15,12 +16,8 @@ namespace {
 
 class PacketTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetPacketRegistry();
-        GetSoftwareGpu().Init();
-        BindPacketSpace(nullptr);
-    }
-    void TearDown() override { BindPacketSpace(nullptr); }
+    void SetUp() override { ResetRenderState(); }
+    void TearDown() override { ResetRenderState(); }
     SoftwareGpu& gpu = GetSoftwareGpu();
 };
 

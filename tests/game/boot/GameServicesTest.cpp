@@ -1,14 +1,18 @@
 #include "game/boot/GameServices.h"
 
+#include "content/ContentState.h"
 #include "content/ContentStore.h"
 #include "content/DiscRead.h"
 #include "core/Log.h"
 #include "core/host/NeighbourServices.h"
+#include "game/boot/BootImage.h"
 #include "game/boot/ModuleDataTables.h"
 #include "game/field/FileLoad.h"
 #include "game/field/FileLoadCdRequests.h"
 #include "game/field/GameHeap.h"
+#include "render/RenderState.h"
 #include "render/math/MathTables.h"
+#include "support/SyntheticModules.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +45,7 @@ protected:
             if (r.channel == "content") messages_.emplace_back(r.message);
         });
         g_endMessages.clear();
+        Content::ResetContentState();
         previousHook_ = SetDiscReadFailureHook(&RecordEnd);
         ResetFileLoadSlots();
         ResetCdRequests();
@@ -56,8 +61,8 @@ protected:
         ResetCdRequests();
         ResetGameHeap();
         ResetBootGlobals();
-        Render::ClearConsoleTableBlock();
-        Content::DestroyReadFileSet();
+        Render::ResetRenderState();
+        Content::ResetContentState();
     }
 
     void Install(const std::vector<DataFolderFile>& files) {
@@ -72,7 +77,6 @@ protected:
     }
 
     OV::Test::TempDir dir_;
-    Content::ScopedContentStore scope_;
     std::vector<std::string> messages_;
 
 private:
@@ -81,39 +85,13 @@ private:
     DiscReadFailureHook previousHook_ = nullptr;
 };
 
-// Every module the tables name: the boot executable with patterned bytes (its
-// pointer tables zero), the others zero as far as their rows and tables reach.
-std::vector<std::pair<std::string, std::string>> SyntheticModules() {
-    std::map<std::string, uint64_t> extent;
-    for (const auto& row : ModuleDataRows()) {
-        uint64_t& end = extent[row.module];
-        end = std::max(end, uint64_t{row.sourceOffset} + row.size);
-    }
-    for (const auto& row : ModulePointerTableRows()) {
-        uint64_t& end = extent[row.module];
-        end = std::max(end, uint64_t{row.sourceOffset} + 4 * uint64_t{row.entryCount});
-    }
-    std::vector<std::pair<std::string, std::string>> modules;
-    for (const auto& [path, end] : extent) {
-        std::string bytes(std::max<uint64_t>(end, 1), '\0');
-        if (path == "SLUS_077.13") {
-            for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
-            for (const auto& row : ModulePointerTableRows()) {
-                if (path == row.module) bytes.replace(row.sourceOffset, 4 * size_t{row.entryCount}, 4 * size_t{row.entryCount}, '\0');
-            }
-        }
-        modules.emplace_back(path, std::move(bytes));
-    }
-    return modules;
-}
-
 std::vector<DataFolderFile> DataFolderFiles(bool withBoot) {
     std::vector<DataFolderFile> files;
     uint32_t sector = 24;
-    for (auto& [path, bytes] : SyntheticModules()) {
+    for (auto& [path, bytes] : OV::Test::MakeSyntheticModules(GameModuleDataSet()).files) {
         if (!withBoot && path == "SLUS_077.13") continue;
         const auto sectors = static_cast<uint32_t>((bytes.size() + 2047) / 2048);
-        files.push_back({path, sector, std::move(bytes)});
+        files.push_back({path, sector, std::string(bytes.begin(), bytes.end())});
         sector += sectors;
     }
     return files;
@@ -128,23 +106,30 @@ TEST_F(DataFolderTest, ModuleDataComesFromTheContentStore) {
     EXPECT_EQ(services.initModuleData(), 0u);
     EXPECT_EQ(MainExecutableImage[0], 0x800 % 251);
     EXPECT_EQ(Render::g_ConsoleTableBlock[0], 0x31214 % 251);
+    size_t records = 0, tables = 0, addresses = 0;
+    for (const auto& section : GameModuleDataSections()) {
+        records += section.records.size();
+        tables += section.pointerTables.size();
+        addresses += section.addresses.size();
+    }
     EXPECT_EQ(messages_.back(), fmt::format("module data: {} globals, {} pointer tables ({} symbols) from {} modules; 0 failed",
-                                            ModuleDataTableCount, ModulePointerTablesCount, ConsoleAddressTableCount,
-                                            files.size()));
+                                            records, tables, addresses, files.size()));
 }
 
 TEST_F(DataFolderTest, AMissingModuleIsReportedOnceAndFailsEachOfItsRows) {
     Install(DataFolderFiles(false));
     int32_t bootEntries = 0;
-    for (const auto& row : ModuleDataRows()) bootEntries += std::string_view(row.module) == "SLUS_077.13";
-    for (const auto& row : ModulePointerTableRows()) bootEntries += std::string_view(row.module) == "SLUS_077.13";
+    for (const auto& section : GameModuleDataSections()) {
+        for (const auto& row : section.records) bootEntries += std::string_view(row.module) == "SLUS_077.13";
+        for (const auto& row : section.pointerTables) bootEntries += std::string_view(row.module) == "SLUS_077.13";
+    }
     EXPECT_EQ(InitModuleData(), bootEntries);
     EXPECT_EQ(std::count(messages_.begin(), messages_.end(), "module data: SLUS_077.13 not extracted"), 1);
     EXPECT_NE(messages_.back().find(fmt::format("; {} failed", bootEntries)), std::string::npos);
 }
 
 TEST_F(DataFolderTest, WithoutAStoreEveryEntryFails) {
-    EXPECT_EQ(InitModuleData(), static_cast<int32_t>(ModuleDataTableCount + ModulePointerTablesCount));
+    EXPECT_EQ(InitModuleData(), OV::Test::FailableEntries(GameModuleDataSet()));
     EXPECT_EQ(messages_, std::vector<std::string>{"module data: no extracted data"});
 }
 

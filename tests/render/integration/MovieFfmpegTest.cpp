@@ -3,6 +3,7 @@
 // pictures in VRAM against ffmpeg's planes converted by the player's formula, the
 // soundtrack against ffmpeg's 16-bit decode.
 #include "core/Process.h"
+#include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/movie/MoviePlayer.h"
 #include "render/movie/TitleMovie.h"
@@ -112,14 +113,10 @@ class MovieFfmpegTest : public ::testing::TestWithParam<MovieRecipe> {
 protected:
     void SetUp() override {
         if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-        ResetTitleMovie();
-        GetSoftwareGpu().Init();
-        SetMovieSoundOutput(&sound_);
+        ResetRenderState();
+        InstallMovieHost({&sound_});
     }
-    void TearDown() override {
-        ResetTitleMovie();
-        SetMovieSoundOutput(nullptr);
-    }
+    void TearDown() override { ResetRenderState(); }
     RecordingSoundOutput sound_;
     TempDir dir_;
 };
@@ -195,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Movies, MovieFfmpegTest,
 TEST(MovieFfmpegDamage, TruncatedAndCorruptedMoviesAreRefused) {
     if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     LogCapture log;
-    ResetTitleMovie();
+    ResetRenderState();
     TempDir dir;
     const std::string movie = MakeMovie(dir, MovieRecipe{"x", 64, 48, 4, false, 22050, 1});
     const std::string bytes = ReadFile(movie);

@@ -1,0 +1,10 @@
+#pragma once
+// The sound library's process-wide state back to its start-up form, for tests: XA
+// playback stopped with its volume state and game hooks cleared, and the voices of
+// the process-wide voice engine reset.
+
+namespace OV::Audio {
+
+void ResetAudioState();
+
+}  // namespace OV::Audio
