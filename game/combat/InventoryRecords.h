@@ -46,8 +46,8 @@ struct ShieldEntry {
     std::array<uint8_t, 4> gemSlots;
 };
 
-// Blade flag byte: damage_type bits 0-1, cost_type bits 2-4, source_flags bits 5-7.
-// Range word (four bytes): range, second_range, third_range, then shape bits 0-2
+// flags: damage_type bits 0-1, cost_type bits 2-4, source_flags bits 5-7.
+// Range word (four bytes): range, secondRange, thirdRange, then shape bits 0-2
 // and angle bits 3-7 of the fourth byte.
 struct BladeEntry {
     uint8_t definition;

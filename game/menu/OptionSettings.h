@@ -8,7 +8,7 @@
 
 namespace OV::Game {
 
-// option_flags: mode_flags bits 0-3, container_empty bit 4, ability_timing bit 5,
+// optionFlags: mode_flags bits 0-3, container_empty bit 4, ability_timing bit 5,
 // weapon_status bit 6, armor_status bit 7.
 struct OptionSettings {
     uint8_t optionFlags;

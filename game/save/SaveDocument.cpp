@@ -32,10 +32,6 @@ std::string TreeChecksum(const JsonTree& tree) {
     return fmt::format("{:016X}", Fnv1a64(compact));
 }
 
-}  // namespace
-
-namespace {
-
 // The keys of one object, compared after unescaping, byte for byte: a sorted list of at
 // most kMaxSaveObjectMembers keys, so a hostile object costs a bounded set whatever its
 // keys hash to. Once the list is full (the object is refused by then) keys are only

@@ -209,7 +209,6 @@ void Describe(V& v, SavedArts& a) {
     v.Int("total_kills", a.totalKills);
 }
 
-// A trial word: time bits 0-23, round bits 24-30, difficulty bit 31.
 template <typename V>
 void DescribeTrial(V& v, uint32_t& word) {
     v.Bits("time", word, 0, 24);
@@ -325,10 +324,6 @@ void Describe(V& v, SavedLocation& l) {
     });
 }
 
-// tile_word: tile_x bits 0-4, tile_z bits 5-9, floor_layer bits 10-12, entry_direction bits 13-15.
-// condition_word: required_flag_value bits 0-7, entry_tile_x bits 8-12, entry_elevation
-// bits 13-14, has_entry_step bit 15, required_flag_id bits 16-25, entry_tile_z bits 26-30,
-// reserved_bit bit 31.
 template <typename V>
 void Describe(V& v, NewGameEntry& e) {
     v.Int("zone", e.zone);

@@ -7,8 +7,8 @@
 
 namespace OV::Game {
 
-// tile_word: tile_x bits 0-4, tile_z bits 5-9, floor_layer bits 10-12, entry_direction bits 13-15.
-// condition_word: required_flag_value bits 0-7, entry_tile_x bits 8-12, entry_elevation
+// tileWord: tile_x bits 0-4, tile_z bits 5-9, floor_layer bits 10-12, entry_direction bits 13-15.
+// conditionWord: required_flag_value bits 0-7, entry_tile_x bits 8-12, entry_elevation
 // bits 13-14, has_entry_step bit 15, required_flag_id bits 16-25, entry_tile_z bits 26-30,
 // reserved_bit bit 31.
 struct NewGameEntry {
