@@ -290,10 +290,12 @@ TEST_P(SaveStorageKill, LeavesTheOldOrTheNewSaveAndTheBackupAsPromised) {
     EXPECT_EQ(Contents(Slot(12)), c.slot_after);
     EXPECT_EQ(Contents(Backup(12)), c.backup_after);
 
-    // The dead writer's lock does not block the next one, which cleans up after itself.
+    // The dead writer's lock does not block the next one, which removes what the dead one
+    // left: only the slot file and, once there was a save to keep, its backup remain.
     ASSERT_TRUE(WriteSaveSlot(storage_, 12, "GOOD next", kValidator, 0).Ok());
     EXPECT_EQ(Contents(Slot(12)), "GOOD next");
     EXPECT_FALSE(fs::exists(fs::path(Slot(12)).concat(".lock")));
+    EXPECT_EQ(FileCount(), std::string(c.slot_after) == "<none>" ? 1u : 2u);
 }
 
 const KillCase kKillCases[] = {
@@ -314,11 +316,11 @@ const KillCase kKillCases[] = {
 INSTANTIATE_TEST_SUITE_P(Steps, SaveStorageKill, ::testing::ValuesIn(kKillCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-int g_hold_signal_fd = -1;
+int g_HoldSignalFd = -1;
 void HoldTheLock(StorageStep step, const fs::path&) {
     if (step != StorageStep::TemporaryCreated) return;
     const char ready = 1;
-    (void)!write(g_hold_signal_fd, &ready, 1);
+    (void)!write(g_HoldSignalFd, &ready, 1);
     for (;;) pause();
 }
 
@@ -329,7 +331,7 @@ TEST_F(SaveStorageTest, ALiveLockHolderMakesTheNextWriterFailAtOnce) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(fds[0]);
-        g_hold_signal_fd = fds[1];
+        g_HoldSignalFd = fds[1];
         SetStorageSeams({HoldTheLock, false});
         (void)WriteSaveSlot(storage_, 13, "GOOD held", kValidator, 0);
         _exit(3);
