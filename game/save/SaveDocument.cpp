@@ -23,15 +23,6 @@ std::string ComputeSaveChecksum(const Json& document) {
 
 namespace {
 
-// The checksum of a canonical tree: its compact form without the "checksum" member is
-// nlohmann's dump of the same document.
-std::string TreeChecksum(const JsonTree& tree) {
-    std::string compact;
-    compact.reserve(1 << 19);
-    DumpJsonTree(tree, -1, compact, "checksum");
-    return fmt::format("{:016X}", Fnv1a64(compact));
-}
-
 // The keys of one object, compared after unescaping, byte for byte: a sorted list of at
 // most kMaxSaveObjectMembers keys, so a hostile object costs a bounded set whatever its
 // keys hash to. Once the list is full (the object is refused by then) keys are only
@@ -206,8 +197,9 @@ Result<Json> ParseGeneral(std::string_view bytes) {
 }
 
 // Reads the document into `tree` and checks its envelope, in the order the faults take
-// precedence; the checksum comes last. Returns the version.
-Result<uint32_t> Parse(std::string_view bytes, JsonTree& tree) {
+// precedence; the checksum comes last. Returns the version. With `sealing`, the checksum
+// is not compared but handed back there (the writer's own re-read seals its text).
+Result<uint32_t> Parse(std::string_view bytes, JsonTree& tree, std::string* sealing) {
     if (bytes.empty() || bytes.size() > kMaxSaveBytes) return MakeError("/: invalid save byte count");
     // The JSON reader takes a NUL byte for the end of its input; no save holds one.
     if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) return MakeError("/: malformed JSON");
@@ -252,7 +244,11 @@ Result<uint32_t> Parse(std::string_view bytes, JsonTree& tree) {
     } else {
         computed = fmt::format("{:016X}", compactHash);
     }
-    if (computed != checksum.text) return MakeError("/checksum: save integrity check failed");
+    if (sealing) {
+        *sealing = std::move(computed);
+    } else if (computed != checksum.text) {
+        return MakeError("/checksum: save integrity check failed");
+    }
     return version;
 }
 
@@ -268,11 +264,13 @@ Json WriteNewGameEntry(const NewGameEntry& entry) {
     return TreeToJson(tree, 0);
 }
 
-Result<SaveState> DecodeSaveDocument(std::string_view bytes) {
+namespace {
+
+Result<SaveState> Decode(std::string_view bytes, std::string* sealing) {
     // One tree per thread, kept between decodes: a full save's tree is a few MiB that would
     // otherwise be faulted in afresh each time (the value limit bounds it).
     thread_local JsonTree tree;
-    Result<uint32_t> version = Parse(bytes, tree);
+    Result<uint32_t> version = Parse(bytes, tree, sealing);
     if (!version) return std::move(version).TakeError();
 
     SaveState record{};
@@ -289,6 +287,10 @@ Result<SaveState> DecodeSaveDocument(std::string_view bytes) {
     if (Status checked = CheckSaveStateSemantics(record); !checked) return std::move(checked).TakeError();
     return record;
 }
+
+}  // namespace
+
+Result<SaveState> DecodeSaveDocument(std::string_view bytes) { return Decode(bytes, nullptr); }
 
 Status CheckSaveDocument(std::string_view bytes) {
     Result<SaveState> decoded = DecodeSaveDocument(bytes);
@@ -316,15 +318,22 @@ Result<std::string> BuildSaveDocument(const SaveState& record) {
     writer.Int("saved_unix_ms", record.savedUnixMs);
     writer.Object("state", [&] { DescribeStateBody(writer, source); });
     if (record.hasNewGameEntry) writer.Object("new_game_entry", [&] { Describe(writer, source.newGameEntry); });
+    // The checksum is left as 16 placeholder digits; re-reading the text checks it whole
+    // and gives the checksum of the rest, which then takes the placeholder's place.
+    static constexpr std::string_view kPlaceholder = "0000000000000000";
     builder.Key("checksum");
-    const uint32_t checksum = builder.Add({JsonKind::String});
+    builder.Add({JsonKind::String, 0, 0, 0, kPlaceholder});
     builder.End();
-    const std::string sum = TreeChecksum(tree);
-    tree.nodes[checksum].text = sum;
     std::string text;
     text.reserve(1 << 20);
     DumpJsonTree(tree, 2, text);
-    if (Status reread = CheckSaveDocument(text); !reread) return std::move(reread).TakeError();
+    std::string checksum;
+    if (Result<SaveState> reread = Decode(text, &checksum); !reread) return std::move(reread).TakeError();
+    static constexpr std::string_view kOpening = "{\n  \"checksum\": \"";  // the first key in order
+    if (checksum.size() != kPlaceholder.size() || text.compare(0, kOpening.size(), kOpening) != 0) {
+        return MakeError("/checksum: save integrity check failed");
+    }
+    text.replace(kOpening.size(), kPlaceholder.size(), checksum);
     return text;
 }
 Status CheckSaveStateSemantics(const SaveState& record) {

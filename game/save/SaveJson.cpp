@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace OV::Game::Save {
@@ -144,18 +145,18 @@ private:
     // A plain string: printable ASCII without quotes inside or escapes.
     bool String(std::string_view& out) {
         const char* start = ++at_;  // past the opening quote
-        while (at_ != end_) {
-            const auto c = static_cast<unsigned char>(*at_);
-            if (c == '"') {
-                out = std::string_view(start, static_cast<size_t>(at_ - start));
-                ++at_;
-                return true;
-            }
-            if (c < 0x20 || c >= 0x7F || c == '\\') return false;
-            ++at_;
-        }
-        return false;
+        while (at_ != end_ && kPlain[static_cast<unsigned char>(*at_)]) ++at_;
+        if (at_ == end_ || *at_ != '"') return false;
+        out = std::string_view(start, static_cast<size_t>(at_ - start));
+        ++at_;
+        return true;
     }
+
+    static constexpr std::array<bool, 256> kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '"' && c != '\\';
+        return plain;
+    }();
 
     bool Number(JsonNode& node) {
         const bool negative = *at_ == '-';
@@ -354,7 +355,7 @@ void AppendString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-void Dump(const JsonTree& tree, uint32_t index, int indent, int level, std::string& out, std::string_view skip) {
+void Dump(const JsonTree& tree, uint32_t index, int indent, int level, std::string& out) {
     const JsonNode& node = tree.nodes[index];
     switch (node.kind) {
     case JsonKind::Null: out.append("null"); return;
@@ -380,7 +381,6 @@ void Dump(const JsonTree& tree, uint32_t index, int indent, int level, std::stri
         uint32_t child = 0;
         if (object) {
             const JsonMember& member = tree.members[node.first + i];
-            if (!skip.empty() && member.key == skip) continue;
             if (any) out.push_back(',');
             if (indent >= 0) Indent(out, indent, level + 1);
             AppendString(out, member.key);
@@ -392,7 +392,7 @@ void Dump(const JsonTree& tree, uint32_t index, int indent, int level, std::stri
             child = tree.elements[node.first + i];
         }
         any = true;
-        Dump(tree, child, indent, level + 1, out, {});
+        Dump(tree, child, indent, level + 1, out);
     }
     if (any && indent >= 0) Indent(out, indent, level);
     out.push_back(object ? '}' : ']');
@@ -451,8 +451,6 @@ Json TreeToJson(const JsonTree& tree, uint32_t index) {
     return object;
 }
 
-void DumpJsonTree(const JsonTree& tree, int indent, std::string& out, std::string_view skipRootKey) {
-    Dump(tree, 0, indent, 0, out, skipRootKey);
-}
+void DumpJsonTree(const JsonTree& tree, int indent, std::string& out) { Dump(tree, 0, indent, 0, out); }
 
 }  // namespace OV::Game::Save

@@ -88,8 +88,7 @@ bool ParseCanonicalJson(std::string_view text, JsonTree& tree, size_t maxNesting
 void JsonToTree(const Json& value, JsonTree& tree);
 Json TreeToJson(const JsonTree& tree, uint32_t node);
 
-// nlohmann's dump of the tree: compact (indent < 0) or indented. `skipRootKey`, when not
-// empty, leaves that member of the root object out. Floats are not written.
-void DumpJsonTree(const JsonTree& tree, int indent, std::string& out, std::string_view skipRootKey = {});
+// nlohmann's dump of the tree: compact (indent < 0) or indented. Floats are not written.
+void DumpJsonTree(const JsonTree& tree, int indent, std::string& out);
 
 }  // namespace OV::Game::Save
