@@ -266,10 +266,7 @@ Json WriteNewGameEntry(const NewGameEntry& entry) {
 
 namespace {
 
-Result<SaveState> Decode(std::string_view bytes, std::string* sealing) {
-    // One tree per thread, kept between decodes: a full save's tree is a few MiB that would
-    // otherwise be faulted in afresh each time (the value limit bounds it).
-    thread_local JsonTree tree;
+Result<SaveState> ReadDocument(std::string_view bytes, JsonTree& tree, std::string* sealing) {
     Result<uint32_t> version = Parse(bytes, tree, sealing);
     if (!version) return std::move(version).TakeError();
 
@@ -286,6 +283,15 @@ Result<SaveState> Decode(std::string_view bytes, std::string* sealing) {
     if (reader.Failed()) return MakeError(reader.Error());
     if (Status checked = CheckSaveStateSemantics(record); !checked) return std::move(checked).TakeError();
     return record;
+}
+
+Result<SaveState> Decode(std::string_view bytes, std::string* sealing) {
+    // One tree per thread, kept between decodes: a full save's tree is a few MiB that would
+    // otherwise be faulted in afresh each time (the value limit bounds it).
+    thread_local JsonTree tree;
+    Result<SaveState> decoded = ReadDocument(bytes, tree, sealing);
+    tree.owned.clear();  // texts the general reader copied: nothing refers to them any more
+    return decoded;
 }
 
 }  // namespace
