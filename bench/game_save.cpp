@@ -151,7 +151,8 @@ std::string HugeArray() {
     return text + "]";
 }
 
-// 20,000 keys that one bucket of a 1024-slot standard-library hash table holds.
+// An object of 20,000 keys that fall in one bucket of a 1024-slot table under the
+// standard library's hash.
 std::string CollidingKeys() {
     std::string text = "{";
     const size_t target = std::hash<std::string_view>{}("k0") & 1023;

@@ -512,8 +512,9 @@ TEST(SaveDocument, HostileDocumentsAreRefusedWithinTheLimits) {
     EXPECT_EQ(DecodeSaveDocument(keys).ErrorText(), "/: duplicate object key");
 }
 
-// Keys chosen so that the standard library's hash puts them all in one bucket of a
-// 1024-slot table: a set that probes linearly goes quadratic on them.
+// An object whose keys all fall in one bucket of a 1024-slot table under the standard
+// library's hash. The member bound refuses it after a bounded number of keys, whatever
+// they hash to.
 std::string CollidingKeyObject(size_t members) {
     std::string text = "{";
     const size_t target = std::hash<std::string_view>{}("k0") & 1023;
