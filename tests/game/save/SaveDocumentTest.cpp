@@ -439,6 +439,50 @@ TEST(SaveDocument, TextVariantsOfOneDocumentReadAsTheSameRecord) {
     }
 }
 
+// Number spellings at the edges of what the readers take as integers, each sealed with
+// the checksum of the document as read.
+TEST(SaveDocument, NumberSpellingsAtTheIntegerEdgesReadAsTheJsonReaderReadsThem) {
+    const std::string base = BaseText();
+    auto respelled = [&](const std::string& within, const std::string& key, const std::string& spelling) {
+        std::string text = base;
+        const size_t from = within.empty() ? 0 : text.find(within);
+        const size_t at = text.find("\"" + key + "\": ", from);
+        EXPECT_NE(at, std::string::npos) << key;
+        const size_t value = at + key.size() + 4;
+        text.replace(value, text.find_first_of(",\n", value) - value, spelling);
+        Json document = Json::parse(text);
+        document.erase("checksum");
+        const std::string seal = "\"checksum\": \"";
+        text.replace(text.find(seal) + seal.size(), 16, ComputeSaveChecksum(document));
+        return text;
+    };
+    struct Case {
+        const char* within;
+        const char* key;
+        const char* spelling;
+        const char* expected;  // null: reads as the base record
+    };
+    const Case cases[] = {
+        {"", "generation", "18446744073709551616", "/generation: expected an integer"},  // beyond 64 bits
+        {"", "generation", "1e2", "/generation: expected an integer"},
+        {"", "generation", "-0", "/generation: expected a positive generation"},
+        {"\"tavrek\"", "hp", "-9223372036854775808", "/state/tavrek/hp: integer exceeds field range"},
+        {"\"tavrek\"", "hp", "-9223372036854775809", "/state/tavrek/hp: expected an integer"},
+        {"", "play_ticks", "18446744073709551615", "/state: invalid room-cache slot or play time"},
+        {"", "room_cache_slot", "-0", nullptr},
+    };
+    const SaveState record = DecodeSaveDocument(base).Value();
+    for (const Case& c : cases) {
+        auto decoded = DecodeSaveDocument(respelled(c.within, c.key, c.spelling));
+        if (c.expected) {
+            EXPECT_EQ(decoded.ErrorText(), c.expected) << c.key << " = " << c.spelling;
+        } else {
+            ASSERT_TRUE(decoded.Ok()) << c.key << " = " << c.spelling << ": " << decoded.ErrorText();
+            EXPECT_TRUE(SameRecord(record, *decoded));
+        }
+    }
+}
+
 // Text-level faults that a JSON value cannot express.
 TEST(SaveDocument, DuplicateKeysAreRefusedAtAnyDepthAndSpelling) {
     const std::string base = BaseText();
