@@ -132,8 +132,7 @@ Core::Result<fs::path> Prepare(const Settings& settings, const fs::path& gameFol
     progress({1, "Preparing verified game assets. The game will start when complete.", -1});
 
     if (!RequireReadableFile(settings.ffmpeg))
-        return Core::MakeError(
-            "FFmpeg is required for first-time setup. Select ffmpeg.exe, use Install with winget, or Download FFmpeg.");
+        return Core::MakeError(std::string("FFmpeg is required for first-time setup. ") + kFfmpegChoiceHint);
     const fs::path log = stateFolder / "setup.log";
     const Core::Result<int32_t> version = Core::RunProcess({settings.ffmpeg.string(), "-version"}, log);
     if (!version || *version != 0) return Core::MakeError("FFmpeg could not run. See " + log.string());

@@ -25,6 +25,10 @@ struct ProgressUpdate {
 
 using PrepareProgress = std::function<void(const ProgressUpdate&)>;
 
+// What the player can do without FFmpeg, in the window's words (its buttons are
+// Download and Install FFmpeg).
+inline constexpr const char* kFfmpegChoiceHint = "Choose ffmpeg, use Download, or Install FFmpeg.";
+
 // The step a preparation is at; after a failure, the step that failed. Only Disc means
 // that the image itself was refused or changed: a missing game file, an unwritable
 // save folder or a state-folder error is not a failed disc verification.

@@ -114,10 +114,15 @@ int RunModes(const std::vector<std::string>& arguments, const StartupEnvironment
     if (!lock) throw std::runtime_error(lock.ErrorText());
 
     // A half-applied update is undone before anything else reads the program folder;
-    // when the undo fails the launcher does not start on a mixed set of files.
-    if (Core::Status pending = CheckPendingUpdate(game); !pending)
-        throw std::runtime_error("An interrupted update could not be undone: " + pending.ErrorText());
-    CleanUpdateFolders(game);
+    // when the undo fails the launcher does not start on a mixed set of files. Launchers
+    // of other state folders share the program folder: its own lock keeps them apart.
+    {
+        Core::Result<ProgramFolderLock> programLock = ProgramFolderLock::Take(game, kProgramFolderWaitMs);
+        if (!programLock) throw std::runtime_error(programLock.ErrorText());
+        if (Core::Status pending = CheckPendingUpdate(game); !pending)
+            throw std::runtime_error("An interrupted update could not be undone: " + pending.ErrorText());
+        CleanUpdateFolders(game);
+    }
 
     Settings settings;
     if (!LoadStartupSettings(state, consoleMode, environment, settings)) return 1;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -14,6 +15,9 @@
 #include <set>
 #include <stdio.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utility>
 #include <thread>
 #include <time.h>
 
@@ -39,6 +43,32 @@ uint64_t MonotonicMilliseconds() {
 }
 
 }  // namespace
+
+Core::Result<ProgramFolderLock> ProgramFolderLock::Take(const fs::path& game, int waitMs) {
+    const int fd = ::open((game / kProgramFolderLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EROFS || errno == EPERM || errno == ENOENT || errno == ENOTDIR)
+            return ProgramFolderLock(-1);
+        return Core::MakeError("Cannot initialize launcher lock.");
+    }
+    const uint64_t deadline = MonotonicMilliseconds() + static_cast<uint64_t>(std::max(waitMs, 0));
+    while (true) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return ProgramFolderLock(fd);
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != EWOULDBLOCK || MonotonicMilliseconds() >= deadline) {
+            ::close(fd);
+            return Core::MakeError(error == EWOULDBLOCK ? "The launcher is already open."
+                                                        : "Cannot initialize launcher lock.");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+ProgramFolderLock::ProgramFolderLock(ProgramFolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+ProgramFolderLock::~ProgramFolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 fs::path UpdateRecordPath(const fs::path& game) { return game / "update-backup" / "update-applying.json"; }
 
@@ -73,6 +103,34 @@ Core::Status MoveWithRetries(const fs::path& from, const fs::path& to) {
     return Core::MakeError(fmt::format("Cannot move {} ({}).", from.string(), std::strerror(lastError)));
 }
 
+namespace {
+
+// Renames over an existing target (one atomic step), made durable, up to 5 attempts.
+Core::Status ReplaceWithRetries(const fs::path& from, const fs::path& to) {
+    int lastError = 0;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+            Core::SyncFolder(to.parent_path());
+            if (from.parent_path() != to.parent_path()) Core::SyncFolder(from.parent_path());
+            return {};
+        }
+        lastError = errno;
+        if (attempt < 5) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return Core::MakeError(fmt::format("Cannot move {} ({}).", from.string(), std::strerror(lastError)));
+}
+
+// A second name for a file, in a folder that is made durable; false when no link can be made.
+bool LinkDurably(const fs::path& from, const fs::path& to) {
+    std::error_code ignored;
+    fs::create_directories(to.parent_path(), ignored);
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return false;
+    Core::SyncFolder(to.parent_path());
+    return true;
+}
+
+}  // namespace
+
 Core::Status RecoverInterruptedUpdate(const fs::path& game) {
     const char* damaged = "The interrupted update's record is damaged.";
     nlohmann::json record;
@@ -99,6 +157,11 @@ Core::Status RecoverInterruptedUpdate(const fs::path& game) {
         const fs::path backup = backupFolder / entry, target = game / entry;
         const bool hasBackup = !IsAbsent(backup);
         if (!hasBackup && !added.count(entry)) continue;
+        // The launcher goes back in one rename over the one in place (see ApplyUpdate).
+        if (hasBackup && entry == kLauncherFileName && fs::is_regular_file(fs::symlink_status(target))) {
+            if (Core::Status replaced = ReplaceWithRetries(backup, target); !replaced) return replaced;
+            continue;
+        }
         if (!IsAbsent(target)) {
             fs::path discard = game / "update-discard" / fmt::format("{}-{}", tick, ++discarded);
             if (Core::Status moved = MoveWithRetries(target, discard); !moved) return moved;
@@ -178,7 +241,16 @@ Core::Status ApplyUpdate(const fs::path& staging, const fs::path& game) {
 
     Core::Status failure;
     for (const fs::path& entry : files) {
-        if (!IsAbsent(game / entry))
+        // The launcher is never absent, so that a crash at any instant leaves one that can
+        // undo the update: the old one is linked into the backup and the new one renamed
+        // over it. Where no link can be made it is moved like every other file.
+        const bool present = !IsAbsent(game / entry);
+        if (entry == kLauncherFileName && present && incoming.count(entry) &&
+            LinkDurably(game / entry, backupFolder / entry)) {
+            if (failure = ReplaceWithRetries(staging / entry, game / entry); !failure) break;
+            continue;
+        }
+        if (present)
             if (failure = MoveWithRetries(game / entry, backupFolder / entry); !failure) break;
         if (incoming.count(entry))
             if (failure = MoveWithRetries(staging / entry, game / entry); !failure) break;

@@ -44,6 +44,8 @@ Core::Status PrepareUpdate(const LatestRelease& release, const fs::path& game, c
 
 Core::Status InstallUpdate(const LatestRelease& release, const fs::path& game, const UpdateProgress& progress) {
     if (!release.Installable()) return Core::MakeError("This release has no package to install.");
+    Core::Result<ProgramFolderLock> lock = ProgramFolderLock::Take(game, kProgramFolderWaitMs);
+    if (!lock) return Core::MakeError(lock.ErrorText() + "\nYour current version was not changed.");
     CleanUpdateFolders(game);
     if (Core::Status prepared = PrepareUpdate(release, game, progress); !prepared) {
         CleanUpdateFolders(game);

@@ -33,8 +33,7 @@ constexpr size_t kChunkBytes = 1 << 20;
 constexpr uint64_t kRawSectorBytes = 2352;
 
 SupportedDump& Dump() {
-    static SupportedDump dump{static_cast<uint64_t>(OV_SUPPORTED_DUMP_SIZE), OV_SUPPORTED_DUMP_SHA256,
-                              OV_SUPPORTED_DUMP_SHA1};
+    static SupportedDump dump = ConfiguredSupportedDump();
     return dump;
 }
 
@@ -43,12 +42,30 @@ FileIdentity IdentityOf(const struct stat& info) {
             static_cast<int64_t>(info.st_mtim.tv_sec), static_cast<int64_t>(info.st_mtim.tv_nsec)};
 }
 
+// Opens a disc file for reading only when it is a regular file: a FIFO would block the
+// open (and every read) for ever, a folder reads as a huge size. The open itself does not
+// block; the descriptor is switched back to blocking reads once it is known to be a file.
+Core::Result<int> OpenRegularFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Core::MakeError(FormatDiscReadError(path));
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return Core::MakeError("Missing or unreadable file: " + path.string());
+    }
+    return fd;
+}
+
 struct DigestContext {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
 }  // namespace
 
+SupportedDump ConfiguredSupportedDump() {
+    return {static_cast<uint64_t>(OV_SUPPORTED_DUMP_SIZE), OV_SUPPORTED_DUMP_SHA256, OV_SUPPORTED_DUMP_SHA1};
+}
 const SupportedDump& GetSupportedDump() { return Dump(); }
 void SetSupportedDumpForTesting(SupportedDump dump) { Dump() = std::move(dump); }
 
@@ -144,8 +161,9 @@ Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t e
 }
 
 Core::Result<std::string> HashFileSha256(const std::filesystem::path& path, const VerifyProgress& progress) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Core::MakeError(FormatDiscReadError(path));
+    Core::Result<int> opened = OpenRegularFile(path);
+    if (!opened) return std::move(opened).TakeError();
+    const int fd = *opened;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     off_t size = ::lseek(fd, 0, SEEK_END);
     if (size < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
@@ -169,8 +187,9 @@ namespace OV::Launcher {
 
 Core::Result<VerifiedDisc> VerifyBin(const std::filesystem::path& bin, const VerifyProgress& progress) {
     const SupportedDump& dump = GetSupportedDump();
-    int fd = ::open(bin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Core::MakeError(FormatDiscReadError(bin));
+    Core::Result<int> opened = OpenRegularFile(bin);
+    if (!opened) return std::move(opened).TakeError();
+    const int fd = *opened;
     VerifiedDisc disc(bin, {}, fd);  // closes the handle on every way out but success
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     off_t size = ::lseek(fd, 0, SEEK_END);
@@ -201,8 +220,9 @@ bool HasExtension(const std::filesystem::path& path, std::string_view upper) {
 Core::Result<VerifiedDisc> VerifyChd(const std::filesystem::path& chd, const VerifyProgress& progress) {
     const SupportedDump& dump = GetSupportedDump();
     const std::filesystem::path image = std::filesystem::absolute(chd).lexically_normal();
-    int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Core::MakeError(FormatDiscReadError(image));
+    Core::Result<int> file = OpenRegularFile(image);
+    if (!file) return std::move(file).TakeError();
+    const int fd = *file;
     VerifiedDisc disc(image, {}, fd);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
@@ -230,10 +250,20 @@ Core::Result<VerifiedDisc> VerifyChd(const std::filesystem::path& chd, const Ver
 }
 
 Core::Result<VerifiedDisc> VerifyDisc(const std::filesystem::path& image, const VerifyProgress& progress) {
+    if (image.empty()) return Core::MakeError("Select a .cue, .chd or .bin file.");
     if (!GetSupportedDump().Configured()) return Core::MakeError(kNoSupportedDumpMessage);
     Core::Result<VerifiedDisc> verified = [&]() -> Core::Result<VerifiedDisc> {
         if (HasExtension(image, ".CHD")) return VerifyChd(image, progress);
         if (HasExtension(image, ".BIN")) return VerifyBin(std::filesystem::absolute(image).lexically_normal(), progress);
+        // The descriptor is read as text: a FIFO in its place would block that read.
+        // (A descriptor that cannot be opened at all is the descriptor check's to name.)
+        if (HasExtension(image, ".CUE")) {
+            const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            struct stat info {};
+            const bool regular = fd < 0 || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode));
+            if (fd >= 0) ::close(fd);
+            if (!regular) return Core::MakeError("Missing or unreadable file: " + image.string());
+        }
         Core::Result<std::filesystem::path> bin = ValidateCueDescriptor(image);
         if (!bin) return std::move(bin).TakeError();
         return VerifyBin(std::filesystem::absolute(*bin).lexically_normal(), progress);

@@ -23,6 +23,8 @@ struct SupportedDump {
     bool Configured() const { return size != 0 && sha256.size() == 64; }
 };
 const SupportedDump& GetSupportedDump();
+// The build's own setting, whatever a test has put in its place.
+SupportedDump ConfiguredSupportedDump();
 // Tests verify their own fixture discs.
 void SetSupportedDumpForTesting(SupportedDump dump);
 

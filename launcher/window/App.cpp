@@ -8,10 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace OV::Launcher {
@@ -119,10 +118,41 @@ int32_t ReadSystemDpi() {
     return std::max(24, static_cast<int32_t>(std::lround(xftDpi / 1024.0)));
 }
 
-std::string TrimmedTail(const std::string& text, size_t limit) {
-    std::string tail = text.size() > limit ? text.substr(text.size() - limit) : text;
-    while (!tail.empty() && (tail.back() == '\n' || tail.back() == ' ')) tail.pop_back();
-    return tail;
+// The longest start of text (cut at a character, "…" added) that the label's font,
+// wrapped at width pixels, lays out within height pixels; the whole text when it fits.
+std::string FitToBox(GtkWidget* label, const std::string& text, int width, int height) {
+    PangoLayout* layout = gtk_widget_create_pango_layout(label, nullptr);
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    const auto fits = [&](const std::string& candidate) {
+        pango_layout_set_text(layout, candidate.c_str(), -1);
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(layout, &w, &h);
+        return h <= height;
+    };
+    std::string shown = text;
+    if (!fits(text)) {
+        // Character starts (UTF-8 lead bytes), searched for the longest prefix that fits.
+        std::vector<size_t> starts;
+        for (size_t i = 0; i < text.size(); ++i)
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+        const auto cut = [&](size_t count) {
+            std::string prefix = text.substr(0, count < starts.size() ? starts[count] : text.size());
+            while (!prefix.empty() && (prefix.back() == ' ' || prefix.back() == '\n')) prefix.pop_back();
+            return prefix + "\u2026";
+        };
+        size_t low = 0, high = starts.size();  // cut(low) fits or low is 0
+        while (low < high) {
+            const size_t middle = (low + high + 1) / 2;
+            if (fits(cut(middle)))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        shown = cut(low);
+    }
+    g_object_unref(layout);
+    return shown;
 }
 
 class LauncherApp final : public AppProbe {
@@ -169,8 +199,28 @@ public:
         return true;
     }
     void* Window() const override { return window_; }
+    PixelRect ControlAllocation(int32_t id) const override {
+        const Control* control = Find(id);
+        return control ? AllocationIn(control->widget) : PixelRect{};
+    }
+    std::string ShownText(int32_t id) const override {
+        const Control* control = Find(id);
+        if (!control || control->kind != ControlKind::Static) return ControlText(id);
+        return gtk_label_get_text(GTK_LABEL(control->widget));
+    }
+    PixelRect ScrollbarAllocation() const override {
+        if (!gtk_widget_get_visible(scrollbar_) || !gtk_widget_get_mapped(scrollbar_)) return {};
+        return AllocationIn(scrollbar_);
+    }
 
 private:
+    PixelRect AllocationIn(GtkWidget* widget) const {
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(widget, window_, 0, 0, &x, &y);
+        return {x, y, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
+    }
+    void ShowStatic(Control& control);
+    void PlaceScrollbar();
     Control* Find(int32_t id) {
         for (Control& control : controls_)
             if (control.id == id) return &control;
@@ -251,6 +301,7 @@ private:
     bool installRunning_ = false;
     bool closed_ = false;
     guint marqueeTimer_ = 0;
+    guint scrollbarIdle_ = 0;
     int32_t marqueePhase_ = 0;
     gulong dpiHandler_ = 0;
 };
@@ -271,15 +322,7 @@ void LauncherApp::SetControlText(int32_t id, std::string_view text) {
     case ControlKind::Static:
         if (control->text == value && id != kDiscStatus) break;
         control->text = value;
-        if (id == kDiscStatus) {
-            gchar* escaped = g_markup_escape_text(value.c_str(), -1);
-            const std::string markup =
-                fmt::format("<span foreground=\"{}\">{}</span>", HexColour(state_.statusColour), escaped);
-            g_free(escaped);
-            gtk_label_set_markup(GTK_LABEL(control->widget), markup.c_str());
-        } else {
-            gtk_label_set_text(GTK_LABEL(control->widget), value.c_str());
-        }
+        ShowStatic(*control);
         break;
     case ControlKind::Button:
         control->text = value;
@@ -287,6 +330,32 @@ void LauncherApp::SetControlText(int32_t id, std::string_view text) {
         break;
     case ControlKind::Progress: break;
     }
+}
+
+// A static shows as much of its text as fits in its box, wrapped at the box's width: a
+// longer text never grows the label over its panel. The whole text stays in control.text
+// (the disc details box shows a failure in full).
+void LauncherApp::ShowStatic(Control& control) {
+    GtkLabel* label = GTK_LABEL(control.widget);
+    const bool placed = control.placed.width > 0 && control.placed.height > 0;
+    const std::string shown = placed ? FitToBox(control.widget, control.text, control.placed.width, control.placed.height)
+                                     : control.text;
+    if (control.id == kDiscStatus) {
+        gchar* escaped = g_markup_escape_text(shown.c_str(), -1);
+        const std::string markup = fmt::format("<span foreground=\"{}\">{}</span>", HexColour(state_.statusColour), escaped);
+        g_free(escaped);
+        gtk_label_set_markup(label, markup.c_str());
+    } else if (shown != gtk_label_get_text(label)) {
+        gtk_label_set_text(label, shown.c_str());
+    }
+}
+
+// Shown or hidden from an idle callback: changing a sibling's visibility while the box
+// is allocating leaves it unallocated until the next resize.
+void LauncherApp::PlaceScrollbar() {
+    scrollbarIdle_ = 0;
+    if (!ready_ || closed_) return;
+    if (gtk_widget_get_visible(scrollbar_) != layout_.Scrollable()) gtk_widget_set_visible(scrollbar_, layout_.Scrollable());
 }
 
 void LauncherApp::ApplyCss() {
@@ -305,10 +374,16 @@ void LauncherApp::ApplyCss() {
         "entry.ov-field selection {{ background-color: {border}; color: {light}; }}\n"
         "label.ov-static {{ color: {light}; background-color: transparent; {body} }}\n"
         "label.ov-heading {{ {heading} }}\n"
-        "button.ov-button {{ padding: 0; margin: 0; min-height: 0; min-width: 0; border: none; box-shadow: none; }}\n",
+        "button.ov-button {{ padding: 0; margin: 0; min-height: 0; min-width: 0; border: none; box-shadow: none; }}\n"
+        "scrollbar.ov-scroll, scrollbar.ov-scroll trough {{ background-color: {field}; background-image: none;"
+        " border: none; box-shadow: none; }}\n"
+        "scrollbar.ov-scroll slider {{ background-color: {border}; background-image: none; border: none;"
+        " min-width: {bar}px; min-height: {bar}px; border-radius: {bar}px; }}\n"
+        "scrollbar.ov-scroll slider:hover, scrollbar.ov-scroll slider:active {{ background-color: {muted}; }}\n",
         fmt::arg("bg", HexColour(Colour::kBackground)), fmt::arg("field", HexColour(Colour::kField)),
         fmt::arg("light", HexColour(Colour::kLight)), fmt::arg("border", HexColour(Colour::kBorder)),
-        fmt::arg("margin", margin), fmt::arg("body", font(FontIndex::Body)), fmt::arg("heading", font(FontIndex::Heading)));
+        fmt::arg("margin", margin), fmt::arg("muted", HexColour(Colour::kMuted)), fmt::arg("bar", Scale(8, dpi_)),
+        fmt::arg("body", font(FontIndex::Body)), fmt::arg("heading", font(FontIndex::Heading)));
     if (!css_) {
         css_ = gtk_css_provider_new();
         gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window_), GTK_STYLE_PROVIDER(css_),
@@ -347,6 +422,8 @@ void LauncherApp::CreateWindow() {
     gtk_widget_add_events(form_, GDK_SCROLL_MASK);
     adjustment_ = gtk_adjustment_new(0, 0, kFormHeight, kScrollLine, kScrollPage, kFormHeight);
     scrollbar_ = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, adjustment_);
+    gtk_style_context_add_class(gtk_widget_get_style_context(scrollbar_), "ov-scroll");
+    gtk_widget_set_no_show_all(scrollbar_, TRUE);  // its visibility follows the layout only
     gtk_box_pack_start(GTK_BOX(box), form_, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(box), scrollbar_, FALSE, FALSE, 0);
     gtk_widget_set_size_request(box, Scale(kMinTrackWidth, dpi_), Scale(kMinTrackHeight, dpi_));
@@ -519,6 +596,8 @@ int LauncherApp::Run() {
     context_.queue->Close();
     if (marqueeTimer_) g_source_remove(marqueeTimer_);
     marqueeTimer_ = 0;
+    if (scrollbarIdle_) g_source_remove(scrollbarIdle_);
+    scrollbarIdle_ = 0;
     if (jobThread_.joinable()) jobThread_.join();
     if (releaseThread_.joinable()) releaseThread_.join();
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
@@ -539,17 +618,22 @@ void LauncherApp::LayoutFor(int width, int height) {
     placing_ = true;
     gtk_adjustment_configure(adjustment_, scroll_, 0, layout_.height, kScrollLine, kScrollPage, layout_.visible);
     placing_ = false;
-    gtk_widget_set_visible(scrollbar_, layout_.Scrollable());
+    if (gtk_widget_get_visible(scrollbar_) != layout_.Scrollable() && !scrollbarIdle_)
+        scrollbarIdle_ = g_idle_add(+[](gpointer self) -> gboolean {
+            static_cast<LauncherApp*>(self)->PlaceScrollbar();
+            return G_SOURCE_REMOVE;
+        }, this);
     for (const PlacedControl& placed : layout_.controls) {
         Control* control = Find(placed.id);
         if (!control) continue;
         control->rect = placed.rect;
         const PixelRect pixels = ControlPixels(placed.rect, dpi_, scroll_);
         if (pixels == control->placed) continue;
-        if (pixels.width != control->placed.width || pixels.height != control->placed.height)
-            gtk_widget_set_size_request(control->widget, pixels.width, pixels.height);
+        const bool resized = pixels.width != control->placed.width || pixels.height != control->placed.height;
+        if (resized) gtk_widget_set_size_request(control->widget, pixels.width, pixels.height);
         gtk_layout_move(GTK_LAYOUT(form_), control->widget, pixels.x, pixels.y);
         control->placed = pixels;
+        if (resized && control->kind == ControlKind::Static) ShowStatic(*control);
     }
     gtk_widget_queue_draw(window_);
 }
@@ -690,7 +774,7 @@ void LauncherApp::DetectFfmpeg() {
     SetControlText(kFfmpegField, found.string());
     OnFfmpegDetected(state_, !found.empty());
     ApplyState();
-    if (found.empty()) ShowLauncherError(window_, "Choose ffmpeg, use Download, or Install FFmpeg.");
+    if (found.empty()) ShowLauncherError(window_, kFfmpegChoiceHint);
 }
 
 void LauncherApp::InstallFfmpeg() {
@@ -700,22 +784,7 @@ void LauncherApp::InstallFfmpeg() {
         return;
     }
     if (installRunning_) return;
-    const std::filesystem::path output =
-        std::filesystem::temp_directory_path() / fmt::format("ov-install-ffmpeg-{}.log", static_cast<long>(getpid()));
-    std::thread([context = context_, script, output] {
-        ShellOutcome outcome{true, false, {}};
-        std::error_code ignored;
-        std::filesystem::remove(output, ignored);
-        const Core::Result<int32_t> exit = context.services->runProcess({"/bin/sh", script.string()}, output);
-        std::ifstream in(output, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        in.close();
-        std::filesystem::remove(output, ignored);
-        outcome.succeeded = exit.Ok() && exit.Value() == 0;
-        outcome.text = exit.Ok() ? TrimmedTail(text.str(), 2000) : exit.ErrorText();
-        context.queue->Post(std::move(outcome));
-    }).detach();
+    std::thread([context = context_, script] { context.queue->Post(RunInstallScript(context, script)); }).detach();
     installRunning_ = true;
     state_.detail = "Finish installation, then click Detect and Play.";
     ApplyState();

@@ -31,6 +31,12 @@ public:
     // Asks the window to close as its close button does; false when it refused.
     virtual bool RequestClose() = 0;
     virtual void* Window() const = 0;  // the GtkWindow
+    // Where GTK placed a control (window pixels), and the text a static shows, which is
+    // its text cut to what fits in its box.
+    virtual PixelRect ControlAllocation(int32_t id) const = 0;
+    virtual std::string ShownText(int32_t id) const = 0;
+    // The scroll bar's allocation; empty while it is hidden.
+    virtual PixelRect ScrollbarAllocation() const = 0;
 };
 
 struct AppHooks {

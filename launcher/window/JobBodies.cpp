@@ -21,9 +21,8 @@ JobServices DefaultJobServices() {
         return {};  // the VerifiedDisc (and its open handle) is not passed on
     };
     services.prepare = [](const Settings& settings, const std::filesystem::path& gameFolder,
-                          const std::filesystem::path& stateFolder, const JobServices::StageProgress& progress) {
-        return Prepare(settings, gameFolder, stateFolder, progress);
-    };
+                          const std::filesystem::path& stateFolder, const JobServices::StageProgress& progress,
+                          PrepareStep* step) { return Prepare(settings, gameFolder, stateFolder, progress, step); };
     services.gameCommandLine = [](const std::filesystem::path& gameFolder, const std::filesystem::path& assets,
                                   const Settings& settings) { return BuildGameCommandLine(gameFolder, assets, settings); };
     services.runProcess = [](const std::vector<std::string>& arguments, const std::filesystem::path& output) {

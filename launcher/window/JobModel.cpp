@@ -55,6 +55,7 @@ BeginCheck CheckBegin(const FormState& state, Job job, bool discEmpty) {
 
 void OnJobStarted(FormState& state, Job job) {
     state.busyJob = job;
+    state.verifiedAtStart = state.discVerified;
     state.discVerified = false;
     state.jobMessage.clear();
     state.statusColour = Colour::kAccent;
@@ -116,7 +117,10 @@ std::vector<WindowAction> OnJobDone(FormState& state, const JobResult& result) {
         state.detail = result.message;
         actions.push_back({WindowAction::Kind::ShowError, {}, "The update was not installed.\n\n" + result.message, {}});
     } else {
-        state.discVerified = result.verified;
+        // A setup step after (or before) the disc check failed: the disc stays what it was.
+        const bool setupFailed =
+            result.job == Job::Play && result.failedStep && *result.failedStep != PrepareStep::Disc;
+        state.discVerified = result.verified || (setupFailed && state.verifiedAtStart);
         state.jobMessage = result.message;
         state.progress = result.verified ? 100 : 0;
         if (result.message.empty()) {
@@ -126,11 +130,15 @@ std::vector<WindowAction> OnJobDone(FormState& state, const JobResult& result) {
             state.detail = "Your disc is supported. First play prepares assets automatically.";
             state.detailsButton = "Disc details";
         } else {
-            state.statusColour = result.verified ? Colour::kSuccess : Colour::kFailure;
-            state.discStatus = result.verified ? "USA disc verified - setup needs attention" : "Disc verification failed";
-            state.heading = result.verified ? "Setup needs attention" : "Unsupported disc selection";
+            const bool verified = state.discVerified;
+            state.statusColour = verified ? Colour::kSuccess : Colour::kFailure;
+            state.discStatus = verified ? "USA disc verified - setup needs attention" : "Disc verification failed";
+            state.heading = setupFailed ? fmt::format("Setup failed: {}", PrepareStepName(*result.failedStep))
+                            : verified  ? "Setup needs attention"
+                                        : "Unsupported disc selection";
             state.detail = result.message;
             state.detailsButton = "View error";
+            state.progress = verified ? 100 : 0;
         }
     }
     if (state.pendingRelease) {
@@ -138,6 +146,18 @@ std::vector<WindowAction> OnJobDone(FormState& state, const JobResult& result) {
         state.pendingRelease.reset();
     }
     return actions;
+}
+
+const char* PrepareStepName(PrepareStep step) {
+    switch (step) {
+    case PrepareStep::GameFiles: return "game files";
+    case PrepareStep::Disc: return "disc";
+    case PrepareStep::SaveFolder: return "save folder";
+    case PrepareStep::StateFolder: return "state folder";
+    case PrepareStep::Assets: return "assets";
+    case PrepareStep::Done: return "done";
+    }
+    return "setup";
 }
 
 bool CanBeginReleaseCheck(const FormState& state) {

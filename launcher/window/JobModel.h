@@ -33,7 +33,12 @@ struct JobResult {
     Job job = Job::None;
     bool verified = false;  // the disc was proven to be the supported dump during this job
     std::string message;    // empty: the job ended without error
+    // A Play job whose preparation failed: the step that failed. Only Disc refuses the disc.
+    std::optional<PrepareStep> failedStep;
 };
+
+// The step's name as the window shows it ("game files", "save folder", ...).
+const char* PrepareStepName(PrepareStep step);
 
 using ReleaseCheckResult = Core::Result<ReleaseOffer>;
 
@@ -54,6 +59,7 @@ using WindowRecord = std::variant<JobProgress, JobResult, StartupVerify, Release
 struct FormState {
     Job busyJob = Job::None;
     bool discVerified = false;
+    bool verifiedAtStart = false;  // discVerified when the running job began
     Rgb statusColour = Colour::kMuted;
     std::string jobMessage;
     std::string discStatus = "No disc selected";                                         // 114

@@ -24,9 +24,10 @@ struct JobServices {
     using Path = std::filesystem::path;
 
     std::function<Core::Status(const Path& image, const PercentProgress&)> verifyDisc;
-    // Returns the prepared assets folder.
+    // Returns the prepared assets folder; sets the step it is at, so that after a failure
+    // (or an exception) the step that failed is known.
     std::function<Core::Result<Path>(const Settings&, const Path& gameFolder, const Path& stateFolder,
-                                     const StageProgress&)>
+                                     const StageProgress&, PrepareStep* step)>
         prepare;
     std::function<std::vector<std::string>(const Path& gameFolder, const Path& assets, const Settings&)> gameCommandLine;
     // Runs a program from an argument vector and waits; output appended to a file when one is given.
@@ -55,6 +56,12 @@ void RunLauncherJob(const JobContext& context, const Settings& settings, Job job
 void RunUpdateJob(const JobContext& context, const ReleaseOffer& release);
 // Posts exactly one ReleaseCheckResult.
 void RunReleaseCheck(const JobContext& context);
+
+// Runs the FFmpeg install script with its output in <state>/ffmpeg-install.log (made
+// afresh and exclusively, so that it never writes through a link) and returns the
+// outcome the window shows; the file is removed afterwards.
+ShellOutcome RunInstallScript(const JobContext& context, const std::filesystem::path& script);
+inline constexpr const char* kInstallLogName = "ffmpeg-install.log";
 
 inline constexpr const char* kVerifyProgressText = "Verifying BIN checksum...";
 inline constexpr const char* kGameSessionText = "Close the game window to return to the launcher.";

@@ -1,8 +1,14 @@
 #include "core/Log.h"
 #include "launcher/window/JobServices.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace OV::Launcher {
 
@@ -29,10 +35,43 @@ void RunGame(const JobContext& context, const Settings& settings, const std::fil
         result.message = fmt::format("The game did not exit normally: {}", exit.Value());
 }
 
+std::string TrimmedTail(const std::string& text, size_t limit) {
+    std::string tail = text.size() > limit ? text.substr(text.size() - limit) : text;
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == ' ')) tail.pop_back();
+    return tail;
+}
+
 }  // namespace
+
+ShellOutcome RunInstallScript(const JobContext& context, const std::filesystem::path& script) {
+    ShellOutcome outcome{true, false, {}};
+    const std::filesystem::path output = context.stateFolder / kInstallLogName;
+    // Whatever has the name (a link included) goes; the new file is this process's own.
+    ::unlink(output.c_str());
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        outcome.text = fmt::format("Cannot create {}: {}", output.string(), std::strerror(errno));
+        return outcome;
+    }
+    ::close(fd);
+    const Core::Result<int32_t> exit = context.services->runProcess({"/bin/sh", script.string()}, output);
+    std::stringstream text;
+    {
+        std::ifstream in(output, std::ios::binary);
+        text << in.rdbuf();
+    }
+    ::unlink(output.c_str());
+    outcome.succeeded = exit.Ok() && exit.Value() == 0;
+    outcome.text = exit.Ok() ? TrimmedTail(text.str(), 2000) : exit.ErrorText();
+    return outcome;
+}
 
 void RunLauncherJob(const JobContext& context, const Settings& settings, Job job) {
     JobResult result{job, false, {}};
+    // Prepare keeps this at the step it is at, so that a failure (or an exception) is
+    // told apart: only the Disc step is a refused disc.
+    PrepareStep step = PrepareStep::GameFiles;
+    bool prepared = false;
     try {
         const JobServices& services = *context.services;
         if (job == Job::Verify) {
@@ -42,10 +81,10 @@ void RunLauncherJob(const JobContext& context, const Settings& settings, Job job
             if (!verified.Ok()) result.message = verified.ErrorText();
         } else {
             const Core::Result<std::filesystem::path> assets = services.prepare(
-                settings, context.gameFolder, context.stateFolder, [&](const JobProgress& progress) {
-                    if (progress.stage != 0) result.verified = true;
-                    Post(context, progress);
-                });
+                settings, context.gameFolder, context.stateFolder,
+                [&](const JobProgress& progress) { Post(context, progress); }, &step);
+            prepared = assets.Ok();
+            result.verified = assets.Ok() || step > PrepareStep::Disc;
             if (!assets.Ok())
                 result.message = assets.ErrorText();
             else
@@ -53,7 +92,9 @@ void RunLauncherJob(const JobContext& context, const Settings& settings, Job job
         }
     } catch (const std::exception& error) {
         result.message = error.what();
+        if (job == Job::Play) result.verified = step > PrepareStep::Disc;
     }
+    if (job == Job::Play && !prepared && !result.message.empty()) result.failedStep = step;
     Post(context, std::move(result));
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace OV::Launcher {
 namespace {
 
@@ -99,29 +101,44 @@ TEST(LauncherJobState, JobEndings) {
         Job job;
         bool verified;
         std::string message;
+        std::optional<PrepareStep> failedStep;
+        bool discVerified;
         Rgb colour;
         std::string status, heading, detail, details;
         int32_t progress;
     };
+    const std::string setupStatus = "USA disc verified - setup needs attention";
     const Case cases[] = {
-        {Job::Verify, false, "Unsupported or modified disc: checksum mismatch.", Colour::kFailure,
+        {Job::Verify, false, "Unsupported or modified disc: checksum mismatch.", {}, false, Colour::kFailure,
          "Disc verification failed", "Unsupported disc selection", "Unsupported or modified disc: checksum mismatch.",
          "View error", 0},
-        {Job::Play, true, "", Colour::kSuccess, "USA disc verified - SHA-256 matches", "Ready for another session",
+        {Job::Play, true, "", {}, true, Colour::kSuccess, "USA disc verified - SHA-256 matches", "Ready for another session",
          "Your disc is supported. First play prepares assets automatically.", "Disc details", 100},
-        {Job::Play, true, "The game did not exit normally: 1", Colour::kSuccess,
-         "USA disc verified - setup needs attention", "Setup needs attention", "The game did not exit normally: 1",
+        {Job::Play, true, "The game did not exit normally: 1", {}, true, Colour::kSuccess, setupStatus,
+         "Setup needs attention", "The game did not exit normally: 1", "View error", 100},
+        {Job::Play, false, "Missing or unreadable file: /x.bin", PrepareStep::Disc, false, Colour::kFailure,
+         "Disc verification failed", "Unsupported disc selection", "Missing or unreadable file: /x.bin", "View error", 0},
+        // Steps that are not the disc keep the verdict the job began with.
+        {Job::Play, false, "Missing or unreadable file: /game/OV.Desktop", PrepareStep::GameFiles, true,
+         Colour::kSuccess, setupStatus, "Setup failed: game files", "Missing or unreadable file: /game/OV.Desktop",
          "View error", 100},
-        {Job::Play, false, "Missing or unreadable file: /x.bin", Colour::kFailure, "Disc verification failed",
-         "Unsupported disc selection", "Missing or unreadable file: /x.bin", "View error", 0},
+        {Job::Play, true, "The save folder is not writable: /saves", PrepareStep::SaveFolder, true, Colour::kSuccess,
+         setupStatus, "Setup failed: save folder", "The save folder is not writable: /saves", "View error", 100},
+        {Job::Play, true, "create_directories: Permission denied", PrepareStep::StateFolder, true, Colour::kSuccess,
+         setupStatus, "Setup failed: state folder", "create_directories: Permission denied", "View error", 100},
+        {Job::Play, true, "Asset setup failed: exit 1", PrepareStep::Assets, true, Colour::kSuccess, setupStatus,
+         "Setup failed: assets", "Asset setup failed: exit 1", "View error", 100},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.heading);
+        SCOPED_TRACE(c.heading + " / " + c.message);
         FormState state;
+        state.discVerified = c.job == Job::Play;  // Play begins only on a verified disc
         OnJobStarted(state, c.job);
-        EXPECT_TRUE(OnJobDone(state, {c.job, c.verified, c.message}).empty());
+        JobResult result{c.job, c.verified, c.message};
+        result.failedStep = c.failedStep;
+        EXPECT_TRUE(OnJobDone(state, result).empty());
         EXPECT_EQ(state.busyJob, Job::None);
-        EXPECT_EQ(state.discVerified, c.verified);
+        EXPECT_EQ(state.discVerified, c.discVerified);
         EXPECT_EQ(state.jobMessage, c.message);
         EXPECT_EQ(state.statusColour, c.colour);
         EXPECT_EQ(state.discStatus, c.status);
@@ -129,6 +146,8 @@ TEST(LauncherJobState, JobEndings) {
         EXPECT_EQ(state.detail, c.detail);
         EXPECT_EQ(state.detailsButton, c.details);
         EXPECT_EQ(state.progress, c.progress);
+        // Play is offered again once the cause is fixed, without another disc check.
+        EXPECT_EQ(IsEnabled(RefreshControls(state, {false, false}), kPlay), c.discVerified);
     }
 }
 

@@ -2,9 +2,12 @@
 // post, in order, and the queue that carries them to the window.
 
 #include "launcher/window/JobServices.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -53,36 +56,45 @@ TEST(LauncherJobThreads, VerifyPostsEachPercentThenOneResult) {
 }
 
 TEST(LauncherJobThreads, PlayOutcomes) {
+    using Step = PrepareStep;
     struct Case {
         const char* name;
-        int lastStage;                        // stage of the last preparation report
+        Step step;  // where preparation ends
         Core::Result<std::filesystem::path> prepared;
         Core::Result<int32_t> exit;
         bool verified;
+        std::optional<Step> failedStep;
         std::string message;
         bool gameStarted;
     };
+    const auto assets = std::filesystem::path("/state/assets");
     const std::vector<Case> cases = {
-        {"clean exit", 4, std::filesystem::path("/state/assets"), 0, true, "", true},
-        {"exit 1", 4, std::filesystem::path("/state/assets"), 1, true, "The game did not exit normally: 1", true},
-        {"negative exit", 4, std::filesystem::path("/state/assets"), -1073741819, true,
-         "The game did not exit normally: -1073741819", true},
-        {"no start", 4, std::filesystem::path("/state/assets"), Core::MakeError("Cannot start OV.Desktop."), true,
+        {"clean exit", Step::Done, assets, 0, true, {}, "", true},
+        {"exit 1", Step::Done, assets, 1, true, {}, "The game did not exit normally: 1", true},
+        {"negative exit", Step::Done, assets, -1073741819, true, {}, "The game did not exit normally: -1073741819", true},
+        {"no start", Step::Done, assets, Core::MakeError("Cannot start OV.Desktop."), true, {},
          "The game did not exit normally: Cannot start OV.Desktop.", true},
-        {"refused disc", 0, Core::MakeError("Unsupported disc."), 0, false, "Unsupported disc.", false},
-        {"conversion failed", 3, Core::MakeError("Asset setup failed: exit 1"), 0, true, "Asset setup failed: exit 1",
-         false},
+        {"refused disc", Step::Disc, Core::MakeError("Unsupported disc."), 0, false, Step::Disc, "Unsupported disc.", false},
+        {"missing game file", Step::GameFiles, Core::MakeError("Missing or unreadable file: /game/OV.Desktop"), 0, false,
+         Step::GameFiles, "Missing or unreadable file: /game/OV.Desktop", false},
+        {"save folder", Step::SaveFolder, Core::MakeError("The save folder is not writable: /saves"), 0, true,
+         Step::SaveFolder, "The save folder is not writable: /saves", false},
+        {"conversion failed", Step::Assets, Core::MakeError("Asset setup failed: exit 1"), 0, true, Step::Assets,
+         "Asset setup failed: exit 1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.services->prepare = [&](const Settings& settings, const std::filesystem::path& game,
-                                  const std::filesystem::path& state, const JobServices::StageProgress& progress) {
+                                  const std::filesystem::path& state, const JobServices::StageProgress& progress,
+                                  PrepareStep* step) {
             EXPECT_EQ(settings.saves, "/saves");
             EXPECT_EQ(game, "/game");
             EXPECT_EQ(state, "/state");
             progress({0, "Verifying BIN checksum...", 10});
-            if (c.lastStage != 0) progress({c.lastStage, "Converting...", -1});
+            // Progress stages say nothing about the verdict: only the step does.
+            progress({3, "Converting...", -1});
+            *step = c.step;
             return c.prepared;
         };
         h.services->gameCommandLine = [](const std::filesystem::path& game, const std::filesystem::path& assets,
@@ -98,10 +110,11 @@ TEST(LauncherJobThreads, PlayOutcomes) {
         };
         RunLauncherJob(h.Context(), {"/discs/a.cue", "/saves", "/usr/bin/ffmpeg"}, Job::Play);
         const auto records = h.Records();
-        ASSERT_GE(records.size(), 2u);
+        ASSERT_GE(records.size(), 3u);
         const auto& result = std::get<JobResult>(records.back());
         EXPECT_EQ(result.job, Job::Play);
         EXPECT_EQ(result.verified, c.verified);
+        EXPECT_EQ(result.failedStep, c.failedStep);
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(std::get<JobProgress>(records[0]).stage, 0);
         if (c.gameStarted) {
@@ -115,18 +128,56 @@ TEST(LauncherJobThreads, PlayOutcomes) {
     }
 }
 
-TEST(LauncherJobThreads, AnExceptionEndsTheJobWithItsText) {
+TEST(LauncherJobThreads, AnExceptionEndsTheJobWithItsStepAndText) {
     Harness h;
     h.services->prepare = [](const Settings&, const std::filesystem::path&, const std::filesystem::path&,
-                             const JobServices::StageProgress& progress) -> Core::Result<std::filesystem::path> {
+                             const JobServices::StageProgress& progress,
+                             PrepareStep* step) -> Core::Result<std::filesystem::path> {
         progress({1, "Checking the game files...", 0});
+        *step = PrepareStep::StateFolder;
         throw std::runtime_error("rename: Permission denied");
     };
     RunLauncherJob(h.Context(), {"/a.bin", "/saves", {}}, Job::Play);
     const auto records = h.Records();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_TRUE(std::get<JobResult>(records[1]).verified);
-    EXPECT_EQ(std::get<JobResult>(records[1]).message, "rename: Permission denied");
+    const auto& result = std::get<JobResult>(records[1]);
+    EXPECT_TRUE(result.verified);
+    EXPECT_EQ(result.failedStep, PrepareStep::StateFolder);
+    EXPECT_EQ(result.message, "rename: Permission denied");
+}
+
+// The script's output goes to a file of the state folder made afresh: a link left in its
+// place (or anywhere else) is never written through.
+TEST(LauncherJobThreads, InstallScriptOutputStaysInTheStateFolder) {
+    OV::Test::TempDir dir;
+    Harness h;
+    const std::filesystem::path log = dir / kInstallLogName;
+    OV::Test::WriteFile(dir / "victim", "untouched");
+    std::filesystem::create_symlink(dir / "victim", log);
+    std::filesystem::path written;
+    h.services->runProcess = [&](const std::vector<std::string>& arguments, const std::filesystem::path& output) {
+        EXPECT_EQ(arguments, (std::vector<std::string>{"/bin/sh", "/game/ov-install-ffmpeg.sh"}));
+        written = output;
+        EXPECT_EQ(std::filesystem::symlink_status(output).type(), std::filesystem::file_type::regular);
+        std::ofstream(output, std::ios::app) << "FFmpeg is installed: /usr/bin/ffmpeg\n\n";
+        return Core::Result<int32_t>(0);
+    };
+    JobContext context = h.Context();
+    context.stateFolder = dir.Path();
+    const ShellOutcome outcome = RunInstallScript(context, "/game/ov-install-ffmpeg.sh");
+    EXPECT_EQ(written, log);
+    EXPECT_TRUE(outcome.install);
+    EXPECT_TRUE(outcome.succeeded);
+    EXPECT_EQ(outcome.text, "FFmpeg is installed: /usr/bin/ffmpeg");
+    EXPECT_EQ(OV::Test::ReadFile(dir / "victim"), "untouched");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(log)));
+
+    h.services->runProcess = [](const std::vector<std::string>&, const std::filesystem::path&) {
+        return Core::Result<int32_t>(Core::MakeError("Cannot start /bin/sh"));
+    };
+    const ShellOutcome failed = RunInstallScript(context, "/game/ov-install-ffmpeg.sh");
+    EXPECT_FALSE(failed.succeeded);
+    EXPECT_EQ(failed.text, "Cannot start /bin/sh");
 }
 
 TEST(LauncherJobThreads, UpdateAndReleaseCheck) {

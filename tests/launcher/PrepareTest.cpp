@@ -136,7 +136,7 @@ TEST_F(PrepareTest, ReplacedAssetsAndFailedStagingsDoNotPileUp) {
 
 TEST_F(PrepareTest, FailuresNameTheirCauseAndTheirStep) {
     const std::string ffmpegRequired =
-        "FFmpeg is required for first-time setup. Select ffmpeg.exe, use Install with winget, or Download FFmpeg.";
+        "FFmpeg is required for first-time setup. Choose ffmpeg, use Download, or Install FFmpeg.";
     WriteFile(dir / "plain-file", "");
     const struct {
         const char* what;

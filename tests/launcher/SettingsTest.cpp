@@ -2,6 +2,8 @@
 
 #include "support/TempDir.h"
 
+#include "launcher/CloseFault.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -58,15 +60,21 @@ TEST(LauncherSettings, RefusedDocuments) {
     }
 }
 
+// The new text is written in full but its close fails (bytes may be lost): the commit
+// stops there, and the old file and nothing else remain.
 TEST(LauncherSettings, FailedCommitKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     OV::Test::TempDir dir;
     ASSERT_TRUE(SaveSettings(dir.Path(), Settings{"a.cue", "", ""}));
-    ::chmod(dir.Path().c_str(), 0500);
-    auto saved = SaveSettings(dir.Path(), Settings{"b.cue", "", ""});
-    ::chmod(dir.Path().c_str(), 0700);
+    const std::string before = OV::Test::ReadFile(dir / "launcher.json");
+    OV::Core::Status saved;
+    {
+        OV::Test::CloseFault fault((dir / "launcher.json.tmp").string());
+        saved = SaveSettings(dir.Path(), Settings{"b.cue", "", ""});
+    }
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.ErrorText(), "Cannot write " + (dir / "launcher.json.tmp").string());
+    EXPECT_EQ(OV::Test::ReadFile(dir / "launcher.json"), before);
+    EXPECT_FALSE(fs::exists(dir / "launcher.json.tmp"));
     EXPECT_EQ(LoadSettings(dir.Path())->cue, "a.cue");
 }
 

@@ -183,6 +183,7 @@ TEST_F(LauncherStartup, SettingsAndTheirReset) {
 TEST_F(LauncherStartup, ConsoleVerification) {
     const std::string bin = OV::Test::MakeLauncherDiscBin(40);
     WriteFile(dir / "disc.bin", bin);
+    SetSupportedDumpForTesting({});  // whatever this build was configured with
     const Outcome unconfigured = Start({"--verify-only", "--cue", (dir / "disc.bin").string(), "--state-dir", State()});
     EXPECT_EQ(unconfigured.code, 1);
     EXPECT_EQ(unconfigured.err, std::string("launcher: ") + kNoSupportedDumpMessage + "\n");

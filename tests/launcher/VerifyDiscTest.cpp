@@ -108,6 +108,24 @@ TEST_F(VerifyDiscTest, RefusalsGiveTheirMessages) {
         << missing.ErrorText();
 }
 
+// A FIFO (nobody writes to it) would block the open for ever; a folder reads as a huge size.
+TEST_F(VerifyDiscTest, OnlyRegularFilesAreRead) {
+    for (const char* name : {"pipe.bin", "pipe.chd", "pipe.cue", "piped.bin"}) ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+    fs::create_directory(dir / "dir.bin");
+    fs::create_directory(dir / "dir.chd");
+    WriteFile(dir / "piped.cue", OV::Test::CueSheet("piped.bin", "MODE2/2352"));
+    const struct {
+        std::string chosen, named;
+    } cases[] = {
+        {"pipe.bin", "pipe.bin"}, {"pipe.chd", "pipe.chd"}, {"pipe.cue", "pipe.cue"},
+        {"piped.cue", "piped.bin"}, {"dir.bin", "dir.bin"}, {"dir.chd", "dir.chd"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VerifyDisc(dir / c.chosen, {}).ErrorText(), "Missing or unreadable file: " + (dir / c.named).string())
+            << c.chosen;
+    EXPECT_EQ(HashFileSha256(dir / "pipe.bin", {}).ErrorText(), "Missing or unreadable file: " + (dir / "pipe.bin").string());
+}
+
 TEST_F(VerifyDiscTest, DamagedChdHunkIsAnErrorNotAMatch) {
     // A byte flipped in the compressed data of a hunk in the middle: the hunk fails to
     // decode, and verification fails with the reader's message, unchanged.
@@ -161,6 +179,8 @@ TEST_F(VerifyDiscTest, BuildWithoutSupportedDumpRefusesEveryDisc) {
     SetSupportedDumpForTesting({});
     for (const char* chosen : {"disc.bin", "disc.cue", "disc.chd", "absent.iso"})
         EXPECT_EQ(VerifyDisc(dir / chosen, {}).ErrorText(), kNoSupportedDumpMessage) << chosen;
+    // No disc chosen at all is answered first.
+    EXPECT_EQ(VerifyDisc({}, {}).ErrorText(), "Select a .cue, .chd or .bin file.");
 }
 
 TEST_F(VerifyDiscTest, ProgressRunsFromZeroToHundredWithoutRepeats) {

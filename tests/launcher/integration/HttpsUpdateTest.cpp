@@ -1,6 +1,7 @@
 // The update's network side against a scripted HTTPS server on 127.0.0.1: the release
 // query, the package download, a whole install, and an install killed at every move.
 
+#include "core/Process.h"
 #include "launcher/Http.h"
 #include "launcher/LatestRelease.h"
 #include "launcher/Release.h"
@@ -8,6 +9,7 @@
 #include "launcher/UpdateInstall.h"
 #include "launcher/UpdatePackage.h"
 
+#include "launcher/CloseFault.h"
 #include "launcher/UpdateTestPackage.h"
 #include "launcher/integration/LoopbackServer.h"
 #include "support/TempDir.h"
@@ -20,6 +22,8 @@
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace OV::Launcher;
@@ -50,6 +54,25 @@ bool IsNetworkError(const std::string& text) {
     const std::string head = "Cannot reach GitHub (", tail = "). Check your connection.";
     return text.size() > head.size() + tail.size() && text.rfind(head, 0) == 0 &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// One plain-HTTP request on 127.0.0.1; the whole answer.
+std::string PlainGet(uint16_t port, const std::string& path) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    return answer;
 }
 
 class Network : public testing::Test {
@@ -174,10 +197,14 @@ TEST_F(ReleaseQuery, RedirectsOnlyToHttps) {
     ASSERT_TRUE(followed) << followed.ErrorText();
     EXPECT_EQ(followed->tag, "v2.0");
 
+    // The plain listener answers plain HTTP, so only the scheme can refuse the redirect.
     Server().Route("/plain/latest", {{"body", Description("v3.0").dump()}});
-    Server().Route(ReleaseQueryPath(), {{"status", 301}, {"location", "http://127.0.0.1:" + port + "/plain/latest"}});
+    const std::string plainPort = std::to_string(Server().Port("plain"));
+    EXPECT_NE(PlainGet(Server().Port("plain"), "/plain/probe").find(" 404 "), std::string::npos);
+    Server().Route(ReleaseQueryPath(), {{"status", 301}, {"location", "http://127.0.0.1:" + plainPort + "/plain/latest"}});
     const std::string refused = FetchLatestRelease().ErrorText();
     EXPECT_TRUE(IsNetworkError(refused)) << refused;
+    EXPECT_NE(refused.find("http"), std::string::npos) << refused;
     for (const json& request : Server().Requests()) EXPECT_NE(request["path"], "/plain/latest");
 }
 
@@ -304,6 +331,13 @@ TEST_F(PackageDownload, FileErrors) {
               0u);
     EXPECT_FALSE(fs::exists(dir / "elsewhere"));
     EXPECT_EQ(DownloadUpdatePackage(Release("v1.2.0", package), "/dev/full", {}).ErrorText(), "Cannot save the download.");
+    // Every byte written, then the close fails: a write error, not a checksum mismatch.
+    {
+        CloseFault fault((dir / "closing.zip").string());
+        EXPECT_EQ(DownloadUpdatePackage(Release("v1.2.0", package), dir / "closing.zip", {}).ErrorText(),
+                  "Cannot save the download.");
+    }
+    EXPECT_TRUE(DownloadUpdatePackage(Release("v1.2.0", package), dir / "closing.zip", {}));
 }
 
 // ---- Whole install
@@ -334,10 +368,17 @@ protected:
         return *release;
     }
 
+    // Every file but the program folder's lock file, which stays once made.
     static std::map<std::string, std::string> Snapshot(const fs::path& folder) {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(folder))
-            if (!entry.is_directory()) files[entry.path().lexically_relative(folder).string()] = ReadFile(entry.path());
+            if (!entry.is_directory() && entry.path() != folder / kProgramFolderLockName)
+                files[entry.path().lexically_relative(folder).string()] = ReadFile(entry.path());
+        return files;
+    }
+    // The same with each file's digest in place of its bytes (the launcher is large).
+    static std::map<std::string, std::string> Digests(std::map<std::string, std::string> files) {
+        for (auto& [path, bytes] : files) bytes = Sha256Hex(bytes);
         return files;
     }
     std::map<std::string, std::string> NewFiles() const {
@@ -443,21 +484,37 @@ int InstallInChild(const LatestRelease& release, const fs::path& game, int killB
     return WEXITSTATUS(status);
 }
 
-TEST_F(Install, KilledAtEveryMoveIsUndoneAtTheNextStart) {
-    const LatestRelease release = Publish("v1.2.0", NewFiles());
+// The installed launcher and the new one are this build's real program (the new one with
+// bytes appended), so that what a crash leaves is started as the player would start it.
+TEST_F(Install, KilledAtEveryMoveLeavesALauncherThatUndoesIt) {
+    const std::string launcher = ReadFile(fs::path(OV_TEST_BIN_DIR) / "OV.Launcher");
+    installed_["OV.Launcher"] = launcher;
+    WriteFile(game_ / "OV.Launcher", launcher);
+    ::chmod((game_ / "OV.Launcher").c_str(), 0755);
+    WriteFile(game_ / "release.json", ManifestFor("v1.0.0", installed_));
+    before_ = Snapshot(game_);
+    auto files = NewFiles();
+    files["OV.Launcher"] = launcher + "\n# v1.2.0\n";
+    const LatestRelease release = Publish("v1.2.0", files);
     TempDir scratch;
     fs::copy(game_, scratch / "game", fs::copy_options::recursive);
     const int renames = InstallInChild(release, scratch / "game", 0, 0);
     // The record, then every file out to the backup and every new file in.
-    ASSERT_GE(renames, 10) << "the install did not complete";
+    ASSERT_GE(renames, 9) << "the install did not complete";
 
+    ::setenv("XDG_DATA_HOME", (dir_ / "home").c_str(), 1);
     auto killed = [&](int before, int after) {
         const std::string where = before ? "before rename " + std::to_string(before) : "after rename " + std::to_string(after);
         ASSERT_EQ(InstallInChild(release, game_, before, after), -SIGKILL) << where;
-        // What the next start does.
-        ASSERT_TRUE(CheckPendingUpdate(game_)) << where;
-        CleanUpdateFolders(game_);
-        EXPECT_EQ(Snapshot(game_), before_) << where;
+        // The next start: the program folder's own launcher, whichever is in place.
+        const fs::path output = dir_ / "launcher-output.txt";
+        fs::remove(output);
+        const auto ran = OV::Core::RunProcess(
+            {(game_ / "OV.Launcher").string(), "--verify-only", "--state-dir", (dir_ / "state").string()}, output);
+        ASSERT_TRUE(ran) << where << ": " << ran.ErrorText();
+        EXPECT_EQ(*ran, 1) << where;
+        EXPECT_EQ(ReadFile(output), "launcher: Select a .cue, .chd or .bin file.\n") << where;
+        EXPECT_EQ(Digests(Snapshot(game_)), Digests(before_)) << where;
         EXPECT_TRUE(NoUpdateFolders()) << where;
         EXPECT_EQ(ReadInstalledVersion(game_), "v1.0.0") << where;
     };
@@ -466,6 +523,22 @@ TEST_F(Install, KilledAtEveryMoveIsUndoneAtTheNextStart) {
 
     EXPECT_EQ(InstallInChild(release, game_, 0, 0), renames);
     EXPECT_EQ(ReadInstalledVersion(game_), "v1.2.0");
+    EXPECT_TRUE(ReadFile(game_ / "OV.Launcher") == files["OV.Launcher"]);
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+// Another launcher's recovery or install holds the program folder: nothing is touched.
+TEST_F(Install, WaitsForTheProgramFolderLock) {
+    const LatestRelease release = Publish("v1.2.0", NewFiles());
+    WriteFile(game_ / "update.zip", "another launcher's download");
+    auto held = ProgramFolderLock::Take(game_, 0);
+    ASSERT_TRUE(held) << held.ErrorText();
+    EXPECT_EQ(InstallUpdate(release, game_, {}).ErrorText(),
+              "The launcher is already open.\nYour current version was not changed.");
+    EXPECT_EQ(ReadFile(game_ / "update.zip"), "another launcher's download");
+    EXPECT_EQ(ProgramFolderLock::Take(game_, 0).ErrorText(), "The launcher is already open.");
+    { auto released = std::move(*held); }
+    EXPECT_TRUE(InstallUpdate(release, game_, {}));
 }
 
 }  // namespace

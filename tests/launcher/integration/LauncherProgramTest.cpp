@@ -2,7 +2,7 @@
 // sha256sum's and openssl's, preparation with a failing OV.Extract, two launchers at
 // once, and an interrupted update undone by the next start.
 //
-// The shipped program knows no supported dump (a build setting), so this test program
+// The shipped program knows only the build's supported dump (a build setting), so this test program
 // can also run as the launcher: with OV_TEST_LAUNCHER_GAME set it runs the launcher's
 // start-up with that game folder and, from OV_TEST_LAUNCHER_DUMP ("<size> <sha256>"),
 // the fixture disc as the supported dump. The real program is run where no dump is needed.
@@ -15,6 +15,9 @@
 #include "launcher/Release.h"
 #include "launcher/Startup.h"
 #include "launcher/UpdateApply.h"
+#include "launcher/Verify.h"
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -138,7 +141,18 @@ TEST_F(LauncherProgram, VerifyOnlyPrintsTheDigestThatSha256sumAndOpensslGive) {
         << shortBin.err;
 }
 
-TEST_F(LauncherProgram, TheShippedProgramWithoutSupportedDump) {
+// The shipped program knows the build's supported dump, or none; either way it refuses
+// the fixture disc, for its size or for the missing setting.
+std::string ShippedRefusal(const std::string& bin) {
+    const SupportedDump build = ConfiguredSupportedDump();
+    if (!build.Configured()) return kNoSupportedDumpMessage;
+    return fmt::format(
+        "Wrong BIN size: {} bytes.\nThis build requires the unmodified Ostrevane USA (SLUS-07713) raw dump: exactly "
+        "{} bytes.\nRenaming a different image will not make it compatible. No extraction or game launch was started.",
+        bin.size(), build.size);
+}
+
+TEST_F(LauncherProgram, TheShippedProgramRefusesTheFixtureDisc) {
     const auto run = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), kLauncher.string());
         return Launch(arguments, {"HOME=" + (dir / "home").string(), "XDG_DATA_HOME=" + (dir / "home").string()},
@@ -148,10 +162,13 @@ TEST_F(LauncherProgram, TheShippedProgramWithoutSupportedDump) {
     const Ran verify = run({"--verify-only", "--cue", (dir / "disc.bin").string(), "--state-dir", state.string()});
     EXPECT_EQ(verify.code, 1);
     EXPECT_EQ(verify.out, "");
-    EXPECT_EQ(verify.err, std::string("launcher: ") + kNoSupportedDumpMessage + "\n");
+    EXPECT_EQ(verify.err, "launcher: " + ShippedRefusal(bin) + "\n");
     const Ran prepare = run({"--prepare-only", "--cue", (dir / "disc.bin").string(), "--state-dir", state.string()});
     EXPECT_EQ(prepare.code, 1);
-    EXPECT_EQ(prepare.err, std::string("launcher: ") + kNoSupportedDumpMessage + "\n");
+    EXPECT_EQ(prepare.err, "launcher: " + ShippedRefusal(bin) + "\n");
+    // No disc at all is answered first, on either kind of build.
+    const Ran none = run({"--verify-only", "--state-dir", state.string()});
+    EXPECT_EQ(none.err, "launcher: Select a .cue, .chd or .bin file.\n");
     // No console mode and no display: the window cannot open, and says so.
     const Ran window = Launch({kLauncher.string(), "--state-dir", state.string()},
                               {"DISPLAY=", "WAYLAND_DISPLAY=", "HOME=" + (dir / "home").string(),
@@ -265,11 +282,31 @@ TEST_F(LauncherProgram, TwoLaunchersAtOnce) {
     EXPECT_EQ(AsLauncher(prepare).code, 0);
 }
 
-// Every file under a folder with its bytes.
+// A launcher of another state folder that recovers, cleans or installs holds the program
+// folder: the next one waits for it, then stops without touching the update's files.
+TEST_F(LauncherProgram, TheProgramFolderIsLockedAcrossStateFolders) {
+    fs::create_directories(game / "update-staging");
+    WriteFile(game / "update-staging/OV.Launcher", "being unpacked");
+    WriteFile(game / "update.zip", "being downloaded");
+    auto held = ProgramFolderLock::Take(game, 0);
+    ASSERT_TRUE(held) << held.ErrorText();
+    const Ran second = AsLauncher({"--verify-only", "--state-dir", (dir / "other-state").string()});
+    EXPECT_EQ(second.code, 1);
+    EXPECT_EQ(second.err, "launcher: The launcher is already open.\n");
+    EXPECT_EQ(ReadFile(game / "update-staging/OV.Launcher"), "being unpacked");
+    EXPECT_EQ(ReadFile(game / "update.zip"), "being downloaded");
+    { auto released = std::move(*held); }
+    EXPECT_EQ(AsLauncher({"--verify-only", "--state-dir", (dir / "other-state").string()}).err,
+              "launcher: Select a .cue, .chd or .bin file.\n");
+    EXPECT_FALSE(fs::exists(game / "update.zip"));
+}
+
+// Every file under a folder with its bytes, but the program folder's lock file.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+        if (entry.is_regular_file() && entry.path() != folder / kProgramFolderLockName)
+            files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
     return files;
 }
 
@@ -324,7 +361,7 @@ TEST_F(LauncherProgram, TheShippedProgramUndoesAnInterruptedUpdateOfItsOwnFolder
     InterruptUpdate(game, game / "update-staging", 4);  // both libraries' moves and the new file's
     const Ran ran = Launch({(game / "OV.Launcher").string(), "--verify-only", "--state-dir", state.string()},
                            {"HOME=" + (dir / "home").string(), "XDG_DATA_HOME=" + (dir / "home").string()}, scratch);
-    EXPECT_EQ(ran.err, std::string("launcher: ") + kNoSupportedDumpMessage + "\n");
+    EXPECT_EQ(ran.err, "launcher: Select a .cue, .chd or .bin file.\n");
     EXPECT_EQ(Snapshot(game), before);
 
     // A damaged record: the start is refused with the reason.

@@ -26,7 +26,8 @@ namespace OV::Test {
 class LoopbackServer {
 public:
     // Listeners: "good" (127.0.0.1 from the trusted authority), "wrong-name" (a name
-    // other than 127.0.0.1, trusted authority) and "stranger" (another authority).
+    // other than 127.0.0.1, trusted authority), "stranger" (another authority) and "plain"
+    // (plain HTTP, no TLS).
     LoopbackServer() {
         const std::string fixtures = std::string(OV_TEST_SOURCE_DIR) + "/fixtures/";
         auto made = Core::RunProcess({"sh", fixtures + "make-test-certificates.sh", dir_.Path().string()});
@@ -42,6 +43,8 @@ public:
             args.push_back(listener + ":" + (dir_ / (std::string(name) + ".crt")).string() + ":" +
                            (dir_ / (std::string(name) + ".key")).string());
         }
+        args.push_back("--listen");
+        args.push_back("plain::");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -55,7 +58,7 @@ public:
         std::string name;
         uint16_t port = 0;
         while (in >> name >> port) ports_[name] = port;
-        if (ports_.size() != 3) throw std::runtime_error("the test HTTPS server did not start");
+        if (ports_.size() != 4) throw std::runtime_error("the test HTTPS server did not start");
     }
     ~LoopbackServer() {
         if (pid_ > 0) {

@@ -1,5 +1,6 @@
 // The launcher window under a virtual X server: its look at known points, a
-// verification job on a fixture disc, and closing only while no job runs.
+// verification job on a fixture disc, closing only while no job runs, status texts inside
+// their panels at two DPIs, and the scroll bar of a short window.
 
 #include "../LauncherFixtures.h"
 #include "launcher/Verify.h"
@@ -7,6 +8,7 @@
 #include "launcher/window/Dialogs.h"
 #include "support/TempDir.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -33,7 +35,7 @@ public:
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "2560x1600x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -274,20 +276,170 @@ TEST_F(WindowIntegration, RefusesToCloseWhileAJobRuns) {
     EXPECT_EQ(messages.texts[0], kCloseRefusal);
 }
 
+// Whether a control's allocation lies inside a painted panel (logical top and bottom).
+::testing::AssertionResult InsidePanel(AppProbe& app, int32_t id, int32_t top, int32_t bottom) {
+    const FormLayout& layout = app.CurrentLayout();
+    const PixelRect panel = ToPixels({24, top, layout.width - 24, bottom}, app.Dpi(), layout.scroll);
+    const PixelRect control = app.ControlAllocation(id);
+    if (control.width > 0 && control.height > 0 && control.x >= panel.x && control.y >= panel.y &&
+        control.x + control.width <= panel.x + panel.width && control.y + control.height <= panel.y + panel.height)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "control " << id << " at " << control.x << "," << control.y << " "
+                                         << control.width << "x" << control.height << " is outside its panel at "
+                                         << panel.x << "," << panel.y << " " << panel.width << "x" << panel.height;
+}
+
+// Long, many-line status texts (a setup failure after a verified disc, a checksum
+// mismatch with both digests) stay inside their panels at 96 and 192 DPI: what does not
+// fit is cut with an ellipsis, and the whole text stays in the details box.
+TEST_F(WindowIntegration, StatusTextsStayInsideTheirPanels) {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    const std::string sha(64, 'C');
+    SetSupportedDumpForTesting({2352 * 16, sha, std::string(40, 'A')});
+    const std::string mismatch = FormatChecksumMismatch(std::string(64, 'D'));
+    OV::Test::TempDir dir;
+    OV::Test::WriteFile(dir / "disc.bin", "x");
+    const std::filesystem::path saves = dir / "a folder whose name is long enough to need more than one line" / "saves";
+    const std::string setupFailure = "The save folder is not writable: " + saves.string() +
+                                     "\nChoose a folder you can write to, or fix its permissions, then press Play again.";
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", dpi * 1024, nullptr);
+        auto services = QuietServices();
+        int verifications = 0;
+        services->verifyDisc = [&](const std::filesystem::path&, const JobServices::PercentProgress&) -> Core::Status {
+            if (++verifications == 1) return {};
+            return Core::MakeError(mismatch);
+        };
+        services->prepare = [&](const Settings&, const std::filesystem::path&, const std::filesystem::path&,
+                                const JobServices::StageProgress& progress,
+                                PrepareStep* step) -> Core::Result<std::filesystem::path> {
+            progress({1, "Disc verified. Checking prepared assets...", -1});
+            *step = PrepareStep::SaveFolder;
+            return Core::MakeError(setupFailure);
+        };
+        Messages messages;
+        AppProbe* probe = nullptr;
+        int results = 0;
+        auto inside = [&](AppProbe& app) {
+            const int32_t H = app.CurrentLayout().height;
+            EXPECT_TRUE(InsidePanel(app, kDiscStatus, 96, 274));
+            EXPECT_TRUE(InsidePanel(app, kFfmpegStatus, 392, 536));
+            EXPECT_TRUE(InsidePanel(app, kStatusHeading, H - 110, H - 20));
+            EXPECT_TRUE(InsidePanel(app, kStatusDetail, H - 110, H - 20));
+        };
+        AppHooks hooks;
+        hooks.onReady = [&](AppProbe& app) {
+            probe = &app;
+            gtk_window_resize(GTK_WINDOW(app.Window()), Scale(940, dpi), Scale(710, dpi));
+        };
+        hooks.afterRecord = [&](AppProbe& app, const WindowRecord& record) {
+            if (!std::holds_alternative<JobResult>(record)) return;
+            ++results;
+            Settle();
+            EXPECT_EQ(app.Dpi(), dpi);
+            if (results == 1) {
+                inside(app);
+                app.Click(kPlay);
+                return;
+            }
+            if (results == 2) {
+                // The setup failure keeps the disc verified and names its step.
+                EXPECT_EQ(app.ControlText(kDiscStatus), "USA disc verified - setup needs attention");
+                EXPECT_EQ(app.ControlText(kStatusHeading), "Setup failed: save folder");
+                EXPECT_EQ(app.ControlText(kStatusDetail), setupFailure);
+                EXPECT_TRUE(app.ControlEnabled(kPlay));
+                inside(app);
+                Snapshot(GTK_WIDGET(app.Window())).Save(fmt::format("status-setup-{}.png", dpi));
+                app.Click(kVerifyDisc);
+                return;
+            }
+            EXPECT_EQ(app.ControlText(kStatusHeading), "Unsupported disc selection");
+            EXPECT_EQ(app.ControlText(kStatusDetail), mismatch);
+            const std::string shown = app.ShownText(kStatusDetail);
+            EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
+            EXPECT_TRUE(mismatch.starts_with(shown.substr(0, shown.size() - 3))) << shown;
+            EXPECT_FALSE(app.ControlEnabled(kPlay));
+            inside(app);
+            Snapshot(GTK_WIDGET(app.Window())).Save(fmt::format("status-mismatch-{}.png", dpi));
+            EXPECT_TRUE(app.RequestClose());
+        };
+        const guint guard = Guard(probe);
+        EXPECT_EQ(App::Run({dir / "disc.bin", saves, {}}, dir.Path(), dir.Path(), services, hooks), 0);
+        g_source_remove(guard);
+        EXPECT_EQ(results, 3);
+        EXPECT_TRUE(messages.texts.empty()) << (messages.texts.empty() ? "" : messages.texts[0]);
+    }
+    g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 96 * 1024, nullptr);
+    SetSupportedDumpForTesting({});
+}
+
+// GTK's warnings while a GtkWarnings lives (a widget allocated during its parent's
+// allocation, say). The program's one log writer records them, then writes as usual.
+std::vector<std::string>* g_GtkWarnings = nullptr;
+
+GLogWriterOutput RecordingWriter(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+    if (g_GtkWarnings && (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL))) {
+        std::string domain, message;
+        for (gsize i = 0; i < count; ++i) {
+            const std::string key = fields[i].key;
+            const std::string value = fields[i].length < 0 ? static_cast<const char*>(fields[i].value)
+                                                           : std::string(static_cast<const char*>(fields[i].value),
+                                                                         static_cast<size_t>(fields[i].length));
+            if (key == "GLIB_DOMAIN") domain = value;
+            if (key == "MESSAGE") message = value;
+        }
+        if (domain == "Gtk") g_GtkWarnings->push_back(message);
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
+
+struct GtkWarnings {
+    std::vector<std::string> texts;
+    GtkWarnings() {
+        static const bool installed = [] {
+            g_log_set_writer_func(RecordingWriter, nullptr, nullptr);
+            return true;
+        }();
+        (void)installed;
+        g_GtkWarnings = &texts;
+    }
+    ~GtkWarnings() { g_GtkWarnings = nullptr; }
+};
+
 // A window shorter than the form scrolls; the keyboard focus brings a control into view.
 TEST_F(WindowIntegration, ShortWindowScrollsToTheFocusedControl) {
     OV::Test::TempDir dir;
+    GtkWarnings warnings;
     Messages messages;
     AppProbe* probe = nullptr;
     AppHooks hooks;
     hooks.onReady = [&](AppProbe& app) {
         probe = &app;
-        gtk_window_resize(GTK_WINDOW(app.Window()), 900, 450);
-        Settle();
+        // Between a window that fits the form and a shorter one a few times: the scroll bar
+        // appears and goes each time without an allocation out of turn.
+        for (int turn = 0; turn < 3; ++turn) {
+            gtk_window_resize(GTK_WINDOW(app.Window()), 900, 720);
+            Settle();
+            EXPECT_EQ(app.ScrollbarAllocation().width, 0) << turn;
+            gtk_window_resize(GTK_WINDOW(app.Window()), 900, 450);
+            Settle();
+        }
         const FormLayout& layout = app.CurrentLayout();
         EXPECT_EQ(layout.visible, 450 * 96 / app.Dpi());
         EXPECT_TRUE(layout.Scrollable());
         EXPECT_EQ(layout.scroll, 0);
+        // The scroll bar shows after the resize itself, at the window's right edge, in the
+        // form's colours: a field-coloured trough under a border-coloured slider at the top.
+        const PixelRect bar = app.ScrollbarAllocation();
+        ASSERT_GT(bar.width, 0);
+        ASSERT_GT(bar.height, Scale(400, app.Dpi()));
+        {
+            Snapshot first(GTK_WIDGET(app.Window()));
+            EXPECT_EQ(bar.x + bar.width, first.Width());
+            EXPECT_TRUE(Near(first.At(bar.x + bar.width / 2, bar.y + bar.height - 4), Colour::kField));
+            EXPECT_TRUE(Near(first.At(bar.x + bar.width / 2, bar.y + Scale(20, app.Dpi())), Colour::kBorder));
+        }
         app.Focus(kFfmpegField);
         Settle();
         EXPECT_TRUE(app.ControlHasFocus(kFfmpegField));
@@ -309,6 +461,7 @@ TEST_F(WindowIntegration, ShortWindowScrollsToTheFocusedControl) {
     EXPECT_EQ(App::Run({}, dir.Path(), dir.Path(), QuietServices(), hooks), 0);
     g_source_remove(guard);
     EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(warnings.texts.empty()) << warnings.texts.front();
 }
 
 // Verify, then Play with the real preparation: stand-ins for OV.Extract, FFmpeg and
