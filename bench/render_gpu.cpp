@@ -57,6 +57,29 @@ void TriangleFill(benchmark::State& state, Kind kind) {
     state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
 }
 
+// Textured triangles (4-bit) beyond the Gouraud opaque case: blend modes 0..3
+// (-1 opaque), flat-coloured and raw textures. Same quads as TriangleFill.
+void TexturedTriangleFill(benchmark::State& state, int blend, bool gouraud, bool raw) {
+    auto gpu = MakeGpu();
+    PrimitiveAttributes a = Configure(*gpu, Kind::Textured4);
+    a.gouraud = gouraud;
+    a.rawTexture = raw;
+    a.semiTransparent = blend >= 0;
+    gpu->draw.semiMode = blend < 0 ? 0 : blend;
+    int64_t pixels = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const int32_t x = (i * 37) % 280, y = (i * 53) % 200;
+        ++i;
+        const RasterVertex v0{x, y, 200, 40, 90, 0, 0}, v1{x + 32, y, 40, 200, 90, 63, 0},
+            v2{x, y + 32, 90, 40, 200, 0, 63}, v3{x + 32, y + 32, 128, 128, 128, 63, 63};
+        gpu->DrawTriangle(v0, v1, v2, a);
+        gpu->DrawTriangle(v1, v2, v3, a);
+        pixels += 1024;
+    }
+    state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+}
+
 void SpriteFill(benchmark::State& state, bool semi) {
     auto gpu = MakeGpu();
     PrimitiveAttributes a = Configure(*gpu, Kind::Textured4);
@@ -224,6 +247,13 @@ BENCHMARK_CAPTURE(TriangleFill, textured4_gouraud, Kind::Textured4);
 BENCHMARK_CAPTURE(TriangleFill, textured8_gouraud, Kind::Textured8);
 BENCHMARK_CAPTURE(TriangleFill, textured15_gouraud, Kind::Textured15);
 BENCHMARK_CAPTURE(TriangleFill, semi_transparent_gouraud, Kind::SemiTransparent);
+BENCHMARK_CAPTURE(TexturedTriangleFill, textured4_gouraud_blend1, 1, true, false);
+BENCHMARK_CAPTURE(TexturedTriangleFill, textured4_gouraud_blend2, 2, true, false);
+BENCHMARK_CAPTURE(TexturedTriangleFill, textured4_gouraud_blend3, 3, true, false);
+BENCHMARK_CAPTURE(TexturedTriangleFill, textured4_flat, -1, false, false);
+BENCHMARK_CAPTURE(TexturedTriangleFill, textured4_flat_blend1, 1, false, false);
+BENCHMARK_CAPTURE(TexturedTriangleFill, textured4_raw, -1, false, true);
+BENCHMARK_CAPTURE(TexturedTriangleFill, textured4_raw_blend1, 1, false, true);
 BENCHMARK_CAPTURE(SpriteFill, textured4, false);
 BENCHMARK_CAPTURE(SpriteFill, textured4_semi, true);
 BENCHMARK(ReferenceTriangleFill);

@@ -29,39 +29,81 @@ struct Tables {
 
 constexpr Tables kTables;
 
-// One parity family: majorCount codewords of minorCount bytes each, walking the
-// 2,340 covered bytes (seen as 1,170 16-bit words split into their two byte planes).
-void ComputeParity(const uint8_t* source, uint32_t majorCount, uint32_t minorCount, uint32_t majorStep,
-                   uint32_t minorStep, uint8_t* parity) {
-    const uint32_t size = majorCount * minorCount;
-    for (uint32_t major = 0; major < majorCount; ++major) {
-        uint32_t index = (major >> 1) * majorStep + (major & 1);
-        uint8_t a = 0;
-        uint8_t b = 0;
-        for (uint32_t minor = 0; minor < minorCount; ++minor) {
-            const uint8_t value = source[index];
-            index += minorStep;
-            if (index >= size) index -= size;
-            a ^= value;
-            b ^= value;
-            a = kTables.eccForward[a];
+// Sixteen bytes at once (GCC vector extensions: SSE2 on x86-64, plain code elsewhere).
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef int8_t Signed16 __attribute__((vector_size(16)));
+
+inline Bytes16 Load16(const uint8_t* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Multiplication by alpha in GF(2^8) of every lane.
+inline Bytes16 TimesAlpha(Bytes16 x) {
+    const Bytes16 carry = reinterpret_cast<Bytes16>(reinterpret_cast<Signed16>(x) < Signed16{}) & uint8_t{0x1D};
+    return (x + x) ^ carry;
+}
+
+// One parity family over the 2,340 covered bytes: codeword j (0 <= j < count <=
+// 16 * Vectors) is rows[k][j] for k < length, with a = alpha * (a ^ byte) and
+// b ^= byte along it. Each row has 16 * Vectors readable bytes; the lanes past
+// count are computed and thrown away. The whole row goes through the lanes at once.
+template <int Vectors>
+void ComputeParityRows(const uint8_t* const* rows, uint32_t length, uint32_t count, uint8_t* parity) {
+    Bytes16 a[Vectors] = {}, b[Vectors] = {};
+    for (uint32_t k = 0; k < length; ++k)
+        for (int i = 0; i < Vectors; ++i) {
+            const Bytes16 value = Load16(rows[k] + 16 * i);
+            a[i] = TimesAlpha(a[i] ^ value);
+            b[i] ^= value;
         }
-        a = kTables.eccBackward[kTables.eccForward[a] ^ b];
-        parity[major] = a;
-        parity[major + majorCount] = a ^ b;
+    alignas(16) uint8_t as[16 * Vectors], bs[16 * Vectors];
+    std::memcpy(as, a, sizeof as);
+    std::memcpy(bs, b, sizeof bs);
+    for (uint32_t j = 0; j < count; ++j) {
+        const uint8_t value = kTables.eccBackward[kTables.eccForward[as[j]] ^ bs[j]];
+        parity[j] = value;
+        parity[j + count] = value ^ bs[j];
     }
 }
 
+// Byte offsets (from byte 12) of the Q codewords' bytes, by position in the codeword:
+// Q codeword 2m + plane takes 16-bit word (43m + 44k) mod 1118 at position k.
+struct QLayout {
+    uint16_t offset[43][52];
+    constexpr QLayout() : offset{} {
+        for (uint32_t k = 0; k < 43; ++k)
+            for (uint32_t major = 0; major < 52; ++major)
+                offset[k][major] = static_cast<uint16_t>(((major >> 1) * 86 + (major & 1) + 88 * k) % 2236);
+    }
+};
+constexpr QLayout kQLayout;
+
 void ComputeEcc(const uint8_t* sector, bool zeroAddress, uint8_t* p, uint8_t* q) {
     // The parity is computed over bytes 12..2075 (and Q also over P); a local copy
-    // lets Mode 2 see a zero header without touching the caller's bytes.
-    std::array<uint8_t, kRawSectorBytes - kSyncBytes> work;
-    std::memcpy(work.data(), sector + kSyncBytes, work.size());
-    if (zeroAddress) std::fill_n(work.begin(), 4, uint8_t{0});
-    ComputeParity(work.data(), 86, 24, 2, 86, work.data() + (kEccPOffset - kSyncBytes));
-    ComputeParity(work.data(), 52, 43, 86, 88, work.data() + (kEccQOffset - kSyncBytes));
-    std::memcpy(p, work.data() + (kEccPOffset - kSyncBytes), 172);
-    std::memcpy(q, work.data() + (kEccQOffset - kSyncBytes), 104);
+    // lets Mode 2 see a zero header without touching the caller's bytes. The copy
+    // has room for the P rows' overreach past the last codeword.
+    constexpr uint32_t kCovered = kRawSectorBytes - kSyncBytes;
+    alignas(16) uint8_t work[kCovered + 32];
+    std::memcpy(work, sector + kSyncBytes, kCovered);
+    std::memset(work + kCovered, 0, 32);
+    if (zeroAddress) std::memset(work, 0, 4);
+    // P: codeword j is bytes j + 86k of the 24 rows of 86 bytes.
+    const uint8_t* pRows[24];
+    for (uint32_t k = 0; k < 24; ++k) pRows[k] = work + 86 * k;
+    ComputeParityRows<6>(pRows, 24, 86, work + (kEccPOffset - kSyncBytes));
+    // Q runs along diagonals: gather each position of the 52 codewords into a row first.
+    alignas(16) uint8_t gathered[43][64];
+    const uint8_t* qRows[43];
+    for (uint32_t k = 0; k < 43; ++k) {
+        for (uint32_t major = 0; major < 52; ++major) gathered[k][major] = work[kQLayout.offset[k][major]];
+        std::memset(gathered[k] + 52, 0, 12);
+        qRows[k] = gathered[k];
+    }
+    ComputeParityRows<4>(qRows, 43, 52, work + (kEccQOffset - kSyncBytes));
+    std::memcpy(p, work + (kEccPOffset - kSyncBytes), 172);
+    std::memcpy(q, work + (kEccQOffset - kSyncBytes), 104);
 }
 
 uint8_t ToBcd(uint32_t value) { return static_cast<uint8_t>(((value / 10) << 4) | (value % 10)); }

@@ -160,19 +160,42 @@ private:
 
 }  // namespace
 
-uint16_t ChdCrc16(std::span<const uint8_t> bytes) {
-    static const auto table = [] {
-        std::array<uint16_t, 256> t{};
+namespace {
+
+// CRC-16/CCITT (polynomial 0x1021, MSB first) sliced by 16: table[n][x] is the CRC
+// register after byte x followed by n zero bytes, so sixteen bytes take sixteen
+// independent lookups instead of a chain of sixteen dependent ones.
+struct Crc16Tables {
+    uint16_t table[16][256];
+    constexpr Crc16Tables() : table{} {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t crc = i << 8;
             for (int bit = 0; bit < 8; ++bit) crc = (crc << 1) ^ ((crc & 0x8000) ? 0x1021u : 0u);
-            t[i] = static_cast<uint16_t>(crc);
+            table[0][i] = static_cast<uint16_t>(crc);
         }
-        return t;
-    }();
-    uint16_t crc = 0xFFFF;
-    for (uint8_t byte : bytes) crc = static_cast<uint16_t>((crc << 8) ^ table[((crc >> 8) ^ byte) & 0xFF]);
-    return crc;
+        for (int n = 1; n < 16; ++n)
+            for (uint32_t i = 0; i < 256; ++i) {
+                const uint32_t previous = table[n - 1][i];
+                table[n][i] = static_cast<uint16_t>((previous << 8) ^ table[0][previous >> 8]);
+            }
+    }
+};
+constexpr Crc16Tables kCrc16;
+
+}  // namespace
+
+uint16_t ChdCrc16(std::span<const uint8_t> bytes) {
+    const auto& t = kCrc16.table;
+    uint32_t crc = 0xFFFF;
+    const uint8_t* p = bytes.data();
+    size_t left = bytes.size();
+    for (; left >= 16; left -= 16, p += 16) {
+        crc = t[15][(crc >> 8) ^ p[0]] ^ t[14][(crc & 0xFF) ^ p[1]] ^ t[13][p[2]] ^ t[12][p[3]] ^ t[11][p[4]] ^
+              t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^ t[6][p[9]] ^ t[5][p[10]] ^ t[4][p[11]] ^
+              t[3][p[12]] ^ t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]];
+    }
+    for (; left > 0; --left, ++p) crc = ((crc << 8) & 0xFFFF) ^ t[0][(crc >> 8) ^ *p];
+    return static_cast<uint16_t>(crc);
 }
 
 struct ChdFile::Codecs {

@@ -9,6 +9,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace OV::Content {
@@ -77,14 +78,16 @@ FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC_
         source.failed = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
-    // Samples are stored as big-endian 16-bit stereo pairs.
+    // Samples are stored as big-endian 16-bit stereo pairs; one 32-bit word per pair
+    // (bytes left high, left low, right high, right low) lets the loop vectorise.
+    static_assert(std::endian::native == std::endian::little);
     uint8_t* out = source.output + source.samplesDone * 4;
+    const FLAC__int32* left = channels[0];
+    const FLAC__int32* right = channels[1];
     for (uint32_t i = 0; i < frame->header.blocksize; ++i) {
-        for (int c = 0; c < 2; ++c) {
-            const auto sample = static_cast<uint16_t>(channels[c][i]);
-            *out++ = static_cast<uint8_t>(sample >> 8);
-            *out++ = static_cast<uint8_t>(sample);
-        }
+        const uint32_t l = static_cast<uint16_t>(left[i]), r = static_cast<uint16_t>(right[i]);
+        const uint32_t word = (l >> 8) | ((l & 0xFF) << 8) | ((r >> 8) << 16) | ((r & 0xFF) << 24);
+        std::memcpy(out + 4 * size_t{i}, &word, 4);
     }
     source.samplesDone += frame->header.blocksize;
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;

@@ -6,7 +6,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace OV::Content {
 
@@ -35,6 +40,66 @@ bool ParseU32(std::string_view text, uint32_t& value) {
     return true;
 }
 
+// A manifest of a few thousand rows takes well under a megabyte; the bound only stops
+// a file that is no manifest from being read into memory whole.
+constexpr uint64_t kMaxManifestBytes = 64u << 20;
+
+// A read-only descriptor of a regular file, closed with the object. Opened without
+// blocking, so that a FIFO or device planted in the data folder is refused, not waited on.
+class RegularFile {
+public:
+    explicit RegularFile(const std::filesystem::path& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd_ < 0) {
+            cause_ = std::strerror(errno);
+            missing_ = errno == ENOENT || errno == ENOTDIR;
+            return;
+        }
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0) {
+            cause_ = std::strerror(errno);
+        } else if (S_ISDIR(status.st_mode)) {
+            cause_ = "it is a folder";
+        } else if (!S_ISREG(status.st_mode)) {
+            cause_ = "it is not a regular file";
+        } else {
+            size_ = static_cast<uint64_t>(status.st_size);
+            return;
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ~RegularFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    bool Ok() const { return fd_ >= 0; }
+    bool Missing() const { return missing_; }
+    const std::string& Cause() const { return cause_; }
+    uint64_t Size() const { return size_; }
+
+    // Reads exactly destination.size() bytes at offset.
+    bool ReadAt(uint64_t offset, std::span<uint8_t> destination) const {
+        size_t done = 0;
+        while (done < destination.size()) {
+            const ssize_t n = ::pread(fd_, destination.data() + done, destination.size() - done,
+                                      static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    bool missing_ = false;
+    std::string cause_;
+    uint64_t size_ = 0;
+};
+
 // The file's name relative to <root>/disc, or empty when it would leave that folder.
 std::string RelativeFileName(const ContentEntry& entry) {
     std::string name = entry.path;
@@ -53,10 +118,11 @@ const ContentEntry* ContentStore::FindByPath(std::string_view path) const {
 }
 
 const ContentEntry* ContentStore::FindBySector(uint32_t sector) const {
-    auto after = std::upper_bound(entries_.begin(), entries_.end(), sector,
-                                  [](uint32_t s, const ContentEntry& entry) { return s < entry.sector; });
-    if (after == entries_.begin()) return nullptr;
-    const ContentEntry& candidate = *(after - 1);
+    // Empty files take no part: one shares its sector with the next file's data.
+    auto after = std::upper_bound(withData_.begin(), withData_.end(), sector,
+                                  [this](uint32_t s, size_t index) { return s < entries_[index].sector; });
+    if (after == withData_.begin()) return nullptr;
+    const ContentEntry& candidate = entries_[*(after - 1)];
     return candidate.ContainsSector(sector) ? &candidate : nullptr;
 }
 
@@ -69,32 +135,49 @@ std::filesystem::path ContentStore::FilePath(const ContentEntry& entry) const {
 bool ContentStore::ReadBytes(const ContentEntry& entry, uint64_t offset, std::span<uint8_t> destination) const {
     const std::filesystem::path path = FilePath(entry);
     if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(static_cast<std::streamoff>(offset));
-    if (!in) return false;
-    in.read(reinterpret_cast<char*>(destination.data()), static_cast<std::streamsize>(destination.size()));
-    return static_cast<size_t>(in.gcount()) == destination.size();
+    const RegularFile file(path);
+    if (!file.Ok() || offset > file.Size() || destination.size() > file.Size() - offset) return false;
+    return file.ReadAt(offset, destination);
 }
 
 Result<std::vector<uint8_t>> ContentStore::ReadFile(const ContentEntry& entry) const {
     const std::filesystem::path path = FilePath(entry);
     if (path.empty()) return MakeError(fmt::format("unsafe path in {}: '{}'", (root_ / "files.tsv").string(), entry.path));
+    // The file is asked before the buffer is sized: a damaged row must not ask for gigabytes.
+    const RegularFile file(path);
+    if (!file.Ok()) {
+        if (file.Missing()) return MakeError("cannot read " + path.string());
+        return MakeError(fmt::format("cannot read {}: {}", path.string(), file.Cause()));
+    }
+    if (file.Size() < entry.size)
+        return MakeError(fmt::format("cannot read {}: it holds {} bytes, files.tsv lists {}", path.string(),
+                                     file.Size(), entry.size));
     std::vector<uint8_t> bytes(entry.size, 0);
-    if (!ReadBytes(entry, 0, bytes)) return MakeError("cannot read " + path.string());
+    if (!file.ReadAt(0, bytes)) return MakeError("cannot read " + path.string());
     return bytes;
 }
 
 Status LoadContentStore(const std::filesystem::path& dataFolder) {
     const std::filesystem::path manifest = dataFolder / "files.tsv";
-    std::ifstream in(manifest);
-    if (!in)
+    const RegularFile file(manifest);
+    if (!file.Ok() && file.Missing())
         return MakeError("no extracted data at " + manifest.string() + " (run OV.Extract extract <disc> <dir>)");
+    if (!file.Ok()) return MakeError(fmt::format("cannot read {}: {}", manifest.string(), file.Cause()));
+    if (file.Size() > kMaxManifestBytes)
+        return MakeError(fmt::format("cannot read {}: it is larger than {} MiB", manifest.string(), kMaxManifestBytes >> 20));
+    std::string text(file.Size(), '\0');
+    if (!file.ReadAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size())))
+        return MakeError("cannot read " + manifest.string());
+
     auto store = std::make_unique<ContentStore>();
     store->root_ = dataFolder;
-    std::string line;
-    std::getline(in, line);  // the header line, whatever it holds
-    while (std::getline(in, line)) {
+    // Lines end at LF; the first is the header, whatever it holds.
+    size_t at = text.find('\n');
+    at = at == std::string::npos ? text.size() : at + 1;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t tab1 = line.find('\t');
         const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
@@ -107,8 +190,13 @@ Status LoadContentStore(const std::filesystem::path& dataFolder) {
         entry.path = line.substr(tab3 + 1);
         store->entries_.push_back(std::move(entry));
     }
-    std::sort(store->entries_.begin(), store->entries_.end(),
-              [](const ContentEntry& a, const ContentEntry& b) { return a.sector < b.sector; });
+    // Sorted by sector and size, rows keeping their order otherwise, so that every load
+    // of one manifest answers every lookup alike.
+    std::stable_sort(store->entries_.begin(), store->entries_.end(), [](const ContentEntry& a, const ContentEntry& b) {
+        return a.sector != b.sector ? a.sector < b.sector : a.size < b.size;
+    });
+    for (size_t i = 0; i < store->entries_.size(); ++i)
+        if (store->entries_[i].size > 0) store->withData_.push_back(i);
     LogFormat(LogLevel::Info, "content", "extracted data: {} files from {}", store->entries_.size(), dataFolder.string());
     Slot() = std::move(store);
     return {};

@@ -20,8 +20,9 @@ struct ContentEntry {
     uint32_t size = 0;
     std::string form;  // "raw", or the word of a converted form ("stream", "mkv")
 
-    // Sectors the file covers: a 0-byte file still covers one.
-    uint64_t SectorCount() const { return (uint64_t{size} + 2047) / 2048 + (size == 0 ? 1 : 0); }
+    // Sectors the file covers. A 0-byte file covers none: the ISO tool gives it the
+    // first sector of the file that follows, whose data that sector holds.
+    uint64_t SectorCount() const { return (uint64_t{size} + 2047) / 2048; }
     bool ContainsSector(uint32_t s) const { return sector <= s && s < sector + SectorCount(); }
 };
 
@@ -32,7 +33,8 @@ public:
 
     // First entry whose path equals the argument byte for byte.
     const ContentEntry* FindByPath(std::string_view path) const;
-    // The entry covering a sector, by binary search over the entries sorted by sector.
+    // The entry with data covering a sector, by binary search over the entries that
+    // hold bytes; of files starting at one sector the largest is taken.
     const ContentEntry* FindBySector(uint32_t sector) const;
     // root/disc/<path>, with "." and the form appended unless the form is "raw".
     // Empty for an entry whose path (or form) could leave the data folder.
@@ -46,7 +48,8 @@ private:
     friend class ScopedContentStore;
 
     std::filesystem::path root_;
-    std::vector<ContentEntry> entries_;
+    std::vector<ContentEntry> entries_;  // sorted by sector, then size
+    std::vector<size_t> withData_;       // indices of the entries of at least one byte
 };
 
 // The installed store, or null before a successful LoadContentStore.

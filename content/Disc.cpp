@@ -2,6 +2,7 @@
 
 #include "content/CdSector.h"
 #include "content/Chd.h"
+#include "content/CueSheet.h"
 #include "content/SafePath.h"
 
 #include <fmt/format.h>
@@ -55,76 +56,6 @@ bool IsSafeIsoName(std::string_view raw, std::string_view normalized) {
     for (unsigned char c : raw)
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
     return IsSafePathComponent(normalized);
-}
-
-std::string TrimLeft(std::string_view text) {
-    size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
-    return std::string(text.substr(start));
-}
-
-struct CueLayout {
-    std::filesystem::path binPath;
-    uint32_t sectorSize = 0;
-    uint32_t userDataOffset = 0;
-};
-
-Result<CueLayout> ReadCueSheet(const std::filesystem::path& cuePath) {
-    std::ifstream in(cuePath);
-    if (!in) return MakeError(fmt::format("cannot open cue sheet {}", cuePath.string()));
-    std::string fileName;
-    bool haveFile = false;
-    std::string mode;
-    bool haveMode = false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string upper = ToUpper(line);
-        if (upper.size() < 4) continue;
-        const std::string keyword = TrimLeft(upper);
-        if (!haveFile && upper.find("FILE") != std::string::npos) {
-            const size_t open = line.find('"');
-            const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-            if (close != std::string::npos) {
-                fileName = line.substr(open + 1, close - open - 1);
-                haveFile = true;
-            }
-            continue;
-        }
-        if (upper.size() >= 5 && upper.find("TRACK") != std::string::npos) {
-            if (!haveMode) {
-                const size_t space = upper.rfind(' ');
-                mode = space == std::string::npos ? upper : upper.substr(space + 1);
-                haveMode = true;
-                continue;
-            }
-            // Data past the first track would be read at the wrong disc addresses.
-            if (keyword.rfind("TRACK ", 0) == 0)
-                return MakeError(fmt::format("{} has more than one track; one is supported", cuePath.string()));
-        }
-        // Gaps shift every sector of the image against its disc address.
-        const bool startsLate = keyword.rfind("INDEX 01 ", 0) == 0 &&
-                                TrimLeft(std::string_view(keyword).substr(9)).rfind("00:00:00", 0) != 0;
-        if (keyword.rfind("PREGAP", 0) == 0 || keyword.rfind("POSTGAP", 0) == 0 || startsLate)
-            return MakeError(fmt::format("{}: gaps are not supported", cuePath.string()));
-    }
-    if (!haveFile) return MakeError("cue sheet has no FILE entry");
-
-    CueLayout layout;
-    layout.binPath = cuePath.parent_path() / std::filesystem::path(fileName);
-    if (mode == "MODE1/2352") {
-        layout.sectorSize = 2352;
-        layout.userDataOffset = 16;
-    } else if (mode == "MODE1/2048" || mode == "MODE2/2048") {
-        layout.sectorSize = 2048;
-        layout.userDataOffset = 0;
-    } else if (mode == "MODE2/2352") {
-        layout.sectorSize = 2352;
-        layout.userDataOffset = 24;
-    } else {
-        return MakeError(fmt::format("unsupported cue track mode '{}'", mode));
-    }
-    return layout;
 }
 
 // Value of NAME in CHD track metadata "NAME:VALUE NAME:VALUE ...", empty when absent.

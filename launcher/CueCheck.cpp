@@ -1,8 +1,8 @@
 #include "launcher/CueCheck.h"
 
+#include "content/CueSheet.h"
+
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -27,19 +27,6 @@ bool PassesStatusTest(const fs::path& path, std::error_code& error) {
     if (!fs::exists(status) || fs::is_directory(status)) return false;
     std::error_code linkError;
     return !fs::is_symlink(fs::symlink_status(path, linkError));
-}
-
-// The file name of a FILE line: everything between two double quotes (no escape
-// character), else the next word. A quote that is never closed is a failed read.
-bool ReadQuotedName(std::istringstream& words, std::string& name) {
-    words >> std::ws;
-    if (words.peek() != '"') return static_cast<bool>(words >> name);
-    words.get();
-    for (int c = words.get(); c != '"'; c = words.get()) {
-        if (c == std::char_traits<char>::eof()) return false;
-        name.push_back(static_cast<char>(c));
-    }
-    return true;
 }
 
 }  // namespace
@@ -76,22 +63,18 @@ Core::Result<fs::path> ValidateCueDescriptor(const fs::path& descriptor) {
     if (Upper(descriptor.extension().string()) != ".CUE") return Core::MakeError("Select a .cue, .chd or .bin file.");
     if (Core::Status readable = RequireReadableFile(descriptor); !readable) return std::move(readable).TakeError();
 
-    std::ifstream in(descriptor, std::ios::binary);
-    if (fs::file_size(descriptor) > kMaxDescriptorBytes)
+    const Content::CueSheetText sheet = Content::LoadCueSheetText(descriptor, kMaxDescriptorBytes);
+    if (sheet.problem == Content::CueSheetText::Problem::TooLarge)
         return Core::MakeError("The selected CUE is too large to be a supported descriptor.");
-    if (!in) return Core::MakeError("Cannot read the CUE file.");
+    if (sheet.problem != Content::CueSheetText::Problem::None) return Core::MakeError("Cannot read the CUE file.");
 
+    // The disc layer's tokenizer, so that every sheet accepted here is read there alike.
     fs::path bin;
     int tracks = 0, indexes = 0;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-        if (line.find('\0') != std::string::npos) return Core::MakeError("Save the CUE as UTF-8 text, not UTF-16.");
-
-        std::istringstream words(line);
-        std::string keyword;
-        if (!(words >> keyword)) continue;
-        keyword = Upper(keyword);
+    for (const Content::CueLine& line : Content::TokenizeCueSheet(sheet.text)) {
+        if (line.hasNul) return Core::MakeError("Save the CUE as UTF-8 text, not UTF-16.");
+        const std::string& keyword = line.keyword;
+        const std::vector<std::string>& words = line.words;
         if (keyword == "REM" || keyword == "TITLE" || keyword == "PERFORMER" || keyword == "SONGWRITER" ||
             keyword == "CATALOG")
             continue;
@@ -100,11 +83,10 @@ Core::Result<fs::path> ValidateCueDescriptor(const fs::path& descriptor) {
 
         if (keyword == "FILE") {
             if (!bin.empty()) return Core::MakeError("Only a single-BIN USA SLUS-07713 dump is supported.");
-            std::string name, type;
-            bool read = ReadQuotedName(words, name) && static_cast<bool>(words >> type);
-            if (!read || name.empty() || Upper(type) != "BINARY")
+            const bool read = words.size() >= 2 && !line.unclosedQuote;
+            if (!read || words[0].empty() || Upper(words[1]) != "BINARY")
                 return Core::MakeError("The CUE must contain FILE \"image.bin\" BINARY.");
-            fs::path candidate = descriptor.parent_path() / fs::path(name);
+            fs::path candidate = descriptor.parent_path() / fs::path(words[0]);
             if (Upper(candidate.extension().string()) != ".BIN") return Core::MakeError("The CUE must reference a .bin file.");
             if (Core::Status found = RequireReadableFile(candidate); !found) {
                 std::optional<fs::path> replacement = ResolveCueBin(descriptor);
@@ -116,27 +98,24 @@ Core::Result<fs::path> ValidateCueDescriptor(const fs::path& descriptor) {
             }
             bin = candidate;
         } else if (keyword == "TRACK") {
-            int number = 0;
-            std::string mode;
             const char* refusal = "Use a single-track MODE2/2352 USA SLUS-07713 dump.";
-            if (!(words >> number >> mode) || bin.empty()) return Core::MakeError(refusal);
-            if (tracks != 0 || number != 1 || Upper(mode) != "MODE2/2352") return Core::MakeError(refusal);
+            const std::optional<uint32_t> number = words.empty() ? std::nullopt : Content::ParseCueNumber(words[0]);
+            if (words.size() < 2 || !number || bin.empty()) return Core::MakeError(refusal);
+            if (tracks != 0 || *number != 1 || Upper(words[1]) != "MODE2/2352") return Core::MakeError(refusal);
             tracks = 1;
         } else if (keyword == "INDEX") {
-            int number = 0;
-            std::string time;
             const char* refusal = "Unsupported CUE index; expected INDEX 01 00:00:00.";
-            if (!(words >> number >> time) || tracks != 1) return Core::MakeError(refusal);
-            if (indexes != 0 || number != 1 || time != "00:00:00") return Core::MakeError(refusal);
+            const std::optional<uint32_t> number = words.empty() ? std::nullopt : Content::ParseCueNumber(words[0]);
+            if (words.size() < 2 || !number || tracks != 1) return Core::MakeError(refusal);
+            if (indexes != 0 || *number != 1 || words[1] != "00:00:00") return Core::MakeError(refusal);
             indexes = 1;
         } else {
             return Core::MakeError("Unsupported CUE directive: " + keyword +
                                    ". Use the standard single-track descriptor for the supported dump.");
         }
-        std::string extra;
-        if (words >> extra) return Core::MakeError("Unexpected data after CUE " + keyword + ".");
+        if (words.size() > 2) return Core::MakeError("Unexpected data after CUE " + keyword + ".");
     }
-    if (in.bad()) return Core::MakeError("Cannot read the CUE file.");
+
 
     if (bin.empty()) return Core::MakeError("The CUE has no FILE entry for its BIN.");
     if (tracks != 1) return Core::MakeError("The CUE has no supported TRACK entry.");

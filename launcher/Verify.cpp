@@ -29,7 +29,12 @@
 namespace OV::Launcher {
 namespace {
 
-constexpr size_t kChunkBytes = 1 << 20;
+// File reads go through a buffer that stays in the L2 cache, so the kernel's copy
+// and the hash that follows both work from it; a larger buffer streams through L3.
+constexpr size_t kReadBytes = 64 << 10;
+// A CHD is decoded ahead by worker threads in chunks of this many bytes (rounded
+// down to whole sectors); larger chunks keep the workers' hand-over rare.
+constexpr size_t kChdChunkBytes = 1 << 20;
 constexpr uint64_t kRawSectorBytes = 2352;
 
 SupportedDump& Dump() {
@@ -121,11 +126,16 @@ ChunkReader FileChunks(int fd, const std::filesystem::path& path) {
 
 Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t expectedTotal,
                                            const VerifyProgress& progress) {
+    return HashChunksSha256(reader, expectedTotal, progress, kReadBytes);
+}
+
+Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t expectedTotal,
+                                           const VerifyProgress& progress, size_t bufferBytes) {
     std::unique_ptr<EVP_MD_CTX, DigestContext> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return Core::MakeError(fmt::format("Cannot initialize SHA-256 (0x{:08X}).", 0u));
 
-    std::vector<uint8_t> buffer(kChunkBytes);
+    std::vector<uint8_t> buffer(bufferBytes);
     int lastPercent = -1;
     auto report = [&](int percent) {
         if (progress && percent != lastPercent) progress(percent);
@@ -239,10 +249,12 @@ Core::Result<VerifiedDisc> VerifyChd(const std::filesystem::path& chd, const Ver
             "extraction or game launch was started.",
             bytes, dump.size));
     // Hunks are decoded ahead on worker threads; the hash takes them in order.
-    ChdChunks chunks(image, **opened, static_cast<uint32_t>(kChunkBytes / kRawSectorBytes),
+    const uint32_t chunkSectors = static_cast<uint32_t>(kChdChunkBytes / kRawSectorBytes);
+    ChdChunks chunks(image, **opened, chunkSectors,
                      std::min(16u, std::max(1u, std::thread::hardware_concurrency())));
     Core::Result<std::string> digest =
-        HashChunksSha256([&](std::span<uint8_t> buffer) { return chunks.Next(buffer); }, dump.size, progress);
+        HashChunksSha256([&](std::span<uint8_t> buffer) { return chunks.Next(buffer); }, dump.size, progress,
+                         size_t{chunkSectors} * kRawSectorBytes);
     if (!digest) return std::move(digest).TakeError();
     if (*digest != dump.sha256) return Core::MakeError(FormatChecksumMismatch(*digest));
     disc.sha256 = std::move(*digest);

@@ -67,6 +67,9 @@ Core::Status CheckDiscUnchanged(const VerifiedDisc& disc);
 
 Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t expectedTotal,
                                            const VerifyProgress& progress);
+// The same with a read buffer of bufferBytes (a reader that fills whole chunks needs one chunk).
+Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t expectedTotal,
+                                           const VerifyProgress& progress, size_t bufferBytes);
 Core::Result<std::string> HashFileSha256(const std::filesystem::path& path, const VerifyProgress& progress);
 // Reads an open file sequentially; a failed read gives FormatDiscReadError(path).
 ChunkReader FileChunks(int fd, const std::filesystem::path& path);

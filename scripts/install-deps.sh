@@ -12,6 +12,7 @@ packages=(
   ffmpeg mame-tools genisoimage xorriso xvfb xauth
   fonts-dejavu-core xdg-utils
   openssl python3
+  hyperfine p7zip-full
 )
 
 missing=()

@@ -29,16 +29,17 @@ DiscSectorDescriber g_SectorDescriber = &DescribeSectorFromContentStore;
 DiscReadFailureHook g_FailureHook = &EndGameOnDiscReadFailure;
 
 void ReportDiscReadFailure(int64_t sector, int64_t byteCount) {
-    std::string file = g_SectorDescriber != nullptr ? g_SectorDescriber(static_cast<uint32_t>(sector)) : std::string();
-    if (file.empty()) file = "no extracted file";
-    Core::LogFormat(Core::LogLevel::Error, "content", "disc read failed: {} (sector {}, {} bytes)", file, sector,
-                    byteCount);
-    if (g_FailureHook != nullptr) {
-        g_FailureHook(fmt::format(
-            "The game could not read {} (sector {}, {} bytes) from its extracted data and cannot go on.\n\n"
-            "The data folder may be incomplete or damaged; prepare the game's files again.",
-            file, sector, byteCount));
-    }
+    const std::string file = g_SectorDescriber != nullptr ? g_SectorDescriber(static_cast<uint32_t>(sector)) : std::string();
+    Core::LogFormat(Core::LogLevel::Error, "content", "disc read failed: {} (sector {}, {} bytes)",
+                    file.empty() ? "no extracted file" : file, sector, byteCount);
+    if (g_FailureHook == nullptr) return;
+    const std::string what =
+        file.empty() ? fmt::format("sector {} ({} bytes), which no file of its extracted data holds,", sector, byteCount)
+                     : fmt::format("{} (sector {}, {} bytes) from its extracted data", file, sector, byteCount);
+    g_FailureHook(fmt::format(
+        "The game could not read {} and cannot go on.\n\n"
+        "The data folder may be incomplete or damaged; prepare the game's files again.",
+        what));
 }
 
 // Steps the disc request machine and reports a data read that it failed.

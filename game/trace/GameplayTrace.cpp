@@ -358,10 +358,13 @@ std::string GameplayTrace::RunGitQuery(const std::filesystem::path& folder, std:
 }
 
 nlohmann::json GameplayTrace::ProbeRevision(const std::filesystem::path& folder) {
+    // Only the revision is read. Whether the work tree is dirty is left out: every git
+    // command that compares work-tree files may run the repository's clean filters.
     const std::string revision = RunGitQuery(folder, "rev-parse", "HEAD");
-    const std::string worktree = RunGitQuery(folder, "status", "--porcelain");
-    const bool available = revision != kUnavailable && worktree != kUnavailable;
-    return Json{{"revision", revision}, {"status", available ? "available" : "unavailable"}, {"worktree", worktree}};
+    const bool available = revision != kUnavailable;
+    return Json{{"revision", revision},
+                {"status", available ? "available" : "unavailable"},
+                {"worktree", available ? "not probed" : kUnavailable}};
 }
 
 }  // namespace OV::Game

@@ -74,11 +74,13 @@ public:
     // Writes <folder>/manifest.json (two-space indentation, sorted keys, final line
     // feed). Throws std::runtime_error "cannot write diagnostic manifest".
     static void WriteManifest(const std::filesystem::path& folder, const nlohmann::json& document);
-    // {"revision", "status", "worktree"} of the git work tree that holds folder;
-    // status is "unavailable" when either query failed.
+    // {"revision", "status", "worktree"} of the git repository that holds folder: the
+    // HEAD revision, "available" or "unavailable" (no revision), and "not probed" (the
+    // work tree is never read, so no filter or hook of the repository runs).
     static nlohmann::json ProbeRevision(const std::filesystem::path& folder);
     // Output of `git -C <folder> <verb> <argument>` unchanged, or "unavailable" when
-    // git cannot be run or exits with a non-zero code.
+    // git cannot be run or exits with a non-zero code. For commands that read no
+    // work-tree files: those may run the repository's filters.
     static std::string RunGitQuery(const std::filesystem::path& folder, std::string_view verb,
                                    std::string_view argument);
 

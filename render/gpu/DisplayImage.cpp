@@ -7,7 +7,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace OV::Render {
 
@@ -17,33 +22,84 @@ constexpr std::string_view kTraceChannel = "effect-path";
 
 constexpr uint32_t Expand5(uint32_t c) { return (c << 3) | (c >> 2); }
 
+constexpr uint32_t ToRgba(uint32_t pixel) {
+    return 0xFF000000u | Expand5(pixel & 0x1F) | (Expand5((pixel >> 5) & 0x1F) << 8) |
+           (Expand5((pixel >> 10) & 0x1F) << 16);
+}
+
+// A 15-bit pixel as RGBA. Each output bit copies one input bit, so the low and
+// the high byte of the pixel convert apart and their results combine by OR.
+struct RgbaTables {
+    uint32_t low[256], high[256];
+    constexpr RgbaTables() : low{}, high{} {
+        for (uint32_t i = 0; i < 256; ++i) {
+            low[i] = ToRgba(i);
+            high[i] = ToRgba((i & 0x7F) << 8);
+        }
+    }
+};
+constexpr RgbaTables kRgba;
+
+// n pixels of a 15-bit VRAM row (without wrap) to RGBA.
+void ConvertRow15(const uint16_t* source, uint32_t* out, uint32_t n) {
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    const __m128i five = _mm_set1_epi16(0x1F), alpha = _mm_set1_epi16(int16_t(0xFF00));
+    auto expand = [](__m128i c) { return _mm_or_si128(_mm_slli_epi16(c, 3), _mm_srli_epi16(c, 2)); };
+    for (; j + 8 <= n; j += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + j));
+        const __m128i r = expand(_mm_and_si128(p, five));
+        const __m128i g = expand(_mm_and_si128(_mm_srli_epi16(p, 5), five));
+        const __m128i b = expand(_mm_and_si128(_mm_srli_epi16(p, 10), five));
+        const __m128i low = _mm_or_si128(r, _mm_slli_epi16(g, 8)), high = _mm_or_si128(b, alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_unpacklo_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j + 4), _mm_unpackhi_epi16(low, high));
+    }
+#endif
+    for (; j < n; ++j) out[j] = kRgba.low[source[j] & 0xFF] | kRgba.high[source[j] >> 8];
+}
+
 }  // namespace
 
-bool SoftwareGpu::ComposeDisplayImage(std::vector<uint32_t>& image, uint32_t& width, uint32_t& height) const {
-    width = uint32_t(std::max(display.width, 1));
-    height = display.interlace ? 480 : 240;
-    // assign() reallocates only when the image grows.
-    image.assign(size_t(width) * height, 0xFF000000u);
-    if (!display.enabled) return false;
+bool SoftwareGpu::ComposeDisplayImage(std::vector<uint32_t>& image, uint32_t& widthOut, uint32_t& heightOut) const {
+    // Locals: the image's words could alias the two outputs, which would reload them per pixel.
+    const uint32_t width = uint32_t(std::max(display.width, 1));
+    const uint32_t height = display.interlace ? 480 : 240;
+    widthOut = width;
+    heightOut = height;
+    // resize() reallocates only when the image grows; every row is written below.
+    image.resize(size_t(width) * height);
+    uint32_t* const pixels = image.data();
+    if (!display.enabled) {
+        std::fill(pixels, pixels + size_t(width) * height, 0xFF000000u);
+        return false;
+    }
 
     const int32_t shift = display.interlace ? 1 : 0;
-    const int32_t rows = std::clamp(display.height, 0, std::max(display.outputHeight, 0) << shift);
+    const int64_t rows = std::clamp(display.height, 0, std::max(display.outputHeight, 0) << shift);
+    const int64_t firstRow = int64_t(display.firstLine) << shift;  // output row of display row 0
     const uint16_t* vram = vram_.get();
-    for (int32_t i = 0; i < rows; ++i) {
-        const int64_t destinationRow = int64_t(i) + (int64_t(display.firstLine) << shift);
-        if (destinationRow < 0 || destinationRow >= int64_t(height)) continue;
-        uint32_t* out = image.data() + size_t(destinationRow) * width;
-        const uint16_t* line = vram + VramIndex(0, display.y + i);
+    const uint32_t x = uint32_t(display.x) & 0x3FF;
+    for (uint32_t destinationRow = 0; destinationRow < height; ++destinationRow) {
+        uint32_t* out = pixels + size_t(destinationRow) * width;
+        const int64_t i = int64_t(destinationRow) - firstRow;
+        if (i < 0 || i >= rows) {
+            std::fill(out, out + width, 0xFF000000u);
+            continue;
+        }
+        const uint16_t* line = vram + VramIndex(0, int32_t(display.y + i));
         if (!display.colour24) {
-            for (uint32_t j = 0; j < width; ++j) {
-                const uint32_t pixel = line[(uint32_t(display.x) + j) & 0x3FF];
-                out[j] = 0xFF000000u | Expand5(pixel & 0x1F) | (Expand5((pixel >> 5) & 0x1F) << 8) |
-                         (Expand5((pixel >> 10) & 0x1F) << 16);
+            // The row wraps at the right edge of VRAM.
+            for (uint32_t j = 0; j < width;) {
+                const uint32_t start = (x + j) & 0x3FF;
+                const uint32_t n = std::min(width - j, 1024 - start);
+                ConvertRow15(line + start, out + j, n);
+                j += n;
             }
         } else {
             // Bytes of the row, two per VRAM pixel (low byte first), three per output pixel.
             auto byteAt = [&](uint32_t k) -> uint32_t {
-                const uint16_t pixel = line[(uint32_t(display.x) + (k >> 1)) & 0x3FF];
+                const uint16_t pixel = line[(x + (k >> 1)) & 0x3FF];
                 return (k & 1) ? uint32_t(pixel >> 8) : uint32_t(pixel & 0xFF);
             };
             for (uint32_t j = 0; j < width; ++j) {

@@ -6,8 +6,9 @@
 // produces exactly those values without per-pixel divisions:
 //  - each row's span comes from the three edge functions, whose bounds are
 //    stepped from row to row with an exact quotient/remainder stepper;
-//  - the attributes are linear in x and y, so they are stepped in 24.40 fixed
-//    point down the rows and along the spans, with enough precision that the
+//  - the attributes are linear in x and y: their exact numerators are stepped
+//    down the rows, each span starts from the exact 24.40 fixed-point value at
+//    its first pixel and steps along the span with enough precision that the
 //    integer parts stay exact (see kFraction).
 // The pixel stage is a template over the texture depth, raw texture, Gouraud
 // shading, blend mode, dithering and the plain state (no texture window, no
@@ -18,6 +19,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -238,15 +240,14 @@ constexpr DitherLanes MakeDitherLanes() {
 }
 constexpr DitherLanes kDitherLanes = MakeDitherLanes();
 
-// The pixel stage for eight pixels of a Gouraud-shaded, modulated texture in the
-// plain state, opaque or in blend mode 0, on 16-bit lanes; same results as Shade.
-// texels, red, green and blue hold the pixels' texels and colours; lanes at and
-// beyond count have texel 0 and keep their destination; direct: eight pixels may
-// be read and written back even when fewer are drawn.
-template <int Blend, bool Dither>
-[[gnu::always_inline]] inline void ShadeChunk(const PixelContext& c, uint16_t* destination, int count, bool direct, __m128i texel, __m128i red,
-                       __m128i green, __m128i blue, __m128i dither) {
-    static_assert(Blend <= 0);
+// The pixel stage for eight pixels of a textured primitive in the plain state on
+// 16-bit lanes; same results as Shade. texels, red, green and blue hold the
+// pixels' texels and colours (a flat colour in every lane); lanes at and beyond
+// count have texel 0 and keep their destination; direct: eight pixels may be read
+// and written back even when fewer are drawn.
+template <bool Raw, int Blend, bool Dither>
+[[gnu::always_inline]] inline void ShadeChunk(const PixelContext& c, uint16_t* destination, int count, bool direct,
+                                              __m128i texel, __m128i red, __m128i green, __m128i blue, __m128i dither) {
     alignas(16) uint16_t part[8];
     const bool whole = count == 8 || direct;
     if (!whole) std::copy(destination, destination + count, part);
@@ -254,22 +255,42 @@ template <int Blend, bool Dither>
                                : _mm_load_si128(reinterpret_cast<const __m128i*>(part));
     const __m128i five = _mm_set1_epi16(0x1F);
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-    auto channel = [&](__m128i t, __m128i colour) {
-        // (t << 3) * c >> 7 == t * c >> 4, then dithered, clamped and cut to 5 bits.
-        __m128i m = _mm_srli_epi16(
-            _mm_mullo_epi16(_mm_and_si128(t, five), colour), 4);
+    // A channel's clamped 8-bit value: raw (t << 3) or modulated ((t << 3) * c >> 7
+    // == t * c >> 4), then dithered.
+    auto channel = [&](__m128i t, [[maybe_unused]] __m128i colour) {
+        __m128i m;
+        if constexpr (Raw) {
+            m = _mm_slli_epi16(_mm_and_si128(t, five), 3);
+        } else {
+            m = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(t, five), colour), 4);
+        }
         if constexpr (Dither) m = _mm_add_epi16(m, dither);
-        return _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(m, zero), full), 3);
+        return _mm_min_epi16(_mm_max_epi16(m, zero), full);
     };
-    __m128i colour = _mm_or_si128(
-        _mm_or_si128(channel(texel, red), _mm_slli_epi16(channel(_mm_srli_epi16(texel, 5), green), 5)),
-        _mm_slli_epi16(channel(_mm_srli_epi16(texel, 10), blue), 10));
+    const __m128i r8 = channel(texel, red), g8 = channel(_mm_srli_epi16(texel, 5), green);
+    const __m128i b8 = channel(_mm_srli_epi16(texel, 10), blue);
+    const __m128i r5 = _mm_srli_epi16(r8, 3), g5 = _mm_srli_epi16(g8, 3), b5 = _mm_srli_epi16(b8, 3);
+    __m128i colour = _mm_or_si128(_mm_or_si128(r5, _mm_slli_epi16(g5, 5)), _mm_slli_epi16(b5, 10));
     const __m128i top = _mm_and_si128(texel, _mm_set1_epi16(int16_t(0x8000)));
-    if constexpr (Blend == 0) {
-        const __m128i half = _mm_set1_epi16(0x7BDE), low = _mm_set1_epi16(0x0421);
-        const __m128i mixed = _mm_add_epi16(
-            _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(back, half), _mm_and_si128(colour, half)), 1),
-            _mm_and_si128(_mm_and_si128(back, colour), low));
+    if constexpr (Blend >= 0) {
+        __m128i mixed;
+        if constexpr (Blend == 0) {
+            // (B + F) >> 1 on all three packed channels at once.
+            const __m128i half = _mm_set1_epi16(0x7BDE), low = _mm_set1_epi16(0x0421);
+            mixed = _mm_add_epi16(
+                _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(back, half), _mm_and_si128(colour, half)), 1),
+                _mm_and_si128(_mm_and_si128(back, colour), low));
+        } else {
+            const __m128i br = _mm_and_si128(back, five), bg = _mm_and_si128(_mm_srli_epi16(back, 5), five);
+            const __m128i bb = _mm_and_si128(_mm_srli_epi16(back, 10), five);
+            auto mix = [&](__m128i b, __m128i f5, __m128i f8) {
+                if constexpr (Blend == 1) return _mm_min_epi16(_mm_add_epi16(b, f5), five);
+                else if constexpr (Blend == 2) return _mm_subs_epu16(b, f5);
+                else return _mm_min_epi16(_mm_add_epi16(b, _mm_srli_epi16(f8, 5)), five);
+            };
+            mixed = _mm_or_si128(_mm_or_si128(mix(br, r5, r8), _mm_slli_epi16(mix(bg, g5, g8), 5)),
+                                 _mm_slli_epi16(mix(bb, b5, b8), 10));
+        }
         const __m128i semi = _mm_cmpeq_epi16(top, _mm_set1_epi16(int16_t(0x8000)));
         colour = _mm_or_si128(_mm_and_si128(semi, mixed), _mm_andnot_si128(semi, colour));
     }
@@ -309,10 +330,14 @@ struct TriangleSetup {
     int32_t top, bottom, left, right;  // clipped bounding box
     RowStepper edge[3];
     EdgeKind kind[3];
-    // Attributes r, g, b, u, v in 24.40 fixed point (plus bias) at the box's left
-    // edge on the current row, and their steps per row and per pixel.
-    int64_t accLeft[5];
-    int64_t fixedRowStep[5];
+    // Numerators of the attributes r, g, b, u, v at x = 0 on the current row, and
+    // their steps per row and per pixel; the value is numerator / divisor.
+    int64_t numerator[5];
+    int64_t numeratorRowStep[5];
+    int64_t numeratorStep[5];
+    int64_t divisor;
+    uint64_t reciprocal;  // 2^64 / divisor, rounded up
+    // The attributes' steps per pixel in 24.40 fixed point, rounded down.
     int64_t fixedStep[5];
     int32_t red, green, blue;  // flat colour
     // The box overlaps neither the texture page nor the CLUT, so texels can be
@@ -327,21 +352,29 @@ constexpr bool WrappedOverlap(int32_t start, int32_t length, int32_t low, int32_
     return fromStart < length || toStart <= high - low;
 }
 
-// Attributes are stepped in 24.40 fixed point: from the exact value at the
-// left edge of the clipped box on the top row, down the rows and along each
-// span, with every step rounded down. The exact value at a pixel is N / d with
-// N an integer and d = divisor < 2^21, so it is either an integer or at least
-// 2^-21 below the next one. The roundings lose less than 2^-40 per step, under
-// 2^-28.5 over 511 rows, 1023 columns to the span and 1023 along it; a bias of
-// 2^-27 on the start covers that loss and stays far below 2^-21, so the
-// integer part is always floor(N / d), the rounded attribute.
+// Attributes are stepped in 24.40 fixed point along each span, from the exact
+// value at its first pixel, with every step rounded down. The exact value at a
+// pixel is N / d with N an integer and d = divisor < 2^21, so it is either an
+// integer or at least 2^-21 below the next one. The roundings lose less than
+// 2^-40 per step, under 2^-30 over a span of 1024; a bias of 2^-27 on the start
+// covers that loss and stays far below 2^-21, so the integer part is always
+// floor(N / d), the rounded attribute.
+// Every span starts at a drawn pixel, where each attribute lies between its
+// vertex values, so the fixed-point values stay in range: extrapolating to the
+// clipped box's corner instead reaches about 2^24 for a sliver triangle of area
+// weight 1 and overflows the 24.40 format. (The lanes step on past a span's end
+// with wrapping vector adds; those values are never used.)
 inline constexpr int kFraction = 40;
 inline constexpr int64_t kFixedBias = int64_t(1) << (kFraction - 27);
 inline constexpr int64_t kFixedOne = int64_t(1) << kFraction;
 
 // floor(numerator * 2^40 / divisor) for any numerator of magnitude below 2^22 * divisor.
 inline int64_t FixedQuotient(uint64_t reciprocal, int64_t divisor, int64_t numerator) {
-    const int64_t q = FloorDiv(numerator, divisor);
+    // With reciprocal = 2^64 / divisor rounded up (an excess under divisor < 2^21),
+    // the high product is the exact quotient for 0 <= numerator < 2^43.
+    const int64_t q = (numerator >= 0 && numerator < (int64_t(1) << 43))
+                          ? int64_t((Uint128(reciprocal) * uint64_t(numerator)) >> 64)
+                          : FloorDiv(numerator, divisor);
     const uint64_t r = uint64_t(numerator - q * divisor);  // 0 <= r < divisor < 2^21
     const uint64_t fraction = uint64_t((Uint128(r) * reciprocal) >> (64 - kFraction));
     return q * kFixedOne + int64_t(fraction);
@@ -355,9 +388,7 @@ void TriangleKernel(TriangleSetup& t) {
     const int64_t fu = t.fixedStep[3], fv = t.fixedStep[4];
     const int32_t red = t.red, green = t.green, blue = t.blue;
 #if defined(__SSE2__)
-    constexpr bool Chunked = Textured && Gouraud && !Raw && Plain && Blend <= 0;
-    [[maybe_unused]] alignas(16) uint16_t texels[8] = {};
-    [[maybe_unused]] alignas(16) int16_t reds[8] = {}, greens[8] = {}, blues[8] = {};
+    constexpr bool Chunked = Textured && Plain;
 #endif
     for (int32_t y = t.top; y <= t.bottom; ++y) {
         int64_t lo = t.left, hi = t.right;
@@ -373,12 +404,12 @@ void TriangleKernel(TriangleSetup& t) {
         }
         if (inside && lo <= hi) {
             const int32_t xs = int32_t(lo), xe = int32_t(hi);
-            const int64_t k = xs - t.left;
+            auto start = [&](int c) {
+                return FixedQuotient(t.reciprocal, t.divisor, t.numerator[c] + xs * t.numeratorStep[c]) + kFixedBias;
+            };
             int64_t ar = 0, ag = 0, ab = 0, au = 0, av = 0;
-            if constexpr (Gouraud) {
-                ar = t.accLeft[0] + k * fr, ag = t.accLeft[1] + k * fg, ab = t.accLeft[2] + k * fb;
-            }
-            if constexpr (Textured) au = t.accLeft[3] + k * fu, av = t.accLeft[4] + k * fv;
+            if constexpr (Gouraud) ar = start(0), ag = start(1), ab = start(2);
+            if constexpr (Textured) au = start(3), av = start(4);
             uint16_t* destination = pixel.vram + (uint32_t(y) << 10) + xs;
             uint16_t* const end = destination + (xe - xs) + 1;
             // The clamp indices (kClampOffset + dither offset) of the next four
@@ -406,48 +437,37 @@ void TriangleKernel(TriangleSetup& t) {
                 __m128i ditherLanes = _mm_setzero_si128();
                 if constexpr (Dither) ditherLanes = load(kDitherLanes.lanes[y & 3][xs & 3]);
                 const __m128i laneIndex = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+                const __m128i flatRed = _mm_set1_epi16(int16_t(red)), flatGreen = _mm_set1_epi16(int16_t(green));
+                const __m128i flatBlue = _mm_set1_epi16(int16_t(blue));
                 const uint16_t* const vramEnd = pixel.vram + (size_t(kVramHeight) << 10);
+                // The colour and texel of the next pixel into lane I, then one step on.
+                auto gather = [&]<int I>(std::integral_constant<int, I>, __m128i& tv, __m128i& rv, __m128i& gv,
+                                         __m128i& bv) {
+                    if constexpr (Gouraud) {
+                        const __m128i rg = _mm_srli_epi64(accRG, kFraction);
+                        const __m128i hb = _mm_srli_epi64(accB, kFraction);
+                        rv = _mm_insert_epi16(rv, _mm_cvtsi128_si32(rg), I);
+                        gv = _mm_insert_epi16(gv, _mm_extract_epi16(rg, 4), I);
+                        bv = _mm_insert_epi16(bv, _mm_cvtsi128_si32(hb), I);
+                        accRG = _mm_add_epi64(accRG, stepRG), accB = _mm_add_epi64(accB, stepB);
+                    }
+                    const __m128i uv = _mm_srli_epi64(accUV, kFraction);
+                    const uint32_t u = uint32_t(int32_t(int16_t(_mm_cvtsi128_si32(uv))));
+                    const uint32_t v = uint32_t(int32_t(int16_t(_mm_extract_epi16(uv, 4))));
+                    tv = _mm_insert_epi16(tv, int(Fetch<Depth, Plain>(pixel, u, v)), I);
+                    accUV = _mm_add_epi64(accUV, stepUV);
+                };
                 while (destination != end) {
                     const int count = int(std::min<ptrdiff_t>(end - destination, 8));
-                    if (count == 8 || vramEnd - destination >= 8) {
-                        // Chunks gather straight into the lanes; lanes past the span
-                        // get texel 0 and write their pixel back unchanged.
-                        __m128i tv = _mm_setzero_si128(), rv = tv, gv = tv, bv = tv;
-                        [&]<int... I>(std::integer_sequence<int, I...>) {
-                            ([&] {
-                                const __m128i rg = _mm_srli_epi64(accRG, kFraction);
-                                const __m128i hb = _mm_srli_epi64(accB, kFraction);
-                                const __m128i uv = _mm_srli_epi64(accUV, kFraction);
-                                rv = _mm_insert_epi16(rv, _mm_cvtsi128_si32(rg), I);
-                                gv = _mm_insert_epi16(gv, _mm_extract_epi16(rg, 4), I);
-                                bv = _mm_insert_epi16(bv, _mm_cvtsi128_si32(hb), I);
-                                const uint32_t u = uint32_t(int32_t(int16_t(_mm_cvtsi128_si32(uv))));
-                                const uint32_t v = uint32_t(int32_t(int16_t(_mm_extract_epi16(uv, 4))));
-                                tv = _mm_insert_epi16(tv, int(Fetch<Depth, Plain>(pixel, u, v)), I);
-                                accRG = _mm_add_epi64(accRG, stepRG), accB = _mm_add_epi64(accB, stepB);
-                                accUV = _mm_add_epi64(accUV, stepUV);
-                            }(), ...);
-                        }(std::make_integer_sequence<int, 8>{});
-                        tv = _mm_and_si128(tv, _mm_cmplt_epi16(laneIndex, _mm_set1_epi16(int16_t(count))));
-                        ShadeChunk<(Blend < 0 ? -1 : Blend), Dither>(pixel, destination, count, true, tv, rv, gv, bv,
-                                                                      ditherLanes);
-                        destination += count;
-                        continue;
-                    }
-                    for (int i = 0; i < count; ++i) {
-                        const __m128i rg = _mm_srli_epi64(accRG, kFraction), hb = _mm_srli_epi64(accB, kFraction);
-                        const __m128i uv = _mm_srli_epi64(accUV, kFraction);
-                        reds[i] = int16_t(_mm_cvtsi128_si32(rg)), greens[i] = int16_t(_mm_extract_epi16(rg, 4));
-                        blues[i] = int16_t(_mm_cvtsi128_si32(hb));
-                        const uint32_t u = uint32_t(int32_t(int16_t(_mm_cvtsi128_si32(uv))));
-                        const uint32_t v = uint32_t(int32_t(int16_t(_mm_extract_epi16(uv, 4))));
-                        texels[i] = uint16_t(Fetch<Depth, Plain>(pixel, u, v));
-                        accRG = _mm_add_epi64(accRG, stepRG), accB = _mm_add_epi64(accB, stepB);
-                        accUV = _mm_add_epi64(accUV, stepUV);
-                    }
-                    for (int i = count; i < 8; ++i) texels[i] = 0;
-                    ShadeChunk<(Blend < 0 ? -1 : Blend), Dither>(pixel, destination, count, false, load(texels), load(reds),
-                                                                  load(greens), load(blues), ditherLanes);
+                    // Lanes past the span get texel 0 and write their pixel back
+                    // unchanged; near the end of VRAM only the span is touched.
+                    const bool direct = count == 8 || vramEnd - destination >= 8;
+                    __m128i tv = _mm_setzero_si128(), rv = flatRed, gv = flatGreen, bv = flatBlue;
+                    [&]<int... I>(std::integer_sequence<int, I...>) {
+                        (gather(std::integral_constant<int, I>{}, tv, rv, gv, bv), ...);
+                    }(std::make_integer_sequence<int, 8>{});
+                    tv = _mm_and_si128(tv, _mm_cmplt_epi16(laneIndex, _mm_set1_epi16(int16_t(count))));
+                    ShadeChunk<Raw, Blend, Dither>(pixel, destination, count, direct, tv, rv, gv, bv, ditherLanes);
                     destination += count;
                 }
             }
@@ -485,7 +505,7 @@ void TriangleKernel(TriangleSetup& t) {
                 if constexpr (Dither) dither = std::rotr(dither, 8);
             }
         }
-        for (int c = 0; c < 5; ++c) t.accLeft[c] += t.fixedRowStep[c];
+        for (int c = 0; c < 5; ++c) t.numerator[c] += t.numeratorRowStep[c];
     }
 }
 
@@ -619,19 +639,21 @@ void SoftwareGpu::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, c
     const int32_t base[5] = {v0.red, v0.green, v0.blue, v0.u, v0.v};
     const int32_t atP[5] = {p.red, p.green, p.blue, p.u, p.v};
     const int32_t atQ[5] = {q.red, q.green, q.blue, q.u, q.v};
+    t.divisor = divisor;
+    t.reciprocal = reciprocal;
     for (int c = 0; c < 5; ++c) {
         if ((c < 3 && !attributes.gouraud) || (c >= 3 && !attributes.textured)) {
-            t.accLeft[c] = t.fixedRowStep[c] = t.fixedStep[c] = 0;
+            t.numerator[c] = t.numeratorRowStep[c] = t.numeratorStep[c] = t.fixedStep[c] = 0;
             continue;
         }
+        // Every vertex lies within 1024 pixels of the draw area, so the numerators
+        // stay below 2^36 and a step per pixel below 2^21 (times 2^40: below 2^61).
         const int64_t dp = atP[c] - base[c], dq = atQ[c] - base[c];
         // Numerator on the top row at x = 0, and its steps per row and per pixel.
-        const int64_t numerator = scale * (absArea * base[c] + (absArea >> 1) + dp * rowValue[1] + dq * rowValue[2]);
-        const int64_t perRow = scale * (dp * by[1] + dq * by[2]);
-        const int64_t perPixel = scale * (dp * ax[1] + dq * ax[2]);
-        t.accLeft[c] = FixedQuotient(reciprocal, divisor, numerator + t.left * perPixel) + kFixedBias;
-        t.fixedRowStep[c] = FloorDiv(perRow * kFixedOne, divisor);
-        t.fixedStep[c] = FloorDiv(perPixel * kFixedOne, divisor);
+        t.numerator[c] = scale * (absArea * base[c] + (absArea >> 1) + dp * rowValue[1] + dq * rowValue[2]);
+        t.numeratorRowStep[c] = scale * (dp * by[1] + dq * by[2]);
+        t.numeratorStep[c] = scale * (dp * ax[1] + dq * ax[2]);
+        t.fixedStep[c] = FloorDiv(t.numeratorStep[c] * kFixedOne, divisor);
     }
     t.red = v0.red, t.green = v0.green, t.blue = v0.blue;
     t.pixel = MakePixelContext(vram_.get(), draw, attributes.clut);

@@ -1,5 +1,6 @@
 #include "render/gte/Geometry.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -213,41 +214,61 @@ void ReadTransformedShort(ShortVector& out) {
 
 // ---- Transforms ---------------------------------------------------------------
 
-void TransformVertex() {
-    const int64_t vx = R.vertex[0], vy = R.vertex[1], vz = R.vertex[2];
+namespace {
+
+// floor(numerator / depth) for numerator < 2^33 and 1 <= depth <= 65535 without a
+// divide: with m = floor(2^50 / depth) + 1 (an excess e = depth * m - 2^50 of at most
+// depth), numerator * m / 2^50 exceeds the exact quotient by numerator * e / (depth
+// * 2^50) < 2^49 / (depth * 2^50), less than the 1 / depth that separates an inexact
+// quotient from the next integer.
+struct DepthReciprocals {
+    uint64_t m[65536];
+    DepthReciprocals() {
+        m[0] = 0;
+        for (uint64_t d = 1; d < 65536; ++d) m[d] = (uint64_t{1} << 50) / d + 1;
+    }
+};
+const DepthReciprocals g_DepthReciprocals;
+
+inline uint32_t DivideByDepth(uint64_t numerator, uint32_t depth) {
+    __extension__ typedef unsigned __int128 Uint128;
+    return static_cast<uint32_t>((Uint128(numerator) * g_DepthReciprocals.m[depth]) >> 50);
+}
+
+// Rotation and translation of (vx, vy, vz) into the transformed and saturated
+// registers; returns the saturation flag if any component was limited.
+[[gnu::always_inline]] inline uint32_t Transform(int64_t vx, int64_t vy, int64_t vz) {
+    uint32_t flags = 0;
     for (int i = 0; i < 3; ++i) {
         const int32_t result = Low32(R.translation[i] + (RowDot(&R.rotation[i * 3], vx, vy, vz) >> 12));
         R.transformed[i] = result;
         const int32_t limited = Limit<int32_t>(result, -32768, 32767);
-        if (limited != result) R.flags |= kGeometryFlagSaturated;
+        if (limited != result) flags = kGeometryFlagSaturated;
         R.saturated[i] = static_cast<int16_t>(limited);
     }
+    return flags;
 }
 
-void TransformVertexNoProjection() {
-    R.flags = 0;
-    TransformVertex();
-}
-
-void TransformPerspective() {
-    R.flags = 0;
-    TransformVertex();
+// The whole perspective transform of one vertex; the flag register is replaced.
+[[gnu::always_inline]] inline void Project(int64_t vx, int64_t vy, int64_t vz) {
+    uint32_t flags = Transform(vx, vy, vz);
 
     const int32_t z = R.transformed[2];
     const int32_t depth = Limit<int32_t>(z, 0, 65535);
-    if (depth != z) R.flags |= kGeometryFlagDepthClamped;
+    if (depth != z) flags |= kGeometryFlagDepthClamped;
     R.screenZ[0] = R.screenZ[1];
     R.screenZ[1] = R.screenZ[2];
     R.screenZ[2] = R.screenZ[3];
     R.screenZ[3] = static_cast<uint16_t>(depth);
 
+    const uint32_t distance = R.projectionDistance;
     uint32_t q;
-    if (z <= 0 || 2 * depth <= int32_t{R.projectionDistance}) {
-        R.flags |= kGeometryFlagDivideOverflow;
+    if (z <= 0 || 2 * depth <= int32_t(distance)) {
+        flags |= kGeometryFlagDivideOverflow;
         q = 0x1FFFF;
     } else {
-        const uint64_t ratio = uint64_t{R.projectionDistance} * 131072u / static_cast<uint32_t>(depth);
-        q = static_cast<uint32_t>(Limit<uint64_t>((ratio + 1) >> 1, 0, 0x1FFFF));
+        const uint32_t ratio = DivideByDepth(uint64_t{distance} << 17, static_cast<uint32_t>(depth));
+        q = std::min<uint32_t>((ratio + 1) >> 1, 0x1FFFF);
     }
 
     const int64_t sx = (int64_t{q} * R.saturated[0] + R.screenOffsetX) >> 16;
@@ -261,11 +282,24 @@ void TransformPerspective() {
 
     R.accumulator = Low32(int64_t{q} * R.depthCueFactor + R.depthCueOffset);
     R.depthCue = static_cast<int16_t>(Limit<int32_t>(R.accumulator >> 12, 0, 4096));
+    R.flags = flags;
 }
 
+}  // namespace
+
+void TransformVertex() { R.flags |= Transform(R.vertex[0], R.vertex[1], R.vertex[2]); }
+
+void TransformVertexNoProjection() {
+    R.flags = 0;
+    TransformVertex();
+}
+
+void TransformPerspective() { Project(R.vertex[0], R.vertex[1], R.vertex[2]); }
+
 int32_t TransformPerspectiveFull(const ShortVector& in, uint32_t& screenXY, int32_t& depthCue, uint32_t& flags) {
-    LoadVertex(in);
-    TransformPerspective();
+    const int16_t x = in.x, y = in.y, z = in.z;
+    R.vertex[0] = x, R.vertex[1] = y, R.vertex[2] = z;
+    Project(x, y, z);
     screenXY = PackXY(R.screenX[2], R.screenY[2]);
     depthCue = R.depthCue;
     flags = R.flags;
@@ -288,7 +322,7 @@ int32_t TransformQuad(const ShortVector& v0, const ShortVector& v1, const ShortV
     uint32_t* out[4] = {&xy0, &xy1, &xy2, &xy3};
     for (int k = 0; k < 4; ++k) {
         LoadVertex(*in[k]);
-        TransformPerspective();
+        Project(in[k]->x, in[k]->y, in[k]->z);
         *out[k] = PackXY(R.screenX[2], R.screenY[2]);
         all |= R.flags;
     }

@@ -122,4 +122,19 @@ TEST(ChdReader, RefusesBadMapEntriesAndTracks) {
 TEST(ChdReader, CrcOfTheMapAndHunks) {
     const std::string check = "123456789";
     EXPECT_EQ(ChdCrc16(std::span(reinterpret_cast<const uint8_t*>(check.data()), check.size())), 0x29B1);
+    // Every length around the 16-byte blocks and a whole hunk, against the bit-serial CRC.
+    auto bitwise = [](std::span<const uint8_t> bytes) {
+        uint32_t crc = 0xFFFF;
+        for (uint8_t byte : bytes) {
+            crc ^= uint32_t{byte} << 8;
+            for (int bit = 0; bit < 8; ++bit) crc = ((crc << 1) ^ ((crc & 0x8000) ? 0x1021u : 0u)) & 0xFFFF;
+        }
+        return static_cast<uint16_t>(crc);
+    };
+    std::vector<uint8_t> bytes(8 * 2448);
+    uint32_t seed = 12345;
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    for (size_t length = 0; length <= 49; ++length)
+        EXPECT_EQ(ChdCrc16(std::span(bytes).first(length)), bitwise(std::span(bytes).first(length))) << length;
+    EXPECT_EQ(ChdCrc16(std::span(bytes).subspan(3)), bitwise(std::span(bytes).subspan(3)));
 }

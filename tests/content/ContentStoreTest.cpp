@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include <sys/stat.h>
+
 using namespace OV::Content;
 using OV::Core::LogLevel;
 using OV::Core::LogRecord;
@@ -77,7 +79,7 @@ TEST_F(ContentStoreTest, LoadsRowsAndLogsTheSummary) {
     EXPECT_EQ(store->Entries()[3].path, "MOV/TITLE.STR");
     EXPECT_EQ(store->Entries()[3].form, "mkv");
     EXPECT_EQ(store->Entries()[4].path, "");
-    EXPECT_EQ(store->Entries()[0].SectorCount(), 1u);
+    EXPECT_EQ(store->Entries()[0].SectorCount(), 0u);
     EXPECT_EQ(store->Entries()[3].SectorCount(), 2u);
     EXPECT_EQ(store->Entries()[4].SectorCount(), 2097152u);
     ASSERT_FALSE(log.records.empty());
@@ -104,6 +106,15 @@ TEST_F(ContentStoreTest, BadRowsFailAndKeepTheInstalledStore) {
     EXPECT_EQ(LoadContentStore(dir_.Path()).ErrorText(),
               "no extracted data at " + (dir_ / "files.tsv").string() + " (run OV.Extract extract <disc> <dir>)");
     EXPECT_EQ(InstalledContentStore(), kept);
+
+    // A files.tsv that is not a regular file is refused, not read as an empty store.
+    std::filesystem::create_directory(dir_ / "files.tsv");
+    EXPECT_EQ(LoadContentStore(dir_.Path()).ErrorText(), "cannot read " + (dir_ / "files.tsv").string() + ": it is a folder");
+    std::filesystem::remove(dir_ / "files.tsv");
+    ASSERT_EQ(::mkfifo((dir_ / "files.tsv").c_str(), 0600), 0);
+    EXPECT_EQ(LoadContentStore(dir_.Path()).ErrorText(),
+              "cannot read " + (dir_ / "files.tsv").string() + ": it is not a regular file");
+    EXPECT_EQ(InstalledContentStore(), kept);
 }
 
 TEST_F(ContentStoreTest, LookupsAndFilePaths) {
@@ -127,16 +138,31 @@ TEST_F(ContentStoreTest, LookupsAndFilePaths) {
 }
 
 TEST_F(ContentStoreTest, ReadsFiles) {
-    ASSERT_TRUE(Load(std::string(kHeader) + "1\t6\traw\tA/FILE.BIN\n2\t0\traw\tEMPTY\n3\t9\traw\tSHORT\n4\t1\traw\tMISSING\n"));
+    ASSERT_TRUE(Load(std::string(kHeader) +
+                     "1\t6\traw\tA/FILE.BIN\n2\t0\traw\tEMPTY\n3\t9\traw\tSHORT\n4\t1\traw\tMISSING\n" +
+                     "5\t4294967295\traw\tHUGE\n6\t1\traw\tFOLDER\n7\t1\traw\tFIFO\n"));
     AddFile("A/FILE.BIN", "abcdef");
     AddFile("EMPTY", "");
     AddFile("SHORT", "abc");
+    AddFile("HUGE", "abc");
+    std::filesystem::create_directories(dir_ / "disc" / "FOLDER");
+    ASSERT_EQ(::mkfifo((dir_ / "disc" / "FIFO").c_str(), 0600), 0);
     const ContentStore& store = *InstalledContentStore();
     auto bytes = store.ReadFile(*store.FindByPath("A/FILE.BIN"));
     ASSERT_TRUE(bytes);
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "abcdef");
     EXPECT_TRUE(store.ReadFile(*store.FindByPath("EMPTY"))->empty());
-    EXPECT_EQ(store.ReadFile(*store.FindByPath("SHORT")).ErrorText(), "cannot read " + (dir_ / "disc" / "SHORT").string());
+    // The size is checked against the file before a buffer of the listed size is made.
+    EXPECT_EQ(store.ReadFile(*store.FindByPath("SHORT")).ErrorText(),
+              "cannot read " + (dir_ / "disc" / "SHORT").string() + ": it holds 3 bytes, files.tsv lists 9");
+    EXPECT_EQ(store.ReadFile(*store.FindByPath("HUGE")).ErrorText(),
+              "cannot read " + (dir_ / "disc" / "HUGE").string() + ": it holds 3 bytes, files.tsv lists 4294967295");
+    EXPECT_EQ(store.ReadFile(*store.FindByPath("FOLDER")).ErrorText(),
+              "cannot read " + (dir_ / "disc" / "FOLDER").string() + ": it is a folder");
+    EXPECT_EQ(store.ReadFile(*store.FindByPath("FIFO")).ErrorText(),
+              "cannot read " + (dir_ / "disc" / "FIFO").string() + ": it is not a regular file");
+    std::vector<uint8_t> one(1);
+    EXPECT_FALSE(store.ReadBytes(*store.FindByPath("FIFO"), 0, one));
     EXPECT_EQ(store.ReadFile(*store.FindByPath("MISSING")).ErrorText(), "cannot read " + (dir_ / "disc" / "MISSING").string());
     std::vector<uint8_t> two(2);
     EXPECT_TRUE(store.ReadBytes(*store.FindByPath("A/FILE.BIN"), 4, two));
@@ -204,7 +230,7 @@ TEST_F(ContentStoreTest, SectorReadsSpanFilesAndFillTails) {
         {11, 100, 1, first.substr(2048, 100)},
         {14, 2048, 1, next.substr(4096) + zeros.substr(0, 2048 - 904)},
         {12, 6144, 1, next + zeros.substr(0, 1144)},
-        {16, 2048, 1, zeros.substr(0, 2048)},
+        {16, 2048, 0, zeros.substr(0, 2048)},  // only an empty file starts there
         {15, 4096, 0, zeros.substr(0, 4096)},
         {14, 4096, 0, next.substr(4096) + zeros.substr(0, 2048 - 904 + 2048)},
         {9, 10, 0, zeros.substr(0, 10)},
@@ -219,6 +245,34 @@ TEST_F(ContentStoreTest, SectorReadsSpanFilesAndFillTails) {
     char untouched = 'x';
     EXPECT_EQ(ReadDiscSectors(999, 0, &untouched), 1);
     EXPECT_EQ(untouched, 'x');
+}
+
+// The ISO tool gives an empty file the first sector of the file after it, so a sector
+// may start several entries; the one with data must answer, in whatever row order.
+TEST_F(ContentStoreTest, EmptyFilesNeverHideTheSectorsOfTheFileAfterThem) {
+    const std::string rows[] = {"20\t0\traw\tA/0.DAT\n", "20\t3000\traw\tA/1.DAT\n", "22\t0\traw\tA/2.DAT\n",
+                                "22\t0\traw\tB/0.DAT\n", "22\t10\traw\tB/1.DAT\n",   "23\t0\traw\tB/2.DAT\n"};
+    const std::string a = Fill(3000, 'a');
+    const std::string b = Fill(10, 'b');
+    AddFile("A/1.DAT", a);
+    AddFile("B/1.DAT", b);
+    for (const char* name : {"A/0.DAT", "A/2.DAT", "B/0.DAT", "B/2.DAT"}) AddFile(name, "");
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {1, 0, 4, 2, 5, 3}};
+    for (const std::vector<int>& order : orders) {
+        std::string manifest = kHeader;
+        for (int i : order) manifest += rows[i];
+        SCOPED_TRACE(manifest);
+        ASSERT_TRUE(Load(manifest));
+        const ContentStore& store = *InstalledContentStore();
+        EXPECT_EQ(store.FindBySector(20)->path, "A/1.DAT");
+        EXPECT_EQ(store.FindBySector(21)->path, "A/1.DAT");
+        EXPECT_EQ(store.FindBySector(22)->path, "B/1.DAT");
+        EXPECT_EQ(store.FindBySector(23), nullptr);
+        std::string out(3 * 2048, '\x55');
+        EXPECT_EQ(ReadDiscSectors(20, static_cast<uint32_t>(out.size()), out.data()), 1);
+        EXPECT_EQ(out, a + std::string(4096 - 3000, '\0') + b + std::string(2048 - 10, '\0'));
+        EXPECT_EQ(ReadDiscSectors(23, 2048, out.data()), 0);
+    }
 }
 
 TEST_F(ContentStoreTest, SectorReadLogging) {

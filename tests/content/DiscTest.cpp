@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 #include <thread>
@@ -154,7 +156,19 @@ TEST(Disc, CueSheets) {
     TempDir dir;
     WriteFile(dir / "d.bin", WrapIsoSectors(StandardTree().Iso(), false));
     const std::pair<std::string, std::string> cases[] = {
-        {"FILE d.bin BINARY\nTRACK 01 MODE2/2352\n", "cue sheet has no FILE entry"},
+        // Read by directive: a word inside another directive is not that directive.
+        {"REM written by \"CUE FILE maker\" 1.0\nFILE \"d.bin\" BINARY\n  TRACK 01 MODE2/2352\n  INDEX 01 00:00:00\n", ""},
+        {"TITLE \"TRACK ONE\"\nFILE \"d.bin\" BINARY\n  TRACK 01 MODE2/2352\n  INDEX 01 00:00:00\n", ""},
+        {"FILE \"d.bin\" BINARY\n  TRACK 01 MODE2/2352 \n  INDEX 01 00:00:00\n", ""},
+        {"FILE d.bin BINARY\n\tTRACK 01 MODE2/2352\n", ""},
+        {"\xEF\xBB\xBF" "FILE \"d.bin\"BINARY\nTRACK 1 MODE2/2352\nFLAGS DCP\nINDEX 00 00:00:00\nINDEX 1 00:00:00\n", ""},
+        {"REM FILE \"other.bin\" BINARY\nTRACK 01 MODE2/2352\n", "cue sheet has no FILE entry"},
+        {"FILE \"d.bin BINARY\nTRACK 01 MODE2/2352\n", (dir / "x.cue").string() + ": the FILE name has no closing quote"},
+        {"FILE \"\" BINARY\nTRACK 01 MODE2/2352\n", (dir / "x.cue").string() + ": FILE has no file name"},
+        {"FILE \"d.bin\" BINARY\nTRACK 01 MODE2/2352\nFILE \"d.bin\" BINARY\n",
+         (dir / "x.cue").string() + " names more than one file; one is supported"},
+        {std::string("FILE \"d.bin\0x\" BINARY\nTRACK 01 MODE2/2352\n", 42),
+         (dir / "x.cue").string() + ": a NUL byte in the cue sheet (save it as UTF-8 text)"},
         {"FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n", "unsupported cue track mode 'AUDIO'"},
         {"FILE \"d.bin\" BINARY\n", "unsupported cue track mode ''"},
         {"file \"d.bin\" binary\r\n  track 01 mode2/2352\r\n    index 01 00:00:00\r\n", ""},
@@ -171,13 +185,19 @@ TEST(Disc, CueSheets) {
         SCOPED_TRACE(sheet);
         auto disc = OpenBytes(dir, "x.cue", sheet);
         if (error.empty()) {
-            ASSERT_TRUE(disc) << disc.ErrorText();
-            EXPECT_EQ((*disc)->Entries().size(), 7u);
+            EXPECT_TRUE(disc) << disc.ErrorText();
+            if (disc) EXPECT_EQ((*disc)->Entries().size(), 7u);
         } else {
             EXPECT_EQ(disc.ErrorText(), error);
         }
     }
     EXPECT_EQ(Disc::Open(dir / "nothing.cue").ErrorText(), "disc path not found: " + (dir / "nothing.cue").string());
+    // Neither a FIFO (which would block the read) nor an oversized file is read as a sheet.
+    ASSERT_EQ(::mkfifo((dir / "fifo.cue").c_str(), 0600), 0);
+    EXPECT_EQ(Disc::Open(dir / "fifo.cue").ErrorText(),
+              "cannot open cue sheet " + (dir / "fifo.cue").string() + ": it is not a regular file");
+    EXPECT_EQ(OpenBytes(dir, "big.cue", std::string((1u << 20) + 1, ' ')).ErrorText(),
+              "cue sheet " + (dir / "big.cue").string() + " is larger than 1 MiB");
 }
 
 TEST(Disc, TruncatedBinFailsToReadFiles) {

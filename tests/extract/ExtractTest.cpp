@@ -479,6 +479,25 @@ TEST(Extract, DamagedInputsAreRefused) {
     }
 }
 
+// An .iso keeps only the 2,048 user bytes of each sector: an XA track's raw sectors
+// cannot come from it, and the extraction stops without a manifest.
+TEST(Extract, RawSectorsAreNotReadFromAnIso) {
+    LogCapture log;
+    TempDir dir;
+    FakeFfmpeg ffmpeg(dir / "tools");
+    const std::string raw =
+        BuildRawDisc("ISO", {{"A.TXT", "a", {}}, {"XA/V.XA", "", XaTrackSectors(0x00, kMonoPeriod, 2, 3)}});
+    std::string iso;
+    for (size_t at = 0; at < raw.size(); at += kRawDiscSectorBytes) iso += raw.substr(at + 24, kIsoSectorBytes);
+    WriteFile(dir / "disc.iso", iso);
+    auto disc = OpenDisc(dir / "disc.iso");
+    ASSERT_TRUE(disc);
+    ASSERT_TRUE(disc->FindEntry("XA/V.XA") && disc->FindEntry("XA/V.XA")->stream);
+    EXPECT_EQ(RunExtract(*disc, dir / "out", ffmpeg.Program()), 1);
+    EXPECT_TRUE(log.Has(LogLevel::Error, "XA/V.XA: raw sectors need an image of 2352-byte sectors")) << log.All();
+    EXPECT_FALSE(fs::exists(dir / "out/files.tsv"));
+}
+
 TEST(AudioCommand, BanksPlaceholdersAndRequestedIds) {
     LogCapture log;
     GameDisc game;

@@ -1,8 +1,13 @@
 #include "launcher/CueCheck.h"
 
+#include "content/CueSheet.h"
+#include "content/Disc.h"
+#include "support/SyntheticDisc.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace OV::Launcher;
 namespace fs = std::filesystem;
@@ -68,6 +73,11 @@ TEST_F(CueCheck, GrammarTable) {
         Result r = Check(c.text);
         EXPECT_EQ(r.ok, c.ok) << c.text;
         EXPECT_EQ(r.text, c.expected) << c.text;
+        // What this check accepts, the disc layer reads as the same BIN.
+        if (!r.ok) continue;
+        auto layout = OV::Content::ReadCueSheet(dir / "disc.cue");
+        EXPECT_TRUE(layout) << c.text << layout.ErrorText();
+        if (layout) EXPECT_EQ(layout->binPath.lexically_normal().string(), r.text) << c.text;
     }
 }
 
@@ -103,11 +113,36 @@ TEST_F(CueCheck, MissingBinIsResolved) {
         << two.text;
 }
 
+// Sheets that name their directives only as words of other lines, or that write the
+// name or mode loosely: this check and the disc layer read them alike.
+TEST_F(CueCheck, SheetsReadAlikeByTheDiscLayer) {
+    OV::Test::WriteFile(dir / "game disc.bin", OV::Test::BuildRawDisc("OVCUE", {{"DATA.BIN", "data", {}}}));
+    const std::string tail = "  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
+    const std::string sheets[] = {
+        "REM written by \"CUE FILE maker\" 1.0\nFILE \"game disc.bin\" BINARY\n" + tail,
+        "TITLE \"TRACK ONE\"\nFILE \"game disc.bin\" BINARY\n" + tail,
+        "FILE \"game disc.bin\" BINARY\n  TRACK 01 MODE2/2352 \n    INDEX 01 00:00:00\n",
+        "FILE disc.bin BINARY\n" + tail,
+    };
+    OV::Test::WriteFile(dir / "disc.bin", OV::Test::ReadFile(dir / "game disc.bin"));
+    for (const std::string& sheet : sheets) {
+        SCOPED_TRACE(sheet);
+        Result checked = Check(sheet);
+        EXPECT_TRUE(checked.ok) << checked.text;
+        auto disc = OV::Content::Disc::Open(dir / "disc.cue");
+        EXPECT_TRUE(disc) << disc.ErrorText();
+        if (disc) EXPECT_TRUE((*disc)->FindEntry("DATA.BIN"));
+    }
+}
+
 TEST_F(CueCheck, RequireReadableFile) {
     EXPECT_TRUE(RequireReadableFile(dir / "game disc.bin"));
     EXPECT_EQ(RequireReadableFile(dir.Path()).ErrorText(), "Missing or unreadable file: " + dir.Path().string());
     fs::create_symlink(dir / "game disc.bin", dir / "link.bin");
     EXPECT_FALSE(RequireReadableFile(dir / "link.bin"));
+    // A FIFO passes the status test; the descriptor check refuses it rather than wait for a writer.
+    ASSERT_EQ(::mkfifo((dir / "fifo.cue").c_str(), 0600), 0);
+    EXPECT_EQ(ValidateCueDescriptor(dir / "fifo.cue").ErrorText(), "Cannot read the CUE file.");
 }
 
 }  // namespace

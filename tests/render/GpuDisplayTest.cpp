@@ -154,3 +154,30 @@ TEST(GpuDisplay, TraceOfSemiTransparentLinesAndRectangles) {
               std::string::npos)
         << log.records[3].message;
 }
+
+// Whole rows of every 15-bit value, wrapping at the right edge of VRAM, against the
+// per-pixel rule; the image is reused across calls without a stale row.
+TEST(GpuDisplay, FifteenBitRowsFollowThePerPixelRule) {
+    auto gpu = std::make_unique<SoftwareGpu>();
+    for (size_t i = 0; i < kVramPixels; ++i) gpu->Vram()[i] = uint16_t(i * 40503u);
+    auto expand = [](uint32_t c) { return (c << 3) | (c >> 2); };
+    std::vector<uint32_t> image;
+    uint32_t width = 0, height = 0;
+    for (const GpuDisplayState& display : {GpuDisplayState{900, 3, 368, 240, 0, 240, false, false, true},
+                                           GpuDisplayState{5, 100, 1023, 200, 20, 240, false, false, true}}) {
+        gpu->display = display;
+        ASSERT_TRUE(gpu->ComposeDisplayImage(image, width, height));
+        ASSERT_EQ(image.size(), size_t(width) * height);
+        for (uint32_t row = 0; row < height; ++row) {
+            const int32_t i = int32_t(row) - display.firstLine;
+            for (uint32_t j = 0; j < width; ++j) {
+                uint32_t expected = 0xFF000000u;
+                if (i >= 0 && i < display.height) {
+                    const uint16_t p = gpu->VramAt(int32_t((uint32_t(display.x) + j) & 0x3FF), display.y + i);
+                    expected |= expand(p & 0x1F) | expand((p >> 5) & 0x1F) << 8 | expand((p >> 10) & 0x1F) << 16;
+                }
+                ASSERT_EQ(image[size_t(row) * width + j], expected) << row << "," << j;
+            }
+        }
+    }
+}

@@ -1,5 +1,6 @@
 // The fast rasterisers against the literal reference, and the rules that the
 // comparison alone would not pin down.
+#include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "tests/render/GpuReferenceRasterizer.h"
 
@@ -148,6 +149,43 @@ TEST(GpuRaster, FastRasterisersMatchReferenceOnRandomPrimitives) {
     EXPECT_GT(rectangles, 500);
 }
 
+// Textured triangles in the plain state (no mask check, no texture window) whose
+// box misses the texture page and CLUT: the eight-lane pixel stage, for every
+// depth, blend mode, flat, Gouraud and raw colour, dithered or not, spans of any
+// length (partial chunks too) and spans ending at the last VRAM pixel.
+TEST(GpuRaster, LanePixelStageMatchesReference) {
+    auto pair = std::make_unique<GpuPair>();
+    Random random(4242);
+    FillRandomVram(pair->fast, random);
+    std::memcpy(pair->reference.Vram(), pair->fast.Vram(), kVramPixels * 2);
+    for (int trial = 0; trial < 3000; ++trial) {
+        GpuDrawState state;
+        state.areaLeft = 0, state.areaTop = 0, state.areaRight = 1023, state.areaBottom = 511;
+        state.pageX = random.Between(0, 2) * 64;
+        state.pageY = random.Chance(50) ? 256 : 0;
+        state.semiMode = trial % 4;
+        state.textureDepth = random.Between(0, 2);
+        state.dither = random.Chance(50);
+        state.maskSet = random.Chance(25);
+        pair->fast.draw = pair->reference.draw = state;
+        PrimitiveAttributes a;
+        a.textured = true;
+        a.gouraud = (trial / 4) % 2 != 0;
+        a.rawTexture = (trial / 8) % 3 == 0;
+        a.semiTransparent = (trial / 24) % 4 != 0;
+        a.clut = MakeClutId(256 + random.Between(0, 15) * 16, random.Between(0, 511));
+        const int32_t spread = random.Chance(30) ? 100 : 24;
+        const bool atEnd = random.Chance(10);
+        const int32_t cx = atEnd ? 1018 : random.Between(900, 1023), cy = atEnd ? 508 : random.Between(0, 511);
+        const RasterVertex v0 = RandomVertex(random, cx, cy, spread), v1 = RandomVertex(random, cx, cy, spread),
+                           v2 = RandomVertex(random, cx, cy, spread);
+        pair->fast.DrawTriangle(v0, v1, v2, a);
+        Reference::DrawTriangle(pair->reference, v0, v1, v2, a);
+        std::string where;
+        ASSERT_TRUE(pair->Same(where)) << "trial " << trial << ": " << where << "; " << Describe(state, a);
+    }
+}
+
 // Sliver and near-degenerate triangles stress the span bounds and the rounding.
 TEST(GpuRaster, ThinAndTinyTrianglesMatchReference) {
     auto pair = std::make_unique<GpuPair>();
@@ -174,6 +212,39 @@ TEST(GpuRaster, ThinAndTinyTrianglesMatchReference) {
         std::string where;
         ASSERT_TRUE(pair->Same(where)) << "trial " << trial << ": " << where;
     }
+}
+
+// Slivers of area weight 1: their attributes change by up to 255 per pixel, so
+// any evaluation away from the drawn pixels (the clipped box's corner) leaves
+// the fixed-point range; the sanitizer build catches such an overflow.
+TEST(GpuRaster, SliverTrianglesOfAreaOneMatchReference) {
+    struct Case {
+        RasterVertex v0, v1, v2;
+    } cases[] = {
+        {{10, 300, 0, 255, 0, 0, 255}, {266, 45, 255, 0, 255, 255, 0}, {267, 44, 0, 0, 255, 0, 255}},
+        {{267, 44, 255, 255, 0, 255, 255}, {10, 300, 0, 0, 255, 0, 0}, {266, 45, 255, 0, 0, 255, 0}},
+        {{0, 0, 255, 0, 255, 0, 255}, {1023, 511, 0, 255, 0, 255, 0}, {1021, 510, 255, 255, 255, 0, 255}},
+        {{1000, 10, 0, 0, 0, 0, 0}, {1, 510, 255, 255, 255, 255, 255}, {3, 509, 0, 255, 0, 255, 0}},
+    };
+    for (bool textured : {false, true})
+        for (bool clipped : {false, true})
+            for (const Case& c : cases) {
+                auto pair = std::make_unique<GpuPair>();
+                Random random(3);
+                FillRandomVram(pair->fast, random);
+                std::memcpy(pair->reference.Vram(), pair->fast.Vram(), kVramPixels * 2);
+                GpuDrawState state;
+                state.areaLeft = clipped ? 100 : 0, state.areaTop = clipped ? 100 : 0;
+                state.areaRight = 1023, state.areaBottom = 511;
+                state.textureDepth = 2, state.dither = true;
+                pair->fast.draw = pair->reference.draw = state;
+                PrimitiveAttributes a;
+                a.gouraud = true, a.textured = textured;
+                pair->fast.DrawTriangle(c.v0, c.v1, c.v2, a);
+                Reference::DrawTriangle(pair->reference, c.v0, c.v1, c.v2, a);
+                std::string where;
+                EXPECT_TRUE(pair->Same(where)) << c.v0.x << "," << c.v0.y << " textured " << textured << ": " << where;
+            }
 }
 
 // Additive blending of red 1 turns VRAM into a count of writes per pixel.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 
 using namespace OV::Render;
@@ -160,6 +161,29 @@ TEST_F(GteRegistersTest, TransformPerspectiveCases) {
         EXPECT_EQ(c.screenY, G.screenY[2]);
         EXPECT_EQ(c.depth, G.screenZ[3]);
         EXPECT_EQ(c.flags, G.flags);
+    }
+}
+
+// The projection factor for every depth at a few distances, against the integer
+// rule q = min((floor(distance * 2^17 / depth) + 1) >> 1, 0x1FFFF), read through a
+// depth-cue factor of 1 (the accumulator then holds q).
+TEST_F(GteRegistersTest, ProjectionFactorForEveryDepth) {
+    for (const uint32_t distance : {1u, 2u, 3u, 512u, 1000u, 40961u, 65535u}) {
+        SCOPED_TRACE(distance);
+        InitGeometry();
+        SetProjectionDistance(static_cast<int32_t>(distance));
+        G.depthCueFactor = 1;
+        LoadVertex({0, 0, 0, 0});
+        for (int32_t depth = 1; depth <= 65535; ++depth) {
+            SetTranslationVector({0, 0, depth, 0});
+            TransformPerspective();
+            if (2 * depth <= static_cast<int32_t>(distance)) {
+                ASSERT_EQ(G.accumulator, 0x1FFFF) << depth;
+                continue;
+            }
+            const uint64_t ratio = uint64_t{distance} * 131072u / static_cast<uint64_t>(depth);
+            ASSERT_EQ(G.accumulator, static_cast<int32_t>(std::min<uint64_t>((ratio + 1) >> 1, 0x1FFFF))) << depth;
+        }
     }
 }
 

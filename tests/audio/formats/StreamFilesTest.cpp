@@ -174,6 +174,22 @@ TEST(StreamFiles, ReaderComparesEveryKeyInOrder) {
     }
 }
 
+// A valid document padded to 1 MiB is read; one byte more is refused before parsing.
+TEST(StreamFiles, ReaderRefusesAFileOverOneMiB) {
+    TempDir dir;
+    const DecodedQuavStream stereo = Decode(InterleavedStream({Channel(4, 1), Channel(4, 2)}, 0, 1));
+    ASSERT_TRUE(ExportQuavStream(stereo, dir.Path()));
+    const fs::path file = QuavStreamDirectory(dir.Path(), stereo.identity) / "stream.json";
+    const std::string document = WriteStreamJson(stereo).dump();
+    WriteFile(file, document + std::string((1u << 20) - document.size(), ' '));
+    auto loaded = LoadStreamJson(stereo, dir.Path());
+    EXPECT_TRUE(loaded) << loaded.ErrorText();
+    WriteFile(file, document + std::string((1u << 20) + 1 - document.size(), ' '));
+    loaded = LoadStreamJson(stereo, dir.Path());
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.ErrorText(), "invalid stream metadata: file is larger than 1 MiB");
+}
+
 TEST(StreamFiles, ReaderNeedsEveryChannelAssetWithASafeSample) {
     TempDir dir;
     const DecodedQuavStream stereo = Decode(InterleavedStream({Channel(4, 1), Channel(4, 2)}, 0, 1));

@@ -215,7 +215,9 @@ TEST_F(FileLoadTest, AFailedReadIsLoggedWithItsFileAndEndsTheGameOnce) {
     for (int i = 0; i < 5; ++i) ServiceFileLoadSlots();
 
     ASSERT_EQ(g_endMessages.size(), 1u);
-    EXPECT_NE(g_endMessages[0].find("MAP/MAP009.MPD (sector 150, 4096 bytes)"), std::string::npos);
+    EXPECT_EQ(g_endMessages[0],
+              "The game could not read MAP/MAP009.MPD (sector 150, 4096 bytes) from its extracted data and cannot go "
+              "on.\n\nThe data folder may be incomplete or damaged; prepare the game's files again.");
     bool logged = false;
     for (const LogLine& line : lines_) {
         if (line.level == Core::LogLevel::Error && line.channel == "content" &&
@@ -236,7 +238,9 @@ TEST_F(FileLoadTest, AFailedReadOfAnUnlistedSectorSaysSo) {
     QueueFileLoad(ClaimFileLoadSlot({5000, 16}), buffer);
     ServiceFileLoadSlots();
     ASSERT_EQ(g_endMessages.size(), 1u);
-    EXPECT_NE(g_endMessages[0].find("no extracted file (sector 5000, 16 bytes)"), std::string::npos);
+    EXPECT_EQ(g_endMessages[0],
+              "The game could not read sector 5000 (16 bytes), which no file of its extracted data holds, and "
+              "cannot go on.\n\nThe data folder may be incomplete or damaged; prepare the game's files again.");
 }
 
 int32_t g_waits = 0;

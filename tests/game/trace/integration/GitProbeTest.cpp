@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <stdlib.h>
 
@@ -57,13 +58,10 @@ TEST_F(GitProbeTest, InsideAFreshRepository) {
     EXPECT_EQ(probe["status"], "available");
     EXPECT_TRUE(std::regex_match(probe["revision"].get<std::string>(), std::regex("[0-9a-f]{40}\n")))
         << probe["revision"];
-    EXPECT_EQ(probe["worktree"], "");
+    EXPECT_EQ(probe["worktree"], "not probed");
 
     WriteFile(repo_ / "tracked.txt", "two\n");
-    WriteFile(repo_ / "new.txt", "x");
-    probe = GameplayTrace::ProbeRevision(repo_ / ".." / "repo");
-    EXPECT_EQ(probe["status"], "available");
-    EXPECT_EQ(probe["worktree"], " M tracked.txt\n?? new.txt\n");
+    EXPECT_EQ(GameplayTrace::ProbeRevision(repo_ / ".." / "repo"), probe);
 }
 
 TEST_F(GitProbeTest, OutsideAnyRepository) {
@@ -83,28 +81,47 @@ TEST_F(GitProbeTest, OutsideAnyRepository) {
     }
 }
 
-TEST_F(GitProbeTest, UnbornHeadIsUnavailableButStatusAnswers) {
+TEST_F(GitProbeTest, UnbornHeadIsUnavailable) {
     Git(repo_, {"init", "-q"});
     EXPECT_EQ(GameplayTrace::RunGitQuery(repo_, "rev-parse", "HEAD"), "unavailable");
-    EXPECT_EQ(GameplayTrace::RunGitQuery(repo_, "status", "--porcelain"), "");
     EXPECT_EQ(GameplayTrace::ProbeRevision(repo_)["status"], "unavailable");
 }
 
-// A repository may name a program as its file-system monitor; the probe must not run it.
+// A repository may name programs in its configuration: a file-system monitor, and a
+// clean filter that git runs on a changed file to compare it. The probe runs neither;
+// each fixture is shown real by a plain git status that does run the program.
 TEST_F(GitProbeTest, RepositoryConfigurationCannotRunAProgram) {
     Git(repo_, {"init", "-q"});
-    const std::filesystem::path marker = temp_ / "monitor-ran";
-    const std::filesystem::path hook = temp_ / "monitor.sh";
-    WriteFile(hook, "#!/bin/sh\ntouch '" + marker.string() + "'\nexit 1\n");
-    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
-    Git(repo_, {"config", "core.fsmonitor", hook.string()});
+    WriteFile(repo_ / "tracked.txt", "one\n");
+    Git(repo_, {"add", "tracked.txt"});
+    Git(repo_, {"commit", "-q", "-m", "first"});
 
-    EXPECT_EQ(GameplayTrace::RunGitQuery(repo_, "status", "--porcelain"), "");
-    EXPECT_FALSE(std::filesystem::exists(marker));
+    const std::filesystem::path marker = temp_ / "program-ran";
+    const std::filesystem::path program = temp_ / "program.sh";
+    WriteFile(program, "#!/bin/sh\ntouch '" + marker.string() + "'\ncat\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    WriteFile(repo_ / ".gitattributes", "* filter=mark\n");
 
-    // The fixture is real: a plain git status does run the program.
-    Git(repo_, {"status", "--porcelain"});
-    EXPECT_TRUE(std::filesystem::exists(marker));
+    const struct {
+        const char* name;
+        const char* key;
+    } cases[] = {{"file-system monitor", "core.fsmonitor"}, {"clean filter", "filter.mark.clean"}};
+    int step = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Git(repo_, {"config", c.key, program.string()});
+        // Same size, new time: git must read the file through the filter to compare it.
+        std::filesystem::last_write_time(repo_ / "tracked.txt", std::filesystem::file_time_type::clock::now() +
+                                                                   std::chrono::seconds(10 * ++step));
+        const nlohmann::json probe = GameplayTrace::ProbeRevision(repo_);
+        EXPECT_EQ(probe["status"], "available");
+        EXPECT_FALSE(std::filesystem::exists(marker));
+
+        Git(repo_, {"status", "--porcelain"});
+        EXPECT_TRUE(std::filesystem::exists(marker));
+        std::filesystem::remove(marker);
+        Git(repo_, {"config", "--unset", c.key});
+    }
 }
 
 }  // namespace
