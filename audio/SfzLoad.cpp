@@ -86,7 +86,7 @@ Core::Result<SfzRegionText> ParseSfzRegion(std::string_view text, const std::fil
     for (const auto& [name, value] : opcodes) {
         int64_t number = 0;
         const bool numeric = ParseInt(value, number);
-        auto requireValue = [&](std::string_view expected) -> bool { return value == expected; };
+        auto requireValue = [&given = value](std::string_view expected) -> bool { return given == expected; };
         if (name == "sample") {
             region.sample = value;
             hasSample = true;

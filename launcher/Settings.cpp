@@ -28,7 +28,13 @@ Core::Result<nlohmann::json> ReadJsonFile(const fs::path& file) {
 }
 
 Core::Status WriteFileAtomically(const fs::path& file, const nlohmann::json& document) {
-    std::string text = document.dump(2, ' ', /*ensure_ascii=*/false) + "\n";
+    std::string text;
+    try {
+        text = document.dump(2, ' ', /*ensure_ascii=*/false) + "\n";
+    } catch (const nlohmann::json::type_error&) {
+        // A string that is not UTF-8 (a path named in another encoding) has no JSON form.
+        return Core::MakeError("Cannot write " + file.string() + ": a value is not UTF-8 text");
+    }
     return Core::WriteFileAtomically(file, text, ".tmp");
 }
 

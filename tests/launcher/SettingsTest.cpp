@@ -34,6 +34,17 @@ TEST(LauncherSettings, RoundTripWritesTheDocumentedForm) {
     EXPECT_FALSE(fs::exists(dir / "state" / "launcher.json.tmp"));
 }
 
+TEST(LauncherSettings, PathThatIsNotUtf8IsRefusedAndKeepsTheOldFile) {
+    OV::Test::TempDir dir;
+    ASSERT_TRUE(SaveSettings(dir.Path(), Settings{"a.cue", "", ""}));
+    auto saved = SaveSettings(dir.Path(), Settings{"/discs/caf\xE9.cue", "", ""});
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.ErrorText(), "Cannot write " + (dir / "launcher.json").string() + ": a value is not UTF-8 text");
+    auto loaded = LoadSettings(dir.Path());
+    ASSERT_TRUE(loaded) << loaded.ErrorText();
+    EXPECT_EQ(loaded->cue, "a.cue");
+}
+
 TEST(LauncherSettings, RefusedDocuments) {
     OV::Test::TempDir dir;
     const fs::path file = dir / "launcher.json";

@@ -198,7 +198,7 @@ inline std::string BuildRawDisc(std::string_view label, const std::vector<Synthe
         for (const SyntheticFile* file : filesIn[folder]) {
             const size_t cut = file->path.rfind('/');
             const std::string name = (cut == std::string::npos ? file->path : file->path.substr(cut + 1)) + ";1";
-            const auto [extent, size] = placed[file];
+            const uint32_t extent = placed[file].first, size = placed[file].second;
             const uint16_t xa = file->raw.empty() ? kXaAttributesForm1 : kXaAttributesInterleaved;
             // A name given twice (a duplicate-path fixture) keeps both records.
             std::string key = name;
