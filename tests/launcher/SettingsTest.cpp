@@ -1,5 +1,6 @@
 #include "launcher/Settings.h"
 
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include "launcher/CloseFault.h"
@@ -69,6 +70,15 @@ TEST(LauncherSettings, RefusedDocuments) {
         ASSERT_FALSE(loaded) << c.text;
         EXPECT_EQ(loaded.ErrorText(), c.error) << c.text;
     }
+
+    // What is not a regular file cannot be read: an error, never an exception or a wait.
+    fs::remove(file);
+    fs::create_directory(file);
+    EXPECT_EQ(LoadSettings(dir.Path()).ErrorText(), "Cannot read " + file.string());
+    fs::remove(file);
+    OV::Test::MakeFifo(file);
+    EXPECT_EQ(OV::Test::CallBounded(file, [&] { return LoadSettings(dir.Path()).ErrorText(); }),
+              "Cannot read " + file.string());
 }
 
 // The new text is written in full but its close fails (bytes may be lost): the commit

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ByteOrder.h"
 // Synthetic Mode 2 disc images for tests and benchmarks. Files are either Form 1 data
 // or interleaved files given as raw 2,352-byte sectors (XA audio, movies), whose
 // directory records carry the CD-XA interleaved attribute.
@@ -68,9 +69,7 @@ inline void PutBoth32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = at[7 - i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-inline uint32_t Le32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
+inline uint32_t Le32(const uint8_t* p) { return OV::Core::ReadU32(p); }
 
 inline uint32_t RecordLength(std::string_view name) {
     return 33 + static_cast<uint32_t>(name.size()) + (name.size() % 2 == 0 ? 1 : 0) + 14;
