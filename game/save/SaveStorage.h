@@ -33,7 +33,7 @@ using SaveValidator = std::function<Core::Status(std::string_view bytes)>;
 struct SlotReadResult {
     std::string bytes;
     bool fromBackup = false;
-    std::string primaryError;  // why the slot file itself was refused, when from_backup
+    std::string primaryError;  // why the slot file itself was refused, when fromBackup
 };
 
 Core::Result<SaveStorage> OpenSaveStorage(const std::filesystem::path& directory);
@@ -54,11 +54,11 @@ enum class SlotReadFault { None, Refused, Unreadable };
 // not offered in its place. `fault`, when given, says which kind of failure it was.
 Core::Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator,
                                           SlotReadFault* fault = nullptr);
-// Only replace_confirmed == 1 lets an invalid slot file with a valid backup be replaced.
+// Only replaceConfirmed == 1 lets an invalid slot file with a valid backup be replaced.
 // Once the slot's lock is held, temporaries that killed writers of this slot left behind
 // are removed.
 Core::Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view bytes,
-                           const SaveValidator& validator, int32_t replace_confirmed);
+                           const SaveValidator& validator, int32_t replaceConfirmed);
 Core::Status WriteSaveFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 std::string FormatStorageError(std::string_view operation, const std::filesystem::path& path,
@@ -74,8 +74,8 @@ enum class StorageStep { TemporaryCreated, HalfWritten, Flushed, Committed };
 using StorageStepHook = void (*)(StorageStep step, const std::filesystem::path& target);
 
 struct StorageSeams {
-    StorageStepHook on_step = nullptr;
-    bool flush_to_disk = true;  // fsync of files and folder
+    StorageStepHook onStep = nullptr;
+    bool flushToDisk = true;  // fsync of files and folder
 };
 
 void SetStorageSeams(const StorageSeams& seams);
