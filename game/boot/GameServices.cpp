@@ -8,7 +8,7 @@
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
 #include "game/field/CombatLab.h"
-#include "game/field/FieldState.h"
+#include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
 
@@ -54,7 +54,7 @@ void ResetBootState() {
 void ResetAllGameState() {
     ResetBootState();
     ResetFieldState();
-    Save::ResetSaveStorageState();
+    Save::ResetSaveState();
 }
 
 }  // namespace OV::Game
