@@ -484,7 +484,9 @@ void StepChannels(SequencePlayerState& p, SequenceChannel* channels) {
     }
 }
 
-void MeasureEndSwitch() {
+}  // namespace
+
+void SwitchLayersAtMeasureEnd() {
     SoundDriverGlobals& d = g_SoundDriver;
     uint32_t& s = d.status.word0;
     if (!(s & 0x6600)) return;
@@ -508,6 +510,8 @@ void MeasureEndSwitch() {
         }
     }
 }
+
+namespace {
 
 void StepPlayer(SequencePlayerState& p, bool isMain) {
     SoundDriverGlobals& d = g_SoundDriver;
@@ -542,7 +546,7 @@ void StepPlayer(SequencePlayerState& p, bool isMain) {
                 if (isMain && d.skipCount != 0) --d.skipCount;
             }
         }
-        if (measureEnd && isMain) MeasureEndSwitch();
+        if (measureEnd && isMain) SwitchLayersAtMeasureEnd();
         // Skipping measures needs measures that end and a channel that runs.
         if (!isMain || d.skipCount == 0) break;
         if (p.ticksPerBeat == 0 || p.beatsPerMeasure == 0 || p.active == 0) {
@@ -576,6 +580,8 @@ void StepSoundEffects() {
     }
 }
 
+}  // namespace
+
 void ApplyLayerSwitchMasks() {
     SoundDriverGlobals& d = g_SoundDriver;
     const uint32_t s = d.status.word0;
@@ -603,8 +609,6 @@ void ApplyLayerSwitchMasks() {
         other->sounding &= ~other->layerMaskA;
     }
 }
-
-}  // namespace
 
 int32_t SoundTickHandler() {
     SoundDriverGlobals& d = g_SoundDriver;

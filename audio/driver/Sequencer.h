@@ -35,6 +35,11 @@ uint32_t PeekNextEvent(SequenceChannel& channel);
 // raw detune byte, shifted the same way.
 uint16_t NotePitch(uint32_t instrument, int32_t n, uint8_t detune, int32_t* detuneOut);
 
+// The layer switch state's hold on the players' key-on and sounding masks (each tick)
+// and its transition at a measure end of the main player.
+void ApplyLayerSwitchMasks();
+void SwitchLayersAtMeasureEnd();
+
 void UpdateVoices();
 void KeyOffVoices();
 void RefreshVoiceLevels(uint32_t held);

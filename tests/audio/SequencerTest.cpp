@@ -336,6 +336,49 @@ TEST_F(SequencerTest, JumpsAndReadsStayInsideTheData) {
     EXPECT_EQ(Channel(0).cursor, g_SequenceTables.endByteCode);
 }
 
+TEST_F(SequencerTest, LayerSwitchStateMasksThePlayers) {
+    struct Case {
+        uint32_t status;
+        uint32_t main, secondary;
+    };
+    const Case cases[] = {
+        {0x0000, 0xFF, 0xFF}, {0x0100, 0xF0, 0x00}, {0x2100, 0xF0, 0x03},
+        {0x1000, 0xF0, 0xFC}, {0x1200, 0xFF, 0xFC}, {0x1400, 0xFF, 0xFC},
+    };
+    for (const Case& c : cases) {
+        SequencePlayerState& m = g_SoundDriver.mainPlayer;
+        SequencePlayerState& s = g_SoundDriver.secondaryPlayer;
+        g_SoundDriver.secondary = &s;
+        m.layerMaskA = 0x0F, m.layerMaskB = 0xF0, s.layerMaskA = 0x03;
+        m.keyOn = m.sounding = s.keyOn = s.sounding = 0xFF;
+        g_SoundDriver.status.word0 = c.status;
+        ApplyLayerSwitchMasks();
+        EXPECT_EQ(m.keyOn, c.main) << std::hex << c.status;
+        EXPECT_EQ(m.sounding, c.main) << std::hex << c.status;
+        EXPECT_EQ(s.keyOn, c.secondary) << std::hex << c.status;
+    }
+
+    struct Transition {
+        uint32_t before, after;
+        uint32_t mainKeyOff, secondaryKeyOff;
+    };
+    const Transition transitions[] = {
+        {0x4100, 0x2100, 0, 0}, {0x0300, 0x1200, 0x0F, 0}, {0x0400, 0x0200, 0, 0},
+        {0x2000, 0x2100, 0, 0x3F}, {0x1000, 0x1000, 0, 0},
+    };
+    for (const Transition& t : transitions) {
+        SequencePlayerState& m = g_SoundDriver.mainPlayer;
+        SequencePlayerState& s = g_SoundDriver.secondaryPlayer;
+        m.active = 0xFF, m.layerMaskB = 0xF0, m.keyOff = 0;
+        s.active = 0x3F, s.keyOff = 0, s.sounding = 0x3F;
+        g_SoundDriver.status.word0 = t.before;
+        SwitchLayersAtMeasureEnd();
+        EXPECT_EQ(g_SoundDriver.status.word0, t.after) << std::hex << t.before;
+        EXPECT_EQ(m.keyOff, t.mainKeyOff) << std::hex << t.before;
+        EXPECT_EQ(s.keyOff, t.secondaryKeyOff) << std::hex << t.before;
+    }
+}
+
 // ---- voices ---------------------------------------------------------------------------
 
 TEST_F(SequencerTest, VoiceAllocationAndStealing) {
