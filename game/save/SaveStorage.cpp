@@ -1,5 +1,6 @@
 #include "game/save/SaveStorage.h"
 
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 
 #include <fmt/format.h>
@@ -170,73 +171,46 @@ private:
     int fd_ = -1;
 };
 
-// Moves the temporary file to the target. Without `replace`, a file that appeared at
-// the target meanwhile is never replaced.
-int CommitMove(const fs::path& temporary, const fs::path& target, bool replace) {
-    if (replace) return rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // File systems without the exchange flags: a hard link never replaces either.
-    if (link(temporary.c_str(), target.c_str()) != 0) return errno;
-    unlink(temporary.c_str());
-    return 0;
-}
-
-int FlushFolder(const fs::path& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int code = fsync(fd) == 0 ? 0 : errno;
-    CloseHandle(fd);
-    return code;
-}
-
 Status WriteFileAtomically(const fs::path& target, std::string_view bytes, bool replace) {
-    const fs::path temporary = WithSuffix(
-        target, fmt::format(".{}.{}.{}.tmp", static_cast<uint32_t>(getpid()), TickMilliseconds(),
-                            g_temporary_counter.fetch_add(1)));
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return MakeError(FormatSystemStorageError("Create temporary", temporary, errno));
-    Step(StorageStep::TemporaryCreated, target);
+    const std::string suffix = fmt::format(".{}.{}.{}.tmp", static_cast<uint32_t>(getpid()), TickMilliseconds(),
+                                           g_temporary_counter.fetch_add(1));
+    const fs::path temporary = WithSuffix(target, suffix);
+    int code = 0;
+    std::optional<Core::OpenFolder> folder = Core::TryOpenFolderAt(target.parent_path(), code);
+    if (!folder) return MakeError(FormatSystemStorageError("Create temporary", temporary, code));
 
-    std::string error;
-    size_t done = 0;
-    const size_t half = g_seams.on_step ? bytes.size() / 2 : bytes.size();
-    while (error.empty() && done < bytes.size()) {
-        const size_t goal = done < half ? half : bytes.size();
-        const ssize_t wrote = write(fd, bytes.data() + done, goal - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0) {
-            error = FormatSystemStorageError("Write", temporary, errno);
-        } else if (wrote == 0) {
-            error = FormatStorageError("Write", temporary, "incomplete write");
-        } else {
-            done += static_cast<size_t>(wrote);
-            if (done == half && half < bytes.size()) Step(StorageStep::HalfWritten, target);
-        }
+    Core::DurableWriteOptions options;
+    options.temporarySuffix = suffix;
+    options.exclusiveTemporary = true;
+    options.replace = replace;
+    options.flush = options.flushFolder = g_seams.flush_to_disk;
+    if (g_seams.on_step) {
+        options.onProgress = [&target](Core::WriteProgress progress) {
+            switch (progress) {
+            case Core::WriteProgress::TemporaryCreated: Step(StorageStep::TemporaryCreated, target); break;
+            case Core::WriteProgress::HalfWritten: Step(StorageStep::HalfWritten, target); break;
+            case Core::WriteProgress::Flushed: Step(StorageStep::Flushed, target); break;
+            case Core::WriteProgress::Committed: Step(StorageStep::Committed, target); break;
+            }
+        };
     }
-    if (error.empty() && g_seams.flush_to_disk && fsync(fd) != 0) {
-        error = FormatSystemStorageError("Flush", temporary, errno);
+    const std::optional<Core::WriteFailure> failed =
+        Core::WriteDurably(*folder, target.filename().string(), bytes, options);
+    if (!failed) return {};
+    switch (failed->step) {
+    case Core::WriteStep::CreateTemporary:
+        return MakeError(FormatSystemStorageError("Create temporary", temporary, failed->error));
+    case Core::WriteStep::Write:
+        if (failed->error == 0) return MakeError(FormatStorageError("Write", temporary, "incomplete write"));
+        return MakeError(FormatSystemStorageError("Write", temporary, failed->error));
+    case Core::WriteStep::Flush: return MakeError(FormatSystemStorageError("Flush", temporary, failed->error));
+    case Core::WriteStep::CloseTemporary:
+        return MakeError(FormatSystemStorageError("Close temporary", temporary, failed->error));
+    case Core::WriteStep::Commit: return MakeError(FormatSystemStorageError("Commit", target, failed->error));
+    case Core::WriteStep::FlushFolder:
+        // The move is durable only once the folder's entry is on disk.
+        return MakeError(FormatSystemStorageError("Flush", target.parent_path(), failed->error));
     }
-    if (error.empty()) Step(StorageStep::Flushed, target);
-    if (close(fd) != 0) {
-        const std::string closing = FormatSystemStorageError("Close temporary", temporary, errno);
-        error = error.empty() ? closing : error + "; " + closing;
-    }
-    if (error.empty()) {
-        if (const int code = CommitMove(temporary, target, replace); code != 0) {
-            error = FormatSystemStorageError("Commit", target, code);
-        }
-    }
-    if (!error.empty()) return MakeError(RemoveTemporaryFile(temporary, std::move(error)));
-
-    // The move is durable only once the folder's entry is on disk.
-    const fs::path folder = target.parent_path();
-    if (g_seams.flush_to_disk) {
-        if (const int code = FlushFolder(folder); code != 0) {
-            return MakeError(FormatSystemStorageError("Flush", folder, code));
-        }
-    }
-    Step(StorageStep::Committed, target);
     return {};
 }
 
