@@ -15,6 +15,7 @@ using Core::LogLevel;
 SequenceOpcodeHandler g_SequenceOpcodeTable[96]{};
 SequenceOpcodeHandler g_SequenceExtendedOpcodeTable[32]{};
 const int16_t* g_LfoWaveformTable[256]{};
+uint8_t g_SoundDriverTable[304]{};
 
 namespace {
 
@@ -518,7 +519,16 @@ void OpStartEffect(SequenceChannel& c, uint32_t) {
     ReadU16(c);
     ReadU16(c);
 }
-void OpDriverTable(SequenceChannel& c, uint32_t) { Player().driverTable = nullptr, (void)ReadByte(c); }
+// The player's transpose table: 12 signed bytes inside the driver table.
+void OpDriverTable(SequenceChannel& c, uint32_t) {
+    const uint8_t offset = ReadByte(c);
+    if (g_StepFault) return;
+    if (offset + 12u > sizeof g_SoundDriverTable) {
+        LogFormat(LogLevel::Error, "audio", "driver table offset {} outside the table", offset);
+        return;
+    }
+    Player().driverTable = g_SoundDriverTable + offset;
+}
 void OpPriorityOn(SequenceChannel& c, uint32_t bit) {
     if (!IsSfx(c)) Player().priority |= bit;
 }

@@ -233,6 +233,8 @@ extern SequenceConstantTables g_SequenceTables;
 extern SequenceOpcodeHandler g_SequenceOpcodeTable[96];
 extern SequenceOpcodeHandler g_SequenceExtendedOpcodeTable[32];
 extern const int16_t* g_LfoWaveformTable[256];
+// The 304-byte driver table a byte-code opcode points a player at (transpose entries).
+extern uint8_t g_SoundDriverTable[304];
 
 // The 16-byte instrument entry the sequencer reads when it starts a note.
 struct NativeInstrument {
