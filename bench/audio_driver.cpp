@@ -39,6 +39,8 @@ void BM_SoundTick(benchmark::State& state) {
     Audio::InitSoundDriver();
     InstallSyntheticSequenceTables();
     for (auto& in : Audio::g_NativeInstrumentTable) in = {0x1000, 0x1000, 0, 48, 0x80FF, 0x1FC6};
+    // The instrument paths stay empty: no synthesizer is loaded, and with no audio device
+    // the tick's own block render has no synthesizer output to compute.
     const std::vector<uint8_t> held = BusySequence(7);
     const std::vector<uint8_t> main = BusySequence(8);
     Audio::StartSequence(SpanOf(held));
@@ -69,6 +71,16 @@ void BM_SoundTick(benchmark::State& state) {
         engine.Queue().Reclaim();
         state.ResumeTiming();
     }
+    // What the ticks kept busy: channels still running and voices held by music.
+    uint32_t voices = 0;
+    for (const Audio::SequenceChannel& c : d.mainChannels) voices += c.voice < Audio::kNoVoice;
+    uint32_t heldVoices = 0;
+    for (const Audio::SequenceChannel& c : d.secondaryChannels) heldVoices += c.voice < Audio::kNoVoice;
+    state.counters["held_voices"] = static_cast<double>(heldVoices);
+    state.counters["commands"] = static_cast<double>(Audio::GetNativeVoiceEngine().Queue().Written());
+    state.counters["main_active"] = static_cast<double>(__builtin_popcount(d.mainPlayer.active));
+    state.counters["held_active"] = static_cast<double>(d.secondary ? __builtin_popcount(d.secondary->active) : 0);
+    state.counters["main_voices"] = static_cast<double>(voices);
     state.counters["us_per_tick"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     Audio::ResetAudioState();

@@ -95,7 +95,13 @@ struct SequencePlayerState {
     uint16_t fadeTicks;
     uint16_t savedVolumeTicks;  // the fade length a resumed layer slides over
     int32_t savedVolume;
-    uint32_t reserved[4];  // the game-side wrappers' state and level words
+    // Read and cleared by the game-side sound wrappers.
+    uint16_t levelWord;     // the player's 16-bit level
+    uint16_t stateWord;     // cleared when a battle session starts; a sequence start keeps it
+    uint32_t counter;       // 32-bit counter
+    uint16_t smallCounter;  // 16-bit counter
+    uint16_t spare16;
+    uint32_t spare32;
 };
 static_assert(sizeof(SequencePlayerState) == 176);
 static_assert(offsetof(SequencePlayerState, flags) == 0);
@@ -225,7 +231,7 @@ struct SoundDriverGlobals {
     uint32_t tickCount;
     int32_t tickDurations[4];
     int32_t tickDurationSum;
-    uint32_t slotBBankId;
+    uint16_t levelB, levelC;  // the two driver levels the game-side level query compares
 };
 
 extern SoundDriverGlobals g_SoundDriver;

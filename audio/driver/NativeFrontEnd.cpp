@@ -4,7 +4,7 @@
 #include "audio/NativeMixOutput.h"
 #include "audio/NativeVoiceEngine.h"
 #include "audio/XaPlayback.h"
-#include "audio/driver/RoomStreamStandIn.h"
+#include "audio/driver/SoundSlotsStandIn.h"
 #include "audio/formats/BankFiles.h"
 #include "content/ContentStore.h"
 #include "core/Log.h"
@@ -217,14 +217,12 @@ void RenderNativeTick() {
     g_NativeSampleCounter += kBlockFrames;
     NativeMixOutput* output = GetNativeMixOutput();
     if (output == nullptr || !output->IsOpen()) {
-        engine.DrainCommands();
         engine.RenderBlock(g_ScratchBlock);
     } else if (output->DemandMode()) {
         const Core::Status attached = output->AttachRenderer(&engine);
         if (!attached) FatalAudioError(fmt::format("starting native renderer: {}", attached.ErrorText()));
         output->SubmitRendered();
     } else {
-        engine.DrainCommands();
         engine.RenderBlock(g_ScratchBlock);
         output->Push(g_ScratchBlock, kBlockSamples);
     }

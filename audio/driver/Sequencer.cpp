@@ -3,7 +3,7 @@
 #include "audio/driver/Sequencer.h"
 
 #include "audio/driver/NativeFrontEnd.h"
-#include "audio/driver/RoomStreamStandIn.h"
+#include "audio/driver/SoundSlotsStandIn.h"
 #include "core/Log.h"
 #include "core/host/ConsoleTiming.h"
 
@@ -154,8 +154,7 @@ bool StartSequence(ByteSpan s) {
     p.priority = U32(s.begin + QuavSequence::kPriorityMask);
     p.fixedVoice = U32(s.begin + QuavSequence::kFixedVoiceMask);
     p.flags &= ~(kPlayerVoiceShortage | kPlayerBankNotInB | kPlayerBankInB);
-    p.flags |= U32(s.begin + QuavSequence::kBankId) == d.slotBBankId && d.slotBBankId != 0 ? kPlayerBankInB
-                                                                                            : kPlayerBankNotInB;
+    p.flags |= SlotBBankId() != 0 && U32(s.begin + QuavSequence::kBankId) == SlotBBankId() ? kPlayerBankInB : kPlayerBankNotInB;
     p.keySplitTable = TableAt(s, QuavSequence::kKeySplitOffset);
     p.drumTable = TableAt(s, QuavSequence::kDrumOffset);
     p.firstVoice = 0;
