@@ -7,8 +7,11 @@
 #include "audio/driver/Sequencer.h"
 #include "support/SequenceBuilder.h"
 
+#include "core/Log.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace OV::Audio {
@@ -377,6 +380,98 @@ TEST_F(SequencerTest, LayerSwitchStateMasksThePlayers) {
         EXPECT_EQ(m.keyOff, t.mainKeyOff) << std::hex << t.before;
         EXPECT_EQ(s.keyOff, t.secondaryKeyOff) << std::hex << t.before;
     }
+}
+
+TEST_F(SequencerTest, PitchLfoFollowsItsWaveform) {
+    OV::Test::SequenceBuilder b;
+    b.Channel(0).Op(kOctave, {5}).Op(OV::Test::SeqOp::kPitchLfo, {0, 2, 1})
+        .Op(OV::Test::SeqOp::kPitchLfoDepth, {0x40}).Note(0, 0).End();
+    ASSERT_TRUE(Start(b));
+    Step();
+    EXPECT_EQ(Channel(0).plDepth, 120);  // 64 x (4096 x 15 >> 8) >> 7
+    std::vector<int> offsets;
+    for (int i = 0; i < 10; ++i) {
+        StepChannelSlides(Channel(0));
+        offsets.push_back(Channel(0).pitchLfoOffset);
+    }
+    // value x depth >> 16, doubled when not negative; two zeros jump back by the offset after them.
+    EXPECT_EQ(offsets, (std::vector<int>{60, 60, 60, 60, -30, -30, -30, -30, 60, 60}));
+
+    std::vector<std::string> logged;
+    const Core::LogSink previous = Core::SetLogSink([&](const Core::LogRecord& r) {
+        if (r.channel == "audio.lfo") logged.emplace_back(r.message);
+    });
+    OV::Test::SequenceBuilder missing;
+    missing.Channel(0).Op(kOctave, {5}).Op(OV::Test::SeqOp::kPitchLfo, {0, 2, 9}).Note(0, 0).Note(2, 0).End();
+    ASSERT_TRUE(Start(missing));
+    Step();
+    Step();
+    Core::SetLogSink(previous);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged[0], "unsupported source waveform selector=9");
+    EXPECT_EQ(Channel(0).currentNote, 62);  // the channel goes on
+}
+
+TEST_F(SequencerTest, HeldLayerResumesOnTheNewData) {
+    OV::Test::SequenceBuilder a;
+    a.id = 3;
+    a.Channel(0).Note(0, 0).Note(1, 0).Note(2, 0).End();
+    const std::vector<uint8_t> first = a.Build();
+    ASSERT_TRUE(StartSequence(OV::Test::SpanOf(first)));
+    Step();
+    const ptrdiff_t at = Channel(0).cursor - first.data();
+    const uint16_t duration = Channel(0).duration;
+    // The main layer is held as the secondary layer while another sequence plays.
+    std::swap(g_SoundDriver.mainPlayer, g_SoundDriver.secondaryPlayer);
+    std::swap(g_SoundDriver.mainChannels, g_SoundDriver.secondaryChannels);
+    g_SoundDriver.secondary = &g_SoundDriver.secondaryPlayer;
+    OV::Test::SequenceBuilder other;
+    other.id = 4;
+    other.Channel(2).Note(5, 0).End();
+    ASSERT_TRUE(Start(other));
+
+    const std::vector<uint8_t> again = first;  // the same sequence, loaded elsewhere
+    ASSERT_TRUE(StartSequenceWithResume(OV::Test::SpanOf(again), false));
+    EXPECT_EQ(g_SoundDriver.secondary, nullptr);
+    EXPECT_EQ(g_SoundDriver.mainPlayer.id, 3);
+    EXPECT_EQ(Channel(0).cursor, again.data() + at);
+    EXPECT_EQ(Channel(0).duration, duration + 2);
+    EXPECT_EQ(Channel(0).updateFlags & 0x1FF93u, 0x1FF93u);
+}
+
+TEST_F(SequencerTest, PauseSavesAndResumeRestoresTheChannels) {
+    OV::Test::SequenceBuilder b;
+    b.Channel(0).Note(0, 0).End();
+    b.Channel(3).Note(0, 0).End();
+    ASSERT_TRUE(Start(b));
+    g_SoundDriver.sfxActive = 1u << 12;
+    g_Posts.clear();
+    PauseMusic();
+    EXPECT_EQ(g_SoundDriver.mainPlayer.active, 0u);
+    EXPECT_EQ(g_SoundDriver.mainPlayer.paused, 9u);
+    EXPECT_EQ(Count(FrontEndPost::Voice, 12), 0u);  // effect voices keep playing
+    EXPECT_EQ(Count(FrontEndPost::Voice, 0), 2u);   // volume 0, pitch 0
+    EXPECT_FLOAT_EQ(g_NativeVoiceParams[0].parameters.leftVolume, 0.0f);
+    ResumeMusic();
+    EXPECT_EQ(g_SoundDriver.mainPlayer.active, 9u);
+    EXPECT_EQ(Channel(3).updateFlags & 0x2B13u, 0x2B13u);
+    EXPECT_FALSE(g_SoundDriver.pauseFlags & kPauseMusic);
+}
+
+TEST_F(SequencerTest, EffectChannelsStepAtTheEffectTempoOnTheirOwnVoice) {
+    OV::Test::ChannelStream s;
+    s.Op(kOctave, {5}).NoteFor(0, 4).End();
+    SequenceChannel& c = g_SoundDriver.sfxChannels[3];
+    InitSequenceChannel(c, s.bytes.data(), {s.bytes.data(), s.bytes.data() + s.bytes.size()}, false);
+    c.duration = 2;
+    c.sfxVolume = 0x7F00;
+    g_SoundDriver.sfxActive = 1u << 15;
+    Ticks(12);
+    EXPECT_EQ(Count(FrontEndPost::KeyOn, 15), 1u);
+    EXPECT_EQ(c.voice, 15u);
+    Ticks(40);
+    EXPECT_EQ(g_SoundDriver.sfxActive, 0u);  // the effect ended
+    EXPECT_GE(Count(FrontEndPost::KeyOff, 15), 1u);
 }
 
 // ---- voices ---------------------------------------------------------------------------
