@@ -610,7 +610,7 @@ uint16_t NotePitch(uint32_t instrument, int32_t n, uint8_t detune, int32_t* detu
         dt >>= shift;
     } else {
         g <<= shift;
-        dt *= int64_t{1} << shift;
+        dt = static_cast<int64_t>(static_cast<uint64_t>(dt) << shift);  // wraps as the console's words did
     }
     if (detuneOut != nullptr) *detuneOut = static_cast<int32_t>(dt >> 8);
     return static_cast<uint16_t>(g >> 8);

@@ -181,6 +181,10 @@ TEST_F(SequencerTest, NotePitchFollowsRootFineTuneAndOctaves) {
     EXPECT_EQ(detune, 4096);
     NotePitch(7, 60, 0xC0, &detune);  // 192 / 256 - 1 of the pitch
     EXPECT_EQ(detune, -1024);
+    g_NativeInstrumentTable[7] = {0, 0, 0x7FFF, -32768, 0, 0};
+    for (uint32_t& p : g_SequenceTables.pitch) p = 0xFFFFFFFFu;  // table values from the disc
+    NotePitch(7, 32767, 0x7F, &detune);  // products and shifts of any size stay defined
+    NotePitch(7, 32767, 0xFF, &detune);
 }
 
 TEST_F(SequencerTest, KeyOnPostsThePitchAndRestKeysOff) {
@@ -508,6 +512,18 @@ TEST_F(SequencerTest, VoiceAllocationAndStealing) {
     UpdateVoices();
     EXPECT_EQ(Channel(0).voice, 9u);
     EXPECT_TRUE(g_SoundDriver.mainPlayer.flags & kPlayerVoiceStolen);
+}
+
+TEST_F(SequencerTest, FixedChannelsAbove23GetNoVoice) {
+    OV::Test::SequenceBuilder b;  // every channel fixed to its own voice
+    b.Channel(30).Op(kOctave, {5}).Note(0, 0).End();
+    ASSERT_TRUE(Start(b));
+    Step(30);
+    g_Posts.clear();
+    UpdateVoices();
+    Ticks(4);
+    EXPECT_EQ(Channel(30).voice, kNoVoice);
+    for (const Post& p : g_Posts) EXPECT_NE(p.kind, FrontEndPost::KeyOn);
 }
 
 TEST_F(SequencerTest, MonoPlaysHardPanAtTheCentreGain) {
