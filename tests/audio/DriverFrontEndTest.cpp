@@ -120,6 +120,26 @@ TEST_F(DriverFrontEndTest, TicksWithoutAnAudioDeviceDrainTheQueue) {
     EXPECT_EQ(g_NativeSampleCounter % 200, 0u);
 }
 
+TEST_F(DriverFrontEndTest, ReverbPresetChangesOnlyWhenItDiffers) {
+    SetReverbPresetIfChanged(4);
+    SetReverbDepth(0x4000, 0x4000);
+    messages_.clear();
+    SetReverbPresetIfChanged(4);  // the same preset: untouched
+    EXPECT_FLOAT_EQ(g_ReverbControls.leftDepth, 0.5f);
+    EXPECT_TRUE(messages_.empty());
+    SetReverbPresetIfChanged(7);
+    EXPECT_EQ(GetNativeReverbPreset(), 7u);
+    EXPECT_EQ(g_ReverbControls.enabled, 1);
+    EXPECT_FLOAT_EQ(g_ReverbControls.leftDepth, 0.0f);
+    EXPECT_TRUE(Logged("reverb preset 7"));
+
+    const uint8_t quav[4] = {'Q', 'U', 'A', 'V'};
+    const uint8_t other[4] = {'Q', 'U', 'A', 'W'};
+    EXPECT_EQ(CheckQuavHeader(quav), 0);
+    EXPECT_NE(CheckQuavHeader(other), 0);
+    EXPECT_NE(CheckQuavHeader(nullptr), 0);
+}
+
 TEST_F(DriverFrontEndTest, BrokenInvariantsStopTheProgram) {
     EXPECT_DEATH(SetNativeVoicePitch(24, 0), "invalid sequencer voice 24");
     EXPECT_DEATH(SetReverbPreset(10), "invalid reverb preset 10");

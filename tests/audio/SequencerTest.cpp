@@ -130,6 +130,12 @@ TEST_F(SequencerTest, DurationAndGateFollowTheNextEvent) {
         {"legato", OV::Test::ChannelStream().Note(0, 2).Note(1, 2).bytes, true, 48, 48},
         {"131 is the last pitch of code 10", {131, 0}, false, 4, 2},
         {"before the end", OV::Test::ChannelStream().Note(0, 5).End().bytes, false, 24, 22},
+        {"repeat goes back to a pitch",
+         OV::Test::ChannelStream().Op(kRepeatStart).Note(0, 2).Op(kRepeatEnd, {2}).Tie(2).bytes, false, 48, 46},
+        {"last repeat goes on to a tie",
+         OV::Test::ChannelStream().Op(kRepeatStart).Note(0, 2).Op(kRepeatEnd, {1}).Tie(2).bytes, false, 48, 48},
+        {"jump to a tie", OV::Test::ChannelStream().Note(0, 2).JumpOp(OV::Test::SeqOp::kJump, {}, 6).Note(0, 0).Tie(2).bytes,
+         false, 48, 48},
     };
     for (const Case& c : cases) {
         OV::Test::SequenceBuilder b;
