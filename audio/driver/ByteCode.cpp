@@ -373,19 +373,18 @@ void OpPanLfoOff(SequenceChannel& c, uint32_t) {
     c.panLfoOffset = 0;
     Refresh(c, kUpdateVolume);
 }
-uint32_t& ModeMask(SequenceChannel& c, int which) {
+uint32_t& ModeMask(int which) {
     SequencePlayerState& p = Player();
     return which == 0 ? p.noiseVoices : which == 1 ? p.fmVoices : p.reverbVoices;
 }
 void SetMode(SequenceChannel& c, uint32_t bit, int which, bool on) {
     if (IsSfx(c)) {
+        // Effects keep their modes on the channel (bit 0 noise, 1 FM, 2 reverb); FM only
+        // on the second channel of a pair.
         if (which == 1 && !(c.flags & kChannelPairSecond)) return;
-        uint32_t& mask = which == 0 ? g_SoundDriver.mainPlayer.noiseVoices : which == 1 ? g_SoundDriver.mainPlayer.fmVoices
-                                                                                          : g_SoundDriver.mainPlayer.reverbVoices;
-        (void)mask;
         c.saved[3] = static_cast<uint16_t>(on ? c.saved[3] | (1u << which) : c.saved[3] & ~(1u << which));
     } else {
-        uint32_t& mask = ModeMask(c, which);
+        uint32_t& mask = ModeMask(which);
         mask = on ? mask | bit : mask & ~bit;
     }
     g_SoundDriver.updateFlags |= kDriverUpdateVoiceModes;
