@@ -27,11 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<uint64_t> g_temporary_counter{0};
-StorageSeams g_seams;
+std::atomic<uint64_t> g_TemporaryCounter{0};
+StorageSeams g_Seams;
 
 void Step(StorageStep step, const fs::path& target) {
-    if (g_seams.on_step) g_seams.on_step(step, target);
+    if (g_Seams.onStep) g_Seams.onStep(step, target);
 }
 
 std::string SystemMessage(int code) { return std::system_category().message(code); }
@@ -173,7 +173,7 @@ private:
 
 Status WriteFileAtomically(const fs::path& target, std::string_view bytes, bool replace) {
     const std::string suffix = fmt::format(".{}.{}.{}.tmp", static_cast<uint32_t>(getpid()), TickMilliseconds(),
-                                           g_temporary_counter.fetch_add(1));
+                                           g_TemporaryCounter.fetch_add(1));
     const fs::path temporary = WithSuffix(target, suffix);
     int code = 0;
     std::optional<Core::OpenFolder> folder = Core::TryOpenFolderAt(target.parent_path(), code);
@@ -183,8 +183,8 @@ Status WriteFileAtomically(const fs::path& target, std::string_view bytes, bool 
     options.temporarySuffix = suffix;
     options.exclusiveTemporary = true;
     options.replace = replace;
-    options.flush = options.flushFolder = g_seams.flush_to_disk;
-    if (g_seams.on_step) {
+    options.flush = options.flushFolder = g_Seams.flushToDisk;
+    if (g_Seams.onStep) {
         options.onProgress = [&target](Core::WriteProgress progress) {
             switch (progress) {
             case Core::WriteProgress::TemporaryCreated: Step(StorageStep::TemporaryCreated, target); break;
@@ -212,6 +212,36 @@ Status WriteFileAtomically(const fs::path& target, std::string_view bytes, bool 
         return MakeError(FormatSystemStorageError("Flush", target.parent_path(), failed->error));
     }
     return {};
+}
+
+// "<pid>.<ms>.<counter>.tmp": the tail WriteFileAtomically gives its temporaries.
+bool IsTemporaryTail(std::string_view tail) {
+    for (int part = 0; part < 3; ++part) {
+        size_t digits = 0;
+        while (digits < tail.size() && tail[digits] >= '0' && tail[digits] <= '9') ++digits;
+        if (digits == 0 || digits == tail.size() || tail[digits] != '.') return false;
+        tail.remove_prefix(digits + 1);
+    }
+    return tail == "tmp";
+}
+
+// Removes the temporaries of the slot file and of its backup that writers killed mid-write
+// left behind. Only called with the slot's lock held, so no live writer owns one.
+void RemoveStaleTemporaries(const fs::path& slot) {
+    const std::string slotName = slot.filename().string() + ".";
+    const std::string backupName = MakeBackupPath(slot).filename().string() + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(slot.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string_view view(name);
+        const bool stale = (view.rfind(slotName, 0) == 0 && IsTemporaryTail(view.substr(slotName.size()))) ||
+                           (view.rfind(backupName, 0) == 0 && IsTemporaryTail(view.substr(backupName.size())));
+        // unlink never follows a link and fails on a folder, so nothing else is touched.
+        if (stale && unlink(it->path().c_str()) != 0 && errno != ENOENT) {
+            Core::LogFormat(Core::LogLevel::Warn, "save", "{}",
+                            FormatSystemStorageError("Remove temporary", it->path(), errno));
+        }
+    }
 }
 
 }  // namespace
@@ -282,23 +312,37 @@ Result<std::string> ReadValidatedFile(const fs::path& path, const SaveValidator&
     return ReadFileChecked(path, validator).bytes;
 }
 
-Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator) {
+Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator,
+                                    SlotReadFault* fault) {
+    SlotReadFault ignored = SlotReadFault::None;
+    SlotReadFault& kind = fault ? *fault : ignored;
+    kind = SlotReadFault::Refused;
     Result<fs::path> path = MakeSlotPath(storage, slot);
     if (!path) return std::move(path).TakeError();
     if (!validator) return MakeError("Save validator is missing");
     FileRead primary = ReadFileChecked(*path, validator);
-    if (primary.bytes) return SlotReadResult{std::move(*primary.bytes), false, {}};
-    if (primary.transient) return std::move(primary.bytes).TakeError();
+    if (primary.bytes) {
+        kind = SlotReadFault::None;
+        return SlotReadResult{std::move(*primary.bytes), false, {}};
+    }
+    if (primary.transient) {
+        kind = SlotReadFault::Unreadable;
+        return std::move(primary.bytes).TakeError();
+    }
     FileRead backup = ReadFileChecked(MakeBackupPath(*path), validator);
-    if (backup.bytes) return SlotReadResult{std::move(*backup.bytes), true, primary.bytes.ErrorText()};
+    if (backup.bytes) {
+        kind = SlotReadFault::None;
+        return SlotReadResult{std::move(*backup.bytes), true, primary.bytes.ErrorText()};
+    }
+    if (backup.transient) kind = SlotReadFault::Unreadable;
     return MakeError(primary.bytes.ErrorText() + "; " + backup.bytes.ErrorText());
 }
 
 Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view bytes,
-                     const SaveValidator& validator, int32_t replace_confirmed) {
-    Result<fs::path> slot_path = MakeSlotPath(storage, slot);
-    if (!slot_path) return std::move(slot_path).TakeError();
-    const fs::path& path = *slot_path;
+                     const SaveValidator& validator, int32_t replaceConfirmed) {
+    Result<fs::path> slotPath = MakeSlotPath(storage, slot);
+    if (!slotPath) return std::move(slotPath).TakeError();
+    const fs::path& path = *slotPath;
     if (!validator) return MakeError("Save validator is missing");
     if (bytes.empty() || bytes.size() > kMaxSaveFileBytes) return MakeError("Invalid save byte count");
     if (Status accepted = validator(bytes); !accepted) {
@@ -307,35 +351,36 @@ Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view 
 
     Result<SlotLock> lock = SlotLock::Take(WithSuffix(path, ".lock"));
     if (!lock) return std::move(lock).TakeError();
+    RemoveStaleTemporaries(path);
 
-    const fs::path backup_path = MakeBackupPath(path);
-    Result<bool> primary_exists = InspectSaveFile(path);
-    if (!primary_exists) return std::move(primary_exists).TakeError();
-    Result<bool> backup_exists = InspectSaveFile(backup_path);
-    if (!backup_exists) return std::move(backup_exists).TakeError();
-    if (!*primary_exists && !*backup_exists) return WriteFileAtomically(path, bytes, /*replace=*/false);
+    const fs::path backupPath = MakeBackupPath(path);
+    Result<bool> primaryExists = InspectSaveFile(path);
+    if (!primaryExists) return std::move(primaryExists).TakeError();
+    Result<bool> backupExists = InspectSaveFile(backupPath);
+    if (!backupExists) return std::move(backupExists).TakeError();
+    if (!*primaryExists && !*backupExists) return WriteFileAtomically(path, bytes, /*replace=*/false);
 
     Result<SlotReadResult> current = ReadSaveSlot(storage, slot, validator);
     if (!current) return std::move(current).TakeError();  // nothing valid to keep: never overwritten
-    if (!current->from_backup) {
-        if (Status kept = WriteFileAtomically(backup_path, current->bytes, /*replace=*/true); !kept) return kept;
+    if (!current->fromBackup) {
+        if (Status kept = WriteFileAtomically(backupPath, current->bytes, /*replace=*/true); !kept) return kept;
         return WriteFileAtomically(path, bytes, /*replace=*/true);
     }
-    if (replace_confirmed == 1 || !*primary_exists) {
-        return WriteFileAtomically(path, bytes, /*replace=*/*primary_exists);
+    if (replaceConfirmed == 1 || !*primaryExists) {
+        return WriteFileAtomically(path, bytes, /*replace=*/*primaryExists);
     }
-    return MakeError("Confirm replacement of the current save: " + current->primary_error);
+    return MakeError("Confirm replacement of the current save: " + current->primaryError);
 }
 
 Status WriteSaveFileAtomically(const fs::path& target, std::string_view bytes) {
     return WriteFileAtomically(target, bytes, /*replace=*/true);
 }
 
-void SetStorageSeams(const StorageSeams& seams) { g_seams = seams; }
+void SetStorageSeams(const StorageSeams& seams) { g_Seams = seams; }
 
-void ResetSaveStorageState() {
-    g_seams = StorageSeams{};
-    g_temporary_counter.store(0);
+void ResetSaveState() {
+    g_Seams = StorageSeams{};
+    g_TemporaryCounter.store(0);
 }
 
 }  // namespace OV::Game::Save
