@@ -14,6 +14,7 @@
 #include "tests/game/save/SaveSamples.h"
 #include "tests/launcher/UpdateTestPackage.h"
 #include "tests/render/MovieTestSupport.h"
+#include "tests/support/SequenceBuilder.h"
 #include "tests/support/SyntheticDisc.h"
 
 #include <cstdio>
@@ -103,6 +104,13 @@ void AudioSeeds() {
     std::vector<Bytes> mono(1);
     for (int i = 0; i < 8; ++i) Test::Append(mono[0], Test::AdpcmBlock(0x1C, i == 7 ? 0x03 : 0, {uint8_t(i), 3}));
     Seed("quav_stream", "mono-repeat.quav", Test::InterleavedStream(mono, 0, 2));
+
+    Test::SequenceBuilder sequence;
+    sequence.Channel(0).Op(Test::SeqOp::kOctave, {5}).Op(Test::SeqOp::kRepeatStart).Note(0, 2).Tie(2)
+        .Op(Test::SeqOp::kRepeatEnd, {3}).Op(Test::SeqOp::kPitchLfo, {0, 2, 1}).NoteFor(4, 9).Rest(3).End();
+    sequence.Channel(3).Op(Test::SeqOp::kTimeSignature, {4, 4}).JumpOp(Test::SeqOp::kCall, {}, 6).End()
+        .Note(7, 1).Op(Test::SeqOp::kReturn);
+    Seed("quav_sequence", "two-channels.quav", sequence.Build());
 
     Bytes track;
     for (uint32_t i = 0; i < 16; ++i) Test::Append(track, Test::XaSector(1, 0, 0x64, i % 8 == 0 ? 0x01 : 0x01, 0x11, i));
