@@ -14,7 +14,7 @@
 
 #include "core/Result.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <array>
 #include <atomic>

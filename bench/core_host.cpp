@@ -7,6 +7,7 @@
 #include "core/host/GameHost.h"
 #include "core/host/HostServices.h"
 #include "core/platform/Platform.h"
+#include "game/boot/GameServices.h"
 #include "render/gpu/GpuPresenter.h"
 #include "render/gpu/SoftwareGpu.h"
 
@@ -22,6 +23,14 @@ namespace {
 
 // One tick per iteration: the reported time is the cost of one tick.
 constexpr uint64_t kTicksPerIteration = 1;
+
+// The game's interface without its module data (no data folder here).
+GameHostSettings WaitingGame() {
+    GameHostSettings settings;
+    settings.game = OV::Game::InstallGameCore();
+    settings.game.initModuleData = [] { return uint32_t{0}; };
+    return settings;
+}
 
 InputDevices NullDevices() {
     InputDevices devices;
@@ -53,7 +62,7 @@ struct Rig {
         services.presentImage = [](const HostImage& image, float) { benchmark::DoNotOptimize(image.pixels.data()); };
         services.presentBlank = [](const float*) {};
         settings.presses = {{5, 0x40}, {500, 0x800}};
-        CreateGameHost(host, {.entry = WaitingGameEntry});
+        CreateGameHost(host, WaitingGame());
         PrepareHostInput(input, NullDevices(), true);
     }
     ~Rig() { DestroyGameHost(host); }
@@ -103,7 +112,7 @@ BENCHMARK(HostTickSoftwarePresent)->Unit(benchmark::kMicrosecond);
 // The fiber round trip alone: into the game and back at its vertical-blank wait.
 void FiberRoundTrip(benchmark::State& state) {
     GameHost host;
-    CreateGameHost(host, {.entry = WaitingGameEntry});
+    CreateGameHost(host, WaitingGame());
     const HostPadState pad;
     for (auto _ : state) GameHostTick(host, pad, true);
     DestroyGameHost(host);

@@ -1,7 +1,6 @@
 // The game heap under a mix of allocations and frees from both ends, and the
 // rebuild of an LFO selector table over a boot image of full size.
 #include "content/ModuleData.h"
-#include "core/ConsoleStubs.h"
 #include "game/field/GameHeap.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +14,7 @@ void BM_GameHeapMixedEnds(benchmark::State& state) {
     const auto live = static_cast<size_t>(state.range(0));
     std::mt19937 random(7);
     std::vector<void*> blocks(live, nullptr);
-    OV::Game::InitGameHeap(OV::Core::GetGameHeapArena(), OV::Core::kGameHeapArenaBytes);
+    OV::Game::InitGameHeap(OV::Game::GameHeapArena(), OV::Game::kGameHeapArenaBytes);
     for (auto _ : state) {
         const size_t i = random() % live;
         if (blocks[i] != nullptr) {

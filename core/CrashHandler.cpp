@@ -28,12 +28,12 @@ constexpr unsigned kReportDeadlineSeconds = 5;
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 
 // How the process ends once the report is written: by a signal, or with an exit code.
-volatile sig_atomic_t gFinalSignal = 0;
-volatile sig_atomic_t gFinalExitCode = kFatalExitCode;
-std::atomic<bool> gReporting{false};
+volatile sig_atomic_t g_FinalSignal = 0;
+volatile sig_atomic_t g_FinalExitCode = kFatalExitCode;
+std::atomic<bool> g_Reporting{false};
 
 [[noreturn]] void FinishProcess() {
-    int signal = gFinalSignal;
+    int signal = g_FinalSignal;
     if (signal != 0) {
         struct sigaction action {};
         action.sa_handler = SIG_DFL;
@@ -45,7 +45,7 @@ std::atomic<bool> gReporting{false};
         ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
         ::raise(signal);
     }
-    ::_exit(gFinalSignal != 0 ? 128 + gFinalSignal : gFinalExitCode);
+    ::_exit(g_FinalSignal != 0 ? 128 + g_FinalSignal : g_FinalExitCode);
 }
 
 void OnReportDeadline(int) { FinishProcess(); }
@@ -53,12 +53,12 @@ void OnReportDeadline(int) { FinishProcess(); }
 // Claims the report for this thread. A second fault while reporting (or a fault of
 // another thread meanwhile) skips its own report and ends the process as planned.
 void BeginReport(int finalSignal, int finalExitCode) {
-    if (gReporting.exchange(true)) {
+    if (g_Reporting.exchange(true)) {
         ::sleep(kReportDeadlineSeconds + 1);
         FinishProcess();
     }
-    gFinalSignal = finalSignal;
-    gFinalExitCode = finalExitCode;
+    g_FinalSignal = finalSignal;
+    g_FinalExitCode = finalExitCode;
     struct sigaction action {};
     action.sa_handler = OnReportDeadline;
     sigemptyset(&action.sa_mask);

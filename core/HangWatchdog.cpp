@@ -27,21 +27,21 @@ struct ContextCapture {
     uintptr_t frames[kHangFrames];
     size_t count = 0;
 };
-ContextCapture gCapture;
-std::once_flag gCaptureSetup;
+ContextCapture g_Capture;
+std::once_flag g_CaptureSetup;
 
 int CaptureSignal() { return SIGRTMIN + 4; }
 
 void OnCaptureSignal(int, siginfo_t*, void* rawContext) {
-    if (static_cast<pid_t>(::syscall(SYS_gettid)) != gCapture.expectedThread.load()) return;
+    if (static_cast<pid_t>(::syscall(SYS_gettid)) != g_Capture.expectedThread.load()) return;
     const auto* context = static_cast<const ucontext_t*>(rawContext);
-    gCapture.count = Detail::CaptureInterruptedFrames(Detail::ContextPc(*context), gCapture.frames, kHangFrames);
-    gCapture.expectedThread.store(0);
-    ::sem_post(&gCapture.done);
+    g_Capture.count = Detail::CaptureInterruptedFrames(Detail::ContextPc(*context), g_Capture.frames, kHangFrames);
+    g_Capture.expectedThread.store(0);
+    ::sem_post(&g_Capture.done);
 }
 
 void SetUpCapture() {
-    ::sem_init(&gCapture.done, 0, 0);
+    ::sem_init(&g_Capture.done, 0, 0);
     Detail::PrepareStackCapture();
     struct sigaction action {};
     action.sa_sigaction = OnCaptureSignal;
@@ -51,19 +51,19 @@ void SetUpCapture() {
 }
 
 bool CaptureMainThread(pthread_t thread, pid_t threadId) {
-    gCapture.count = 0;
-    gCapture.expectedThread.store(threadId);
+    g_Capture.count = 0;
+    g_Capture.expectedThread.store(threadId);
     if (::pthread_kill(thread, CaptureSignal()) != 0) return false;
     timespec deadline{};
     ::clock_gettime(CLOCK_REALTIME, &deadline);
     deadline.tv_sec += kContextWaitSeconds;
-    while (::sem_timedwait(&gCapture.done, &deadline) != 0) {
+    while (::sem_timedwait(&g_Capture.done, &deadline) != 0) {
         if (errno != EINTR) {
-            gCapture.expectedThread.store(0);
+            g_Capture.expectedThread.store(0);
             return false;
         }
     }
-    return gCapture.count > 0;
+    return g_Capture.count > 0;
 }
 
 void WriteHangReport(const HangWatchdog& watchdog, uint64_t tick, pid_t mainThreadId) {
@@ -75,12 +75,12 @@ void WriteHangReport(const HangWatchdog& watchdog, uint64_t tick, pid_t mainThre
                  static_cast<unsigned long long>(tick), captured ? "captured" : "unavailable");
     if (captured) {
         // Source lines are not available from the dynamic symbol table.
-        for (size_t i = 0; i < gCapture.count && gCapture.frames[i] != 0; ++i) {
+        for (size_t i = 0; i < g_Capture.count && g_Capture.frames[i] != 0; ++i) {
             Detail::AddressSymbol symbol;
-            Detail::ResolveAddress(gCapture.frames[i], i > 0, symbol);
+            Detail::ResolveAddress(g_Capture.frames[i], i > 0, symbol);
             std::fprintf(file, "#%lu %s +0x%llX [0x%llX]\n", static_cast<unsigned long>(i), symbol.name,
                          static_cast<unsigned long long>(symbol.displacement),
-                         static_cast<unsigned long long>(gCapture.frames[i]));
+                         static_cast<unsigned long long>(g_Capture.frames[i]));
         }
     }
     std::fclose(file);
@@ -105,7 +105,7 @@ void WatchdogThread(HangWatchdog* watchdog, pid_t mainThreadId) {
 
 std::unique_ptr<HangWatchdog> StartHangWatchdog(bool enabled, const HangWatchdogOptions& options) {
     if (!enabled) return nullptr;
-    std::call_once(gCaptureSetup, SetUpCapture);
+    std::call_once(g_CaptureSetup, SetUpCapture);
     auto watchdog = std::make_unique<HangWatchdog>();
     watchdog->mainThread = ::pthread_self();
     watchdog->timeout = options.timeout;

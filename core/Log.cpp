@@ -22,7 +22,7 @@ struct LoggerState {
     std::shared_ptr<const LogSink> sink;
 };
 
-thread_local int t_insideSink = 0;
+thread_local int g_InsideSink = 0;
 
 std::atomic<int32_t> g_minimumLevel{static_cast<int32_t>(LogLevel::Info)};
 std::atomic<uint64_t> g_tick{0};
@@ -177,7 +177,7 @@ LogSink SetLogSink(LogSink sink) {
     if (!previous) return {};
     // Wait until no other thread is still inside the old sink. A sink that swaps the
     // sink itself holds one reference of its own and must not wait for itself.
-    const long own = 1 + t_insideSink;
+    const long own = 1 + g_InsideSink;
     while (previous.use_count() > own) std::this_thread::yield();
     return *previous;
 }
@@ -204,9 +204,9 @@ void WriteLog(LogLevel level, std::string_view channel, std::string_view message
         sink = state.sink;
     }
     if (sink) {
-        ++t_insideSink;
+        ++g_InsideSink;
         (*sink)(LogRecord{level, tick, channel, message});
-        --t_insideSink;
+        --g_InsideSink;
     }
 }
 

@@ -25,19 +25,19 @@ constexpr size_t kWatchFrames = 10;
 // Hits arrive as a queued real-time signal on the thread that armed the breakpoint.
 int HitSignal() { return SIGRTMIN + 5; }
 
-std::atomic<uintptr_t> gAddress{0};
-std::atomic<size_t> gLength{0};
-std::atomic<uint32_t> gHits{0};
-std::atomic<int> gEventFd{-1};
-std::once_flag gHandlerSetup;
+std::atomic<uintptr_t> g_Address{0};
+std::atomic<size_t> g_Length{0};
+std::atomic<uint32_t> g_Hits{0};
+std::atomic<int> g_EventFd{-1};
+std::once_flag g_HandlerSetup;
 
 void OnWatchHit(int, siginfo_t* info, void* rawContext) {
-    if (info->si_fd != gEventFd.load()) return;
-    const uint32_t hit = gHits.fetch_add(1) + 1;
+    if (info->si_fd != g_EventFd.load()) return;
+    const uint32_t hit = g_Hits.fetch_add(1) + 1;
     if (hit > kReportedHits) return;
 
-    const uintptr_t address = gAddress.load();
-    size_t length = gLength.load();
+    const uintptr_t address = g_Address.load();
+    size_t length = g_Length.load();
     if (length > 8) length = 8;
     uint64_t value = 0;
     const auto* bytes = reinterpret_cast<const volatile uint8_t*>(address);
@@ -66,7 +66,7 @@ void SetUpHandler() {
 }
 
 void Disarm() {
-    int fd = gEventFd.exchange(-1);
+    int fd = g_EventFd.exchange(-1);
     if (fd >= 0) ::close(fd);
 }
 
@@ -116,19 +116,19 @@ size_t WatchBreakpointBytes(size_t length) {
 }
 
 void WatchMemory(const void* address, size_t length) {
-    std::call_once(gHandlerSetup, SetUpHandler);
+    std::call_once(g_HandlerSetup, SetUpHandler);
     Disarm();
     const auto where = reinterpret_cast<uintptr_t>(address);
-    gAddress.store(where);
-    gLength.store(length);
-    gHits.store(0);
+    g_Address.store(where);
+    g_Length.store(length);
+    g_Hits.store(0);
     if (where != 0) {
         int error = 0;
         const int fd = ArmBreakpoint(where, length, error);
         if (fd < 0) {
             LogFormat(LogLevel::Warn, "watch", "hardware watch point unavailable: {}", std::strerror(error));
         } else {
-            gEventFd.store(fd);
+            g_EventFd.store(fd);
             ::ioctl(fd, PERF_EVENT_IOC_RESET, 0);
             ::ioctl(fd, PERF_EVENT_IOC_ENABLE, 0);
         }
@@ -138,8 +138,8 @@ void WatchMemory(const void* address, size_t length) {
 
 void WatchMemoryThunk(const void* address, size_t length) { WatchMemory(address, length); }
 
-uint32_t WatchHitCount() { return gHits.load(); }
+uint32_t WatchHitCount() { return g_Hits.load(); }
 
-bool WatchPointArmed() { return gEventFd.load() >= 0; }
+bool WatchPointArmed() { return g_EventFd.load() >= 0; }
 
 }  // namespace OV::Core

@@ -1,15 +1,15 @@
-// OV.Desktop: the game. The host runtime starts it; this file installs the real
-// disc reader, content store, graphics processor, presenter, sound output, movie
-// player and the game core into the host's services.
+// OV.Desktop: the game. The host runtime starts it; this file passes it the real
+// disc reader, content store, graphics processor, presenter, sound output and movie
+// player as the host's services, and the game's interface.
 #include "audio/MovieSound.h"
 #include "audio/NativeMixOutput.h"
 #include "content/ContentStore.h"
 #include "content/Disc.h"
-#include "core/host/ConsoleTiming.h"
+#include "core/console/ConsoleTiming.h"
 #include "core/host/HostServices.h"
-#include "core/host/PadPorts.h"
 #include "core/host/Startup.h"
 #include "game/boot/GameServices.h"
+#include "game/boot/Pads.h"
 #include "render/gpu/GpuPresenter.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/movie/MoviePlayer.h"
@@ -25,10 +25,11 @@ using OV::Core::OpenedDisc;
 using OV::Core::Result;
 using OV::Core::Status;
 
-OV::Render::GpuPresenter gPresenter;
-std::unique_ptr<OV::Audio::NativeMixOutput> gAudio;
+OV::Render::GpuPresenter g_Presenter;
+std::unique_ptr<OV::Audio::NativeMixOutput> g_Audio;
 
-void InstallSubsystems(HostServices& services) {
+HostServices MakeHostServices() {
+    HostServices services = OV::Core::DefaultHostServices();
     services.openDisc = [](const std::filesystem::path& path) -> Result<OpenedDisc> {
         auto opened = OV::Content::Disc::Open(path);
         if (!opened) return std::move(opened).TakeError();
@@ -49,33 +50,32 @@ void InstallSubsystems(HostServices& services) {
     };
     services.traceFrameBegin = [](uint64_t tick) { OV::Render::GetSoftwareGpu().TraceFrameBegin(tick); };
 
-    services.createPresenter = [](SDL_Window* window) { return gPresenter.Create(window, true); };
+    services.createPresenter = [](SDL_Window* window) { return g_Presenter.Create(window, true); };
     services.presentImage = [](const HostImage& image, float aspect) {
-        gPresenter.PresentImage(image.pixels.data(), image.width, image.height, aspect);
+        g_Presenter.PresentImage(image.pixels.data(), image.width, image.height, aspect);
     };
-    services.presentBlank = [](const float colour[4]) { gPresenter.PresentBlank(colour); };
-    services.releasePresenter = [] { gPresenter.Release(); };
+    services.presentBlank = [](const float colour[4]) { g_Presenter.PresentBlank(colour); };
+    services.releasePresenter = [] { g_Presenter.Release(); };
 
     services.openAudio = [](bool normalSpeed) -> Status {
-        gAudio = std::make_unique<OV::Audio::NativeMixOutput>(normalSpeed);
-        Status opened = gAudio->Open();
-        if (!opened) gAudio.reset();
+        g_Audio = std::make_unique<OV::Audio::NativeMixOutput>(normalSpeed);
+        Status opened = g_Audio->Open();
+        if (!opened) g_Audio.reset();
         return opened;
     };
-    services.destroyAudio = [] { gAudio.reset(); };
+    services.destroyAudio = [] { g_Audio.reset(); };
     services.stopMovie = [] { OV::Render::StopMovie(); };
 
     // The movie's soundtrack plays through the native mix; the title movie paces
     // itself by the host's vertical blanks and reads the host's pads.
-    OV::Render::InstallMovieHost({&OV::Audio::NativeMovieSoundOutput(), &OV::Core::WaitVBlank, &OV::Core::ReadPads,
-                                  [] { return OV::Core::GetPadGlobals().pressed; }});
-
-    OV::Game::InstallGameCoreServices(services);
+    OV::Render::InstallMovieHost({&OV::Audio::NativeMovieSoundOutput(), &OV::Core::WaitVBlank, &OV::Game::ReadPads,
+                                  [] { return OV::Game::g_Pads.pressed; }});
+    return services;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    InstallSubsystems(OV::Core::GetHostServices());
-    return OV::Core::AppMain(argc, argv);
+    const HostServices services = MakeHostServices();
+    return OV::Core::AppMain(argc, argv, services, OV::Game::InstallGameCore());
 }

@@ -5,7 +5,7 @@
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/SoundSlotsStandIn.h"
 #include "core/Log.h"
-#include "core/host/ConsoleTiming.h"
+#include "core/console/ConsoleTiming.h"
 
 #include <algorithm>
 #include <bit>

@@ -25,7 +25,7 @@
 namespace OV::Core {
 namespace {
 
-GameFiber* gCurrent = nullptr;
+GameFiber* g_Current = nullptr;
 
 // AddressSanitizer keeps one record of the running stack; each switch tells it
 // which stack comes next and where the previous one was.
@@ -57,8 +57,24 @@ void SwitchToHost(GameFiber& fiber) {
     FinishSwitch(fakeStack, &fiber.hostStackBottom, &fiber.hostStackBytes);
 }
 
+void GameFiberMain();
+
+// A fresh context at GameFiberMain on the whole stack; the sanitizer forgets the
+// red zones of frames left there.
+bool PrepareContext(GameFiber& fiber) {
+    if (getcontext(&fiber.context) != 0) return false;
+#if defined(OV_FIBER_ASAN)
+    __asan_unpoison_memory_region(const_cast<void*>(StackBottom(fiber)), fiber.stackBytes);
+#endif
+    fiber.context.uc_stack.ss_sp = const_cast<void*>(StackBottom(fiber));
+    fiber.context.uc_stack.ss_size = fiber.stackBytes;
+    fiber.context.uc_link = nullptr;
+    makecontext(&fiber.context, GameFiberMain, 0);
+    return true;
+}
+
 void GameFiberMain() {
-    GameFiber& fiber = *gCurrent;
+    GameFiber& fiber = *g_Current;
     FinishSwitch(nullptr, &fiber.hostStackBottom, &fiber.hostStackBytes);
     try {
         fiber.entry();
@@ -68,7 +84,7 @@ void GameFiberMain() {
     }
     fiber.finished = true;
     // The fiber's stack is never unwound; it only goes back to the host.
-    for (;;) SwitchToHost(*gCurrent);
+    for (;;) SwitchToHost(*g_Current);
 }
 
 size_t PageBytes() {
@@ -88,32 +104,39 @@ void CreateGameFiber(GameFiber& fiber, GameEntry entry, size_t stackBytes) {
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
     int error = mapping == MAP_FAILED ? errno : 0;
     if (error == 0 && ::mprotect(mapping, page, PROT_NONE) != 0) error = errno;
-    if (error == 0 && getcontext(&fiber.context) != 0) error = errno;
+    if (error == 0) {
+        fiber.mapping = mapping;
+        if (!PrepareContext(fiber)) error = errno;
+    }
     if (error != 0) {
         if (mapping != MAP_FAILED) ::munmap(mapping, fiber.mappingBytes);
         LogFormat(LogLevel::Error, "fiber", "CreateFiber failed ({})", error);
+        fiber.mapping = nullptr;
         fiber.mappingBytes = fiber.stackBytes = 0;
         fiber.finished = true;
         return;
     }
-    fiber.mapping = mapping;
-    fiber.context.uc_stack.ss_sp = static_cast<char*>(mapping) + page;
-    fiber.context.uc_stack.ss_size = fiber.stackBytes;
-    fiber.context.uc_link = nullptr;
-    makecontext(&fiber.context, GameFiberMain, 0);
     fiber.created = true;
 }
 
 bool ResumeGameFiber(GameFiber& fiber) {
     if (fiber.finished || !fiber.created) return false;
-    GameFiber* const previous = gCurrent;
-    gCurrent = &fiber;
+    GameFiber* const previous = g_Current;
+    g_Current = &fiber;
     fiber.started = true;
-    void* fakeStack = nullptr;
-    StartSwitch(&fakeStack, StackBottom(fiber), fiber.stackBytes);
-    swapcontext(&fiber.hostContext, &fiber.context);
-    FinishSwitch(fakeStack, nullptr, nullptr);
-    gCurrent = previous;
+    for (;;) {
+        void* fakeStack = nullptr;
+        StartSwitch(&fakeStack, StackBottom(fiber), fiber.stackBytes);
+        swapcontext(&fiber.hostContext, &fiber.context);
+        FinishSwitch(fakeStack, nullptr, nullptr);
+        if (fiber.restartEntry == nullptr) break;
+        fiber.entry = std::exchange(fiber.restartEntry, nullptr);
+        if (!PrepareContext(fiber)) {
+            LogFormat(LogLevel::Error, "fiber", "fiber restart failed ({})", errno);
+            std::abort();
+        }
+    }
+    g_Current = previous;
     if (fiber.failure) {
         std::exception_ptr failure = std::exchange(fiber.failure, nullptr);
         std::rethrow_exception(failure);
@@ -121,20 +144,33 @@ bool ResumeGameFiber(GameFiber& fiber) {
     return !fiber.finished;
 }
 
+void RestartGameFiber(GameEntry entry) {
+    if (g_Current == nullptr || !IsOnGameFiber() || entry == nullptr) {
+        LogFormatPlain(LogLevel::Error, "fiber", "fiber restart outside the game fiber");
+        std::abort();
+    }
+    GameFiber& fiber = *g_Current;
+    fiber.restartEntry = entry;
+    // No fake-stack save: the sanitizer drops the frames of the stack being left.
+    StartSwitch(nullptr, fiber.hostStackBottom, fiber.hostStackBytes);
+    swapcontext(&fiber.context, &fiber.hostContext);
+    std::abort();  // the host never resumes a stack it was told to leave
+}
+
 void YieldToHost() {
-    if (gCurrent != nullptr && IsOnGameFiber()) SwitchToHost(*gCurrent);
+    if (g_Current != nullptr && IsOnGameFiber()) SwitchToHost(*g_Current);
 }
 
 bool IsOnGameFiber() {
-    if (gCurrent == nullptr || gCurrent->mapping == nullptr) return false;
+    if (g_Current == nullptr || g_Current->mapping == nullptr) return false;
     // The running stack is the fiber's when a local lies inside its mapping.
     const char* here = reinterpret_cast<const char*>(__builtin_frame_address(0));
-    const char* low = static_cast<const char*>(gCurrent->mapping);
-    return here >= low && here < low + gCurrent->mappingBytes;
+    const char* low = static_cast<const char*>(g_Current->mapping);
+    return here >= low && here < low + g_Current->mappingBytes;
 }
 
 void DestroyGameFiber(GameFiber& fiber) {
-    if (gCurrent == &fiber) gCurrent = nullptr;
+    if (g_Current == &fiber) g_Current = nullptr;
     if (fiber.mapping != nullptr) {
 #if defined(OV_FIBER_ASAN)
         // Frames abandoned on the stack leave their red zones behind; clear them so
@@ -146,6 +182,6 @@ void DestroyGameFiber(GameFiber& fiber) {
     fiber = GameFiber{};
 }
 
-GameFiber* CurrentGameFiber() { return gCurrent; }
+GameFiber* CurrentGameFiber() { return g_Current; }
 
 }  // namespace OV::Core

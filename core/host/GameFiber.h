@@ -1,9 +1,10 @@
 #pragma once
 // The fiber the game logic runs on: its own 16 MiB stack (mapped, with a guard
-// page below it), entered by the host once per tick and left only at the game's
-// vertical-blank wait. Nothing unwinds across a switch: an exception that leaves
-// the game's entry is caught on the fiber, the fiber finishes, and the host
-// rethrows it on its own stack.
+// page below it), entered by the host once per tick and left at the game's
+// vertical-blank wait, or for good when the game starts the fiber again at another
+// entry. Nothing unwinds across a switch: an exception that leaves the game's entry
+// is caught on the fiber, the fiber finishes, and the host rethrows it on its own
+// stack; a restart drops the frames on the stack without running their destructors.
 
 #include <ucontext.h>
 
@@ -19,6 +20,7 @@ inline constexpr size_t kGameFiberStackBytes = 0x1000000;
 
 struct GameFiber {
     GameEntry entry = nullptr;
+    GameEntry restartEntry = nullptr;  // set by RestartGameFiber until the host takes it
     ucontext_t context{};
     ucontext_t hostContext{};
     void* mapping = nullptr;  // guard page followed by the stack
@@ -42,6 +44,11 @@ void CreateGameFiber(GameFiber& fiber, GameEntry entry, size_t stackBytes = kGam
 // otherwise whether it is still unfinished after this run. An exception that left
 // the entry is rethrown here, once.
 bool ResumeGameFiber(GameFiber& fiber);
+
+// On the game fiber: leaves the running stack for good; within the same resume the
+// host starts the fiber again at entry on a fresh stack. Globals keep their
+// contents. Off the fiber the process aborts: there is no stack to leave.
+[[noreturn]] void RestartGameFiber(GameEntry entry);
 
 // On the game fiber: back to the host. Anywhere else: nothing.
 void YieldToHost();

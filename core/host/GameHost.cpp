@@ -1,39 +1,41 @@
 #include "core/host/GameHost.h"
 
-#include "core/CombatLab.h"
 #include "core/Log.h"
-#include "core/host/NeighbourServices.h"
-#include "core/host/PadPorts.h"
+#include "core/console/PadPorts.h"
+#include "core/host/Sessions.h"
 
 #include <stdexcept>
 
 namespace OV::Core {
 namespace {
 
-bool gReturnReported = false;
+bool g_ReturnReported = false;
 
 }  // namespace
 
 void CreateGameHost(GameHost& host, const GameHostSettings& settings) {
+    if (Status complete = CheckGameInterface(settings.game); !complete) throw std::runtime_error(complete.ErrorText());
     host.disc = settings.disc;
     host.saveDirectory = settings.saveDirectory;
     host.ticks = 0;
-    if (host.saveDirectory) SetNativeSaveDirectory(*host.saveDirectory);
-    const uint32_t failures = settings.initModuleData ? settings.initModuleData() : 0;
+    host.game = settings.game;
+    if (host.saveDirectory) host.game.setSaveDirectory(*host.saveDirectory);
+    const uint32_t failures = host.game.initModuleData();
     if (failures != 0) {
         LogFormat(LogLevel::Error, "boot", "{} required module data entries failed; game execution was not started",
                   failures);
         throw std::runtime_error("Required module data initialization failed");
     }
+    BindSessionGame(&host.game);
     host.fiber = std::make_unique<GameFiber>();
-    CreateGameFiber(*host.fiber, settings.entry, settings.stackBytes);
+    CreateGameFiber(*host.fiber, host.game.entry, settings.stackBytes);
 }
 
 void GameHostTick(GameHost& host, const HostPadState& pad, bool connected) {
     FeedPadPort(0, pad, connected);
     const bool running = host.fiber != nullptr && ResumeGameFiber(*host.fiber);
-    if (!running && !gReturnReported) {
-        gReturnReported = true;
+    if (!running && !g_ReturnReported) {
+        g_ReturnReported = true;
         LogFormatPlain(LogLevel::Warn, "boot", "the game's main loop returned");
     }
     host.ticks += 1;
@@ -42,13 +44,16 @@ void GameHostTick(GameHost& host, const HostPadState& pad, bool connected) {
 bool GameFinished(const GameHost& host) { return host.fiber == nullptr || host.fiber->finished; }
 
 void DestroyGameHost(GameHost& host) {
-    ShutdownNativeSaves();
-    ClearFieldFrameActive();
+    // A host that never started has no game to tell.
+    if (host.game.shutdownSaves != nullptr) host.game.shutdownSaves();
+    if (host.game.clearFieldFrameActive != nullptr) host.game.clearFieldFrameActive();
     if (host.fiber) DestroyGameFiber(*host.fiber);
     host.fiber.reset();
     host.saveDirectory.reset();
+    BindSessionGame(nullptr);
+    host.game = GameInterface{};
 }
 
-void ResetGameHostReport() { gReturnReported = false; }
+void ResetGameHostState() { g_ReturnReported = false; }
 
 }  // namespace OV::Core

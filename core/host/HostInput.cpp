@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "core/host/PadButtons.h"
-#include "core/host/PadPorts.h"
+#include "core/console/PadPorts.h"
 
 namespace OV::Core {
 namespace {

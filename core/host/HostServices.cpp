@@ -1,7 +1,6 @@
 #include "core/host/HostServices.h"
 
 #include "core/CrashHandler.h"
-#include "core/host/ConsoleTiming.h"
 #include "core/host/ContentHooks.h"
 
 #include <cstdio>
@@ -20,22 +19,12 @@ bool ComposeDisplayOff(HostImage& image) {
     return false;
 }
 
-HostServices& Installed() {
-    static HostServices services = DefaultHostServices();
-    return services;
-}
-
 }  // namespace
-
-void WaitingGameEntry() {
-    for (;;) WaitVBlank(0);
-}
 
 HostServices DefaultHostServices() {
     HostServices services;
     services.openDisc = OpenDiscMinimal;
     services.loadContentStore = LoadContentStoreMinimal;
-    services.initModuleData = [] { return uint32_t{0}; };
 
     services.composeDisplayImage = ComposeDisplayOff;
     services.vram = []() -> const uint16_t* { return nullptr; };
@@ -52,8 +41,6 @@ HostServices DefaultHostServices() {
     services.destroyAudio = [] {};
     services.stopMovie = [] {};
 
-    services.gameEntry = WaitingGameEntry;
-
     services.now = NowSeconds;
     services.pumpEvents = PumpEvents;
     services.inputDevices = SdlInputDevices;
@@ -68,9 +55,5 @@ HostServices DefaultHostServices() {
     };
     return services;
 }
-
-HostServices& GetHostServices() { return Installed(); }
-
-void ResetHostServices() { Installed() = DefaultHostServices(); }
 
 }  // namespace OV::Core

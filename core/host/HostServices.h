@@ -1,12 +1,11 @@
 #pragma once
-// The seams between the start-up and frame loop and the subsystems they drive:
-// disc and data folder, module data, display image and presenter, sound output,
-// the game's entry, the clock, the event pump, input devices and the error
-// reports. The defaults are the host's own minimal forms; the program installs
-// the real subsystems at start, and tests install fakes.
+// The seams between the start-up and frame loop and the engine subsystems they
+// drive: disc and data folder, display image and presenter, sound output, the
+// clock, the event pump, input devices and the error reports. The program passes
+// its services to AppMain as a value; the defaults are the host's own minimal
+// forms, and tests pass fakes. The game itself is reached through GameInterface.
 
 #include "core/Result.h"
-#include "core/host/GameFiber.h"
 #include "core/host/RunSettings.h"
 #include "core/platform/InputDevices.h"
 #include "core/platform/Platform.h"
@@ -41,8 +40,6 @@ struct HostServices {
     // Content (ContentHooks.cpp).
     std::function<Result<OpenedDisc>(const std::filesystem::path&)> openDisc;
     std::function<Status(const std::filesystem::path&)> loadContentStore;
-    // Number of module-data entries that failed.
-    std::function<uint32_t()> initModuleData;
 
     // Display: the displayed area as an image; true while the display is on.
     std::function<bool(HostImage&)> composeDisplayImage;
@@ -62,9 +59,6 @@ struct HostServices {
     std::function<void()> destroyAudio;
     std::function<void()> stopMovie;
 
-    // The game's fiber entry.
-    GameEntry gameEntry = nullptr;
-
     std::function<double()> now;
     std::function<bool(const EventHandler&)> pumpEvents;
     std::function<InputDevices()> inputDevices;
@@ -77,12 +71,5 @@ struct HostServices {
 
 // The host's own forms of every service.
 HostServices DefaultHostServices();
-
-// The services the start-up uses; the defaults until replaced.
-HostServices& GetHostServices();
-void ResetHostServices();
-
-// The host's entry until the game's own exists: waits for vertical blanks for ever.
-void WaitingGameEntry();
 
 }  // namespace OV::Core

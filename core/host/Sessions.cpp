@@ -1,70 +1,69 @@
 #include "core/host/Sessions.h"
 
-#include "core/CombatLab.h"
 #include "core/Log.h"
-#include "core/host/NeighbourServices.h"
+#include "core/host/GameFiber.h"
 
-#include <csetjmp>
 #include <cstdlib>
 
 namespace OV::Core {
 namespace {
 
-// The value of the return point: 0 the first time, then the transition taken.
-enum SessionJump : int { kToTitle = 1, kToBattle = 2 };
-
 struct SessionRunner {
     bool running = false;
-    std::jmp_buf returnPoint;
-    SessionEntry title = nullptr;
-    SessionEntry battle = nullptr;
+    const GameInterface* game = nullptr;
 };
-SessionRunner gRunner;
+SessionRunner g_SessionRunner;
 
-// Kept out of RunSessions so that no local of the frame that set the return point
-// changes between the setjmp and a jump back to it.
 uint32_t RunChosenSession(SessionEntry entry) {
+    const GameInterface& game = *g_SessionRunner.game;
     const uint32_t result = entry();
-    ClearSessionTransitionState();
-    CancelStagedResume();
-    gRunner.running = false;
-    ClearFieldFrameActive();
+    game.clearSessionTransitionState();
+    game.cancelStagedResume();
+    g_SessionRunner.running = false;
+    game.clearFieldFrameActive();
     return result;
 }
 
-[[noreturn]] void JumpToRunner(int jump, const char* name) {
-    if (!gRunner.running) {
+// The fiber's entries after a change: the target session, then the fiber ends.
+void RestartAtTitle() { RunChosenSession(g_SessionRunner.game->titleSession); }
+void RestartAtBattle() { RunChosenSession(g_SessionRunner.game->battleSession); }
+
+[[noreturn]] void LeaveSession(GameEntry restart, const char* name) {
+    if (!g_SessionRunner.running) {
         LogFormat(LogLevel::Error, "boot", "native session transition to {} without a running session", name);
         std::abort();
     }
-    ClearSessionTransitionState();
-    ClearFieldFrameActive();
+    g_SessionRunner.game->clearSessionTransitionState();
+    g_SessionRunner.game->clearFieldFrameActive();
     LogFormat(LogLevel::Debug, "boot", "native session transition: {}", name);
-    std::longjmp(gRunner.returnPoint, jump);
+    RestartGameFiber(restart);
 }
 
 }  // namespace
 
-uint32_t RunSessions(SessionEntry title, SessionEntry battle) {
-    if (title == nullptr || battle == nullptr || gRunner.running) return kSessionRefused;
-    ClearSessionTransitionState();
-    gRunner.running = true;
-    gRunner.title = title;
-    gRunner.battle = battle;
-    ClearFieldFrameActive();
-    if (setjmp(gRunner.returnPoint) == kToBattle) return RunChosenSession(gRunner.battle);
-    return RunChosenSession(gRunner.title);
+void BindSessionGame(const GameInterface* game) {
+    g_SessionRunner.game = game;
+    g_SessionRunner.running = false;
+}
+
+uint32_t RunSessions() {
+    if (g_SessionRunner.game == nullptr || g_SessionRunner.running) return kSessionRefused;
+    const GameInterface& game = *g_SessionRunner.game;
+    game.clearSessionTransitionState();
+    g_SessionRunner.running = true;
+    game.clearFieldFrameActive();
+    return RunChosenSession(game.titleSession);
 }
 
 void TransitionToTitle() {
-    CancelStagedResume();
-    JumpToRunner(kToTitle, "title");
+    if (g_SessionRunner.running) g_SessionRunner.game->cancelStagedResume();
+    LeaveSession(RestartAtTitle, "title");
 }
 
-void TransitionToBattle() { JumpToRunner(kToBattle, "battle"); }
+void TransitionToBattle() { LeaveSession(RestartAtBattle, "battle"); }
 
-bool SessionRunning() { return gRunner.running; }
+bool SessionRunning() { return g_SessionRunner.running; }
 
-void ResetSessionRunner() { gRunner.running = false, gRunner.title = nullptr, gRunner.battle = nullptr; }
+void ResetSessionRunnerState() { g_SessionRunner = SessionRunner{}; }
 
 }  // namespace OV::Core

@@ -1,30 +1,34 @@
 #pragma once
-// The game's top level: a session runner that runs the title or the battle session
-// and is re-entered by a non-local return when the game moves between them. The
-// jump stays on the stack it was taken on (the game fiber); the abandoned frames
-// are discarded without running their destructors, and the game's global records
-// keep their contents.
+// The game's top level: a session runner that runs the title or the battle session.
+// A change between them records the target and leaves the game fiber's stack for
+// good; the host starts the fiber again at the target's entry within the same tick.
+// The frames left behind are dropped without running their destructors, and the
+// game's global records keep their contents.
+
+#include "core/host/GameInterface.h"
 
 #include <cstdint>
 
 namespace OV::Core {
 
-using SessionEntry = uint32_t (*)();
-
 inline constexpr uint32_t kSessionRefused = 0xFFFFFFFFu;
 
-// Runs the title entry first and after TransitionToTitle, the battle entry after
-// TransitionToBattle; returns the result of the entry that returns normally.
-// Missing entries or a runner already running: kSessionRefused.
-uint32_t RunSessions(SessionEntry title, SessionEntry battle);
+// The game whose sessions the runner runs (CreateGameHost binds it; null unbinds).
+void BindSessionGame(const GameInterface* game);
 
-// Non-local returns to the running RunSessions; with none running the process aborts.
+// On the game fiber: runs the title session and returns its result when it returns
+// normally. A session entered by a change ends the fiber when it returns. No game
+// bound, or a runner already running: kSessionRefused.
+uint32_t RunSessions();
+
+// Leave the running session for the title or the battle session; with none
+// running the process aborts.
 [[noreturn]] void TransitionToTitle();
 [[noreturn]] void TransitionToBattle();
 
 bool SessionRunning();
 
-// Clears the runner's state (tests).
-void ResetSessionRunner();
+// Stops the runner and unbinds the game (tests).
+void ResetSessionRunnerState();
 
 }  // namespace OV::Core

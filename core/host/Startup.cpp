@@ -6,7 +6,6 @@
 #include "core/host/FrameLoop.h"
 #include "core/host/GameHost.h"
 #include "core/host/HostInput.h"
-#include "core/host/HostServices.h"
 #include "core/platform/Platform.h"
 
 #include <cstdlib>
@@ -66,14 +65,13 @@ std::string CheckLoggingOptions(int argc, char** argv) {
 
 }  // namespace
 
-void ReportGameStartupError(const std::string& message) { GetHostServices().printError(message); }
-
-std::optional<std::filesystem::path> FindDiscPath(int argc, const char* const* argv) {
+std::optional<std::filesystem::path> FindDiscPath(int argc, const char* const* argv, std::string_view discName) {
     if (const std::optional<std::string> disc = FindOptionValue(argc, argv, "--disc")) return PathFromUtf8(*disc);
     if (const char* environment = std::getenv("OV_DISC"); environment != nullptr && environment[0] != '\0')
         return PathFromUtf8(environment);
-    if (auto found = FindNearBasePath(std::filesystem::path("disks") / "SLUS-07713.cue")) return found;
-    return FindNearBasePath(std::filesystem::path("disks") / "SLUS-07713");
+    const std::string name(discName);
+    if (auto found = FindNearBasePath(std::filesystem::path("disks") / (name + ".cue"))) return found;
+    return FindNearBasePath(std::filesystem::path("disks") / name);
 }
 
 std::optional<std::filesystem::path> FindDataFolder(int argc, const char* const* argv) {
@@ -83,21 +81,24 @@ std::optional<std::filesystem::path> FindDataFolder(int argc, const char* const*
     return std::nullopt;
 }
 
-int AppMain(int argc, char** argv) {
-    const HostServices& services = GetHostServices();
+int AppMain(int argc, char** argv, const HostServices& services, const GameInterface& game) {
+    if (Status complete = CheckGameInterface(game); !complete) {
+        services.printError(complete.ErrorText());
+        return 1;
+    }
     SetLogLevel(LogLevel::Off);
     SetConsoleLogLevel(LogLevel::Off);
     try {
         if (HasOption(argc, argv, "--player-observations") || HasOption(argc, argv, "--verification-log"))
             throw StartupError(kRefusedObservations);
         if (const std::string error = CheckLoggingOptions(argc, argv); !error.empty()) {
-            ReportGameStartupError(error);
+            services.printError(error);
             return 1;
         }
         // The options are checked, but the game always runs with logging silenced.
         SetLogLevel(LogLevel::Off);
         SetConsoleLogLevel(LogLevel::Off);
-        return StartGame(argc, argv);
+        return StartGame(argc, argv, services, game);
     } catch (const std::exception& failure) {
         LogFormat(LogLevel::Error, "boot", "{}", failure.what());
         services.showErrorMessageBox("Game startup failed", failure.what(), nullptr);
@@ -105,13 +106,12 @@ int AppMain(int argc, char** argv) {
     }
 }
 
-int StartGame(int argc, char** argv) {
-    const HostServices& services = GetHostServices();
+int StartGame(int argc, char** argv, const HostServices& services, const GameInterface& game) {
     services.installCrashHandlers();
 
     OpenedDisc disc;
     bool haveDisc = false;
-    if (const std::optional<std::filesystem::path> discPath = FindDiscPath(argc, argv)) {
+    if (const std::optional<std::filesystem::path> discPath = FindDiscPath(argc, argv, game.discName)) {
         Result<OpenedDisc> opened = services.openDisc(*discPath);
         if (opened) {
             disc = std::move(*opened);
@@ -139,11 +139,11 @@ int StartGame(int argc, char** argv) {
 
     Result<RunSettings> settings = ParseRunSettings(argc, argv);
     if (!settings) throw StartupError(settings.ErrorText());
-    return RunGame(haveDisc ? &disc : nullptr, *settings);
+    return RunGame(haveDisc ? &disc : nullptr, *settings, services, game);
 }
 
-int RunGame(const OpenedDisc* disc, const RunSettings& settings) {
-    const HostServices& services = GetHostServices();
+int RunGame(const OpenedDisc* disc, const RunSettings& settings, const HostServices& services,
+            const GameInterface& game) {
     services.setEffectPathTraceRange(settings.effectPathTrace);
     LogFormat(LogLevel::Info, "boot", "run: tick limit={}, speed={}, scripted presses={}", settings.tickLimit,
               settings.speed, settings.presses.size());
@@ -171,8 +171,7 @@ int RunGame(const OpenedDisc* disc, const RunSettings& settings) {
     GameHostSettings hostSettings;
     if (disc != nullptr) hostSettings.disc = disc->handle;
     hostSettings.saveDirectory = settings.saveDirectory;
-    hostSettings.entry = services.gameEntry;
-    hostSettings.initModuleData = services.initModuleData;
+    hostSettings.game = game;
     run.hostReady = true;
     CreateGameHost(run.host, hostSettings);
 

@@ -3,6 +3,8 @@
 // (crash handlers, disc, data folder, run options) and RunGame (window, presenter,
 // sound, input, game host, hang watchdog, frame loop, and teardown in reverse).
 
+#include "core/host/GameInterface.h"
+#include "core/host/HostServices.h"
 #include "core/host/RunSettings.h"
 
 #include <stdexcept>
@@ -10,28 +12,25 @@
 
 namespace OV::Core {
 
-struct OpenedDisc;
-
 // A start-up failure; AppMain shows it in the "Game startup failed" box.
 class StartupError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// Exit code: 0 after a normal run, 1 after a start-up failure.
-int AppMain(int argc, char** argv);
-int StartGame(int argc, char** argv);
-int RunGame(const OpenedDisc* disc, const RunSettings& settings);
-
-// The message and a line feed on standard error.
-void ReportGameStartupError(const std::string& message);
+// Exit code: 0 after a normal run, 1 after a start-up failure. An incomplete game
+// interface is refused before anything starts, with a message naming its empty entry.
+int AppMain(int argc, char** argv, const HostServices& services, const GameInterface& game);
+int StartGame(int argc, char** argv, const HostServices& services, const GameInterface& game);
+int RunGame(const OpenedDisc* disc, const RunSettings& settings, const HostServices& services,
+            const GameInterface& game);
 
 // The folder holding the data manifest: --data, else the folder of the first
 // "Native/data/files.tsv" found from the program's folder upwards.
 std::optional<std::filesystem::path> FindDataFolder(int argc, const char* const* argv);
 
-// The disc image: --disc, else OV_DISC, else "disks/SLUS-07713.cue" or the folder
-// "SLUS-07713" found from the program's folder upwards.
-std::optional<std::filesystem::path> FindDiscPath(int argc, const char* const* argv);
+// The disc image: --disc, else OV_DISC, else "disks/<discName>.cue" or the folder
+// "disks/<discName>" found from the program's folder upwards.
+std::optional<std::filesystem::path> FindDiscPath(int argc, const char* const* argv, std::string_view discName);
 
 }  // namespace OV::Core

@@ -17,6 +17,6 @@ constexpr Content::ModuleDataRecord kBootRecords[] = {
 
 Content::ModuleDataSection BootModuleData() { return {"game/boot", kBootRecords, {}, {}}; }
 
-void ResetBootGlobals() { std::memset(MainExecutableImage, 0, sizeof MainExecutableImage); }
+void ClearBootImage() { std::memset(MainExecutableImage, 0, sizeof MainExecutableImage); }
 
 }  // namespace OV::Game

@@ -26,7 +26,7 @@ extern const Content::ConsoleAddressRecord LfoSampleOwner;
 // This folder's module data: the boot image.
 Content::ModuleDataSection BootModuleData();
 
-// Clears the records this folder owns (the boot image).
-void ResetBootGlobals();
+// Zeroes the boot image (part of ResetBootState).
+void ClearBootImage();
 
 }  // namespace OV::Game

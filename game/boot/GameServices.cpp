@@ -1,43 +1,60 @@
 #include "game/boot/GameServices.h"
 
-#include "core/host/ConsoleTiming.h"
-#include "core/host/NeighbourServices.h"
+#include "core/console/ConsoleTiming.h"
+#include "game/boot/BootImage.h"
+#include "game/boot/FrameWait.h"
 #include "game/boot/ModuleDataTables.h"
+#include "game/boot/Pads.h"
+#include "game/boot/SessionFlow.h"
+#include "game/boot/SubsystemStandIns.h"
+#include "game/field/CombatLab.h"
+#include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
+#include "game/save/SaveStorage.h"
 
 namespace OV::Game {
-
 namespace {
 
-FileLoadSlot* SlotAt(int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < kFileLoadSlotCount ? &g_FileLoadSlots[index] : nullptr;
-}
+// The host's calls into subsystems not built yet go through their stand-ins.
+void SetSaveDirectory(const std::filesystem::path& folder) { GetSubsystemStandIns().setNativeSaveDirectory(folder); }
+void ShutdownSaves() { GetSubsystemStandIns().shutdownNativeSaves(); }
+void CancelStagedResume() { GetSubsystemStandIns().cancelStagedResume(); }
+void ClearSessionTransitionState() { GetSubsystemStandIns().clearSessionTransitionState(); }
 
 }  // namespace
 
-void InstallGameCoreServices(Core::HostServices& services) {
-    services.initModuleData = [] { return static_cast<uint32_t>(InitModuleData()); };
+void WaitingGameEntry() {
+    for (;;) Core::WaitVBlank(0);
+}
 
-    Core::NeighbourServices& neighbours = Core::GetNeighbourServices();
-    neighbours.serviceFileLoadSlots = &ServiceFileLoadSlots;
-    neighbours.claimFileLoadSlot = [](uint32_t sector, uint32_t bytes) -> int32_t {
-        return static_cast<int32_t>(ClaimFileLoadSlot({sector, bytes}) - g_FileLoadSlots);
+Core::GameInterface InstallGameCore() {
+    SetFileLoadFrameWait(&WaitFrame);
+    return Core::GameInterface{
+        .discName = kDiscName,
+        .entry = WaitingGameEntry,
+        .titleSession = RunTitleSession,
+        .battleSession = RunBattleSession,
+        .initModuleData = [] { return static_cast<uint32_t>(InitModuleData()); },
+        .setSaveDirectory = SetSaveDirectory,
+        .shutdownSaves = ShutdownSaves,
+        .cancelStagedResume = CancelStagedResume,
+        .clearSessionTransitionState = ClearSessionTransitionState,
+        .clearFieldFrameActive = ClearFieldFrameActive,
     };
-    neighbours.queueFileLoadFirst = [](int32_t slot, uint8_t* destination) {
-        if (FileLoadSlot* s = SlotAt(slot)) QueueFileLoadFirst(s, destination);
-    };
-    neighbours.fileLoadSlotState = [](int32_t slot) -> int32_t {
-        const FileLoadSlot* s = SlotAt(slot);
-        return s != nullptr ? s->state : int32_t{kFileLoadFree};
-    };
-    neighbours.releaseFileLoadSlot = [](int32_t slot) {
-        if (FileLoadSlot* s = SlotAt(slot)) ReleaseFileLoadSlot(s);
-    };
-    neighbours.initGameHeap = [](uint8_t* arena, size_t bytes) { InitGameHeap(arena, bytes); };
-    neighbours.resetFileLoadSlots = &ResetFileLoadSlots;
+}
 
-    SetFileLoadFrameWait(&Core::WaitFrame);
+void ResetBootState() {
+    ResetSubsystemStandInsState();
+    ResetSessionFlowState();
+    ResetFrameWaitState();
+    ResetPadsState();
+    ClearBootImage();
+}
+
+void ResetAllGameState() {
+    ResetBootState();
+    ResetFieldState();
+    Save::ResetSaveState();
 }
 
 }  // namespace OV::Game

@@ -1,13 +1,24 @@
 #pragma once
-// Connects the host to the game core it drives: module-data initialisation, the
-// game heap, the file-load slots with their per-frame service, and the disc reads
-// of the request machine, which wait through the host's frame wait.
+// The game's side of the seam with the host: the interface through which the host
+// reaches the game, with every entry filled, and the game-wide test reset.
 
-#include "core/host/HostServices.h"
+#include "core/host/GameInterface.h"
 
 namespace OV::Game {
 
-// Installs the game core into the host's services and neighbour hooks.
-void InstallGameCoreServices(Core::HostServices& services);
+// The disc's catalogue name.
+inline constexpr const char* kDiscName = "SLUS-07713";
+
+// Connects the game core (disc reads wait through the game's frame wait) and
+// returns the game's interface.
+Core::GameInterface InstallGameCore();
+
+// The fiber's entry until the game's main loop lands: waits for vertical blanks for ever.
+void WaitingGameEntry();
+
+// The boot subsystem's records, stand-ins and session flow back to their start-up state.
+void ResetBootState();
+// Every game subsystem back to its start-up state (test fixtures).
+void ResetAllGameState();
 
 }  // namespace OV::Game

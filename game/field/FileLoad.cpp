@@ -1,7 +1,7 @@
 #include "game/field/FileLoad.h"
 
 #include "content/ContentStore.h"
-#include "core/ConsoleStubs.h"
+#include "core/console/ConsoleStubs.h"
 #include "core/Log.h"
 #include "core/platform/Platform.h"
 #include "game/field/FileLoadCdRequests.h"
@@ -162,6 +162,12 @@ void EndGameOnDiscReadFailure(const std::string& message) {
     Core::ShowErrorMessageBox("Disc read failed", message);
     // Straight out: the game fiber cannot unwind, and nothing it holds needs saving.
     std::_Exit(1);
+}
+
+void ResetFileLoadSeams() {
+    g_FrameWait = nullptr;
+    g_SectorDescriber = &DescribeSectorFromContentStore;
+    g_FailureHook = &EndGameOnDiscReadFailure;
 }
 
 }  // namespace OV::Game

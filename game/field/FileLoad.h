@@ -87,4 +87,7 @@ using DiscReadFailureHook = void (*)(const std::string& message);
 DiscReadFailureHook SetDiscReadFailureHook(DiscReadFailureHook hook);
 void EndGameOnDiscReadFailure(const std::string& message);
 
+// The frame wait, sector describer and failure hook back to their defaults.
+void ResetFileLoadSeams();
+
 }  // namespace OV::Game

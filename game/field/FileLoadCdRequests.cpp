@@ -51,4 +51,6 @@ void StepCdRequests() {
 
 void ResetCdRequests() { g_CdRequestState = {kIdleRequestWord, 0, 0, nullptr, 0, 0, 0, 0}; }
 
+void ResetDiscSectorReader() { g_DiscSectorReader = &Content::ReadDiscSectors; }
+
 }  // namespace OV::Game

@@ -36,6 +36,8 @@ using DiscSectorReader = int32_t (*)(int32_t firstSector, uint32_t byteCount, vo
 // Installs the reader the machine reads through (by default the content store's
 // emulated CD reads); returns the previous one. Without a reader every read fails.
 DiscSectorReader SetDiscSectorReader(DiscSectorReader reader);
+// The content store's reader again.
+void ResetDiscSectorReader();
 
 uint8_t GetCdRequestState();
 

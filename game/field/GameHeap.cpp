@@ -9,6 +9,12 @@ namespace OV::Game {
 GameHeap g_GameHeap{{&g_GameHeap.sentinel, &g_GameHeap.sentinel, 0}, nullptr, 0};
 
 namespace {
+alignas(64) uint8_t g_GameHeapArena[kGameHeapArenaBytes];
+}  // namespace
+
+uint8_t* GameHeapArena() { return g_GameHeapArena; }
+
+namespace {
 
 GameHeapBlock* Sentinel() { return &g_GameHeap.sentinel; }
 

@@ -3,7 +3,7 @@
 
 #include "core/CrashHandler.h"
 #include "core/Log.h"
-#include "core/UnportedRegistry.h"
+#include "core/console/UnportedRegistry.h"
 #include "render/gpu/SoftwareGpu.h"
 
 #include <algorithm>

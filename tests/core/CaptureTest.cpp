@@ -1,7 +1,7 @@
 #include "core/host/FrameCapture.h"
 #include "core/ByteOrder.h"
 
-#include "HostTestSupport.h"
+#include "support/HostTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -25,32 +25,32 @@ __attribute__((noinline)) void OvCrashTestWriteNull() {
 #endif
 }
 
-volatile int gAfterNullCall = 0;
+volatile int g_AfterNullCall = 0;
 __attribute__((noinline)) void OvCrashTestCallNull() {
     void (*volatile function)() = nullptr;
     function();
-    gAfterNullCall = gAfterNullCall + 1;  // keeps the call from becoming a jump
+    g_AfterNullCall = g_AfterNullCall + 1;  // keeps the call from becoming a jump
 }
 
 __attribute__((noinline)) void OvCrashTestAbort() {
     std::abort();
 }
 
-volatile int gAfterNestedCall = 0;
+volatile int g_AfterNestedCall = 0;
 __attribute__((noinline)) void OvCrashTestNested(void (*function)()) {
     function();
-    gAfterNestedCall = gAfterNestedCall + 1;
+    g_AfterNestedCall = g_AfterNestedCall + 1;
 }
 
 __attribute__((noinline)) void OvCrashTestLogStack() {
     OV::Core::LogStackTrace("checkpoint");
-    gAfterNestedCall = gAfterNestedCall + 1;
+    g_AfterNestedCall = g_AfterNestedCall + 1;
 }
 
 // Runs out of stack: the report itself must run on the alternate signal stack.
-volatile int gRecursionLimit = -1;  // never reached
+volatile int g_RecursionLimit = -1;  // never reached
 __attribute__((noinline)) int OvCrashTestRecurse(int depth) {
-    if (depth == gRecursionLimit) return 0;
+    if (depth == g_RecursionLimit) return 0;
     volatile char frame[256];
     frame[0] = static_cast<char>(depth);
     return OvCrashTestRecurse(depth + 1) + frame[0];

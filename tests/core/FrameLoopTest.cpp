@@ -2,7 +2,7 @@
 
 #include "core/host/FramePacer.h"
 #include "core/host/PadButtons.h"
-#include "HostTestSupport.h"
+#include "support/HostTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -41,16 +41,16 @@ TEST(FramePacerTest, StepsBacklogAndTotals) {
     }
 }
 
-// The game side of the tests: reads its pads once per vertical blank and notes
-// what it saw at each tick.
-std::map<uint64_t, uint32_t> gSeen;
-uint8_t gBuffer0[kPadPacketBytes], gBuffer1[kPadPacketBytes];
+// The game side of the tests: reads port 0's packet once per vertical blank and
+// notes the buttons it saw at each tick.
+std::map<uint64_t, uint32_t> g_Seen;
+uint8_t g_Buffer0[kPadPacketBytes], g_Buffer1[kPadPacketBytes];
 
 void PadReadingEntry() {
-    InitPadPorts(gBuffer0, gBuffer1);
+    InitPadPorts(g_Buffer0, g_Buffer1);
     for (;;) {
-        ReadPads();
-        gSeen[GetLogTick()] = GetPadGlobals().held;
+        const uint32_t pressedBits = ~(uint32_t{g_Buffer0[2]} << 8 | g_Buffer0[3]) & 0xFFFF;
+        g_Seen[GetLogTick()] = g_Buffer0[0] == 0 ? pressedBits : 0;
         WaitVBlank(0);
     }
 }
@@ -59,7 +59,7 @@ class FrameLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         OV::Test::ResetHostGlobals();
-        gSeen.clear();
+        g_Seen.clear();
         services_ = DefaultHostServices();
         services_.now = [this] { return clock_.Read(); };
         services_.pumpEvents = [this](const EventHandler&) {
@@ -86,7 +86,7 @@ protected:
 
     void Run(GameEntry entry = PadReadingEntry) {
         GameHost host;
-        CreateGameHost(host, {.entry = entry});
+        CreateGameHost(host, {.game = OV::Test::TestGame(entry)});
         HostInput input;
         PrepareHostInput(input, OV::Test::QuietDevices(), settings_.useKeyboardAndGamepad);
         RunFrameLoop(settings_, host, input, nullptr, services_, state_);
@@ -132,6 +132,7 @@ TEST_F(FrameLoopTest, SpeedTimesStepsDoesNotWrap) {
     clock_.step = 1.0;  // four steps: 4 x 2^30 is 2^32
     settings_.speed = 1u << 30;
     settings_.tickLimit = 3;
+    quitAtPump_ = 10;  // a wrapped count (0 ticks a pass) ends by this quit instead of looping for ever
     Run();
     EXPECT_EQ(ticks_, 3u);
     EXPECT_EQ(state_.passes, 1u);
@@ -146,7 +147,7 @@ TEST_F(FrameLoopTest, ScriptedPressIsHeldForThreeTicksAndLoggedOnce) {
     for (uint64_t tick = 2; tick <= 9; ++tick) {
         const uint32_t expected = (tick >= 5 && tick <= 7 ? PadButton::Cross : 0) |
                                   (tick >= 6 && tick <= 8 ? PadButton::Up : 0);
-        EXPECT_EQ(gSeen[tick], expected) << "tick " << tick;
+        EXPECT_EQ(g_Seen[tick], expected) << "tick " << tick;
     }
     EXPECT_EQ(log.TicksOf("input", "pressed Cross"), std::vector<uint64_t>{5});
     EXPECT_EQ(log.TicksOf("input", "pressed Up"), std::vector<uint64_t>{6});

@@ -18,10 +18,10 @@ using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
 extern "C" {
-volatile unsigned long gHangSpins = 0;
+volatile unsigned long g_HangSpins = 0;
 // Exported so that the hang log can name it.
 __attribute__((noinline)) void OvHangTestSpin() {
-    for (;;) gHangSpins = gHangSpins + 1;
+    for (;;) g_HangSpins = g_HangSpins + 1;
 }
 }
 

@@ -1,7 +1,7 @@
 #include "core/host/HostInput.h"
 
 #include "core/host/PadButtons.h"
-#include "HostTestSupport.h"
+#include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,8 @@ protected:
         analog.analogConnected = true;
         FeedPadPort(0, analog, true);
         SetPadActuatorBuffer(0, actuators_, 2);
-        SetPadActuatorAlignment(0, kActuatorAlignment);
+        static const uint8_t kAlignment[6] = {0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF};
+        SetPadActuatorAlignment(0, kAlignment);
     }
 
     HostInput input_;
@@ -188,7 +189,7 @@ TEST_F(InputTest, RumbleIsRefreshedEvery100MsAndStopped) {
     // With the vibration option off the game's bytes give no rumble.
     rumbles_.clear();
     actuators_[1] = 90;
-    GetPadGlobals().vibrationOption = 0;
+    g_PadPorts.vibrationOption = 0;
     nowMs_ += 1000;
     SamplePad(input_, 1);
     EXPECT_TRUE(rumbles_.empty());

@@ -2,12 +2,13 @@
 
 #include "core/host/CommandLine.h"
 #include "core/host/FramePacer.h"
-#include "HostTestSupport.h"
+#include "support/HostTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,12 +18,12 @@ using OV::Test::TempDir;
 
 namespace {
 
-uint64_t gEntryBlanks = 0;
+uint64_t g_EntryBlanks = 0;
 
 void CountingEntry() {
     for (;;) {
         WaitVBlank(0);
-        ++gEntryBlanks;
+        ++g_EntryBlanks;
     }
 }
 
@@ -40,11 +41,12 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("OV_DISC");
-        gEntryBlanks = 0;
+        g_EntryBlanks = 0;
         minimum_ = GetLogLevel();
         console_ = SetConsoleLogLevel(LogLevel::Off);
         OV::Test::WriteFile(data_ / "files.tsv", "");
-        HostServices& services = GetHostServices();
+        services_ = DefaultHostServices();
+        HostServices& services = services_;
         services.installCrashHandlers = [] {};
         services.showErrorMessageBox = [this](const std::string& title, const std::string& text, SDL_Window* parent) {
             boxes_.push_back({title, text, parent != nullptr});
@@ -57,7 +59,6 @@ protected:
         services.presentImage = [](const HostImage&, float) {};
         services.presentBlank = [](const float*) {};
         services.releasePresenter = [] {};
-        services.gameEntry = CountingEntry;
         services.now = [this] { return clock_.Read(); };
         services.pumpEvents = [](const EventHandler&) { return true; };
         services.inputDevices = OV::Test::QuietDevices;
@@ -80,9 +81,11 @@ protected:
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        return AppMain(static_cast<int>(words.size()), argv.data());
+        return AppMain(static_cast<int>(words.size()), argv.data(), services_, game_);
     }
 
+    HostServices services_;
+    GameInterface game_ = OV::Test::TestGame(CountingEntry);
     TempDir data_;
     std::vector<Box> boxes_;
     std::vector<std::string> printed_;
@@ -167,14 +170,14 @@ TEST_F(StartupTest, CommandLinesGiveTheirErrorsAndExitCodes) {
         }
         // The game always runs silenced, whatever the options asked for.
         EXPECT_EQ(GetLogLevel(), LogLevel::Off);
-        ResetGameHostReport();
+        ResetGameHostState();
     }
 }
 
 TEST_F(StartupTest, FramesRunsExactlyThatManyTicksOfTheGame) {
     clock_.step = 0.05;  // three steps a pass
     EXPECT_EQ(Run({"--data", "{data}", "--frames", "10", "--speed", "2"}), 0);
-    EXPECT_EQ(gEntryBlanks, 9u);  // the tenth tick's wait has not returned yet
+    EXPECT_EQ(g_EntryBlanks, 9u);  // the tenth tick's wait has not returned yet
 }
 
 TEST_F(StartupTest, DeviceFailuresShowTheirBoxes) {
@@ -194,18 +197,44 @@ TEST_F(StartupTest, DeviceFailuresShowTheirBoxes) {
     EXPECT_NE(boxes_[0].text.find("SDL_Init failed"), std::string::npos);
 }
 
+TEST_F(StartupTest, IncompleteGameInterfaceIsRefusedByName) {
+    const std::vector<std::pair<std::string, std::function<void(GameInterface&)>>> blanks = {
+        {"discName", [](GameInterface& g) { g.discName = ""; }},
+        {"entry", [](GameInterface& g) { g.entry = nullptr; }},
+        {"titleSession", [](GameInterface& g) { g.titleSession = nullptr; }},
+        {"battleSession", [](GameInterface& g) { g.battleSession = nullptr; }},
+        {"initModuleData", [](GameInterface& g) { g.initModuleData = nullptr; }},
+        {"setSaveDirectory", [](GameInterface& g) { g.setSaveDirectory = nullptr; }},
+        {"shutdownSaves", [](GameInterface& g) { g.shutdownSaves = nullptr; }},
+        {"cancelStagedResume", [](GameInterface& g) { g.cancelStagedResume = nullptr; }},
+        {"clearSessionTransitionState", [](GameInterface& g) { g.clearSessionTransitionState = nullptr; }},
+        {"clearFieldFrameActive", [](GameInterface& g) { g.clearFieldFrameActive = nullptr; }},
+    };
+    const GameInterface complete = game_;
+    ASSERT_TRUE(CheckGameInterface(complete));
+    for (const auto& [name, blank] : blanks) {
+        game_ = complete;
+        blank(game_);
+        printed_.clear();
+        EXPECT_EQ(Run({"--data", "{data}", "--frames", "1"}), 1) << name;
+        EXPECT_EQ(printed_, std::vector<std::string>{"game interface: " + name + " is not set"});
+    }
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(g_EntryBlanks, 0u);
+}
+
 TEST_F(StartupTest, FailedModuleDataStopsTheStart) {
-    GetHostServices().initModuleData = [] { return uint32_t{3}; };
+    game_.initModuleData = [] { return uint32_t{3}; };
     EXPECT_EQ(Run({"--data", "{data}", "--frames", "1"}), 1);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].title, "Game startup failed");
     EXPECT_EQ(boxes_[0].text, "Required module data initialization failed");
-    EXPECT_EQ(gEntryBlanks, 0u);
+    EXPECT_EQ(g_EntryBlanks, 0u);
 }
 
 TEST_F(StartupTest, DiscAndDataAreFoundFromOptionsAndEnvironment) {
     std::vector<std::string> opened;
-    GetHostServices().openDisc = [&](const std::filesystem::path& path) -> Result<OpenedDisc> {
+    services_.openDisc = [&](const std::filesystem::path& path) -> Result<OpenedDisc> {
         opened.push_back(path.string());
         return MakeError("unreadable");
     };

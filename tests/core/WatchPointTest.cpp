@@ -17,9 +17,9 @@ using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 
 extern "C" {
-alignas(8) volatile uint32_t gWatchedWord = 0;
-alignas(8) volatile uint8_t gWatchedBytes[16] = {};
-__attribute__((noinline)) void OvWatchTestWrite(uint32_t value) { gWatchedWord = value; }
+alignas(8) volatile uint32_t g_WatchedWord = 0;
+alignas(8) volatile uint8_t g_WatchedBytes[16] = {};
+__attribute__((noinline)) void OvWatchTestWrite(uint32_t value) { g_WatchedWord = value; }
 }
 
 namespace {
@@ -56,9 +56,9 @@ TEST(WatchPointLengthTest, LengthSelectsTheBreakpointWidth) {
 }
 
 TEST_F(WatchPointTest, EveryWriteIsCountedAndReportedWithItsValueAndStack) {
-    WatchMemory(const_cast<uint32_t*>(&gWatchedWord), 4);
+    WatchMemory(const_cast<uint32_t*>(&g_WatchedWord), 4);
     ASSERT_FALSE(messages_.empty());
-    EXPECT_EQ(messages_.back(), fmt::format("watching 4 bytes at {}", static_cast<const void*>(const_cast<uint32_t*>(&gWatchedWord))));
+    EXPECT_EQ(messages_.back(), fmt::format("watching 4 bytes at {}", static_cast<const void*>(const_cast<uint32_t*>(&g_WatchedWord))));
     if (!WatchPointArmed()) GTEST_SKIP() << "hardware breakpoints are refused on this system";
 
     ::testing::internal::CaptureStderr();
@@ -66,20 +66,20 @@ TEST_F(WatchPointTest, EveryWriteIsCountedAndReportedWithItsValueAndStack) {
     AwaitHits(1);
     OvWatchTestWrite(0xCAFE);
     AwaitHits(2);
-    const uint32_t read = gWatchedWord;  // reads are not reported
+    const uint32_t read = g_WatchedWord;  // reads are not reported
     (void)read;
     AwaitHits(3);
     const std::string report = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(WatchHitCount(), 2u);
-    const std::string where = fmt::format("{}", static_cast<const void*>(const_cast<uint32_t*>(&gWatchedWord)));
+    const std::string where = fmt::format("{}", static_cast<const void*>(const_cast<uint32_t*>(&g_WatchedWord)));
     EXPECT_THAT(report, HasSubstr("watch: write to " + where + " (now 0x1234), hit 1\n"));
     EXPECT_THAT(report, HasSubstr("watch: write to " + where + " (now 0xCAFE), hit 2\n"));
     EXPECT_THAT(report, ContainsRegex("watch:   #[01] OvWatchTestWrite\n"));
 }
 
 TEST_F(WatchPointTest, NullAddressDisarms) {
-    WatchMemory(const_cast<uint32_t*>(&gWatchedWord), 4);
+    WatchMemory(const_cast<uint32_t*>(&g_WatchedWord), 4);
     if (!WatchPointArmed()) GTEST_SKIP() << "hardware breakpoints are refused on this system";
     WatchMemory(nullptr, 0);
     EXPECT_FALSE(WatchPointArmed());
@@ -89,13 +89,13 @@ TEST_F(WatchPointTest, NullAddressDisarms) {
 }
 
 TEST_F(WatchPointTest, OddLengthWatchesItsFirstByte) {
-    WatchMemory(const_cast<uint8_t*>(&gWatchedBytes[0]), 3);
+    WatchMemory(const_cast<uint8_t*>(&g_WatchedBytes[0]), 3);
     if (!WatchPointArmed()) GTEST_SKIP() << "hardware breakpoints are refused on this system";
     ::testing::internal::CaptureStderr();
-    gWatchedBytes[1] = 0x55;  // beside the 1-byte breakpoint
+    g_WatchedBytes[1] = 0x55;  // beside the 1-byte breakpoint
     AwaitHits(1);
     EXPECT_EQ(WatchHitCount(), 0u);
-    gWatchedBytes[0] = 0x11;
+    g_WatchedBytes[0] = 0x11;
     AwaitHits(1);
     const std::string report = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(WatchHitCount(), 1u);
@@ -104,12 +104,12 @@ TEST_F(WatchPointTest, OddLengthWatchesItsFirstByte) {
 
 TEST_F(WatchPointTest, RefusedBreakpointIsLoggedAndTheProgramGoesOn) {
     // Hardware breakpoints must be aligned to their width; the system refuses this one.
-    WatchMemory(const_cast<uint8_t*>(&gWatchedBytes[1]), 8);
+    WatchMemory(const_cast<uint8_t*>(&g_WatchedBytes[1]), 8);
     EXPECT_FALSE(WatchPointArmed());
     ASSERT_EQ(messages_.size(), 2u);
     EXPECT_THAT(messages_[0], HasSubstr("hardware watch point unavailable: "));
     EXPECT_THAT(messages_[1], HasSubstr("watching 8 bytes at "));
-    gWatchedBytes[1] = 1;
+    g_WatchedBytes[1] = 1;
     EXPECT_EQ(WatchHitCount(), 0u);
 }
 

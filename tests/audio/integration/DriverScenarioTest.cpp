@@ -7,7 +7,7 @@
 #include "audio/NativeVoiceEngine.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/Sequencer.h"
-#include "core/HostTestSupport.h"
+#include "support/HostTestSupport.h"
 #include "support/SequenceBuilder.h"
 #include "support/TempDir.h"
 
@@ -51,7 +51,7 @@ TEST(DriverScenarioTest, SequenceNotesReachTheEngineThroughTheFrame) {
     g_Ticks = 0;
 
     Core::GameHost host;
-    Core::CreateGameHost(host, {.entry = GameEntry});
+    Core::CreateGameHost(host, {.game = OV::Test::TestGame(GameEntry)});
     Core::GameHostTick(host, {}, true);  // up to the first wait
     // InitSoundDriver empties the paths: bind them again before the first tick.
     for (auto& path : g_InstrumentSfzPaths) path = sfz;

@@ -4,8 +4,8 @@
 #include "content/ContentStore.h"
 #include "content/DiscRead.h"
 #include "core/Log.h"
-#include "core/host/NeighbourServices.h"
 #include "game/boot/BootImage.h"
+#include "game/boot/FrameWait.h"
 #include "game/boot/ModuleDataTables.h"
 #include "game/field/FileLoad.h"
 #include "game/field/FileLoadCdRequests.h"
@@ -25,8 +25,8 @@
 namespace OV::Game {
 namespace {
 
-std::vector<std::string> g_endMessages;
-void RecordEnd(const std::string& message) { g_endMessages.push_back(message); }
+std::vector<std::string> g_EndMessages;
+void RecordEnd(const std::string& message) { g_EndMessages.push_back(message); }
 
 struct DataFolderFile {
     std::string path;
@@ -44,23 +44,16 @@ protected:
         Core::SetLogSink([this](const Core::LogRecord& r) {
             if (r.channel == "content") messages_.emplace_back(r.message);
         });
-        g_endMessages.clear();
+        g_EndMessages.clear();
         Content::ResetContentState();
-        previousHook_ = SetDiscReadFailureHook(&RecordEnd);
-        ResetFileLoadSlots();
-        ResetCdRequests();
+        ResetAllGameState();
+        SetDiscReadFailureHook(&RecordEnd);
     }
     void TearDown() override {
         Core::SetLogSink({});
         Core::SetConsoleLogLevel(console_);
         Core::SetLogLevel(level_);
-        SetDiscReadFailureHook(previousHook_);
-        SetFileLoadFrameWait(nullptr);
-        Core::ResetNeighbourServices();
-        ResetFileLoadSlots();
-        ResetCdRequests();
-        ResetGameHeap();
-        ResetBootGlobals();
+        ResetAllGameState();
         Render::ResetRenderState();
         Content::ResetContentState();
     }
@@ -82,7 +75,6 @@ protected:
 private:
     Core::LogLevel level_ = Core::LogLevel::Info;
     Core::LogLevel console_ = Core::LogLevel::Info;
-    DiscReadFailureHook previousHook_ = nullptr;
 };
 
 std::vector<DataFolderFile> DataFolderFiles(bool withBoot) {
@@ -100,10 +92,7 @@ std::vector<DataFolderFile> DataFolderFiles(bool withBoot) {
 TEST_F(DataFolderTest, ModuleDataComesFromTheContentStore) {
     const std::vector<DataFolderFile> files = DataFolderFiles(true);
     Install(files);
-    Core::HostServices services;
-    InstallGameCoreServices(services);
-    ASSERT_TRUE(services.initModuleData);
-    EXPECT_EQ(services.initModuleData(), 0u);
+    EXPECT_EQ(InstallGameCore().initModuleData(), 0u);
     EXPECT_EQ(MainExecutableImage[0], 0x800 % 251);
     EXPECT_EQ(Render::g_ConsoleTableBlock[0], 0x31214 % 251);
     size_t records = 0, tables = 0, addresses = 0;
@@ -133,34 +122,35 @@ TEST_F(DataFolderTest, WithoutAStoreEveryEntryFails) {
     EXPECT_EQ(messages_, std::vector<std::string>{"module data: no extracted data"});
 }
 
-TEST_F(DataFolderTest, FileLoadsThroughTheHostHooksReadExtractedSectors) {
+TEST_F(DataFolderTest, TheGameInterfaceIsCompleteAndFileLoadsReadExtractedSectors) {
     std::string zone(3000, 'z');
     Install({{"MAP/ZONE.ZND", 100, zone}});
-    Core::HostServices services;
-    InstallGameCoreServices(services);
-    SetFileLoadFrameWait(nullptr);  // no host fiber here: the polls run the service directly
-    Core::NeighbourServices& hooks = Core::GetNeighbourServices();
+    const Core::GameInterface game = InstallGameCore();
+    EXPECT_TRUE(CheckGameInterface(game));
+    EXPECT_STREQ(game.discName, "SLUS-07713");
+    EXPECT_EQ(SetFileLoadFrameWait(nullptr), &WaitFrame);  // disc reads wait through the game's frame wait
+    // (no host fiber here: the polls run the service directly)
 
     std::vector<uint8_t> buffer(8192, 0xEE);
-    const int32_t slot = hooks.claimFileLoadSlot(100, 4096);
-    EXPECT_EQ(slot, 0);
-    hooks.queueFileLoadFirst(slot, buffer.data());
+    FileLoadSlot* slot = ClaimFileLoadSlot({100, 4096});
+    EXPECT_EQ(slot, &g_FileLoadSlots[0]);
+    QueueFileLoadFirst(slot, buffer.data());
     int polls = 0;
-    while (hooks.fileLoadSlotState(slot) != kFileLoadDone && polls < 10) {
-        Core::ServiceFileLoadSlots();
+    while (slot->state != kFileLoadDone && polls < 10) {
+        ServiceFileLoadSlots();
         ++polls;
     }
     EXPECT_EQ(polls, 2);
     EXPECT_EQ(buffer[2999], 'z');
     EXPECT_EQ(buffer[3000], 0);  // the rest of the file's last sector reads as zeros
-    hooks.releaseFileLoadSlot(slot);
+    ReleaseFileLoadSlot(slot);
     EXPECT_EQ(g_FileLoadSlots[0].state, kFileLoadFree);
-    EXPECT_TRUE(g_endMessages.empty());
+    EXPECT_TRUE(g_EndMessages.empty());
 
     // A read that runs past the extracted files names the file it started in.
     EXPECT_EQ(ReadDiscSync(101, 8192, buffer.data()), 0u);
-    ASSERT_EQ(g_endMessages.size(), 1u);
-    EXPECT_NE(g_endMessages[0].find("MAP/ZONE.ZND (sector 101, 8192 bytes)"), std::string::npos);
+    ASSERT_EQ(g_EndMessages.size(), 1u);
+    EXPECT_NE(g_EndMessages[0].find("MAP/ZONE.ZND (sector 101, 8192 bytes)"), std::string::npos);
 }
 
 }  // namespace

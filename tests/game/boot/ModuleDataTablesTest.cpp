@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/boot/BootImage.h"
+#include "game/boot/GameServices.h"
 #include "render/RenderState.h"
 #include "render/math/MathTables.h"
 #include "support/SyntheticModules.h"
@@ -172,7 +173,7 @@ protected:
         Core::SetLogSink({});
         Core::SetConsoleLogLevel(console_);
         Core::SetLogLevel(level_);
-        ResetBootGlobals();
+        ResetBootState();
         Render::ResetRenderState();
     }
 

@@ -1,6 +1,7 @@
 #include "game/field/FileLoad.h"
 
 #include "core/Log.h"
+#include "game/field/FieldReset.h"
 #include "game/field/FileLoadCdRequests.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,19 @@ struct ReadCall {
     int32_t sector;
     uint32_t bytes;
 };
-std::vector<ReadCall> g_reads;
-int32_t g_failingSector = -1;
+std::vector<ReadCall> g_Reads;
+int32_t g_FailingSector = -1;
 
 // Fills the destination with the low byte of the sector; fails for one sector.
 int32_t FakeReader(int32_t sector, uint32_t bytes, void* destination) {
-    g_reads.push_back({sector, bytes});
-    if (sector == g_failingSector) return 0;
+    g_Reads.push_back({sector, bytes});
+    if (sector == g_FailingSector) return 0;
     std::memset(destination, sector & 0xFF, bytes);
     return 1;
 }
 
-std::vector<std::string> g_endMessages;
-void RecordEnd(const std::string& message) { g_endMessages.push_back(message); }
+std::vector<std::string> g_EndMessages;
+void RecordEnd(const std::string& message) { g_EndMessages.push_back(message); }
 std::string DescribeSector(uint32_t sector) { return sector >= 100 && sector < 200 ? "MAP/MAP009.MPD" : ""; }
 
 struct LogLine {
@@ -39,14 +40,13 @@ struct LogLine {
 class FileLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetFileLoadSlots();
-        ResetCdRequests();
-        g_reads.clear();
-        g_endMessages.clear();
-        g_failingSector = -1;
-        previousReader_ = SetDiscSectorReader(&FakeReader);
-        previousHook_ = SetDiscReadFailureHook(&RecordEnd);
-        previousDescriber_ = SetDiscSectorDescriber(&DescribeSector);
+        ResetFieldState();
+        g_Reads.clear();
+        g_EndMessages.clear();
+        g_FailingSector = -1;
+        SetDiscSectorReader(&FakeReader);
+        SetDiscReadFailureHook(&RecordEnd);
+        SetDiscSectorDescriber(&DescribeSector);
         previousLevel_ = Core::GetLogLevel();
         Core::SetLogLevel(Core::LogLevel::Debug);
         previousConsole_ = Core::SetConsoleLogLevel(Core::LogLevel::Off);
@@ -58,20 +58,12 @@ protected:
         Core::SetLogSink({});
         Core::SetConsoleLogLevel(previousConsole_);
         Core::SetLogLevel(previousLevel_);
-        SetDiscSectorReader(previousReader_);
-        SetDiscReadFailureHook(previousHook_);
-        SetDiscSectorDescriber(previousDescriber_);
-        SetFileLoadFrameWait(nullptr);
-        ResetFileLoadSlots();
-        ResetCdRequests();
+        ResetFieldState();
     }
 
     std::vector<LogLine> lines_;
 
 private:
-    DiscSectorReader previousReader_ = nullptr;
-    DiscReadFailureHook previousHook_ = nullptr;
-    DiscSectorDescriber previousDescriber_ = nullptr;
     Core::LogLevel previousLevel_ = Core::LogLevel::Info;
     Core::LogLevel previousConsole_ = Core::LogLevel::Info;
 };
@@ -95,7 +87,7 @@ TEST_F(FileLoadTest, QueuedLoadsFinishOneServiceCallApart) {
         SCOPED_TRACE(c.name);
         ResetFileLoadSlots();
         ResetCdRequests();
-        g_reads.clear();
+        g_Reads.clear();
         std::vector<FileLoadSlot*> slots;
         std::vector<std::vector<uint8_t>> buffers(c.steps.size(), std::vector<uint8_t>(3000, 0));
         std::vector<int> doneAt;
@@ -126,7 +118,7 @@ TEST_F(FileLoadTest, QueuedLoadsFinishOneServiceCallApart) {
         }
         while (calls < 8) service();
         EXPECT_EQ(doneAt, c.doneAt);
-        ASSERT_EQ(g_reads.size(), slots.size());
+        ASSERT_EQ(g_Reads.size(), slots.size());
         for (size_t i = 0; i < slots.size(); ++i) {
             EXPECT_EQ(buffers[i][0], static_cast<uint8_t>(10 + i));
             EXPECT_EQ(buffers[i][2048 + i], static_cast<uint8_t>(10 + i));
@@ -208,14 +200,14 @@ TEST_F(FileLoadTest, AThirtyThirdClaimIsFatal) {
 }
 
 TEST_F(FileLoadTest, AFailedReadIsLoggedWithItsFileAndEndsTheGameOnce) {
-    g_failingSector = 150;
+    g_FailingSector = 150;
     uint8_t buffer[4096];
     FileLoadSlot* slot = ClaimFileLoadSlot({150, 4096});
     QueueFileLoad(slot, buffer);
     for (int i = 0; i < 5; ++i) ServiceFileLoadSlots();
 
-    ASSERT_EQ(g_endMessages.size(), 1u);
-    EXPECT_EQ(g_endMessages[0],
+    ASSERT_EQ(g_EndMessages.size(), 1u);
+    EXPECT_EQ(g_EndMessages[0],
               "The game could not read MAP/MAP009.MPD (sector 150, 4096 bytes) from its extracted data and cannot go "
               "on.\n\nThe data folder may be incomplete or damaged; prepare the game's files again.");
     bool logged = false;
@@ -233,20 +225,20 @@ TEST_F(FileLoadTest, AFailedReadIsLoggedWithItsFileAndEndsTheGameOnce) {
 }
 
 TEST_F(FileLoadTest, AFailedReadOfAnUnlistedSectorSaysSo) {
-    g_failingSector = 5000;
+    g_FailingSector = 5000;
     uint8_t buffer[16];
     QueueFileLoad(ClaimFileLoadSlot({5000, 16}), buffer);
     ServiceFileLoadSlots();
-    ASSERT_EQ(g_endMessages.size(), 1u);
-    EXPECT_EQ(g_endMessages[0],
+    ASSERT_EQ(g_EndMessages.size(), 1u);
+    EXPECT_EQ(g_EndMessages[0],
               "The game could not read sector 5000 (16 bytes), which no file of its extracted data holds, and "
               "cannot go on.\n\nThe data folder may be incomplete or damaged; prepare the game's files again.");
 }
 
-int32_t g_waits = 0;
+int32_t g_Waits = 0;
 int32_t CountingWait(int32_t n) {
     EXPECT_EQ(n, 0);
-    ++g_waits;
+    ++g_Waits;
     ServiceFileLoadSlots();
     return 0;
 }
@@ -254,16 +246,16 @@ int32_t CountingWait(int32_t n) {
 TEST_F(FileLoadTest, ReadDiscSyncWaitsFramesAndReportsTheOutcome) {
     SetFileLoadFrameWait(&CountingWait);
     std::vector<uint8_t> buffer(5000, 0);
-    g_waits = 0;
+    g_Waits = 0;
     EXPECT_EQ(ReadDiscSync(42, 5000, buffer.data()), 1u);
-    EXPECT_EQ(g_waits, 1);
+    EXPECT_EQ(g_Waits, 1);
     EXPECT_EQ(buffer[4999], 42);
     EXPECT_EQ(g_CdRequestState.sectorsDone, 3);
 
     // A failed read is reported as a failure and ends the game.
-    g_failingSector = 120;
+    g_FailingSector = 120;
     EXPECT_EQ(ReadDiscSync(120, 100, buffer.data()), 0u);
-    EXPECT_EQ(g_endMessages.size(), 1u);
+    EXPECT_EQ(g_EndMessages.size(), 1u);
     // The failed machine refuses further requests.
     EXPECT_EQ(ReadDiscSync(42, 100, buffer.data()), 0u);
 
@@ -285,10 +277,10 @@ TEST_F(FileLoadTest, RequestMachineServesOneDataReadAtATime) {
     EXPECT_EQ(g_CdRequestState.sectorsDone, 2);
 
     // A read of 0 bytes completes at once without reading.
-    g_reads.clear();
+    g_Reads.clear();
     EXPECT_TRUE(RequestCdRead(999, 0, nullptr));
     StepCdRequests();
-    EXPECT_TRUE(g_reads.empty());
+    EXPECT_TRUE(g_Reads.empty());
     EXPECT_EQ(GetCdRequestState(), kCdRequestIdle);
     EXPECT_EQ(g_CdRequestState.sectorsDone, 0);
 
@@ -309,8 +301,8 @@ TEST_F(FileLoadTest, NothingIsServicedWhileTheMachineIsBusy) {
     EXPECT_EQ(slot->state, kFileLoadQueued);
     ServiceFileLoadSlots();
     EXPECT_EQ(slot->state, kFileLoadReading);
-    ASSERT_EQ(g_reads.size(), 2u);
-    EXPECT_EQ(g_reads[1].sector, 5);
+    ASSERT_EQ(g_Reads.size(), 2u);
+    EXPECT_EQ(g_Reads[1].sector, 5);
 }
 
 }  // namespace
@@ -323,9 +315,9 @@ TEST_F(FileLoadTest, ALoadTheMachineRefusesEndsTheGameRatherThanReportDone) {
     uint8_t buffer[16];
     QueueFileLoad(ClaimFileLoadSlot({150, 0x80000000u}), buffer);  // beyond 2 GB
     ServiceFileLoadSlots();
-    EXPECT_TRUE(g_reads.empty());
-    ASSERT_EQ(g_endMessages.size(), 1u);
-    EXPECT_NE(g_endMessages[0].find("MAP/MAP009.MPD (sector 150, 2147483648 bytes)"), std::string::npos);
+    EXPECT_TRUE(g_Reads.empty());
+    ASSERT_EQ(g_EndMessages.size(), 1u);
+    EXPECT_NE(g_EndMessages[0].find("MAP/MAP009.MPD (sector 150, 2147483648 bytes)"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "game/field/GameHeap.h"
 
-#include "core/ConsoleStubs.h"
+#include "game/field/FieldReset.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +41,14 @@ uint32_t BlockUnits(const void* data) { return (static_cast<const GameHeapBlock*
 
 class GameHeapTest : public ::testing::Test {
 protected:
-    void TearDown() override { ResetGameHeap(); }
+    void TearDown() override { ResetFieldState(); }
 };
 
 TEST_F(GameHeapTest, FreshArenaIsOneBlockAndAZeroByteRequestTakesTheTopUnit) {
-    InitGameHeap(Core::GetGameHeapArena(), Core::kGameHeapArenaBytes);
+    uint8_t* arena = GameHeapArena();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(arena) % 16, 0u);
+    EXPECT_EQ(kGameHeapArenaBytes, 16u * 1024 * 1024);
+    InitGameHeap(arena, kGameHeapArenaBytes);
     EXPECT_EQ(FreeList(), (std::vector<FreeBlock>{{0, 699049}}));
 
     void* p = GameHeapAllocTop(0);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace OV::Core {
+namespace OV::Game {
 
 // Room-load hook over the room's placement bytes; leaves them as they are.
 void ApplyCombatLabPlacements(uint8_t* placements, size_t size);
@@ -28,4 +28,4 @@ int32_t CombatLabKeepsRoomScripts();
 // no event starts.
 int32_t LoadEmptyRoomScripts();
 
-}  // namespace OV::Core
+}  // namespace OV::Game

@@ -1,19 +1,18 @@
 #pragma once
 // Shared pieces of the host tests: a log recorder, a scripted clock and event
-// pump, fake input devices, and a reset of every host global.
+// pump, fake input devices, a complete game interface around a test entry, and a
+// reset of every host global.
 
 #include "core/Log.h"
-#include "core/host/ConsoleTiming.h"
+#include "core/console/ConsoleTiming.h"
+#include "core/console/PadPorts.h"
 #include "core/host/GameHost.h"
+#include "core/host/GameInterface.h"
 #include "core/host/HostServices.h"
-#include "core/host/NeighbourServices.h"
-#include "core/host/PadPorts.h"
-#include "core/host/SessionGlue.h"
 #include "core/host/Sessions.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
-
-#include "support/LogCapture.h"
 
 #include <algorithm>
 #include <mutex>
@@ -42,14 +41,30 @@ public:
 };
 
 inline void ResetHostGlobals() {
-    Core::ResetConsoleTiming();
-    Core::ResetPadGlobals();
-    Core::ResetSessionRunner();
-    Core::ResetSessionGlobals();
-    Core::ResetGameHostReport();
-    Core::ResetNeighbourServices();
-    Core::ResetHostServices();
+    Core::ResetConsoleTimingState();
+    Core::ResetPadPortsState();
+    Core::ResetSessionRunnerState();
+    Core::ResetGameHostState();
     Core::SetLogTick(0);
+}
+
+// A game whose fiber runs entry, whose sessions are the given ones (by default
+// sessions that return at once) and whose other entries do nothing.
+inline Core::GameInterface TestGame(Core::GameEntry entry, Core::SessionEntry title = nullptr,
+                                    Core::SessionEntry battle = nullptr) {
+    const Core::SessionEntry returning = [] { return uint32_t{0}; };
+    return Core::GameInterface{
+        .discName = "TEST-00000",
+        .entry = entry,
+        .titleSession = title != nullptr ? title : returning,
+        .battleSession = battle != nullptr ? battle : returning,
+        .initModuleData = [] { return uint32_t{0}; },
+        .setSaveDirectory = [](const std::filesystem::path&) {},
+        .shutdownSaves = [] {},
+        .cancelStagedResume = [] {},
+        .clearSessionTransitionState = [] {},
+        .clearFieldFrameActive = [] {},
+    };
 }
 
 // A clock that moves by a fixed amount at every reading.

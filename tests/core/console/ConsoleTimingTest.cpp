@@ -1,7 +1,7 @@
-#include "core/host/ConsoleTiming.h"
+#include "core/console/ConsoleTiming.h"
 
-#include "core/UnportedRegistry.h"
-#include "HostTestSupport.h"
+#include "core/console/UnportedRegistry.h"
+#include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ protected:
     GameHost host_;
 };
 
-int gHandlerCalls = 0;
-void CountHandler() { ++gHandlerCalls; }
+int g_HandlerCalls = 0;
+void CountHandler() { ++g_HandlerCalls; }
 
 // The sound driver's use of the counter: target 17640, event on, counter started.
 void SoundTimerEntry() {
@@ -32,12 +32,12 @@ void SoundTimerEntry() {
 }
 
 TEST_F(HostTimingTest, SixtyVerticalBlanksTickTheSoundHandler240Times) {
-    gHandlerCalls = 0;
-    CreateGameHost(host_, {.entry = SoundTimerEntry});
+    g_HandlerCalls = 0;
+    CreateGameHost(host_, {.game = OV::Test::TestGame(SoundTimerEntry)});
     GameHostTick(host_, {}, true);  // runs up to the first wait
-    EXPECT_EQ(gHandlerCalls, 0);
+    EXPECT_EQ(g_HandlerCalls, 0);
     for (int i = 0; i < 60; ++i) GameHostTick(host_, {}, true);
-    EXPECT_EQ(gHandlerCalls, 240);
+    EXPECT_EQ(g_HandlerCalls, 240);
     const RootCounterState& counter = GetRootCounterState();
     EXPECT_EQ(counter.vblankCount, 60u);
     // 4237833.6 counter ticks: 240 targets, 4233 ticks and 0.6 of one left.
@@ -77,19 +77,19 @@ TEST_F(HostTimingTest, RootCounterRegistersAndEvents) {
     EXPECT_FALSE(GetRootCounterState().eventEnabled);  // no handler to enable
 
     // A handler that stops the counter ends the loop of its vertical blank.
-    gHandlerCalls = 0;
+    g_HandlerCalls = 0;
     SetRootCounter(kRootCounter2, 1000, 0);
     EXPECT_EQ(OpenRootCounterEvent(kRootCounter2, 2, 0x1000, [] {
-                  ++gHandlerCalls;
+                  ++g_HandlerCalls;
                   StopRootCounter(kRootCounter2);
               }),
               1);
     EnableRootCounterEvent(1);
     StartRootCounter(kRootCounter2);
     WaitVBlank(0);
-    EXPECT_EQ(gHandlerCalls, 1);
+    EXPECT_EQ(g_HandlerCalls, 1);
     EXPECT_EQ(AdvanceRootCounter(5000), 1000u);  // stopped: nothing more
-    EXPECT_EQ(gHandlerCalls, 1);
+    EXPECT_EQ(g_HandlerCalls, 1);
 
     EXPECT_LT(GetRCnt(kRootCounter2), 0x10000u);
     EXPECT_EQ(GetRCnt(0xF2000000u), 0u);
@@ -107,33 +107,6 @@ TEST_F(HostTimingTest, FrameWorkClockInHorizontalBlanks) {
     StampFrameStart();
     EXPECT_LT(FrameWorkElapsed(), 15734);
     EXPECT_DEATH(HblankUnitsFromNs(-1), "");
-}
-
-TEST_F(HostTimingTest, WaitFrameServicesLoadsAndCountsPlayTime) {
-    static int services = 0;
-    services = 0;
-    GetNeighbourServices().serviceFileLoadSlots = [] { ++services; };
-    PlayTimeClock& clock = GetPlayTimeClock();
-    clock = {58, 59, 59, 98};
-    EXPECT_EQ(WaitFrame(0), 0);
-    EXPECT_EQ(services, 1);
-    EXPECT_EQ(clock.frames, 0);
-    EXPECT_EQ(clock.seconds, 0);
-    EXPECT_EQ(clock.minutes, 0);
-    EXPECT_EQ(clock.hours, 99);
-
-    clock = {58, 59, 59, 99};
-    WaitFrame(0);
-    EXPECT_EQ(clock.hours, 100);
-    EXPECT_EQ(clock.frames + clock.seconds + clock.minutes, 0);
-    WaitFrame(0);
-    EXPECT_EQ(clock.frames, 0);  // stopped at 100 hours
-
-    GetNeighbourServices().framePacing = [] { return uint32_t{4}; };
-    clock = {57, 10, 0, 0};
-    WaitFrame(0);
-    EXPECT_EQ(clock.frames, 0);  // the excess frame is dropped
-    EXPECT_EQ(clock.seconds, 11);
 }
 
 }  // namespace

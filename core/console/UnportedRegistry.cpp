@@ -1,4 +1,4 @@
-#include "core/UnportedRegistry.h"
+#include "core/console/UnportedRegistry.h"
 
 #include "core/Log.h"
 

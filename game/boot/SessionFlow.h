@@ -1,11 +1,13 @@
 #pragma once
-// The main executable's session glue: its one-time start, the title session's
+// The main executable's session flow: its one-time start, the title session's
 // initialisation, the program-file loads, and the moves between the title, the
-// in-game (battle) session and the ending. GameMain is the game fiber's entry.
+// in-game (battle) session and the ending. GameMain is the game fiber's entry;
+// RunTitleSession and RunBattleSession are where a session change starts it again.
 
+#include <cstddef>
 #include <cstdint>
 
-namespace OV::Core {
+namespace OV::Game {
 
 struct ProgramFileRequest {
     uint32_t sector;
@@ -17,6 +19,7 @@ inline constexpr ProgramFileRequest kInGameProgramSecond{1383, 8192};
 inline constexpr ProgramFileRequest kTitleProgram{256000, 555008};
 inline constexpr ProgramFileRequest kEndingProgram{269000, 475136};
 inline constexpr uint32_t kSecondLoadAreaOffset = 593920;
+inline constexpr size_t kProgramLoadAreaBytes = kSecondLoadAreaOffset + kInGameProgramSecond.bytes;
 
 struct SessionGlobals {
     uint32_t sessionStartKind = 0;
@@ -24,7 +27,8 @@ struct SessionGlobals {
     bool inGameSessionActive = false;
 };
 
-SessionGlobals& GetSessionGlobals();
+extern SessionGlobals g_Session;
+
 // The program load area; the second load area follows it at kSecondLoadAreaOffset.
 uint8_t* ProgramLoadArea();
 
@@ -40,6 +44,6 @@ void LoadEndingFile();
 [[noreturn]] void EnterBattleSession();
 [[noreturn]] void RunEndingAndReturnToTitle();
 
-void ResetSessionGlobals();
+void ResetSessionFlowState();
 
-}  // namespace OV::Core
+}  // namespace OV::Game

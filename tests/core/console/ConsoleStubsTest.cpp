@@ -1,6 +1,6 @@
-#include "core/ConsoleStubs.h"
+#include "core/console/ConsoleStubs.h"
 #include "core/PrintBridge.h"
-#include "core/UnportedRegistry.h"
+#include "core/console/UnportedRegistry.h"
 
 #include "core/Log.h"
 
@@ -130,21 +130,13 @@ TEST(ConsoleHooksTest, SectorToCdPositionCountsFromTheLeadIn) {
     }
 }
 
-TEST(ConsoleHooksTest, NoOpHooksAndTheArena) {
+TEST(ConsoleHooksTest, NoOpHooksLogNothing) {
     LogCapture capture;
     NoOpHookVoid();
     EXPECT_EQ(NoOpHookZero(), 0);
     NoOpHook(134, 0);
     NoOpHook(162, 5);
     EXPECT_TRUE(capture.Plain().empty());
-
-    uint8_t* arena = GetGameHeapArena();
-    ASSERT_NE(arena, nullptr);
-    EXPECT_EQ(GetGameHeapArena(), arena);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(arena) % 16, 0u);
-    arena[0] = 1;
-    arena[kGameHeapArenaBytes - 1] = 2;  // the whole 16 MB is addressable
-    EXPECT_EQ(kGameHeapArenaBytes, 16u * 1024 * 1024);
 }
 
 TEST(PrintBridgeTest, GameSprintfFormatsAndAlwaysTerminates) {
@@ -200,28 +192,6 @@ TEST(PrintBridgeTest, FilteredCallsWriteNothing) {
     LogWarnPrintf("field", "%d", 3);  // warn ignores the channel list
     ASSERT_TRUE(SetLogChannels(""));
     EXPECT_EQ(capture.Plain(), (std::vector<Captured>{{LogLevel::Warn, "field", "3"}}));
-}
-
-}  // namespace
-
-#include "core/CombatLab.h"
-
-namespace {
-
-TEST(CombatLabTest, WithoutALabTheRoomKeepsItsOwnDataAndScripts) {
-    uint8_t placements[40] = {1, 2, 3};
-    ApplyCombatLabPlacements(placements, sizeof(placements));
-    EXPECT_EQ(placements[0], 1);
-    EXPECT_EQ(placements[2], 3);
-    EXPECT_EQ(CombatLabKeepsRoomScripts(), 1);
-    EXPECT_EQ(LoadEmptyRoomScripts(), 0);
-
-    ClearFieldFrameActive();
-    EXPECT_FALSE(FieldFrameActive());
-    CombatLabFieldFrame();
-    EXPECT_TRUE(FieldFrameActive());
-    ClearFieldFrameActive();
-    EXPECT_FALSE(FieldFrameActive());
 }
 
 }  // namespace

@@ -1,28 +1,15 @@
 #pragma once
-// Two layers between the host's pad sample and the game. The pad library's layer:
-// two ports whose receive buffers get console pad packets, and the actuator
-// registration for vibration. The main executable's layer, called by the game each
-// frame: reading both ports into records and button masks, the stick-to-d-pad
+// The main executable's pad layer, called by the game each frame: reading both
+// ports of the pad library into records and button masks, the stick-to-d-pad
 // mapping, the soft-reset combination, and vibration patterns whose levels are
 // written into port 0's actuator bytes, from which the host's rumble is taken.
 
-#include "core/host/HostPadState.h"
+#include "core/console/PadPorts.h"
 
 #include <array>
 #include <cstdint>
 
-namespace OV::Core {
-
-inline constexpr int32_t kPadPacketBytes = 34;
-
-struct PadPort {
-    uint8_t* receive = nullptr;  // the game's 34-byte buffer
-    bool connected = false;
-    bool analog = false;
-    uint8_t* actuators = nullptr;
-    int32_t actuatorBytes = 0;  // 0..2
-    bool aligned = false;
-};
+namespace OV::Game {
 
 // The main executable's 11-byte record of one port.
 struct PadRecord {
@@ -52,37 +39,26 @@ struct VibrationSlot {
 };
 
 struct PadGlobals {
-    std::array<PadPort, 2> ports{};
-    std::array<std::array<uint8_t, kPadPacketBytes>, 2> receiveBuffers{};
     std::array<PadRecord, 2> records{};
     uint32_t raw = 0, held = 0, pressed = 0, released = 0, repeat = 0;
     std::array<uint32_t, 32> holdCounters{};
     // Right X, right Y, left X, left Y.
     std::array<int32_t, 4> sticks{128, 128, 128, 128};
     std::array<VibrationSlot, 2> vibration{};
-    uint8_t vibrationOption = 1;
-    uint8_t monoSoundOption = 0;
+    uint8_t monoSoundOption = 0;  // the vibration option is the pad library's
+
     bool softResetEnabled = false;
 };
 
-PadGlobals& GetPadGlobals();
-void ResetPadGlobals();
+extern PadGlobals g_Pads;
 
-// Called by ReadPads on the soft-reset combination (the host's ReturnToTitle).
+// Records, masks, vibration and the soft-reset handler back to their start-up state.
+void ResetPadsState();
+
+// Called by ReadPads on the soft-reset combination (the session flow's ReturnToTitle).
 using SoftResetHandler = void (*)();
 void SetSoftResetHandler(SoftResetHandler handler);
 
-// Pad-library layer.
-void InitPadPorts(uint8_t* buffer0, uint8_t* buffer1);
-void FeedPadPort(uint32_t port, const HostPadState& pad, bool connected);
-int32_t GetPadPortState(int32_t code);
-int32_t GetPadPortInfo(int32_t code, int32_t query);
-int32_t SetPadActuatorAlignment(int32_t code, const uint8_t* table);
-void SetPadActuatorBuffer(int32_t code, uint8_t* buffer, int32_t length);
-int32_t SetPadModeStub();
-uint32_t GetPadRumble(uint32_t port);
-
-// Main-executable layer.
 int32_t ReadPads();
 uint32_t ReadPadPort(int32_t code, const uint8_t* packet);
 void SetupPadActuators(int32_t code);
@@ -99,8 +75,8 @@ int32_t StopVibration(int32_t slot, int32_t id);
 void ResetVibration();
 void UpdateVibration();
 
-// The game's receive buffers and actuator alignment table.
+// The actuator alignment table the game registers, and its vibration presets.
 extern const uint8_t kActuatorAlignment[6];
 extern const uint8_t kVibrationPresetTable[24];
 
-}  // namespace OV::Core
+}  // namespace OV::Game

@@ -1,8 +1,8 @@
 #pragma once
 // The console's timing services as the ported game sees them: the vertical-blank
 // wait (the game fiber's only yield, one host tick of 1001/60000 s), root counter 2
-// and its event (which drives the sound driver's tick), the frame-work clock in
-// horizontal-blank units, and the main executable's frame wait with its play time.
+// and its event (which drives the sound driver's tick), and the frame-work clock in
+// horizontal-blank units.
 // Game time is counted in vertical blanks; only GetRCnt and the frame-work clock
 // read the steady clock.
 
@@ -30,12 +30,7 @@ struct RootCounterState {
     bool eventEnabled = false;
 };
 
-struct PlayTimeClock {
-    uint8_t frames = 0, seconds = 0, minutes = 0, hours = 0;
-};
-
 RootCounterState& GetRootCounterState();
-PlayTimeClock& GetPlayTimeClock();
 
 int32_t WaitVBlank(int32_t n);
 int32_t SetVBlankCallback(TimingCallback callback);
@@ -55,13 +50,10 @@ uint16_t FrameWorkElapsed();
 // Horizontal-blank units (15734 per second) of a duration; a negative one aborts.
 uint16_t HblankUnitsFromNs(int64_t nanoseconds);
 
-// WaitVBlank, then the per-frame services and the play-time clock.
-int32_t WaitFrame(int32_t n);
-
 // Nanoseconds of the steady clock.
 int64_t SteadyNowNs();
 
 // Back to the start-up state (tests).
-void ResetConsoleTiming();
+void ResetConsoleTimingState();
 
 }  // namespace OV::Core

@@ -1,6 +1,6 @@
-#include "core/ConsoleStubs.h"
+#include "core/console/ConsoleStubs.h"
 
-#include "core/UnportedRegistry.h"
+#include "core/console/UnportedRegistry.h"
 
 namespace OV::Core {
 
@@ -71,8 +71,6 @@ namespace {
 
 uint8_t ToBcd(int64_t value) { return static_cast<uint8_t>(((value / 10) % 10) << 4 | (value % 10)); }
 
-alignas(64) uint8_t gGameHeapArena[kGameHeapArenaBytes];
-
 }  // namespace
 
 uint8_t* SectorToCdPosition(int32_t sector, uint8_t* output) {
@@ -91,7 +89,5 @@ void NoOpHookVoid() {}
 int32_t NoOpHookZero() { return 0; }
 
 void NoOpHook(int32_t, int32_t) {}
-
-uint8_t* GetGameHeapArena() { return gGameHeapArena; }
 
 }  // namespace OV::Core

@@ -1,22 +1,32 @@
-#include "core/host/PadPorts.h"
+#include "game/boot/Pads.h"
 
+#include "core/console/PadPorts.h"
 #include "core/host/PadButtons.h"
-#include "HostTestSupport.h"
+#include "game/boot/GameServices.h"
+#include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
-using namespace OV::Core;
-using OV::Test::LogRecorder;
+#include <vector>
 
+namespace OV::Game {
 namespace {
+
+using Core::HostPadState;
+namespace PadButton = Core::PadButton;
+using OV::Test::LogRecorder;
 
 class PadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OV::Test::ResetHostGlobals();
-        InitPadPorts(buffers_[0], buffers_[1]);
+        ResetAllGameState();
+        Core::ResetPadPortsState();
+        Core::InitPadPorts(buffers_[0], buffers_[1]);
     }
-    void TearDown() override { OV::Test::ResetHostGlobals(); }
+    void TearDown() override {
+        ResetAllGameState();
+        Core::ResetPadPortsState();
+    }
 
     // One game frame with this sample on port 0.
     void Frame(uint32_t buttons, std::array<uint8_t, 4> analog = {128, 128, 128, 128}, bool analogPad = true) {
@@ -24,43 +34,15 @@ protected:
         pad.buttons = buttons;
         pad.analog = analog;
         pad.analogConnected = analogPad;
-        FeedPadPort(0, pad, true);
+        Core::FeedPadPort(0, pad, true);
         ReadPads();
     }
 
-    uint8_t buffers_[2][kPadPacketBytes] = {};
+    uint8_t buffers_[2][Core::kPadPacketBytes] = {};
 };
 
-TEST_F(PadTest, PortsCarryConsolePackets) {
-    EXPECT_EQ(buffers_[0][0], 0xFF);
-    EXPECT_EQ(buffers_[1][0], 0xFF);
-    HostPadState pad;
-    pad.buttons = PadButton::Cross | PadButton::Up;
-    pad.analog = {1, 2, 3, 4};
-    pad.analogConnected = true;
-    FeedPadPort(0, pad, true);
-    EXPECT_EQ(std::vector<uint8_t>(buffers_[0], buffers_[0] + 8),
-              (std::vector<uint8_t>{0, 0x73, 0xEF, 0xBF, 3, 4, 1, 2}));
-    EXPECT_EQ(GetPadPortState(0), 6);
-    EXPECT_EQ(GetPadPortInfo(0, 1), 7);
-    EXPECT_EQ(GetPadPortInfo(0, 2), 7);
-    EXPECT_EQ(GetPadPortInfo(0, 3), 1);
-    EXPECT_EQ(GetPadPortInfo(0, 9), 0);
-    EXPECT_EQ(GetPadPortState(16), 0);
-    EXPECT_EQ(GetPadPortState(32), 0);
-
-    pad.analogConnected = false;
-    FeedPadPort(0, pad, true);
-    EXPECT_EQ(buffers_[0][1], 0x41);
-    EXPECT_EQ(GetPadPortInfo(0, 1), 4);
-    FeedPadPort(0, pad, false);
-    EXPECT_EQ(buffers_[0][0], 0xFF);
-    FeedPadPort(2, pad, true);  // no such port
-    EXPECT_EQ(GetPadPortState(16), 0);
-}
-
 TEST_F(PadTest, ReadPadsMasksSticksAndRepeat) {
-    PadGlobals& pads = GetPadGlobals();
+    PadGlobals& pads = g_Pads;
     ReadPads();  // no pad data yet
     EXPECT_EQ(pads.raw, 0u);
     EXPECT_EQ(pads.records[0].leftX, 128);
@@ -94,68 +76,68 @@ TEST_F(PadTest, ReadPadsMasksSticksAndRepeat) {
     EXPECT_EQ(repeats, (std::vector<int>{10, 12, 14}));
 }
 
-int gSoftResets = 0;
+int g_SoftResets = 0;
 
 TEST_F(PadTest, SoftResetOnTheSixButtonCombination) {
-    gSoftResets = 0;
-    SetSoftResetHandler([] { ++gSoftResets; });
-    PadGlobals& pads = GetPadGlobals();
+    g_SoftResets = 0;
+    SetSoftResetHandler([] { ++g_SoftResets; });
+    PadGlobals& pads = g_Pads;
     const uint32_t five = PadButton::L2 | PadButton::R2 | PadButton::L1 | PadButton::R1 | PadButton::Select;
     const uint32_t six = five | PadButton::Start;
 
     SetSoftResetEnabled(false);
     Frame(six);
-    EXPECT_EQ(gSoftResets, 0);
+    EXPECT_EQ(g_SoftResets, 0);
     Frame(0);
 
     SetSoftResetEnabled(true);
     pads.monoSoundOption = 1;
-    pads.vibrationOption = 0;
+    Core::g_PadPorts.vibrationOption = 0;
     Frame(five);
-    EXPECT_EQ(gSoftResets, 0);
+    EXPECT_EQ(g_SoftResets, 0);
     Frame(six);
-    EXPECT_EQ(gSoftResets, 1);
+    EXPECT_EQ(g_SoftResets, 1);
     EXPECT_EQ(pads.monoSoundOption, 0);
-    EXPECT_EQ(pads.vibrationOption, 1);
+    EXPECT_EQ(Core::g_PadPorts.vibrationOption, 1);
     Frame(six);  // still held: no second reset
-    EXPECT_EQ(gSoftResets, 1);
+    EXPECT_EQ(g_SoftResets, 1);
 }
 
 TEST_F(PadTest, ActuatorSetupAndRumbleStrengths) {
     LogRecorder log;
-    PadGlobals& pads = GetPadGlobals();
+    PadGlobals& pads = g_Pads;
     HostPadState analog;
     analog.analogConnected = true;
-    FeedPadPort(0, analog, true);
+    Core::FeedPadPort(0, analog, true);
     SetupPadActuators(0);
     const PadRecord& record = pads.records[0];
     EXPECT_EQ(record.vibrationCapable, 7);
     EXPECT_EQ(record.capableMark, 2);
     EXPECT_EQ(record.setupDone, 1);
-    EXPECT_EQ(pads.ports[0].actuatorBytes, 2);
-    EXPECT_TRUE(pads.ports[0].aligned);
+    EXPECT_EQ(Core::g_PadPorts.ports[0].actuatorBytes, 2);
+    EXPECT_TRUE(Core::g_PadPorts.ports[0].aligned);
 
     SetActuatorLevel(0, 0, 1);
     SetActuatorLevel(0, 1, 2);
     EXPECT_EQ(GetActuatorLevel(0, 1), 2);
-    EXPECT_EQ(GetPadRumble(0), 0xFFFF0000u | 2 * 257);
-    pads.vibrationOption = 0;
-    EXPECT_EQ(GetPadRumble(0), 0u);
-    pads.vibrationOption = 1;
+    EXPECT_EQ(Core::GetPadRumble(0), 0xFFFF0000u | 2 * 257);
+    Core::g_PadPorts.vibrationOption = 0;
+    EXPECT_EQ(Core::GetPadRumble(0), 0u);
+    Core::g_PadPorts.vibrationOption = 1;
 
     uint8_t one[1] = {1};
-    SetPadActuatorBuffer(0, one, 1);
-    EXPECT_EQ(GetPadRumble(0), 0xFFFF0000u);
-    SetPadActuatorBuffer(0, one, 3);
-    EXPECT_EQ(pads.ports[0].actuators, nullptr);
-    EXPECT_EQ(GetPadRumble(0), 0u);
+    Core::SetPadActuatorBuffer(0, one, 1);
+    EXPECT_EQ(Core::GetPadRumble(0), 0xFFFF0000u);
+    Core::SetPadActuatorBuffer(0, one, 3);
+    EXPECT_EQ(Core::g_PadPorts.ports[0].actuators, nullptr);
+    EXPECT_EQ(Core::GetPadRumble(0), 0u);
     EXPECT_EQ(log.Count("input", "invalid actuator buffer length 3 for port 0"), 1u);
 
     const uint8_t other[] = {1, 0};
-    EXPECT_EQ(SetPadActuatorAlignment(0, other), 0);
-    EXPECT_EQ(SetPadActuatorAlignment(40, kActuatorAlignment), 0);
-    EXPECT_EQ(GetPadRumble(2), 0u);
-    SetPadActuatorBuffer(33, one, 1);
+    EXPECT_EQ(Core::SetPadActuatorAlignment(0, other), 0);
+    EXPECT_EQ(Core::SetPadActuatorAlignment(40, kActuatorAlignment), 0);
+    EXPECT_EQ(Core::GetPadRumble(2), 0u);
+    Core::SetPadActuatorBuffer(33, one, 1);
     EXPECT_EQ(log.Count("input", "unsupported actuator alignment for port 0"), 1u);
     EXPECT_EQ(log.Count("input", "invalid actuator alignment for port 40"), 1u);
     EXPECT_EQ(log.Count("input", "invalid actuator port index 2"), 1u);
@@ -163,7 +145,7 @@ TEST_F(PadTest, ActuatorSetupAndRumbleStrengths) {
 }
 
 TEST_F(PadTest, PresetVibrationEnvelope) {
-    PadGlobals& pads = GetPadGlobals();
+    PadGlobals& pads = g_Pads;
     pads.records[0].vibrationCapable = 7;
     EXPECT_EQ(StartVibrationPreset(1), 1);  // out of range: the count
     EXPECT_EQ(StartVibrationPreset(0), 1);
@@ -181,7 +163,7 @@ TEST_F(PadTest, PresetVibrationEnvelope) {
 }
 
 TEST_F(PadTest, VibrationSlotsMixAndClamp) {
-    PadGlobals& pads = GetPadGlobals();
+    PadGlobals& pads = g_Pads;
     pads.records[0].vibrationCapable = 7;
     static const uint8_t full[] = {3, 50, 255, 50, 255, 0, 0};
     EXPECT_EQ(StartVibration(full, 255, 5), 1);
@@ -200,7 +182,7 @@ TEST_F(PadTest, VibrationSlotsMixAndClamp) {
     EXPECT_EQ(pads.records[0].actuator[1], 0);
 
     // Option off: the actuator bytes stay as they are.
-    pads.vibrationOption = 0;
+    Core::g_PadPorts.vibrationOption = 0;
     pads.records[0].actuator = {9, 9};
     UpdateVibration();
     EXPECT_EQ(pads.records[0].actuator, (std::array<uint8_t, 2>{9, 9}));
@@ -213,10 +195,11 @@ TEST_F(PadTest, VibrationSlotsMixAndClamp) {
     EXPECT_EQ(pads.vibration[0].active, 0);
 
     // A pad without vibration gets 64 in its small motor.
-    pads.vibrationOption = 1;
+    Core::g_PadPorts.vibrationOption = 1;
     pads.records[0].vibrationCapable = 0;
     UpdateVibration();
     EXPECT_EQ(pads.records[0].actuator[0], 64);
 }
 
 }  // namespace
+}  // namespace OV::Game

@@ -70,8 +70,4 @@ int32_t NoOpHookZero();
 // The console program's error-code hook: the game's error numbers go nowhere.
 void NoOpHook(int32_t code, int32_t argument);
 
-constexpr size_t kGameHeapArenaBytes = 0x1000000;
-// The 16 MB arena of the game heap, zero at start, aligned for any record.
-uint8_t* GetGameHeapArena();
-
 }  // namespace OV::Core
