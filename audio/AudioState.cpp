@@ -2,12 +2,14 @@
 
 #include "audio/NativeVoiceEngine.h"
 #include "audio/XaPlayback.h"
+#include "audio/driver/Sequencer.h"
 
 namespace OV::Audio {
 
 void ResetAudioState() {
     ResetXaPlayback();
     GetNativeVoiceEngine().ResetNativeVoices();
+    ResetSoundDriverState();
 }
 
 }  // namespace OV::Audio

@@ -2,6 +2,7 @@
 
 #include "audio/Fatal.h"
 #include "core/Log.h"
+#include "core/PathText.h"
 
 #include <fmt/format.h>
 
@@ -20,10 +21,6 @@ void CheckVoice(uint32_t voice) {
     if (voice >= kVoiceCount) FatalAudioError(fmt::format("invalid native voice {}", voice));
 }
 
-std::string PathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 constexpr uint64_t kSerialMask = (uint64_t{1} << 48) - 1;
 
@@ -156,11 +153,11 @@ Core::Status NativeVoiceEngine::LoadVoiceInstrument(uint32_t voice) {
         if (Core::Status loaded = synth->LoadFile(slot.path); !loaded) {
             slot.loadedPath.clear();
             // The player's own cause follows the file name.
-            return Core::MakeError(fmt::format("sfizz cannot load {}: {}", PathText(slot.path), loaded.ErrorText()));
+            return Core::MakeError(fmt::format("sfizz cannot load {}: {}", Core::PathToUtf8(slot.path), loaded.ErrorText()));
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         Core::LogFormat(LogLevel::Debug, "audio", "instrument load: voice={} duration_ms={} path={}", voice, ms,
-                        PathText(slot.path));
+                        Core::PathToUtf8(slot.path));
         slot.loadedPath = slot.path;
         command.newSynth = 1;
         command.handle = synth.release();

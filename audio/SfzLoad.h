@@ -5,6 +5,7 @@
 // voices that load the same instrument share one copy of its PCM.
 
 #include "audio/SfzPlayer.h"
+#include "audio/formats/SampleFiles.h"
 #include "core/Result.h"
 
 #include <filesystem>
@@ -13,18 +14,10 @@
 
 namespace OV::Audio {
 
-// Parses the .sfz text (already read from sfzPath, which only names it in errors).
-struct SfzRegionText {
-    std::string sample;
-    int32_t key = 60;
-    SfzLoopMode loopMode = SfzLoopMode::NoLoop;
-    bool hasLoopStart = false, hasLoopEnd = false;
-    uint32_t loopStart = 0, loopEnd = 0;
-    int32_t bendUp = 200, bendDown = -200;
-};
-Core::Result<SfzRegionText> ParseSfzRegion(std::string_view text, const std::filesystem::path& sfzPath);
+// The .sfz text is parsed by ParseSfzRegion (audio/formats/SampleFiles.h), the one
+// parser of the converted instruments, shared with the extractor's checks.
 
-// Reads a mono 16-bit PCM WAV with the plain 44-byte header.
+// Reads a mono 16-bit PCM WAV with the plain 44-byte header; only a regular file is read.
 Core::Result<std::shared_ptr<const SfzSampleData>> LoadWavSample(const std::filesystem::path& wavPath);
 
 // The whole instrument: .sfz, then its sample from the same folder (cached).

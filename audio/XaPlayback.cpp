@@ -4,6 +4,8 @@
 #include "audio/formats/XaTrack.h"
 #include "content/ContentStore.h"
 #include "core/Log.h"
+#include "core/AtomicFile.h"
+#include "core/PathText.h"
 
 #include <FLAC/stream_decoder.h>
 #include <fmt/format.h>
@@ -53,10 +55,6 @@ std::optional<XaTrackEntry> FindXaTrack(int64_t sector) {
     return XaTrackEntry{entry->path, entry->sector, store->Root()};
 }
 
-std::string PathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // ---- FLAC ----------------------------------------------------------------------------
 
@@ -227,12 +225,25 @@ bool StartXaPlayback(int64_t sector, int32_t volume) {
     }
 
     const std::filesystem::path path = XaFlacPath(entry->dataRoot, entry->discPath);
-    const std::string pathText = PathText(path);
+    const std::string pathText = Core::PathToUtf8(path);
+    // Opened non-blocking and only as a regular file, so that a FIFO there cannot stall playback.
+    Core::Result<Core::UniqueFd> opened = Core::OpenRegularFile(path);
+    if (!opened) {
+        Core::LogFormat(LogLevel::Error, "audio", "cannot decode XA FLAC {}: {}; run OV.Extract streams", pathText,
+                        opened.ErrorText());
+        return false;
+    }
+    std::FILE* file = ::fdopen(opened->Get(), "rb");
+    if (file) opened->Release();  // the decoder closes it from here on
     std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder(FLAC__stream_decoder_new());
     FlacContext context;
-    if (!decoder ||
-        FLAC__stream_decoder_init_file(decoder.get(), pathText.c_str(), &FlacWrite, &FlacMetadata, &FlacError,
-                                       &context) != FLAC__STREAM_DECODER_INIT_STATUS_OK ||
+    if (!decoder || !file) {
+        if (file) std::fclose(file);
+        Core::LogFormat(LogLevel::Error, "audio", "cannot decode XA FLAC {}; run OV.Extract streams", pathText);
+        return false;
+    }
+    if (FLAC__stream_decoder_init_FILE(decoder.get(), file, &FlacWrite, &FlacMetadata, &FlacError, &context) !=
+            FLAC__STREAM_DECODER_INIT_STATUS_OK ||
         !FLAC__stream_decoder_process_until_end_of_metadata(decoder.get()) || !context.haveInfo) {
         Core::LogFormat(LogLevel::Error, "audio", "cannot decode XA FLAC {}; run OV.Extract streams", pathText);
         return false;

@@ -1,6 +1,6 @@
 // Save documents and slot files: building, storing and loading a full state (every
 // carried and stored item, every identifier set full; no fsync), and the time and
-// peak heap of refusing hostile 16 MiB documents.
+// peak heap of refusing hostile documents (16 MiB ones, and an object of colliding keys).
 #include "core/Log.h"
 #include "game/save/SaveDocument.h"
 #include "game/save/SaveFiles.h"
@@ -19,22 +19,22 @@
 
 // Heap accounting through the global allocation functions.
 namespace {
-std::atomic<size_t> g_heap_bytes{0};
-std::atomic<size_t> g_heap_peak{0};
+std::atomic<size_t> g_HeapBytes{0};
+std::atomic<size_t> g_HeapPeak{0};
 
 void* Allocate(size_t size) {
     void* pointer = std::malloc(size ? size : 1);
     if (!pointer) throw std::bad_alloc();
-    const size_t now = g_heap_bytes.fetch_add(malloc_usable_size(pointer)) + malloc_usable_size(pointer);
-    size_t peak = g_heap_peak.load();
-    while (now > peak && !g_heap_peak.compare_exchange_weak(peak, now)) {
+    const size_t now = g_HeapBytes.fetch_add(malloc_usable_size(pointer)) + malloc_usable_size(pointer);
+    size_t peak = g_HeapPeak.load();
+    while (now > peak && !g_HeapPeak.compare_exchange_weak(peak, now)) {
     }
     return pointer;
 }
 
 void Release(void* pointer) {
     if (!pointer) return;
-    g_heap_bytes.fetch_sub(malloc_usable_size(pointer));
+    g_HeapBytes.fetch_sub(malloc_usable_size(pointer));
     std::free(pointer);
 }
 }  // namespace
@@ -66,8 +66,8 @@ struct BenchFolder {
 // Peak heap above what was live when the measurement began, in MiB.
 class PeakHeap {
 public:
-    PeakHeap() : base_(g_heap_bytes.load()) { g_heap_peak.store(base_); }
-    double MiB() const { return static_cast<double>(g_heap_peak.load() - base_) / (1024.0 * 1024.0); }
+    PeakHeap() : base_(g_HeapBytes.load()) { g_HeapPeak.store(base_); }
+    double MiB() const { return static_cast<double>(g_HeapPeak.load() - base_) / (1024.0 * 1024.0); }
 
 private:
     size_t base_;
@@ -91,6 +91,19 @@ void DecodeFullState(benchmark::State& state) {
 }
 BENCHMARK(DecodeFullState)->Unit(benchmark::kMillisecond);
 
+// The same document in a form the one-pass reader leaves to the general reader (an
+// escaped key): what an edited or foreign-written save costs.
+void DecodeFullStateGeneralForm(benchmark::State& state) {
+    std::string text = BuildSaveDocument(Samples::FullState()).Value();
+    text.replace(text.find("\"checksum\""), 10, "\"\\u0063hecksum\"");
+    for (auto _ : state) {
+        auto decoded = DecodeSaveDocument(text);
+        if (!decoded) state.SkipWithError(decoded.ErrorText().c_str());
+        benchmark::DoNotOptimize(decoded);
+    }
+}
+BENCHMARK(DecodeFullStateGeneralForm)->Unit(benchmark::kMillisecond);
+
 void StoreFullState(benchmark::State& state) {
     OV::Core::SetLogLevel(OV::Core::LogLevel::Info);
     SetStorageSeams({nullptr, false});
@@ -101,7 +114,7 @@ void StoreFullState(benchmark::State& state) {
         auto stored = files.Store(0, full, false);
         if (!stored) state.SkipWithError(stored.ErrorText().c_str());
     }
-    ResetSaveStorageState();
+    ResetSaveState();
 }
 BENCHMARK(StoreFullState)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +129,7 @@ void LoadFullState(benchmark::State& state) {
         if (!loaded) state.SkipWithError(loaded.ErrorText().c_str());
         benchmark::DoNotOptimize(loaded);
     }
-    ResetSaveStorageState();
+    ResetSaveState();
 }
 BENCHMARK(LoadFullState)->Unit(benchmark::kMillisecond);
 
@@ -138,6 +151,20 @@ std::string HugeArray() {
     return text + "]";
 }
 
+// An object of 20,000 keys that fall in one bucket of a 1024-slot table under the
+// standard library's hash.
+std::string CollidingKeys() {
+    std::string text = "{";
+    const size_t target = std::hash<std::string_view>{}("k0") & 1023;
+    size_t found = 0;
+    for (uint64_t i = 0; found < 20000; ++i) {
+        const std::string key = fmt::format("k{}", i);
+        if ((std::hash<std::string_view>{}(key) & 1023) != target) continue;
+        fmt::format_to(std::back_inserter(text), "{}\"{}\":0", found++ == 0 ? "" : ",", key);
+    }
+    return text + "}";
+}
+
 void Refuse(benchmark::State& state, std::string (*make)()) {
     const std::string text = make();
     double peak = 0;
@@ -155,5 +182,6 @@ void Refuse(benchmark::State& state, std::string (*make)()) {
 BENCHMARK_CAPTURE(Refuse, DeepNesting, DeepNesting)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Refuse, MillionsOfKeys, MillionsOfKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Refuse, HugeArray, HugeArray)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Refuse, CollidingKeys, CollidingKeys)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "content/Disc.h"
+#include "core/ByteOrder.h"
 
 #include "content/CdSector.h"
 #include "content/Chd.h"
@@ -28,10 +29,6 @@ namespace {
 constexpr uint32_t kIsoSector = 2048;
 constexpr int32_t kMaxDirectoryDepth = 16;
 constexpr uint32_t kMaxDirectoryBytes = 16u << 20;
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 std::string ToUpper(std::string_view text) {
     std::string upper(text);
@@ -240,7 +237,7 @@ Status Disc::ReadIsoVolume(Disc& disc) {
     if (root[0] < 34) return MakeError("truncated ISO9660 root directory record");
     disc.entries_.clear();
     disc.scannedDirectories_.clear();
-    Status scanned = ScanIsoDirectory(disc, ReadLe32(root + 2), ReadLe32(root + 10), "", 0);
+    Status scanned = ScanIsoDirectory(disc, Core::ReadU32(root + 2), Core::ReadU32(root + 10), "", 0);
     if (!scanned) return scanned;
     std::sort(disc.entries_.begin(), disc.entries_.end(),
               [](const DiscEntry& a, const DiscEntry& b) { return a.path < b.path; });
@@ -294,8 +291,8 @@ Status ScanIsoDirectory(Disc& disc, uint32_t extent, uint32_t size, const std::s
                                          prefix.empty() ? std::string("/") : Printable(prefix)));
         DiscEntry entry;
         entry.path = prefix + component;
-        entry.sector = ReadLe32(record + 2);
-        entry.size = ReadLe32(record + 10);
+        entry.sector = Core::ReadU32(record + 2);
+        entry.size = Core::ReadU32(record + 10);
         entry.directory = (record[25] & 2) != 0;
         const uint32_t systemUse = 33 + nameLength + ((nameLength % 2 == 0) ? 1 : 0);
         if (length >= systemUse + 14 && record[systemUse + 6] == 'X' && record[systemUse + 7] == 'A')

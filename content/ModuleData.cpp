@@ -1,4 +1,5 @@
 #include "content/ModuleData.h"
+#include "core/ByteOrder.h"
 
 #include "core/Log.h"
 
@@ -12,10 +13,7 @@ namespace {
 
 constexpr const char* kChannel = "content";
 
-uint32_t ReadU32(std::span<const uint8_t> bytes, uint64_t offset) {
-    return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 | uint32_t{bytes[offset + 2]} << 16 |
-           uint32_t{bytes[offset + 3]} << 24;
-}
+uint32_t ReadU32(std::span<const uint8_t> bytes, uint64_t offset) { return Core::ReadU32(bytes.data() + offset); }
 
 // Byte for byte, except that '#' in the pattern matches one decimal digit.
 bool MatchesModulePath(std::string_view pattern, std::string_view module) {

@@ -6,16 +6,103 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OV::Core {
+namespace fs = std::filesystem;
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+UniqueFd::~UniqueFd() { Close(); }
+
+bool UniqueFd::Close() {
+    const int fd = Release();
+    return fd < 0 || ::close(fd) == 0;
+}
+
+std::string SystemErrorText(int error) {
+    if (error == ELOOP) return "is a link";
+    return std::strerror(error);
+}
+
+std::string WriteFailure::Reason() const { return error == 0 ? "incomplete write" : SystemErrorText(error); }
+
 namespace {
+
+Error FolderError(const fs::path& path, int error) {
+    if (error == ELOOP) return MakeError(fmt::format("{} is a link", path.string()));
+    return MakeError(fmt::format("{}: {}", path.string(), std::strerror(error)));
+}
+
+// Opens one element below an open folder without following a link there. A link shows as
+// ELOOP, or as ENOTDIR with O_DIRECTORY on some kernels: both are told apart by lstat.
+int OpenElement(int parent, const std::string& name, int& error) {
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    error = errno;
+    struct stat info {};
+    if (error == ENOTDIR && ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+        error = ELOOP;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<OpenFolder> TryOpenFolderAt(const fs::path& folder, int& error) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    return OpenFolder{UniqueFd(fd), folder};
+}
+
+Result<OpenFolder> OpenFolderAt(const fs::path& folder) {
+    int error = 0;
+    std::optional<OpenFolder> opened = TryOpenFolderAt(folder, error);
+    if (!opened) return FolderError(folder.empty() ? fs::path(".") : folder, error);
+    return std::move(*opened);
+}
+
+Result<OpenFolder> OpenFolderBelow(const fs::path& root, const fs::path& relative, bool create) {
+    if (create && !root.empty()) {
+        std::error_code ignored;
+        fs::create_directories(root, ignored);  // the root is the user's choice: links allowed
+    }
+    Result<OpenFolder> opened = OpenFolderAt(root);
+    if (!opened) return opened;
+    OpenFolder folder = std::move(*opened);
+    for (const fs::path& element : relative) {
+        const std::string name = element.string();
+        if (name.empty() || name == ".") continue;
+        folder.path /= element;
+        if (name == ".." || element.has_root_path()) return MakeError(fmt::format("{}: leaves the folder", folder.path.string()));
+        if (create && ::mkdirat(folder.fd.Get(), name.c_str(), 0755) != 0 && errno != EEXIST)
+            return FolderError(folder.path, errno);
+        int error = 0;
+        const int fd = OpenElement(folder.fd.Get(), name, error);
+        if (fd < 0) return FolderError(folder.path, error);
+        folder.fd = UniqueFd(fd);
+    }
+    return folder;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
             return false;
         }
         bytes.remove_prefix(static_cast<size_t>(written));
@@ -23,34 +110,175 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-}  // namespace
-
-bool SyncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+std::optional<UniqueFd> CreateFileIn(const OpenFolder& folder, std::string_view name, int& error) {
+    const int fd = ::openat(folder.fd.Get(), std::string(name).c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    return UniqueFd(fd);
 }
 
-Status WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string_view temporarySuffix) {
-    std::filesystem::path temporary = file;
-    temporary += std::string(temporarySuffix);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return MakeError("Cannot write " + temporary.string());
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlink(temporary.c_str());
+std::optional<WriteFailure> WriteDurably(const OpenFolder& folder, std::string_view name, std::string_view bytes,
+                                         const DurableWriteOptions& options) {
+    const std::string target(name);
+    const std::string temporary = target + std::string(options.temporarySuffix);
+    const auto progress = [&](WriteProgress moment) {
+        if (options.onProgress) options.onProgress(moment);
+    };
+    const auto failure = [&](WriteStep step, int error, const fs::path& path) {
+        return WriteFailure{step, error, path};
+    };
+    if (options.refuseLinkAtName) {
+        struct stat info {};
+        if (::fstatat(folder.fd.Get(), target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+            return failure(WriteStep::CreateTemporary, ELOOP, folder.path / target);
+    }
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (options.exclusiveTemporary ? O_EXCL : O_TRUNC);
+    UniqueFd fd(::openat(folder.fd.Get(), temporary.c_str(), flags, 0644));
+    if (!fd.Valid()) return failure(WriteStep::CreateTemporary, errno, folder.path / temporary);
+    progress(WriteProgress::TemporaryCreated);
+
+    std::optional<WriteFailure> failed;
+    const size_t half = options.onProgress ? bytes.size() / 2 : bytes.size();
+    if (!WriteAll(fd.Get(), bytes.substr(0, half))) {
+        failed = failure(WriteStep::Write, errno, folder.path / temporary);
+    } else if (half < bytes.size()) {
+        progress(WriteProgress::HalfWritten);
+        if (!WriteAll(fd.Get(), bytes.substr(half))) failed = failure(WriteStep::Write, errno, folder.path / temporary);
+    }
+    if (!failed && options.flush && ::fsync(fd.Get()) != 0)
+        failed = failure(WriteStep::Flush, errno, folder.path / temporary);
+    if (!failed) progress(WriteProgress::Flushed);
+    if (!fd.Close() && !failed) failed = failure(WriteStep::CloseTemporary, errno, folder.path / temporary);
+    if (!failed) {
+        int moved = ::renameat2(folder.fd.Get(), temporary.c_str(), folder.fd.Get(), target.c_str(),
+                                options.replace ? 0 : RENAME_NOREPLACE);
+        if (moved != 0 && !options.replace && (errno == EINVAL || errno == ENOSYS)) {
+            // File systems without the flag: a hard link never replaces either.
+            moved = ::linkat(folder.fd.Get(), temporary.c_str(), folder.fd.Get(), target.c_str(), 0);
+            if (moved == 0) ::unlinkat(folder.fd.Get(), temporary.c_str(), 0);
+        }
+        if (moved != 0) failed = failure(WriteStep::Commit, errno, folder.path / target);
+    }
+    if (failed) {
+        ::unlinkat(folder.fd.Get(), temporary.c_str(), 0);
+        return failed;
+    }
+    // The rename is durable only once the folder's entry is on disk.
+    if (options.flushFolder && ::fsync(folder.fd.Get()) != 0)
+        return failure(WriteStep::FlushFolder, errno, folder.path);
+    progress(WriteProgress::Committed);
+    return std::nullopt;
+}
+
+namespace {
+
+Status AtomicWriteStatus(const std::optional<WriteFailure>& failed) {
+    if (!failed) return {};
+    if (failed->step == WriteStep::Commit)
+        return MakeError(fmt::format("Cannot commit {}: {}", failed->path.string(), failed->Reason()));
+    if (failed->step == WriteStep::FlushFolder) return {};  // the file is in place; only its durability is unsure
+    return MakeError("Cannot write " + failed->path.string());
+}
+
+}  // namespace
+
+Status WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string_view temporarySuffix) {
+    Result<OpenFolder> folder = OpenFolderAt(file.parent_path());
+    if (!folder) {
+        fs::path temporary = file;
+        temporary += std::string(temporarySuffix);
         return MakeError("Cannot write " + temporary.string());
     }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return MakeError(fmt::format("Cannot commit {}: {}", file.string(), std::strerror(error)));
+    DurableWriteOptions options;
+    options.temporarySuffix = temporarySuffix;
+    const std::string name = file.filename().string();
+    return AtomicWriteStatus(WriteDurably(*folder, name, bytes, options));
+}
+
+Status WriteFileAtomicallyBelow(const fs::path& root, const fs::path& relative, std::string_view bytes,
+                                DurableWriteOptions options) {
+    options.refuseLinkAtName = true;
+    Result<OpenFolder> folder = OpenFolderBelow(root, relative.parent_path(), true);
+    if (!folder) return MakeError("Cannot write " + (root / relative).string() + ": " + folder.ErrorText());
+    const std::string name = relative.filename().string();
+    std::optional<WriteFailure> failed = WriteDurably(*folder, name, bytes, options);
+    if (failed && failed->error == ELOOP)
+        return MakeError(fmt::format("Cannot write {0}: {0} is a link", failed->path.string()));
+    if (failed && failed->step != WriteStep::Commit && failed->step != WriteStep::FlushFolder)
+        return MakeError(fmt::format("Cannot write {}: {}", failed->path.string(), failed->Reason()));
+    return AtomicWriteStatus(failed);
+}
+
+Status RemoveDurably(const OpenFolder& folder, std::string_view name) {
+    if (::unlinkat(folder.fd.Get(), std::string(name).c_str(), 0) != 0) {
+        if (errno == ENOENT) return {};
+        return MakeError(fmt::format("remove {}: {}", (folder.path / name).string(), std::strerror(errno)));
     }
-    SyncFolder(file.parent_path());
+    if (::fsync(folder.fd.Get()) != 0)
+        return MakeError(fmt::format("fsync {}: {}", folder.path.string(), std::strerror(errno)));
     return {};
+}
+
+bool SyncFolder(const fs::path& folder) {
+    Result<OpenFolder> opened = OpenFolderAt(folder);
+    return opened && ::fsync(opened->fd.Get()) == 0;
+}
+
+Result<UniqueFd> OpenRegularFile(const fs::path& path) {
+    // Non-blocking, so that opening a FIFO never waits for a writer.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.Valid()) return MakeError(std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) return MakeError(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return MakeError("not a regular file");
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+ReadFileResult ReadRegularFile(const fs::path& path, uint64_t maxBytes) {
+    ReadFileResult result;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.Valid()) {
+        const int error = errno;
+        result.outcome = (error == ENOENT || error == ENOTDIR) ? ReadFileOutcome::Missing : ReadFileOutcome::CannotOpen;
+        result.error = std::strerror(error);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        result.error = std::strerror(errno);
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.outcome = ReadFileOutcome::NotRegular;
+        result.error = "not a regular file";
+        return result;
+    }
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        result.outcome = ReadFileOutcome::TooLarge;
+        return result;
+    }
+    result.bytes.resize(static_cast<size_t>(info.st_size));
+    size_t filled = 0;
+    while (filled < result.bytes.size()) {
+        const ssize_t got = ::read(fd.Get(), result.bytes.data() + filled, result.bytes.size() - filled);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got < 0) {
+            result.error = std::strerror(errno);
+            result.outcome = ReadFileOutcome::ReadFailed;
+            result.bytes.clear();
+            return result;
+        }
+        if (got == 0) break;  // the file shrank while being read
+        filled += static_cast<size_t>(got);
+    }
+    result.bytes.resize(filled);
+    result.outcome = ReadFileOutcome::Ok;
+    return result;
 }
 
 }  // namespace OV::Core

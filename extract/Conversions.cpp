@@ -40,13 +40,12 @@ bool Converted(const Core::Result<int32_t>& run, const fs::path& target) {
 
 // Runs one FFmpeg conversion from a raw-sector file that is removed afterwards. An older
 // target is removed first, so that only this run's output can count as success.
-Core::Result<int32_t> RunConversion(const std::vector<std::string>& arguments, const fs::path& rawSectors,
-                                    const fs::path& target) {
-    std::error_code ignored;
-    fs::remove(target, ignored);
+Core::Result<int32_t> RunConversion(const std::vector<std::string>& arguments, const fs::path& root,
+                                    const fs::path& rawSectors, const fs::path& target) {
+    RemoveBelow(root, target);
     std::fflush(stdout);
     Core::Result<int32_t> run = Core::RunProcess(arguments);
-    fs::remove(rawSectors, ignored);
+    RemoveBelow(root, rawSectors);
     return run;
 }
 
@@ -90,11 +89,13 @@ std::vector<std::string> XaConversionArguments(const fs::path& ffmpeg, const fs:
 }
 
 bool ConvertMovie(Content::Disc& disc, const fs::path& ffmpeg, const VideoEncoderChoice& encoder,
-                  const Content::DiscEntry& entry, const fs::path& target) {
+                  const Content::DiscEntry& entry, const fs::path& root, const fs::path& relative) {
+    const fs::path target = root / relative;
     const fs::path rawSectors = fs::path(target.string() + ".raw");
-    if (!WriteOutputFile(disc, entry, rawSectors, false)) return false;
+    const fs::path rawRelative = fs::path(relative.string() + ".raw");
+    if (!WriteOutputFile(disc, entry, root, rawRelative, false)) return false;
     const Core::Result<int32_t> run =
-        RunConversion(MovieConversionArguments(ffmpeg, encoder, rawSectors, target), rawSectors, target);
+        RunConversion(MovieConversionArguments(ffmpeg, encoder, rawSectors, target), root, rawRelative, relative);
     if (Converted(run, target)) {
         std::error_code error;
         const uintmax_t size = fs::file_size(target, error);
@@ -106,11 +107,8 @@ bool ConvertMovie(Content::Disc& disc, const fs::path& ffmpeg, const VideoEncode
 }
 
 int ConvertStreams(Content::Disc& disc, const fs::path& outputFolder, const std::optional<fs::path>& ffmpeg) {
-    const fs::path indexFolder = outputFolder / "audio" / "streams";
-    const fs::path indexFile = indexFolder / "index.json";
     // The index marks a completed conversion: one from an earlier run goes first.
-    std::error_code ignored;
-    fs::remove(indexFile, ignored);
+    RemoveBelow(outputFolder, fs::path("audio") / "streams" / "index.json");
 
     nlohmann::json streams = nlohmann::json::array();
     nlohmann::json xa = nlohmann::json::array();
@@ -127,13 +125,19 @@ int ConvertStreams(Content::Disc& disc, const fs::path& outputFolder, const std:
                 LogFormat(LogLevel::Error, kLogChannel, "{}: the disc path would leave the data folder", path);
                 return kExitFailure;
             }
-            const fs::path flac = Audio::XaFlacPath(outputFolder, path);
+            const fs::path relative = Audio::XaFlacPath(fs::path(), path);
+            const fs::path flac = outputFolder / relative;
             const fs::path rawSectors = fs::path(flac.string() + ".raw");
-            if (!WriteOutputFile(disc, entry, rawSectors, true)) return kExitFailure;
+            const fs::path rawRelative = fs::path(relative.string() + ".raw");
+            if (!WriteOutputFile(disc, entry, outputFolder, rawRelative, true)) return kExitFailure;
             const Core::Result<int32_t> run =
-                RunConversion(XaConversionArguments(*ffmpeg, rawSectors, flac), rawSectors, flac);
+                RunConversion(XaConversionArguments(*ffmpeg, rawSectors, flac), outputFolder, rawRelative, relative);
             if (!Converted(run, flac)) {
                 LogFormat(LogLevel::Error, kLogChannel, "{}: XA conversion failed ({})", path, RunFailureReason(run));
+                return kExitFailure;
+            }
+            if (!FlushOutputFile(outputFolder, relative)) {
+                LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", flac.string());
                 return kExitFailure;
             }
             LogFormat(LogLevel::Info, kLogChannel, "{} -> {} (lossless decoded XA FLAC)", path, flac.string());
@@ -188,9 +192,7 @@ int ConvertStreams(Content::Disc& disc, const fs::path& outputFolder, const std:
     const nlohmann::json index = {{"streams", streams}, {"version", 1}, {"xa", xa}};
     const std::string text = index.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     // The folder may not exist yet when the disc has effect streams but no XA track.
-    std::error_code error;
-    fs::create_directories(indexFolder, error);
-    if (error || !Core::WriteFileAtomically(indexFile, text)) {
+    if (!Core::WriteFileAtomicallyBelow(outputFolder, fs::path("audio") / "streams" / "index.json", text)) {
         LogFormat(LogLevel::Error, kLogChannel, "writing stream provenance index");
         return kExitFailure;
     }

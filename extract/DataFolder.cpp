@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include <fcntl.h>
@@ -40,35 +42,107 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-class OutputFile {
+// Files this run wrote, flushed without a whole-file-system sync: writeback of each file
+// starts as it completes, and the files are fdatasync'd together at the end (or when
+// kMaxPending are open), so that their metadata goes to the journal in few commits
+// rather than one per file; the folders they were written into follow.
+class WrittenFiles {
 public:
-    ~OutputFile() { Close(); }
-
-    // Replaces the file; a link planted at the name is not followed.
-    bool Open(const fs::path& path) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-        return fd_ >= 0;
+    bool Add(Core::UniqueFd fd, const fs::path& folder) {
+        ::sync_file_range(fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        folders_.insert(folder);
+        pending_.push_back(std::move(fd));
+        return pending_.size() < kMaxPending || FlushPending();
     }
-    bool Write(const uint8_t* data, size_t size) {
-        while (size > 0) {
-            const ssize_t put = ::write(fd_, data, size);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
-            data += put;
-            size -= static_cast<size_t>(put);
+    // Every file, then every folder an entry was added to; false when any flush failed.
+    bool FlushAll(const fs::path& root) {
+        bool ok = FlushPending();
+        for (const fs::path& folder : folders_) {
+            Core::Result<Core::OpenFolder> opened = Core::OpenFolderBelow(root, folder, false);
+            ok = opened && ::fsync(opened->fd.Get()) == 0 && ok;
         }
-        return true;
-    }
-    bool Close() {
-        if (fd_ < 0) return true;
-        const bool ok = ::close(fd_) == 0;
-        fd_ = -1;
+        folders_.clear();
         return ok;
     }
 
 private:
-    int fd_ = -1;
+    bool FlushPending() {
+        bool ok = true;
+        for (Core::UniqueFd& fd : pending_) ok = ::fdatasync(fd.Get()) == 0 && fd.Close() && ok;
+        pending_.clear();
+        return ok;
+    }
+
+    // Bounded, so that a disc of many small files never runs out of descriptors.
+    static constexpr size_t kMaxPending = 256;
+    std::vector<Core::UniqueFd> pending_;
+    std::set<fs::path> folders_;
 };
+
+// The folder the previous file went into, kept open: disc files come in path order, so
+// most files land in the folder of the one before and its walk is not repeated.
+class FolderCache {
+public:
+    const Core::OpenFolder* Get(const fs::path& root, const fs::path& relative, std::string& error) {
+        if (!open_ || relative != relative_) {
+            open_.reset();
+            Core::Result<Core::OpenFolder> folder = Core::OpenFolderBelow(root, relative, true);
+            if (!folder) {
+                error = folder.ErrorText();
+                return nullptr;
+            }
+            open_ = std::move(*folder);
+            relative_ = relative;
+        }
+        return &*open_;
+    }
+
+private:
+    std::optional<Core::OpenFolder> open_;
+    fs::path relative_;
+};
+
+// One output file below the output folder: its folders are created and walked without
+// following links, and a link at its name is refused.
+class OutputFile {
+public:
+    // Error text: the reason, e.g. "<path> is a link".
+    std::optional<std::string> Open(const fs::path& root, const fs::path& relative, FolderCache* cache = nullptr) {
+        folder_ = relative.parent_path();
+        FolderCache own;
+        std::string refused;
+        const Core::OpenFolder* folder = (cache ? *cache : own).Get(root, folder_, refused);
+        if (!folder) return refused;
+        int error = 0;
+        std::optional<Core::UniqueFd> fd = Core::CreateFileIn(*folder, relative.filename().string(), error);
+        if (!fd) {
+            const fs::path path = folder->path / relative.filename();
+            if (error == ELOOP) return fmt::format("{} is a link", path.string());
+            return fmt::format("{}: {}", path.string(), std::strerror(error));
+        }
+        fd_ = std::move(*fd);
+        return std::nullopt;
+    }
+    bool Write(const uint8_t* data, size_t size) {
+        return Core::WriteAll(fd_.Get(), {reinterpret_cast<const char*>(data), size});
+    }
+    // Closes the file, or hands it to `written` to be flushed with the run.
+    bool Finish(WrittenFiles* written) {
+        if (!written) return fd_.Close();
+        return written->Add(std::move(fd_), folder_);
+    }
+
+private:
+    Core::UniqueFd fd_;
+    fs::path folder_;
+};
+
+// Logs a failed output file: "cannot write <target>", with the reason when there is one.
+bool CannotWrite(const fs::path& target, const std::optional<std::string>& reason = std::nullopt) {
+    if (reason) LogFormat(LogLevel::Error, kLogChannel, "cannot write {}: {}", target.string(), *reason);
+    else LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
+    return false;
+}
 
 // The manifest is written as files.tsv.tmp and renamed over files.tsv only once the
 // whole extraction succeeded, after every written file was flushed to disk. An older
@@ -113,8 +187,7 @@ public:
                 left -= static_cast<size_t>(put);
             }
         }
-        // syncfs flushes the disc files and FFmpeg's outputs in one call.
-        ok = ok && ::syncfs(fd) == 0 && ::fsync(fd) == 0;
+        ok = ok && ::fsync(fd) == 0;
         ok = ::close(fd) == 0 && ok;
         ok = ok && ::rename(temporary_.c_str(), final_.c_str()) == 0 && Core::SyncFolder(folder_);
         if (!ok) ::unlink(temporary_.c_str());
@@ -175,33 +248,30 @@ private:
     std::vector<uint8_t> user_;
 };
 
-// Writes one non-interleaved file to target; failures are logged.
-bool WriteDiscFile(Content::Disc& disc, SectorCopier& copier, const Content::DiscEntry& entry, const fs::path& target) {
+// Writes one non-interleaved file to root/relative; failures are logged.
+bool WriteDiscFile(Content::Disc& disc, SectorCopier& copier, const Content::DiscEntry& entry, const fs::path& root,
+                   const fs::path& relative, FolderCache& folders, WrittenFiles& written) {
+    const fs::path target = root / relative;
     if (!disc.ImageBacked()) {
         Core::Result<std::vector<uint8_t>> bytes = disc.ReadFile(entry);
         if (!bytes) {
             LogFormat(LogLevel::Error, kLogChannel, "{}", bytes.ErrorText());
             return false;
         }
-        fs::create_directories(target.parent_path());
         OutputFile out;
-        if (!out.Open(target) || !out.Write(bytes->data(), bytes->size()) || !out.Close()) {
-            LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
-            return false;
-        }
+        if (auto refused = out.Open(root, relative, &folders)) return CannotWrite(target, refused);
+        if (!out.Write(bytes->data(), bytes->size()) || !out.Finish(&written)) return CannotWrite(target);
         return true;
     }
-    fs::create_directories(target.parent_path());
     OutputFile out;
-    if (!out.Open(target)) {
-        LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
+    if (auto refused = out.Open(root, relative, &folders)) return CannotWrite(target, refused);
+    std::optional<SectorCopier::Failure> failure = copier.Copy(entry, out);
+    if (!failure && out.Finish(&written)) return true;
+    if (failure && failure->read) {
+        LogFormat(LogLevel::Error, kLogChannel, "{}", failure->text);
         return false;
     }
-    std::optional<SectorCopier::Failure> failure = copier.Copy(entry, out);
-    if (!failure && out.Close()) return true;
-    if (failure && failure->read) LogFormat(LogLevel::Error, kLogChannel, "{}", failure->text);
-    else LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
-    return false;
+    return CannotWrite(target);
 }
 
 }  // namespace
@@ -215,7 +285,9 @@ std::string_view FileFormName(FileForm form) {
     return "raw";
 }
 
-bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const fs::path& target, bool validateXa) {
+bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const fs::path& root,
+                     const fs::path& relative, bool validateXa) {
+    const fs::path target = root / relative;
     Content::DiscImage& image = disc.Image();
     const uint32_t sectors = SectorsOf(entry.size);
     auto fail = [&](std::string_view text) {
@@ -234,12 +306,9 @@ bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const
         if (!read) return fail(read.ErrorText());
         Core::Result<std::vector<uint8_t>> kept = Audio::ValidateXaTrack(buffer);
         if (!kept) return fail(kept.ErrorText());
-        fs::create_directories(target.parent_path());
         OutputFile out;
-        if (!out.Open(target) || !out.Write(kept->data(), kept->size()) || !out.Close()) {
-            LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
-            return false;
-        }
+        if (auto refused = out.Open(root, relative)) return CannotWrite(target, refused);
+        if (!out.Write(kept->data(), kept->size()) || !out.Finish(nullptr)) return CannotWrite(target);
         return true;
     }
 
@@ -253,23 +322,32 @@ bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const
         Status read = image.ReadSectors(entry.sector + done, count, buffer);
         if (!read) {
             if (opened) {
-                out.Close();
-                std::error_code ignored;
-                fs::remove(target, ignored);
+                out.Finish(nullptr);
+                RemoveBelow(root, relative);
             }
             return fail(read.ErrorText());
         }
         if (!opened) {
-            fs::create_directories(target.parent_path());
             opened = true;
-            if (!out.Open(target)) break;
+            if (auto refused = out.Open(root, relative)) return CannotWrite(target, refused);
         }
         if (!out.Write(buffer.data(), size_t{count} * kRawBytes)) break;
         done += count;
     } while (done < sectors);
-    if (done == sectors && out.Close()) return true;
-    LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", target.string());
-    return false;
+    if (done == sectors && out.Finish(nullptr)) return true;
+    return CannotWrite(target);
+}
+
+void RemoveBelow(const fs::path& root, const fs::path& relative) {
+    Core::Result<Core::OpenFolder> folder = Core::OpenFolderBelow(root, relative.parent_path(), false);
+    if (folder) ::unlinkat(folder->fd.Get(), relative.filename().c_str(), 0);
+}
+
+bool FlushOutputFile(const fs::path& root, const fs::path& relative) {
+    Core::Result<Core::OpenFolder> folder = Core::OpenFolderBelow(root, relative.parent_path(), false);
+    if (!folder) return false;
+    Core::UniqueFd fd(::openat(folder->fd.Get(), relative.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return fd.Valid() && ::fdatasync(fd.Get()) == 0 && ::fsync(folder->fd.Get()) == 0;
 }
 
 int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::optional<fs::path>& ffmpeg) {
@@ -281,24 +359,29 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
         return kExitFailure;
     }
     // The stream index of an earlier run goes too: a failed run leaves no marker.
-    std::error_code ignored;
-    fs::remove(outputFolder / "audio" / "streams" / "index.json", ignored);
+    RemoveBelow(outputFolder, fs::path("audio") / "streams" / "index.json");
 
     if (!ffmpeg)
         LogFormat(LogLevel::Warn, kLogChannel, "FFmpeg not found (PATH or --ffmpeg): movies are listed, not converted");
+    // FFmpeg's encoders are asked for when the first movie needs them, not on every disc.
     std::optional<VideoEncoderChoice> encoder;
-    if (ffmpeg && disc.ImageBacked()) {
+    const auto chooseEncoder = [&]() -> bool {
+        if (encoder) return true;
         Core::Result<VideoEncoderChoice> checked = CheckFfmpegEncoders(*ffmpeg, outputFolder / "ffmpeg-encoders.txt");
         if (!checked) {
             LogFormat(LogLevel::Error, kLogChannel, "{}", checked.ErrorText());
-            return kExitFailure;
+            return false;
         }
         LogFormat(LogLevel::Info, kLogChannel, "movies use the FFmpeg encoder {}", checked->encoder);
         encoder = std::move(*checked);
-    }
+        return true;
+    };
+    const bool convertsMovies = ffmpeg && disc.ImageBacked();
 
-    const fs::path discFolder = outputFolder / "disc";
+    const fs::path discFolder = "disc";
     SectorCopier copier(disc);
+    FolderCache folders;
+    WrittenFiles flushed;
     size_t written = 0;
     size_t listed = 0;
     const std::string* previous = nullptr;
@@ -316,16 +399,21 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
         }
         previous = &entry.path;
 
-        if (entry.stream && entry.path.size() > 3 && EndsWith(entry.path, ".STR") && encoder) {
-            if (!ConvertMovie(disc, *ffmpeg, *encoder, entry, discFolder / (entry.path + ".mkv")))
+        if (entry.stream && entry.path.size() > 3 && EndsWith(entry.path, ".STR") && convertsMovies) {
+            if (!chooseEncoder()) return kExitFailure;
+            const fs::path movie = discFolder / (entry.path + ".mkv");
+            if (!ConvertMovie(disc, *ffmpeg, *encoder, entry, outputFolder, movie)) return kExitFailure;
+            if (!FlushOutputFile(outputFolder, movie)) {
+                CannotWrite(outputFolder / movie);
                 return kExitFailure;
+            }
             manifest.Add(entry, FileForm::Mkv);
             ++written;
         } else if (entry.stream) {
             manifest.Add(entry, FileForm::Stream);
             ++listed;
         } else {
-            if (!WriteDiscFile(disc, copier, entry, discFolder / entry.path)) return kExitFailure;
+            if (!WriteDiscFile(disc, copier, entry, outputFolder, discFolder / entry.path, folders, flushed)) return kExitFailure;
             manifest.Add(entry, FileForm::Raw);
             ++written;
         }
@@ -336,7 +424,7 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
     const int streams = ConvertStreams(disc, outputFolder, ffmpeg);
     if (streams != kExitSuccess) return streams;
 
-    if (!manifest.Commit()) {
+    if (!flushed.FlushAll(outputFolder) || !manifest.Commit()) {
         LogFormat(LogLevel::Error, kLogChannel, "cannot finish the data manifest in {}", outputFolder.string());
         return kExitFailure;
     }

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace OV::Extract {
@@ -131,7 +133,14 @@ int RunAudioCommand(Content::Disc& disc, const std::filesystem::path& outputFold
     }
     const bool selected = !requested.empty();
 
-    size_t converted = 0;
+    // Every bank is read and decoded before any is written, so that two banks of one ID
+    // are refused before either is exported: they would share one folder.
+    struct Bank {
+        const Content::DiscEntry* entry;
+        std::optional<Audio::DecodedWaveBank> decoded;  // none: an empty placeholder
+    };
+    std::vector<Bank> banks;
+    std::map<uint32_t, const std::string*> pathOfBank;
     for (const Content::DiscEntry& entry : disc.Entries()) {
         if (entry.directory || !IsWaveBankPath(entry.path)) continue;
         if (selected && !requested.count(entry.path)) continue;
@@ -142,8 +151,7 @@ int RunAudioCommand(Content::Disc& disc, const std::filesystem::path& outputFold
             return kExitFailure;
         }
         if (bytes->size() == 1 && (*bytes)[0] == 0) {
-            LogFormat(LogLevel::Info, kLogChannel, "{}: empty wave-bank placeholder", entry.path);
-            requested.erase(entry.path);
+            banks.push_back({&entry, std::nullopt});
             continue;
         }
         Core::Result<Audio::DecodedWaveBank> bank = Audio::DecodeQuavWaveBank(*bytes);
@@ -151,15 +159,33 @@ int RunAudioCommand(Content::Disc& disc, const std::filesystem::path& outputFold
             LogFormat(LogLevel::Error, kLogChannel, "{}: {}", entry.path, bank.ErrorText());
             return kExitFailure;
         }
-        Core::Status exported = Audio::ExportAudioBank(*bank, outputFolder);
+        const auto [seen, added] = pathOfBank.emplace(bank->bankId, &entry.path);
+        if (!added) {
+            LogFormat(LogLevel::Error, kLogChannel, "{}: the disc holds two wave banks of bank ID {} (also {})",
+                      entry.path, bank->bankId, *seen->second);
+            return kExitFailure;
+        }
+        banks.push_back({&entry, std::move(*bank)});
+    }
+
+    size_t converted = 0;
+    for (const Bank& item : banks) {
+        const Content::DiscEntry& entry = *item.entry;
+        if (!item.decoded) {
+            LogFormat(LogLevel::Info, kLogChannel, "{}: empty wave-bank placeholder", entry.path);
+            requested.erase(entry.path);
+            continue;
+        }
+        const Audio::DecodedWaveBank& bank = *item.decoded;
+        Core::Status exported = Audio::ExportAudioBank(bank, outputFolder);
         if (!exported) {
             LogFormat(LogLevel::Error, kLogChannel, "{}: {}", entry.path, exported.ErrorText());
             return kExitFailure;
         }
-        LogFormat(LogLevel::Info, kLogChannel, "{}: bank {}, {} instruments", entry.path, bank->bankId,
-                  bank->instruments.size());
-        for (size_t i = 0; i < bank->instruments.size(); ++i) {
-            if (bank->instruments[i].available) continue;
+        LogFormat(LogLevel::Info, kLogChannel, "{}: bank {}, {} instruments", entry.path, bank.bankId,
+                  bank.instruments.size());
+        for (size_t i = 0; i < bank.instruments.size(); ++i) {
+            if (bank.instruments[i].available) continue;
             LogFormat(LogLevel::Warn, kLogChannel,
                       "{}: instrument {} has no playable sample/pitch; recorded as unavailable, no sample fabricated",
                       entry.path, i);

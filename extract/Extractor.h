@@ -47,10 +47,19 @@ int ConvertStreams(Content::Disc& disc, const std::filesystem::path& outputFolde
 enum class FileForm : uint8_t { Raw, Stream, Mkv };
 std::string_view FileFormName(FileForm form);
 
-// Dumps an entry's raw 2,352-byte sectors to target; with validateXa only the checked
-// audio sectors of file 1, channel 0 are written. Failures are logged.
-bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const std::filesystem::path& target,
-                     bool validateXa);
+// Dumps an entry's raw 2,352-byte sectors to root/relative; with validateXa only the
+// checked audio sectors of file 1, channel 0 are written. Folders below root are created
+// without following links, and a link at the name is refused. Failures are logged.
+bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const std::filesystem::path& root,
+                     const std::filesystem::path& relative, bool validateXa);
+
+// Removes root/relative if it is there; a link on the way means it is not (a link is
+// never followed out of the output folder to remove what it points at).
+void RemoveBelow(const std::filesystem::path& root, const std::filesystem::path& relative);
+
+// fdatasync of root/relative (a file FFmpeg wrote) and fsync of its folder, reached
+// without following links.
+bool FlushOutputFile(const std::filesystem::path& root, const std::filesystem::path& relative);
 
 // The value after the first "--ffmpeg" among arguments 1 .. size-2, else FFmpeg beside
 // this program or on PATH.
@@ -68,8 +77,9 @@ std::vector<std::string> XaConversionArguments(const std::filesystem::path& ffmp
                                                const std::filesystem::path& rawSectors,
                                                const std::filesystem::path& flac);
 
-// Converts one interleaved movie to Matroska (AV1 and FLAC) at target.
+// Converts one interleaved movie to Matroska (AV1 and FLAC) at root/relative.
 bool ConvertMovie(Content::Disc& disc, const std::filesystem::path& ffmpeg, const VideoEncoderChoice& encoder,
-                  const Content::DiscEntry& entry, const std::filesystem::path& target);
+                  const Content::DiscEntry& entry, const std::filesystem::path& root,
+                  const std::filesystem::path& relative);
 
 }  // namespace OV::Extract

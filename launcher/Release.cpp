@@ -1,22 +1,25 @@
 #include "launcher/Release.h"
 
+#include "core/AtomicFile.h"
+#include "launcher/Settings.h"
 #include "launcher/UpdateApply.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 
 namespace OV::Launcher {
 namespace fs = std::filesystem;
 
 namespace {
 
+// The document, or a discarded value for any problem; `opened` tells whether something
+// stands at the name (a folder there reads as a damaged file, never as an exception).
 nlohmann::json ReadJsonQuietly(const fs::path& file, bool& opened) {
-    std::ifstream in(file, std::ios::binary);
-    opened = static_cast<bool>(in);
-    if (!opened) return nlohmann::json(nlohmann::json::value_t::discarded);
-    return nlohmann::json::parse(in, nullptr, false);
+    const Core::ReadFileResult read = Core::ReadRegularFile(file, kMaxJsonFileBytes);
+    opened = read.outcome != Core::ReadFileOutcome::Missing && read.outcome != Core::ReadFileOutcome::CannotOpen;
+    if (read.outcome != Core::ReadFileOutcome::Ok) return nlohmann::json(nlohmann::json::value_t::discarded);
+    return nlohmann::json::parse(read.bytes, nullptr, false);
 }
 
 std::string StringMember(const nlohmann::json& object, const char* key) {

@@ -2,7 +2,6 @@
 
 #include "core/AtomicFile.h"
 
-#include <fstream>
 #include <system_error>
 
 namespace OV::Launcher {
@@ -20,15 +19,23 @@ bool IsAbsentError(const std::error_code& error) {
 }  // namespace
 
 Core::Result<nlohmann::json> ReadJsonFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Core::MakeError("Cannot read " + file.string());
-    nlohmann::json document = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+    // A folder, FIFO or device at the name is refused like an unreadable file.
+    const Core::ReadFileResult read = Core::ReadRegularFile(file, kMaxJsonFileBytes);
+    if (read.outcome != Core::ReadFileOutcome::Ok) return Core::MakeError("Cannot read " + file.string());
+    nlohmann::json document =
+        nlohmann::json::parse(read.bytes, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
     if (document.is_discarded()) return Core::MakeError("Invalid JSON in " + file.string());
     return document;
 }
 
 Core::Status WriteFileAtomically(const fs::path& file, const nlohmann::json& document) {
-    std::string text = document.dump(2, ' ', /*ensure_ascii=*/false) + "\n";
+    std::string text;
+    try {
+        text = document.dump(2, ' ', /*ensure_ascii=*/false) + "\n";
+    } catch (const nlohmann::json::type_error&) {
+        // A string that is not UTF-8 (a path named in another encoding) has no JSON form.
+        return Core::MakeError("Cannot write " + file.string() + ": a value is not UTF-8 text");
+    }
     return Core::WriteFileAtomically(file, text, ".tmp");
 }
 
@@ -38,7 +45,7 @@ Core::Result<Settings> LoadSettings(const fs::path& stateFolder) {
     fs::file_status status = fs::status(file, error);
     if (error) {
         if (IsAbsentError(error)) return Settings{};
-        throw fs::filesystem_error("exists", file, error);
+        return Core::MakeError("Cannot read " + file.string());
     }
     if (!fs::exists(status)) return Settings{};
 

@@ -22,6 +22,9 @@ Core::Result<Settings> LoadSettings(const std::filesystem::path& stateFolder);
 Core::Status SaveSettings(const std::filesystem::path& stateFolder, const Settings& settings);
 
 // One strict JSON document: "Cannot read <file>" or "Invalid JSON in <file>".
+// The largest JSON file the launcher reads (settings, manifests, update records).
+inline constexpr uint64_t kMaxJsonFileBytes = 16 * 1024 * 1024;
+
 Core::Result<nlohmann::json> ReadJsonFile(const std::filesystem::path& file);
 // Two-space indentation, keys sorted, UTF-8 unescaped, final line feed; through "<file>.tmp".
 Core::Status WriteFileAtomically(const std::filesystem::path& file, const nlohmann::json& document);

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "launcher/Release.h"
+#include "launcher/Settings.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -135,8 +136,9 @@ Core::Status RecoverInterruptedUpdate(const fs::path& game) {
     const char* damaged = "The interrupted update's record is damaged.";
     nlohmann::json record;
     {
-        std::ifstream in(UpdateRecordPath(game), std::ios::binary);
-        record = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
+        const Core::ReadFileResult read = Core::ReadRegularFile(UpdateRecordPath(game), kMaxJsonFileBytes);
+        record = read.outcome == Core::ReadFileOutcome::Ok ? nlohmann::json::parse(read.bytes, nullptr, false)
+                                                           : nlohmann::json(nlohmann::json::value_t::discarded);
     }
     if (!record.is_object() || !record.contains("files") || !record["files"].is_array() || !record.contains("added") ||
         !record["added"].is_array())

@@ -1,5 +1,6 @@
 #include "launcher/UpdatePackage.h"
 
+#include "core/AtomicFile.h"
 #include "launcher/Http.h"
 #include "launcher/Release.h"
 #include "launcher/Verify.h"
@@ -25,43 +26,9 @@ namespace {
 constexpr const char* kCannotUnpack = "Cannot unpack the update.";
 constexpr const char* kCannotWriteGameFolder = "Cannot write to the game folder.";
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    void Reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    // Closes now and tells whether the close succeeded (a failed close can lose data).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
+using FileDescriptor = Core::UniqueFd;
 
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
+bool WriteAll(int fd, const char* data, size_t size) { return Core::WriteAll(fd, {data, size}); }
 
 std::string UpperCase(std::string text) {
     for (char& c : text)
@@ -144,7 +111,7 @@ Core::Status DownloadUpdatePackage(const LatestRelease& release, const fs::path&
     Core::Result<HttpResponse> response = HttpGet(request, [&](std::span<const char> chunk) -> Core::Status {
         if (!file.Valid()) {
             // Replaces a left-over file, but never writes through a link placed there.
-            file.Reset(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+            file = FileDescriptor(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
             if (!file.Valid()) {
                 return Core::MakeError(
                     "Cannot write to the game folder. Move the game to a folder you can write to, or download the "

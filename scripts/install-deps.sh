@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev liblzma-dev libflac-dev libzstd-dev
   libssl-dev libcurl4-openssl-dev libarchive-dev libgtk-3-dev
   libdav1d-dev libwebm-dev
+  clang-14 libclang-rt-14-dev
   ffmpeg mame-tools genisoimage xorriso xvfb xauth
   fonts-dejavu-core xdg-utils
   openssl python3

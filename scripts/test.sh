@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the packages, builds and runs every test: the full suite on the normal
-# build, then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then every fuzz target over its seeds and regressions and for a short fixed budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,3 +13,6 @@ ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON -DOV_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -L unit --output-on-failure --parallel "$jobs" --timeout 600
+
+# 15 s per fuzz target (clang build, seeds, regressions); any finding fails the run.
+bash scripts/fuzz.sh all 15

@@ -1,12 +1,13 @@
 #include "audio/formats/BankFiles.h"
 
-#include "audio/formats/AtomicFile.h"
 #include "audio/formats/SampleFiles.h"
+#include "core/AtomicFile.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <limits>
+#include <unistd.h>
 #include <string>
 
 namespace OV::Audio {
@@ -120,13 +121,13 @@ Core::Status ExportAudioBank(const DecodedWaveBank& bank, const std::filesystem:
     if (bank.instruments.empty() || bank.instruments.size() != bank.samples.size()) {
         return Core::MakeError("bank export requires decoded samples");
     }
-    const std::filesystem::path folder = BankDirectory(root, bank.bankId);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return Core::MakeError("creating audio bank directory: " + error.message());
+    // Every folder below the output folder is reached without following links.
+    Core::Result<Core::OpenFolder> folder =
+        Core::OpenFolderBelow(root, std::filesystem::path("audio") / "banks" / std::to_string(bank.bankId), true);
+    if (!folder) return Core::MakeError("creating audio bank directory: " + folder.ErrorText());
     // The marker of an earlier export goes first: from here until the new one is written
     // the folder reads as not converted.
-    if (auto removed = RemoveFileDurably(folder / kBankJsonName); !removed) {
+    if (auto removed = Core::RemoveDurably(*folder, kBankJsonName); !removed) {
         return Core::MakeError("removing old audio bank metadata: " + removed.ErrorText());
     }
 
@@ -139,24 +140,31 @@ Core::Status ExportAudioBank(const DecodedWaveBank& bank, const std::filesystem:
     for (size_t i = 0; i < bank.instruments.size(); ++i) {
         instruments.push_back(InstrumentJson(bank.instruments[i]));
         if (!bank.instruments[i].available) continue;
-        const auto sfzPath = BankInstrumentSfzPath(root, bank.bankId, static_cast<uint32_t>(i));
-        if (auto written = WriteWavAndSfz(bank.samples[i], sfzPath, kBankSampleRate); !written) return written;
+        const std::string sfzName = std::to_string(i) + ".sfz";
+        if (auto written = WriteWavAndSfz(bank.samples[i], *folder, sfzName, kBankSampleRate); !written) return written;
     }
-    if (!Core::WriteFileAtomically(folder / kBankJsonName, document.dump(2) + "\n")) {
+    Core::DurableWriteOptions options;
+    options.refuseLinkAtName = true;
+    // The samples' renames reach the disk before the marker's.
+    if (::fsync(folder->fd.Get()) != 0 || Core::WriteDurably(*folder, kBankJsonName, document.dump(2) + "\n", options)) {
         return Core::MakeError("writing audio bank metadata");
     }
     return {};
 }
 
 Core::Result<DecodedWaveBank> LoadBankJson(const std::filesystem::path& root, uint32_t bankId) {
-    const ReadFileResult file = ReadSmallFile(BankDirectory(root, bankId) / kBankJsonName, kMaxBankJsonBytes);
+    const Core::ReadFileResult file =
+        Core::ReadRegularFile(BankDirectory(root, bankId) / kBankJsonName, kMaxBankJsonBytes);
     switch (file.outcome) {
-        case ReadFileOutcome::Ok: break;
-        case ReadFileOutcome::CannotOpen:
+        case Core::ReadFileOutcome::Ok: break;
+        case Core::ReadFileOutcome::Missing:
             return Core::MakeError(fmt::format("audio bank {} is missing; run OV.Extract audio", bankId));
-        case ReadFileOutcome::TooLarge:
+        case Core::ReadFileOutcome::TooLarge:
             return Core::MakeError("invalid audio bank metadata: file is larger than 4 MiB");
-        case ReadFileOutcome::ReadFailed: return Core::MakeError("invalid audio bank metadata: " + file.error);
+        case Core::ReadFileOutcome::NotRegular:
+            return Core::MakeError("invalid audio bank metadata: bank.json is not a regular file");
+        case Core::ReadFileOutcome::CannotOpen:
+        case Core::ReadFileOutcome::ReadFailed: return Core::MakeError("invalid audio bank metadata: " + file.error);
     }
     try {
         return ReadBankDocument(json::parse(file.bytes), bankId);

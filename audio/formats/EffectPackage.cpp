@@ -1,8 +1,11 @@
 #include "audio/formats/EffectPackage.h"
 
-#include "audio/formats/ByteOrder.h"
+#include "core/ByteOrder.h"
 
 namespace OV::Audio {
+
+using Core::ReadU16;
+using Core::ReadU32;
 
 Core::Result<std::vector<EffectStreamBlock>> WalkEffectPackage(std::span<const uint8_t> bytes) {
     std::vector<EffectStreamBlock> blocks;

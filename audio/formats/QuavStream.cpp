@@ -1,7 +1,7 @@
 #include "audio/formats/QuavStream.h"
 
 #include "audio/formats/Adpcm.h"
-#include "audio/formats/ByteOrder.h"
+#include "core/ByteOrder.h"
 
 #include <fmt/format.h>
 
@@ -9,6 +9,9 @@
 #include <cstring>
 
 namespace OV::Audio {
+
+using Core::ReadU16;
+using Core::ReadU32;
 namespace {
 
 // Keeps (L / 16) × 28 within 32 bits.

@@ -1,7 +1,9 @@
 #include "audio/formats/StreamFiles.h"
 
-#include "audio/formats/AtomicFile.h"
 #include "audio/formats/SampleFiles.h"
+#include "core/AtomicFile.h"
+
+#include <unistd.h>
 
 #include <string>
 
@@ -49,11 +51,11 @@ Core::Status ExportQuavStream(const DecodedQuavStream& stream, const std::filesy
     if (channels == 0 || channels > 2 || channels != stream.channels) {
         return Core::MakeError("stream export requires one or two channels");
     }
-    const std::filesystem::path folder = QuavStreamDirectory(root, stream.identity);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return Core::MakeError("creating stream directory: " + error.message());
-    if (auto removed = RemoveFileDurably(folder / kStreamJsonName); !removed) {
+    // Every folder below the output folder is reached without following links.
+    Core::Result<Core::OpenFolder> folder = Core::OpenFolderBelow(
+        root, std::filesystem::path("audio") / "streams" / "quav" / stream.identity, true);
+    if (!folder) return Core::MakeError("creating stream directory: " + folder.ErrorText());
+    if (auto removed = Core::RemoveDurably(*folder, kStreamJsonName); !removed) {
         return Core::MakeError("removing old stream metadata: " + removed.ErrorText());
     }
     for (uint32_t channel = 0; channel < channels; ++channel) {
@@ -63,11 +65,15 @@ Core::Status ExportQuavStream(const DecodedQuavStream& stream, const std::filesy
             return Core::MakeError("stream channel metadata does not match samples");
         }
         const auto rate = static_cast<int32_t>(stream.sampleRate);
-        if (auto written = WriteWavAndSfz(sample, QuavStreamSfzPath(root, stream, channel), rate); !written) {
+        if (auto written = WriteWavAndSfz(sample, *folder, std::to_string(channel) + ".sfz", rate); !written) {
             return written;
         }
     }
-    if (!Core::WriteFileAtomically(folder / kStreamJsonName, WriteStreamJson(stream).dump(2) + "\n")) {
+    Core::DurableWriteOptions options;
+    options.refuseLinkAtName = true;
+    // The samples' renames reach the disk before the marker's.
+    if (::fsync(folder->fd.Get()) != 0 ||
+        Core::WriteDurably(*folder, kStreamJsonName, WriteStreamJson(stream).dump(2) + "\n", options)) {
         return Core::MakeError("writing stream metadata");
     }
     return {};
@@ -75,13 +81,17 @@ Core::Status ExportQuavStream(const DecodedQuavStream& stream, const std::filesy
 
 Core::Status LoadStreamJson(const QuavStreamInfo& stream, const std::filesystem::path& root) {
     const std::filesystem::path folder = QuavStreamDirectory(root, stream.identity);
-    const ReadFileResult file = ReadSmallFile(folder / kStreamJsonName, kMaxStreamJsonBytes);
+    const Core::ReadFileResult file = Core::ReadRegularFile(folder / kStreamJsonName, kMaxStreamJsonBytes);
     switch (file.outcome) {
-        case ReadFileOutcome::Ok: break;
-        case ReadFileOutcome::CannotOpen:
+        case Core::ReadFileOutcome::Ok: break;
+        case Core::ReadFileOutcome::Missing:
             return Core::MakeError("stream " + stream.identity + " is missing; run OV.Extract streams");
-        case ReadFileOutcome::TooLarge: return Core::MakeError("invalid stream metadata: file is larger than 1 MiB");
-        case ReadFileOutcome::ReadFailed: return Core::MakeError("invalid stream metadata: " + file.error);
+        case Core::ReadFileOutcome::TooLarge:
+            return Core::MakeError("invalid stream metadata: file is larger than 1 MiB");
+        case Core::ReadFileOutcome::NotRegular:
+            return Core::MakeError("invalid stream metadata: stream.json is not a regular file");
+        case Core::ReadFileOutcome::CannotOpen:
+        case Core::ReadFileOutcome::ReadFailed: return Core::MakeError("invalid stream metadata: " + file.error);
     }
     json document;
     try {

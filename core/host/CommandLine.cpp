@@ -115,15 +115,6 @@ bool HasOption(int argc, const char* const* argv, std::string_view name) {
     return false;
 }
 
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string PathToUtf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 Result<TickRange> ParseTickRange(std::string_view text) {
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos) return MakeError(kTickRangeError);

@@ -1,6 +1,7 @@
 #pragma once
 // OV.Desktop's command line: option lookup, the run options and the UTF-8 paths.
 
+#include "core/PathText.h"
 #include "core/Result.h"
 #include "core/host/RunSettings.h"
 
@@ -17,9 +18,6 @@ std::optional<std::string> FindOptionValue(int argc, const char* const* argv, st
 
 // Whether any argument after the program name equals name.
 bool HasOption(int argc, const char* const* argv, std::string_view name);
-
-std::filesystem::path PathFromUtf8(std::string_view utf8);
-std::string PathToUtf8(const std::filesystem::path& path);
 
 // "first:last": two runs of decimal digits, 1 <= first <= last, each within 64 bits.
 Result<TickRange> ParseTickRange(std::string_view text);

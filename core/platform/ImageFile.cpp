@@ -1,5 +1,7 @@
 #include "core/platform/ImageFile.h"
 
+#include "core/PathText.h"
+
 #include <SDL.h>
 
 namespace OV::Core {
@@ -11,8 +13,7 @@ Status SaveRgbaBmp(const std::filesystem::path& path, const uint32_t* pixels, ui
                                                               static_cast<int>(height), 32,
                                                               static_cast<int>(width * 4), SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) return MakeError(SDL_GetError());
-    const std::u8string name = path.u8string();
-    const int result = SDL_SaveBMP(surface, reinterpret_cast<const char*>(name.c_str()));
+    const int result = SDL_SaveBMP(surface, PathToUtf8(path).c_str());
     SDL_FreeSurface(surface);
     if (result != 0) return MakeError(SDL_GetError());
     return {};

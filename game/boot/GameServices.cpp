@@ -7,7 +7,7 @@
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
 #include "game/field/CombatLab.h"
-#include "game/field/FieldState.h"
+#include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
 #include "game/field/ActorsStandIn.h"
@@ -62,7 +62,7 @@ void ResetBootState() {
 void ResetAllGameState() {
     ResetBootState();
     ResetFieldState();
-    Save::ResetSaveStorageState();
+    Save::ResetSaveState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();

@@ -1,5 +1,6 @@
 #include "game/boot/ModuleDataTables.h"
 
+#include "audio/driver/Sequencer.h"
 #include "content/ModuleDataStore.h"
 #include "game/boot/BootImage.h"
 #include "render/math/MathTables.h"
@@ -10,6 +11,8 @@ namespace OV::Game {
 
 static_assert(std::string_view(Render::kFixedMathModule) == kBootExecutablePath,
               "the fixed-point library is part of the boot executable");
+static_assert(std::string_view(Audio::kSoundDriverModule) == kBootExecutablePath,
+              "the sound driver is part of the boot executable");
 
 namespace {
 
@@ -25,6 +28,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
     // The boot image is copied last.
     static const Content::ModuleDataSection sections[] = {
         Render::FixedMathModuleData(),
+        Audio::SoundDriverModuleData(),
         BootModuleData(),
     };
     return sections;

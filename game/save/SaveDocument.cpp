@@ -4,8 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
-#include <functional>
+#include <optional>
 #include <vector>
 
 namespace OV::Game::Save {
@@ -14,14 +15,7 @@ using Core::MakeError;
 using Core::Result;
 using Core::Status;
 
-uint64_t Fnv1a64(std::string_view bytes) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char byte : bytes) {
-        hash ^= byte;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
+uint64_t Fnv1a64(std::string_view bytes) { return Fnv1a64Extend(kFnv1a64Offset, bytes); }
 
 std::string ComputeSaveChecksum(const Json& document) {
     return fmt::format("{:016X}", Fnv1a64(document.dump()));
@@ -29,74 +23,46 @@ std::string ComputeSaveChecksum(const Json& document) {
 
 namespace {
 
-// The keys of one object, compared after unescaping, byte for byte. Compact on
-// purpose: a hostile object may hold millions of keys.
+// The keys of one object, compared after unescaping, byte for byte: a sorted list of at
+// most kMaxSaveObjectMembers keys, so a hostile object costs a bounded set whatever its
+// keys hash to. Once the list is full (the object is refused by then) keys are only
+// looked up, so a later repeat of a kept key is still found.
 class KeySet {
 public:
     void Clear() {
-        bytes_.clear();
-        entries_.clear();
-        if (slots_.size() != kInitialSlots) {
-            slots_.assign(kInitialSlots, 0);
-        } else {
-            std::fill(slots_.begin(), slots_.end(), 0u);
-        }
+        keys_.clear();
+        members_ = 0;
     }
 
-    // False when the key is there already.
-    bool Insert(std::string_view key) {
-        if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = slots_[i];
-            if (slot == 0) {
-                entries_.push_back({static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(key.size())});
-                bytes_.append(key);
-                slots_[i] = static_cast<uint32_t>(entries_.size());
-                return true;
-            }
-            if (Key(slot - 1) == key) return false;
-        }
+    enum class Outcome { Added, Duplicate, TooMany };
+    // TooMany once, for the member that takes the object beyond the bound. `keep` false
+    // (past the value limit): the key is looked up but not kept.
+    Outcome Insert(std::string_view key, bool keep) {
+        ++members_;
+        const auto at = std::lower_bound(keys_.begin(), keys_.end(), key,
+                                         [](const std::string& kept, std::string_view wanted) { return kept < wanted; });
+        if (at != keys_.end() && *at == key) return Outcome::Duplicate;
+        if (members_ == kMaxSaveObjectMembers + 1) return Outcome::TooMany;
+        if (keep && keys_.size() < kMaxSaveObjectMembers) keys_.emplace(at, key);
+        return Outcome::Added;
     }
 
 private:
-    static constexpr size_t kInitialSlots = 32;
-    struct Entry {
-        uint32_t offset;
-        uint32_t length;
-    };
-
-    static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-    std::string_view Key(size_t index) const {
-        return std::string_view(bytes_).substr(entries_[index].offset, entries_[index].length);
-    }
-
-    void Grow() {
-        std::vector<uint32_t> slots(std::max(kInitialSlots, slots_.size() * 2), 0u);
-        const size_t mask = slots.size() - 1;
-        for (size_t index = 0; index < entries_.size(); ++index) {
-            size_t i = Hash(Key(index)) & mask;
-            while (slots[i] != 0) i = (i + 1) & mask;
-            slots[i] = static_cast<uint32_t>(index + 1);
-        }
-        slots_ = std::move(slots);
-    }
-
-    std::string bytes_;
-    std::vector<Entry> entries_;
-    std::vector<uint32_t> slots_ = std::vector<uint32_t>(kInitialSlots, 0u);
+    std::vector<std::string> keys_;
+    size_t members_ = 0;
 };
 
 // SAX consumer that applies the parse policy while it builds the document:
 // - an event deeper than kMaxSaveNesting containers is a nesting error;
 // - a key met twice in one object is a duplicate key error;
-// - more than kMaxSaveValues values is a value limit error.
+// - more than kMaxSaveValues values, or an object of more than kMaxSaveObjectMembers
+//   members, is a value limit error; past the value limit no key is kept.
 // Errors do not stop the parse; the last one in text order is the one reported.
 // After the first error the document is dropped and no longer built, so a hostile
 // text costs at most its key sets and a bounded tree.
 class SaveDocumentBuilder {
 public:
-    SaveDocumentBuilder() : key_sets_(kMaxSaveNesting + 2) {}
+    SaveDocumentBuilder() : keySets_(kMaxSaveNesting + 2) {}
 
     bool null() { return Scalar(Json(nullptr)); }
     bool boolean(bool value) { return Scalar(Json(value)); }
@@ -108,7 +74,7 @@ public:
 
     bool start_object(size_t) {
         const size_t depth = open_;
-        if (Enter(depth)) key_sets_[depth + 1].Clear();
+        if (Enter(depth)) keySets_[depth + 1].Clear();
         if (building_) stack_.push_back(Place(Json::object()));
         ++open_;
         return true;
@@ -118,10 +84,14 @@ public:
         const size_t depth = open_;
         if (depth > kMaxSaveNesting) {
             Reject(Fault::Nesting);
-        } else if (!key_sets_[depth].Insert(key)) {
-            Reject(Fault::DuplicateKey);
+        } else {
+            switch (keySets_[depth].Insert(key, values_ <= kMaxSaveValues)) {
+            case KeySet::Outcome::Added: break;
+            case KeySet::Outcome::Duplicate: Reject(Fault::DuplicateKey); break;
+            case KeySet::Outcome::TooMany: Reject(Fault::ValueLimit); break;
+            }
         }
-        if (building_) pending_key_ = std::move(key);
+        if (building_) pendingKey_ = std::move(key);
         return true;
     }
 
@@ -199,13 +169,13 @@ private:
             return &array.back();
         }
         auto& object = parent.get_ref<Json::object_t&>();
-        return &object.emplace(std::move(pending_key_), std::move(value)).first->second;
+        return &object.emplace(std::move(pendingKey_), std::move(value)).first->second;
     }
 
-    std::vector<KeySet> key_sets_;
+    std::vector<KeySet> keySets_;
     std::vector<Json*> stack_;
     Json root_;
-    std::string pending_key_;
+    std::string pendingKey_;
     size_t open_ = 0;
     size_t values_ = 0;
     bool building_ = true;
@@ -213,144 +183,120 @@ private:
     Fault fault_ = Fault::None;
 };
 
-struct ParsedDocument {
-    Json document;  // without its checksum member
-    uint32_t version = 0;
-};
-
-bool HoldsString(const Json& document, const char* key, std::string_view expected) {
-    const auto member = document.find(key);
-    return member != document.end() && member->is_string() && member->get_ref<const std::string&>() == expected;
+bool HoldsString(const JsonTree& tree, uint32_t node, std::string_view expected) {
+    return node != kNoJsonNode && tree.nodes[node].kind == JsonKind::String && tree.nodes[node].text == expected;
 }
 
-Result<ParsedDocument> Parse(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > kMaxSaveBytes) return MakeError("/: invalid save byte count");
-
+// The general reader: nlohmann's parser under the parse policy. It gives every refusal
+// its text, and reads what the canonical reader leaves to it.
+Result<Json> ParseGeneral(std::string_view bytes) {
     SaveDocumentBuilder builder;
     Json::sax_parse(bytes.data(), bytes.data() + bytes.size(), &builder, nlohmann::detail::input_format_t::json,
                     /*strict=*/true, /*ignore_comments=*/false);
-    Result<Json> parsed = builder.Take();
-    if (!parsed) return std::move(parsed).TakeError();
-    Json& document = *parsed;
+    return builder.Take();
+}
+
+// Reads the document into `tree` and checks its envelope, in the order the faults take
+// precedence; the checksum comes last. Returns the version. With `sealing`, the checksum
+// is not compared but handed back there (the writer's own re-read seals its text).
+Result<uint32_t> Parse(std::string_view bytes, JsonTree& tree, std::string* sealing) {
+    if (bytes.empty() || bytes.size() > kMaxSaveBytes) return MakeError("/: invalid save byte count");
+    // The JSON reader takes a NUL byte for the end of its input; no save holds one.
+    if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) return MakeError("/: malformed JSON");
+
+    // A document in the canonical form (what BuildSaveDocument writes) is read in one pass
+    // and its checksum taken from the tree; anything else goes through the general reader.
+    std::optional<Json> general;
+    uint64_t compactHash = 0;
+    if (!ParseCanonicalJson(bytes, tree, kMaxSaveNesting, kMaxSaveValues, kMaxSaveObjectMembers, "checksum",
+                            compactHash)) {
+        Result<Json> document = ParseGeneral(bytes);
+        if (!document) return std::move(document).TakeError();
+        general = std::move(*document);
+        JsonToTree(*general, tree);
+    }
 
     static constexpr const char* kEnvelopeKeys[] = {"format",        "version", "source_game", "generation",
                                                     "saved_unix_ms", "state",   "checksum"};
-    if (!document.is_object()) return MakeError("/: incorrect save envelope fields");
+    if (tree.nodes[0].kind != JsonKind::Object) return MakeError("/: incorrect save envelope fields");
     for (const char* key : kEnvelopeKeys) {
-        if (!document.contains(key)) return MakeError("/: incorrect save envelope fields");
+        if (tree.Find(0, key) == kNoJsonNode) return MakeError("/: incorrect save envelope fields");
     }
-    if (!HoldsString(document, "format", kSaveFormatName) || !HoldsString(document, "source_game", kSaveSourceGame)) {
+    if (!HoldsString(tree, tree.Find(0, "format"), kSaveFormatName) ||
+        !HoldsString(tree, tree.Find(0, "source_game"), kSaveSourceGame)) {
         return MakeError("/: unsupported save format or source game");
     }
-    SaveReadContext context;
+    DocumentReader reader(tree);
     uint32_t version = 0;
-    context.ReadUnsigned32(document["version"], version, "/version");
-    if (context.Failed()) return MakeError(context.Error());
+    reader.IntAt(tree.Find(0, "version"), "version", version);
+    if (reader.Failed()) return MakeError(reader.Error());
     if (version != 3 && version != 4) return MakeError("/version: unsupported version");
-    const bool has_entry = document.contains("new_game_entry");
-    if (document.size() != (version == 4 ? 8u : 7u) || has_entry != (version == 4)) {
+    const bool hasEntry = tree.Find(0, "new_game_entry") != kNoJsonNode;
+    if (tree.nodes[0].count != (version == 4 ? 8u : 7u) || hasEntry != (version == 4)) {
         return MakeError("/: incorrect save envelope fields");
     }
-    if (!document["checksum"].is_string()) return MakeError("/checksum: expected a string");
-    const std::string stored = document["checksum"].get<std::string>();
-    document.erase("checksum");
-    if (ComputeSaveChecksum(document) != stored) return MakeError("/checksum: save integrity check failed");
-    return ParsedDocument{std::move(document), version};
-}
-
-void ReadNewGameEntry(SaveReadContext& context, const Json& value, NewGameEntry& entry) {
-    const std::string path = "/new_game_entry";
-    if (context.Failed()) return;
-    if (!value.is_object()) {
-        context.Fail(path, "expected an object");
-        return;
+    const JsonNode& checksum = tree.nodes[tree.Find(0, "checksum")];
+    if (checksum.kind != JsonKind::String) return MakeError("/checksum: expected a string");
+    std::string computed;
+    if (general) {
+        general->erase("checksum");
+        computed = ComputeSaveChecksum(*general);
+    } else {
+        computed = fmt::format("{:016X}", compactHash);
     }
-    uint64_t counter = 0;
-    ObjectReadScope scope{counter, value, path, context};
-    auto bits = [&](const char* key, uint32_t& word, int shift, uint32_t limit) {
-        BitFieldTarget field{(word >> shift) & limit, limit};
-        context.ReadRequiredField(scope, key, field);
-        word = (word & ~(limit << shift)) | ((field.value & limit) << shift);
-    };
-    uint32_t tile = entry.tile_word;
-    uint32_t condition = entry.condition_word;
-    context.ReadRequiredField(scope, "zone", entry.zone);
-    context.ReadRequiredField(scope, "room", entry.room);
-    bits("tile_x", tile, 0, 31);
-    bits("tile_z", tile, 5, 31);
-    bits("floor_layer", tile, 10, 7);
-    bits("entry_direction", tile, 13, 7);
-    bits("required_flag_value", condition, 0, 255);
-    bits("entry_tile_x", condition, 8, 31);
-    bits("entry_elevation", condition, 13, 3);
-    bits("has_entry_step", condition, 15, 1);
-    bits("required_flag_id", condition, 16, 1023);
-    bits("entry_tile_z", condition, 26, 31);
-    bits("reserved_bit", condition, 31, 1);
-    entry.tile_word = static_cast<uint16_t>(tile);
-    entry.condition_word = condition;
-    context.ReadRequiredField(scope, "door_id", entry.door_id);
-    context.ReadRequiredField(scope, "reserved_09", entry.reserved_09);
-    context.ReadRequiredField(scope, "reserved_0a", entry.reserved_0a);
-    context.ReadRequiredField(scope, "reserved_0b", entry.reserved_0b);
-    if (counter != value.size()) context.Fail(path, "unknown or missing object fields");
+    if (sealing) {
+        *sealing = std::move(computed);
+    } else if (computed != checksum.text) {
+        return MakeError("/checksum: save integrity check failed");
+    }
+    return version;
 }
 
 }  // namespace
 
 Json WriteNewGameEntry(const NewGameEntry& entry) {
-    Json object = Json::object();
-    const uint32_t tile = entry.tile_word;
-    const uint32_t condition = entry.condition_word;
-    WriteUnsigned(object, "zone", entry.zone);
-    WriteUnsigned(object, "room", entry.room);
-    WriteBitField(object, "tile_x", tile & 31u, 31);
-    WriteBitField(object, "tile_z", (tile >> 5) & 31u, 31);
-    WriteBitField(object, "floor_layer", (tile >> 10) & 7u, 7);
-    WriteBitField(object, "entry_direction", (tile >> 13) & 7u, 7);
-    WriteBitField(object, "required_flag_value", condition & 255u, 255);
-    WriteBitField(object, "entry_tile_x", (condition >> 8) & 31u, 31);
-    WriteBitField(object, "entry_elevation", (condition >> 13) & 3u, 3);
-    WriteBitField(object, "has_entry_step", (condition >> 15) & 1u, 1);
-    WriteBitField(object, "required_flag_id", (condition >> 16) & 1023u, 1023);
-    WriteBitField(object, "entry_tile_z", (condition >> 26) & 31u, 31);
-    WriteBitField(object, "reserved_bit", condition >> 31, 1);
-    WriteUnsigned(object, "door_id", entry.door_id);
-    WriteUnsigned(object, "reserved_09", entry.reserved_09);
-    WriteUnsigned(object, "reserved_0a", entry.reserved_0a);
-    WriteUnsigned(object, "reserved_0b", entry.reserved_0b);
-    return object;
+    JsonTree tree;
+    JsonTreeBuilder builder(tree);
+    DocumentWriter writer(builder);
+    builder.BeginObject();
+    Describe(writer, const_cast<NewGameEntry&>(entry));  // the writer only reads
+    builder.End();
+    return TreeToJson(tree, 0);
 }
 
-Result<SaveState> DecodeSaveDocument(std::string_view bytes) {
-    Result<ParsedDocument> parsed = Parse(bytes);
-    if (!parsed) return std::move(parsed).TakeError();
-    const Json& document = parsed->document;
+namespace {
+
+Result<SaveState> ReadDocument(std::string_view bytes, JsonTree& tree, std::string* sealing) {
+    Result<uint32_t> version = Parse(bytes, tree, sealing);
+    if (!version) return std::move(version).TakeError();
 
     SaveState record{};
-    SaveReadContext context;
-    context.ReadUnsigned64(document["generation"], record.generation, "/generation");
-    context.ReadUnsigned64(document["saved_unix_ms"], record.saved_unix_ms, "/saved_unix_ms");
-    if (!context.Failed()) {
-        const Json& state = document["state"];
-        const std::string path = "/state";
-        if (!state.is_object()) {
-            context.Fail(path, "expected an object");
-        } else {
-            uint64_t counter = 0;
-            ObjectReadScope scope{counter, state, path, context};
-            DeserializeSaveState(record, scope);
-            if (counter != state.size()) context.Fail(path, "unknown or missing object fields");
-        }
+    DocumentReader reader(tree);
+    reader.IntAt(tree.Find(0, "generation"), "generation", record.generation);
+    reader.IntAt(tree.Find(0, "saved_unix_ms"), "saved_unix_ms", record.savedUnixMs);
+    reader.ObjectAt(tree.Find(0, "state"), "state", [&] { DescribeStateBody(reader, record); });
+    if (*version == 4) {
+        record.hasNewGameEntry = 1;
+        reader.ObjectAt(tree.Find(0, "new_game_entry"), "new_game_entry",
+                        [&] { Describe(reader, record.newGameEntry); });
     }
-    if (parsed->version == 4) {
-        record.has_new_game_entry = 1;
-        ReadNewGameEntry(context, document["new_game_entry"], record.new_game_entry);
-    }
-    if (context.Failed()) return MakeError(context.Error());
+    if (reader.Failed()) return MakeError(reader.Error());
     if (Status checked = CheckSaveStateSemantics(record); !checked) return std::move(checked).TakeError();
     return record;
 }
+
+Result<SaveState> Decode(std::string_view bytes, std::string* sealing) {
+    // One tree per thread, kept between decodes: a full save's tree is a few MiB that would
+    // otherwise be faulted in afresh each time (the value limit bounds it).
+    thread_local JsonTree tree;
+    Result<SaveState> decoded = ReadDocument(bytes, tree, sealing);
+    tree.owned.clear();  // texts the general reader copied: nothing refers to them any more
+    return decoded;
+}
+
+}  // namespace
+
+Result<SaveState> DecodeSaveDocument(std::string_view bytes) { return Decode(bytes, nullptr); }
 
 Status CheckSaveDocument(std::string_view bytes) {
     Result<SaveState> decoded = DecodeSaveDocument(bytes);
@@ -360,26 +306,46 @@ Status CheckSaveDocument(std::string_view bytes) {
 
 Result<std::string> BuildSaveDocument(const SaveState& record) {
     if (Status checked = CheckSaveStateSemantics(record); !checked) return std::move(checked).TakeError();
-    Json document = Json::object();
-    document["format"] = kSaveFormatName;
-    document["version"] = static_cast<uint64_t>(3 + (record.has_new_game_entry ? 1 : 0));
-    document["source_game"] = kSaveSourceGame;
-    document["generation"] = record.generation;
-    document["saved_unix_ms"] = record.saved_unix_ms;
-    Json state = Json::object();
-    SerializeSaveState(record, state);
-    document["state"] = std::move(state);
-    if (record.has_new_game_entry) document["new_game_entry"] = WriteNewGameEntry(record.new_game_entry);
-    document["checksum"] = ComputeSaveChecksum(document);
-    std::string text = document.dump(2, ' ', false, Json::error_handler_t::strict);
-    if (Status reread = CheckSaveDocument(text); !reread) return std::move(reread).TakeError();
+    SaveState& source = const_cast<SaveState&>(record);  // the writer only reads
+    JsonTree tree;
+    tree.nodes.reserve(kMaxSaveValues);  // a full state holds about 60,000 values
+    tree.members.reserve(kMaxSaveValues / 2);
+    tree.elements.reserve(kMaxSaveValues / 2);
+    JsonTreeBuilder builder(tree);
+    DocumentWriter writer(builder);
+    builder.BeginObject();
+    builder.Key("format");
+    builder.Add({JsonKind::String, 0, 0, 0, kSaveFormatName});
+    builder.Key("version");
+    builder.Add({JsonKind::Unsigned, 0, 0, 3u + (record.hasNewGameEntry ? 1u : 0u)});
+    builder.Key("source_game");
+    builder.Add({JsonKind::String, 0, 0, 0, kSaveSourceGame});
+    writer.Int("generation", record.generation);
+    writer.Int("saved_unix_ms", record.savedUnixMs);
+    writer.Object("state", [&] { DescribeStateBody(writer, source); });
+    if (record.hasNewGameEntry) writer.Object("new_game_entry", [&] { Describe(writer, source.newGameEntry); });
+    // The checksum is left as 16 placeholder digits; re-reading the text checks it whole
+    // and gives the checksum of the rest, which then takes the placeholder's place.
+    static constexpr std::string_view kPlaceholder = "0000000000000000";
+    builder.Key("checksum");
+    builder.Add({JsonKind::String, 0, 0, 0, kPlaceholder});
+    builder.End();
+    std::string text;
+    text.reserve(1 << 20);
+    DumpJsonTree(tree, 2, text);
+    std::string checksum;
+    if (Result<SaveState> reread = Decode(text, &checksum); !reread) return std::move(reread).TakeError();
+    static constexpr std::string_view kOpening = "{\n  \"checksum\": \"";  // the first key in order
+    if (checksum.size() != kPlaceholder.size() || text.compare(0, kOpening.size(), kOpening) != 0) {
+        return MakeError("/checksum: save integrity check failed");
+    }
+    text.replace(kOpening.size(), kPlaceholder.size(), checksum);
     return text;
 }
-
 Status CheckSaveStateSemantics(const SaveState& record) {
     if (record.generation == 0) return MakeError("/generation: expected a positive generation");
-    if (record.saved_unix_ms > 253402300799999ull) return MakeError("/saved_unix_ms: timestamp is beyond year 9999");
-    if (record.has_new_game_entry && (record.new_game_entry.zone != 1 || record.new_game_entry.room != 0)) {
+    if (record.savedUnixMs > 253402300799999ull) return MakeError("/saved_unix_ms: timestamp is beyond year 9999");
+    if (record.hasNewGameEntry && (record.newGameEntry.zone != 1 || record.newGameEntry.room != 0)) {
         return MakeError("/new_game_entry: expected the original start room");
     }
     const SavedLocation& location = record.location;
@@ -387,18 +353,18 @@ Status CheckSaveStateSemantics(const SaveState& record) {
         static_cast<uint32_t>(location.facing) > 4095) {
         return MakeError("/state/location: invalid zone, room, scene or facing");
     }
-    if (location.floor_layer > 1 || location.previous_tile.layer > 1 || location.saved_placement.tile.layer > 1) {
+    if (location.floorLayer > 1 || location.previousTile.layer > 1 || location.savedPlacement.tile.layer > 1) {
         return MakeError("/state/location: unsupported static collision layer");
     }
-    if (record.room_cache_slot > 3 || record.play_ticks > 21815999) {
+    if (record.roomCacheSlot > 3 || record.playTicks > 21815999) {
         return MakeError("/state: invalid room-cache slot or play time");
     }
-    if (record.random.shuffle_index > 96) return MakeError("/state/random: invalid shuffle state");
+    if (record.random.shuffleIndex > 96) return MakeError("/state/random: invalid shuffle state");
     for (int32_t entry : record.random.shuffle) {
         if (static_cast<uint32_t>(entry) > 0x7FFF) return MakeError("/state/random: invalid shuffle state");
     }
-    for (const RoomCacheEntry& entry : record.room_cache) {
-        if (entry.next_slot > 7) return MakeError("/state/room_cache: invalid next slot");
+    for (const RoomCacheEntry& entry : record.roomCache) {
+        if (entry.nextSlot > 7) return MakeError("/state/room_cache: invalid next slot");
     }
     return {};
 }
@@ -406,19 +372,18 @@ Status CheckSaveStateSemantics(const SaveState& record) {
 Result<bool> CompareSaveStates(const SaveState& first, const SaveState& second) {
     if (Status checked = CheckSaveStateSemantics(first); !checked) return std::move(checked).TakeError();
     if (Status checked = CheckSaveStateSemantics(second); !checked) return std::move(checked).TakeError();
-    if (first.generation != second.generation || first.saved_unix_ms != second.saved_unix_ms ||
-        first.has_new_game_entry != second.has_new_game_entry) {
+    if (first.generation != second.generation || first.savedUnixMs != second.savedUnixMs ||
+        first.hasNewGameEntry != second.hasNewGameEntry) {
         return false;
     }
-    if (first.has_new_game_entry &&
-        WriteNewGameEntry(first.new_game_entry) != WriteNewGameEntry(second.new_game_entry)) {
-        return false;
-    }
-    Json a = Json::object();
-    Json b = Json::object();
-    SerializeSaveState(first, a);
-    SerializeSaveState(second, b);
-    return a == b;
+    auto carried = [](const SaveState& record) {
+        Fingerprint print;
+        SaveState& source = const_cast<SaveState&>(record);  // the fingerprint only reads
+        if (record.hasNewGameEntry) Describe(print, source.newGameEntry);
+        DescribeStateBody(print, source);
+        return print.Values();
+    };
+    return carried(first) == carried(second);
 }
 
 }  // namespace OV::Game::Save

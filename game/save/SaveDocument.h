@@ -21,6 +21,9 @@ inline constexpr int kMaxSaveNesting = 64;         // deepest container depth (t
 // More JSON values than the largest valid document holds (every identifier set full)
 // can never be a save; such a document is refused before it grows into memory.
 inline constexpr size_t kMaxSaveValues = 65536;
+// No object of a save has more than a few dozen members; a larger one is refused as
+// beyond the value limit.
+inline constexpr size_t kMaxSaveObjectMembers = 256;
 
 Core::Result<std::string> BuildSaveDocument(const SaveState& record);
 // The 16 upper-case hex digits of FNV-1a 64 over the compact dump of `document`.

@@ -2,165 +2,77 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <limits>
-
 namespace OV::Game::Save {
 
-void WriteUnsigned(Json& object, const char* key, uint64_t value) { object[key] = value; }
-
-void WriteSigned(Json& object, const char* key, int64_t value) { object[key] = value; }
-
-void WriteBitField(Json& object, const char* key, uint32_t value, uint32_t maximum) {
-    if (maximum == 1 && value <= 1) {
-        object[key] = value == 1;
-    } else {
-        object[key] = static_cast<uint64_t>(value);
+void DocumentReader::Fail(std::string_view message) {
+    if (failed_) return;
+    failed_ = true;
+    for (const PathPart& part : path_) {
+        error_.push_back('/');
+        if (part.isIndex) {
+            const fmt::format_int digits(part.index);
+            error_.append(digits.data(), digits.size());
+        } else {
+            error_.append(part.key);
+        }
     }
+    error_.append(": ");
+    error_.append(message);
 }
 
-void WritePrefixedId(Json& object, const char* key, std::string_view prefix, uint32_t id) {
-    object[key] = fmt::format("{}/{}", prefix, id);
+uint32_t DocumentReader::Member(std::string_view key) {
+    ++scope_.asked;
+    if (failed_) return kNoJsonNode;
+    const uint32_t node = tree_.Find(scope_.node, key);
+    if (node == kNoJsonNode) {
+        Enter(key);
+        Fail("required field is missing");
+        Leave();
+    }
+    return node;
 }
 
-void WriteIdSet(Json& object, const char* key, const IdSet& set) {
-    Json array = Json::array();
-    for (uint32_t id : set.members) array.push_back(fmt::format("{}/{}", set.prefix, id));
-    object[key] = std::move(array);
+bool DocumentReader::Extent(uint32_t node, size_t extent) {
+    if (failed_) return false;
+    const JsonNode& n = tree_.nodes[node];
+    if (n.kind != JsonKind::Array || n.count != extent) {
+        Fail("incorrect array extent");
+        return false;
+    }
+    return true;
 }
 
-std::string ChildPath(std::string_view path, std::string_view key) {
-    std::string child;
-    child.reserve(path.size() + 1 + key.size());
-    child.append(path).push_back('/');
-    child.append(key);
-    return child;
-}
-
-std::string ChildPath(std::string_view path, size_t index) { return fmt::format("{}/{}", path, index); }
-
-void SaveReadContext::Fail(std::string_view path, std::string_view message) {
-    if (Failed()) return;
-    error_ = fmt::format("{}: {}", path, message);
-}
-
-namespace {
-
-// The integer of a JSON value: unsigned JSON integers as unsigned, negative ones as signed.
-struct JsonInteger {
-    bool is_unsigned;
-    uint64_t unsigned_value;
-    int64_t signed_value;
-};
-
-bool TakeInteger(SaveReadContext& context, const Json& value, const std::string& path, JsonInteger& out) {
-    if (value.is_number_unsigned()) {
-        out = {true, value.get<uint64_t>(), 0};
+bool DocumentReader::TakeInteger(uint32_t node, bool& isUnsigned, uint64_t& bits) {
+    const JsonNode& n = tree_.nodes[node];
+    if (n.kind == JsonKind::Unsigned || n.kind == JsonKind::Signed) {
+        isUnsigned = n.kind == JsonKind::Unsigned;
+        bits = n.number;
         return true;
     }
-    if (value.is_number_integer()) {
-        out = {false, 0, value.get<int64_t>()};
-        return true;
-    }
-    context.Fail(path, "expected an integer");
+    Fail("expected an integer");
     return false;
 }
 
-template <typename T>
-void ReadUnsignedOfWidth(SaveReadContext& context, const Json& value, T& target, const std::string& path) {
-    if (context.Failed()) return;
-    JsonInteger number;
-    if (!TakeInteger(context, value, path, number)) return;
-    // Seen as unsigned 64-bit, every negative number is too large.
-    const uint64_t bits = number.is_unsigned ? number.unsigned_value : static_cast<uint64_t>(number.signed_value);
-    if (bits > std::numeric_limits<T>::max()) {
-        context.Fail(path, "integer exceeds field range");
-        return;
+bool DocumentReader::ReadStableId(uint32_t node, std::string_view kind, uint32_t limit, uint32_t& value) {
+    if (failed_) return false;
+    const JsonNode& n = tree_.nodes[node];
+    if (n.kind != JsonKind::String) {
+        Fail("expected a stable string ID");
+        return false;
     }
-    target = static_cast<T>(bits);
-}
-
-template <typename T>
-void ReadSignedOfWidth(SaveReadContext& context, const Json& value, T& target, const std::string& path) {
-    if (context.Failed()) return;
-    JsonInteger number;
-    if (!TakeInteger(context, value, path, number)) return;
-    const bool fits = number.is_unsigned
-                          ? number.unsigned_value <= static_cast<uint64_t>(std::numeric_limits<T>::max())
-                          : number.signed_value >= std::numeric_limits<T>::min() &&
-                                number.signed_value <= std::numeric_limits<T>::max();
-    if (!fits) {
-        context.Fail(path, "integer exceeds field range");
-        return;
+    const std::string_view text = n.text;
+    const size_t prefix = kind.size() + 1;
+    if (text.size() <= prefix || text.compare(0, kind.size(), kind) != 0 || text[kind.size()] != '/') {
+        Fail("incorrect ID kind or empty ID");
+        return false;
     }
-    target = number.is_unsigned ? static_cast<T>(number.unsigned_value) : static_cast<T>(number.signed_value);
-}
-
-}  // namespace
-
-void SaveReadContext::ReadUnsigned8(const Json& value, uint8_t& target, const std::string& path) {
-    ReadUnsignedOfWidth(*this, value, target, path);
-}
-void SaveReadContext::ReadUnsigned16(const Json& value, uint16_t& target, const std::string& path) {
-    ReadUnsignedOfWidth(*this, value, target, path);
-}
-void SaveReadContext::ReadUnsigned32(const Json& value, uint32_t& target, const std::string& path) {
-    ReadUnsignedOfWidth(*this, value, target, path);
-}
-void SaveReadContext::ReadUnsigned64(const Json& value, uint64_t& target, const std::string& path) {
-    if (Failed()) return;
-    JsonInteger number;
-    if (!TakeInteger(*this, value, path, number)) return;
-    if (!number.is_unsigned && number.signed_value < 0) {
-        Fail(path, "integer exceeds field range");
-        return;
-    }
-    target = number.is_unsigned ? number.unsigned_value : static_cast<uint64_t>(number.signed_value);
-}
-void SaveReadContext::ReadSigned8(const Json& value, int8_t& target, const std::string& path) {
-    ReadSignedOfWidth(*this, value, target, path);
-}
-void SaveReadContext::ReadSigned16(const Json& value, int16_t& target, const std::string& path) {
-    ReadSignedOfWidth(*this, value, target, path);
-}
-void SaveReadContext::ReadSigned32(const Json& value, int32_t& target, const std::string& path) {
-    ReadSignedOfWidth(*this, value, target, path);
-}
-
-void SaveReadContext::ReadBitField(const Json& value, BitFieldTarget& target, const std::string& path) {
-    if (Failed()) return;
-    if (target.limit == 1) {
-        if (!value.is_boolean()) {
-            Fail(path, "expected a boolean");
-            return;
-        }
-        target.value = value.get<bool>() ? 1 : 0;
-        return;
-    }
-    ReadUnsigned32(value, target.value, path);
-    if (!Failed() && target.value > target.limit) Fail(path, "bit field exceeds source range");
-}
-
-void SaveReadContext::ReadStableId(const Json& value, StableIdTarget& target, const std::string& path) {
-    if (Failed()) return;
-    if (!value.is_string()) {
-        Fail(path, "expected a stable string ID");
-        return;
-    }
-    const std::string& text = value.get_ref<const std::string&>();
-    const size_t prefix = target.kind.size() + 1;
-    if (text.size() <= prefix || text.compare(0, target.kind.size(), target.kind) != 0 ||
-        text[target.kind.size()] != '/') {
-        Fail(path, "incorrect ID kind or empty ID");
-        return;
-    }
-    const std::string_view digits = std::string_view(text).substr(prefix);
+    const std::string_view digits = text.substr(prefix);
     uint32_t number = 0;
     bool overflow = false;
     size_t taken = 0;
     for (char c : digits) {
         if (c < '0' || c > '9') break;
-        const uint32_t digit = static_cast<uint32_t>(c - '0');
+        const auto digit = static_cast<uint32_t>(c - '0');
         if (number < 429496729u || (number == 429496729u && digit <= 5)) {
             number = number * 10 + digit;
         } else {
@@ -168,56 +80,37 @@ void SaveReadContext::ReadStableId(const Json& value, StableIdTarget& target, co
         }
         ++taken;
     }
-    if (taken != digits.size() || taken == 0 || overflow || number > target.limit ||
-        (digits.size() > 1 && digits[0] == '0')) {
-        Fail(path, "invalid or out-of-range ID");
-        return;
+    if (taken != digits.size() || taken == 0 || overflow || number > limit || (digits.size() > 1 && digits[0] == '0')) {
+        Fail("invalid or out-of-range ID");
+        return false;
     }
-    target.value = number;
+    value = number;
+    return true;
 }
 
-void SaveReadContext::ReadIdSet(const Json& value, IdSetTarget& target, const std::string& path) {
-    if (Failed()) return;
-    if (!value.is_array() || value.size() > target.capacity) {
-        Fail(path, "incorrect ID-set extent");
-        return;
+bool DocumentReader::ReadIdList(uint32_t node, std::string_view kind, uint32_t capacity) {
+    if (failed_) return false;
+    const JsonNode& n = tree_.nodes[node];
+    if (n.kind != JsonKind::Array || n.count > capacity) {
+        Fail("incorrect ID-set extent");
+        return false;
     }
-    target.ids.clear();
-    std::vector<bool> seen(target.capacity, false);
-    for (size_t i = 0; i < value.size(); ++i) {
-        StableIdTarget id{target.kind, target.capacity - 1, 0};
-        ReadStableId(value[i], id, ChildPath(path, i));
-        if (Failed()) return;
-        if (seen[id.value]) {
-            Fail(path, "duplicate ID");
-            return;
+    ids_.clear();
+    seen_.assign(capacity, false);
+    for (uint32_t i = 0; i < n.count; ++i) {
+        uint32_t id = 0;
+        Enter(static_cast<size_t>(i));
+        const bool read = ReadStableId(tree_.Element(node, i), kind, capacity - 1, id);
+        Leave();
+        if (!read) return false;
+        if (seen_[id]) {
+            Fail("duplicate ID");
+            return false;
         }
-        seen[id.value] = true;
-        target.ids.push_back(id.value);
+        seen_[id] = true;
+        ids_.push_back(id);
     }
-}
-
-const Json* SaveReadContext::FindRequired(ObjectReadScope& scope, std::string_view key, std::string& path) {
-    ++scope.counter;
-    if (Failed()) return nullptr;
-    path = ChildPath(scope.path, key);
-    if (!scope.object.is_object()) {
-        Fail(path, "required field is missing");
-        return nullptr;
-    }
-    const auto member = scope.object.find(key);
-    if (member == scope.object.end()) {
-        Fail(path, "required field is missing");
-        return nullptr;
-    }
-    return &*member;
-}
-
-void SaveReadContext::ReadRequiredId16(ObjectReadScope& scope, std::string_view key, std::string_view kind,
-                                       uint16_t& field) {
-    StableIdTarget id{kind, 65535, field};
-    ReadRequiredField(scope, key, id);
-    field = static_cast<uint16_t>(id.value);
+    return true;
 }
 
 }  // namespace OV::Game::Save

@@ -20,40 +20,45 @@ using ContentCheck = std::function<Core::Status(const SaveState& record)>;
 
 struct LoadedDocument {
     SaveState record{};
-    bool from_backup = false;
-    std::string primary_error;
+    bool fromBackup = false;
+    std::string primaryError;
 };
 
-enum class SlotStatus : int { Empty = 0, Valid = 1, BackupAvailable = 2, Invalid = 3 };
+// Invalid: the slot holds no acceptable save, so the player may replace it. Unreadable:
+// a file could not be read at this moment (nothing is known of the save), so no
+// replacement is offered.
+enum class SlotStatus : int { Empty = 0, Valid = 1, BackupAvailable = 2, Invalid = 3, Unreadable = 4 };
 
 struct SlotLoadResult {
     int32_t slot = 0;
     SlotStatus status = SlotStatus::Empty;
     SaveState record{};
-    bool has_record = false;
-    std::string text;  // the primary's error for BackupAvailable, the load error for Invalid
+    bool hasRecord = false;
+    std::string text;  // the primary's error for BackupAvailable, the load error for Invalid and Unreadable
 };
 
 // Decodes the document and runs the content check.
-Core::Result<SaveState> ValidateSaveBytes(std::string_view bytes, const ContentCheck& content_check);
+Core::Result<SaveState> ValidateSaveBytes(std::string_view bytes, const ContentCheck& contentCheck);
 
 class Files {
 public:
-    static Core::Result<Files> Open(const std::filesystem::path& folder, ContentCheck content_check = {});
+    static Core::Result<Files> Open(const std::filesystem::path& folder, ContentCheck contentCheck = {});
 
     Core::Result<bool> ProbeSlots() const;
-    Core::Result<LoadedDocument> Load(int32_t slot) const;
+    Core::Result<LoadedDocument> Load(int32_t slot) const { return Load(slot, nullptr); }
     Core::Result<SlotLoadResult> LoadSlot(int32_t slot) const;
-    Core::Status Store(int32_t slot, const SaveState& record, bool replace_invalid) const;
+    Core::Status Store(int32_t slot, const SaveState& record, bool replaceInvalid) const;
 
     const SaveStorage& Storage() const { return storage_; }
 
 private:
-    Files(SaveStorage storage, ContentCheck content_check)
-        : storage_(std::move(storage)), content_check_(std::move(content_check)) {}
+    Core::Result<LoadedDocument> Load(int32_t slot, SlotReadFault* fault) const;
+
+    Files(SaveStorage storage, ContentCheck contentCheck)
+        : storage_(std::move(storage)), contentCheck_(std::move(contentCheck)) {}
 
     SaveStorage storage_;
-    ContentCheck content_check_;
+    ContentCheck contentCheck_;
 };
 
 }  // namespace OV::Game::Save

@@ -1,5 +1,6 @@
 #include "game/save/SaveStorage.h"
 
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 
 #include <fmt/format.h>
@@ -26,11 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<uint64_t> g_temporary_counter{0};
-StorageSeams g_seams;
+std::atomic<uint64_t> g_TemporaryCounter{0};
+StorageSeams g_Seams;
 
 void Step(StorageStep step, const fs::path& target) {
-    if (g_seams.on_step) g_seams.on_step(step, target);
+    if (g_Seams.onStep) g_Seams.onStep(step, target);
 }
 
 std::string SystemMessage(int code) { return std::system_category().message(code); }
@@ -170,74 +171,77 @@ private:
     int fd_ = -1;
 };
 
-// Moves the temporary file to the target. Without `replace`, a file that appeared at
-// the target meanwhile is never replaced.
-int CommitMove(const fs::path& temporary, const fs::path& target, bool replace) {
-    if (replace) return rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // File systems without the exchange flags: a hard link never replaces either.
-    if (link(temporary.c_str(), target.c_str()) != 0) return errno;
-    unlink(temporary.c_str());
-    return 0;
-}
-
-int FlushFolder(const fs::path& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int code = fsync(fd) == 0 ? 0 : errno;
-    CloseHandle(fd);
-    return code;
-}
-
 Status WriteFileAtomically(const fs::path& target, std::string_view bytes, bool replace) {
-    const fs::path temporary = WithSuffix(
-        target, fmt::format(".{}.{}.{}.tmp", static_cast<uint32_t>(getpid()), TickMilliseconds(),
-                            g_temporary_counter.fetch_add(1)));
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return MakeError(FormatSystemStorageError("Create temporary", temporary, errno));
-    Step(StorageStep::TemporaryCreated, target);
+    const std::string suffix = fmt::format(".{}.{}.{}.tmp", static_cast<uint32_t>(getpid()), TickMilliseconds(),
+                                           g_TemporaryCounter.fetch_add(1));
+    const fs::path temporary = WithSuffix(target, suffix);
+    int code = 0;
+    std::optional<Core::OpenFolder> folder = Core::TryOpenFolderAt(target.parent_path(), code);
+    if (!folder) return MakeError(FormatSystemStorageError("Create temporary", temporary, code));
 
-    std::string error;
-    size_t done = 0;
-    const size_t half = g_seams.on_step ? bytes.size() / 2 : bytes.size();
-    while (error.empty() && done < bytes.size()) {
-        const size_t goal = done < half ? half : bytes.size();
-        const ssize_t wrote = write(fd, bytes.data() + done, goal - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0) {
-            error = FormatSystemStorageError("Write", temporary, errno);
-        } else if (wrote == 0) {
-            error = FormatStorageError("Write", temporary, "incomplete write");
-        } else {
-            done += static_cast<size_t>(wrote);
-            if (done == half && half < bytes.size()) Step(StorageStep::HalfWritten, target);
-        }
+    Core::DurableWriteOptions options;
+    options.temporarySuffix = suffix;
+    options.exclusiveTemporary = true;
+    options.replace = replace;
+    options.flush = options.flushFolder = g_Seams.flushToDisk;
+    if (g_Seams.onStep) {
+        options.onProgress = [&target](Core::WriteProgress progress) {
+            switch (progress) {
+            case Core::WriteProgress::TemporaryCreated: Step(StorageStep::TemporaryCreated, target); break;
+            case Core::WriteProgress::HalfWritten: Step(StorageStep::HalfWritten, target); break;
+            case Core::WriteProgress::Flushed: Step(StorageStep::Flushed, target); break;
+            case Core::WriteProgress::Committed: Step(StorageStep::Committed, target); break;
+            }
+        };
     }
-    if (error.empty() && g_seams.flush_to_disk && fsync(fd) != 0) {
-        error = FormatSystemStorageError("Flush", temporary, errno);
+    const std::optional<Core::WriteFailure> failed =
+        Core::WriteDurably(*folder, target.filename().string(), bytes, options);
+    if (!failed) return {};
+    switch (failed->step) {
+    case Core::WriteStep::CreateTemporary:
+        return MakeError(FormatSystemStorageError("Create temporary", temporary, failed->error));
+    case Core::WriteStep::Write:
+        if (failed->error == 0) return MakeError(FormatStorageError("Write", temporary, "incomplete write"));
+        return MakeError(FormatSystemStorageError("Write", temporary, failed->error));
+    case Core::WriteStep::Flush: return MakeError(FormatSystemStorageError("Flush", temporary, failed->error));
+    case Core::WriteStep::CloseTemporary:
+        return MakeError(FormatSystemStorageError("Close temporary", temporary, failed->error));
+    case Core::WriteStep::Commit: return MakeError(FormatSystemStorageError("Commit", target, failed->error));
+    case Core::WriteStep::FlushFolder:
+        // The move is durable only once the folder's entry is on disk.
+        return MakeError(FormatSystemStorageError("Flush", target.parent_path(), failed->error));
     }
-    if (error.empty()) Step(StorageStep::Flushed, target);
-    if (close(fd) != 0) {
-        const std::string closing = FormatSystemStorageError("Close temporary", temporary, errno);
-        error = error.empty() ? closing : error + "; " + closing;
-    }
-    if (error.empty()) {
-        if (const int code = CommitMove(temporary, target, replace); code != 0) {
-            error = FormatSystemStorageError("Commit", target, code);
-        }
-    }
-    if (!error.empty()) return MakeError(RemoveTemporaryFile(temporary, std::move(error)));
-
-    // The move is durable only once the folder's entry is on disk.
-    const fs::path folder = target.parent_path();
-    if (g_seams.flush_to_disk) {
-        if (const int code = FlushFolder(folder); code != 0) {
-            return MakeError(FormatSystemStorageError("Flush", folder, code));
-        }
-    }
-    Step(StorageStep::Committed, target);
     return {};
+}
+
+// "<pid>.<ms>.<counter>.tmp": the tail WriteFileAtomically gives its temporaries.
+bool IsTemporaryTail(std::string_view tail) {
+    for (int part = 0; part < 3; ++part) {
+        size_t digits = 0;
+        while (digits < tail.size() && tail[digits] >= '0' && tail[digits] <= '9') ++digits;
+        if (digits == 0 || digits == tail.size() || tail[digits] != '.') return false;
+        tail.remove_prefix(digits + 1);
+    }
+    return tail == "tmp";
+}
+
+// Removes the temporaries of the slot file and of its backup that writers killed mid-write
+// left behind. Only called with the slot's lock held, so no live writer owns one.
+void RemoveStaleTemporaries(const fs::path& slot) {
+    const std::string slotName = slot.filename().string() + ".";
+    const std::string backupName = MakeBackupPath(slot).filename().string() + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(slot.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string_view view(name);
+        const bool stale = (view.rfind(slotName, 0) == 0 && IsTemporaryTail(view.substr(slotName.size()))) ||
+                           (view.rfind(backupName, 0) == 0 && IsTemporaryTail(view.substr(backupName.size())));
+        // unlink never follows a link and fails on a folder, so nothing else is touched.
+        if (stale && unlink(it->path().c_str()) != 0 && errno != ENOENT) {
+            Core::LogFormat(Core::LogLevel::Warn, "save", "{}",
+                            FormatSystemStorageError("Remove temporary", it->path(), errno));
+        }
+    }
 }
 
 }  // namespace
@@ -308,23 +312,37 @@ Result<std::string> ReadValidatedFile(const fs::path& path, const SaveValidator&
     return ReadFileChecked(path, validator).bytes;
 }
 
-Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator) {
+Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator,
+                                    SlotReadFault* fault) {
+    SlotReadFault ignored = SlotReadFault::None;
+    SlotReadFault& kind = fault ? *fault : ignored;
+    kind = SlotReadFault::Refused;
     Result<fs::path> path = MakeSlotPath(storage, slot);
     if (!path) return std::move(path).TakeError();
     if (!validator) return MakeError("Save validator is missing");
     FileRead primary = ReadFileChecked(*path, validator);
-    if (primary.bytes) return SlotReadResult{std::move(*primary.bytes), false, {}};
-    if (primary.transient) return std::move(primary.bytes).TakeError();
+    if (primary.bytes) {
+        kind = SlotReadFault::None;
+        return SlotReadResult{std::move(*primary.bytes), false, {}};
+    }
+    if (primary.transient) {
+        kind = SlotReadFault::Unreadable;
+        return std::move(primary.bytes).TakeError();
+    }
     FileRead backup = ReadFileChecked(MakeBackupPath(*path), validator);
-    if (backup.bytes) return SlotReadResult{std::move(*backup.bytes), true, primary.bytes.ErrorText()};
+    if (backup.bytes) {
+        kind = SlotReadFault::None;
+        return SlotReadResult{std::move(*backup.bytes), true, primary.bytes.ErrorText()};
+    }
+    if (backup.transient) kind = SlotReadFault::Unreadable;
     return MakeError(primary.bytes.ErrorText() + "; " + backup.bytes.ErrorText());
 }
 
 Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view bytes,
-                     const SaveValidator& validator, int32_t replace_confirmed) {
-    Result<fs::path> slot_path = MakeSlotPath(storage, slot);
-    if (!slot_path) return std::move(slot_path).TakeError();
-    const fs::path& path = *slot_path;
+                     const SaveValidator& validator, int32_t replaceConfirmed) {
+    Result<fs::path> slotPath = MakeSlotPath(storage, slot);
+    if (!slotPath) return std::move(slotPath).TakeError();
+    const fs::path& path = *slotPath;
     if (!validator) return MakeError("Save validator is missing");
     if (bytes.empty() || bytes.size() > kMaxSaveFileBytes) return MakeError("Invalid save byte count");
     if (Status accepted = validator(bytes); !accepted) {
@@ -333,35 +351,36 @@ Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view 
 
     Result<SlotLock> lock = SlotLock::Take(WithSuffix(path, ".lock"));
     if (!lock) return std::move(lock).TakeError();
+    RemoveStaleTemporaries(path);
 
-    const fs::path backup_path = MakeBackupPath(path);
-    Result<bool> primary_exists = InspectSaveFile(path);
-    if (!primary_exists) return std::move(primary_exists).TakeError();
-    Result<bool> backup_exists = InspectSaveFile(backup_path);
-    if (!backup_exists) return std::move(backup_exists).TakeError();
-    if (!*primary_exists && !*backup_exists) return WriteFileAtomically(path, bytes, /*replace=*/false);
+    const fs::path backupPath = MakeBackupPath(path);
+    Result<bool> primaryExists = InspectSaveFile(path);
+    if (!primaryExists) return std::move(primaryExists).TakeError();
+    Result<bool> backupExists = InspectSaveFile(backupPath);
+    if (!backupExists) return std::move(backupExists).TakeError();
+    if (!*primaryExists && !*backupExists) return WriteFileAtomically(path, bytes, /*replace=*/false);
 
     Result<SlotReadResult> current = ReadSaveSlot(storage, slot, validator);
     if (!current) return std::move(current).TakeError();  // nothing valid to keep: never overwritten
-    if (!current->from_backup) {
-        if (Status kept = WriteFileAtomically(backup_path, current->bytes, /*replace=*/true); !kept) return kept;
+    if (!current->fromBackup) {
+        if (Status kept = WriteFileAtomically(backupPath, current->bytes, /*replace=*/true); !kept) return kept;
         return WriteFileAtomically(path, bytes, /*replace=*/true);
     }
-    if (replace_confirmed == 1 || !*primary_exists) {
-        return WriteFileAtomically(path, bytes, /*replace=*/*primary_exists);
+    if (replaceConfirmed == 1 || !*primaryExists) {
+        return WriteFileAtomically(path, bytes, /*replace=*/*primaryExists);
     }
-    return MakeError("Confirm replacement of the current save: " + current->primary_error);
+    return MakeError("Confirm replacement of the current save: " + current->primaryError);
 }
 
 Status WriteSaveFileAtomically(const fs::path& target, std::string_view bytes) {
     return WriteFileAtomically(target, bytes, /*replace=*/true);
 }
 
-void SetStorageSeams(const StorageSeams& seams) { g_seams = seams; }
+void SetStorageSeams(const StorageSeams& seams) { g_Seams = seams; }
 
-void ResetSaveStorageState() {
-    g_seams = StorageSeams{};
-    g_temporary_counter.store(0);
+void ResetSaveState() {
+    g_Seams = StorageSeams{};
+    g_TemporaryCounter.store(0);
 }
 
 }  // namespace OV::Game::Save

@@ -32,8 +32,8 @@ using SaveValidator = std::function<Core::Status(std::string_view bytes)>;
 
 struct SlotReadResult {
     std::string bytes;
-    bool from_backup = false;
-    std::string primary_error;  // why the slot file itself was refused, when from_backup
+    bool fromBackup = false;
+    std::string primaryError;  // why the slot file itself was refused, when fromBackup
 };
 
 Core::Result<SaveStorage> OpenSaveStorage(const std::filesystem::path& directory);
@@ -46,13 +46,19 @@ Core::Result<bool> InspectSaveFile(const std::filesystem::path& path);
 Core::Result<bool> InspectSaveSlot(const SaveStorage& storage, int32_t slot);
 
 Core::Result<std::string> ReadValidatedFile(const std::filesystem::path& path, const SaveValidator& validator);
+// Why a slot read failed: its files were refused, or one could not be read at this moment.
+enum class SlotReadFault { None, Refused, Unreadable };
+
 // The slot file, or its backup when the slot file is missing or refused. A slot file
 // that could not be read for a passing reason is an error of its own: the backup is
-// not offered in its place.
-Core::Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator);
-// Only replace_confirmed == 1 lets an invalid slot file with a valid backup be replaced.
+// not offered in its place. `fault`, when given, says which kind of failure it was.
+Core::Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator,
+                                          SlotReadFault* fault = nullptr);
+// Only replaceConfirmed == 1 lets an invalid slot file with a valid backup be replaced.
+// Once the slot's lock is held, temporaries that killed writers of this slot left behind
+// are removed.
 Core::Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view bytes,
-                           const SaveValidator& validator, int32_t replace_confirmed);
+                           const SaveValidator& validator, int32_t replaceConfirmed);
 Core::Status WriteSaveFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 std::string FormatStorageError(std::string_view operation, const std::filesystem::path& path,
@@ -68,12 +74,12 @@ enum class StorageStep { TemporaryCreated, HalfWritten, Flushed, Committed };
 using StorageStepHook = void (*)(StorageStep step, const std::filesystem::path& target);
 
 struct StorageSeams {
-    StorageStepHook on_step = nullptr;
-    bool flush_to_disk = true;  // fsync of files and folder
+    StorageStepHook onStep = nullptr;
+    bool flushToDisk = true;  // fsync of files and folder
 };
 
 void SetStorageSeams(const StorageSeams& seams);
 // Resets the storage's process-wide state (seams, temporary-file counter).
-void ResetSaveStorageState();
+void ResetSaveState();
 
 }  // namespace OV::Game::Save

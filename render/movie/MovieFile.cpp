@@ -5,6 +5,8 @@
 // for it.
 #include "render/movie/MovieFile.h"
 
+#include "core/AtomicFile.h"
+
 #include <fmt/format.h>
 #include <webm/callback.h>
 #include <webm/reader.h>
@@ -294,8 +296,15 @@ Core::Result<MovieContainer> ReadMovieFile(const std::filesystem::path& path) {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(name.c_str(), "rb"));
+    // Opened non-blocking and only as a regular file: a FIFO or device there is refused.
+    Core::Result<Core::UniqueFd> opened = Core::OpenRegularFile(path);
+    if (!opened) {
+        if (opened.ErrorText() == "not a regular file") return Core::MakeError(fmt::format("{}: not a regular file", name));
+        return Core::MakeError(fmt::format("cannot open {}", name));
+    }
+    std::unique_ptr<std::FILE, Closer> file(::fdopen(opened->Get(), "rb"));
     if (!file) return Core::MakeError(fmt::format("cannot open {}", name));
+    opened->Release();
     if (fseeko(file.get(), 0, SEEK_END) != 0) return Core::MakeError(fmt::format("cannot open {}", name));
     const off_t size = ftello(file.get());
     if (size < 0 || fseeko(file.get(), 0, SEEK_SET) != 0) return Core::MakeError(fmt::format("cannot open {}", name));

@@ -4,6 +4,8 @@
 
 #include "AudioFixtures.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,22 +30,12 @@ protected:
 
     void SetUp() override {
         unsetenv("OV_AUDIO_CAPTURE");
-        previous_ = Core::SetLogSink([this](const Core::LogRecord& record) {
-            std::lock_guard lock(mutex_);
-            messages_.emplace_back(record.message);
-        });
     }
     void TearDown() override {
-        Core::SetLogSink(previous_);
         unsetenv("OV_AUDIO_CAPTURE");
     }
 
-    bool Logged(const std::string& text) {
-        std::lock_guard lock(mutex_);
-        for (const std::string& m : messages_)
-            if (m == text) return true;
-        return false;
-    }
+    bool Logged(const std::string& text) const { return log_.Has(text); }
 
     // The device thread is held so the test drives the callback itself.
     std::vector<float> Callback(NativeMixOutput& output, int frames) {
@@ -53,9 +45,7 @@ protected:
     }
 
     fx::TempDir dir;
-    std::mutex mutex_;
-    std::vector<std::string> messages_;
-    Core::LogSink previous_;
+    fx::LogCapture log_{Core::GetLogLevel()};
 };
 
 TEST_F(MixOutputTest, OpenOnceAttachOnlyInDemandMode) {

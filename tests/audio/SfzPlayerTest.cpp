@@ -2,6 +2,7 @@
 #include "audio/SfzPlayer.h"
 
 #include "AudioFixtures.h"
+#include "support/Fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -89,21 +90,26 @@ TEST(SfzLoad, RefusesWhatTheExtractorDoesNotWrite) {
         const char* name;
         std::string text;
         const char* cause;
+        bool inText = true;  // refused by the text alone, so the extractor's check refuses it too
     };
     const Case cases[] = {
         {"parent folder", replace("sample=ok.wav", "sample=../ok.wav"), "not a bare file name"},
         {"sub folder", replace("sample=ok.wav", "sample=sub/ok.wav"), "not a bare file name"},
         {"backslash", replace("sample=ok.wav", "sample=sub\\ok.wav"), "not a bare file name"},
         {"absolute", replace("sample=ok.wav", "sample=/tmp/ok.wav"), "not a bare file name"},
-        {"missing sample", replace("sample=ok.wav", "sample=gone.wav"), "gone.wav: cannot open"},
-        {"stereo sample", replace("sample=ok.wav", "sample=stereo.wav"), "not mono 16-bit PCM"},
-        {"truncated sample", replace("sample=ok.wav", "sample=short.wav"), "past the end"},
-        {"loop past the end", replace("loop_end=2", "loop_end=3"), "outside the 3 samples"},
-        {"loop backwards", replace("loop_start=0", "loop_start=3"), "outside the 3 samples"},
+        {"missing sample", replace("sample=ok.wav", "sample=gone.wav"), "gone.wav: cannot open", false},
+        {"stereo sample", replace("sample=ok.wav", "sample=stereo.wav"), "not mono 16-bit PCM", false},
+        {"truncated sample", replace("sample=ok.wav", "sample=short.wav"), "past the end", false},
+        {"loop past the end", replace("loop_end=2", "loop_end=3"), "outside the 3 samples", false},
+        {"loop backwards", replace("loop_start=0", "loop_start=3"), "loop_start 3 lies after loop_end 2"},
         {"own envelope", replace("ampeg_attack=0", "ampeg_attack=1"), "unsupported ampeg_attack=1"},
         {"unknown opcode", replace("bend_smooth=0", "cutoff=500"), "unsupported opcode cutoff"},
         {"no header", good.substr(9), "does not start with <region>"},
         {"loop without points", replace(" loop_start=0 loop_end=2", ""), "needs loop_start and loop_end"},
+        {"no loop mode", replace(" loop_mode=loop_continuous", ""), "no loop_mode="},
+        {"tab separator", replace(" pitch_keytrack=0", "\tpitch_keytrack=0"), "key must be 0..127"},
+        {"default path", replace("key=60", "default_path=../"), "unsupported opcode default_path"},
+        {"two samples", replace("key=60", "sample=ok.wav"), "more than one sample="},
         {"two lines", good + good, "more than one line"},
     };
     for (const Case& c : cases) {
@@ -113,11 +119,37 @@ TEST(SfzLoad, RefusesWhatTheExtractorDoesNotWrite) {
         ASSERT_FALSE(loaded.Ok()) << c.name;
         EXPECT_NE(loaded.ErrorText().find(c.cause), std::string::npos) << c.name << ": " << loaded.ErrorText();
         EXPECT_NE(loaded.ErrorText().find("bad.sfz"), std::string::npos) << c.name << ": " << loaded.ErrorText();
+        // The extractor's check of converted streams reads .sfz files with the same parser.
+        auto checked = ReadSfzSamplePath(sfz);
+        if (c.inText) EXPECT_EQ(checked.Ok() ? "" : checked.ErrorText(), loaded.ErrorText()) << c.name;
+        else EXPECT_TRUE(checked.Ok()) << c.name << ": " << checked.ErrorText();
     }
     // The synthesizer keeps no instrument after a failed load.
     SfzSynth synth;
     EXPECT_FALSE(synth.LoadFile(dir / "bad.sfz").Ok());
     EXPECT_EQ(synth.Instrument(), nullptr);
+}
+
+// A FIFO or a device at the instrument's or the sample's name is refused at once.
+TEST(SfzLoad, RefusesSpecialFiles) {
+    TempDir dir;
+    fx::MakeFifo(dir / "fifo.sfz");
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.sfz");
+    fx::MakeFifo(dir / "fifo.wav");
+    WriteFile(dir / "plays-fifo.sfz", fx::SfzLine("fifo.wav", false, 0, 3));
+    const std::pair<const char*, const char*> cases[] = {
+        {"fifo.sfz", "fifo.sfz: not a regular file"},
+        {"zero.sfz", "zero.sfz: not a regular file"},
+        {"plays-fifo.sfz", "fifo.wav: not a regular file"},
+    };
+    for (const auto& [name, cause] : cases) {
+        auto loaded = fx::CallBounded(dir / "fifo.sfz", [&] { return LoadSfzInstrument(dir / name); });
+        ASSERT_FALSE(loaded.Ok()) << name;
+        EXPECT_NE(loaded.ErrorText().find(cause), std::string::npos) << name << ": " << loaded.ErrorText();
+    }
+    auto wav = fx::CallBounded(dir / "fifo.wav", [&] { return LoadWavSample(dir / "fifo.wav"); });
+    ASSERT_FALSE(wav.Ok());
+    EXPECT_EQ(wav.ErrorText(), "audio sample " + (dir / "fifo.wav").string() + ": not a regular file");
 }
 
 TEST(SfzPlayer, PlaysTheSampleAtItsOwnPitchThroughTheWheel) {

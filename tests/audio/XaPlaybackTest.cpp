@@ -8,6 +8,9 @@
 
 #include "AudioFixtures.h"
 
+#include "support/Fifo.h"
+#include "support/LogCapture.h"
+
 #include <FLAC/stream_encoder.h>
 #include <gtest/gtest.h>
 
@@ -47,10 +50,6 @@ protected:
     static void TearDownTestSuite() { SDL_Quit(); }
 
     void SetUp() override {
-        previous_ = Core::SetLogSink([this](const Core::LogRecord& record) {
-            std::lock_guard lock(mutex_);
-            messages_.emplace_back(record.message);
-        });
         // Disc files in the data folder's manifest: VOICE.XA from sector 1000 (the
         // sectors of one second at 75 per second and a little more), MUSIC.XA from 2000,
         // DATA.BIN from 3000.
@@ -69,15 +68,9 @@ protected:
         output.reset();
         ResetAudioState();
         Content::ResetContentState();
-        Core::SetLogSink(previous_);
     }
 
-    bool Logged(const std::string& text) {
-        std::lock_guard lock(mutex_);
-        for (const std::string& m : messages_)
-            if (m == text) return true;
-        return false;
-    }
+    bool Logged(const std::string& text) const { return log_.Has(text); }
 
     std::filesystem::path Flac(const std::string& discPath) { return XaFlacPath(dir.Path(), discPath); }
 
@@ -90,9 +83,7 @@ protected:
 
     fx::TempDir dir;
     std::unique_ptr<NativeMixOutput> output;
-    std::mutex mutex_;
-    std::vector<std::string> messages_;
-    Core::LogSink previous_;
+    fx::LogCapture log_{Core::GetLogLevel()};
 };
 
 TEST_F(XaPlaybackTest, TheConvertedTrackLiesUnderTheDataFolder) {
@@ -193,6 +184,13 @@ TEST_F(XaPlaybackTest, RefusedRequests) {
         EXPECT_FALSE(StartXaPlayback(c.sector, c.volume)) << c.message;
         EXPECT_TRUE(Logged(c.message)) << c.message;
     }
+    // A FIFO at the track's name is refused at once, not waited on.
+    std::filesystem::remove(Flac("SOUND/MUSIC.XA"));
+    fx::MakeFifo(Flac("SOUND/MUSIC.XA"));
+    EXPECT_FALSE(fx::CallBounded(Flac("SOUND/MUSIC.XA"), [] { return StartXaPlayback(2000, 0x7FFF); }));
+    EXPECT_TRUE(Logged("cannot decode XA FLAC " + Flac("SOUND/MUSIC.XA").string() +
+                       ": not a regular file; run OV.Extract streams"));
+    std::filesystem::remove(Flac("SOUND/MUSIC.XA"));
     {
         Content::ScopedContentStore none;  // no data folder loaded
         EXPECT_FALSE(StartXaPlayback(1002, 0x7FFF));

@@ -5,6 +5,8 @@
 #include "core/Log.h"
 #include "support/TempDir.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,22 +25,16 @@ namespace {
 constexpr const char* kHeader = "lba\tsize\tform\tpath\n";
 
 // Collects log records of channel "content" (and the first line of stack reports) while alive.
-class LogCapture {
+class LogCapture : public OV::Test::LogCapture {
 public:
-    LogCapture() {
-        OV::Core::SetLogLevel(LogLevel::Trace);
-        OV::Core::SetConsoleLogLevel(LogLevel::Off);
-        OV::Core::SetLogChannels("*");
-        previous_ = OV::Core::SetLogSink([this](const LogRecord& r) {
+    LogCapture() : OV::Test::LogCapture(LogLevel::Trace, "*") {}
+    std::vector<std::pair<LogLevel, std::string>> Records() const {
+        std::vector<std::pair<LogLevel, std::string>> out;
+        for (const OV::Test::CapturedRecord& r : Lines())
             if (r.channel == "content" || (r.channel == "stack" && !r.message.starts_with("  #")))
-                records.emplace_back(r.level, std::string(r.message));
-        });
+                out.emplace_back(r.level, r.message);
+        return out;
     }
-    ~LogCapture() { OV::Core::SetLogSink(previous_); }
-    std::vector<std::pair<LogLevel, std::string>> records;
-
-private:
-    OV::Core::LogSink previous_;
 };
 
 class ContentStoreTest : public ::testing::Test {
@@ -82,12 +78,12 @@ TEST_F(ContentStoreTest, LoadsRowsAndLogsTheSummary) {
     EXPECT_EQ(store->Entries()[0].SectorCount(), 0u);
     EXPECT_EQ(store->Entries()[3].SectorCount(), 2u);
     EXPECT_EQ(store->Entries()[4].SectorCount(), 2097152u);
-    ASSERT_FALSE(log.records.empty());
-    EXPECT_EQ(log.records.back(), std::make_pair(LogLevel::Info, "extracted data: 5 files from " + dir_.Path().string()));
+    ASSERT_FALSE(log.Records().empty());
+    EXPECT_EQ(log.Records().back(), std::make_pair(LogLevel::Info, "extracted data: 5 files from " + dir_.Path().string()));
 
     ASSERT_TRUE(Load("only a header\n"));
     EXPECT_TRUE(InstalledContentStore()->Entries().empty());
-    EXPECT_EQ(log.records.back().second, "extracted data: 0 files from " + dir_.Path().string());
+    EXPECT_EQ(log.Records().back().second, "extracted data: 0 files from " + dir_.Path().string());
     ASSERT_TRUE(Load(""));
 }
 
@@ -291,7 +287,7 @@ TEST_F(ContentStoreTest, SectorReadLogging) {
         {LogLevel::Error, "no extracted file holds sector 20 (read of 10 bytes at sector 20)"},
         {LogLevel::Warn, "bad disc read"},
     };
-    EXPECT_EQ(log.records, expected);
+    EXPECT_EQ(log.Records(), expected);
 }
 
 TEST(DiscReadWithoutStore, FailsSilently) {
@@ -314,7 +310,7 @@ TEST_F(ContentStoreTest, ResettingTheLibraryDropsTheStoreAndTheFilesRead) {
     ASSERT_TRUE(Load(std::string(kHeader) + "10\t10\traw\tBATTLE/BATTLE.PRG\n"));
     ASSERT_EQ(ReadDiscSectors(10, 10, out.data()), 1);
     // The file counts as read for the first time again.
-    EXPECT_EQ(std::count(log.records.begin(), log.records.end(),
-                         std::pair<LogLevel, std::string>{LogLevel::Info, "disc read: BATTLE/BATTLE.PRG (sector 10, 10 bytes, raw)"}),
+    EXPECT_EQ(std::ranges::count(log.Records(),
+                                 std::pair<LogLevel, std::string>{LogLevel::Info, "disc read: BATTLE/BATTLE.PRG (sector 10, 10 bytes, raw)"}),
               2);
 }

@@ -2,6 +2,8 @@
 
 #include "core/Log.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,41 +16,10 @@ namespace {
 
 using Core::LogLevel;
 
-struct LogLine {
-    LogLevel level;
-    std::string channel;
-    std::string message;
-};
-
-// Captures every record at debug and above while it lives.
-class LogCapture {
-public:
-    LogCapture() : level_(Core::GetLogLevel()), console_(Core::SetConsoleLogLevel(LogLevel::Off)) {
-        Core::SetLogLevel(LogLevel::Debug);
-        Core::SetLogSink([this](const Core::LogRecord& r) {
-            lines.push_back({r.level, std::string(r.channel), std::string(r.message)});
-        });
-    }
-    ~LogCapture() {
-        Core::SetLogSink({});
-        Core::SetConsoleLogLevel(console_);
-        Core::SetLogLevel(level_);
-    }
-    std::vector<std::string> Messages(LogLevel level) const {
-        std::vector<std::string> out;
-        for (const LogLine& line : lines) {
-            if (line.level == level) {
-                EXPECT_EQ(line.channel, "content");
-                out.push_back(line.message);
-            }
-        }
-        return out;
-    }
-    std::vector<LogLine> lines;
-
-private:
-    LogLevel level_;
-    LogLevel console_;
+// Captures every record at debug and above while it lives; module data logs on "content".
+struct LogCapture : Test::LogCapture {
+    LogCapture() : Test::LogCapture(LogLevel::Debug) {}
+    std::vector<std::string> Messages(LogLevel level) const { return Test::LogCapture::Messages(level, "content"); }
 };
 
 // Module files in memory, with a count of reads per path.
@@ -217,7 +188,7 @@ TEST(PointerTableTest, EntriesTranslateThroughTheMapWithZeroAsNull) {
     EXPECT_EQ(table[1], nullptr);
     EXPECT_EQ(table[2], At(f.eventTable, 24));
     EXPECT_EQ(table[3], NativeFunction(&BootFunction));
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.records.empty());
 }
 
 TEST(PointerTableTest, AnUnmappedEntryFailsTheTableAndLeavesItUntouched) {

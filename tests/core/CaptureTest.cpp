@@ -1,4 +1,5 @@
 #include "core/host/FrameCapture.h"
+#include "core/ByteOrder.h"
 
 #include "support/HostTestSupport.h"
 #include "support/TempDir.h"
@@ -13,8 +14,7 @@ using OV::Test::TempDir;
 namespace {
 
 uint32_t Le32(const std::string& bytes, size_t at) {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16 |
-           uint32_t(uint8_t(bytes[at + 3])) << 24;
+    return ReadU32(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
 }
 
 std::vector<std::string> Files(const std::filesystem::path& folder) {

@@ -3,6 +3,7 @@
 #include "extract/Extractor.h"
 
 #include "ExtractFixtures.h"
+#include "support/LogCapture.h"
 #include "audio/formats/QuavStream.h"
 #include "core/Log.h"
 
@@ -20,43 +21,6 @@ namespace fs = std::filesystem;
 using namespace OV::Test;
 using Core::LogLevel;
 
-// Collects the log records of a test; the console stays quiet meanwhile.
-class LogCapture {
-public:
-    LogCapture() {
-        previousConsole_ = Core::SetConsoleLogLevel(LogLevel::Off);
-        previousSink_ = Core::SetLogSink([this](const Core::LogRecord& record) {
-            std::lock_guard lock(mutex_);
-            records_.push_back({record.level, std::string(record.message)});
-        });
-    }
-    ~LogCapture() {
-        Core::SetLogSink(previousSink_);
-        Core::SetConsoleLogLevel(previousConsole_);
-    }
-    bool Has(LogLevel level, std::string_view message) const {
-        std::lock_guard lock(mutex_);
-        for (const auto& [l, m] : records_)
-            if (l == level && m == message) return true;
-        return false;
-    }
-    std::string All() const {
-        std::lock_guard lock(mutex_);
-        std::string text;
-        for (const auto& [l, m] : records_) text += fmt::format("[{}] {}\n", Core::LogLevelName(l), m);
-        return text;
-    }
-    void Clear() {
-        std::lock_guard lock(mutex_);
-        records_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<LogLevel, std::string>> records_;
-    Core::LogSink previousSink_;
-    LogLevel previousConsole_;
-};
 
 struct Outcome {
     int code;
@@ -88,7 +52,9 @@ struct GameDisc {
     fs::path cue = dir / "game.cue";
     std::vector<SyntheticFile> files = GameLikeFiles();
 
-    GameDisc() {
+    GameDisc() { Write(); }
+    explicit GameDisc(std::vector<SyntheticFile> chosen) : files(std::move(chosen)) { Write(); }
+    void Write() {
         WriteFile(bin, BuildRawDisc("OVTEST", files));
         WriteFile(cue, CueSheetFor("game.bin"));
     }
@@ -477,6 +443,118 @@ TEST(Extract, DamagedInputsAreRefused) {
         EXPECT_TRUE(log.Has(LogLevel::Error, c.error)) << c.name << "\n" << log.All();
         EXPECT_FALSE(fs::exists(run / "out/files.tsv")) << c.name;
     }
+}
+
+// A link planted on a folder below the output folder, or at a file's name, is refused
+// with the reason; nothing is written where it points and no manifest is published.
+TEST(Extract, LinksInsideTheOutputFolderAreRefused) {
+    LogCapture log;
+    GameDisc game;
+    auto disc = OpenDisc(game.cue);
+    ASSERT_TRUE(disc);
+    struct Case {
+        const char* link;    // below the output folder, to a folder outside
+        const char* error;   // "{0}" is the output folder
+    };
+    const Case cases[] = {
+        {"disc", "cannot write {0}/disc/DATA/ODD.BIN: {0}/disc is a link"},
+        {"disc/DATA", "cannot write {0}/disc/DATA/ODD.BIN: {0}/disc/DATA is a link"},
+        {"disc/README.TXT", "cannot write {0}/disc/README.TXT: {0}/disc/README.TXT is a link"},
+        {"disc/MOVIE", "cannot write {0}/disc/MOVIE/OPEN.STR.mkv.raw: {0}/disc/MOVIE is a link"},
+        {"audio", "EFFECT/E000.P: creating stream directory: {0}/audio is a link"},
+        {"audio/streams", "EFFECT/E000.P: creating stream directory: {0}/audio/streams is a link"},
+        {"audio/streams/xa/XA", "cannot write {0}/audio/streams/xa/XA/MUSIC.XA.flac.raw: {0}/audio/streams/xa/XA is a link"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        TempDir run;
+        FakeFfmpeg ffmpeg(run / "tools");
+        const fs::path out = run / "out";
+        const fs::path outside = run / "outside";
+        // What the link points at is neither written nor removed (an old index there stays).
+        WriteFile(outside / "streams/index.json", "theirs");
+        fs::create_directories((out / c.link).parent_path());
+        fs::create_directory_symlink(outside, out / c.link);
+        EXPECT_EQ(RunExtract(*disc, out, ffmpeg.Program()), 1) << c.link;
+        EXPECT_TRUE(log.Has(LogLevel::Error, fmt::format(fmt::runtime(c.error), out.string()))) << c.link << "\n"
+                                                                                               << log.All();
+        EXPECT_EQ(Tree(outside), (std::map<std::string, std::string>{{"streams/index.json", "theirs"}})) << c.link;
+        EXPECT_FALSE(fs::exists(out / "files.tsv")) << c.link;
+    }
+}
+
+// A converted movie or track left by an earlier run is removed before FFmpeg runs, so a
+// run whose FFmpeg writes nothing cannot pass the old file off as its own.
+TEST(Extract, StaleConversionsAreRemovedBeforeFfmpegRuns) {
+    LogCapture log;
+    GameDisc game;
+    auto disc = OpenDisc(game.cue);
+    ASSERT_TRUE(disc);
+    struct Case {
+        int call;
+        const char* stale;
+        const char* error;
+    };
+    const Case cases[] = {
+        {1, "disc/MOVIE/OPEN.STR.mkv", "MOVIE/OPEN.STR: FFmpeg failed (0)"},
+        {2, "audio/streams/xa/XA/MUSIC.XA.flac", "XA/MUSIC.XA: XA conversion failed (0)"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        TempDir run;
+        FakeFfmpeg ffmpeg(run / "tools");
+        ffmpeg.SetMode("nooutput", c.call);
+        const fs::path out = run / "out";
+        WriteFile(out / c.stale, "from an earlier run");
+        EXPECT_EQ(RunExtract(*disc, out, ffmpeg.Program()), 1) << c.stale;
+        EXPECT_TRUE(log.Has(LogLevel::Error, c.error)) << c.stale << "\n" << log.All();
+        EXPECT_FALSE(fs::exists(out / c.stale)) << c.stale;
+    }
+}
+
+// FFmpeg's encoders are asked for only when a movie needs them: a disc without movies
+// never runs the listing (here one that fails), and on a disc with one the choice is
+// logged before the movie's conversion.
+TEST(Extract, EncodersAreAskedForOnlyByTheFirstMovie) {
+    LogCapture log;
+    std::vector<SyntheticFile> files = GameLikeFiles();
+    std::erase_if(files, [](const SyntheticFile& f) { return f.path == "MOVIE/OPEN.STR"; });
+    GameDisc noMovies(files);
+    auto disc = OpenDisc(noMovies.cue);
+    ASSERT_TRUE(disc);
+    FakeFfmpeg ffmpeg(noMovies.dir / "tools");
+    ffmpeg.SetListing("", 1);
+    ASSERT_EQ(RunExtract(*disc, noMovies.dir / "out", ffmpeg.Program()), 0) << log.All();
+    EXPECT_EQ(ffmpeg.Calls(), 2);  // the two XA tracks
+    EXPECT_EQ(log.All().find("encoder"), std::string::npos) << log.All();
+
+    log.Clear();
+    GameDisc game;
+    auto withMovie = OpenDisc(game.cue);
+    ASSERT_TRUE(withMovie);
+    FakeFfmpeg working(game.dir / "tools");
+    const fs::path out = game.dir / "out";
+    ASSERT_EQ(RunExtract(*withMovie, out, working.Program()), 0) << log.All();
+    const std::vector<std::string> messages = log.Messages(LogLevel::Info);
+    const auto chosen = std::find(messages.begin(), messages.end(), "movies use the FFmpeg encoder libsvtav1");
+    const auto converted = std::find(messages.begin(), messages.end(),
+                                     fmt::format("MOVIE/OPEN.STR -> {} (21 bytes)",
+                                                 (out / "disc/MOVIE/OPEN.STR.mkv").string()));
+    ASSERT_NE(chosen, messages.end()) << log.All();
+    EXPECT_LT(chosen, converted) << log.All();
+}
+
+TEST(AudioCommand, TwoBanksOfOneIdAreRefusedBeforeEitherIsWritten) {
+    LogCapture log;
+    GameDisc game({{"SOUND/WAVE0001.DAT", WaveBankFile(5), {}}, {"SOUND/WAVE0002.DAT", WaveBankFile(5, true), {}}});
+    auto disc = OpenDisc(game.cue);
+    ASSERT_TRUE(disc);
+    TempDir out;
+    EXPECT_EQ(RunAudioCommand(*disc, out.Path(), {}), 1);
+    EXPECT_TRUE(log.Has(LogLevel::Error,
+                        "SOUND/WAVE0002.DAT: the disc holds two wave banks of bank ID 5 (also SOUND/WAVE0001.DAT)"))
+        << log.All();
+    EXPECT_TRUE(fs::is_empty(out.Path()));
 }
 
 // An .iso keeps only the 2,048 user bytes of each sector: an XA track's raw sectors

@@ -1,6 +1,7 @@
 #include "launcher/Release.h"
 #include "launcher/UpdateApply.h"
 
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,16 @@ TEST(ReleaseManifest, Readers) {
 
     WriteFile(dir / "release.json", R"({"version": 3, "files": []})");
     EXPECT_EQ(ReadInstalledVersion(dir.Path()), "");
+
+    // A folder or a FIFO at the name reads as a damaged file, never as an exception or a wait.
+    fs::remove(dir / "release.json");
+    fs::create_directory(dir / "release.json");
+    EXPECT_EQ(ReadInstalledVersion(dir.Path()), "");
+    EXPECT_EQ(ReadReleaseManifest(dir.Path()).ErrorText(), damaged);
+    fs::remove(dir / "release.json");
+    OV::Test::MakeFifo(dir / "release.json");
+    EXPECT_EQ(OV::Test::CallBounded(dir / "release.json", [&] { return ReadReleaseManifest(dir.Path()).ErrorText(); }),
+              damaged);
 }
 
 TEST(UpdateApply, SafeRelativePaths) {

@@ -1,5 +1,6 @@
 #include "launcher/Settings.h"
 
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include "launcher/CloseFault.h"
@@ -34,6 +35,17 @@ TEST(LauncherSettings, RoundTripWritesTheDocumentedForm) {
     EXPECT_FALSE(fs::exists(dir / "state" / "launcher.json.tmp"));
 }
 
+TEST(LauncherSettings, PathThatIsNotUtf8IsRefusedAndKeepsTheOldFile) {
+    OV::Test::TempDir dir;
+    ASSERT_TRUE(SaveSettings(dir.Path(), Settings{"a.cue", "", ""}));
+    auto saved = SaveSettings(dir.Path(), Settings{"/discs/caf\xE9.cue", "", ""});
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.ErrorText(), "Cannot write " + (dir / "launcher.json").string() + ": a value is not UTF-8 text");
+    auto loaded = LoadSettings(dir.Path());
+    ASSERT_TRUE(loaded) << loaded.ErrorText();
+    EXPECT_EQ(loaded->cue, "a.cue");
+}
+
 TEST(LauncherSettings, RefusedDocuments) {
     OV::Test::TempDir dir;
     const fs::path file = dir / "launcher.json";
@@ -58,6 +70,15 @@ TEST(LauncherSettings, RefusedDocuments) {
         ASSERT_FALSE(loaded) << c.text;
         EXPECT_EQ(loaded.ErrorText(), c.error) << c.text;
     }
+
+    // What is not a regular file cannot be read: an error, never an exception or a wait.
+    fs::remove(file);
+    fs::create_directory(file);
+    EXPECT_EQ(LoadSettings(dir.Path()).ErrorText(), "Cannot read " + file.string());
+    fs::remove(file);
+    OV::Test::MakeFifo(file);
+    EXPECT_EQ(OV::Test::CallBounded(file, [&] { return LoadSettings(dir.Path()).ErrorText(); }),
+              "Cannot read " + file.string());
 }
 
 // The new text is written in full but its close fails (bytes may be lost): the commit

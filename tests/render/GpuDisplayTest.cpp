@@ -1,6 +1,6 @@
 // Displayed-image composition and the effect-path trace.
 #include "render/gpu/SoftwareGpu.h"
-#include "tests/render/GpuLogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "render/movie/MovieFile.h"
 
 #include "MovieTestSupport.h"
+#include "support/Fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,10 @@ TEST(MovieFile, ReadsFilesAndNamesTheMissingOne) {
     EXPECT_EQ(ReadMovieFile(dir / "none.mkv").ErrorText(), "cannot open " + (dir / "none.mkv").string());
     WriteFile(dir / "short.mkv", ReadFile(FixturePath("tiny.mkv")).substr(0, 1000));
     EXPECT_FALSE(ReadMovieFile(dir / "short.mkv"));
+    // A FIFO at the movie's name is refused at once, not waited on.
+    OV::Test::MakeFifo(dir / "fifo.mkv");
+    EXPECT_EQ(OV::Test::CallBounded(dir / "fifo.mkv", [&] { return ReadMovieFile(dir / "fifo.mkv").ErrorText(); }),
+              (dir / "fifo.mkv").string() + ": not a regular file");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "render/gpu/SoftwareGpu.h"
 #include "render/movie/TitleMovie.h"
 
-#include "GpuLogCapture.h"
+#include "support/LogCapture.h"
 #include "MovieTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "render/RenderState.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"
-#include "tests/render/GpuLogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

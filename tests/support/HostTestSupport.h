@@ -10,6 +10,7 @@
 #include "core/host/GameInterface.h"
 #include "core/host/HostServices.h"
 #include "core/host/Sessions.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,38 +21,13 @@
 
 namespace OV::Test {
 
-struct LoggedLine {
-    Core::LogLevel level;
-    uint64_t tick;
-    std::string channel;
-    std::string message;
-};
+using LoggedLine = CapturedRecord;
 
-// Records every log record from trace up while it lives; nothing reaches the console.
-class LogRecorder {
+// Records every log record from trace up, on every channel, while it lives.
+class LogRecorder : public LogCapture {
 public:
-    LogRecorder() {
-        previousConsole_ = Core::SetConsoleLogLevel(Core::LogLevel::Off);
-        previousMinimum_ = Core::GetLogLevel();
-        Core::SetLogLevel(Core::LogLevel::Trace);
-        Core::SetLogChannels("*");
-        Core::SetLogSink([this](const Core::LogRecord& record) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back({record.level, record.tick, std::string(record.channel), std::string(record.message)});
-        });
-    }
-    ~LogRecorder() {
-        Core::SetLogSink({});
-        Core::SetLogLevel(previousMinimum_);
-        Core::SetConsoleLogLevel(previousConsole_);
-    }
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
+    LogRecorder() : LogCapture(Core::LogLevel::Trace, "*") {}
 
-    std::vector<LoggedLine> Lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
     // The ticks at which the message was logged on the channel.
     std::vector<uint64_t> TicksOf(const std::string& channel, const std::string& message) const {
         std::vector<uint64_t> ticks;
@@ -62,12 +38,6 @@ public:
     size_t Count(const std::string& channel, const std::string& message) const {
         return TicksOf(channel, message).size();
     }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<LoggedLine> lines_;
-    Core::LogLevel previousConsole_;
-    Core::LogLevel previousMinimum_;
 };
 
 inline void ResetHostGlobals() {

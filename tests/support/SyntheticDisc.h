@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ByteOrder.h"
 // Synthetic Mode 2 disc images for tests and benchmarks. Files are either Form 1 data
 // or interleaved files given as raw 2,352-byte sectors (XA audio, movies), whose
 // directory records carry the CD-XA interleaved attribute.
@@ -68,9 +69,7 @@ inline void PutBoth32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = at[7 - i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-inline uint32_t Le32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
+inline uint32_t Le32(const uint8_t* p) { return OV::Core::ReadU32(p); }
 
 inline uint32_t RecordLength(std::string_view name) {
     return 33 + static_cast<uint32_t>(name.size()) + (name.size() % 2 == 0 ? 1 : 0) + 14;
@@ -198,7 +197,7 @@ inline std::string BuildRawDisc(std::string_view label, const std::vector<Synthe
         for (const SyntheticFile* file : filesIn[folder]) {
             const size_t cut = file->path.rfind('/');
             const std::string name = (cut == std::string::npos ? file->path : file->path.substr(cut + 1)) + ";1";
-            const auto [extent, size] = placed[file];
+            const uint32_t extent = placed[file].first, size = placed[file].second;
             const uint16_t xa = file->raw.empty() ? kXaAttributesForm1 : kXaAttributesInterleaved;
             // A name given twice (a duplicate-path fixture) keeps both records.
             std::string key = name;

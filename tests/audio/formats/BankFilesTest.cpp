@@ -1,12 +1,16 @@
 #include "audio/formats/BankFiles.h"
 
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include <filesystem>
+#include <functional>
 
 namespace OV::Audio {
 namespace {
@@ -224,6 +228,71 @@ TEST(BankFiles, LoaderChecksEveryField) {
     }
 }
 
+// A link planted on a folder of the path or at a file's name is refused with the reason;
+// nothing is written where it points.
+TEST(BankFiles, ExportRefusesLinksInsideTheOutputFolder) {
+    TempDir dir;
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        std::string error;  // after the output folder
+    };
+    const Case cases[] = {
+        {"audio", [&](const fs::path& root) { fs::create_directory_symlink(outside, root / "audio"); },
+         "creating audio bank directory: {}/audio is a link"},
+        {"banks",
+         [&](const fs::path& root) {
+             fs::create_directories(root / "audio");
+             fs::create_directory_symlink(outside, root / "audio" / "banks");
+         },
+         "creating audio bank directory: {}/audio/banks is a link"},
+        {"bank folder",
+         [&](const fs::path& root) {
+             fs::create_directories(root / "audio" / "banks");
+             fs::create_directory_symlink(outside, root / "audio" / "banks" / "42");
+         },
+         "creating audio bank directory: {}/audio/banks/42 is a link"},
+        {"sample",
+         [&](const fs::path& root) {
+             fs::create_directories(root / "audio" / "banks" / "42");
+             fs::create_symlink(outside / "0.wav", root / "audio" / "banks" / "42" / "0.wav");
+         },
+         "writing audio sample {}/audio/banks/42/0.wav: is a link"},
+        {"instrument",
+         [&](const fs::path& root) {
+             fs::create_directories(root / "audio" / "banks" / "42");
+             fs::create_symlink(outside / "0.sfz", root / "audio" / "banks" / "42" / "0.sfz");
+         },
+         "writing SFZ instrument {}/audio/banks/42/0.sfz: is a link"},
+    };
+    for (const Case& c : cases) {
+        const fs::path root = dir / c.name;
+        fs::create_directories(root);
+        c.plant(root);
+        Core::Status exported = ExportAudioBank(Bank(42, {true}), root);
+        ASSERT_FALSE(exported) << c.name;
+        EXPECT_EQ(exported.ErrorText(), fmt::format(fmt::runtime(c.error), root.string())) << c.name;
+        EXPECT_TRUE(fs::is_empty(outside)) << c.name;
+    }
+}
+
+// What is not a regular file at bank.json is refused as such, never read or waited on.
+TEST(BankFiles, LoaderRefusesSpecialFiles) {
+    TempDir dir;
+    fs::create_directories(BankDirectory(dir.Path(), 1));
+    fs::create_symlink("/dev/zero", BankDirectory(dir.Path(), 1) / "bank.json");
+    fs::create_directories(BankDirectory(dir.Path(), 2));
+    OV::Test::MakeFifo(BankDirectory(dir.Path(), 2) / "bank.json");
+    for (const uint32_t id : {1u, 2u}) {
+        auto loaded = OV::Test::CallBounded(BankDirectory(dir.Path(), 2) / "bank.json",
+                                            [&] { return LoadBankJson(dir.Path(), id); });
+        ASSERT_FALSE(loaded) << id;
+        EXPECT_EQ(loaded.ErrorText(), "invalid audio bank metadata: bank.json is not a regular file") << id;
+    }
+}
+
 TEST(BankFiles, LoaderReportsMissingAndUnparsableFiles) {
     TempDir dir;
     auto loaded = LoadBankJson(dir.Path(), 5);
@@ -232,7 +301,7 @@ TEST(BankFiles, LoaderReportsMissingAndUnparsableFiles) {
     fs::create_directories(BankDirectory(dir.Path(), 6) / "bank.json");  // a folder is not the file
     loaded = LoadBankJson(dir.Path(), 6);
     ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.ErrorText(), "audio bank 6 is missing; run OV.Extract audio");
+    EXPECT_EQ(loaded.ErrorText(), "invalid audio bank metadata: bank.json is not a regular file");
     WriteFile(BankDirectory(dir.Path(), 7) / "bank.json", "{\"version\": 1,");
     loaded = LoadBankJson(dir.Path(), 7);
     ASSERT_FALSE(loaded);

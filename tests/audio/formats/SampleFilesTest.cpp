@@ -77,12 +77,14 @@ TEST(SampleFiles, WriteFailuresNameTheFile) {
     TempDir dir;
     auto written = WriteWavAndSfz(Sample({1}), dir / "missing" / "3.sfz", 44100);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.ErrorText(), "writing audio sample " + (dir / "missing" / "3.wav").string());
+    // The system's reason follows the file's name.
+    EXPECT_EQ(written.ErrorText(), "writing audio sample " + (dir / "missing" / "3.wav").string() + ": " +
+                                       (dir / "missing").string() + ": No such file or directory");
 
     fs::create_directory(dir / "3.sfz");  // the SFZ path is taken by a folder
     written = WriteWavAndSfz(Sample({1}), dir / "3.sfz", 44100);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.ErrorText(), "writing SFZ instrument " + (dir / "3.sfz").string());
+    EXPECT_EQ(written.ErrorText(), "writing SFZ instrument " + (dir / "3.sfz").string() + ": Is a directory");
     EXPECT_TRUE(fs::is_regular_file(dir / "3.wav"));
 }
 
@@ -109,25 +111,20 @@ TEST(SampleFiles, ReaderRefusesSamplesOutsideItsFolderAndOtherHeaders) {
         const char* why;
     };
     const Case cases[] = {
-        {"<region> sample=../secret.wav key=60\n", "sample is not a file name beside it: ../secret.wav"},
-        {"<region> sample=/etc/passwd\n", "sample is not a file name beside it: /etc/passwd"},
-        {"<region> sample=sub/0.wav\n", "sample is not a file name beside it: sub/0.wav"},
-        {"<region> sample=..\n", "sample is not a file name beside it: .."},
-        {"<region> sample=\n", "sample is not a file name beside it: "},
-        {"<control> default_path=../ <region> sample=0.wav\n", "unexpected text"},
-        {"<region> default_path=../ sample=0.wav\n", "default_path is not allowed"},
-        {"#include \"other.sfz\"\n<region> sample=0.wav\n", "unexpected text"},
-        {"<region> sample=0.wav <region> sample=1.wav\n", "more than one region"},
-        {"<region> sample=0.wav sample=1.wav\n", "more than one sample"},
-        {"<region> key=60\n", "no sample"},
-        {"", "no sample"},
-        {"sample=0.wav\n", "unexpected text"},
+        {"<region> sample=../secret.wav loop_mode=no_loop\n", "sample '../secret.wav' is not a bare file name"},
+        {"<region> sample=/etc/passwd loop_mode=no_loop\n", "sample '/etc/passwd' is not a bare file name"},
+        {"<region> sample=.. loop_mode=no_loop\n", "sample '..' is not a bare file name"},
+        {"<control> default_path=../ <region> sample=0.wav\n", "does not start with <region>"},
+        {"#include \"other.sfz\"\n<region> sample=0.wav\n", "more than one line"},
+        {"<region> sample=0.wav <region> sample=1.wav\n", "more than one sample="},
+        {"<region> key=60\n", "no sample="},
+        {"", "does not start with <region>"},
     };
     for (const Case& c : cases) {
         WriteFile(dir / "i.sfz", c.text);
         auto path = ReadSfzSamplePath(dir / "i.sfz");
         ASSERT_FALSE(path) << c.text;
-        EXPECT_EQ(path.ErrorText(), "unsupported SFZ instrument " + (dir / "i.sfz").string() + ": " + c.why) << c.text;
+        EXPECT_EQ(path.ErrorText(), "SFZ instrument " + (dir / "i.sfz").string() + ": " + c.why) << c.text;
     }
     auto missing = ReadSfzSamplePath(dir / "none.sfz");
     ASSERT_FALSE(missing);

@@ -1,6 +1,7 @@
 #include "audio/formats/StreamFiles.h"
 
 #include "AudioFormatFixtures.h"
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -174,6 +175,26 @@ TEST(StreamFiles, ReaderComparesEveryKeyInOrder) {
     }
 }
 
+// A FIFO at stream.json or at a channel's .sfz is refused at once.
+TEST(StreamFiles, ReaderRefusesFifos) {
+    TempDir dir;
+    const DecodedQuavStream mono = Decode(InterleavedStream({Channel(4, 1)}, 0, 0));
+    const fs::path folder = QuavStreamDirectory(dir.Path(), mono.identity);
+    const std::pair<const char*, const char*> cases[] = {
+        {"stream.json", "invalid stream metadata: stream.json is not a regular file"},
+        {"0.sfz", "stream channel asset is missing or unreadable"},
+    };
+    for (const auto& [name, error] : cases) {
+        ASSERT_TRUE(ExportQuavStream(mono, dir.Path()));
+        fs::remove(folder / name);
+        MakeFifo(folder / name);
+        auto loaded = CallBounded(folder / name, [&] { return LoadStreamJson(mono, dir.Path()); });
+        ASSERT_FALSE(loaded) << name;
+        EXPECT_EQ(loaded.ErrorText(), error) << name;
+        fs::remove_all(folder);
+    }
+}
+
 // A valid document padded to 1 MiB is read; one byte more is refused before parsing.
 TEST(StreamFiles, ReaderRefusesAFileOverOneMiB) {
     TempDir dir;
@@ -214,7 +235,7 @@ TEST(StreamFiles, ReaderNeedsEveryChannelAssetWithASafeSample) {
     WriteFile(folder / "1.sfz", "<region> sample=../../../../secret.wav\n");
     auto loaded = LoadStreamJson(stereo, dir.Path());
     ASSERT_FALSE(loaded);
-    EXPECT_THAT(loaded.ErrorText(), ::testing::HasSubstr("sample is not a file name beside it: ../../../../secret.wav"));
+    EXPECT_THAT(loaded.ErrorText(), ::testing::HasSubstr("sample '../../../../secret.wav' is not a bare file name"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "game/field/FileLoad.h"
 
 #include "core/Log.h"
-#include "game/field/FieldState.h"
+#include "game/field/FieldReset.h"
 #include "game/field/FileLoadCdRequests.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "game/field/Random.h"
 
-#include "game/field/FieldState.h"
+#include "game/field/FieldReset.h"
 
 #include <gtest/gtest.h>
 

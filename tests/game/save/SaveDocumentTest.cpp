@@ -15,7 +15,7 @@ namespace {
 
 // Compares the meaningful bytes (everything but the record's tail padding).
 bool SameRecord(const SaveState& a, const SaveState& b) {
-    return std::memcmp(&a, &b, offsetof(SaveState, has_new_game_entry) + 1) == 0;
+    return std::memcmp(&a, &b, offsetof(SaveState, hasNewGameEntry) + 1) == 0;
 }
 
 std::string Build(const SaveState& state) {
@@ -64,7 +64,7 @@ TEST(SaveDocument, FullStateFitsTheValueLimitAndRoundTrips) {
 TEST(SaveDocument, TextFormIsSortedIndentedAndChecksummedOverTheCompactForm) {
     SaveState state{};
     state.generation = 7;
-    state.saved_unix_ms = 1234;
+    state.savedUnixMs = 1234;
     state.location.zone = 1;
     const std::string text = Build(state);
     EXPECT_EQ(text.rfind("{\n  \"checksum\": \"", 0), 0u);
@@ -101,8 +101,8 @@ TEST(SaveDocument, Fnv1aMatchesKnownVectors) {
 
 TEST(SaveDocument, VersionFourCarriesTheNewGameEntry) {
     SaveState state = Samples::RandomState(99);
-    state.has_new_game_entry = 1;
-    state.new_game_entry = NewGameEntry{1, 0, 0xFFFF, 0xFFFFFFFFu, 255, 9, 10, 11};
+    state.hasNewGameEntry = 1;
+    state.newGameEntry = NewGameEntry{1, 0, 0xFFFF, 0xFFFFFFFFu, 255, 9, 10, 11};
     const std::string text = Build(state);
     const Json parsed = Json::parse(text);
     EXPECT_EQ(parsed.size(), 8u);
@@ -121,9 +121,9 @@ TEST(SaveDocument, VersionFourCarriesTheNewGameEntry) {
 TEST(SaveDocument, WriterEncodesPackedAndSignedFields) {
     SaveState state = Samples::RandomState(5);
     state.inventory.blades[0].flags = 0xFF;
-    state.inventory.blades[0].range = state.inventory.blades[0].second_range = 255;
-    state.inventory.blades[0].third_range = 255;
-    state.inventory.blades[0].shape_angle = 0xFF;
+    state.inventory.blades[0].range = state.inventory.blades[0].secondRange = 255;
+    state.inventory.blades[0].thirdRange = 255;
+    state.inventory.blades[0].shapeAngle = 0xFF;
     state.inventory.blades[0].strength = -1;
     state.inventory.gems[0].index = -1;
     state.inventory.grips[0].index = 0xFFFF;
@@ -131,13 +131,13 @@ TEST(SaveDocument, WriterEncodesPackedAndSignedFields) {
     state.score.trials[0][0] = 5u | (1u << 24) | (1u << 31);
     state.tavrek.hp = -1;
     state.tavrek.limbs[0].hp = 0xFFFF;
-    state.scene_timer.frames = -1;
+    state.sceneTimer.frames = -1;
     state.visits.maps = {};
     SetBit(state.visits.maps, 0);
     SetBit(state.visits.maps, 511);
-    state.learned_actions.fill(0);
-    state.learned_actions[1] = state.learned_actions[17] = 1;
-    state.room_cache[0].zone = 0;
+    state.learnedActions.fill(0);
+    state.learnedActions[1] = state.learnedActions[17] = 1;
+    state.roomCache[0].zone = 0;
     state.location.zone = 200;
     Json object = Json::object();
     SerializeSaveState(state, object);
@@ -178,9 +178,9 @@ class SaveDocumentMutations : public ::testing::TestWithParam<Mutation> {};
 std::string BaseText() {
     static const std::string text = [] {
         SaveState state = Samples::RandomState(42);
-        state.has_new_game_entry = 1;
-        state.new_game_entry.zone = 1;
-        state.new_game_entry.room = 0;
+        state.hasNewGameEntry = 1;
+        state.newGameEntry.zone = 1;
+        state.newGameEntry.room = 0;
         return BuildSaveDocument(state).Value();
     }();
     return text;
@@ -391,6 +391,98 @@ const Mutation kMutations[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SaveDocumentMutations, ::testing::ValuesIn(kMutations),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Escaping the envelope's "checksum" key leaves the document the same but takes it off the
+// one-pass reader for canonical text: both readers must give the same answer.
+TEST_P(SaveDocumentMutations, GiveTheSameAnswerThroughTheGeneralReader) {
+    const Mutation& mutation = GetParam();
+    Json document = Json::parse(BaseText());
+    mutation.change(document);
+    if (mutation.reseal && document.is_object()) {
+        document.erase("checksum");
+        document["checksum"] = ComputeSaveChecksum(document);
+    }
+    std::string text = document.dump(2);
+    const size_t key = text.find("\"checksum\"");
+    if (key != std::string::npos) text.replace(key, 10, "\"\\u0063hecksum\"");
+    EXPECT_EQ(DecodeSaveDocument(text).ErrorText(), mutation.expected);
+}
+
+TEST(SaveDocument, TextVariantsOfOneDocumentReadAsTheSameRecord) {
+    const std::string text = BaseText();
+    const SaveState base = DecodeSaveDocument(text).Value();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string copy = text;
+        const size_t at = copy.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) copy.replace(at, from.size(), to);
+        return copy;
+    };
+    const size_t format = text.find("  \"format\"");
+    const size_t generation = text.find("  \"generation\"");
+    const size_t formatEnd = text.find('\n', format) + 1;
+    const size_t generationEnd = text.find('\n', generation) + 1;
+    std::string swapped = text.substr(0, format) + text.substr(generation, generationEnd - generation) +
+                          text.substr(formatEnd, generation - formatEnd) +
+                          text.substr(format, formatEnd - format) + text.substr(generationEnd);
+    const std::string variants[] = {
+        Json::parse(text).dump(),                                            // compact
+        replaced("\"source_game\"", "\"source\\u005fgame\""),              // an escaped key
+        replaced("\"zone/", "\"zone\\/"),                                    // an escaped character in a value
+        replaced("\"room_cache_slot\": 0", "\"room_cache_slot\": -0"),  // -0 reads as 0
+        swapped,                                                             // members out of order
+    };
+    ASSERT_NE(swapped, text);
+    for (const std::string& variant : variants) {
+        auto decoded = DecodeSaveDocument(variant);
+        ASSERT_TRUE(decoded.Ok()) << decoded.ErrorText() << "\n" << variant.substr(0, 200);
+        EXPECT_TRUE(SameRecord(base, *decoded));
+    }
+}
+
+// Number spellings at the edges of what the readers take as integers, each sealed with
+// the checksum of the document as read.
+TEST(SaveDocument, NumberSpellingsAtTheIntegerEdgesReadAsTheJsonReaderReadsThem) {
+    const std::string base = BaseText();
+    auto respelled = [&](const std::string& within, const std::string& key, const std::string& spelling) {
+        std::string text = base;
+        const size_t from = within.empty() ? 0 : text.find(within);
+        const size_t at = text.find("\"" + key + "\": ", from);
+        EXPECT_NE(at, std::string::npos) << key;
+        const size_t value = at + key.size() + 4;
+        text.replace(value, text.find_first_of(",\n", value) - value, spelling);
+        Json document = Json::parse(text);
+        document.erase("checksum");
+        const std::string seal = "\"checksum\": \"";
+        text.replace(text.find(seal) + seal.size(), 16, ComputeSaveChecksum(document));
+        return text;
+    };
+    struct Case {
+        const char* within;
+        const char* key;
+        const char* spelling;
+        const char* expected;  // null: reads as the base record
+    };
+    const Case cases[] = {
+        {"", "generation", "18446744073709551616", "/generation: expected an integer"},  // beyond 64 bits
+        {"", "generation", "1e2", "/generation: expected an integer"},
+        {"", "generation", "-0", "/generation: expected a positive generation"},
+        {"\"tavrek\"", "hp", "-9223372036854775808", "/state/tavrek/hp: integer exceeds field range"},
+        {"\"tavrek\"", "hp", "-9223372036854775809", "/state/tavrek/hp: expected an integer"},
+        {"", "play_ticks", "18446744073709551615", "/state: invalid room-cache slot or play time"},
+        {"", "room_cache_slot", "-0", nullptr},
+    };
+    const SaveState record = DecodeSaveDocument(base).Value();
+    for (const Case& c : cases) {
+        auto decoded = DecodeSaveDocument(respelled(c.within, c.key, c.spelling));
+        if (c.expected) {
+            EXPECT_EQ(decoded.ErrorText(), c.expected) << c.key << " = " << c.spelling;
+        } else {
+            ASSERT_TRUE(decoded.Ok()) << c.key << " = " << c.spelling << ": " << decoded.ErrorText();
+            EXPECT_TRUE(SameRecord(record, *decoded));
+        }
+    }
+}
+
 // Text-level faults that a JSON value cannot express.
 TEST(SaveDocument, DuplicateKeysAreRefusedAtAnyDepthAndSpelling) {
     const std::string base = BaseText();
@@ -464,6 +556,42 @@ TEST(SaveDocument, HostileDocumentsAreRefusedWithinTheLimits) {
     EXPECT_EQ(DecodeSaveDocument(keys).ErrorText(), "/: duplicate object key");
 }
 
+// An object whose keys all fall in one bucket of a 1024-slot table under the standard
+// library's hash. The member bound refuses it after a bounded number of keys, whatever
+// they hash to.
+std::string CollidingKeyObject(size_t members) {
+    std::string text = "{";
+    const size_t target = std::hash<std::string_view>{}("k0") & 1023;
+    size_t found = 0;
+    for (uint64_t i = 0; found < members; ++i) {
+        const std::string key = fmt::format("k{}", i);
+        if ((std::hash<std::string_view>{}(key) & 1023) != target) continue;
+        fmt::format_to(std::back_inserter(text), "{}\"{}\":0", found++ == 0 ? "" : ",", key);
+    }
+    return text + "}";
+}
+
+TEST(SaveDocument, ObjectsBeyondTheMemberBoundAreRefused) {
+    // Within the value limit, so only the member bound refuses them.
+    EXPECT_EQ(DecodeSaveDocument(CollidingKeyObject(kMaxSaveObjectMembers)).ErrorText(),
+              "/: incorrect save envelope fields");
+    EXPECT_EQ(DecodeSaveDocument(CollidingKeyObject(kMaxSaveObjectMembers + 1)).ErrorText(),
+              "/: save value limit exceeded");
+    EXPECT_EQ(DecodeSaveDocument(CollidingKeyObject(20000)).ErrorText(), "/: save value limit exceeded");
+    // A key repeated after the bound is still a duplicate, and the later fault is the one reported.
+    std::string repeated = CollidingKeyObject(kMaxSaveObjectMembers + 10);
+    repeated.back() = ',';
+    EXPECT_EQ(DecodeSaveDocument(repeated + "\"k0\":1}").ErrorText(), "/: duplicate object key");
+}
+
+TEST(SaveDocument, ANulByteIsMalformedWhereverItSits) {
+    const std::string text = BaseText();
+    using namespace std::string_literals;
+    for (const std::string& bytes : {text + "\0"s, text + "\0"s + text, text.substr(0, 40) + "\0"s + text.substr(40)}) {
+        EXPECT_EQ(DecodeSaveDocument(bytes).ErrorText(), "/: malformed JSON");
+    }
+}
+
 TEST(SaveDocument, TruncationsAndBitFlipsAreRefusedWithoutHarm) {
     const std::string text = BaseText();
     for (size_t length = 0; length < text.size(); length += 1 + length / 4) {
@@ -492,26 +620,26 @@ TEST(SaveStateChecks, BoundsAndOrder) {
     };
     const Case cases[] = {
         {[](SaveState& s) { s.generation = 0; s.location.zone = 0; }, "/generation: expected a positive generation"},
-        {[](SaveState& s) { s.saved_unix_ms = 253402300799999ull; }, nullptr},
-        {[](SaveState& s) { s.saved_unix_ms = 253402300800000ull; }, "/saved_unix_ms: timestamp is beyond year 9999"},
-        {[](SaveState& s) { s.has_new_game_entry = 1; s.new_game_entry.zone = 2; },
+        {[](SaveState& s) { s.savedUnixMs = 253402300799999ull; }, nullptr},
+        {[](SaveState& s) { s.savedUnixMs = 253402300800000ull; }, "/saved_unix_ms: timestamp is beyond year 9999"},
+        {[](SaveState& s) { s.hasNewGameEntry = 1; s.newGameEntry.zone = 2; },
          "/new_game_entry: expected the original start room"},
-        {[](SaveState& s) { s.new_game_entry.zone = 9; s.new_game_entry.room = 3; }, nullptr},
+        {[](SaveState& s) { s.newGameEntry.zone = 9; s.newGameEntry.room = 3; }, nullptr},
         {[](SaveState& s) { s.location.zone = 0; }, "/state/location: invalid zone, room, scene or facing"},
         {[](SaveState& s) { s.location = {}; s.location.zone = 255; s.location.room = 255; s.location.scene = 1023;
                             s.location.facing = 4095; }, nullptr},
         {[](SaveState& s) { s.location.zone = 256; }, "/state/location: invalid zone, room, scene or facing"},
         {[](SaveState& s) { s.location.scene = 1024; }, "/state/location: invalid zone, room, scene or facing"},
         {[](SaveState& s) { s.location.facing = -1; }, "/state/location: invalid zone, room, scene or facing"},
-        {[](SaveState& s) { s.location.saved_placement.tile.layer = 2; },
+        {[](SaveState& s) { s.location.savedPlacement.tile.layer = 2; },
          "/state/location: unsupported static collision layer"},
-        {[](SaveState& s) { s.room_cache_slot = 4; }, "/state: invalid room-cache slot or play time"},
-        {[](SaveState& s) { s.play_ticks = 21815999; }, nullptr},
-        {[](SaveState& s) { s.play_ticks = 21816000; }, "/state: invalid room-cache slot or play time"},
-        {[](SaveState& s) { s.random.shuffle_index = 96; }, nullptr},
-        {[](SaveState& s) { s.random.shuffle_index = 97; }, "/state/random: invalid shuffle state"},
+        {[](SaveState& s) { s.roomCacheSlot = 4; }, "/state: invalid room-cache slot or play time"},
+        {[](SaveState& s) { s.playTicks = 21815999; }, nullptr},
+        {[](SaveState& s) { s.playTicks = 21816000; }, "/state: invalid room-cache slot or play time"},
+        {[](SaveState& s) { s.random.shuffleIndex = 96; }, nullptr},
+        {[](SaveState& s) { s.random.shuffleIndex = 97; }, "/state/random: invalid shuffle state"},
         {[](SaveState& s) { s.random.shuffle[96] = 32768; }, "/state/random: invalid shuffle state"},
-        {[](SaveState& s) { s.room_cache[3].next_slot = 8; }, "/state/room_cache: invalid next slot"},
+        {[](SaveState& s) { s.roomCache[3].nextSlot = 8; }, "/state/room_cache: invalid next slot"},
     };
     for (const Case& c : cases) {
         SaveState state = valid;
@@ -528,13 +656,13 @@ TEST(SaveStateChecks, BoundsAndOrder) {
 TEST(SaveStateChecks, CompareCountsOnlyWhatTheDocumentCarries) {
     const SaveState a = Samples::RandomState(3);
     SaveState b = a;
-    b.tavrek.head_word = 0xDEADBEEF;  // not carried
-    b.score.reserved_10 = 7;
+    b.tavrek.headWord = 0xDEADBEEF;  // not carried
+    b.score.reserved10 = 7;
     EXPECT_TRUE(CompareSaveStates(a, b).Value());
     b.generation += 1;
     EXPECT_FALSE(CompareSaveStates(a, b).Value());
     SaveState c = a;
-    c.script_flags[100] ^= 1;
+    c.scriptFlags[100] ^= 1;
     EXPECT_FALSE(CompareSaveStates(a, c).Value());
     SaveState bad = a;
     bad.generation = 0;

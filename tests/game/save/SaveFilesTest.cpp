@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace OV::Game::Save {
 namespace {
 
@@ -23,7 +28,7 @@ using Test::WriteFile;
 class SaveFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSaveStorageState();
+        ResetSaveState();
         SetStorageSeams({nullptr, false});
         previous_level_ = Core::GetLogLevel();
         Core::SetLogLevel(Core::LogLevel::Debug);
@@ -37,7 +42,7 @@ protected:
         Core::SetLogSink(previous_sink_);
         Core::SetLogLevel(previous_level_);
         Core::SetConsoleLogLevel(previous_console_);
-        ResetSaveStorageState();
+        ResetSaveState();
     }
 
     Files Open(ContentCheck check = {}) { return Files::Open(dir_.Path(), std::move(check)).Value(); }
@@ -62,7 +67,7 @@ protected:
 };
 
 bool SameRecord(const SaveState& a, const SaveState& b) {
-    return std::memcmp(&a, &b, offsetof(SaveState, has_new_game_entry) + 1) == 0;
+    return std::memcmp(&a, &b, offsetof(SaveState, hasNewGameEntry) + 1) == 0;
 }
 
 TEST_F(SaveFilesTest, StoredStateLoadsBackAsTheSameRecord) {
@@ -74,7 +79,7 @@ TEST_F(SaveFilesTest, StoredStateLoadsBackAsTheSameRecord) {
     auto slot = files.LoadSlot(0);
     ASSERT_TRUE(slot.Ok()) << slot.ErrorText();
     EXPECT_EQ(slot->status, SlotStatus::Valid);
-    EXPECT_TRUE(slot->has_record);
+    EXPECT_TRUE(slot->hasRecord);
     EXPECT_TRUE(slot->text.empty());
     EXPECT_TRUE(SameRecord(slot->record, state));
     EXPECT_TRUE(LoggedLoad(0, 1, true));
@@ -101,8 +106,8 @@ TEST_F(SaveFilesTest, DamagedPrimaryLoadsFromTheBackup) {
     EXPECT_TRUE(LoggedLoad(2, 2, true));
     auto loaded = files.Load(2);
     ASSERT_TRUE(loaded.Ok());
-    EXPECT_TRUE(loaded->from_backup);
-    EXPECT_EQ(loaded->primary_error, slot->text);
+    EXPECT_TRUE(loaded->fromBackup);
+    EXPECT_EQ(loaded->primaryError, slot->text);
 
     // Storing over it needs the player's confirmation, which keeps the older backup.
     EXPECT_EQ(files.Store(2, second, false).ErrorText().rfind("Confirm replacement of the current save: ", 0), 0u);
@@ -115,7 +120,7 @@ TEST_F(SaveFilesTest, EmptyInvalidAndOutOfRangeSlots) {
     auto empty = files.LoadSlot(5);
     ASSERT_TRUE(empty.Ok());
     EXPECT_EQ(empty->status, SlotStatus::Empty);
-    EXPECT_FALSE(empty->has_record);
+    EXPECT_FALSE(empty->hasRecord);
     EXPECT_TRUE(perf_.empty());  // no load was attempted
 
     WriteFile(Slot(5), "{}");
@@ -130,6 +135,31 @@ TEST_F(SaveFilesTest, EmptyInvalidAndOutOfRangeSlots) {
 
     EXPECT_EQ(files.LoadSlot(100).ErrorText(), "Save slot 100 is outside 0..99");
     EXPECT_EQ(files.Load(-1).ErrorText(), "Save slot -1 is outside 0..99");
+}
+
+TEST_F(SaveFilesTest, ASlotThatCannotBeReadNowIsUnreadableNotInvalid) {
+    Files files = Open();
+    ASSERT_TRUE(files.Store(6, Samples::RandomState(6), false).Ok());
+    // In a child whose descriptor table is full, the slot can be inspected but not opened.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        while (open("/dev/null", O_RDONLY) >= 0) {
+        }
+        auto slot = files.LoadSlot(6);
+        const bool ok = slot.Ok() && slot->status == SlotStatus::Unreadable && !slot->hasRecord &&
+                        slot->text == fmt::format("Read '{}': open failed", Slot(6).string());
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "an unreadable slot was not reported as unreadable";
+    EXPECT_EQ(files.LoadSlot(6)->status, SlotStatus::Valid);
 }
 
 TEST_F(SaveFilesTest, ProbeFindsTheLastSlotAndReportsInspectionErrors) {

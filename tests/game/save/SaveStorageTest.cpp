@@ -31,10 +31,10 @@ const SaveValidator kValidator = [](std::string_view bytes) -> Core::Status {
 class SaveStorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSaveStorageState();
+        ResetSaveState();
         storage_ = OpenSaveStorage(dir_.Path()).Value();
     }
-    void TearDown() override { ResetSaveStorageState(); }
+    void TearDown() override { ResetSaveState(); }
 
     fs::path Slot(int slot) const { return MakeSlotPath(storage_, slot).Value(); }
     fs::path Backup(int slot) const { return MakeBackupPath(Slot(slot)); }
@@ -77,7 +77,7 @@ TEST_F(SaveStorageTest, WritesKeepTheLastGoodSaveAsBackup) {
     auto read = ReadSaveSlot(storage_, 3, kValidator);
     ASSERT_TRUE(read.Ok());
     EXPECT_EQ(read->bytes, "GOOD 2");
-    EXPECT_FALSE(read->from_backup);
+    EXPECT_FALSE(read->fromBackup);
     EXPECT_TRUE(InspectSaveSlot(storage_, 3).Value());
     EXPECT_FALSE(InspectSaveSlot(storage_, 4).Value());
 }
@@ -99,15 +99,15 @@ TEST_F(SaveStorageTest, ReadSizeLimitsFallBackToTheBackup) {
     WriteFile(Slot(2), "");
     auto read = ReadSaveSlot(storage_, 2, kValidator);
     ASSERT_TRUE(read.Ok()) << read.ErrorText();
-    EXPECT_TRUE(read->from_backup);
-    EXPECT_EQ(read->primary_error, fmt::format("Read '{}': invalid save byte count", Slot(2).string()));
+    EXPECT_TRUE(read->fromBackup);
+    EXPECT_EQ(read->primaryError, fmt::format("Read '{}': invalid save byte count", Slot(2).string()));
 
     WriteFile(Slot(2), "GOOD" + std::string(kMaxSaveFileBytes - 4 + 1, ' '));
-    EXPECT_TRUE(ReadSaveSlot(storage_, 2, kValidator)->from_backup);
+    EXPECT_TRUE(ReadSaveSlot(storage_, 2, kValidator)->fromBackup);
     fs::resize_file(Slot(2), kMaxSaveFileBytes);
     read = ReadSaveSlot(storage_, 2, kValidator);
     ASSERT_TRUE(read.Ok());
-    EXPECT_FALSE(read->from_backup);
+    EXPECT_FALSE(read->fromBackup);
     EXPECT_EQ(read->bytes.size(), kMaxSaveFileBytes);
 }
 
@@ -117,9 +117,9 @@ TEST_F(SaveStorageTest, InvalidPrimaryWithValidBackupNeedsConfirmation) {
     const std::string primary_error = fmt::format("Validate '{}': /: malformed JSON", Slot(4).string());
     auto read = ReadSaveSlot(storage_, 4, kValidator);
     ASSERT_TRUE(read.Ok());
-    EXPECT_TRUE(read->from_backup);
+    EXPECT_TRUE(read->fromBackup);
     EXPECT_EQ(read->bytes, "GOOD older");
-    EXPECT_EQ(read->primary_error, primary_error);
+    EXPECT_EQ(read->primaryError, primary_error);
 
     EXPECT_EQ(WriteSaveSlot(storage_, 4, "GOOD new", kValidator, 0).ErrorText(),
               "Confirm replacement of the current save: " + primary_error);
@@ -133,8 +133,8 @@ TEST_F(SaveStorageTest, MissingPrimaryWithValidBackupIsWrittenWithoutConfirmatio
     WriteFile(Backup(5), "GOOD older");
     auto read = ReadSaveSlot(storage_, 5, kValidator);
     ASSERT_TRUE(read.Ok());
-    EXPECT_TRUE(read->from_backup);
-    EXPECT_EQ(read->primary_error, fmt::format("Read '{}': file is missing", Slot(5).string()));
+    EXPECT_TRUE(read->fromBackup);
+    EXPECT_EQ(read->primaryError, fmt::format("Read '{}': file is missing", Slot(5).string()));
     ASSERT_TRUE(WriteSaveSlot(storage_, 5, "GOOD new", kValidator, 0).Ok());
     EXPECT_EQ(Contents(Slot(5)), "GOOD new");
     EXPECT_EQ(Contents(Backup(5)), "GOOD older");
@@ -209,14 +209,32 @@ TEST_F(SaveStorageTest, APassingReadFailureIsReportedAsSuchAndNotAsAnInvalidSave
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the backup was offered in place of an unreadable slot file";
 }
 
+TEST_F(SaveStorageTest, TakingTheLockRemovesTheSlotsStaleTemporariesOnly) {
+    WriteFile(Slot(13), "GOOD old");
+    const std::string slot = Slot(13).filename().string();
+    const fs::path stale[] = {dir_ / (slot + ".411.90210.0.tmp"), dir_ / (slot + ".bak.411.90210.1.tmp")};
+    const fs::path kept[] = {dir_ / (Slot(14).filename().string() + ".411.90210.2.tmp"),  // another slot's
+                             dir_ / (slot + ".notes.tmp"), dir_ / (slot + ".1.2.tmp"), dir_ / (slot + ".1.2.3.tmp.x")};
+    for (const fs::path& path : stale) WriteFile(path, "half a save");
+    for (const fs::path& path : kept) WriteFile(path, "other");
+    fs::create_directory(dir_ / (slot + ".7.7.7.tmp"));  // a folder is never removed
+
+    ASSERT_TRUE(WriteSaveSlot(storage_, 13, "GOOD new", kValidator, 0).Ok());
+    for (const fs::path& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
+    for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::is_directory(dir_ / (slot + ".7.7.7.tmp")));
+    EXPECT_EQ(Contents(Slot(13)), "GOOD new");
+    EXPECT_EQ(Contents(Backup(13)), "GOOD old");
+}
+
 // A file that appears at a slot believed empty is never replaced by the commit.
-fs::path g_intruder;
+fs::path g_Intruder;
 void PlantIntruder(StorageStep step, const fs::path& target) {
-    if (step == StorageStep::TemporaryCreated && target == g_intruder) WriteFile(target, "GOOD other writer");
+    if (step == StorageStep::TemporaryCreated && target == g_Intruder) WriteFile(target, "GOOD other writer");
 }
 
 TEST_F(SaveStorageTest, ACommitToAnEmptySlotDoesNotReplaceAFileThatAppeared) {
-    g_intruder = Slot(10);
+    g_Intruder = Slot(10);
     SetStorageSeams({PlantIntruder, false});
     const Core::Status written = WriteSaveSlot(storage_, 10, "GOOD mine", kValidator, 0);
     EXPECT_EQ(written.ErrorText(),
@@ -234,10 +252,10 @@ TEST_F(SaveStorageTest, ALockFileThatIsALinkIsRefused) {
 
 // ---- Writers killed at every step ----
 
-StorageStep g_kill_step;
-std::string g_kill_file;
+StorageStep g_KillStep;
+std::string g_KillFile;
 void KillAtStep(StorageStep step, const fs::path& target) {
-    if (step == g_kill_step && target.filename() == g_kill_file) raise(SIGKILL);
+    if (step == g_KillStep && target.filename() == g_KillFile) raise(SIGKILL);
 }
 
 struct KillCase {
@@ -257,8 +275,8 @@ TEST_P(SaveStorageKill, LeavesTheOldOrTheNewSaveAndTheBackupAsPromised) {
         WriteFile(Slot(12), "GOOD old");
         WriteFile(Backup(12), "GOOD previous");
     }
-    g_kill_step = c.step;
-    g_kill_file = std::string(c.file) == "slot" ? "slot12.ovsave" : "slot12.ovsave.bak";
+    g_KillStep = c.step;
+    g_KillFile = std::string(c.file) == "slot" ? "slot12.ovsave" : "slot12.ovsave.bak";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -272,10 +290,12 @@ TEST_P(SaveStorageKill, LeavesTheOldOrTheNewSaveAndTheBackupAsPromised) {
     EXPECT_EQ(Contents(Slot(12)), c.slot_after);
     EXPECT_EQ(Contents(Backup(12)), c.backup_after);
 
-    // The dead writer's lock does not block the next one, which cleans up after itself.
+    // The dead writer's lock does not block the next one, which removes what the dead one
+    // left: only the slot file and, once there was a save to keep, its backup remain.
     ASSERT_TRUE(WriteSaveSlot(storage_, 12, "GOOD next", kValidator, 0).Ok());
     EXPECT_EQ(Contents(Slot(12)), "GOOD next");
     EXPECT_FALSE(fs::exists(fs::path(Slot(12)).concat(".lock")));
+    EXPECT_EQ(FileCount(), std::string(c.slot_after) == "<none>" ? 1u : 2u);
 }
 
 const KillCase kKillCases[] = {
@@ -296,11 +316,11 @@ const KillCase kKillCases[] = {
 INSTANTIATE_TEST_SUITE_P(Steps, SaveStorageKill, ::testing::ValuesIn(kKillCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-int g_hold_signal_fd = -1;
+int g_HoldSignalFd = -1;
 void HoldTheLock(StorageStep step, const fs::path&) {
     if (step != StorageStep::TemporaryCreated) return;
     const char ready = 1;
-    (void)!write(g_hold_signal_fd, &ready, 1);
+    (void)!write(g_HoldSignalFd, &ready, 1);
     for (;;) pause();
 }
 
@@ -311,7 +331,7 @@ TEST_F(SaveStorageTest, ALiveLockHolderMakesTheNextWriterFailAtOnce) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(fds[0]);
-        g_hold_signal_fd = fds[1];
+        g_HoldSignalFd = fds[1];
         SetStorageSeams({HoldTheLock, false});
         (void)WriteSaveSlot(storage_, 13, "GOOD held", kValidator, 0);
         _exit(3);

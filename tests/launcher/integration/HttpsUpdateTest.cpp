@@ -465,6 +465,21 @@ TEST_F(Install, FailuresBeforeTheApplyChangeNothing) {
     EXPECT_EQ(InstallUpdate(release, game_, {}).ErrorText(), "The download does not match GitHub's checksum." + unchanged);
     EXPECT_EQ(Snapshot(game_), before_);
     EXPECT_TRUE(NoUpdateFolders());
+
+    // A package whose release.json is a folder: refused as damaged (never an exception),
+    // and the failure's clean-up removes the download and the staging folder.
+    Repository("install-failure-manifest-folder");
+    release = Publish("v1.2.0", NewFiles());
+    std::vector<ZipEntry> entries{{"release.json", "", ZipEntry::Kind::Folder}};
+    for (const auto& [path, bytes] : NewFiles()) entries.push_back({path, bytes, ZipEntry::Kind::File, 0755});
+    WriteZip(dir_ / "package.zip", entries);
+    const std::string folderManifest = ReadFile(dir_ / "package.zip");
+    Server().RouteBytes(DownloadPath("v1.2.0"), folderManifest);
+    release.bytes = folderManifest.size();
+    release.sha256 = Release("v1.2.0", folderManifest).sha256;
+    EXPECT_EQ(InstallUpdate(release, game_, {}).ErrorText(), "The release's release.json is damaged." + unchanged);
+    EXPECT_EQ(Snapshot(game_), before_);
+    EXPECT_TRUE(NoUpdateFolders());
 }
 
 // Runs the install in a child that a signal ends at the chosen rename; the child's exit

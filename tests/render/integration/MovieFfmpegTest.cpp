@@ -8,7 +8,7 @@
 #include "render/movie/MoviePlayer.h"
 #include "render/movie/TitleMovie.h"
 
-#include "../GpuLogCapture.h"
+#include "support/LogCapture.h"
 #include "../MovieTestSupport.h"
 
 #include <gtest/gtest.h>

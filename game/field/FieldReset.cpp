@@ -1,4 +1,4 @@
-#include "game/field/FieldState.h"
+#include "game/field/FieldReset.h"
 
 #include "game/field/CombatLab.h"
 #include "game/field/FileLoad.h"

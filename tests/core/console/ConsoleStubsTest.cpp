@@ -4,6 +4,8 @@
 
 #include "core/Log.h"
 
+#include "support/LogCapture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,24 +28,13 @@ struct Captured {
 };
 
 // Collects the records of the logger; the console stays quiet.
-class LogCapture {
-public:
-    explicit LogCapture(LogLevel minimum = LogLevel::Trace) {
-        SetLogLevel(minimum);
-        console_ = SetConsoleLogLevel(LogLevel::Off);
-        SetLogSink([this](const LogRecord& record) {
-            records.push_back({record.level, std::string(record.channel), std::string(record.message)});
-        });
+struct LogCapture : OV::Test::LogCapture {
+    using OV::Test::LogCapture::LogCapture;
+    std::vector<Captured> Plain() const {
+        std::vector<Captured> out;
+        for (const OV::Test::CapturedRecord& r : Lines()) out.push_back({r.level, r.channel, r.message});
+        return out;
     }
-    ~LogCapture() {
-        SetLogSink({});
-        SetConsoleLogLevel(console_);
-        SetLogLevel(LogLevel::Info);
-    }
-    std::vector<Captured> records;
-
-private:
-    LogLevel console_;
 };
 
 uint64_t CountOf(const std::string& name) {
@@ -61,7 +52,7 @@ TEST(UnportedRegistryTest, FirstCallWarnsOnceLaterCallsOnlyCount) {
     DsInit(2, 3, 4);
     EXPECT_EQ(CountOf("libds:DsInit"), before + 3);
     const Captured warning{LogLevel::Warn, "unported", "libds:DsInit"};
-    EXPECT_EQ(std::count(capture.records.begin(), capture.records.end(), warning), before == 0 ? 1 : 0);
+    EXPECT_EQ(std::ranges::count(capture.Plain(), warning), before == 0 ? 1 : 0);
 }
 
 TEST(UnportedRegistryTest, StubsReturnNothingAndRegisterLibraryAndName) {
@@ -95,10 +86,10 @@ TEST(UnportedRegistryTest, SnapshotIsSortedByCountAndDumpAlignsCounts) {
     EXPECT_TRUE(std::is_sorted(snapshot.begin(), snapshot.end(),
                                [](const auto& a, const auto& b) { return a.second > b.second; }));
 
-    capture.records.clear();
+    capture.Clear();
     DumpUnportedCalls();
     std::vector<std::string> lines;
-    for (const Captured& record : capture.records) {
+    for (const Captured& record : capture.Plain()) {
         EXPECT_EQ(record.level, LogLevel::Info);
         EXPECT_EQ(record.channel, "unported");
         lines.push_back(record.message);
@@ -145,7 +136,7 @@ TEST(ConsoleHooksTest, NoOpHooksLogNothing) {
     EXPECT_EQ(NoOpHookZero(), 0);
     NoOpHook(134, 0);
     NoOpHook(162, 5);
-    EXPECT_TRUE(capture.records.empty());
+    EXPECT_TRUE(capture.Plain().empty());
 }
 
 TEST(PrintBridgeTest, GameSprintfFormatsAndAlwaysTerminates) {
@@ -182,15 +173,15 @@ TEST(PrintBridgeTest, PrintCallsBecomeRecordsOnTheirLevelAndChannel) {
         {LogLevel::Warn, "sound", "voice lost"},
         {LogLevel::Error, "render", "bad packet 0000DEAD"},
     };
-    EXPECT_EQ(capture.records, expected);
+    EXPECT_EQ(capture.Plain(), expected);
 }
 
 TEST(PrintBridgeTest, LongTextIsCutTo511Characters) {
     LogCapture capture;
     const std::string text(600, 'q');
     LogDebugPrintf("math", "%s", text.c_str());
-    ASSERT_EQ(capture.records.size(), 1u);
-    EXPECT_EQ(capture.records[0].message, std::string(511, 'q'));
+    ASSERT_EQ(capture.Plain().size(), 1u);
+    EXPECT_EQ(capture.Plain()[0].message, std::string(511, 'q'));
 }
 
 TEST(PrintBridgeTest, FilteredCallsWriteNothing) {
@@ -200,7 +191,7 @@ TEST(PrintBridgeTest, FilteredCallsWriteNothing) {
     ASSERT_TRUE(SetLogChannels("boot"));
     LogWarnPrintf("field", "%d", 3);  // warn ignores the channel list
     ASSERT_TRUE(SetLogChannels(""));
-    EXPECT_EQ(capture.records, (std::vector<Captured>{{LogLevel::Warn, "field", "3"}}));
+    EXPECT_EQ(capture.Plain(), (std::vector<Captured>{{LogLevel::Warn, "field", "3"}}));
 }
 
 }  // namespace

@@ -1,0 +1,261 @@
+// Writes the seed corpora of the fuzz targets: seed-corpus <folder> makes
+// <folder>/<target>/<name> for every target, from the tests' fixture builders.
+#include "audio/formats/BankFiles.h"
+#include "audio/formats/QuavStream.h"
+#include "audio/formats/StreamFiles.h"
+#include "audio/formats/WaveBank.h"
+#include "fuzz/FuzzFixtures.h"
+#include "fuzz/FuzzSupport.h"
+#include "game/save/SaveDocument.h"
+#include "launcher/Settings.h"
+#include "tests/audio/AudioFixtures.h"
+#include "tests/audio/formats/AudioFormatFixtures.h"
+#include "tests/content/ChdWriter.h"
+#include "tests/game/save/SaveSamples.h"
+#include "tests/launcher/UpdateTestPackage.h"
+#include "tests/render/MovieTestSupport.h"
+#include "tests/support/SequenceBuilder.h"
+#include "tests/support/SyntheticDisc.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+using namespace OV;
+using Test::Bytes;
+
+namespace {
+
+fs::path g_Out;
+
+// A seed the fixtures can no longer build is an error, not a silently smaller corpus.
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "seed-corpus: %s\n", what.c_str());
+    std::exit(1);
+}
+
+void Seed(const std::string& target, const std::string& name, std::string_view bytes) {
+    const fs::path folder = g_Out / target;
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
+        std::exit(1);
+    }
+}
+void Seed(const std::string& target, const std::string& name, const Bytes& bytes) {
+    Seed(target, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The 2,048-byte user data of every Mode 2 Form 1 sector of a raw image.
+std::string UserData(const std::string& bin) {
+    std::string iso;
+    for (size_t at = 0; at + 2352 <= bin.size(); at += 2352) iso.append(bin, at + 24, 2048);
+    return iso;
+}
+
+void DiscSeeds() {
+    const std::string bin = Fuzz::SmallDiscBin();
+    Seed("disc_image", "small.bin", bin);
+    Seed("disc_image", "volume-only.bin", bin.substr(0, 18 * 2352));
+    const std::string iso = UserData(bin);
+    Seed("disc_iso", "small.iso", iso);
+    Seed("disc_iso", "volume-only.iso", iso.substr(0, 18 * 2048));
+    for (const char* target : {"disc_cue", "cue_diff"}) {
+        Seed(target, "plain.cue", Test::CueSheetFor("image.bin"));
+        Seed(target, "mode1.cue", "FILE \"image.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
+        Seed(target, "iso.cue", "FILE \"image.bin\" BINARY\r\n  TRACK 01 MODE1/2048\r\n    INDEX 01 00:00:00\r\n");
+        Seed(target, "two-tracks.cue",
+             "REM a comment\nFILE image.bin BINARY\n  TRACK 01 MODE2/2352\n    INDEX 00 00:00:00\n"
+             "    INDEX 01 00:02:00\n  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 00:10:00\n");
+    }
+    Seed("disc_chd", "cdzl.chd", Test::WriteChd(bin, {.codec = "cdzl"}));
+    Seed("disc_chd", "cdzs.chd", Test::WriteChd(bin, {.codec = "cdzs", .framesPerHunk = 4}));
+    Seed("disc_chd", "copies.chd", Test::WriteChd(bin, {.codec = "cdzl", .forcedEntries = {{2, {2, 0}}}}));
+}
+
+void ContentSeeds() {
+    Seed("content_store", "files.tsv",
+         "lba\tsize\tform\tpath\n16\t4096\traw\tDATA/A.BIN\n30\t2049\tmkv\tMOV/TITLE.STR\n"
+         "40\t5\tstream\tX\r\n4294967295\t4294967295\t\tZ\n");
+    Seed("content_store", "header-only.tsv", "lba\tsize\tform\tpath\n");
+}
+
+Bytes SmallWaveBank() {
+    Bytes bank = Test::WaveBankHeader(7, 0x1010, 64, 0, 1);
+    Test::Append(bank, Test::ShortRecord(0, 0));
+    for (int i = 0; i < 4; ++i) Test::Append(bank, Test::AdpcmBlock(0x0C, i == 3 ? 0x01 : 0, {uint8_t(i)}));
+    return bank;
+}
+
+void AudioSeeds() {
+    const Bytes bank = SmallWaveBank();
+    Seed("wave_bank", "small.bank", bank);
+    const Bytes stream = Fuzz::SmallQuavStream();
+    Seed("quav_stream", "stereo.quav", stream);
+    std::vector<Bytes> mono(1);
+    for (int i = 0; i < 8; ++i) Test::Append(mono[0], Test::AdpcmBlock(0x1C, i == 7 ? 0x03 : 0, {uint8_t(i), 3}));
+    Seed("quav_stream", "mono-repeat.quav", Test::InterleavedStream(mono, 0, 2));
+
+    Test::SequenceBuilder sequence;
+    sequence.Channel(0).Op(Test::SeqOp::kOctave, {5}).Op(Test::SeqOp::kRepeatStart).Note(0, 2).Tie(2)
+        .Op(Test::SeqOp::kRepeatEnd, {3}).Op(Test::SeqOp::kPitchLfo, {0, 2, 1}).NoteFor(4, 9).Rest(3).End();
+    sequence.Channel(3).Op(Test::SeqOp::kTimeSignature, {4, 4}).JumpOp(Test::SeqOp::kCall, {}, 6).End()
+        .Note(7, 1).Op(Test::SeqOp::kReturn);
+    Seed("quav_sequence", "two-channels.quav", sequence.Build());
+
+    Bytes track;
+    for (uint32_t i = 0; i < 16; ++i) Test::Append(track, Test::XaSector(1, 0, 0x64, i % 8 == 0 ? 0x01 : 0x01, 0x11, i));
+    Seed("xa_track", "stereo.xa", track);
+
+    Bytes package;
+    auto block = [&package](uint16_t type, const Bytes& payload) {
+        Bytes head(4);
+        Test::PutU16(head, 0, uint16_t(payload.size() + 4));
+        Test::PutU16(head, 2, type);
+        Test::Append(package, head);
+        Test::Append(package, payload);
+    };
+    block(5, Bytes(12, 0xAB));
+    Bytes shortStream = Test::InterleavedStream(mono, 0, 0);
+    block(13, shortStream);
+    block(0, {});
+    Seed("effect_package", "one-stream.pkg", package);
+
+    const fs::path root = Fuzz::FreshFolder("seed-audio");
+    auto decoded = Audio::DecodeQuavWaveBank(bank);
+    if (!decoded) Fail("wave bank seed: " + decoded.ErrorText());
+    if (auto exported = Audio::ExportAudioBank(*decoded, root); !exported) Fail("bank export: " + exported.ErrorText());
+    Seed("bank_json", "bank.json", ReadAll(Audio::BankDirectory(root, 7) / "bank.json"));
+    auto decodedStream = Audio::DecodeQuavStream(stream);
+    if (!decodedStream) Fail("stream seed: " + decodedStream.ErrorText());
+    if (auto exported = Audio::ExportQuavStream(*decodedStream, root); !exported)
+        Fail("stream export: " + exported.ErrorText());
+    Seed("stream_json", "stream.json", ReadAll(Audio::QuavStreamDirectory(root, decodedStream->identity) / "stream.json"));
+
+    Seed("sfz", "loop.sfz", Test::SfzLine("sample.wav", true, 2, 8));
+    Seed("sfz", "plain.sfz", Test::SfzLine("sample.wav", false, 0, 8));
+    Seed("wav", "mono.wav", Fuzz::SmallWav());
+    Seed("wav", "stereo.wav", Test::WavBytes({1, 2, 3, 4}, 22050));
+}
+
+void MovieSeeds() {
+    using namespace Test::Ebml;
+    const Bytes flac{'f', 'L', 'a', 'C', 0x80, 0, 0, 0};
+    Seed("movie_file", "two-tracks.mkv",
+         Document({Element(kInfo, Uint(kTimecodeScale, 1'000'000)),
+                   Element(kTracks, Concat({VideoTrack(1, 320, 240), SoundTrack(2, flac, 44100, 2)})),
+                   Cluster(0, {SimpleBlock(1, 0, Bytes(5, 1)), SimpleBlock(2, 0, Bytes(3, 2)),
+                               GroupBlock(1, 67, Bytes(6, 3))}),
+                   Cluster(1000, {SimpleBlock(1, -20, Bytes(7, 4))})}));
+    Seed("movie_file", "unknown-size.mkv",
+         Concat({Header(), UnknownSizeElement(kSegment, Concat({Element(kTracks, VideoTrack(1, 16, 16)),
+                                                                              Cluster(0, {SimpleBlock(1, 0, Bytes(2, 9))})}))}));
+}
+
+void SaveSeeds() {
+    namespace Save = Game::Save;
+    for (uint64_t seed : {1, 2, 3}) {
+        const Save::SaveState state = Save::Samples::RandomState(seed);
+        auto document = Save::BuildSaveDocument(state);
+        if (!document) Fail("save seed: " + document.ErrorText());
+        Seed("save_document", "random-" + std::to_string(seed) + ".json", *document);
+        Seed("save_slot", "primary-" + std::to_string(seed), "\0" + *document);
+        Seed("save_slot", "backup-" + std::to_string(seed), "\x01{" + *document);
+        std::string raw(1 + 8, '\x01');
+        raw.append(reinterpret_cast<const char*>(&state), sizeof(state));
+        Seed("save_roundtrip", "random-" + std::to_string(seed), raw);
+    }
+    if (auto full = Save::BuildSaveDocument(Save::Samples::FullState())) Seed("save_document", "full.json", *full);
+}
+
+void LauncherSeeds() {
+    const fs::path state = Fuzz::FreshFolder("seed-launcher");
+    if (auto saved = Launcher::SaveSettings(state, {"/discs/game.cue", "/home/player/saves", "/usr/bin/ffmpeg"}); !saved)
+        Fail("settings seed: " + saved.ErrorText());
+    Seed("launcher_settings", "launcher.json", ReadAll(state / "launcher.json"));
+    Seed("settings_roundtrip", "paths", std::string("/discs/game.cue\0/home/player/saves\0/usr/bin/ffmpeg", 48));
+
+    const std::string tag = "v1.2.0";
+    const std::string site = "https://site.example.test/owner/name/releases/";
+    const nlohmann::json asset = {{"name", "OV-Kilnbridge-" + tag + "-linux-x64.zip"},
+                                  {"state", "uploaded"},
+                                  {"browser_download_url", site + "download/" + tag + "/OV-Kilnbridge-" + tag + "-linux-x64.zip"},
+                                  {"size", 1234},
+                                  {"digest", "sha256:" + std::string(64, 'a')}};
+    Seed("release_json", "installable.json",
+         nlohmann::json{{"tag_name", tag}, {"html_url", site + "tag/" + tag}, {"assets", {asset}}}.dump());
+    Seed("release_json", "no-assets.json",
+         nlohmann::json{{"tag_name", "1.0"}, {"html_url", site + "tag/1.0"}, {"assets", nlohmann::json::array()}}.dump());
+
+    const auto files = Test::PackageFiles();
+    Seed("release_manifest", "release.json", Test::ManifestFor("1.0.0", files));
+    Test::WritePackage(state / "update.zip", "1.0.0", files,
+                       {{"docs/", "", Test::ZipEntry::Kind::Folder}, {"docs/README", "read me"}});
+    Seed("update_archive", "package.zip", ReadAll(state / "update.zip"));
+    Test::WritePackage(state / "link.zip", "1.0.0", files, {{"escape", "../../etc/passwd", Test::ZipEntry::Kind::Symlink}});
+    Seed("update_archive", "with-link.zip", ReadAll(state / "link.zip"));
+}
+
+std::string Words(std::initializer_list<uint32_t> words) {
+    std::string bytes;
+    for (uint32_t word : words) bytes.append(reinterpret_cast<const char*>(&word), 4);
+    return bytes;
+}
+
+void GpuSeeds() {
+    // Draw area and offset, then one primitive of each kind, a VRAM load, fill and copy.
+    Seed("gpu_commands", "primitives",
+         Words({0xE3000000, 0xE4077E7F, 0xE5000000, 0xE1000600, 0x20FF0000, 0x00100010, 0x00100080, 0x00800040,
+                0x380000FF, 0x00200020, 0x0000FF00, 0x00200090, 0x00FF0000, 0x00900020, 0x00FFFFFF, 0x00900090,
+                0x2C808080, 0x00300030, 0x78000000, 0x00300060, 0x00010010, 0x00600030, 0x00001000, 0x00600060,
+                0x00001010, 0x40FFFF00, 0x00000000, 0x01000140, 0x64808080, 0x00400040, 0x78000000, 0x00200020,
+                0x02000000, 0x00500050, 0x00100010, 0xA0000000, 0x00000000, 0x00020002, 0x7FFF0000, 0x12345678,
+                0x80000000, 0x00000000, 0x01000100, 0x00100010, 0x48FF00FF, 0x00000000, 0x00100010, 0x00200000,
+                0x55555555}));
+    Seed("gpu_commands", "texture-window", Words({0xE2012345, 0xE6000003, 0x7C808080, 0x00050005, 0x78000000}));
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) Seed("raster_diff", "random-" + std::to_string(seed), Test::RandomBytes(96, seed));
+}
+
+void ModuleSeeds() {
+    // Module selector, offset, length, then the bytes written at the offset.
+    auto input = [](uint8_t module, uint32_t offset, uint32_t length, const std::string& patch) {
+        std::string bytes(1, char(module));
+        bytes.append(reinterpret_cast<const char*>(&offset), 4);
+        bytes.append(reinterpret_cast<const char*>(&length), 4);
+        return bytes + patch;
+    };
+    Seed("module_data", "synthetic", input(0, 0, 0, ""));
+    for (uint8_t module = 0; module < 4; ++module) {
+        Seed("module_data", "cut-" + std::to_string(module), input(module, 0, 100, ""));
+        Seed("module_data", "patched-" + std::to_string(module), input(module, 64, 0, Test::RandomBytes(256, module)));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    g_Out = argv[1];
+    Fuzz::QuietLog();
+    DiscSeeds();
+    ContentSeeds();
+    AudioSeeds();
+    MovieSeeds();
+    SaveSeeds();
+    LauncherSeeds();
+    GpuSeeds();
+    ModuleSeeds();
+    return 0;
+}

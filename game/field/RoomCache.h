@@ -1,0 +1,42 @@
+#pragma once
+// The cache of recently left rooms: the state of up to eight actors of each.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace OV::Game {
+
+struct RoomCacheActor {
+    uint8_t spawnSlot;
+    uint8_t hidden;
+    int16_t aiFlags;
+    int16_t hp;
+    int16_t maximumHp;
+    int16_t mp;
+    int16_t maximumMp;
+    int16_t strength;
+    int16_t intelligence;
+    int16_t agility;
+    std::array<int16_t, 6> limbHp;
+    uint16_t reserved1e;  // not carried by the document
+    int32_t statuses;
+    uint8_t tileX;
+    uint8_t direction;
+    uint8_t tileZ;
+    uint8_t height;
+};
+
+struct RoomCacheEntry {
+    uint8_t recency;
+    uint8_t zone;
+    uint16_t map;
+    uint32_t nextSlot;
+    std::array<RoomCacheActor, 8> actors;
+};
+
+// Layout checks: sizes and offsets are part of the record's contract.
+static_assert(sizeof(RoomCacheActor) == 40 && offsetof(RoomCacheActor, statuses) == 32);
+static_assert(sizeof(RoomCacheEntry) == 328 && offsetof(RoomCacheEntry, actors) == 8);
+
+}  // namespace OV::Game
