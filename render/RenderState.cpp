@@ -1,6 +1,7 @@
 #include "render/RenderState.h"
 
 #include "render/gpu/Packets.h"
+#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/math/FixedMath.h"
 #include "render/movie/MoviePlayer.h"
@@ -15,6 +16,7 @@ void ResetRenderState() {
     GetSoftwareGpu().Init();
     ResetTitleMovie();  // stops the movie too
     InstallMovieHost({});
+    ResetPaletteFadesStandInState();
 }
 
 }  // namespace OV::Render

@@ -1,6 +1,5 @@
 #include "game/boot/GameServices.h"
 
-#include "core/console/ConsoleTiming.h"
 #include "game/boot/BootImage.h"
 #include "game/boot/FrameWait.h"
 #include "game/boot/ModuleDataTables.h"
@@ -11,6 +10,19 @@
 #include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
+#include "game/field/ActorsStandIn.h"
+#include "game/ai/AiStandIn.h"
+#include "game/field/CameraStandIn.h"
+#include "game/combat/CombatStandIn.h"
+#include "game/field/CratesStandIn.h"
+#include "game/field/DoorsStandIn.h"
+#include "game/effects/EffectsStandIn.h"
+#include "game/script/EventScriptsStandIn.h"
+#include "game/field/MechanismsStandIn.h"
+#include "game/menu/MenusStandIn.h"
+#include "game/field/RoomsStandIn.h"
+#include "game/screens/ScreensStandIn.h"
+#include "audio/driver/SoundStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -23,15 +35,11 @@ void ClearSessionTransitionState() { GetSubsystemStandIns().clearSessionTransiti
 
 }  // namespace
 
-void WaitingGameEntry() {
-    for (;;) Core::WaitVBlank(0);
-}
-
 Core::GameInterface InstallGameCore() {
     SetFileLoadFrameWait(&WaitFrame);
     return Core::GameInterface{
         .discName = kDiscName,
-        .entry = WaitingGameEntry,
+        .entry = GameMain,
         .titleSession = RunTitleSession,
         .battleSession = RunBattleSession,
         .initModuleData = [] { return static_cast<uint32_t>(InitModuleData()); },
@@ -55,6 +63,20 @@ void ResetAllGameState() {
     ResetBootState();
     ResetFieldState();
     Save::ResetSaveState();
+    // Stand-ins of the subsystems the in-game frame calls that are not built yet.
+    ResetRoomsStandInState();
+    ResetActorsStandInState();
+    ResetCameraStandInState();
+    ResetEventScriptsStandInState();
+    ResetCombatStandInState();
+    ResetAiStandInState();
+    ResetEffectsStandInState();
+    ResetMenusStandInState();
+    ResetScreensStandInState();
+    Audio::ResetSoundStandInState();
+    ResetMechanismsStandInState();
+    ResetCratesStandInState();
+    ResetDoorsStandInState();
 }
 
 }  // namespace OV::Game

@@ -13,9 +13,6 @@ inline constexpr const char* kDiscName = "SLUS-07713";
 // returns the game's interface.
 Core::GameInterface InstallGameCore();
 
-// The fiber's entry until the game's main loop lands: waits for vertical blanks for ever.
-void WaitingGameEntry();
-
 // The boot subsystem's records, stand-ins and session flow back to their start-up state.
 void ResetBootState();
 // Every game subsystem back to its start-up state (test fixtures).

@@ -1,15 +1,16 @@
 #include "game/boot/SubsystemStandIns.h"
 
+#include "game/field/InGameLoop.h"
+#include "game/field/Random.h"
+#include "game/field/ScreenTransition.h"
+#include "game/screens/ScreensStandIn.h"
+
 namespace OV::Game {
 namespace {
 
 void Nothing() {}
 void NothingWith(int32_t) {}
 void NothingWithFolder(const std::filesystem::path&) {}
-// Without a title menu the game starts a new game.
-uint32_t NewGameStart() { return 0; }
-// A game frame lasts two vertical blanks.
-uint32_t TwoVBlanks() { return 2; }
 
 constexpr SubsystemStandIns kStandIns{
     .resetRoomAiBindings = Nothing,
@@ -22,18 +23,18 @@ constexpr SubsystemStandIns kStandIns{
     .stopSoundTick = Nothing,
     .resetSoundSessionFlags = Nothing,
     .clearSoundRequestId = Nothing,
-    .runTitleMenu = NewGameStart,
+    .runTitleMenu = RunTitleMenu,
     .runEnding = Nothing,
-    .showCenteredVramImage = Nothing,
+    .showCenteredVramImage = ShowCenteredVramImage,
     .cancelStagedResume = Nothing,
     .setNativeSaveDirectory = NothingWithFolder,
     .shutdownNativeSaves = Nothing,
     .collectSaveState = Nothing,
     .clearLoadedFromSaveFlag = Nothing,
     .clearSessionTransitionState = Nothing,
-    .initRandomShuffle = Nothing,
-    .runInGameLoop = Nothing,
-    .framePacing = TwoVBlanks,
+    .initRandomShuffle = InitRandomShuffle,
+    .runInGameLoop = RunInGameLoop,
+    .framePacing = CurrentFramePacing,
 };
 
 SubsystemStandIns g_SubsystemStandIns = kStandIns;

@@ -1,8 +1,9 @@
 #pragma once
 // The calls the session flow and the frame wait make into game subsystems that are
-// not built yet: room AI, the sound driver's session calls, the title menu and the
-// ending, the save flow, message windows and event threads, the in-game loop and
-// the frame pacing. Each entry is a named stand-in that does what the game does
+// not built yet (room AI, the sound driver's session calls, the ending, the save
+// flow, message windows and event threads), and those that have landed: the title
+// menu's stand-in, the centred picture, the random shuffle, the in-game loop and the
+// frame pacing. Each entry is a named stand-in that does what the game does
 // without that subsystem; a subsystem that lands puts its own function in its
 // entry, and tests put recorders there.
 
@@ -37,7 +38,7 @@ struct SubsystemStandIns {
     // Session leftovers of the message windows, text expansion and event threads.
     void (*clearSessionTransitionState)();
     // Field: the random shuffle, the in-game main loop (it does not return in play)
-    // and the vertical blanks of one game frame.
+    // and the vertical blanks of one game frame (the loop's pacing).
     void (*initRandomShuffle)();
     void (*runInGameLoop)();
     uint32_t (*framePacing)();

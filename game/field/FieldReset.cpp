@@ -4,6 +4,12 @@
 #include "game/field/FileLoad.h"
 #include "game/field/FileLoadCdRequests.h"
 #include "game/field/GameHeap.h"
+#include "game/field/InGameLoop.h"
+#include "game/field/InGameModes.h"
+#include "game/field/MapProgress.h"
+#include "game/field/Random.h"
+#include "game/field/ScreenTransition.h"
+#include "game/field/ViewContext.h"
 
 namespace OV::Game {
 
@@ -14,6 +20,12 @@ void ResetFieldState() {
     ResetDiscSectorReader();
     ResetGameHeap();
     ClearFieldFrameActive();
+    ResetRandomState();
+    ResetMapProgressState();
+    ResetViewContextState();
+    ResetScreenTransitionState();
+    ResetInGameModesState();
+    ResetInGameLoopState();
 }
 
 }  // namespace OV::Game

@@ -375,21 +375,23 @@ void BindPacketSpace(PacketSpace* space) { g_boundSpace = space; }
 PacketSpace* BoundPacketSpace() { return g_boundSpace; }
 
 PacketTag* AllocatePacket(PacketSpace& space, size_t bytes) {
-    if (space.cursor == nullptr || space.end < space.cursor || size_t(space.end - space.cursor) < bytes) {
+    uint8_t* cursor = space.cursor != nullptr ? *space.cursor : nullptr;
+    if (cursor == nullptr || space.end < cursor || size_t(space.end - cursor) < bytes) {
         if (!space.overflowLogged) {
             space.overflowLogged = true;
             Core::LogFormat(LogLevel::Warn, "render", "packet buffer full: {} bytes needed, {} left; packet skipped",
-                            bytes, space.cursor != nullptr && space.end > space.cursor ? space.end - space.cursor : 0);
+                            bytes, cursor != nullptr && space.end > cursor ? space.end - cursor : 0);
         }
         return nullptr;
     }
-    PacketTag* packet = reinterpret_cast<PacketTag*>(space.cursor);
-    space.cursor += bytes;
+    PacketTag* packet = reinterpret_cast<PacketTag*>(cursor);
+    *space.cursor = cursor + bytes;
     return packet;
 }
 
 PacketTag* AddPlainSpritePacket(uint32_t size, uint32_t position) {
-    PacketTag* entry = g_boundSpace != nullptr ? g_boundSpace->frontEntry : nullptr;
+    PacketTag* entry =
+        g_boundSpace != nullptr && g_boundSpace->frontEntry != nullptr ? *g_boundSpace->frontEntry : nullptr;
     return AddSprite(0xE100000Cu, 0x64808080u, position, size, entry);
 }
 

@@ -136,11 +136,13 @@ void SetPacketSemiTransparent(PacketTag* packet, bool flag);
 // ---- Packet space and sprite packets --------------------------------------------
 
 // The free part of the frame's packet buffer that drawing code appends to, and
-// the ordering-table entry of the front layer. The frame code binds it.
+// the ordering-table entry of the front layer. The frame code binds it; the cursor
+// and the front entry live in the frame's own record (one cursor for all drawing
+// code), the space names where.
 struct PacketSpace {
-    uint8_t* cursor = nullptr;
+    uint8_t** cursor = nullptr;
     uint8_t* end = nullptr;
-    PacketTag* frontEntry = nullptr;
+    PacketTag** frontEntry = nullptr;
     bool overflowLogged = false;
 };
 void BindPacketSpace(PacketSpace* space);

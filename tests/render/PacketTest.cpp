@@ -221,7 +221,9 @@ TEST_F(PacketTest, SpritePacketsStayInsideTheBuffer) {
     std::vector<PacketTag> table(4);
     ClearOrderingTableReversed(table.data(), table.size());
     alignas(4) uint8_t buffer[56] = {};
-    PacketSpace space{buffer, buffer + sizeof buffer, &table[2]};
+    uint8_t* cursor = buffer;
+    PacketTag* front = &table[2];
+    PacketSpace space{&cursor, buffer + sizeof buffer, &front};
     BindPacketSpace(&space);
     LogCapture log;
 
@@ -236,12 +238,12 @@ TEST_F(PacketTest, SpritePacketsStayInsideTheBuffer) {
     ASSERT_NE(shaded, nullptr);
     EXPECT_EQ(shaded[1], 0u);
     EXPECT_EQ(shaded[2], 0x66404040u);
-    EXPECT_EQ(space.cursor, buffer + 48);
+    EXPECT_EQ(cursor, buffer + 48);
 
     // 8 bytes left: the third packet is skipped and logged once.
     EXPECT_EQ(AddModeSpritePacket(128, 0, 0, &table[3]), nullptr);
     EXPECT_EQ(AddModeSpritePacket(128, 0, 0, &table[3]), nullptr);
-    EXPECT_EQ(space.cursor, buffer + 48);
+    EXPECT_EQ(cursor, buffer + 48);
     EXPECT_EQ(table[3], RegisterPacketAddress(shaded));
     ASSERT_EQ(log.records.size(), 1u);
     EXPECT_EQ(log.records[0].channel, "render");

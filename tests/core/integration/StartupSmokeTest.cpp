@@ -53,12 +53,22 @@ bool OnPath(const std::string& program) {
 class StartupSmokeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The boot executable as zeros: enough for the module data to load.
+        // The boot executable as zeros: enough for the module data to load; the title and
+        // in-game program files as zeros: enough for the sessions to load them.
         const size_t bootBytes = 0x800 + 335872;
-        OV::Test::WriteFile(temp_ / "data" / "files.tsv",
-                            "lba\tsize\tform\tpath\n24\t" + std::to_string(bootBytes) + "\traw\tSLUS_077.13\n");
+        std::string manifest = "lba\tsize\tform\tpath\n24\t" + std::to_string(bootBytes) + "\traw\tSLUS_077.13\n";
         std::filesystem::create_directories(temp_ / "data" / "disc");
         OV::Test::WriteFile(temp_ / "data" / "disc" / "SLUS_077.13", std::string(bootBytes, '\0'));
+        struct Program {
+            const char* name;
+            uint32_t sector, bytes;
+        };
+        for (const Program& p : {Program{"TITLE.PRG", 256000, 555008}, Program{"BATTLE.PRG", 1100, 579584},
+                                 Program{"BATTLE2.PRG", 1383, 8192}}) {
+            manifest += std::to_string(p.sector) + "\t" + std::to_string(p.bytes) + "\traw\t" + p.name + "\n";
+            OV::Test::WriteFile(temp_ / "data" / "disc" / p.name, std::string(p.bytes, '\0'));
+        }
+        OV::Test::WriteFile(temp_ / "data" / "files.tsv", manifest);
         setenv("OV_NO_MESSAGE_BOX", "1", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("OV_DISC");
@@ -100,7 +110,7 @@ TEST_F(StartupSmokeTest, RealWindowUnderVirtualXServer) {
                                  "--capture", shots.string(), "--at", "12", "--scripted", "--press", "3:Cross"},
                                 temp_);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
-    // The display stays off without a game: the capture is the black 320 x 240 picture.
+    // Stand-in rooms draw nothing: the capture is a black 320 x 240 picture.
     const std::string bmp = OV::Test::ReadFile(shots / "frame_12.bmp");
     ASSERT_GT(bmp.size(), 26u);
     EXPECT_EQ(bmp.substr(0, 2), "BM");

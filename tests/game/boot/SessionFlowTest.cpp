@@ -77,6 +77,8 @@ protected:
             return uint32_t{2};
         };
         standIns.runEnding = [] { Note("ending " + LoadedPrograms()); };
+        // The centred picture turns the display on; kept off here to see the flow's own display switches.
+        standIns.showCenteredVramImage = [] {};
         game_ = InstallGameCore();
         game_.entry = GameMain;
         game_.initModuleData = [] { return uint32_t{0}; };

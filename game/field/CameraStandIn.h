@@ -1,0 +1,34 @@
+#pragma once
+// Stand-in for the field camera until it lands: the camera steps do nothing, the
+// view matrix stays the identity, and the camera is always where it is asked to be.
+
+#include <cstdint>
+
+namespace OV::Game {
+
+struct CameraStandIn {
+    int32_t followSteps = 0, trackingSteps = 0, updates = 0;
+};
+extern CameraStandIn g_CameraStandIn;
+
+void ResetFieldCamera();
+void SetFieldCameraDefaults();
+void FieldCameraFollowStep();
+void CameraTrackingStep();
+void ActionCameraStep(int32_t argument);
+void UpdateFieldCamera();
+void BuildViewMatrix();
+void UpdateFieldCameraRotation();
+bool FieldCameraAtRest();
+int32_t ClampCameraToRoomBounds(int32_t x, int32_t y, int32_t z, int32_t mode, int32_t limit);
+int32_t IsCameraOnPlayer();
+int32_t GetFieldCameraDistance();
+void EnterFirstPersonView();
+void StepFirstPersonEnter();
+void BeginFirstPersonExit();
+void UpdateFirstPersonLook();
+void StepFirstPersonExit();
+
+void ResetCameraStandInState();
+
+}  // namespace OV::Game

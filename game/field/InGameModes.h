@@ -1,0 +1,118 @@
+#pragma once
+// The in-game modes: one handler per frame chosen by g_InGameMode, the phases of the
+// action mode, and the field interactions free movement starts (examining, doors,
+// containers and switches, tile events, the attack and the stance toggle).
+
+#include "game/field/ActorsStandIn.h"
+#include "game/field/ViewContext.h"
+
+#include <cstdint>
+
+namespace OV::Game {
+
+struct ExitRecord;
+struct TileEventRecord;
+
+enum InGameModes : int32_t {
+    kModeInitial = 0,
+    kModeFreeMovement = 1,
+    kModeAction = 2,
+    kModeEvent = 3,
+    kModeEffect = 4,
+    kModeCommandMenu = 5,
+    kModeShortcutChoice = 6,
+    kModeFirstPerson = 7,
+    kModeTileEvent = 8,
+    kModeContainer = 9,
+    kModeStanceChange = 10,
+    kModeDoor = 11,
+    kModeGimmickSettle = 12,
+};
+
+// Console pad bits.
+inline constexpr uint32_t kPadL2 = 0x0001, kPadTriangle = 0x0010, kPadCircle = 0x0020, kPadCross = 0x0040,
+                          kPadSquare = 0x0080, kPadR3 = 0x0400, kPadStart = 0x0800, kPadUp = 0x1000,
+                          kPadRight = 0x2000, kPadDown = 0x4000, kPadLeft = 0x8000;
+
+// Script flags the field reads: room-object settle threshold, door and container keys, opened containers.
+inline constexpr int32_t kSettleThresholdFlag = 171;
+inline constexpr int32_t kKeyFlagBase = 438;
+inline constexpr int32_t kContainerOpenedFlagBase = 960;
+
+extern int32_t g_InGameMode;
+extern int32_t g_InGameSubMode;
+extern int32_t g_MenuOpenPending;
+extern int32_t g_PendingResultCount;
+// Set only in the frame in which free movement starts the player's attack.
+extern int32_t g_ActionBegun;
+// The player's state flags and position, read by the loop for this frame's handler.
+extern uint32_t g_PlayerStateFlags;
+extern ObjectPosition g_PlayerPosition;
+
+// The record being interacted with, where it was reached from and by whom.
+struct InteractionState {
+    void* record;
+    ObjectPosition from;
+    int32_t actor;
+    int32_t cameraDistance;
+};
+extern InteractionState g_Interaction;
+
+// Runs the handler of the current mode (none in mode 0).
+void RunInGameModeHandler();
+// The combat phase of the current sub-mode of the action mode.
+void RunActionPhase();
+
+void EnterGimmickSettleMode();
+void BeginStanceToggle();
+void EndStanceToggle();
+void EnterDoorMode();
+void LeaveDoorMode();
+void EnterTileEventMode(TileEventRecord* record, const ObjectPosition& position, int32_t actor);
+void EnterContainerMode(RoomContainerRecord* record, int32_t actor);
+void ClearInGameSubMode();
+void SetActionSubMode6();
+void SetActionSubMode9();
+void SetActionSubMode10();
+void ContinueAfterAction();
+// The hit sound of an action id: 4 up to 140 and for 184-223, 6 for 141-183, 5 from 224.
+int32_t ActionHitSound(int32_t actionId);
+void StartActionEffect();
+void ApplyActionResults();
+void EndAction(int32_t flag);
+// Per hit target of the current action: sound 51 for impact kind 3, else the attacker's weapon-class pair.
+void PlayActionImpactSounds(int32_t actor);
+
+// Direction 0..3 of a facing angle; the tile ahead of a position in that direction.
+int32_t FacingDirection(int32_t angle);
+int32_t GetFacingTile(const ObjectPosition& position, int32_t angle, int32_t tile[2]);
+int32_t ExamineTileAhead(int32_t actor);
+ExitRecord* FindDoorAhead(int32_t actor);
+RoomContainerRecord* FindContainerAhead(int32_t actor);
+int32_t TryOpenDoorAhead(ExitRecord* exit);
+void TryOpenContainer(RoomContainerRecord* record);
+void OpenContainerContents();
+void StartTileInteraction();
+void StartTrapAction(TileEventRecord* record, const ObjectPosition& position, int32_t actor);
+// Tile triggers, tile events, exits and pits under the player; 1 when the frame is taken.
+int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position);
+// The same for another actor: 3 a tile event started, 1 or 2 it fell into a pit (1: an
+// event starts for it), 0 nothing.
+int32_t CheckActorEnteredTile(int32_t actor, const ObjectPosition& position);
+// 1 for the player (the field handles the defeat), 0 for another actor.
+int32_t HandleZeroHpActor(int32_t actor);
+
+// The tile the player was last seen entering, and where it stood then.
+struct PlayerTileState {
+    uint32_t packed;
+    uint32_t moving;
+    ObjectPosition position;
+    int32_t stored;
+};
+extern PlayerTileState g_PlayerTile;
+// The position's record word: kind in bits 4-8, an exit index in the low 4 bits.
+void UnsealByEffect(uint32_t positionWord);
+
+void ResetInGameModesState();
+
+}  // namespace OV::Game

@@ -1,0 +1,21 @@
+#include "game/field/MechanismsStandIn.h"
+
+namespace OV::Game {
+
+MechanismsStandIn g_MechanismsStandIn;
+
+void StepMovingPlatforms() { ++g_MechanismsStandIn.platformSteps; }
+void ClearLootQueue() { g_MechanismsStandIn.lootHead = nullptr; }
+const void* GetLootQueueHead() { return g_MechanismsStandIn.lootHead; }
+void ToggleRoomSwitch(RoomContainerRecord*) { ++g_MechanismsStandIn.switchToggles; }
+void ClearDelayedActions() { ++g_MechanismsStandIn.delayedClears; }
+void MarkTileEventDone(void*) { ++g_MechanismsStandIn.tileEventsDone; }
+TileEventRecord* FindTileEvent(int32_t, int32_t, int32_t) { return g_MechanismsStandIn.tileEvent; }
+RoomContainerRecord* GetRoomContainerRecords(int32_t* count) {
+    if (count != nullptr) *count = g_MechanismsStandIn.containerCount;
+    return g_MechanismsStandIn.containers;
+}
+
+void ResetMechanismsStandInState() { g_MechanismsStandIn = MechanismsStandIn{}; }
+
+}  // namespace OV::Game

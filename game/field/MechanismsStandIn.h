@@ -1,0 +1,42 @@
+#pragma once
+// Stand-in for the room mechanisms until they land: no platforms, no switches that
+// move, an empty loot queue and delayed-action queue.
+
+#include "game/field/ViewContext.h"
+
+#include <cstdint>
+
+namespace OV::Game {
+
+// One tile event of the room (a trap or a save point, kind 16).
+struct TileEventRecord {
+    int16_t tileX, tileZ, layer, kind;
+    uint8_t unused[2];
+    uint8_t state;
+    uint8_t extra;
+};
+static_assert(sizeof(TileEventRecord) == 12);
+inline constexpr int16_t kSavePointKind = 16;
+
+struct MechanismsStandIn {
+    const void* lootHead = nullptr;
+    TileEventRecord* tileEvent = nullptr;  // the event under any tile
+    RoomContainerRecord* containers = nullptr;
+    int32_t containerCount = 0;
+    int32_t platformSteps = 0, switchToggles = 0, delayedClears = 0, tileEventsDone = 0;
+};
+extern MechanismsStandIn g_MechanismsStandIn;
+
+void StepMovingPlatforms();
+void ClearLootQueue();
+const void* GetLootQueueHead();
+void ToggleRoomSwitch(RoomContainerRecord* record);
+void ClearDelayedActions();
+void MarkTileEventDone(void* record);
+TileEventRecord* FindTileEvent(int32_t x, int32_t z, int32_t layer);
+// The room's container records (none without a room).
+RoomContainerRecord* GetRoomContainerRecords(int32_t* count);
+
+void ResetMechanismsStandInState();
+
+}  // namespace OV::Game

@@ -1,0 +1,125 @@
+#pragma once
+// The per-frame view and drawing context shared by every drawing subsystem, the
+// double-buffered frame's records, and the room records the frame and the room
+// mechanisms share. Defined once, here.
+
+#include "render/gpu/Packets.h"
+#include "render/gte/GeometryTypes.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace OV::Game {
+
+using Render::PacketTag;
+
+inline constexpr int32_t kOrderingTableEntries = 2082;
+inline constexpr int32_t kOverlayEntry = 18;
+inline constexpr int32_t kFrontEntry = 2;
+inline constexpr int32_t kMaskEntry = 2080;
+inline constexpr int32_t kChainHeadEntry = 2081;
+inline constexpr uint32_t kFramePacketBufferBytes = 131072;
+
+// Work areas other subsystems keep in the context between calls; each is filled
+// by the subsystem named.
+struct CameraWorkArea {};        // field camera
+struct CombatWorkArea {};        // combat targeting and flow
+struct EffectWorkArea {};        // effect programs
+struct TerrainProbeArea {};      // terrain queries
+
+struct ViewAngles {
+    int32_t pitch;
+    int32_t yaw;  // the room scene derives the camera octant from it
+    int32_t roll;
+    int32_t word;
+};
+
+struct ViewContext {
+    uint8_t* packetCursor;    // next free byte of the frame's packet buffer
+    PacketTag* overlayEntry;  // ordering-table entry 18: most game drawing
+    PacketTag* frontEntry;    // ordering-table entry 2
+    uint32_t octantWord;      // low byte camera octant bits; above 0xFFFF the octant test is off
+    Render::Matrix4096 viewMatrix;
+    Render::LongVector eye;     // world units x 4096, and a word
+    Render::LongVector target;  // world units x 4096, and a word
+    ViewAngles angles;          // 4096 units per turn
+    int32_t viewScale;          // 4096 = 1.0
+    CameraWorkArea camera;
+    CombatWorkArea combat;
+    EffectWorkArea effect;
+    TerrainProbeArea terrainProbe;
+};
+// Eye, target and angles are copied as 16-byte blocks.
+static_assert(sizeof(Render::LongVector) == 16 && sizeof(ViewAngles) == 16);
+static_assert(offsetof(ViewContext, target) == offsetof(ViewContext, eye) + 16);
+static_assert(offsetof(ViewContext, angles) == offsetof(ViewContext, target) + 16);
+static_assert(offsetof(ViewContext, viewScale) == offsetof(ViewContext, angles) + 16);
+static_assert(offsetof(ViewContext, viewMatrix) == offsetof(ViewContext, octantWord) + 4);
+
+extern ViewContext g_ViewContext;
+ViewContext* GetViewContext();
+// Loads the view matrix into the geometry registers: rotation, then translation.
+void ApplyViewMatrix();
+
+using FrameOrderingTable = std::array<PacketTag, kOrderingTableEntries>;
+static_assert(sizeof(FrameOrderingTable) == 8328);
+
+// The double-buffered frame, indexed by g_DrawBufferIndex: two ordering tables from
+// the bottom of the game heap, two packet buffers the room entry allocates.
+extern FrameOrderingTable* g_FrameOrderingTables[2];
+extern uint8_t* g_FramePacketBuffers[2];
+extern FrameOrderingTable* g_CurrentOrderingTable;
+extern int32_t g_DrawBufferIndex;
+// Vertical blanks per game frame: 2, or 4 while action results are applied.
+extern int32_t g_FramePacing;
+
+struct MaskPacket {
+    PacketTag tag;
+    uint32_t words[2];
+};
+static_assert(sizeof(MaskPacket) == 12);
+extern MaskPacket g_FrameStartPackets[2];
+extern MaskPacket g_FrameMaskPackets[2];
+
+// Where the next room change leads: zone, room, the entry tile and facing.
+struct RoomDestination {
+    uint8_t zone;
+    uint8_t room;
+    uint8_t byte2;
+    uint8_t byte3;       // low 5 bits kept by exit transitions
+    uint32_t entryWord;  // tile x bits 8-12, facing quarter 13-14, tile z 26-30
+    uint32_t extra;
+};
+static_assert(sizeof(RoomDestination) == 12 && offsetof(RoomDestination, entryWord) == 4);
+extern RoomDestination g_RoomDestination;
+// The start location of the session; the title sets it, the first room entry uses it.
+extern RoomDestination g_StartLocation;
+
+// One container record of the room (section 18): a chest or a switch or lever.
+struct RoomContainerRecord {
+    int16_t tileX;
+    int16_t tileZ;
+    int16_t layer;
+    int16_t meshMotion;
+    int16_t switchState;  // 0 or 1
+    uint8_t delay;
+    uint8_t busy;
+    uint8_t lockKind;   // 0 open, 1 key, 2 sealed, 3 key (other message)
+    uint8_t lockState;  // 2 or 3: sealed until an effect opens it
+    uint8_t facing;     // direction 0..3 it is opened from
+    uint8_t pad15;
+    uint16_t keyId;
+    uint16_t contents;  // above 63: container menu index + 64
+    uint8_t body[524];  // the rest of the restored part
+    uint8_t unrestored[20];
+};
+inline constexpr size_t kContainerRestoredBytes = 544;
+static_assert(sizeof(RoomContainerRecord) == 564);
+static_assert(offsetof(RoomContainerRecord, meshMotion) == 6 && offsetof(RoomContainerRecord, switchState) == 8 &&
+              offsetof(RoomContainerRecord, delay) == 10 && offsetof(RoomContainerRecord, busy) == 11 &&
+              offsetof(RoomContainerRecord, unrestored) == kContainerRestoredBytes);
+
+void ResetViewContextState();
+
+}  // namespace OV::Game

@@ -1,0 +1,31 @@
+#pragma once
+// Stand-in for the event-script interpreter until it lands: the script flags (which
+// bound their index), a step that runs nothing and room triggers that start no event.
+
+#include <cstdint>
+
+namespace OV::Game {
+
+inline constexpr int32_t kScriptFlagBytes = 1088;
+
+struct EventScriptsStandIn {
+    uint8_t flags[kScriptFlagBytes] = {};
+    int32_t triggerResult = 0;  // what EvaluateRoomTriggers answers
+    int32_t eventRunning = 0;
+    int32_t steps = 0, triggerCalls = 0, lastTriggerKind = -1;
+};
+extern EventScriptsStandIn g_EventScriptsStandIn;
+
+// Indices outside the flag bytes are logged; the read gives 0 and the write is dropped.
+uint8_t GetScriptFlag(int32_t index);
+void SetScriptFlag(int32_t index, int32_t value);
+void ClearLocalScriptFlags();
+void StepEventScripts();
+int32_t EvaluateRoomTriggers(int32_t kind, int32_t argument = 0);
+int32_t GetCurrentEventKey();
+void ReleasePendingEvent();
+void ResetEventInterpreter();
+
+void ResetEventScriptsStandInState();
+
+}  // namespace OV::Game

@@ -1,0 +1,256 @@
+#include "game/field/InGameLoop.h"
+
+#include "content/ContentStore.h"
+#include "core/host/GameHost.h"
+#include "game/field/ActorsStandIn.h"
+#include "game/boot/GameServices.h"
+#include "game/boot/SessionFlow.h"
+#include "game/boot/SubsystemStandIns.h"
+#include "game/combat/CombatStandIn.h"
+#include "game/effects/EffectsStandIn.h"
+#include "game/field/GameHeap.h"
+#include "game/field/InGameModes.h"
+#include "game/field/Random.h"
+#include "game/field/ScreenTransition.h"
+#include "game/field/RoomsStandIn.h"
+#include "game/screens/ScreensStandIn.h"
+#include "render/RenderState.h"
+#include "render/gpu/PaletteFadesStandIn.h"
+#include "render/gpu/SoftwareGpu.h"
+#include "support/HostTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace OV::Game {
+namespace {
+
+int32_t Frames() { return g_EffectsStandIn.managerSteps; }
+
+// The real host, game fiber and session flow: the title stand-in starts a new game,
+// the battle session runs the in-game loop with stand-in rooms.
+class InGameLoopHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OV::Test::ResetHostGlobals();
+        ResetAllGameState();
+        Render::ResetRenderState();
+        std::string manifest = "lba\tsize\tform\tpath\n";
+        for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
+                                            std::pair{kInGameProgramSecond, "S.PRG"}}) {
+            manifest += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
+            OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
+        }
+        OV::Test::WriteFile(dir_ / "files.tsv", manifest);
+        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
+        game_ = InstallGameCore();
+        game_.initModuleData = [] { return uint32_t{0}; };
+    }
+    void TearDown() override {
+        DestroyGameHost(host_);
+        OV::Test::ResetHostGlobals();
+        ResetAllGameState();
+        Render::ResetRenderState();
+    }
+    void Tick(int ticks, Core::HostPadState pad = {}) {
+        if (!host_.fiber) CreateGameHost(host_, {.game = game_});
+        for (int i = 0; i < ticks; ++i) GameHostTick(host_, pad, true);
+    }
+    // Runs until the loop has run its first frame.
+    void StartLoop() {
+        for (int i = 0; i < 2000 && Frames() == 0; ++i) Tick(1);
+        ASSERT_EQ(Frames(), 1);
+    }
+    void TickUntil(auto done) {
+        for (int i = 0; i < 4000 && !done(); ++i) Tick(1);
+        ASSERT_TRUE(done());
+    }
+
+    OV::Test::TempDir dir_;
+    Content::ScopedContentStore scope_;
+    Core::GameInterface game_;
+    Core::GameHost host_;
+};
+
+uint32_t LcgAfter(int steps) {
+    uint32_t state = 1;
+    for (int i = 0; i < steps; ++i) state = state * kRandomMultiplier + kRandomIncrement;
+    return state;
+}
+
+TEST_F(InGameLoopHostTest, FramesRunEveryTwoTicksOnAlternatingBuffers) {
+    StartLoop();
+    EXPECT_EQ(g_RoomDestination.zone, 1);  // the new game's start entry
+    EXPECT_EQ(g_RoomsStandIn.zone, 1);
+    EXPECT_EQ(g_RoomsStandIn.room, 0);
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+
+    const int32_t first = Frames();
+    int32_t fadeEnd = -1;
+    for (int tick = 1; tick <= 100; ++tick) {
+        const int32_t buffer = g_DrawBufferIndex;
+        Tick(1);
+        if (fadeEnd < 0 && g_ScreenTransition.state == kTransitionNone) fadeEnd = Frames();
+        if (Frames() != first + tick / 2) ADD_FAILURE() << "tick " << tick << ": " << Frames() << " frames";
+        if (tick % 2 == 0) {
+            // A frame ends every second tick and the buffers swap. Between ticks the fiber waits
+            // inside the present, with the previous frame's area (of the other buffer) shown.
+            EXPECT_NE(g_DrawBufferIndex, buffer) << tick;
+            EXPECT_EQ(Render::GetSoftwareGpu().display.x, g_DrawBufferIndex == 0 ? 0 : 320) << tick;
+        }
+    }
+    EXPECT_EQ(fadeEnd, 32);  // step 8 from 255
+    EXPECT_TRUE(Render::GetSoftwareGpu().display.enabled);
+    // The only draws are the one shuffled value per frame, after the 97 that fill the table.
+    EXPECT_EQ(g_RandomState, LcgAfter(97 + Frames()));
+}
+
+TEST_F(InGameLoopHostTest, ARoomChangePresentsTheFullFadeThenLeavesAndEntersWithoutAFrameBetween) {
+    StartLoop();
+    TickUntil([] { return g_ScreenTransition.state == kTransitionNone; });
+    Tick(1);  // to a frame boundary
+    const int32_t requested = Frames();
+    RoomDestination destination{9, 3, 0, 0, 0, 0};
+    RequestRoomChange(destination, 0, 8);
+    TickUntil([] { return g_RoomsStandIn.roomExits == 1; });
+    EXPECT_EQ(g_RoomsStandIn.lastExitFrame, requested + 32);  // the frame that reached 255 ran and was presented
+    EXPECT_EQ(g_RoomsStandIn.levelAtExit, 255);
+    EXPECT_EQ(g_RoomsStandIn.lastEntryFrame, g_RoomsStandIn.lastExitFrame);
+    EXPECT_EQ(g_RoomsStandIn.roomEntries, 2);
+    EXPECT_EQ(g_RoomsStandIn.room, 3);
+    EXPECT_EQ(g_RoomsStandIn.zone, 1);  // a room change keeps the zone
+    EXPECT_EQ(g_RoomsStandIn.zoneEntries, 1);
+    EXPECT_EQ(g_RoomsStandIn.zoneExits, 0);
+    EXPECT_EQ(g_ScreenTransition.state, kTransitionFadeIn);
+}
+
+TEST_F(InGameLoopHostTest, AZoneChangeLeavesTheRoomAndTheZone) {
+    StartLoop();
+    RoomDestination destination{5, 2, 0, 0, 0, 0};
+    RequestZoneChange(destination, 0, 16);
+    TickUntil([] { return g_RoomsStandIn.zoneEntries == 2; });
+    EXPECT_EQ(g_RoomsStandIn.roomExits, 1);
+    EXPECT_EQ(g_RoomsStandIn.zoneExits, 1);
+    EXPECT_EQ(g_RoomsStandIn.zone, 5);
+    EXPECT_EQ(g_RoomsStandIn.room, 2);
+    EXPECT_EQ(g_RoomsStandIn.roomEntries, 2);
+}
+
+TEST_F(InGameLoopHostTest, FourBlanksPerFrameHalveTheFramesAndStepFadesTwice) {
+    StartLoop();
+    Tick(1);
+    g_FramePacing = 4;
+    Tick(8);  // the frame under way finishes at the old pace
+    TickUntil([] { return Frames() % 2 == 0; });
+    const int32_t frames = Frames();
+    const int32_t fades = Render::g_PaletteFadesStandIn.paletteSteps;
+    const int32_t vibrationSteps = Render::g_PaletteFadesStandIn.lightFadeSteps;
+    Tick(40);
+    EXPECT_EQ(Frames() - frames, 10);
+    EXPECT_EQ(Render::g_PaletteFadesStandIn.paletteSteps - fades, 20);
+    EXPECT_EQ(Render::g_PaletteFadesStandIn.lightFadeSteps - vibrationSteps, 20);
+}
+
+TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
+    StartLoop();
+    Tick(1);
+    SetRoomSceneVisible(0);
+    Tick(2);
+    const int32_t scenes = g_RoomsStandIn.scenesDrawn, actors = g_ActorsStandIn.actorPasses;
+    const int32_t models = g_ActorsStandIn.modelQueueSteps, popups = g_CombatStandIn.popupUpdates;
+    const int32_t hud = g_ScreensStandIn.hudDraws, messages = g_ScreensStandIn.messageSteps;
+    const int32_t fades = Render::g_PaletteFadesStandIn.paletteSteps, level = g_ScreenTransition.level;
+    Tick(20);
+    EXPECT_EQ(g_RoomsStandIn.scenesDrawn, scenes);
+    EXPECT_EQ(g_ActorsStandIn.actorPasses, actors);
+    EXPECT_EQ(g_ActorsStandIn.modelQueueSteps, models);
+    EXPECT_EQ(g_CombatStandIn.popupUpdates, popups);
+    EXPECT_EQ(g_ScreensStandIn.hudDraws, hud + 10);
+    EXPECT_EQ(g_ScreensStandIn.messageSteps, messages + 10);
+    EXPECT_EQ(Render::g_PaletteFadesStandIn.paletteSteps, fades + 10);
+    EXPECT_EQ(g_ScreenTransition.level, level - 80);  // the fade-in goes on
+    SetRoomSceneVisible(1);
+    Tick(2);
+    EXPECT_EQ(g_RoomsStandIn.scenesDrawn, scenes + 1);
+}
+
+int g_TitleRuns = 0;
+
+TEST_F(InGameLoopHostTest, ADemoEndsOnAnyButtonButTheDirections) {
+    EXPECT_EQ(kPadUp | kPadRight | kPadDown | kPadLeft | 0x0200 | 0x0400 | 0x09FF, 0xFFFFu);
+    g_TitleRuns = 0;
+    GetSubsystemStandIns().runTitleMenu = [] {
+        ++g_TitleRuns;
+        ApplyStartKind(3);
+        return uint32_t{3};
+    };
+    StartLoop();
+    EXPECT_EQ(g_RoomsStandIn.zone, 20);
+    Core::HostPadState directions;
+    directions.buttons = kPadUp | kPadLeft | 0x0200 | kPadR3;  // directions, L3 and R3
+    Tick(10, directions);
+    Tick(60);
+    EXPECT_EQ(g_TitleRuns, 1);
+    Core::HostPadState square;
+    square.buttons = kPadSquare;
+    Tick(4, square);
+    TickUntil([] { return g_TitleRuns == 2; });
+}
+
+TEST(InGameStartTest, TheSessionStartsFadingInFromTheStartLocation) {
+    ResetAllGameState();
+    Render::ResetRenderState();
+    g_StartLocation = {20, 0, 0, 0, 0x1234, 0};
+    g_FramePacing = 4;
+    uint8_t* top = GameHeapArena() + kGameHeapArenaBytes - 100000;
+    std::fill(top, top + 100000, uint8_t{0xAA});  // what an earlier session left there
+    InitInGameSession();
+    EXPECT_EQ(g_RoomDestination.zone, 20);
+    EXPECT_EQ(g_RoomDestination.entryWord, 0x1234u);
+    const ScreenTransition& t = g_ScreenTransition;
+    EXPECT_EQ(t.state, kTransitionFadeIn);
+    EXPECT_EQ(t.level, 255);
+    EXPECT_EQ(t.kind, 0);
+    EXPECT_EQ(t.step, 8);
+    EXPECT_EQ(t.parameter, 3072);
+    EXPECT_EQ(g_FramePacing, 2);
+    EXPECT_EQ(g_InGameMode, kModeInitial);
+    EXPECT_EQ(g_ViewContext.viewScale, 4096);
+    EXPECT_EQ(g_RoomSceneVisible, 1);
+    EXPECT_EQ(g_FramePacketBuffers[0], nullptr);
+    // The ordering tables come first from the bottom, then the battle buffers; the action
+    // record from the top, cleared.
+    const auto* arena = reinterpret_cast<const uint8_t*>(GameHeapArena());
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(g_FrameOrderingTables[0]), arena + kGameHeapUnit);
+    EXPECT_LT(reinterpret_cast<uint8_t*>(g_FrameOrderingTables[1]), g_BattleGlobals.workBuffer);
+    EXPECT_LT(g_BattleGlobals.workBuffer, g_BattleGlobals.popupQueue);
+    EXPECT_LT(g_BattleGlobals.popupQueue, g_BattleGlobals.smallBuffer);
+    EXPECT_EQ(g_BattleGlobals.transitionResult, 0xFFFF);
+    ASSERT_NE(g_ActionStateBlock, nullptr);
+    EXPECT_GT(g_ActionStateBlock, arena + kGameHeapArenaBytes / 2);
+    EXPECT_EQ(std::count(g_ActionStateBlock, g_ActionStateBlock + kActionStateBytes, 0), kActionStateBytes);
+    // The packet chain's diagnostic names where the frame's buffers and tables live.
+    EXPECT_EQ(Render::GetPacketDiagnostics().orderingTables[1], &g_FrameOrderingTables[1]);
+    EXPECT_EQ(Render::GetPacketDiagnostics().packetBuffers[0], &g_FramePacketBuffers[0]);
+    ResetAllGameState();
+    Render::ResetRenderState();
+}
+
+TEST(InGameStartTest, AFullHeapIsReportedWithWhatAndHowMuch) {
+    static std::string g_Failure;
+    ResetAllGameState();
+    g_Failure.clear();
+    SetInGameStartFailureHook([](const std::string& message) {
+        if (g_Failure.empty()) g_Failure = message;
+    });
+    InitBattleGlobals();  // no heap at all
+    EXPECT_EQ(g_Failure, "The game heap has no room for the battle work buffer (2048 bytes); the game cannot go on.");
+    ResetAllGameState();
+}
+
+}  // namespace
+}  // namespace OV::Game

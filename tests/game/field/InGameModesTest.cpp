@@ -1,0 +1,370 @@
+#include "game/field/InGameModes.h"
+
+#include "game/boot/GameServices.h"
+#include "game/boot/Pads.h"
+#include "game/combat/CombatStandIn.h"
+#include "game/field/DoorsStandIn.h"
+#include "game/script/EventScriptsStandIn.h"
+#include "game/field/MechanismsStandIn.h"
+#include "game/menu/MenusStandIn.h"
+#include "game/field/ScreenTransition.h"
+#include "game/field/RoomsStandIn.h"
+#include "game/screens/ScreensStandIn.h"
+#include "audio/driver/SoundStandIn.h"
+#include "support/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+class InGameModesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllGameState();
+        g_InGameMode = kModeFreeMovement;
+    }
+    void TearDown() override { ResetAllGameState(); }
+    // One frame of the mode handler with these buttons newly pressed (and held).
+    void Frame(uint32_t pressed, uint32_t held = 0) {
+        g_Pads.pressed = pressed;
+        g_Pads.held = pressed | held;
+        RunInGameModeHandler();
+    }
+};
+
+TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
+    struct Case {
+        const char* name;
+        bool drawn;
+        uint32_t banBits;
+        int32_t menuBlock;
+        uint32_t pressed;
+        std::vector<int32_t> sounds;
+        int32_t mode, combatActions, stanceToggles;
+    };
+    const Case cases[] = {
+        {"attack", true, 0, 0, kPadCircle, {9}, kModeAction, 1, 0},
+        {"banned", true, 0x20, 0, kPadCircle, {12}, kModeFreeMovement, 0, 0},
+        {"banned, then Cross in the same frame", true, 0x20, 0, kPadCircle | kPadCross, {12}, kModeStanceChange, 0, 1},
+        {"menu blocked", true, 0, 1, kPadCircle, {12}, kModeFreeMovement, 0, 0},
+        {"sheathed draws the weapon", false, 0, 0, kPadCircle, {}, kModeStanceChange, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ResetAllGameState();
+        g_InGameMode = kModeFreeMovement;
+        g_ActorsStandIn.weaponDrawn = c.drawn;
+        g_CombatStandIn.actionBanBits = c.banBits;
+        g_CombatStandIn.menuBlockWord = c.menuBlock;
+        Frame(c.pressed);
+        EXPECT_EQ(Audio::g_SoundStandIn.played, c.sounds) << c.name;
+        EXPECT_EQ(g_InGameMode, c.mode) << c.name;
+        EXPECT_EQ(g_CombatStandIn.combatActions, c.combatActions) << c.name;
+        EXPECT_EQ(g_ActionBegun, c.combatActions) << c.name;
+        EXPECT_EQ(g_ActorsStandIn.stanceToggles, c.stanceToggles) << c.name;
+    }
+}
+
+TEST_F(InGameModesTest, TriangleWhileMovingOpensTheMenuInTheFirstStillFrame) {
+    g_MenusStandIn.acceptMenu = 1;
+    g_PlayerStateFlags = 0x4000;  // motion in progress
+    Frame(kPadTriangle);
+    EXPECT_EQ(g_MenuOpenPending, 1);
+    Frame(0);
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+    EXPECT_EQ(g_CombatStandIn.commandMenus, 0);
+    g_PlayerStateFlags = 0;
+    Frame(0);
+    EXPECT_EQ(g_CombatStandIn.commandMenus, 1);
+    EXPECT_EQ(g_InGameMode, kModeCommandMenu);
+    EXPECT_EQ(g_MenuOpenPending, 0);
+}
+
+TEST_F(InGameModesTest, TriangleAtRestAsksTheMenuAndARefusalLeavesNothingPending) {
+    Frame(kPadTriangle);  // the menu refuses
+    EXPECT_EQ(g_MenusStandIn.menuAsks, 1);
+    EXPECT_EQ(g_MenuOpenPending, 0);
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+    g_MenusStandIn.acceptMenu = 1;
+    Frame(kPadTriangle);
+    EXPECT_EQ(g_InGameMode, kModeCommandMenu);
+}
+
+TEST_F(InGameModesTest, HoldingL2ChoosesShortcuts) {
+    Frame(0, kPadL2);
+    EXPECT_EQ(g_InGameMode, kModeShortcutChoice);
+    // Circle 1, Triangle 2, Square 3, Cross 4, Up 5, Down 6, Right 7, Left 8; the first in that order wins.
+    Frame(kPadSquare | kPadLeft, kPadL2);
+    EXPECT_EQ(g_MenusStandIn.lastShortcut, 3);
+    EXPECT_EQ(g_InGameMode, kModeShortcutChoice);
+    Frame(kPadLeft, kPadL2);
+    EXPECT_EQ(g_MenusStandIn.lastShortcut, 8);
+    g_MenusStandIn.shortcutResult = 1;
+    Frame(kPadCircle, kPadL2);
+    EXPECT_EQ(g_InGameMode, kModeCommandMenu);
+    g_InGameMode = kModeShortcutChoice;
+    Frame(0);  // released
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+}
+
+TEST_F(InGameModesTest, AfterAnActionSettleLootOrLearn) {
+    ContinueAfterAction();  // settle threshold flag 0
+    EXPECT_EQ(g_InGameMode, kModeGimmickSettle);
+    SetScriptFlag(kSettleThresholdFlag, 3);
+    int loot = 0;
+    g_MechanismsStandIn.lootHead = &loot;
+    ContinueAfterAction();
+    EXPECT_EQ(g_InGameMode, kModeAction);
+    EXPECT_EQ(g_InGameSubMode, 12);
+    EXPECT_EQ(g_MenusStandIn.lootMenus, 1);
+    g_MechanismsStandIn.lootHead = nullptr;
+    ContinueAfterAction();
+    EXPECT_EQ(g_CombatStandIn.learnChecks, 1);
+}
+
+TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
+    struct Case {
+        const char* name;
+        uint8_t lockKind;
+        uint16_t key;
+        int32_t held;
+        int32_t keyFlag;
+        bool opens;
+        int32_t message;
+        int32_t keyFlagAfter;
+    };
+    const Case cases[] = {
+        {"open", 0, 0, -1, 0, true, -1, 0},
+        {"plain key", 1, 100, 100, 0, true, 7, 0},
+        {"kept key", 1, 500, 500, 0, true, 9, 2},
+        {"flag set", 1, 100, -1, 1, true, -1, 1},
+        {"no key", 1, 100, -1, 0, false, 6, 0},
+        {"no kept key", 1, 500, -1, 0, false, 8, 0},
+        {"other key lock", 3, 100, -1, 0, false, 10, 0},
+        {"sealed", 2, 0, -1, 0, false, 5, 0},
+    };
+    for (const Case& c : cases) {
+        ResetAllGameState();
+        ExitRecord door{.lockKind = c.lockKind, .keyId = c.key};
+        g_CombatStandIn.heldItem = c.held;
+        SetScriptFlag(kKeyFlagBase + c.key, c.keyFlag);
+        EXPECT_EQ(TryOpenDoorAhead(&door), 0) << c.name;
+        EXPECT_EQ(door.open != 0, c.opens) << c.name;
+        EXPECT_EQ(g_ScreensStandIn.lastInfoMessage, c.message) << c.name;
+        EXPECT_EQ(GetScriptFlag(kKeyFlagBase + c.key), c.keyFlagAfter) << c.name;
+        const std::vector<int32_t> refusal{101, 102};
+        EXPECT_EQ(Audio::g_SoundStandIn.played, c.opens ? std::vector<int32_t>() : refusal) << c.name;
+    }
+    ExitRecord busy{.busy = 1};
+    EXPECT_EQ(TryOpenDoorAhead(&busy), 1);
+}
+
+TEST_F(InGameModesTest, ImpactSoundsFollowTheImpactKindAndTheWeaponClass) {
+    struct Case {
+        int32_t weaponClass;
+        std::vector<int32_t> kinds;
+        std::vector<int32_t> sounds;
+    };
+    const Case cases[] = {
+        {1, {0}, {71, 72}},         {5, {0, 3}, {82, 83, 51}}, {6, {0}, {77}},
+        {9, {1, 1}, {105, 106, 105, 106}}, {10, {0}, {91, 92}}, {0, {0, 3}, {51}},
+        {11, {0}, {}},
+    };
+    for (const Case& c : cases) {
+        Audio::g_SoundStandIn.played.clear();
+        g_ActorsStandIn.weaponClass = c.weaponClass;
+        g_CombatStandIn.hitCount = static_cast<int32_t>(c.kinds.size());
+        for (size_t i = 0; i < c.kinds.size(); ++i) g_CombatStandIn.hitImpactKinds[i] = c.kinds[i];
+        PlayActionImpactSounds(0);
+        EXPECT_EQ(Audio::g_SoundStandIn.played, c.sounds) << "class " << c.weaponClass;
+    }
+}
+
+TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
+    for (const auto& [id, sound] : std::vector<std::pair<int32_t, int32_t>>{
+             {1, 4}, {140, 4}, {141, 6}, {183, 6}, {184, 4}, {223, 4}, {224, 5}, {400, 5}})
+        EXPECT_EQ(ActionHitSound(id), sound) << id;
+    g_CombatStandIn.actionId = 150;
+    StartActionEffect();
+    EXPECT_EQ(Audio::g_SoundStandIn.played, (std::vector<int32_t>{6}));
+    EXPECT_EQ(g_CombatStandIn.effectsStarted, 1);
+    EXPECT_EQ(g_ScreensStandIn.hudHidden, 1);
+    EXPECT_EQ(g_InGameSubMode, 5);
+    // Without an effect the results apply at once, at four blanks a frame.
+    Audio::g_SoundStandIn.played.clear();
+    g_CombatStandIn.actionHasEffect = false;
+    StartActionEffect();
+    EXPECT_TRUE(Audio::g_SoundStandIn.played.empty());
+    EXPECT_EQ(g_CombatStandIn.resultsApplied, 1);
+    EXPECT_EQ(g_FramePacing, 4);
+    EndAction(3);
+    EXPECT_EQ(g_FramePacing, 2);
+    EXPECT_EQ(g_PendingResultCount, 3);
+    EXPECT_EQ(g_InGameSubMode, 11);
+}
+
+TEST_F(InGameModesTest, KeyFlagsBeyondTheScriptFlagsAreRefused) {
+    OV::Test::LogRecorder log;
+    ExitRecord door{.lockKind = 1, .keyId = 700};  // flag 1,138 is outside the 1,088 flag bytes
+    g_CombatStandIn.heldItem = 700;
+    TryOpenDoorAhead(&door);
+    EXPECT_EQ(door.open, 1);
+    EXPECT_EQ(log.Count("event", "script flag 1138 outside 0..1087: write refused"), 1u);
+    EXPECT_EQ(GetScriptFlag(-1), 0);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+// The player stands at tile (3, 4) facing -z (the tile ahead is (3, 3)).
+class FieldTileTest : public InGameModesTest {
+protected:
+    void SetUp() override {
+        InGameModesTest::SetUp();
+        g_ActorsStandIn.position = {3 * 128 + 64, 0, 4 * 128 + 64};
+        g_PlayerPosition = g_ActorsStandIn.position;
+        g_RoomsStandIn.zone = 2;
+        g_RoomsStandIn.room = 5;
+    }
+};
+
+TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
+    struct Case {
+        const char* name;
+        bool destination;
+        int32_t hp;
+        int32_t result, hpAfter, state;
+    };
+    for (const Case c : {Case{"to the room below", true, 50, 0, 50, kTransitionZoneChange},
+                         Case{"twenty-one hp", false, 21, 1, 1, kTransitionRoomChange},
+                         Case{"exactly twenty hp", false, 20, 1, 0, kTransitionNone}}) {
+        g_ScreenTransition = {};
+        g_PlayerTile = {};
+        g_RoomsStandIn.tileWord = 0x40000;
+        g_RoomsStandIn.pitDestinationValid = c.destination;
+        g_RoomsStandIn.pitZone = 7;
+        g_ActorsStandIn.hp = c.hp;
+        ObjectPosition falling = g_PlayerPosition;
+        falling.y = 17;
+        EXPECT_EQ(CheckPlayerEnteredTile(0, falling), c.result) << c.name;
+        EXPECT_EQ(g_ActorsStandIn.hp, c.hpAfter) << c.name;
+        EXPECT_EQ(g_ScreenTransition.state, c.state) << c.name;
+    }
+    // At height 16 the player is still on the edge.
+    g_ScreenTransition = {};
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 0);
+}
+
+TEST_F(FieldTileTest, ExitsLeadOnOnceTheirFlagReachesItsThreshold) {
+    ExitRecord exits[2] = {{.word = 0x400 | 300, .threshold = 2, .room = 8},
+                           {.word = 301, .threshold = 1, .zoneChange = 1, .zone = 9, .room = 1}};
+    g_DoorsStandIn.exits = exits;
+    g_DoorsStandIn.exitCount = 2;
+    g_RoomsStandIn.tileWord = 0x4000;
+    SetScriptFlag(300, 1);  // the first exit stays shut
+    SetScriptFlag(301, 1);
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
+    EXPECT_EQ(g_ScreenTransition.state, kTransitionZoneChange);
+    EXPECT_EQ(g_RoomDestination.zone, 9);
+    g_ScreenTransition = {};
+    g_PlayerTile = {};
+    SetScriptFlag(300, 2);
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
+    EXPECT_EQ(g_ScreenTransition.state, kTransitionRoomChange);
+    EXPECT_EQ(g_RoomDestination.zone, 2);
+    EXPECT_EQ(g_RoomDestination.room, 8);
+    EXPECT_EQ(g_RoomDestination.entryWord, (3u << 8) | (4u << 26));
+}
+
+TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
+    TileEventRecord trap{3, 4, 0, 2, {}, 0, 0};
+    g_MechanismsStandIn.tileEvent = &trap;
+    g_RoomsStandIn.tileWord = 0x10000;
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
+    EXPECT_EQ(g_InGameMode, kModeTileEvent);
+    EXPECT_EQ(g_Interaction.record, &trap);
+    trap.kind = kSavePointKind;
+    g_InGameMode = kModeFreeMovement;
+    g_PlayerTile = {};
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 0);
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+    // The same tile again: nothing new happens.
+    trap.kind = 2;
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 0);
+}
+
+TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
+    TileEventRecord trap{3, 4, 0, 2, {}, 0, 0};
+    g_MechanismsStandIn.tileEvent = &trap;
+    g_RoomsStandIn.tileWord = 0x10000;
+    EXPECT_EQ(CheckActorEnteredTile(3, g_PlayerPosition), 3);
+    EXPECT_EQ(g_Interaction.actor, 3);
+    g_RoomsStandIn.tileWord = 0x40000;
+    ObjectPosition falling = g_PlayerPosition;
+    falling.y = 40;
+    EXPECT_EQ(CheckActorEnteredTile(3, falling), 2);
+    EXPECT_EQ(g_ActorsStandIn.hp, 0);
+    g_EventScriptsStandIn.triggerResult = 1;
+    EXPECT_EQ(CheckActorEnteredTile(3, falling), 1);
+    EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 12);
+    EXPECT_EQ(CheckActorEnteredTile(3, g_PlayerPosition), 0);  // on the edge
+}
+
+TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode) {
+    TileEventRecord trap{3, 4, 0, 5, {}, 0, 0};
+    EnterTileEventMode(&trap, g_PlayerPosition, 0);
+    EXPECT_EQ(g_ScreensStandIn.lastInfoMessage, 11);
+    RunInGameModeHandler();  // the camera is there: the trap springs
+    EXPECT_EQ(g_InGameSubMode, 2);
+    EXPECT_EQ(g_FramePacing, 4);
+    EXPECT_EQ(g_CombatStandIn.lastTrapAction, 11);  // kind + 6
+    g_CombatStandIn.effectBusyBits = 1;
+    RunInGameModeHandler();  // its effect still runs
+    EXPECT_EQ(g_InGameSubMode, 2);
+    g_CombatStandIn.effectBusyBits = 0;
+    RunInGameModeHandler();
+    EXPECT_EQ(g_InGameSubMode, 4);
+    EXPECT_EQ(g_FramePacing, 2);
+    EXPECT_EQ(g_MechanismsStandIn.tileEventsDone, 1);
+    RunInGameModeHandler();  // the camera is back on the player
+    EXPECT_EQ(g_InGameMode, kModeAction);
+    EXPECT_EQ(g_InGameSubMode, 11);
+}
+
+TEST_F(FieldTileTest, AnEffectUnsealsOnlyAnExitOfTheRoom) {
+    OV::Test::LogRecorder log;
+    ExitRecord exits[2] = {{.state = 2}, {.state = 3}};
+    g_DoorsStandIn.exits = exits;
+    g_DoorsStandIn.exitCount = 2;
+    UnsealByEffect(16 | 5);  // no exit 5 in this room
+    EXPECT_EQ(log.Count("field", "unseal names exit 5 of 2; ignored"), 1u);
+    EXPECT_TRUE(Audio::g_SoundStandIn.played.empty());
+    UnsealByEffect(16 | 1);
+    EXPECT_EQ(exits[1].open, 1);
+    EXPECT_EQ(exits[0].open, 0);
+    EXPECT_EQ(Audio::g_SoundStandIn.played, (std::vector<int32_t>{63, 64}));
+}
+
+TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {
+    RoomContainerRecord records[1]{};
+    records[0].tileX = 3;
+    records[0].tileZ = 3;
+    records[0].facing = 0;
+    g_MechanismsStandIn.containers = records;
+    g_MechanismsStandIn.containerCount = 1;
+    for (const int32_t floor : {-96, -95, -97}) {
+        g_RoomsStandIn.floorHeight = floor & 0x7FFF;
+        EXPECT_EQ(FindContainerAhead(0) != nullptr, floor == -96) << floor;
+    }
+    g_RoomsStandIn.floorHeight = -96 & 0x7FFF;
+    SetScriptFlag(kContainerOpenedFlagBase + 0, 1);  // opened before
+    EXPECT_EQ(FindContainerAhead(0), nullptr);
+}
+
+}  // namespace
+}  // namespace OV::Game
