@@ -2,6 +2,7 @@
 // from a genisoimage tree, no movies or XA, so no conversion runs) beside xorriso's
 // extraction of the same tree as an ISO. Both write to the same file system; the output
 // folder is removed between runs, outside the timing.
+#include "tests/support/EffectPackageFixture.h"
 #include "tests/support/SyntheticDisc.h"
 
 #include "core/Process.h"
@@ -29,19 +30,6 @@ std::string Read(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// An effect package with one small stream, so that the stream step has its one input.
-std::string EffectPackage() {
-    std::string stream(64 + 2048, '\0');
-    std::memcpy(stream.data(), "QUAV", 4);
-    stream[17] = 0x08;  // 2,048 bytes of ADPCM in one channel
-    stream[29] = 0x10;  // pitch 4,096
-    std::string package;
-    const uint16_t size = static_cast<uint16_t>(stream.size() + 4);
-    package += static_cast<char>(size & 0xFF);
-    package += static_cast<char>(size >> 8);
-    package += std::string("\x0D\x00", 2) + stream + std::string("\x04\x00\x00\x00", 4);
-    return package;
-}
 
 struct Disc {
     fs::path root;
@@ -65,7 +53,7 @@ struct Disc {
             Write(tree / fmt::format("SMALL{:02}/S{:04}.DAT", i % 32, i), RandomBytes(size, 5000 + i));
             bytes += size;
         }
-        Write(tree / "EFFECT/E000.P", EffectPackage());
+        Write(tree / "EFFECT/E000.P", OV::Test::OneStreamEffectPackage());
         iso = root / "disc.iso";
         if (!MakeIsoWithGenisoimage(tree, iso, "OVBENCH", root / "tools.log")) return;
         Write(root / "disc.bin", WrapIsoToBin(Read(iso)));

@@ -4,6 +4,7 @@
 // (1 to 33 KB) in 40 folders, half random and half repeated text, so that the CHD
 // codecs have something to compress, and one effect package with one small stream
 // (an extraction needs one); no movies or XA, so no conversion runs.
+#include "tests/support/EffectPackageFixture.h"
 #include "tests/support/SyntheticDisc.h"
 
 #include <fmt/format.h>
@@ -33,19 +34,6 @@ std::string Contents(size_t size, uint32_t seed) {
     return bytes;
 }
 
-// An effect package with one stream of 2,048 bytes of ADPCM in one channel.
-std::string EffectPackage() {
-    std::string stream(64 + 2048, '\0');
-    std::memcpy(stream.data(), "QUAV", 4);
-    stream[17] = 0x08;  // 2,048 bytes of ADPCM in one channel
-    stream[29] = 0x10;  // pitch 4,096
-    std::string package;
-    const uint16_t size = static_cast<uint16_t>(stream.size() + 4);
-    package += static_cast<char>(size & 0xFF);
-    package += static_cast<char>(size >> 8);
-    package += std::string("\x0D\x00", 2) + stream + std::string("\x04\x00\x00\x00", 4);
-    return package;
-}
 
 }  // namespace
 
@@ -63,7 +51,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 1600; ++i)
         ok = ok && Write(tree / fmt::format("SMALL{:02}/S{:04}.DAT", i % 32, i),
                          Contents(1000 + size_t(i) * 7919 % 32768, uint32_t(5000 + i)));
-    ok = ok && Write(tree / "EFFECT/E000.P", EffectPackage());
+    ok = ok && Write(tree / "EFFECT/E000.P", OV::Test::OneStreamEffectPackage());
     if (!ok) {
         std::fprintf(stderr, "cannot write the file tree under %s\n", tree.c_str());
         return 1;
