@@ -3,6 +3,7 @@
 #include "audio/NativeVoiceEngine.h"
 #include "audio/XaPlayback.h"
 #include "audio/driver/Sequencer.h"
+#include "audio/driver/SoundCommands.h"
 
 namespace OV::Audio {
 
@@ -10,6 +11,7 @@ void ResetAudioState() {
     ResetXaPlayback();
     GetNativeVoiceEngine().ResetNativeVoices();
     ResetSoundDriverState();
+    ResetSoundCommandState();
 }
 
 }  // namespace OV::Audio

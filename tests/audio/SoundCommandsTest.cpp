@@ -1,0 +1,282 @@
+// The sound command dispatcher: which handler each command reaches with which block,
+// the dispatcher's own commands, the tick event held off inside a command, and the
+// driver's handlers on the driver records.
+
+#include "audio/AudioState.h"
+#include "audio/driver/NativeFrontEnd.h"
+#include "audio/driver/Sequencer.h"
+#include "audio/driver/SoundCommands.h"
+#include "core/console/ConsoleTiming.h"
+#include "support/SequenceBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace OV::Audio {
+namespace {
+
+struct Call {
+    uint32_t handler;
+    SoundCommandBlock block;
+    bool tickEnabled;
+};
+std::vector<Call> g_Calls;
+
+template <uint32_t N>
+void Recorder(SoundCommandBlock& block, SoundCommandTable&) {
+    g_Calls.push_back({N, block, Core::GetRootCounterState().eventEnabled});
+}
+template <size_t... I>
+SoundCommandTable RecordingTable(std::index_sequence<I...>) {
+    return {{&Recorder<I>...}};
+}
+
+void Tick() {}
+
+class SoundCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAudioState();
+        Core::ResetConsoleTimingState();
+        InitSoundDriver();
+        OV::Test::InstallSyntheticSequenceTables();
+        g_SoundTickEvent = Core::OpenRootCounterEvent(Core::kRootCounter2, 2, 0x1000, Tick);
+        Core::EnableRootCounterEvent(g_SoundTickEvent);
+        g_Calls.clear();
+    }
+    void TearDown() override {
+        ResetAudioState();
+        Core::ResetConsoleTimingState();
+    }
+    void Record() { g_SoundCommandTable = RecordingTable(std::make_index_sequence<256>{}); }
+    // A sequence with one channel, kept alive by the fixture; a0 refers to its span.
+    void UseSequence(uint16_t id, uint16_t preset = 4) {
+        OV::Test::SequenceBuilder b;
+        b.id = id;
+        b.reverbPreset = preset;
+        b.Channel(0).Note(0, 0).End();
+        data_.push_back(b.Build());
+        spans_.push_back(OV::Test::SpanOf(data_.back()));
+        g_SoundCommandArgs.a0 = SpanReference(spans_.back());
+    }
+    std::vector<uint32_t> Handlers() const {
+        std::vector<uint32_t> out;
+        for (const Call& c : g_Calls) out.push_back(c.handler);
+        return out;
+    }
+
+    std::vector<std::vector<uint8_t>> data_;
+    std::vector<ByteSpan> spans_ = [] {
+        std::vector<ByteSpan> v;
+        v.reserve(8);
+        return v;
+    }();
+};
+
+TEST_F(SoundCommandsTest, SequenceStartsFillTheBlockByCommand) {
+    Record();
+    struct Case {
+        uint8_t command;
+        int32_t a1, a2;
+        int32_t a3, a4, a5;  // expected block fields
+    };
+    const Case cases[] = {
+        {16, 9, 8, -1, -1, -1},  // -1: kept from the previous command
+        {18, 5, 8, 5, -1, -1},
+        {25, 100, 8, -1, 100, -1},
+        {26, 0, 90, -1, 1, 90},  // a tick count of 0 becomes 1
+        {26, 30, 90, -1, 30, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        g_SoundCommandBlock = {0, -1, -1, -1, -1, -1};
+        g_Calls.clear();
+        UseSequence(7);
+        g_SoundCommandArgs.a1 = c.a1, g_SoundCommandArgs.a2 = c.a2;
+        EXPECT_EQ(SendSoundCommand(c.command), 7);
+        ASSERT_EQ(Handlers(), std::vector<uint32_t>{c.command});
+        const SoundCommandBlock& b = g_Calls[0].block;
+        EXPECT_EQ(b.a0, g_SoundCommandArgs.a0);
+        EXPECT_EQ(b.a2, 7);
+        EXPECT_EQ(b.a3, c.a3);
+        EXPECT_EQ(b.a4, c.a4);
+        EXPECT_EQ(b.a5, c.a5);
+    }
+}
+
+TEST_F(SoundCommandsTest, RefusedAndRepeatedStartsReachHandlerZero) {
+    Record();
+    std::vector<uint8_t> junk(80, 0);
+    const ByteSpan junkSpan = OV::Test::SpanOf(junk);
+    g_SoundCommandArgs.a0 = SpanReference(junkSpan);
+    g_SoundDriver.status.word0 = 0xFF01;
+    EXPECT_EQ(SendSoundCommand(16), -1);
+    EXPECT_EQ(g_SoundDriver.status.word0, 0xFF01u);  // nothing changed
+
+    // A header cut short is refused too.
+    UseSequence(7);
+    spans_.back().end = spans_.back().begin + 10;
+    EXPECT_EQ(SendSoundCommand(25), -1);
+
+    UseSequence(7);
+    g_SoundDriver.mainPlayer.id = 7;
+    EXPECT_EQ(SendSoundCommand(16), 0);
+    // With a held secondary layer that plays another id the start goes ahead.
+    g_SoundDriver.secondary = &g_SoundDriver.secondaryPlayer;
+    g_SoundDriver.secondaryPlayer.id = 3;
+    EXPECT_EQ(SendSoundCommand(16), 7);
+    EXPECT_EQ(Handlers(), (std::vector<uint32_t>{0, 0, 0, 16}));
+    EXPECT_EQ(g_SoundDriver.status.word0, 0x8801u);  // the layer switch state cleared by the start
+}
+
+TEST_F(SoundCommandsTest, QueueCallsItsHandlerEvenWhenRefused) {
+    Record();
+    std::vector<uint8_t> junk(80, 0);
+    const ByteSpan junkSpan = OV::Test::SpanOf(junk);
+    g_SoundCommandArgs.a0 = SpanReference(junkSpan);
+    EXPECT_EQ(SendSoundCommand(20), -1);
+    EXPECT_EQ(g_SoundDriver.pendingSequence.begin, nullptr);
+    UseSequence(9);
+    EXPECT_EQ(SendSoundCommand(20), 9);
+    EXPECT_EQ(g_SoundDriver.pendingSequence.begin, data_.back().data());
+    EXPECT_TRUE(g_SoundDriver.mainPlayer.flags & kPlayerQueuedWaits);
+    EXPECT_EQ(Handlers(), (std::vector<uint32_t>{20, 20}));
+}
+
+TEST_F(SoundCommandsTest, FannedOutCommandsAndCopies) {
+    Record();
+    struct Case {
+        uint8_t command;
+        std::vector<uint32_t> handlers;
+    };
+    const Case cases[] = {
+        {152, {154, 156, 158}}, {153, {155, 157, 159}}, {216, {208, 212}},
+        {217, {209, 213}},      {218, {210, 214}},      {160, {160}},
+        {64, {64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        g_Calls.clear();
+        g_SoundCommandBlock = {};
+        g_SoundCommandArgs = {20, 1, 2, 3, 4, 5};
+        EXPECT_EQ(SendSoundCommand(c.command), 0);
+        EXPECT_EQ(Handlers(), c.handlers);
+    }
+    // 216 copies a0 only, 218 the first 16 bytes, every other command all six fields.
+    g_SoundCommandBlock = {};
+    SendSoundCommand(216);
+    EXPECT_EQ(g_Calls.back().block.a0, 20u);
+    EXPECT_EQ(g_Calls.back().block.a1, 0);
+    SendSoundCommand(218);
+    EXPECT_EQ(g_Calls.back().block.a2, 2);
+    EXPECT_EQ(g_Calls.back().block.a3, 0);
+    SendSoundCommand(161);
+    EXPECT_EQ(g_Calls.back().block.a5, 5);
+}
+
+TEST_F(SoundCommandsTest, LayerSwitchRequestFollowsTheStatus) {
+    Record();
+    const std::pair<uint32_t, uint32_t> cases[] = {{0x100, 0x4100}, {0x1000, 0x1400}, {0x0, 0x0}, {0x200, 0x200}};
+    for (auto [before, after] : cases) {
+        g_SoundDriver.status.word0 = before;
+        EXPECT_EQ(SendSoundCommand(23), 0);
+        EXPECT_EQ(g_SoundDriver.status.word0, after) << before;
+    }
+}
+
+TEST_F(SoundCommandsTest, TickEventIsOffInsideEveryCommand) {
+    Record();
+    UseSequence(7);
+    for (uint8_t c : {16, 20, 23, 152, 216, 64, 241}) {
+        g_Calls.clear();
+        SendSoundCommand(c);
+        ASSERT_FALSE(g_Calls.empty()) << int(c);
+        for (const Call& call : g_Calls) EXPECT_FALSE(call.tickEnabled) << int(c);
+        EXPECT_TRUE(Core::GetRootCounterState().eventEnabled) << int(c);
+    }
+}
+
+// ---- the driver's handlers -------------------------------------------------------------
+
+TEST_F(SoundCommandsTest, ReverbPresetChangesOnlyWhenTheSequenceNeedsAnother) {
+    g_ReverbControls.enabled = 0;  // left alone when the preset already matches
+    UseSequence(7, 4);
+    EXPECT_EQ(SendSoundCommand(16), 7);
+    EXPECT_EQ(g_ReverbControls.enabled, 0);
+    UseSequence(8, 6);
+    EXPECT_EQ(SendSoundCommand(16), 8);
+    EXPECT_EQ(g_ReverbControls.preset, 6u);
+    EXPECT_EQ(g_ReverbControls.enabled, 1);
+    EXPECT_EQ(g_SoundDriver.mainPlayer.id, 8);
+}
+
+TEST_F(SoundCommandsTest, BothScalesAndTheirSlides) {
+    g_SoundCommandArgs.a0 = 20;
+    SendSoundCommand(216);
+    EXPECT_EQ((g_SoundDriver.tempoScale >> 16) & 0xFF, 20);
+    EXPECT_EQ((g_SoundDriver.pitchScale >> 16) & 0xFF, 20);
+    g_SoundCommandArgs = {0, 0xF0, 0x10, 0, 0, 0};  // 0 ticks count as 1; -16 .. 16
+    SendSoundCommand(218);
+    EXPECT_EQ(g_SoundDriver.tempoScale >> 16, -16);
+    EXPECT_EQ(g_SoundDriver.tempoScaleTicks, 1);
+    EXPECT_EQ(g_SoundDriver.tempoScale + g_SoundDriver.tempoScaleStep, 16 << 16);
+    EXPECT_EQ(g_SoundDriver.pitchScale + g_SoundDriver.pitchScaleStep, 16 << 16);
+}
+
+TEST_F(SoundCommandsTest, CrossFadeHoldsTheMainLayerAndFadesBoth) {
+    UseSequence(7);
+    SendSoundCommand(16);
+    ASSERT_NE(g_SoundDriver.mainPlayer.active, 0u);
+    UseSequence(8);
+    g_SoundCommandArgs.a1 = 0, g_SoundCommandArgs.a2 = 100;
+    EXPECT_EQ(SendSoundCommand(26), 8);
+    ASSERT_EQ(g_SoundDriver.secondary, &g_SoundDriver.secondaryPlayer);
+    EXPECT_EQ(g_SoundDriver.secondaryPlayer.id, 7);
+    EXPECT_EQ(g_SoundDriver.mainPlayer.id, 8);
+    EXPECT_EQ(g_SoundDriver.mainPlayer.volumeTicks, 1);
+    EXPECT_EQ(g_SoundDriver.mainPlayer.volume + g_SoundDriver.mainPlayer.volumeStep, 100 << 16);
+    EXPECT_EQ(g_SoundDriver.secondaryPlayer.fadeTicks, 1);
+    EXPECT_TRUE(g_SoundDriver.status.word1 & 0x100);
+    // 192 reaches the layer by id; 240 stops both.
+    g_SoundCommandArgs = {7, 50, 0, 0, 0, 0};
+    SendSoundCommand(192);
+    EXPECT_EQ(g_SoundDriver.secondaryPlayer.volume, 50 << 16);
+    SendSoundCommand(240);
+    EXPECT_EQ(g_SoundDriver.mainPlayer.id, 0);
+    EXPECT_EQ(g_SoundDriver.secondaryPlayer.id, 0);
+    EXPECT_FALSE(g_SoundDriver.status.word1 & 0x100);
+}
+
+TEST_F(SoundCommandsTest, EffectChannelsChosenByMaskOrSource) {
+    SequenceChannel* sfx = g_SoundDriver.sfxChannels;
+    sfx[0].source = 5, sfx[1].source = 5, sfx[2].source = 6;
+    sfx[3].flags = 0x200;  // held
+    g_SoundCommandArgs = {5, 0, 72, 0, 0, 0};
+    SendSoundCommand(160);
+    EXPECT_EQ(sfx[0].sfxVolume, 72 << 8);
+    EXPECT_EQ(sfx[1].sfxVolume, 72 << 8);
+    EXPECT_EQ(sfx[2].sfxVolume, 0x7F00);
+    g_SoundCommandArgs = {5, 1 << 14, 44, 0, 0, 0};  // voice 14 = channel 2
+    SendSoundCommand(162);
+    EXPECT_EQ(sfx[2].sfxPan, 44 << 8);
+    EXPECT_EQ(sfx[0].sfxPan, 0);
+    g_SoundCommandArgs = {0, 10, 0, 0, 0, 0};  // every unheld channel: slide to 10 over 0 -> 1 tick
+    SendSoundCommand(169);
+    EXPECT_EQ(sfx[5].sfxVolume + sfx[5].sfxVolumeStep, 10 << 8);
+    EXPECT_EQ(sfx[3].sfxVolumeTicks, 0);
+}
+
+TEST_F(SoundCommandsTest, EmptyHandlerChangesNothing) {
+    UseSequence(7);
+    SendSoundCommand(16);
+    std::vector<uint8_t> before(sizeof(SoundDriverGlobals));
+    std::memcpy(before.data(), &g_SoundDriver, before.size());
+    for (uint8_t c : {64, 144, 154, 224, 230}) EXPECT_EQ(SendSoundCommand(c), 0);
+    EXPECT_EQ(std::memcmp(before.data(), &g_SoundDriver, before.size()), 0);
+}
+
+}  // namespace
+}  // namespace OV::Audio
