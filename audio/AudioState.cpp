@@ -4,6 +4,7 @@
 #include "audio/XaPlayback.h"
 #include "audio/driver/Sequencer.h"
 #include "audio/driver/SoundCommands.h"
+#include "audio/driver/SoundEffects.h"
 
 namespace OV::Audio {
 
@@ -12,6 +13,7 @@ void ResetAudioState() {
     GetNativeVoiceEngine().ResetNativeVoices();
     ResetSoundDriverState();
     ResetSoundCommandState();
+    ResetSoundEffectsState();
 }
 
 }  // namespace OV::Audio

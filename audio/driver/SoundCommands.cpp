@@ -4,6 +4,7 @@
 
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/Sequencer.h"
+#include "audio/driver/SoundEffects.h"
 #include "core/console/ConsoleTiming.h"
 
 #include <algorithm>
@@ -444,6 +445,7 @@ void InitSoundCommandTable() {
     h[212] = SetCommand<kPitchScale, ScaleWord>;
     h[213] = SlideCommand<kPitchScale, ScaleWord>;
     h[214] = SetSlideCommand<kPitchScale, ScaleWord>;
+    RegisterSoundEffectCommands(g_SoundCommandTable);
     h[240] = StopAllMusicCommand;
     h[241] = StopAllSfxCommand;
     // 20 (the dispatcher queues), 22, 23, 64, 144, 154..159 and 224..230 keep the empty
@@ -473,6 +475,7 @@ Content::ModuleDataSection SoundCommandModuleData() {
         Content::FunctionAt(kSoundDriverModule, 0x80016e74, CopyToSecondaryCommand),
         Content::FunctionAt(kSoundDriverModule, 0x80018bd8, EmptySoundCommand),
         Content::FunctionAt(kSoundDriverModule, 0x80019614, SoundPositionCommand),
+        Content::FunctionAt(kSoundDriverModule, 0x80017208, SfxStreamsHandler()),
     };
     return {"audio/driver", {}, rows, {}};
 }
