@@ -5,6 +5,7 @@
 #include "audio/driver/Sequencer.h"
 #include "audio/driver/SoundCommands.h"
 #include "audio/driver/SoundEffects.h"
+#include "audio/driver/SoundMemory.h"
 
 namespace OV::Audio {
 
@@ -14,6 +15,7 @@ void ResetAudioState() {
     ResetSoundDriverState();
     ResetSoundCommandState();
     ResetSoundEffectsState();
+    ResetSoundMemoryState();
 }
 
 }  // namespace OV::Audio

@@ -17,7 +17,6 @@ using Core::LogLevel;
 
 SystemSfxTable g_SystemSfxTable{};
 bool g_SystemSfxTableRegistered = false;
-BankUploadState g_BankUpload{};
 
 namespace {
 
@@ -234,7 +233,6 @@ bool SystemSfxStreams(uint32_t id, const uint8_t** first, const uint8_t** second
 void ResetSoundEffectsState() {
     std::memset(&g_SystemSfxTable, 0, sizeof g_SystemSfxTable);
     g_SystemSfxTableRegistered = false;
-    g_BankUpload = BankUploadState{};
 }
 
 void RegisterSoundEffectCommands(SoundCommandTable& table) {

@@ -275,4 +275,34 @@ inline std::vector<uint8_t> BuildSfxData(
     return out;
 }
 
+// A sound bank file as uploaded in pieces: the 64-byte header, one 16-byte record per
+// instrument (sample and loop addresses relative to the destination), then samples.
+struct SoundBankFile {
+    uint32_t id = 1;
+    uint32_t destination = 0x35100;
+    uint32_t firstInstrument = 0;
+    uint32_t count = 2;
+    uint32_t sampleBytes = 300;
+
+    std::vector<uint8_t> Build() const {
+        std::vector<uint8_t> out(64 + 16 * static_cast<size_t>(count) + sampleBytes, 0);
+        auto put = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        put(0, Audio::QuavSequence::kMagic);
+        put(4, id);
+        put(16, destination);
+        put(20, sampleBytes);
+        put(24, firstInstrument);
+        put(28, count);
+        for (uint32_t i = 0; i < count; ++i) {
+            put(64 + 16 * i, 0x10 * i);
+            put(68 + 16 * i, 0x10 * i + 8);
+            out[72 + 16 * i] = static_cast<uint8_t>(i + 1);  // fine tune
+        }
+        for (uint32_t k = 0; k < sampleBytes; ++k) out[64 + 16 * count + k] = static_cast<uint8_t>(k * 7 + 3);
+        return out;
+    }
+};
+
 }  // namespace OV::Test
