@@ -3,6 +3,7 @@
 #include "audio/NativeVoiceEngine.h"
 #include "audio/XaPlayback.h"
 #include "audio/driver/Sequencer.h"
+#include "audio/driver/SoundApi.h"
 #include "audio/driver/SoundCommands.h"
 #include "audio/driver/SoundEffects.h"
 #include "audio/driver/SoundMemory.h"
@@ -16,6 +17,7 @@ void ResetAudioState() {
     ResetSoundCommandState();
     ResetSoundEffectsState();
     ResetSoundMemoryState();
+    ResetSoundApiState();
 }
 
 }  // namespace OV::Audio

@@ -138,6 +138,8 @@ uint32_t UploadBankChunk(const uint8_t* data, uint32_t length, uint32_t kind, bo
         std::memcpy(u.header, data, sizeof u.header);
         Put32(u.header + 16, address);
         Put32(u.header + 24, first);
+        // The voices play the converted bank: its SFZ instruments go to the same slots.
+        InstallNativeBank(u.header, first, address);
         u.uploadAddress = address;
         u.sampleBytes = U32(data + 20);
         u.recordBytes = 16 * U32(data + 28);

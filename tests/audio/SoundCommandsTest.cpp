@@ -5,13 +5,16 @@
 #include "audio/AudioState.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/Sequencer.h"
+#include "audio/driver/SoundApi.h"
 #include "audio/driver/SoundCommands.h"
+#include "audio/driver/SoundEffects.h"
 #include "core/console/ConsoleTiming.h"
 #include "support/SequenceBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -276,6 +279,130 @@ TEST_F(SoundCommandsTest, EmptyHandlerChangesNothing) {
     std::memcpy(before.data(), &g_SoundDriver, before.size());
     for (uint8_t c : {64, 144, 154, 224, 230}) EXPECT_EQ(SendSoundCommand(c), 0);
     EXPECT_EQ(std::memcmp(before.data(), &g_SoundDriver, before.size()), 0);
+}
+
+// ---- wrappers ----------------------------------------------------------------------------
+
+TEST_F(SoundCommandsTest, WrappersStoreMaskedWordsAndIssueTheirCommand) {
+    Record();
+    OV::Test::SystemSfxTableBuilder table;
+    table.Effect(5, {0xA0}, {});
+    ASSERT_TRUE(RegisterSystemSfxTable(table.Bytes().data(), table.Bytes().size()));
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        uint32_t command;
+        uint64_t a0;
+        int32_t a1, a2, a3;
+    };
+    const Case cases[] = {
+        {"SetSfxVolume", [] { SetSfxVolume(9, 0xFF000002, 200); }, 160, 9, 2, 72, 0},
+        {"SlideSfxPan", [] { SlideSfxPan(9, 4, 30, 300); }, 163, 9, 4, 30, 44},
+        {"SetAllSfxPitch", [] { SetAllSfxPitch(0x1FF); }, 172, 0xFF, 0, 0, 0},
+        {"SlideAllSfxVolume", [] { SlideAllSfxVolume(6, 130); }, 169, 6, 2, 0, 0},
+        {"SetAndSlideMusicVolume", [] { SetAndSlideMusicVolume(3, 10, 200, 129); }, 194, 3, 10, 72, 1},
+        {"SetAndSlideCdVolume", [] { SetAndSlideCdVolume(4, 0x7000, 0x100); }, 202, 4, 0x7000, 0x100, 0},
+        {"SetAndSlideTempoScale", [] { SetAndSlideTempoScale(300, 0x1F0, -1); }, 210, 300, 0xF0, 0xFF, 0},
+        {"SetTempoAndPitchScale", [] { SetTempoAndPitchScale(20); }, 212, 20, 0, 0, 0},  // 208, then 212
+        {"PlaySystemSfxCommand", [] { PlaySystemSfxCommand(5 + 1024, 0x1000002, 300, 200); }, 32, 5, 2, 44, 72},
+        {"PlaySystemSfxDefault", [] { PlaySystemSfxDefault(0x7FF); }, 48, 0x3FF, 0, 0, 0},
+        {"StopSfxCommand", [] { StopSfxCommand(7, 0xFFFFFFFF); }, 33, 7, 0xFFFFFF, 0, 0},
+        {"SoundDataCommand228", [] { SoundDataCommand228(0xFF); }, 228, 0x7F00, 0, 0, 0},
+        {"SoundDataCommand230", [] { SoundDataCommand230(0x1FF); }, 230, 0xFF00, 0, 0, 0},
+        {"SetMonoSound(1)", [] { SetMonoSound(1); }, 129, 0, 0, 0, 0},
+        {"SetMonoSound(2)", [] { SetMonoSound(2); }, 128, 0, 0, 0, 0},
+        {"SelectSoundCommand152(2)", [] { SelectSoundCommand152(2); }, 156, 0, 0, 0, 0},
+        {"SelectSoundCommand153(3)", [] { SelectSoundCommand153(3); }, 159, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_SoundCommandArgs = {};
+        g_Calls.clear();
+        c.call();
+        ASSERT_FALSE(g_Calls.empty());
+        EXPECT_EQ(g_Calls.back().handler, c.command);
+        EXPECT_EQ(g_SoundCommandArgs.a0, c.a0);
+        EXPECT_EQ(g_SoundCommandArgs.a1, c.a1);
+        EXPECT_EQ(g_SoundCommandArgs.a2, c.a2);
+        EXPECT_EQ(g_SoundCommandArgs.a3, c.a3);
+    }
+    // The selection: n = 1..3 picks 152 + 2n, anything else 152 itself.
+    for (auto [n, handlers] : {std::pair{2, std::vector<uint32_t>{156}}, std::pair{0, std::vector<uint32_t>{154, 156, 158}},
+                               std::pair{4, std::vector<uint32_t>{154, 156, 158}}}) {
+        g_Calls.clear();
+        SelectSoundCommand152(n);
+        EXPECT_EQ(Handlers(), handlers) << n;
+    }
+}
+
+TEST_F(SoundCommandsTest, WrappersRefuseWhatTheyCheck) {
+    Record();
+    std::vector<uint8_t> junk = {'Q', 'U', 'A', 'X', 0, 0, 0, 0};
+    const ByteSpan junkSpan = OV::Test::SpanOf(junk);
+    EXPECT_EQ(PlaySystemSfxCommand(5, 2, 128, 127), -1);  // no table registered
+    EXPECT_EQ(PlaySfxDataCommand(junkSpan, 2, 128, 127), -1);
+    EXPECT_NE(SoundDataCommand224(junkSpan, 1, 2), 0);
+    EXPECT_TRUE(g_Calls.empty());
+}
+
+TEST_F(SoundCommandsTest, OverLayerStartAlwaysSetsTheVolumeWithItsResult) {
+    Record();
+    std::vector<uint8_t> junk(80, 0);
+    const ByteSpan junkSpan = OV::Test::SpanOf(junk);
+    EXPECT_EQ(StartSequenceOverLayer(junkSpan, 200), -1);
+    ASSERT_EQ(Handlers(), (std::vector<uint32_t>{0, 192}));
+    EXPECT_EQ(g_Calls[1].block.a0, ~uint64_t{0});  // -1 as a 64-bit word
+    EXPECT_EQ(g_Calls[1].block.a1, 72);
+    g_Calls.clear();
+    UseSequence(7);
+    EXPECT_EQ(StartSequenceOverLayer(spans_.back(), 100), 7);
+    ASSERT_EQ(Handlers(), (std::vector<uint32_t>{25, 192}));
+    EXPECT_EQ(g_Calls[1].block.a0, 7u);
+}
+
+TEST_F(SoundCommandsTest, TickTimerStartsAgainWithoutAStopAndStopsTwice) {
+    Core::CloseRootCounterEvent(g_SoundTickEvent);
+    StartSoundTick();
+    const int32_t first = g_SoundTickEvent;
+    EXPECT_GT(first, 0);
+    StartSoundTick();  // the event is still open: closed and opened again
+    EXPECT_EQ(g_SoundTickEvent, first);
+    EXPECT_TRUE(Core::GetRootCounterState().eventEnabled);
+    EXPECT_EQ(Core::GetRootCounterState().target, 17640u);
+    const uint32_t ticks = g_SoundDriver.tickCount;
+    Core::AdvanceRootCounter(17640 * 3);
+    EXPECT_EQ(g_SoundDriver.tickCount, ticks + 3);
+    EXPECT_EQ(StopSoundTick(), 0);
+    EXPECT_EQ(StopSoundTick(), 0);
+    EXPECT_FALSE(Core::GetRootCounterState().running);
+    EXPECT_EQ(Core::GetRootCounterState().eventHandler, nullptr);
+}
+
+TEST_F(SoundCommandsTest, VoiceShadowSettersAndQueries) {
+    SetVoiceAttack(3, 0x7F, 5);
+    SetVoiceDecay(3, 0xF);
+    SetVoiceSustainLevel(3, 0xA);
+    SetVoiceSustain(3, 0x1F, 7);
+    SetVoiceStartAddress(3, 0x1108);
+    const uint16_t* w = GetVoiceRegisterShadow().words[3];
+    EXPECT_EQ(w[4], 0x8000 | 0x7F00 | 0xF0 | 0xA);
+    EXPECT_EQ(w[5], (3 << 14) | (0x1F << 6));
+    EXPECT_EQ(w[3], 0x1108 >> 3);
+    SetVoiceStartAddress(24, 0x2000);  // refused, nothing written
+    VoiceAttributes a{};
+    a.left = 0x7FFF, a.right = 0x100;
+    SetVoiceAttributes(4, a, 64);
+    EXPECT_EQ(GetVoiceRegisterShadow().words[4][0], 0x3FFF);
+    EXPECT_EQ(GetVoiceRegisterShadow().words[4][1], 0x80);
+
+    g_SoundDriver.mainPlayer.levelWord = 10;
+    g_SoundDriver.levelB = 20, g_SoundDriver.levelC = 30;
+    EXPECT_EQ(GetSoundLevelMax(1), 10);
+    EXPECT_EQ(GetSoundLevelMax(3), 20);
+    EXPECT_EQ(GetSoundLevelMax(7), 30);
+    g_SoundDriver.mainPlayer.active = 1;
+    g_SoundDriver.sfxActive = 1u << 12;
+    EXPECT_EQ(GetSoundStatus(), 257u);
 }
 
 }  // namespace
