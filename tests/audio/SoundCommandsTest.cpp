@@ -405,5 +405,31 @@ TEST_F(SoundCommandsTest, VoiceShadowSettersAndQueries) {
     EXPECT_EQ(GetSoundStatus(), 257u);
 }
 
+TEST_F(SoundCommandsTest, PairStartHoldsTheSecondSequenceSuspended) {
+    OV::Test::SequenceBuilder second;
+    second.id = 12;
+    second.reverbPreset = 6;
+    second.layerMaskB = 0x2;
+    second.Channel(0).Note(0, 0).End();
+    second.Channel(1).Note(0, 0).End();
+    const std::vector<uint8_t> secondBytes = second.Build();
+    const ByteSpan secondSpan = OV::Test::SpanOf(secondBytes);
+    UseSequence(11);
+    g_SoundDriver.status.word0 = 0x7700;
+    EXPECT_EQ(StartSequencePair(spans_.back(), secondSpan), 11);  // a0 becomes the first id, a1 is 0
+    EXPECT_EQ(g_SoundDriver.mainPlayer.id, 11);
+    ASSERT_EQ(g_SoundDriver.secondary, &g_SoundDriver.secondaryPlayer);
+    EXPECT_EQ(g_SoundDriver.secondaryPlayer.id, 12);
+    EXPECT_EQ(g_SoundDriver.secondaryPlayer.active, 0x1u);  // layer mask B suspended
+    EXPECT_EQ(g_ReverbControls.preset, 6u);
+    EXPECT_EQ(g_SoundDriver.status.word0, 0u);
+    EXPECT_TRUE(g_SoundDriver.status.word1 & 0x100);
+    // Without a valid second sequence nothing happens.
+    UseSequence(13);
+    std::vector<uint8_t> junk(80, 0);
+    StartSequencePair(spans_.back(), OV::Test::SpanOf(junk));
+    EXPECT_EQ(g_SoundDriver.mainPlayer.id, 11);
+}
+
 }  // namespace
 }  // namespace OV::Audio
