@@ -8,6 +8,7 @@
 #include "audio/driver/SoundApi.h"
 #include "audio/driver/SoundCommands.h"
 #include "audio/driver/SoundEffects.h"
+#include "audio/XaPlayback.h"
 #include "core/console/ConsoleTiming.h"
 #include "support/SequenceBuilder.h"
 
@@ -429,6 +430,18 @@ TEST_F(SoundCommandsTest, PairStartHoldsTheSecondSequenceSuspended) {
     std::vector<uint8_t> junk(80, 0);
     StartSequencePair(spans_.back(), OV::Test::SpanOf(junk));
     EXPECT_EQ(g_SoundDriver.mainPlayer.id, 11);
+}
+
+TEST_F(SoundCommandsTest, CdVolumeReachesXaAtTheNextTick) {
+    SetCdVolume(0x4000);
+    SetMonoSound(1);
+    RenderNativeTick();
+    EXPECT_EQ(XaPackedVolume() & 0xFFFF, 0x4000u);
+    EXPECT_TRUE(XaPackedVolume() & (1u << 24));
+    SlideCdVolume(0, 0x1000);  // 0 ticks: one slow step
+    StepSlowSlides();
+    RenderNativeTick();
+    EXPECT_EQ(XaPackedVolume() & 0xFFFF, 0x1000u);
 }
 
 }  // namespace
