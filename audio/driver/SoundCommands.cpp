@@ -5,6 +5,7 @@
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/Sequencer.h"
 #include "audio/driver/SoundEffects.h"
+#include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
 
 #include <algorithm>
@@ -371,6 +372,29 @@ void LayerSwitchRequest(SoundCommandTable& table) {
 
 }  // namespace
 
+namespace {
+// The span references handed out for the next command.
+constexpr size_t kSpanReferences = 16;
+const ByteSpan* g_SpanReferences[kSpanReferences]{};
+size_t g_SpanReferenceNext = 0;
+}  // namespace
+
+uint64_t SpanReference(const ByteSpan& span) {
+    for (const ByteSpan* known : g_SpanReferences)
+        if (known == &span) return reinterpret_cast<uintptr_t>(&span);
+    g_SpanReferences[g_SpanReferenceNext] = &span;
+    g_SpanReferenceNext = (g_SpanReferenceNext + 1) % kSpanReferences;
+    return reinterpret_cast<uintptr_t>(&span);
+}
+
+ByteSpan SpanArgument(uint64_t a0) {
+    if (a0 == 0) return {};
+    for (const ByteSpan* known : g_SpanReferences)
+        if (known != nullptr && reinterpret_cast<uintptr_t>(known) == a0) return *known;
+    Core::LogFormat(Core::LogLevel::Error, "audio", "sound command data reference 0x{:X} refused: no such data", a0);
+    return {};
+}
+
 int32_t CheckQuavHeader(ByteSpan data) {
     return data.Contains(data.begin, QuavSequence::kHeaderSize) ? CheckQuavHeader(data.begin) : 1;
 }
@@ -406,6 +430,8 @@ int32_t SendSoundCommand(uint8_t c) {
         Call(table, c);
         break;
     }
+    // A reference lives for one command: the driver keeps the data, never the span.
+    std::fill(std::begin(g_SpanReferences), std::end(g_SpanReferences), nullptr);
     Core::EnableRootCounterEvent(g_SoundTickEvent);
     return result;
 }
@@ -457,6 +483,8 @@ void ResetSoundCommandState() {
     g_SoundCommandBlock = {};
     g_SoundCommandSecondSequence = {};
     g_SoundTickEvent = -1;
+    std::fill(std::begin(g_SpanReferences), std::end(g_SpanReferences), nullptr);
+    g_SpanReferenceNext = 0;
     InitSoundCommandTable();
 }
 

@@ -4,9 +4,9 @@
 // copies them into the driver's block and calls the command's handler, with the sound
 // tick held off for the length of the command.
 //
-// Sequence and sound-data arguments: a0 holds the address of a ByteSpan that names the
-// data and its extent; the caller keeps the span alive while the command runs (the
-// driver keeps the data, never the span).
+// Sequence and sound-data arguments: a0 holds a reference to a ByteSpan that names the
+// data and its extent (SpanReference); the caller keeps the span alive while the
+// command runs (the driver keeps the data, never the span).
 
 #include "audio/driver/DriverRecords.h"
 #include "content/ModuleData.h"
@@ -46,12 +46,12 @@ extern ByteSpan g_SoundCommandSecondSequence;
 // The root-counter event of the sound tick, -1 while none is open.
 extern int32_t g_SoundTickEvent;
 
-// The span a0 refers to, or an empty one for a null reference.
-inline ByteSpan SpanArgument(uint64_t a0) {
-    const auto* span = reinterpret_cast<const ByteSpan*>(static_cast<uintptr_t>(a0));
-    return span != nullptr ? *span : ByteSpan{};
-}
-inline uint64_t SpanReference(const ByteSpan& span) { return reinterpret_cast<uintptr_t>(&span); }
+// The reference a0 carries for a span, valid for the next command only. Only references
+// handed out here are followed: a0 from a script or module data (a console address, a
+// number) names no span.
+uint64_t SpanReference(const ByteSpan& span);
+// The span a0 refers to; an empty one (logged unless a0 is 0) for anything else.
+ByteSpan SpanArgument(uint64_t a0);
 
 // 0 when the data holds at least a sequence header and starts with "QUAV".
 int32_t CheckQuavHeader(ByteSpan data);

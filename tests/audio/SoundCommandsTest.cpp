@@ -120,6 +120,9 @@ TEST_F(SoundCommandsTest, RefusedAndRepeatedStartsReachHandlerZero) {
     EXPECT_EQ(SendSoundCommand(16), -1);
     EXPECT_EQ(g_SoundDriver.status.word0, 0xFF01u);  // nothing changed
 
+    // A number that is no span reference (a console address from a script) is refused.
+    g_SoundCommandArgs.a0 = 0x80012345;
+    EXPECT_EQ(SendSoundCommand(16), -1);
     // A header cut short is refused too.
     UseSequence(7);
     spans_.back().end = spans_.back().begin + 10;
@@ -128,11 +131,14 @@ TEST_F(SoundCommandsTest, RefusedAndRepeatedStartsReachHandlerZero) {
     UseSequence(7);
     g_SoundDriver.mainPlayer.id = 7;
     EXPECT_EQ(SendSoundCommand(16), 0);
+    // A reference serves one command only.
+    EXPECT_EQ(SendSoundCommand(16), -1);
     // With a held secondary layer that plays another id the start goes ahead.
     g_SoundDriver.secondary = &g_SoundDriver.secondaryPlayer;
     g_SoundDriver.secondaryPlayer.id = 3;
+    g_SoundCommandArgs.a0 = SpanReference(spans_.back());
     EXPECT_EQ(SendSoundCommand(16), 7);
-    EXPECT_EQ(Handlers(), (std::vector<uint32_t>{0, 0, 0, 16}));
+    EXPECT_EQ(Handlers(), (std::vector<uint32_t>{0, 0, 0, 0, 0, 16}));
     EXPECT_EQ(g_SoundDriver.status.word0, 0x8801u);  // the layer switch state cleared by the start
 }
 

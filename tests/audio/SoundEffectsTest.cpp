@@ -154,6 +154,7 @@ TEST_F(SoundEffectsTest, EffectDataPartsAndTheirBounds) {
         std::vector<uint8_t> broken = data;
         broken[bad.at] = bad.value & 0xFF, broken[bad.at + 1] = static_cast<uint8_t>(bad.value >> 8);
         span = OV::Test::SpanOf(broken);
+        g_SoundCommandArgs.a0 = SpanReference(span);
         SendSoundCommand(36);
         EXPECT_EQ(g_SoundDriver.sfxActive, 0u) << bad.at;
     }
