@@ -8,6 +8,7 @@
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
 #include "game/field/Random.h"
+#include "game/field/RoomData.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
@@ -26,6 +27,7 @@ void ResetFieldState() {
     ResetScreenTransitionState();
     ResetInGameModesState();
     ResetInGameLoopState();
+    ResetRoomDataState();
 }
 
 }  // namespace OV::Game

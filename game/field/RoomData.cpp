@@ -1,0 +1,227 @@
+#include "game/field/RoomData.h"
+
+#include "core/Log.h"
+#include "game/field/GameHeap.h"
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+namespace OV::Game {
+
+RoomSectionTable g_RoomSections;
+
+namespace {
+
+uint32_t ReadU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+int16_t ReadS16(const uint8_t* p) { return static_cast<int16_t>(ReadU16(p)); }
+
+bool Inside(uint64_t offset, uint64_t bytes, size_t fileBytes) { return offset + bytes <= fileBytes; }
+
+FileCheck Refuse(std::string_view name, std::string_view field, uint64_t offset, uint64_t bytes, size_t fileBytes) {
+    return {fmt::format("{}: {} ({} bytes at {}) lies outside the file of {} bytes", name, field, bytes, offset,
+                        fileBytes)};
+}
+
+// The smallest length each section's readers take; a shorter section is dropped.
+constexpr std::array<uint32_t, kRoomSectionCount> kSectionMinimum = {
+    4, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 140, 0, 0, 0, 0, 0, 0, 0, 8};
+
+uint8_t* g_RoomSectionBlock = nullptr;
+
+const uint8_t* RoomInfo() {
+    return g_RoomSections.lengths[10] >= kRoomInfoBytes ? g_RoomSections.sections[10] : nullptr;
+}
+
+}  // namespace
+
+FileCheck CheckZoneFile(std::span<const uint8_t> file, std::string_view name, ZoneFileView* out) {
+    const size_t size = file.size();
+    if (size < sizeof(ZoneFileHeader)) return Refuse(name, "header", 0, sizeof(ZoneFileHeader), size);
+    ZoneFileView view{};
+    std::memcpy(&view.header, file.data(), sizeof(ZoneFileHeader));
+    const ZoneFileHeader& h = view.header;
+    if (!Inside(h.roomTableOffset, h.roomTableBytes, size))
+        return Refuse(name, "room table", h.roomTableOffset, h.roomTableBytes, size);
+    if (h.roomTableBytes % sizeof(ZoneRoomRecord) != 0)
+        return {fmt::format("{}: room table of {} bytes is not a whole number of rooms", name, h.roomTableBytes)};
+    view.roomCount = h.roomTableBytes / sizeof(ZoneRoomRecord);
+    if (!Inside(h.actorTablesOffset, 4, size)) return Refuse(name, "actor count", h.actorTablesOffset, 4, size);
+    view.actorCount = ReadU32(file.data() + h.actorTablesOffset);
+    const uint64_t actorBytes = uint64_t{view.actorCount} * (sizeof(ZoneActorEntry) + kZoneActorDefinitionBytes);
+    if (!Inside(uint64_t{h.actorTablesOffset} + 4, actorBytes, size))
+        return Refuse(name, "actor tables", uint64_t{h.actorTablesOffset} + 4, actorBytes, size);
+    if (!Inside(h.imageBlockOffset, 20, size)) return Refuse(name, "image block", h.imageBlockOffset, 20, size);
+    const uint8_t* images = file.data() + h.imageBlockOffset;
+    if (static_cast<int32_t>(ReadU32(images)) <= 0)
+        return {fmt::format("{}: image block word 0 is not positive", name)};
+    const int32_t count = static_cast<int32_t>(ReadU32(images + 16));
+    if (count < 0) return {fmt::format("{}: image count {} is negative", name, count)};
+    uint64_t at = uint64_t{h.imageBlockOffset} + 20;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!Inside(at, 4, size)) return Refuse(name, fmt::format("length of image {}", i), at, 4, size);
+        const uint32_t length = ReadU32(file.data() + at);
+        if (!Inside(at + 4, length, size)) return Refuse(name, fmt::format("image {}", i), at + 4, length, size);
+        at += 4 + uint64_t{length};
+    }
+    view.imageCount = static_cast<uint32_t>(count);
+    if (out != nullptr) *out = view;
+    return {};
+}
+
+FileCheck CheckRoomFile(std::span<const uint8_t> file, std::string_view name, RoomFileHeader* out) {
+    const size_t size = file.size();
+    if (size < sizeof(RoomFileHeader)) return Refuse(name, "header", 0, sizeof(RoomFileHeader), size);
+    RoomFileHeader header;
+    std::memcpy(&header, file.data(), sizeof header);
+    static constexpr std::array<std::string_view, 6> kPairNames = {
+        "room data", "trigger program", "room-local events", "third event table", "actor placements",
+        "container contents"};
+    for (size_t i = 1; i < header.pairs.size(); ++i)
+        if (!Inside(header.pairs[i].offset, header.pairs[i].size, size))
+            return Refuse(name, kPairNames[i], header.pairs[i].offset, header.pairs[i].size, size);
+    const uint32_t data = header.pairs[kRoomPairData].offset;
+    if (!Inside(data, kRoomLengthTableBytes, size)) return Refuse(name, "section lengths", data, 96, size);
+    uint64_t sum = 0;
+    for (int i = 0; i < kRoomSectionCount; ++i) sum += ReadU32(file.data() + data + 4 * i);
+    if (!Inside(uint64_t{data} + kRoomLengthTableBytes, sum, size))
+        return Refuse(name, "sections", uint64_t{data} + kRoomLengthTableBytes, sum, size);
+    if (header.pairs[kRoomPairPlacements].size % sizeof(ActorPlacement) != 0)
+        return {fmt::format("{}: actor placements of {} bytes are not whole 40-byte records", name,
+                            header.pairs[kRoomPairPlacements].size)};
+    const RoomFilePair& container = header.pairs[kRoomPairContainer];
+    if (container.size != 0 && !Inside(container.offset, kRoomContainerCopyBytes, size))
+        return Refuse(name, "container contents", container.offset, kRoomContainerCopyBytes, size);
+    if (out != nullptr) *out = header;
+    return {};
+}
+
+int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
+    if (block.size() < kRoomLengthTableBytes) return 0;
+    std::array<uint32_t, kRoomSectionCount> lengths;
+    std::memcpy(lengths.data(), block.data(), kRoomLengthTableBytes);
+    uint64_t sum = 0;
+    for (uint32_t length : lengths) sum += length;
+    if (sum == 0) return 0;
+    if (sum > block.size() - kRoomLengthTableBytes || sum > UINT32_MAX) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "room sections of {} bytes run past the room data", sum);
+        return 0;
+    }
+    auto* copy = static_cast<uint8_t*>(GameHeapAllocBottom(static_cast<uint32_t>(sum)));
+    if (copy == nullptr) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "no heap block for {} bytes of room sections", sum);
+        return 0;
+    }
+    ClearRoomSectionTable();
+    std::memcpy(copy, block.data() + kRoomLengthTableBytes, sum);
+    g_RoomSectionBlock = copy;
+    g_RoomSections.lengths = lengths;
+    uint64_t at = 0;
+    for (int i = 0; i < kRoomSectionCount; ++i) {
+        uint8_t* section = lengths[i] == 0 ? nullptr : copy + at;
+        at += lengths[i];
+        if (section != nullptr && lengths[i] < kSectionMinimum[i]) {
+            Core::LogFormat(Core::LogLevel::Error, "field", "room section {} of {} bytes is shorter than {}: dropped",
+                            i, lengths[i], kSectionMinimum[i]);
+            section = nullptr;
+            g_RoomSections.lengths[i] = 0;
+        }
+        g_RoomSections.sections[i] = section;
+    }
+    g_RoomSections.loaded = 1;
+    g_RoomSections.roomIndex = static_cast<int16_t>(roomIndex);
+    if (uint8_t* s13 = g_RoomSections.sections[13]) {
+        const uint32_t words = ReadU32(s13 + 4) & ~3u;
+        const uint32_t start = 20, end = static_cast<int32_t>(ReadU32(s13 + 8)) > 0 ? words + 20 : 0;
+        std::memcpy(s13 + 12, &start, 4);
+        std::memcpy(s13 + 16, &end, 4);
+    }
+    if (uint8_t* s1 = g_RoomSections.sections[1]) {
+        const int16_t area = static_cast<int16_t>(ReadS16(s1) * ReadS16(s1 + 2));
+        std::memcpy(s1 + 6, &area, 2);
+    }
+    return 1;
+}
+
+void ClearRoomSectionTable() {
+    if (g_RoomSectionBlock != nullptr) GameHeapFreeBottom(g_RoomSectionBlock);
+    g_RoomSectionBlock = nullptr;
+    g_RoomSections = {};
+}
+
+uint8_t* GetRoomSection(int section) {
+    return section >= 0 && section < kRoomSectionCount ? g_RoomSections.sections[section] : nullptr;
+}
+uint32_t GetRoomSectionLength(int section) {
+    return section >= 0 && section < kRoomSectionCount ? g_RoomSections.lengths[section] : 0;
+}
+
+int32_t GetRoomContainerAccess() { return RoomInfo() ? RoomInfo()[48] : 0; }
+int32_t GetRoomInfoByte49() { return RoomInfo() ? RoomInfo()[49] : 0; }
+int32_t GetRoomInfoByte50() { return RoomInfo() ? RoomInfo()[50] : 0; }
+int32_t GetRoomInfoPair() {
+    if (!RoomInfo()) return 0;
+    return static_cast<int32_t>(uint32_t{ReadU16(RoomInfo() + 82)} << 16 |
+                                static_cast<uint32_t>(int32_t{ReadS16(RoomInfo() + 84)}));
+}
+int32_t GetRoomEnvironmentLevel() { return RoomInfo() ? ReadU16(RoomInfo() + 86) : 0; }
+int32_t ReadRoomInfoAreaCode() { return RoomInfo() ? ReadS16(RoomInfo() + 80) : 0; }
+int32_t RoomHasNoObjects() { return g_RoomSections.sections[19] == nullptr ? 1 : 0; }
+
+uint8_t* GetRoomSection6Entry(int32_t i) {
+    uint8_t* s6 = g_RoomSections.sections[6];
+    if (s6 == nullptr || i < 0 || (uint64_t{static_cast<uint32_t>(i)} + 1) * 8 > g_RoomSections.lengths[6])
+        return nullptr;
+    return s6 + 8 * i;
+}
+
+std::array<int16_t, 4> ReadRoomCameraBounds(int16_t gridWidth, int16_t gridHeight) {
+    const uint8_t* s23 = g_RoomSections.sections[23];
+    if (s23 == nullptr) return {0, 0, gridWidth, gridHeight};
+    return {ReadS16(s23), ReadS16(s23 + 2), ReadS16(s23 + 4), ReadS16(s23 + 6)};
+}
+
+int32_t ApplyCameraZone(int32_t x, int32_t z, int32_t layerBit, int32_t farBit, int32_t cameraYaw) {
+    const uint8_t* zones = g_RoomSections.sections[16];
+    if (zones == nullptr) return 0;
+    uint8_t* mesh = g_RoomSections.sections[0];
+    uint32_t groups = 0;
+    if (mesh != nullptr) {
+        groups = ReadU32(mesh);
+        if ((uint64_t{groups} * 64 + 4) > g_RoomSections.lengths[0]) groups = 0;
+        for (uint32_t g = 0; g < groups; ++g) mesh[4 + 64 * g + 1] &= ~0x10;
+    }
+    const uint32_t length = g_RoomSections.lengths[16];
+    const uint32_t octant = ((cameraYaw + 2304) >> 9) & 7;
+    const uint32_t want = (x & 31) | (z & 31) << 5 | (layerBit & 1) << 10 | octant << 11 | (farBit & 1) << 14;
+    uint64_t at = 0;
+    while (at + 4 <= length) {
+        const uint16_t key = ReadU16(zones + at), count = ReadU16(zones + at + 2);
+        if (at + 4 + count > length) {
+            Core::LogFormat(Core::LogLevel::Error, "field", "camera zone at byte {} runs past its section of {} bytes",
+                            at, length);
+            return 0;
+        }
+        if ((key & 0x7FFF) == want) {
+            for (uint16_t k = 0; k < count; ++k) {
+                const uint8_t group = zones[at + 4 + k];
+                if (group < groups) mesh[4 + 64 * group + 1] |= 0x10;
+            }
+            return 1;
+        }
+        at += (4 + uint64_t{count} + 3) & ~uint64_t{3};
+    }
+    return 0;
+}
+
+void ResetRoomDataState() {
+    g_RoomSectionBlock = nullptr;
+    g_RoomSections = {};
+}
+
+}  // namespace OV::Game

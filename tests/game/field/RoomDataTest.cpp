@@ -1,0 +1,231 @@
+#include "game/field/RoomData.h"
+
+#include "game/boot/GameServices.h"
+#include "game/field/GameHeap.h"
+#include "support/LogCapture.h"
+#include "support/RoomFileBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace OV::Game {
+namespace {
+
+std::span<const uint8_t> Bytes(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+std::string Filled(size_t n, char c) { return std::string(n, c); }
+
+class RoomDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllGameState();
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    }
+    void TearDown() override { ResetAllGameState(); }
+
+    // Checks the file, then parses its room-data block.
+    int32_t Load(const std::string& file) {
+        RoomFileHeader header{};
+        const FileCheck check = CheckRoomFile(Bytes(file), "ROOM.MPD", &header);
+        EXPECT_TRUE(check) << check.error;
+        if (!check) return -1;
+        return ParseRoomSections(0, Bytes(file).subspan(header.pairs[kRoomPairData].offset));
+    }
+};
+
+TEST_F(RoomDataTest, SectionsSitAtTheirOffsetsAndTheParseFixesTheirHeaders) {
+    OV::Test::RoomFileSpec spec;
+    spec.sections[1] = std::string("\x05\x00\x03\x00\x00\x00\x00\x00", 8);  // 5 x 3 grid
+    spec.sections[7] = Filled(12, '\7');
+    std::string s13(24, '\0');
+    OV::Test::PutU32(s13, 4, 103);  // rounded down to 100
+    OV::Test::PutU32(s13, 8, 1);
+    spec.sections[13] = s13;
+    for (int i = 20; i <= 22; ++i) spec.sections[i] = Filled(4 * (i - 19), static_cast<char>(i));
+    const std::string file = OV::Test::BuildRoomFile(spec);
+
+    ASSERT_EQ(Load(file), 1);
+    uint8_t* const copy = GetRoomSection(1);
+    EXPECT_EQ(g_RoomSections.loaded, 1);
+    EXPECT_EQ(GetRoomSection(0), nullptr);
+    EXPECT_EQ(GetRoomSection(7) - GetRoomSection(1), 8);
+    EXPECT_EQ(GetRoomSection(13) - GetRoomSection(7), 12);
+    EXPECT_EQ(GetRoomSection(20) - GetRoomSection(13), 24);
+    for (int i = 20; i <= 22; ++i) {
+        ASSERT_NE(GetRoomSection(i), nullptr);
+        EXPECT_EQ(GetRoomSectionLength(i), 4u * (i - 19));
+        EXPECT_EQ(GetRoomSection(i)[0], i);
+    }
+    int16_t area;
+    std::memcpy(&area, GetRoomSection(1) + 6, 2);
+    EXPECT_EQ(area, 15);
+    uint32_t start, end;
+    std::memcpy(&start, GetRoomSection(13) + 12, 4);
+    std::memcpy(&end, GetRoomSection(13) + 16, 4);
+    EXPECT_EQ(start, 20u);
+    EXPECT_EQ(end, 120u);
+    EXPECT_EQ((ReadRoomCameraBounds(5, 3)), (std::array<int16_t, 4>{0, 0, 5, 3}));
+    EXPECT_EQ(RoomHasNoObjects(), 1);
+
+    ClearRoomSectionTable();
+    EXPECT_EQ(g_RoomSections.loaded, 0);
+    EXPECT_EQ(GameHeapAllocBottom(64), copy);  // the sections' block went back to the heap
+}
+
+TEST_F(RoomDataTest, AllLengthsZeroLeavesTheTableAlone) {
+    const std::string file = OV::Test::BuildRoomFile({});
+    EXPECT_EQ(Load(file), 0);
+    EXPECT_EQ(g_RoomSections.loaded, 0);
+}
+
+TEST_F(RoomDataTest, ShortSectionsAreDroppedAndRoomInfoReadsZero) {
+    OV::Test::RoomFileSpec spec;
+    std::string info(88, '\0');
+    info[48] = 3;
+    info[50] = 9;
+    info[80] = 0x34, info[81] = 0x12;
+    info[82] = 0x02, info[84] = 0x05;
+    info[86] = 6;
+    spec.sections[10] = info;
+    spec.sections[23] = std::string("\x01\x00\x02\x00\x03\x00\x04", 7);  // one byte short
+    spec.sections[6] = Filled(20, 'x');                                  // two whole entries
+    {
+        OV::Test::LogCapture log;
+        ASSERT_EQ(Load(OV::Test::BuildRoomFile(spec)), 1);
+        EXPECT_TRUE(log.Has(Core::LogLevel::Error, "room section 23 of 7 bytes is shorter than 8: dropped"));
+    }
+    EXPECT_EQ(GetRoomContainerAccess(), 3);
+    EXPECT_EQ(GetRoomInfoByte50(), 9);
+    EXPECT_EQ(ReadRoomInfoAreaCode(), 0x1234);
+    EXPECT_EQ(GetRoomInfoPair(), 0x00020005);
+    EXPECT_EQ(GetRoomEnvironmentLevel(), 6);
+    EXPECT_EQ((ReadRoomCameraBounds(7, 8)), (std::array<int16_t, 4>{0, 0, 7, 8}));
+    EXPECT_NE(GetRoomSection6Entry(1), nullptr);
+    EXPECT_EQ(GetRoomSection6Entry(2), nullptr);
+    EXPECT_EQ(GetRoomSection6Entry(-1), nullptr);
+
+    ClearRoomSectionTable();
+    spec.sections[10] = info.substr(0, 87);
+    ASSERT_EQ(Load(OV::Test::BuildRoomFile(spec)), 1);
+    EXPECT_EQ(GetRoomContainerAccess(), 0);
+    EXPECT_EQ(ReadRoomInfoAreaCode(), 0);
+    EXPECT_EQ(GetRoomEnvironmentLevel(), 0);
+}
+
+TEST_F(RoomDataTest, HostileZoneFilesAreRefusedWithTheFieldNamed) {
+    const std::string good = OV::Test::BuildZoneFile({.rooms = {{10, 2048}, {11, 4096}}, .actorCount = 1,
+                                                  .images = {Filled(16, 't')}, .musicId = 7});
+    ZoneFileView view{};
+    ASSERT_TRUE(CheckZoneFile(Bytes(good), "ZONE001.ZND", &view));
+    EXPECT_EQ(view.roomCount, 2u);
+    EXPECT_EQ(view.actorCount, 1u);
+    EXPECT_EQ(view.imageCount, 1u);
+    EXPECT_EQ(view.header.musicId, 7u);
+
+    const uint32_t actors = view.header.actorTablesOffset, images = view.header.imageBlockOffset;
+    const struct {
+        const char* name;
+        std::function<void(std::string&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"short header", [](std::string& f) { f.resize(27); }, "header"},
+        {"room table past the end", [](std::string& f) { OV::Test::PutU32(f, 4, 0xFFFFFFF8); }, "room table"},
+        {"part of a room", [](std::string& f) { OV::Test::PutU32(f, 4, 12); }, "not a whole number of rooms"},
+        {"actor count past the end", [&](std::string& f) { OV::Test::PutU32(f, actors, 2); }, "actor tables"},
+        {"actor count that wraps in 32 bits", [&](std::string& f) { OV::Test::PutU32(f, actors, 0x39E4DD); },
+         "actor tables"},
+        {"image block past the end", [](std::string& f) { OV::Test::PutU32(f, 16, 0xFFFFFFF0); }, "image block"},
+        {"image word 0 not positive", [&](std::string& f) { OV::Test::PutU32(f, images, 0); }, "not positive"},
+        {"image count past the images", [&](std::string& f) { OV::Test::PutU32(f, images + 16, 2); },
+         "length of image 1"},
+        {"image length past the end", [&](std::string& f) { OV::Test::PutU32(f, images + 20, 0xFFFFFFFC); },
+         "image 0"},
+    };
+    for (const auto& c : cases) {
+        std::string file = good;
+        c.spoil(file);
+        const FileCheck check = CheckZoneFile(Bytes(file), "ZONE001.ZND", nullptr);
+        EXPECT_FALSE(check) << c.name;
+        EXPECT_NE(check.error.find("ZONE001.ZND: "), std::string::npos) << c.name;
+        EXPECT_NE(check.error.find(c.error), std::string::npos) << c.name << ": " << check.error;
+    }
+}
+
+TEST_F(RoomDataTest, HostileRoomFilesAreRefusedWithTheFieldNamed) {
+    OV::Test::RoomFileSpec spec;
+    spec.sections[2] = Filled(16, 'w');
+    spec.placements.resize(1);
+    spec.container = Filled(544, 'c');
+    const std::string good = OV::Test::BuildRoomFile(spec);
+    ASSERT_TRUE(CheckRoomFile(Bytes(good), "ROOM.MPD", nullptr));
+    const struct {
+        const char* name;
+        std::function<void(std::string&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"short header", [](std::string& f) { f.resize(47); }, "header"},
+        {"trigger program past the end", [](std::string& f) { OV::Test::PutU32(f, 12, 0xFFFFFFFF); },
+         "trigger program"},
+        {"third table offset wraps", [](std::string& f) { OV::Test::PutU32(f, 24, 0xFFFFFFFF), OV::Test::PutU32(f, 28, 2); },
+         "third event table"},
+        {"length table past the end", [](std::string& f) { OV::Test::PutU32(f, 0, static_cast<uint32_t>(f.size()) - 95); },
+         "section lengths"},
+        {"lengths sum past the end", [](std::string& f) { OV::Test::PutU32(f, 48 + 8, 0xFFFFFFF0); }, "sections"},
+        {"part of a placement", [](std::string& f) { OV::Test::PutU32(f, 36, 39); }, "whole 40-byte records"},
+        {"container shorter than its copy",
+         [](std::string& f) { OV::Test::PutU32(f, 40, static_cast<uint32_t>(f.size()) - 543), OV::Test::PutU32(f, 44, 1); },
+         "container contents"},
+    };
+    for (const auto& c : cases) {
+        std::string file = good;
+        c.spoil(file);
+        const FileCheck check = CheckRoomFile(Bytes(file), "ROOM.MPD", nullptr);
+        EXPECT_FALSE(check) << c.name;
+        EXPECT_NE(check.error.find(c.error), std::string::npos) << c.name << ": " << check.error;
+    }
+}
+
+// A mesh of three groups (flags byte at +1 of each 64-byte record) and camera zones.
+TEST_F(RoomDataTest, CameraZonesHideTheirGroupsAndStopAtARecordPastTheSection) {
+    OV::Test::RoomFileSpec spec;
+    std::string mesh(4 + 3 * 64, '\0');
+    OV::Test::PutU32(mesh, 0, 3);
+    mesh[4 + 1] = 0x10;  // hidden before: the walk clears it
+    spec.sections[0] = mesh;
+    const auto key = [](int x, int z, int layer, int octant, int far) {
+        return static_cast<uint16_t>(x | z << 5 | layer << 10 | octant << 11 | far << 14);
+    };
+    std::string zones;
+    auto record = [&](uint16_t k, std::string groups) {
+        const size_t at = zones.size();
+        zones.resize(at + ((4 + groups.size() + 3) & ~size_t{3}), '\0');
+        std::memcpy(zones.data() + at, &k, 2);
+        const uint16_t n = static_cast<uint16_t>(groups.size());
+        std::memcpy(zones.data() + at + 2, &n, 2);
+        std::memcpy(zones.data() + at + 4, groups.data(), groups.size());
+    };
+    // Yaw 0: octant ((0 + 2304) >> 9) & 7 = 4.
+    record(key(3, 4, 0, 4, 0), std::string("\x01", 1));
+    record(key(5, 6, 1, 4, 1), std::string("\x02\x09", 2));  // group 9 does not exist
+    spec.sections[16] = zones + std::string("\x00\x00\x40\x00", 4);  // claims 64 groups
+    ASSERT_EQ(Load(OV::Test::BuildRoomFile(spec)), 1);
+    const uint8_t* groups = GetRoomSection(0) + 4;
+
+    EXPECT_EQ(ApplyCameraZone(3, 4, 0, 0, 0), 1);
+    EXPECT_EQ(groups[1] & 0x10, 0);
+    EXPECT_EQ(groups[64 + 1] & 0x10, 0x10);
+    EXPECT_EQ(ApplyCameraZone(5, 6, 1, 1, 0), 1);
+    EXPECT_EQ(groups[64 + 1] & 0x10, 0);
+    EXPECT_EQ(groups[128 + 1] & 0x10, 0x10);
+    EXPECT_EQ(ApplyCameraZone(3, 4, 0, 0, 1024), 0);  // another octant
+    OV::Test::LogCapture log;
+    EXPECT_EQ(ApplyCameraZone(1, 1, 0, 0, 0), 0);
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error, "camera zone at byte 16 runs past its section of 20 bytes"));
+    EXPECT_EQ(groups[128 + 1] & 0x10, 0);
+}
+
+}  // namespace
+}  // namespace OV::Game
