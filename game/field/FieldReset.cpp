@@ -8,6 +8,7 @@
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
 #include "game/field/Random.h"
+#include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
@@ -28,6 +29,7 @@ void ResetFieldState() {
     ResetInGameModesState();
     ResetInGameLoopState();
     ResetRoomDataState();
+    ClearRoomCache();
 }
 
 }  // namespace OV::Game

@@ -2,6 +2,7 @@
 
 #include "game/boot/GameServices.h"
 #include "game/field/GameHeap.h"
+#include "game/field/RoomCache.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
 
@@ -225,6 +226,36 @@ TEST_F(RoomDataTest, CameraZonesHideTheirGroupsAndStopAtARecordPastTheSection) {
     EXPECT_EQ(ApplyCameraZone(1, 1, 0, 0, 0), 0);
     EXPECT_TRUE(log.Has(Core::LogLevel::Error, "camera zone at byte 16 runs past its section of 20 bytes"));
     EXPECT_EQ(groups[128 + 1] & 0x10, 0);
+}
+
+TEST_F(RoomDataTest, TheFifthRoomEvictsTheLeastRecentAndARevisitRestoresPlacementStates) {
+    std::array<ActorPlacement, 9> placements{};
+    auto ages = [] {
+        std::array<int, 4> a;
+        for (int i = 0; i < 4; ++i) a[i] = g_RoomCache.slots[i].recency;
+        return a;
+    };
+    for (int room = 0; room < 4; ++room) {
+        SelectRoomCacheSlot(3, room, placements.data(), 9);
+        placements[1].bytes[2] = static_cast<uint8_t>(10 + room);
+        placements[8].bytes[2] = 99;  // past the eight the cache holds
+        StoreRoomCachePlacementStates(placements.data(), 9);
+    }
+    EXPECT_EQ(ages(), (std::array<int, 4>{1, 2, 3, 4}));
+    SelectRoomCacheSlot(3, 9, placements.data(), 9);  // room 0 leaves the cache
+    EXPECT_EQ(g_RoomCache.current, 0);
+    EXPECT_EQ(ages(), (std::array<int, 4>{4, 1, 2, 3}));
+    EXPECT_EQ(g_RoomCache.slots[0].map, 9);
+    EXPECT_EQ(g_RoomCache.slots[0].actors[1].hidden, 0);
+
+    placements = {};
+    SelectRoomCacheSlot(3, 2, placements.data(), 9);
+    EXPECT_EQ(g_RoomCache.current, 2);
+    EXPECT_EQ(placements[1].bytes[2], 12);
+    EXPECT_EQ(placements[8].bytes[2], 0);
+    EXPECT_EQ(ages(), (std::array<int, 4>{3, 1, 4, 2}));
+    SelectRoomCacheSlot(4, 2, placements.data(), 9);  // another zone's room 2
+    EXPECT_EQ(g_RoomCache.current, 1);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// A zone file and a room file as the zone and room loaders check them, then the room
+// sections parsed into the game heap and read back by the accessors.
+#include "fuzz/FuzzTarget.h"
+#include "game/field/GameHeap.h"
+#include "game/field/RoomData.h"
+
+OV_FUZZ_TARGET(data, size) {
+    namespace Game = OV::Game;
+    const std::span<const uint8_t> file(data, size);
+    Game::ZoneFileView zone{};
+    (void)Game::CheckZoneFile(file, "ZONE.ZND", &zone);
+    Game::RoomFileHeader header{};
+    if (!Game::CheckRoomFile(file, "ROOM.MPD", &header)) return;
+    Game::ResetRoomDataState();
+    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    if (Game::ParseRoomSections(0, file.subspan(header.pairs[Game::kRoomPairData].offset)) == 1) {
+        (void)Game::GetRoomInfoPair();
+        (void)Game::GetRoomEnvironmentLevel();
+        (void)Game::GetRoomSection6Entry(3);
+        (void)Game::ReadRoomCameraBounds(1, 1);
+        for (int yaw = 0; yaw < 4096; yaw += 512) (void)Game::ApplyCameraZone(1, 2, 0, 0, yaw);
+        Game::ClearRoomSectionTable();
+    }
+}
