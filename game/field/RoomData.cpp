@@ -2,14 +2,19 @@
 
 #include "core/Log.h"
 #include "game/field/GameHeap.h"
+#include "game/field/TimImage.h"
+#include "render/gpu/Packets.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace OV::Game {
 
 RoomSectionTable g_RoomSections;
+std::array<std::array<uint16_t, 256>, 4> g_RoomPalettes;
 
 namespace {
 
@@ -219,7 +224,51 @@ int32_t ApplyCameraZone(int32_t x, int32_t z, int32_t layerBit, int32_t farBit, 
     return 0;
 }
 
+bool CopyRoomPaletteRow(const uint16_t* pixels, int32_t palette, int32_t first, int32_t count) {
+    if (palette < 0 || palette >= 4 || first < 0 || count < 0 || first + count > 256) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "palette row of {} colours from {} does not fit room palette {}",
+                        count, first, palette);
+        return false;
+    }
+    if (count > 0) std::memcpy(g_RoomPalettes[palette].data() + first, pixels, size_t(count) * 2);
+    return true;
+}
+
+void LoadZoneImages(std::span<const uint8_t> file, const ZoneFileView& zone, std::string_view name) {
+    constexpr int32_t kVramWidth = 1024, kVramHeight = 512;
+    uint64_t at = uint64_t{zone.header.imageBlockOffset} + 20;
+    const std::string source(name);
+    for (uint32_t i = 0; i < zone.imageCount; ++i) {
+        const uint32_t length = ReadU32(file.data() + at);
+        const uint8_t* bytes = file.data() + at + 4;
+        at += 4 + uint64_t{length};
+        // The pixels are copied to an aligned buffer: the image need not be 2-aligned in the file.
+        std::vector<uint8_t> copy(bytes, bytes + length);
+        TimImage tim;
+        if (!ReadTimImage(copy.data(), length, &tim, source.c_str()) || tim.pixels == nullptr) continue;
+        const TimRect r = tim.imageRect;
+        if (r.x < 768) {
+            const int32_t x = r.x - 320, y = r.y + 256;
+            const int32_t left = std::max(0, -x), right = std::min<int32_t>(r.width, kVramWidth - x);
+            for (int32_t row = 0; row < r.height && left < right; ++row) {
+                if (y + row < 0 || y + row >= kVramHeight) continue;
+                const Render::ScreenRect rect{static_cast<int16_t>(x + left), static_cast<int16_t>(y + row),
+                                              static_cast<int16_t>(right - left), 1};
+                Render::UploadVramRect(rect, tim.pixels + size_t(row) * r.width + left);
+            }
+            continue;
+        }
+        for (int32_t row = 0; row < r.height; ++row) {
+            const int32_t y = r.y + row;
+            if (y < 224 || y > 227) continue;
+            if (!CopyRoomPaletteRow(tim.pixels + size_t(row) * r.width, y - 224, r.x - 768, r.width))
+                Core::LogFormat(Core::LogLevel::Error, "field", "{}: image {} row {} skipped", name, i, y);
+        }
+    }
+}
+
 void ResetRoomDataState() {
+    g_RoomPalettes = {};
     g_RoomSectionBlock = nullptr;
     g_RoomSections = {};
 }

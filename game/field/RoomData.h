@@ -128,6 +128,18 @@ std::array<int16_t, 4> ReadRoomCameraBounds(int16_t gridWidth, int16_t gridHeigh
 // and yaw octant; 1 when one matched. The walk stops at a record past the section.
 int32_t ApplyCameraZone(int32_t x, int32_t z, int32_t layerBit, int32_t farBit, int32_t cameraYaw);
 
+// Room palettes 0-2 and the crates' palette 3, 256 colours each.
+extern std::array<std::array<uint16_t, 256>, 4> g_RoomPalettes;
+
+// Copies `count` colours into room palette `palette` from colour `first`; refused
+// (logged) past the palette's 256 colours.
+bool CopyRoomPaletteRow(const uint16_t* pixels, int32_t palette, int32_t first, int32_t count);
+
+// Uploads the images of a zone's image block (checked by CheckZoneFile): those left
+// of x 768 go to VRAM 320 pixels left and 256 down, clipped to VRAM; rows 224-227
+// of the others become room palettes 0-3. An image that does not split is skipped.
+void LoadZoneImages(std::span<const uint8_t> file, const ZoneFileView& zone, std::string_view name);
+
 void ResetRoomDataState();
 
 }  // namespace OV::Game

@@ -18,6 +18,21 @@ inline void PutU32(std::string& s, size_t at, uint32_t v) {
 }
 inline void AppendU32(std::string& s, uint32_t v) { PutU32(s, s.size(), v); }
 
+// A 16-bit TIM image of width x height VRAM units at (x, y); pixel i is first + i.
+inline std::string BuildTim(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t first = 0) {
+    std::string t;
+    AppendU32(t, 0x10);
+    AppendU32(t, 2);
+    AppendU32(t, 12 + uint32_t(width) * height * 2);
+    const int16_t rect[4] = {x, y, width, height};
+    t.append(reinterpret_cast<const char*>(rect), 8);
+    for (int i = 0; i < width * height; ++i) {
+        const uint16_t p = static_cast<uint16_t>(first + i);
+        t.append(reinterpret_cast<const char*>(&p), 2);
+    }
+    return t;
+}
+
 struct ZoneFileSpec {
     std::vector<std::pair<uint32_t, uint32_t>> rooms;  // {sector, bytes}
     uint32_t actorCount = 0;                            // entries and definitions are zero-filled

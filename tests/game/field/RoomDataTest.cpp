@@ -3,6 +3,7 @@
 #include "game/boot/GameServices.h"
 #include "game/field/GameHeap.h"
 #include "game/field/RoomCache.h"
+#include "render/gpu/SoftwareGpu.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
 
@@ -256,6 +257,35 @@ TEST_F(RoomDataTest, TheFifthRoomEvictsTheLeastRecentAndARevisitRestoresPlacemen
     EXPECT_EQ(ages(), (std::array<int, 4>{3, 1, 4, 2}));
     SelectRoomCacheSlot(4, 2, placements.data(), 9);  // another zone's room 2
     EXPECT_EQ(g_RoomCache.current, 1);
+}
+
+TEST_F(RoomDataTest, ZoneImagesMoveLeftAndDownAndTheirPaletteRowsFillRoomPalettes) {
+    std::string broken = OV::Test::BuildTim(0, 0, 4, 4);
+    OV::Test::PutU32(broken, 8, 0x1000);  // block length past the image
+    const std::string file = OV::Test::BuildZoneFile(
+        {.images = {OV::Test::BuildTim(400, 0, 2, 1, 0x100), OV::Test::BuildTim(800, 223, 3, 5, 0x200),
+                    OV::Test::BuildTim(1020, 225, 8, 1), OV::Test::BuildTim(300, 5, 40, 1, 0x300), broken}});
+    ZoneFileView zone{};
+    ASSERT_TRUE(CheckZoneFile(Bytes(file), "ZONE002.ZND", &zone));
+    Render::GetSoftwareGpu().Vram()[256 * 1024 + 80] = 0;
+    OV::Test::LogCapture log;
+    LoadZoneImages(Bytes(file), zone, "ZONE002.ZND");
+
+    const uint16_t* vram = Render::GetSoftwareGpu().Vram();
+    EXPECT_EQ(vram[256 * 1024 + 80], 0x100);
+    EXPECT_EQ(vram[256 * 1024 + 81], 0x101);
+    EXPECT_EQ(vram[261 * 1024 + 0], 0x300 + 20);  // columns left of VRAM are dropped
+    EXPECT_EQ(vram[261 * 1024 + 19], 0x300 + 39);
+    EXPECT_NE(vram[223 * 1024 + 800], 0x200);  // x 800 is never uploaded
+    // Rows 224-227 of the image at 800 (its rows 1-4) are palettes 0-3 from colour 32.
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(g_RoomPalettes[p][32], 0x200 + 3 * (p + 1)) << p;
+        EXPECT_EQ(g_RoomPalettes[p][34], 0x200 + 3 * (p + 1) + 2) << p;
+        EXPECT_EQ(g_RoomPalettes[p][35], 0) << p;
+    }
+    EXPECT_EQ(g_RoomPalettes[1][252], 0);  // 252 + 8 colours run past the palette
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error, "palette row of 8 colours from 252 does not fit room palette 1"));
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error, "ZONE002.ZND: TIM image block at byte 8 runs past the 52 bytes")) << log.All();
 }
 
 }  // namespace
