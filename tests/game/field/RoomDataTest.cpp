@@ -268,6 +268,7 @@ TEST_F(RoomDataTest, ZoneImagesMoveLeftAndDownAndTheirPaletteRowsFillRoomPalette
     ZoneFileView zone{};
     ASSERT_TRUE(CheckZoneFile(Bytes(file), "ZONE002.ZND", &zone));
     Render::GetSoftwareGpu().Vram()[256 * 1024 + 80] = 0;
+    Render::GetSoftwareGpu().Vram()[261 * 1024 + 1023] = 0;
     OV::Test::LogCapture log;
     LoadZoneImages(Bytes(file), zone, "ZONE002.ZND");
 
@@ -276,6 +277,7 @@ TEST_F(RoomDataTest, ZoneImagesMoveLeftAndDownAndTheirPaletteRowsFillRoomPalette
     EXPECT_EQ(vram[256 * 1024 + 81], 0x101);
     EXPECT_EQ(vram[261 * 1024 + 0], 0x300 + 20);  // columns left of VRAM are dropped
     EXPECT_EQ(vram[261 * 1024 + 19], 0x300 + 39);
+    EXPECT_EQ(vram[261 * 1024 + 1023], 0);  // nor wrapped round to the right edge
     EXPECT_NE(vram[223 * 1024 + 800], 0x200);  // x 800 is never uploaded
     // Rows 224-227 of the image at 800 (its rows 1-4) are palettes 0-3 from colour 32.
     for (int p = 0; p < 4; ++p) {
