@@ -106,6 +106,38 @@ FileCheck CheckRoomFile(std::span<const uint8_t> file, std::string_view name, Ro
     return {};
 }
 
+bool ValidateRoomMesh(const uint8_t* mesh, uint32_t bytes) {
+    if (mesh == nullptr || bytes < 4) return false;
+    const uint32_t groups = ReadU32(mesh);
+    if (groups > kRoomMeshMaxGroups) return false;
+    const uint64_t records = 4 + uint64_t{groups} * kRoomMeshGroupBytes;
+    if (bytes < records) return false;
+    for (uint32_t g = 0; g < groups; ++g) {
+        const uint64_t block = ReadU32(mesh + 4 + kRoomMeshGroupBytes * g + 28);
+        if (block < records || block + 8 > bytes) return false;
+        const uint64_t need =
+            uint64_t{ReadU32(mesh + block)} * kRoomTriangleBytes + uint64_t{ReadU32(mesh + block + 4)} * kRoomQuadBytes;
+        if (need > bytes - block - 8) return false;
+    }
+    return true;
+}
+
+bool ShiftRoomTexturePages(int32_t delta, uint8_t* mesh, uint32_t bytes) {
+    if (!ValidateRoomMesh(mesh, bytes)) return false;
+    const uint32_t groups = ReadU32(mesh);
+    for (uint32_t g = 0; g < groups; ++g) {
+        uint8_t* block = mesh + ReadU32(mesh + 4 + kRoomMeshGroupBytes * g + 28);
+        const uint32_t triangles = ReadU32(block), quads = ReadU32(block + 4);
+        auto shift = [delta](uint8_t* polygon) {
+            const uint16_t page = static_cast<uint16_t>(ReadU16(polygon + 30) + delta);
+            std::memcpy(polygon + 30, &page, 2);
+        };
+        for (uint32_t t = 0; t < triangles; ++t) shift(block + 8 + kRoomTriangleBytes * t);
+        for (uint32_t q = 0; q < quads; ++q) shift(block + 8 + kRoomTriangleBytes * triangles + kRoomQuadBytes * q);
+    }
+    return true;
+}
+
 int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
     if (block.size() < kRoomLengthTableBytes) return 0;
     std::array<uint32_t, kRoomSectionCount> lengths;
@@ -140,6 +172,12 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
     }
     g_RoomSections.loaded = 1;
     g_RoomSections.roomIndex = static_cast<int16_t>(roomIndex);
+    // Zone textures sit 5 pages left and one row of pages down of where the mesh
+    // names them (see LoadZoneImages).
+    if (uint8_t* mesh = g_RoomSections.sections[0]; mesh != nullptr &&
+                                                    !ShiftRoomTexturePages(11, mesh, g_RoomSections.lengths[0]))
+        Core::LogFormat(Core::LogLevel::Error, "field", "room mesh of {} bytes is invalid: not shifted, not drawn",
+                        g_RoomSections.lengths[0]);
     if (uint8_t* s13 = g_RoomSections.sections[13]) {
         const uint32_t words = ReadU32(s13 + 4) & ~3u;
         const uint32_t start = 20, end = static_cast<int32_t>(ReadU32(s13 + 8)) > 0 ? words + 20 : 0;

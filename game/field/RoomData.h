@@ -97,6 +97,17 @@ struct FileCheck {
 FileCheck CheckZoneFile(std::span<const uint8_t> file, std::string_view name, ZoneFileView* out);
 FileCheck CheckRoomFile(std::span<const uint8_t> file, std::string_view name, RoomFileHeader* out);
 
+inline constexpr uint32_t kRoomMeshMaxGroups = 4096;
+inline constexpr uint32_t kRoomMeshGroupBytes = 64, kRoomTriangleBytes = 32, kRoomQuadBytes = 40;
+
+// A room mesh (section 0) whose groups' polygon blocks all lie inside its bytes:
+// a group count of at most 4096, each block after the group records with its two
+// count words and the polygons they count. Sums are taken in 64 bits.
+bool ValidateRoomMesh(const uint8_t* mesh, uint32_t bytes);
+// Adds delta to the texture-page word (byte 30) of every polygon of a valid mesh;
+// an invalid one is left alone (false).
+bool ShiftRoomTexturePages(int32_t delta, uint8_t* mesh, uint32_t bytes);
+
 // Fills g_RoomSections from a room-data block (length table and sections) that
 // CheckRoomFile accepted, copying the sections into one block from the bottom
 // of the game heap. 1 on success, 0 when every length is 0 (nothing changes).

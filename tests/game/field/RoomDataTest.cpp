@@ -290,5 +290,63 @@ TEST_F(RoomDataTest, ZoneImagesMoveLeftAndDownAndTheirPaletteRowsFillRoomPalette
     EXPECT_TRUE(log.Has(Core::LogLevel::Error, "ZONE002.ZND: TIM image block at byte 8 runs past the 52 bytes")) << log.All();
 }
 
+// Groups of {triangles, quads} with their blocks after the group records.
+std::string Mesh(const std::vector<std::pair<uint32_t, uint32_t>>& groups) {
+    std::string m(4 + 64 * groups.size(), '\0');
+    OV::Test::PutU32(m, 0, static_cast<uint32_t>(groups.size()));
+    for (size_t g = 0; g < groups.size(); ++g) {
+        OV::Test::PutU32(m, 4 + 64 * g + 28, static_cast<uint32_t>(m.size()));
+        const size_t block = m.size();
+        OV::Test::PutU32(m, block, groups[g].first);
+        OV::Test::PutU32(m, block + 4, groups[g].second);
+        m.resize(block + 8 + 32 * groups[g].first + 40 * groups[g].second, '\0');
+        for (uint32_t p = 0; p < groups[g].first + groups[g].second; ++p) {
+            const size_t at = block + 8 + (p < groups[g].first ? 32 * p : 32 * groups[g].first + 40 * (p - groups[g].first));
+            m[at + 30] = static_cast<char>(p + 1);
+        }
+    }
+    return m;
+}
+
+TEST_F(RoomDataTest, MeshValidationBoundsEveryBlockAndOnlyValidMeshesAreShifted) {
+    const std::string good = Mesh({{2, 1}, {0, 2}});
+    EXPECT_TRUE(ValidateRoomMesh(Bytes(good).data(), static_cast<uint32_t>(good.size())));
+    EXPECT_TRUE(ValidateRoomMesh(Bytes(Mesh({})).data(), 4));
+    const uint32_t block1 = 4 + 128 + 8 + 64 + 40;
+    const struct {
+        const char* name;
+        std::function<void(std::string&)> spoil;
+    } cases[] = {
+        {"shorter than the count", [](std::string& m) { m.resize(3); }},
+        {"4,097 groups", [](std::string& m) { OV::Test::PutU32(m, 0, 4097); }},
+        {"group records past the end", [](std::string& m) { OV::Test::PutU32(m, 0, 5); }},
+        {"block inside the group records", [](std::string& m) { OV::Test::PutU32(m, 4 + 28, 100); }},
+        {"block without its counts", [](std::string& m) { OV::Test::PutU32(m, 4 + 28, m.size() - 7); }},
+        {"one quad too many", [&](std::string& m) { OV::Test::PutU32(m, block1 + 4, 3); }},
+        {"counts that wrap in 32 bits", [&](std::string& m) { OV::Test::PutU32(m, block1, 0x08000000); }},
+    };
+    for (const auto& c : cases) {
+        std::string m = good;
+        c.spoil(m);
+        EXPECT_FALSE(ValidateRoomMesh(Bytes(m).data(), static_cast<uint32_t>(m.size()))) << c.name;
+    }
+    EXPECT_FALSE(ValidateRoomMesh(nullptr, 64));
+
+    OV::Test::RoomFileSpec spec;
+    spec.sections[0] = good;
+    ASSERT_EQ(Load(OV::Test::BuildRoomFile(spec)), 1);
+    const uint8_t* mesh = GetRoomSection(0);
+    EXPECT_EQ(mesh[4 + 128 + 8 + 30], 1 + 11);                // triangle 0
+    EXPECT_EQ(mesh[4 + 128 + 8 + 64 + 30], 3 + 11);           // the quad after two triangles
+    EXPECT_EQ(mesh[block1 + 8 + 40 + 30], 2 + 11);            // the second group's second quad
+    ClearRoomSectionTable();
+    spec.sections[0] = good.substr(0, good.size() - 1);  // the last quad is cut
+    OV::Test::LogCapture log;
+    ASSERT_EQ(Load(OV::Test::BuildRoomFile(spec)), 1);
+    EXPECT_EQ(GetRoomSection(0)[4 + 128 + 8 + 30], 1);
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error, "room mesh of 331 bytes is invalid: not shifted, not drawn"))
+        << log.All();
+}
+
 }  // namespace
 }  // namespace OV::Game
