@@ -191,6 +191,39 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
     return 1;
 }
 
+bool CheckActorPlacement(const ActorPlacement& placement, int32_t index, uint32_t definitionCount) {
+    const uint8_t* p = placement.bytes.data();
+    if (p[0] != 0) {
+        if (p[8] == 255 || p[8] < kMaxPlacementSlot) return true;
+        Core::LogFormat(Core::LogLevel::Error, "field", "placement {}: actor slot {} refused", index, p[8]);
+        return false;
+    }
+    if (p[5] >= kMaxPlacementSlot) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "placement {}: actor slot {} refused", index, p[5]);
+        return false;
+    }
+    if (p[4] != 127 && p[4] >= definitionCount) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "placement {}: actor definition {} of {} refused", index, p[4],
+                        definitionCount);
+        return false;
+    }
+    return true;
+}
+
+bool CopyRoomContainerContents(std::span<const uint8_t> file, const RoomFileHeader& header) {
+    const RoomFilePair& pair = header.pairs[kRoomPairContainer];
+    if (pair.size == 0) return true;
+    if (!Inside(pair.offset, kRoomContainerCopyBytes, file.size()) || g_RoomSections.sections[18] == nullptr ||
+        g_RoomSections.lengths[18] < kRoomContainerRecordBytes) {
+        Core::LogFormat(Core::LogLevel::Error, "field",
+                        "room container contents refused: section 18 of {} bytes holds no whole container",
+                        g_RoomSections.lengths[18]);
+        return false;
+    }
+    std::memcpy(g_RoomSections.sections[18] + 20, file.data() + pair.offset, kRoomContainerCopyBytes);
+    return true;
+}
+
 void ClearRoomSectionTable() {
     if (g_RoomSectionBlock != nullptr) GameHeapFreeBottom(g_RoomSectionBlock);
     g_RoomSectionBlock = nullptr;

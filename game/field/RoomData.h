@@ -116,6 +116,15 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block);
 // Frees the sections' block and clears the table.
 void ClearRoomSectionTable();
 
+// Whether a placement may be spawned: its actor slot below 16 (255 asks for a free
+// one for a model actor, 0 for a zone actor) and, for a zone actor, a definition
+// the zone has (or 127, an actor of its own position bytes). A refusal is logged.
+bool CheckActorPlacement(const ActorPlacement& placement, int32_t index, uint32_t definitionCount);
+
+// Copies the room file's container contents (544 bytes) into the first container
+// record of section 18 from its byte 20; refused (logged) without a whole record.
+bool CopyRoomContainerContents(std::span<const uint8_t> file, const RoomFileHeader& header);
+
 // Section i of the current room and its length; null or 0 when absent.
 uint8_t* GetRoomSection(int section);
 uint32_t GetRoomSectionLength(int section);

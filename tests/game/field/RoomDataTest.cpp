@@ -348,5 +348,45 @@ TEST_F(RoomDataTest, MeshValidationBoundsEveryBlockAndOnlyValidMeshesAreShifted)
         << log.All();
 }
 
+TEST_F(RoomDataTest, PlacementsNeedASlotBelowSixteenAndADefinitionOfTheZone) {
+    const struct {
+        uint8_t kind, byte4, byte5, byte8;
+        bool accepted;
+    } cases[] = {
+        {1, 0, 0, 15, true},   {1, 0, 0, 255, true},  {1, 0, 0, 16, false}, {0, 2, 0, 0, true},
+        {0, 127, 15, 0, true}, {0, 3, 0, 0, false},   {0, 0, 16, 0, false},
+    };
+    for (const auto& c : cases) {
+        ActorPlacement p{};
+        p.bytes[0] = c.kind, p.bytes[4] = c.byte4, p.bytes[5] = c.byte5, p.bytes[8] = c.byte8;
+        EXPECT_EQ(CheckActorPlacement(p, 0, 3), c.accepted)
+            << int(c.kind) << " " << int(c.byte4) << " " << int(c.byte5) << " " << int(c.byte8);
+    }
+}
+
+TEST_F(RoomDataTest, ContainerContentsNeedAWholeContainerRecord) {
+    OV::Test::RoomFileSpec spec;
+    spec.container = Filled(544, 'c');
+    spec.sections[18] = Filled(564, '\0');
+    std::string file = OV::Test::BuildRoomFile(spec);
+    RoomFileHeader header{};
+    ASSERT_TRUE(CheckRoomFile(Bytes(file), "ROOM.MPD", &header));
+    ASSERT_EQ(Load(file), 1);
+    EXPECT_TRUE(CopyRoomContainerContents(Bytes(file), header));
+    EXPECT_EQ(GetRoomSection(18)[19], 0);
+    EXPECT_EQ(GetRoomSection(18)[20], 'c');
+    EXPECT_EQ(GetRoomSection(18)[563], 'c');
+
+    ClearRoomSectionTable();
+    spec.sections[18] = Filled(563, '\0');
+    file = OV::Test::BuildRoomFile(spec);
+    ASSERT_TRUE(CheckRoomFile(Bytes(file), "ROOM.MPD", &header));
+    ASSERT_EQ(Load(file), 1);
+    OV::Test::LogCapture log;
+    EXPECT_FALSE(CopyRoomContainerContents(Bytes(file), header));
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error,
+                        "room container contents refused: section 18 of 563 bytes holds no whole container"));
+}
+
 }  // namespace
 }  // namespace OV::Game
