@@ -1,5 +1,6 @@
 #include "game/field/RoomData.h"
 
+#include "content/ContentStore.h"
 #include "core/Log.h"
 #include "game/field/GameHeap.h"
 #include "game/field/TimImage.h"
@@ -14,6 +15,7 @@
 namespace OV::Game {
 
 RoomSectionTable g_RoomSections;
+std::array<ZoneRoomRecord, kZoneFileTableEntries> g_ZoneFileTable;
 std::array<std::array<uint16_t, 256>, 4> g_RoomPalettes;
 
 namespace {
@@ -44,6 +46,17 @@ const uint8_t* RoomInfo() {
 }
 
 }  // namespace
+
+void BuildZoneFileTable() {
+    g_ZoneFileTable = {};
+    g_ZoneFileTable[256] = {320, 224};
+    g_ZoneFileTable[257] = {8, 2047};
+    const Content::ContentStore* store = Content::InstalledContentStore();
+    if (store == nullptr) return;
+    for (int zone = 0; zone < 256; ++zone)
+        if (const Content::ContentEntry* e = store->FindByPath(fmt::format("MAP/ZONE{:03}.ZND", zone)))
+            g_ZoneFileTable[zone] = {e->sector, e->size};
+}
 
 FileCheck CheckZoneFile(std::span<const uint8_t> file, std::string_view name, ZoneFileView* out) {
     const size_t size = file.size();
@@ -339,6 +352,7 @@ void LoadZoneImages(std::span<const uint8_t> file, const ZoneFileView& zone, std
 }
 
 void ResetRoomDataState() {
+    g_ZoneFileTable = {};
     g_RoomPalettes = {};
     g_RoomSectionBlock = nullptr;
     g_RoomSections = {};

@@ -80,6 +80,12 @@ struct RoomSectionTable {
 };
 extern RoomSectionTable g_RoomSections;
 
+inline constexpr int kZoneFileTableEntries = 258;
+// {first sector, byte size} of zone files 0-255 (from the content store's
+// "MAP/ZONEnnn.ZND" rows; {0, 0} for a zone the store lacks) and two further reads.
+extern std::array<ZoneRoomRecord, kZoneFileTableEntries> g_ZoneFileTable;
+void BuildZoneFileTable();
+
 // The zone file's pieces, all inside the file once CheckZoneFile accepts it.
 struct ZoneFileView {
     ZoneFileHeader header;

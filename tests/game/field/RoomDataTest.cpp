@@ -1,11 +1,13 @@
 #include "game/field/RoomData.h"
 
+#include "content/ContentStore.h"
 #include "game/boot/GameServices.h"
 #include "game/field/GameHeap.h"
 #include "game/field/RoomCache.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -386,6 +388,23 @@ TEST_F(RoomDataTest, ContainerContentsNeedAWholeContainerRecord) {
     EXPECT_FALSE(CopyRoomContainerContents(Bytes(file), header));
     EXPECT_TRUE(log.Has(Core::LogLevel::Error,
                         "room container contents refused: section 18 of 563 bytes holds no whole container"));
+}
+
+TEST_F(RoomDataTest, ZoneFileTableComesFromTheContentStoresZoneRows) {
+    Content::ScopedContentStore keep;
+    OV::Test::TempDir dir;
+    OV::Test::WriteFile(dir / "files.tsv", "lba\tsize\tform\tpath\n1600\t6144\traw\tMAP/ZONE000.ZND\n"
+                                           "31457\t2048\traw\tMAP/ZONE255.ZND\n40\t10\traw\tMAP/ZONE256.ZND\n");
+    ASSERT_TRUE(Content::LoadContentStore(dir.Path()));
+    BuildZoneFileTable();
+    EXPECT_EQ(g_ZoneFileTable[0].sector, 1600u);
+    EXPECT_EQ(g_ZoneFileTable[0].bytes, 6144u);
+    EXPECT_EQ(g_ZoneFileTable[1].bytes, 0u);
+    EXPECT_EQ(g_ZoneFileTable[255].sector, 31457u);
+    EXPECT_EQ(g_ZoneFileTable[256].sector, 320u);  // the two entries past the zones are fixed
+    EXPECT_EQ(g_ZoneFileTable[256].bytes, 224u);
+    EXPECT_EQ(g_ZoneFileTable[257].sector, 8u);
+    EXPECT_EQ(g_ZoneFileTable[257].bytes, 2047u);
 }
 
 }  // namespace
