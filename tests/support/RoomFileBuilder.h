@@ -3,7 +3,11 @@
 // a zone with its room table, actor tables and image block, and a room with its
 // six header pairs and any of the 24 sections.
 
+#include "support/TempDir.h"
+
 #include <array>
+#include <filesystem>
+#include <map>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -94,6 +98,25 @@ inline std::string BuildRoomFile(const RoomFileSpec& spec) {
     block(4, placements);
     block(5, spec.container);
     return f;
+}
+
+// Writes the files as an extracted data folder (disc/<path> and "files.tsv"), one
+// after another from `firstSector`; returns each path's first sector, so that zone
+// room tables can name the room files and loads run through the content store.
+inline std::map<std::string, uint32_t> WriteRoomDataFolder(const std::filesystem::path& folder,
+                                                           const std::vector<std::pair<std::string, std::string>>& files,
+                                                           uint32_t firstSector = 100) {
+    std::map<std::string, uint32_t> sectors;
+    std::string manifest = "lba\tsize\tform\tpath\n";
+    uint32_t sector = firstSector;
+    for (const auto& [path, bytes] : files) {
+        WriteFile(folder / "disc" / path, bytes);
+        manifest += std::to_string(sector) + "\t" + std::to_string(bytes.size()) + "\traw\t" + path + "\n";
+        sectors[path] = sector;
+        sector += static_cast<uint32_t>((bytes.size() + 2047) / 2048) + 1;
+    }
+    WriteFile(folder / "files.tsv", manifest);
+    return sectors;
 }
 
 }  // namespace OV::Test

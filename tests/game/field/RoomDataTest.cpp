@@ -393,14 +393,15 @@ TEST_F(RoomDataTest, ContainerContentsNeedAWholeContainerRecord) {
 TEST_F(RoomDataTest, ZoneFileTableComesFromTheContentStoresZoneRows) {
     Content::ScopedContentStore keep;
     OV::Test::TempDir dir;
-    OV::Test::WriteFile(dir / "files.tsv", "lba\tsize\tform\tpath\n1600\t6144\traw\tMAP/ZONE000.ZND\n"
-                                           "31457\t2048\traw\tMAP/ZONE255.ZND\n40\t10\traw\tMAP/ZONE256.ZND\n");
+    const auto sectors = OV::Test::WriteRoomDataFolder(
+        dir.Path(), {{"MAP/ZONE000.ZND", Filled(6144, 'z')}, {"MAP/ZONE255.ZND", Filled(2048, 'y')},
+                     {"MAP/ZONE256.ZND", Filled(10, 'x')}});
     ASSERT_TRUE(Content::LoadContentStore(dir.Path()));
     BuildZoneFileTable();
-    EXPECT_EQ(g_ZoneFileTable[0].sector, 1600u);
+    EXPECT_EQ(g_ZoneFileTable[0].sector, sectors.at("MAP/ZONE000.ZND"));
     EXPECT_EQ(g_ZoneFileTable[0].bytes, 6144u);
     EXPECT_EQ(g_ZoneFileTable[1].bytes, 0u);
-    EXPECT_EQ(g_ZoneFileTable[255].sector, 31457u);
+    EXPECT_EQ(g_ZoneFileTable[255].sector, sectors.at("MAP/ZONE255.ZND"));
     EXPECT_EQ(g_ZoneFileTable[256].sector, 320u);  // the two entries past the zones are fixed
     EXPECT_EQ(g_ZoneFileTable[256].bytes, 224u);
     EXPECT_EQ(g_ZoneFileTable[257].sector, 8u);
