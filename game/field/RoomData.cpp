@@ -183,6 +183,14 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
         }
         g_RoomSections.sections[i] = section;
     }
+    // Moving platforms: whole 184-byte records, at most four, or the room runs without them.
+    if (const uint32_t platforms = g_RoomSections.lengths[17];
+        platforms != 0 && (platforms % 184 != 0 || platforms > 4 * 184)) {
+        Core::LogFormat(Core::LogLevel::Error, "field.platform",
+                        "moving platforms of {} bytes are not up to four whole 184-byte records: none used", platforms);
+        g_RoomSections.sections[17] = nullptr;
+        g_RoomSections.lengths[17] = 0;
+    }
     g_RoomSections.loaded = 1;
     g_RoomSections.roomIndex = static_cast<int16_t>(roomIndex);
     // Zone textures sit 5 pages left and one row of pages down of where the mesh

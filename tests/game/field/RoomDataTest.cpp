@@ -408,5 +408,18 @@ TEST_F(RoomDataTest, ZoneFileTableComesFromTheContentStoresZoneRows) {
     EXPECT_EQ(g_ZoneFileTable[257].bytes, 2047u);
 }
 
+TEST_F(RoomDataTest, MovingPlatformsAreUpToFourWholeRecords) {
+    for (const auto& [bytes, kept] : {std::pair{184u * 4, true}, {184u, true}, {185u, false}, {184u * 5, false},
+                                      {1304u, false}}) {
+        OV::Test::RoomFileSpec spec;
+        spec.sections[17] = Filled(bytes, 'p');
+        OV::Test::LogCapture log;
+        ASSERT_EQ(Load(OV::Test::BuildRoomFile(spec)), 1);
+        EXPECT_EQ(GetRoomSection(17) != nullptr, kept) << bytes;
+        EXPECT_EQ(log.Messages(Core::LogLevel::Error, "field.platform").size(), kept ? 0u : 1u) << bytes;
+        ClearRoomSectionTable();
+    }
+}
+
 }  // namespace
 }  // namespace OV::Game
