@@ -1,5 +1,5 @@
-// A zone file and a room file as the zone and room loaders check them, then the room
-// sections parsed into the game heap and read back by the accessors.
+// One input read as a zone file (checked, its tables, images and palette rows set up)
+// and as a room file (checked, its sections parsed and read back by the accessors).
 #include "fuzz/FuzzTarget.h"
 #include "game/field/GameHeap.h"
 #include "game/field/RoomData.h"
@@ -7,12 +7,11 @@
 OV_FUZZ_TARGET(data, size) {
     namespace Game = OV::Game;
     const std::span<const uint8_t> file(data, size);
-    Game::ZoneFileView zone{};
-    (void)Game::CheckZoneFile(file, "ZONE.ZND", &zone);
-    Game::RoomFileHeader header{};
-    if (!Game::CheckRoomFile(file, "ROOM.MPD", &header)) return;
     Game::ResetRoomDataState();
     Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    if (Game::SetUpZoneFromFile(file, "ZONE.ZND")) Game::ReleaseZoneTables();
+    Game::RoomFileHeader header{};
+    if (!Game::CheckRoomFile(file, "ROOM.MPD", &header)) return;
     if (Game::ParseRoomSections(0, file.subspan(header.pairs[Game::kRoomPairData].offset)) == 1) {
         (void)Game::GetRoomInfoPair();
         (void)Game::GetRoomEnvironmentLevel();

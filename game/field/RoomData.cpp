@@ -16,6 +16,7 @@ namespace OV::Game {
 
 RoomSectionTable g_RoomSections;
 std::array<ZoneRoomRecord, kZoneFileTableEntries> g_ZoneFileTable;
+ZoneTables g_ZoneTables;
 std::array<std::array<uint16_t, 256>, 4> g_RoomPalettes;
 
 namespace {
@@ -359,7 +360,57 @@ void LoadZoneImages(std::span<const uint8_t> file, const ZoneFileView& zone, std
     }
 }
 
+void ReleaseZoneTables() {
+    GameHeapFreeBottom(g_ZoneTables.actorDefinitions);
+    GameHeapFreeBottom(g_ZoneTables.actorEntries);
+    GameHeapFreeBottom(g_ZoneTables.rooms);
+    g_ZoneTables = {};
+}
+
+bool SetUpZoneFromFile(std::span<const uint8_t> file, std::string_view name) {
+    ZoneFileView zone{};
+    if (const FileCheck check = CheckZoneFile(file, name, &zone); !check) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "{}", check.error);
+        return false;
+    }
+    ReleaseZoneTables();
+    auto copy = [&](uint64_t offset, uint64_t bytes, const char* what) -> uint8_t* {
+        auto* block = static_cast<uint8_t*>(GameHeapAllocBottom(static_cast<uint32_t>(bytes)));
+        if (block == nullptr) {
+            Core::LogFormat(Core::LogLevel::Error, "field", "{}: no heap block for the {} ({} bytes)", name, what, bytes);
+            return nullptr;
+        }
+        std::memcpy(block, file.data() + offset, bytes);
+        return block;
+    };
+    const uint64_t actors = uint64_t{zone.header.actorTablesOffset} + 4;
+    if (zone.actorCount > 0) {
+        g_ZoneTables.actorEntries = reinterpret_cast<ZoneActorEntry*>(
+            copy(actors, uint64_t{zone.actorCount} * sizeof(ZoneActorEntry), "actor entries"));
+        g_ZoneTables.actorDefinitions =
+            copy(actors + uint64_t{zone.actorCount} * sizeof(ZoneActorEntry),
+                 uint64_t{zone.actorCount} * kZoneActorDefinitionBytes, "actor definitions");
+        if (g_ZoneTables.actorEntries == nullptr || g_ZoneTables.actorDefinitions == nullptr) {
+            ReleaseZoneTables();
+            return false;
+        }
+        g_ZoneTables.actorCount = zone.actorCount;
+    }
+    LoadZoneImages(file, zone, name);
+    if (zone.roomCount == 0) Core::LogFormat(Core::LogLevel::Error, "field", "{}: the room table is empty", name);
+    g_ZoneTables.rooms = reinterpret_cast<ZoneRoomRecord*>(
+        copy(zone.header.roomTableOffset, zone.header.roomTableBytes, "room table"));
+    if (g_ZoneTables.rooms == nullptr) {
+        ReleaseZoneTables();
+        return false;
+    }
+    g_ZoneTables.roomCount = zone.roomCount;
+    g_ZoneTables.musicId = zone.header.musicId;
+    return true;
+}
+
 void ResetRoomDataState() {
+    g_ZoneTables = {};
     g_ZoneFileTable = {};
     g_RoomPalettes = {};
     g_RoomSectionBlock = nullptr;

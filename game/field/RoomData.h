@@ -166,6 +166,26 @@ bool CopyRoomPaletteRow(const uint16_t* pixels, int32_t palette, int32_t first, 
 // of the others become room palettes 0-3. An image that does not split is skipped.
 void LoadZoneImages(std::span<const uint8_t> file, const ZoneFileView& zone, std::string_view name);
 
+// The zone's long-lived tables, copied from its file into blocks from the bottom
+// of the game heap: the room table and, when the zone has actors, its actor
+// entries and definitions.
+struct ZoneTables {
+    ZoneRoomRecord* rooms;
+    uint32_t roomCount;
+    ZoneActorEntry* actorEntries;
+    uint8_t* actorDefinitions;  // actorCount x 1,124 bytes
+    uint32_t actorCount;
+    uint32_t musicId;
+};
+extern ZoneTables g_ZoneTables;
+
+// Checks a zone file and sets the zone up from it: actor tables, images and palette
+// rows, room table and music id. False (logged with the file and field) when the
+// file is refused or the heap has no room for a table; nothing is kept then.
+bool SetUpZoneFromFile(std::span<const uint8_t> file, std::string_view name);
+// Frees the zone's tables.
+void ReleaseZoneTables();
+
 void ResetRoomDataState();
 
 }  // namespace OV::Game

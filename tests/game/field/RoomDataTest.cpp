@@ -421,5 +421,41 @@ TEST_F(RoomDataTest, MovingPlatformsAreUpToFourWholeRecords) {
     }
 }
 
+TEST_F(RoomDataTest, ZoneSetUpCopiesItsTablesAndLeavesNothingOnARefusal) {
+    std::string file = OV::Test::BuildZoneFile({.rooms = {{10, 2048}, {12, 4096}}, .actorCount = 2,
+                                                .images = {OV::Test::BuildTim(800, 226, 1, 1, 0x7777)}, .musicId = 5});
+    const uint32_t definitions = 28 + 16 + 4 + 16;
+    file[definitions + 1124] = 'd';  // the second definition's first byte
+    void* const lowest = GameHeapAllocBottom(8);
+    GameHeapFreeBottom(lowest);
+
+    ASSERT_TRUE(SetUpZoneFromFile(Bytes(file), "ZONE003.ZND"));
+    EXPECT_EQ(g_ZoneTables.roomCount, 2u);
+    EXPECT_EQ(g_ZoneTables.rooms[1].sector, 12u);
+    EXPECT_EQ(g_ZoneTables.actorCount, 2u);
+    EXPECT_EQ(g_ZoneTables.actorDefinitions[1124], 'd');
+    EXPECT_EQ(g_ZoneTables.musicId, 5u);
+    EXPECT_EQ(g_RoomPalettes[2][32], 0x7777);
+    ReleaseZoneTables();
+    EXPECT_EQ(GameHeapAllocBottom(8), lowest);  // every table went back
+    GameHeapFreeBottom(lowest);
+
+    OV::Test::LogCapture log;
+    OV::Test::PutU32(file, 4, 0xFFFFFFF8);
+    EXPECT_FALSE(SetUpZoneFromFile(Bytes(file), "ZONE003.ZND"));
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error,
+                        "ZONE003.ZND: room table (4294967288 bytes at 28) lies outside the file of 2360 bytes"))
+        << log.All();
+
+    // A heap too small for the definitions: refused, nothing kept.
+    OV::Test::PutU32(file, 4, 16);
+    InitGameHeap(GameHeapArena(), 2000);
+    EXPECT_FALSE(SetUpZoneFromFile(Bytes(file), "ZONE003.ZND"));
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error, "ZONE003.ZND: no heap block for the actor definitions (2248 bytes)"))
+        << log.All();
+    EXPECT_EQ(g_ZoneTables.actorEntries, nullptr);
+    EXPECT_EQ(g_ZoneTables.rooms, nullptr);
+}
+
 }  // namespace
 }  // namespace OV::Game
