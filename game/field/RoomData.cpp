@@ -17,6 +17,8 @@ namespace OV::Game {
 RoomSectionTable g_RoomSections;
 std::array<ZoneRoomRecord, kZoneFileTableEntries> g_ZoneFileTable;
 ZoneTables g_ZoneTables;
+RoomPlacementTable g_RoomPlacements;
+std::array<int16_t, 4> g_RoomCameraBounds;
 std::array<std::array<uint16_t, 256>, 4> g_RoomPalettes;
 
 namespace {
@@ -409,7 +411,51 @@ bool SetUpZoneFromFile(std::span<const uint8_t> file, std::string_view name) {
     return true;
 }
 
+const ZoneRoomRecord* GetZoneRoomRecord(int32_t roomId) {
+    if (roomId < 0 || static_cast<uint32_t>(roomId) >= g_ZoneTables.roomCount) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "room {} is past the zone's {} rooms", roomId,
+                        g_ZoneTables.roomCount);
+        return nullptr;
+    }
+    return &g_ZoneTables.rooms[roomId];
+}
+
+void ReleaseRoomData() {
+    GameHeapFreeBottom(g_RoomPlacements.records);
+    g_RoomPlacements = {};
+    ClearRoomSectionTable();
+}
+
+bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name) {
+    ReleaseRoomData();
+    RoomFileHeader header{};
+    if (const FileCheck check = CheckRoomFile(file, name, &header); !check) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "{}", check.error);
+        return false;
+    }
+    (void)ParseRoomSections(0, file.subspan(header.pairs[kRoomPairData].offset));
+    (void)CopyRoomContainerContents(file, header);
+    const RoomFilePair& placements = header.pairs[kRoomPairPlacements];
+    if (placements.size != 0) {
+        g_RoomPlacements.records = static_cast<ActorPlacement*>(GameHeapAllocBottom(placements.size));
+        if (g_RoomPlacements.records == nullptr) {
+            Core::LogFormat(Core::LogLevel::Error, "field", "{}: no heap block for the actor placements ({} bytes)",
+                            name, placements.size);
+            ReleaseRoomData();
+            return false;
+        }
+        std::memcpy(g_RoomPlacements.records, file.data() + placements.offset, placements.size);
+        g_RoomPlacements.count = placements.size / sizeof(ActorPlacement);
+    }
+    int16_t width = 0, height = 0;
+    if (const uint8_t* grid = g_RoomSections.sections[1]) width = ReadS16(grid), height = ReadS16(grid + 2);
+    g_RoomCameraBounds = ReadRoomCameraBounds(width, height);
+    return true;
+}
+
 void ResetRoomDataState() {
+    g_RoomPlacements = {};
+    g_RoomCameraBounds = {};
     g_ZoneTables = {};
     g_ZoneFileTable = {};
     g_RoomPalettes = {};

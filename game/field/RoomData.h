@@ -186,6 +186,25 @@ bool SetUpZoneFromFile(std::span<const uint8_t> file, std::string_view name);
 // Frees the zone's tables.
 void ReleaseZoneTables();
 
+// The room table entry of a room of the current zone; null (logged) for a room id
+// past the zone's room count.
+const ZoneRoomRecord* GetZoneRoomRecord(int32_t roomId);
+
+// The current room's placements (a copy from the bottom of the heap) and count.
+struct RoomPlacementTable {
+    ActorPlacement* records;
+    uint32_t count;
+};
+extern RoomPlacementTable g_RoomPlacements;
+
+// Checks a room file and sets the room's data up from it: sections, container
+// contents, placements and camera bounds. False (logged with the file and field)
+// when the file is refused; the room then has no data.
+bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name);
+// Frees the room's sections and placements.
+void ReleaseRoomData();
+extern std::array<int16_t, 4> g_RoomCameraBounds;
+
 void ResetRoomDataState();
 
 }  // namespace OV::Game

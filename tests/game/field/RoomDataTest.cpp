@@ -457,5 +457,36 @@ TEST_F(RoomDataTest, ZoneSetUpCopiesItsTablesAndLeavesNothingOnARefusal) {
     EXPECT_EQ(g_ZoneTables.rooms, nullptr);
 }
 
+// A zone of two rooms set up one after the other: each room's data replaces the
+// last one's, and leaving gives the heap back.
+TEST_F(RoomDataTest, RoomsOfAZoneReplaceEachOtherAndGiveTheHeapBack) {
+    const std::string zone = OV::Test::BuildZoneFile({.rooms = {{10, 2048}, {12, 4096}}});
+    ASSERT_TRUE(SetUpZoneFromFile(Bytes(zone), "ZONE004.ZND"));
+    void* const lowest = GameHeapAllocBottom(8);
+    GameHeapFreeBottom(lowest);
+
+    OV::Test::RoomFileSpec first;
+    first.sections[1] = std::string("\x06\x00\x04\x00\x00\x00\x00\x00", 8);
+    first.placements.resize(3);
+    first.placements[2][8] = 7;
+    OV::Test::RoomFileSpec second;
+    second.sections[23] = std::string("\x01\x00\x02\x00\x03\x00\x04\x00", 8);
+    ASSERT_NE(GetZoneRoomRecord(1), nullptr);
+    ASSERT_TRUE(SetUpRoomFromFile(Bytes(OV::Test::BuildRoomFile(first)), "ROOM0.MPD"));
+    EXPECT_EQ(g_RoomPlacements.count, 3u);
+    EXPECT_EQ(g_RoomPlacements.records[2].bytes[8], 7);
+    EXPECT_EQ(g_RoomCameraBounds, (std::array<int16_t, 4>{0, 0, 6, 4}));
+    ASSERT_TRUE(SetUpRoomFromFile(Bytes(OV::Test::BuildRoomFile(second)), "ROOM1.MPD"));
+    EXPECT_EQ(g_RoomPlacements.count, 0u);
+    EXPECT_EQ(GetRoomSection(1), nullptr);
+    EXPECT_EQ(g_RoomCameraBounds, (std::array<int16_t, 4>{1, 2, 3, 4}));
+    ReleaseRoomData();
+    EXPECT_EQ(GameHeapAllocBottom(8), lowest);
+
+    OV::Test::LogCapture log;
+    EXPECT_EQ(GetZoneRoomRecord(2), nullptr);
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error, "room 2 is past the zone's 2 rooms"));
+}
+
 }  // namespace
 }  // namespace OV::Game
