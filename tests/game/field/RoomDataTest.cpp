@@ -426,7 +426,7 @@ TEST_F(RoomDataTest, ZoneSetUpCopiesItsTablesAndLeavesNothingOnARefusal) {
                                                 .images = {OV::Test::BuildTim(800, 226, 1, 1, 0x7777)}, .musicId = 5});
     const uint32_t definitions = 28 + 16 + 4 + 16;
     file[definitions + 1124] = 'd';  // the second definition's first byte
-    void* const lowest = GameHeapAllocBottom(8);
+    void* const lowest = GameHeapAllocBottom(1 << 20);
     GameHeapFreeBottom(lowest);
 
     ASSERT_TRUE(SetUpZoneFromFile(Bytes(file), "ZONE003.ZND"));
@@ -437,7 +437,7 @@ TEST_F(RoomDataTest, ZoneSetUpCopiesItsTablesAndLeavesNothingOnARefusal) {
     EXPECT_EQ(g_ZoneTables.musicId, 5u);
     EXPECT_EQ(g_RoomPalettes[2][32], 0x7777);
     ReleaseZoneTables();
-    EXPECT_EQ(GameHeapAllocBottom(8), lowest);  // every table went back
+    EXPECT_EQ(GameHeapAllocBottom(1 << 20), lowest);  // every table went back
     GameHeapFreeBottom(lowest);
 
     OV::Test::LogCapture log;
@@ -462,7 +462,7 @@ TEST_F(RoomDataTest, ZoneSetUpCopiesItsTablesAndLeavesNothingOnARefusal) {
 TEST_F(RoomDataTest, RoomsOfAZoneReplaceEachOtherAndGiveTheHeapBack) {
     const std::string zone = OV::Test::BuildZoneFile({.rooms = {{10, 2048}, {12, 4096}}});
     ASSERT_TRUE(SetUpZoneFromFile(Bytes(zone), "ZONE004.ZND"));
-    void* const lowest = GameHeapAllocBottom(8);
+    void* const lowest = GameHeapAllocBottom(1 << 20);
     GameHeapFreeBottom(lowest);
 
     OV::Test::RoomFileSpec first;
@@ -481,7 +481,7 @@ TEST_F(RoomDataTest, RoomsOfAZoneReplaceEachOtherAndGiveTheHeapBack) {
     EXPECT_EQ(GetRoomSection(1), nullptr);
     EXPECT_EQ(g_RoomCameraBounds, (std::array<int16_t, 4>{1, 2, 3, 4}));
     ReleaseRoomData();
-    EXPECT_EQ(GameHeapAllocBottom(8), lowest);
+    EXPECT_EQ(GameHeapAllocBottom(1 << 20), lowest);
 
     OV::Test::LogCapture log;
     EXPECT_EQ(GetZoneRoomRecord(2), nullptr);
