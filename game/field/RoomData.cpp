@@ -18,6 +18,7 @@ RoomSectionTable g_RoomSections;
 std::array<ZoneRoomRecord, kZoneFileTableEntries> g_ZoneFileTable;
 ZoneTables g_ZoneTables;
 RoomPlacementTable g_RoomPlacements;
+uint8_t* g_RoomEffectScratch = nullptr;
 std::array<int16_t, 4> g_RoomCameraBounds;
 std::array<std::array<uint16_t, 256>, 4> g_RoomPalettes;
 
@@ -194,6 +195,10 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
         g_RoomSections.sections[17] = nullptr;
         g_RoomSections.lengths[17] = 0;
     }
+    // A fresh scratch block per room; the previous room's goes back first.
+    GameHeapFreeBottom(g_RoomEffectScratch);
+    g_RoomEffectScratch = static_cast<uint8_t*>(GameHeapAllocBottom(kRoomEffectScratchBytes));
+    if (g_RoomEffectScratch != nullptr) std::memset(g_RoomEffectScratch, 0, kRoomEffectScratchBytes);
     g_RoomSections.loaded = 1;
     g_RoomSections.roomIndex = static_cast<int16_t>(roomIndex);
     // Zone textures sit 5 pages left and one row of pages down of where the mesh
@@ -454,6 +459,7 @@ bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name) {
 }
 
 void ResetRoomDataState() {
+    g_RoomEffectScratch = nullptr;
     g_RoomPlacements = {};
     g_RoomCameraBounds = {};
     g_ZoneTables = {};

@@ -119,6 +119,10 @@ bool ShiftRoomTexturePages(int32_t delta, uint8_t* mesh, uint32_t bytes);
 // of the game heap. 1 on success, 0 when every length is 0 (nothing changes).
 // Sections too short for what their readers take are dropped (logged).
 int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block);
+// The room's 2,048-byte effect scratch block, made fresh for every room.
+inline constexpr uint32_t kRoomEffectScratchBytes = 2048;
+extern uint8_t* g_RoomEffectScratch;
+
 // Frees the sections' block and clears the table.
 void ClearRoomSectionTable();
 

@@ -481,6 +481,8 @@ TEST_F(RoomDataTest, RoomsOfAZoneReplaceEachOtherAndGiveTheHeapBack) {
     EXPECT_EQ(GetRoomSection(1), nullptr);
     EXPECT_EQ(g_RoomCameraBounds, (std::array<int16_t, 4>{1, 2, 3, 4}));
     ReleaseRoomData();
+    GameHeapFreeBottom(g_RoomEffectScratch);  // kept from room to room; one block, not one per room
+    g_RoomEffectScratch = nullptr;
     EXPECT_EQ(GameHeapAllocBottom(1 << 20), lowest);
 
     OV::Test::LogCapture log;
