@@ -14,6 +14,7 @@
 #include "tests/game/save/SaveSamples.h"
 #include "tests/launcher/UpdateTestPackage.h"
 #include "tests/render/MovieTestSupport.h"
+#include "tests/support/RoomFileBuilder.h"
 #include "tests/support/SequenceBuilder.h"
 #include "tests/support/SyntheticDisc.h"
 
@@ -250,6 +251,25 @@ void ModuleSeeds() {
     }
 }
 
+void RoomSeeds() {
+    Seed("room_file", "zone", Test::BuildZoneFile({.rooms = {{10, 2048}, {12, 4096}}, .actorCount = 1,
+                                                   .images = {std::string(16, 't')}, .musicId = 3}));
+    Test::RoomFileSpec room;
+    std::string mesh(4 + 2 * 64, '\0');
+    Test::PutU32(mesh, 0, 2);
+    room.sections[0] = mesh;
+    room.sections[1] = std::string("\x04\x00\x04\x00\x00\x00\x00\x00", 8);
+    room.sections[6] = std::string(16, '\6');
+    room.sections[10] = std::string(88, '\0');
+    std::string zones(8, '\0');
+    zones[0] = 1, zones[2] = 1, zones[4] = 1;
+    room.sections[16] = zones;
+    room.sections[23] = std::string(8, '\1');
+    room.placements.resize(2);
+    room.container = std::string(544, 'c');
+    Seed("room_file", "room", Test::BuildRoomFile(room));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,5 +287,6 @@ int main(int argc, char** argv) {
     LauncherSeeds();
     GpuSeeds();
     ModuleSeeds();
+    RoomSeeds();
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
 #include "game/field/Random.h"
+#include "game/field/RoomCache.h"
+#include "game/field/RoomData.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
@@ -26,6 +28,8 @@ void ResetFieldState() {
     ResetScreenTransitionState();
     ResetInGameModesState();
     ResetInGameLoopState();
+    ResetRoomDataState();
+    ClearRoomCache();
 }
 
 }  // namespace OV::Game

@@ -39,4 +39,22 @@ struct RoomCacheEntry {
 static_assert(sizeof(RoomCacheActor) == 40 && offsetof(RoomCacheActor, statuses) == 32);
 static_assert(sizeof(RoomCacheEntry) == 328 && offsetof(RoomCacheEntry, actors) == 8);
 
+// Four slots of recently visited rooms; age 4 is the latest, 0 an empty slot.
+struct RoomCache {
+    std::array<RoomCacheEntry, 4> slots;
+    int32_t current;
+};
+extern RoomCache g_RoomCache;
+
+struct ActorPlacement;
+
+// Makes the slot of the room (zone, room) current: a cached one gives every placement
+// it holds back its state byte (placement byte 2); otherwise the oldest slot is
+// cleared for it. Every slot younger than the chosen one ages by 1; the chosen one
+// becomes the latest.
+void SelectRoomCacheSlot(int32_t zone, int32_t room, ActorPlacement* placements, int32_t count);
+// Copies each placement's state byte into the current slot.
+void StoreRoomCachePlacementStates(const ActorPlacement* placements, int32_t count);
+void ClearRoomCache();
+
 }  // namespace OV::Game

@@ -1,0 +1,44 @@
+#include "game/field/RoomCache.h"
+
+#include "game/field/RoomData.h"
+
+#include <algorithm>
+
+namespace OV::Game {
+
+RoomCache g_RoomCache;
+
+void SelectRoomCacheSlot(int32_t zone, int32_t room, ActorPlacement* placements, int32_t count) {
+    const int32_t held = std::clamp(count, 0, static_cast<int32_t>(RoomCacheEntry{}.actors.size()));
+    int32_t chosen = -1;
+    for (int32_t i = 0; i < 4 && chosen < 0; ++i) {
+        const RoomCacheEntry& e = g_RoomCache.slots[i];
+        if (e.recency != 0 && e.zone == static_cast<uint8_t>(zone) && e.map == static_cast<uint16_t>(room)) chosen = i;
+    }
+    if (chosen >= 0) {
+        for (int32_t j = 0; j < held; ++j) placements[j].bytes[2] = g_RoomCache.slots[chosen].actors[j].hidden;
+    } else {
+        chosen = 0;
+        for (int32_t i = 1; i < 3; ++i)
+            if (g_RoomCache.slots[i].recency < g_RoomCache.slots[chosen].recency) chosen = i;
+        if (g_RoomCache.slots[3].recency < g_RoomCache.slots[chosen].recency) chosen = 3;
+        g_RoomCache.slots[chosen] = {};
+    }
+    const uint8_t age = g_RoomCache.slots[chosen].recency;
+    for (RoomCacheEntry& e : g_RoomCache.slots)
+        if (e.recency > age) --e.recency;
+    RoomCacheEntry& slot = g_RoomCache.slots[chosen];
+    slot.recency = 4;
+    slot.zone = static_cast<uint8_t>(zone);
+    slot.map = static_cast<uint16_t>(room);
+    g_RoomCache.current = chosen;
+}
+
+void StoreRoomCachePlacementStates(const ActorPlacement* placements, int32_t count) {
+    const int32_t held = std::clamp(count, 0, static_cast<int32_t>(RoomCacheEntry{}.actors.size()));
+    for (int32_t j = 0; j < held; ++j) g_RoomCache.slots[g_RoomCache.current].actors[j].hidden = placements[j].bytes[2];
+}
+
+void ClearRoomCache() { g_RoomCache = {}; }
+
+}  // namespace OV::Game

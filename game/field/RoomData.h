@@ -1,0 +1,214 @@
+#pragma once
+// Zone and room files as the loaders read them, the current room's section table
+// and the checks every zone or room file passes before anything uses its bytes.
+// Zone (.ZND) and room (.MPD) files come from the disc: each offset, size and
+// count is bounded against the file before use, and a bad one is refused with
+// the file and the field named.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace OV::Game {
+
+struct ZoneFileHeader {
+    uint32_t roomTableOffset;
+    uint32_t roomTableBytes;  // 8 bytes per room
+    uint32_t actorTablesOffset;
+    uint32_t unused0c;
+    uint32_t imageBlockOffset;
+    uint32_t unused14;
+    uint32_t musicId;  // 0: none
+};
+
+struct ZoneRoomRecord {
+    uint32_t sector;
+    uint32_t bytes;
+};
+
+struct ZoneActorEntry {
+    std::array<uint8_t, 8> bytes;
+};
+
+inline constexpr uint32_t kZoneActorDefinitionBytes = 1124;
+
+struct RoomFilePair {
+    uint32_t offset;
+    uint32_t size;
+};
+
+// Six pairs: room data, trigger program, room-local events, third event table,
+// actor placements, container contents.
+struct RoomFileHeader {
+    std::array<RoomFilePair, 6> pairs;
+};
+
+inline constexpr int kRoomPairData = 0, kRoomPairTriggers = 1, kRoomPairLocalEvents = 2, kRoomPairThirdEvents = 3,
+                     kRoomPairPlacements = 4, kRoomPairContainer = 5;
+
+// A placement of an actor in the room. Byte 0 non-zero: a model actor; zero: a
+// zone actor made from one of the zone's definitions. Byte 2 is also the room
+// cache's per-placement state byte.
+struct ActorPlacement {
+    std::array<uint8_t, 40> bytes;
+};
+
+static_assert(sizeof(ZoneFileHeader) == 28 && offsetof(ZoneFileHeader, imageBlockOffset) == 16 &&
+              offsetof(ZoneFileHeader, musicId) == 24);
+static_assert(sizeof(ZoneRoomRecord) == 8 && sizeof(ZoneActorEntry) == 8);
+static_assert(sizeof(RoomFileHeader) == 48 && sizeof(ActorPlacement) == 40);
+
+inline constexpr int kRoomSectionCount = 24;
+inline constexpr uint32_t kRoomLengthTableBytes = kRoomSectionCount * 4;
+inline constexpr uint32_t kRoomInfoBytes = 88;
+inline constexpr uint32_t kRoomContainerCopyBytes = 544;
+inline constexpr uint32_t kRoomContainerRecordBytes = 564;
+inline constexpr uint32_t kMaxPlacementSlot = 16;
+
+// The current room's data: the length table, one pointer per section into one
+// copy of the sections' bytes (null when absent), the loaded and visible flags
+// and the loaded room's index.
+struct RoomSectionTable {
+    std::array<uint32_t, kRoomSectionCount> lengths;
+    std::array<uint8_t*, kRoomSectionCount> sections;
+    uint8_t loaded;
+    uint8_t visible;
+    int16_t roomIndex;
+};
+extern RoomSectionTable g_RoomSections;
+
+inline constexpr int kZoneFileTableEntries = 258;
+// {first sector, byte size} of zone files 0-255 (from the content store's
+// "MAP/ZONEnnn.ZND" rows; {0, 0} for a zone the store lacks) and two further reads.
+extern std::array<ZoneRoomRecord, kZoneFileTableEntries> g_ZoneFileTable;
+void BuildZoneFileTable();
+
+// The zone file's pieces, all inside the file once CheckZoneFile accepts it.
+struct ZoneFileView {
+    ZoneFileHeader header;
+    uint32_t roomCount;
+    uint32_t actorCount;
+    uint32_t imageCount;
+};
+
+// A refusal names the file and the field; empty when the file is sound.
+struct FileCheck {
+    std::string error;
+    explicit operator bool() const { return error.empty(); }
+};
+
+FileCheck CheckZoneFile(std::span<const uint8_t> file, std::string_view name, ZoneFileView* out);
+FileCheck CheckRoomFile(std::span<const uint8_t> file, std::string_view name, RoomFileHeader* out);
+
+inline constexpr uint32_t kRoomMeshMaxGroups = 4096;
+inline constexpr uint32_t kRoomMeshGroupBytes = 64, kRoomTriangleBytes = 32, kRoomQuadBytes = 40;
+
+// A room mesh (section 0) whose groups' polygon blocks all lie inside its bytes:
+// a group count of at most 4096, each block after the group records with its two
+// count words and the polygons they count. Sums are taken in 64 bits.
+bool ValidateRoomMesh(const uint8_t* mesh, uint32_t bytes);
+// Adds delta to the texture-page word (byte 30) of every polygon of a valid mesh;
+// an invalid one is left alone (false).
+bool ShiftRoomTexturePages(int32_t delta, uint8_t* mesh, uint32_t bytes);
+
+// Fills g_RoomSections from a room-data block (length table and sections) that
+// CheckRoomFile accepted, copying the sections into one block from the bottom
+// of the game heap. 1 on success, 0 when every length is 0 (nothing changes).
+// Sections too short for what their readers take are dropped (logged).
+int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block);
+// The room's 2,048-byte effect scratch block, made fresh for every room.
+inline constexpr uint32_t kRoomEffectScratchBytes = 2048;
+extern uint8_t* g_RoomEffectScratch;
+
+// Frees the sections' block and clears the table.
+void ClearRoomSectionTable();
+
+// Whether a placement may be spawned: its actor slot below 16 (255 asks for a free
+// one for a model actor, 0 for a zone actor) and, for a zone actor, a definition
+// the zone has (or 127, an actor of its own position bytes). A refusal is logged.
+bool CheckActorPlacement(const ActorPlacement& placement, int32_t index, uint32_t definitionCount);
+
+// Copies the room file's container contents (544 bytes) into the first container
+// record of section 18 from its byte 20; refused (logged) without a whole record.
+bool CopyRoomContainerContents(std::span<const uint8_t> file, const RoomFileHeader& header);
+
+// Section i of the current room and its length; null or 0 when absent.
+uint8_t* GetRoomSection(int section);
+uint32_t GetRoomSectionLength(int section);
+
+// The room information record (section 10); each is 0 without its 88 bytes.
+int32_t GetRoomContainerAccess();
+int32_t GetRoomInfoByte49();
+int32_t GetRoomInfoByte50();
+int32_t GetRoomInfoPair();
+int32_t GetRoomEnvironmentLevel();
+int32_t ReadRoomInfoAreaCode();
+int32_t RoomHasNoObjects();
+// Entry i of section 6 (8-byte entries), null when absent or past the section.
+uint8_t* GetRoomSection6Entry(int32_t i);
+
+// Camera bounds of the room: section 23's first four s16 values, or
+// {0, 0, width, height} without it.
+std::array<int16_t, 4> ReadRoomCameraBounds(int16_t gridWidth, int16_t gridHeight);
+
+// Hides the groups a camera zone lists when one matches the tile, layer, zoom
+// and yaw octant; 1 when one matched. The walk stops at a record past the section.
+int32_t ApplyCameraZone(int32_t x, int32_t z, int32_t layerBit, int32_t farBit, int32_t cameraYaw);
+
+// Room palettes 0-2 and the crates' palette 3, 256 colours each.
+extern std::array<std::array<uint16_t, 256>, 4> g_RoomPalettes;
+
+// Copies `count` colours into room palette `palette` from colour `first`; refused
+// (logged) past the palette's 256 colours.
+bool CopyRoomPaletteRow(const uint16_t* pixels, int32_t palette, int32_t first, int32_t count);
+
+// Uploads the images of a zone's image block (checked by CheckZoneFile): those left
+// of x 768 go to VRAM 320 pixels left and 256 down, clipped to VRAM; rows 224-227
+// of the others become room palettes 0-3. An image that does not split is skipped.
+void LoadZoneImages(std::span<const uint8_t> file, const ZoneFileView& zone, std::string_view name);
+
+// The zone's long-lived tables, copied from its file into blocks from the bottom
+// of the game heap: the room table and, when the zone has actors, its actor
+// entries and definitions.
+struct ZoneTables {
+    ZoneRoomRecord* rooms;
+    uint32_t roomCount;
+    ZoneActorEntry* actorEntries;
+    uint8_t* actorDefinitions;  // actorCount x 1,124 bytes
+    uint32_t actorCount;
+    uint32_t musicId;
+};
+extern ZoneTables g_ZoneTables;
+
+// Checks a zone file and sets the zone up from it: actor tables, images and palette
+// rows, room table and music id. False (logged with the file and field) when the
+// file is refused or the heap has no room for a table; nothing is kept then.
+bool SetUpZoneFromFile(std::span<const uint8_t> file, std::string_view name);
+// Frees the zone's tables.
+void ReleaseZoneTables();
+
+// The room table entry of a room of the current zone; null (logged) for a room id
+// past the zone's room count.
+const ZoneRoomRecord* GetZoneRoomRecord(int32_t roomId);
+
+// The current room's placements (a copy from the bottom of the heap) and count.
+struct RoomPlacementTable {
+    ActorPlacement* records;
+    uint32_t count;
+};
+extern RoomPlacementTable g_RoomPlacements;
+
+// Checks a room file and sets the room's data up from it: sections, container
+// contents, placements and camera bounds. False (logged with the file and field)
+// when the file is refused; the room then has no data.
+bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name);
+// Frees the room's sections and placements.
+void ReleaseRoomData();
+extern std::array<int16_t, 4> g_RoomCameraBounds;
+
+void ResetRoomDataState();
+
+}  // namespace OV::Game

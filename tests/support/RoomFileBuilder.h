@@ -1,0 +1,122 @@
+#pragma once
+// Synthetic zone (.ZND) and room (.MPD) files for tests, benchmarks and fuzz seeds:
+// a zone with its room table, actor tables and image block, and a room with its
+// six header pairs and any of the 24 sections.
+
+#include "support/TempDir.h"
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace OV::Test {
+
+inline void PutU32(std::string& s, size_t at, uint32_t v) {
+    if (s.size() < at + 4) s.resize(at + 4, '\0');
+    std::memcpy(s.data() + at, &v, 4);
+}
+inline void AppendU32(std::string& s, uint32_t v) { PutU32(s, s.size(), v); }
+
+// A 16-bit TIM image of width x height VRAM units at (x, y); pixel i is first + i.
+inline std::string BuildTim(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t first = 0) {
+    std::string t;
+    AppendU32(t, 0x10);
+    AppendU32(t, 2);
+    AppendU32(t, 12 + uint32_t(width) * height * 2);
+    const int16_t rect[4] = {x, y, width, height};
+    t.append(reinterpret_cast<const char*>(rect), 8);
+    for (int i = 0; i < width * height; ++i) {
+        const uint16_t p = static_cast<uint16_t>(first + i);
+        t.append(reinterpret_cast<const char*>(&p), 2);
+    }
+    return t;
+}
+
+struct ZoneFileSpec {
+    std::vector<std::pair<uint32_t, uint32_t>> rooms;  // {sector, bytes}
+    uint32_t actorCount = 0;                            // entries and definitions are zero-filled
+    std::vector<std::string> images;                    // TIM bytes, each padded to a multiple of 4
+    uint32_t musicId = 0;
+};
+
+// Header, room table, actor tables, then the image block, in that order.
+inline std::string BuildZoneFile(const ZoneFileSpec& spec) {
+    std::string f(28, '\0');
+    PutU32(f, 0, static_cast<uint32_t>(f.size()));
+    PutU32(f, 4, static_cast<uint32_t>(spec.rooms.size() * 8));
+    for (const auto& [sector, bytes] : spec.rooms) {
+        AppendU32(f, sector);
+        AppendU32(f, bytes);
+    }
+    PutU32(f, 8, static_cast<uint32_t>(f.size()));
+    AppendU32(f, spec.actorCount);
+    f.append(size_t{spec.actorCount} * (8 + 1124), '\0');
+    PutU32(f, 16, static_cast<uint32_t>(f.size()));
+    const size_t block = f.size();
+    f.append(20, '\0');
+    PutU32(f, block, 1);
+    PutU32(f, block + 16, static_cast<uint32_t>(spec.images.size()));
+    for (std::string image : spec.images) {
+        image.resize((image.size() + 3) & ~size_t{3}, '\0');
+        AppendU32(f, static_cast<uint32_t>(image.size()));
+        f += image;
+    }
+    PutU32(f, 24, spec.musicId);
+    return f;
+}
+
+struct RoomFileSpec {
+    std::array<std::string, 24> sections;
+    std::string triggers, localEvents, thirdEvents;
+    std::vector<std::array<uint8_t, 40>> placements;
+    std::string container;  // 544 bytes when present
+};
+
+// Header, then the room-data block (length table and sections), then the other
+// five blocks in header order.
+inline std::string BuildRoomFile(const RoomFileSpec& spec) {
+    std::string f(48, '\0');
+    auto block = [&](int pair, const std::string& bytes) {
+        PutU32(f, 8 * pair, static_cast<uint32_t>(f.size()));
+        PutU32(f, 8 * pair + 4, static_cast<uint32_t>(bytes.size()));
+        f += bytes;
+    };
+    std::string data;
+    for (const std::string& s : spec.sections) AppendU32(data, static_cast<uint32_t>(s.size()));
+    for (const std::string& s : spec.sections) data += s;
+    block(0, data);
+    block(1, spec.triggers);
+    block(2, spec.localEvents);
+    block(3, spec.thirdEvents);
+    std::string placements;
+    for (const auto& p : spec.placements) placements.append(reinterpret_cast<const char*>(p.data()), p.size());
+    block(4, placements);
+    block(5, spec.container);
+    return f;
+}
+
+// Writes the files as an extracted data folder (disc/<path> and "files.tsv"), one
+// after another from `firstSector`; returns each path's first sector, so that zone
+// room tables can name the room files and loads run through the content store.
+inline std::map<std::string, uint32_t> WriteRoomDataFolder(const std::filesystem::path& folder,
+                                                           const std::vector<std::pair<std::string, std::string>>& files,
+                                                           uint32_t firstSector = 100) {
+    std::map<std::string, uint32_t> sectors;
+    std::string manifest = "lba\tsize\tform\tpath\n";
+    uint32_t sector = firstSector;
+    for (const auto& [path, bytes] : files) {
+        WriteFile(folder / "disc" / path, bytes);
+        manifest += std::to_string(sector) + "\t" + std::to_string(bytes.size()) + "\traw\t" + path + "\n";
+        sectors[path] = sector;
+        sector += static_cast<uint32_t>((bytes.size() + 2047) / 2048) + 1;
+    }
+    WriteFile(folder / "files.tsv", manifest);
+    return sectors;
+}
+
+}  // namespace OV::Test
