@@ -113,6 +113,16 @@ void AudioSeeds() {
         .Note(7, 1).Op(Test::SeqOp::kReturn);
     Seed("quav_sequence", "two-channels.quav", sequence.Build());
 
+    Test::ChannelStream effect;
+    effect.Op(Test::SeqOp::kOctave, {4}).Note(3, 2).Note(5, 2).End();
+    Seed("sfx_data", "two-parts.sfx", Test::BuildSfxData({{effect.bytes, effect.bytes}, {{}, effect.bytes}}));
+
+    Test::SoundBankFile soundBank;
+    soundBank.count = 3;
+    Bytes bankSeed{2};
+    Test::Append(bankSeed, soundBank.Build());
+    Seed("sound_bank", "instrument-bank.bin", bankSeed);
+
     Bytes track;
     for (uint32_t i = 0; i < 16; ++i) Test::Append(track, Test::XaSector(1, 0, 0x64, i % 8 == 0 ? 0x01 : 0x01, 0x11, i));
     Seed("xa_track", "stereo.xa", track);

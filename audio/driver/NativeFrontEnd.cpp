@@ -205,6 +205,9 @@ int32_t StartStreamVoice(uint32_t voice, std::string_view assetPath, float pitch
 }
 
 void RenderNativeTick() {
+    // XA plays at the driver's CD volume (its upper half) and output mode.
+    SetXaVolumeSource(static_cast<int16_t>(static_cast<uint32_t>(g_SoundDriver.cdVolume) >> 16),
+                      (g_SoundDriver.status.word1 & 2) != 0);
     PublishXaVolume();
     const uint32_t mono = (g_SoundDriver.status.word1 >> 1) & 1;
     NativeVoiceEngine& engine = GetNativeVoiceEngine();

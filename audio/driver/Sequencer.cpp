@@ -3,6 +3,7 @@
 #include "audio/driver/Sequencer.h"
 
 #include "audio/driver/NativeFrontEnd.h"
+#include "audio/driver/SoundMemory.h"
 #include "audio/driver/SoundSlotsStandIn.h"
 #include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
@@ -154,7 +155,7 @@ bool StartSequence(ByteSpan s) {
     p.priority = U32(s.begin + QuavSequence::kPriorityMask);
     p.fixedVoice = U32(s.begin + QuavSequence::kFixedVoiceMask);
     p.flags &= ~(kPlayerVoiceShortage | kPlayerBankNotInB | kPlayerBankInB);
-    p.flags |= SlotBBankId() != 0 && U32(s.begin + QuavSequence::kBankId) == SlotBBankId() ? kPlayerBankInB : kPlayerBankNotInB;
+    p.flags |= g_BankUpload.slotBBank != 0 && U32(s.begin + QuavSequence::kBankId) == g_BankUpload.slotBBank ? kPlayerBankInB : kPlayerBankNotInB;
     p.keySplitTable = TableAt(s, QuavSequence::kKeySplitOffset);
     p.drumTable = TableAt(s, QuavSequence::kDrumOffset);
     p.firstVoice = 0;

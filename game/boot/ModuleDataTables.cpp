@@ -1,6 +1,7 @@
 #include "game/boot/ModuleDataTables.h"
 
 #include "audio/driver/Sequencer.h"
+#include "audio/driver/SoundCommands.h"
 #include "content/ModuleDataStore.h"
 #include "game/boot/BootImage.h"
 #include "render/math/MathTables.h"
@@ -29,6 +30,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
     static const Content::ModuleDataSection sections[] = {
         Render::FixedMathModuleData(),
         Audio::SoundDriverModuleData(),
+        Audio::SoundCommandModuleData(),
         BootModuleData(),
     };
     return sections;

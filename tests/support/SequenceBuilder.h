@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace OV::Test {
@@ -210,5 +212,97 @@ private:
 inline Audio::ByteSpan SpanOf(const std::vector<uint8_t>& bytes) {
     return {bytes.data(), bytes.data() + bytes.size()};
 }
+
+// A system effect table of the driver's 22,528 bytes: every id absent unless given
+// programs; programs are stored one after the other behind the offset and flag tables.
+class SystemSfxTableBuilder {
+public:
+    SystemSfxTableBuilder() : bytes_(22528, 0) {
+        bytes_[0] = 'Q', bytes_[1] = 'U', bytes_[2] = 'A', bytes_[3] = 'V';
+        for (uint32_t id = 0; id < 384; ++id) Put16(16 + 4 * id, 0xFFFF), Put16(18 + 4 * id, 0xFFFF);
+    }
+    // Programs of an id (empty = none) and its flag word.
+    SystemSfxTableBuilder& Effect(uint32_t id, const std::vector<uint8_t>& first, const std::vector<uint8_t>& second,
+                                  uint16_t flags = 0) {
+        Put16(16 + 4 * id, Program(first));
+        Put16(18 + 4 * id, Program(second));
+        Put16(1552 + 2 * id, flags);
+        return *this;
+    }
+    // A raw offset, for offsets that point outside the table.
+    SystemSfxTableBuilder& RawOffsets(uint32_t id, uint16_t first, uint16_t second) {
+        Put16(16 + 4 * id, first);
+        Put16(18 + 4 * id, second);
+        return *this;
+    }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    uint16_t Program(const std::vector<uint8_t>& code) {
+        if (code.empty()) return 0xFFFF;
+        const size_t at = next_;
+        std::copy(code.begin(), code.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(2320 + at));
+        next_ += code.size();
+        return static_cast<uint16_t>(at);
+    }
+    void Put16(size_t at, uint32_t v) { bytes_[at] = v & 0xFF, bytes_[at + 1] = static_cast<uint8_t>(v >> 8); }
+    std::vector<uint8_t> bytes_;
+    size_t next_ = 0;
+};
+
+// Effect data played by data reference: "QUAV", part count, bank id, the parts' offsets,
+// then each part's two stream offsets (relative to the part + 4) and its streams.
+inline std::vector<uint8_t> BuildSfxData(
+    const std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>>& parts, uint32_t bankId = 0) {
+    std::vector<uint8_t> out(32, 0);
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    out.resize(std::max<size_t>(32, 16 + 4 * parts.size()), 0);
+    put(0, Audio::QuavSequence::kMagic, 4);
+    put(4, static_cast<uint32_t>(parts.size()), 4);
+    put(8, bankId, 4);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const size_t part = out.size();
+        put(16 + 4 * k, static_cast<uint32_t>(part - 32), 4);
+        out.resize(part + 4, 0);
+        const auto& [first, second] = parts[k];
+        put(part, first.empty() ? 0xFFFF : static_cast<uint32_t>(out.size() - part - 4), 2);
+        out.insert(out.end(), first.begin(), first.end());
+        put(part + 2, second.empty() ? 0xFFFF : static_cast<uint32_t>(out.size() - part - 4), 2);
+        out.insert(out.end(), second.begin(), second.end());
+    }
+    return out;
+}
+
+// A sound bank file as uploaded in pieces: the 64-byte header, one 16-byte record per
+// instrument (sample and loop addresses relative to the destination), then samples.
+struct SoundBankFile {
+    uint32_t id = 1;
+    uint32_t destination = 0x35100;
+    uint32_t firstInstrument = 0;
+    uint32_t count = 2;
+    uint32_t sampleBytes = 300;
+
+    std::vector<uint8_t> Build() const {
+        std::vector<uint8_t> out(64 + 16 * static_cast<size_t>(count) + sampleBytes, 0);
+        auto put = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        put(0, Audio::QuavSequence::kMagic);
+        put(4, id);
+        put(16, destination);
+        put(20, sampleBytes);
+        put(24, firstInstrument);
+        put(28, count);
+        for (uint32_t i = 0; i < count; ++i) {
+            put(64 + 16 * i, 0x10 * i);
+            put(68 + 16 * i, 0x10 * i + 8);
+            out[72 + 16 * i] = static_cast<uint8_t>(i + 1);  // fine tune
+        }
+        for (uint32_t k = 0; k < sampleBytes; ++k) out[64 + 16 * count + k] = static_cast<uint8_t>(k * 7 + 3);
+        return out;
+    }
+};
 
 }  // namespace OV::Test
