@@ -21,6 +21,12 @@ uint64_t ReadBlock(const uint8_t* tim, uint32_t length, uint64_t at, TimRect* re
                         what, at, length);
         return 0;
     }
+    // Blocks hold 16-bit words: an odd length would leave the next block's words unaligned.
+    if (blockBytes % 2 != 0) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "{}: TIM {} block at byte {} has an odd length of {} bytes",
+                        source, what, at, blockBytes);
+        return 0;
+    }
     std::memcpy(rect, tim + at + 4, sizeof(TimRect));
     const uint64_t dataBytes = uint64_t{static_cast<uint16_t>(rect->width)} * static_cast<uint16_t>(rect->height) * 2;
     if (rect->width < 0 || rect->height < 0 || dataBytes > blockBytes - kBlockHeaderBytes) {

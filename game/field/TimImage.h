@@ -19,8 +19,9 @@ struct TimImage {
     const uint16_t* pixels;  // null without image data
 };
 
-// Splits the image of `length` bytes; false (logged, naming `source`) when a block's
-// length word or its rectangle's data runs past the image or past its own block.
+// Splits the image of `length` bytes (the image itself 2-aligned in memory); false
+// (logged, naming `source`) when a block's length word is odd or its rectangle's data
+// runs past the image or past its own block.
 bool ReadTimImage(const uint8_t* tim, uint32_t length, TimImage* out, const char* source = "image");
 
 }  // namespace OV::Game

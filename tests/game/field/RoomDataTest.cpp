@@ -4,6 +4,7 @@
 #include "game/boot/GameServices.h"
 #include "game/field/GameHeap.h"
 #include "game/field/RoomCache.h"
+#include "game/field/TimImage.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace OV::Game {
@@ -490,5 +492,36 @@ TEST_F(RoomDataTest, RoomsOfAZoneReplaceEachOtherAndGiveTheHeapBack) {
     EXPECT_TRUE(log.Has(Core::LogLevel::Error, "room 2 is past the zone's 2 rooms"));
 }
 
+// A CLUT block of odd length would leave the image block's words at an odd address.
+TEST_F(RoomDataTest, TimBlocksOfOddLengthAreRefused) {
+    std::string clutFirst;
+    OV::Test::AppendU32(clutFirst, 0x10);
+    OV::Test::AppendU32(clutFirst, 0x08);  // CLUT present
+    OV::Test::AppendU32(clutFirst, 12 + 2 + 1);   // one colour and a stray byte
+    const int16_t clutRect[4] = {0, 480, 1, 1};
+    clutFirst.append(reinterpret_cast<const char*>(clutRect), 8);
+    clutFirst.append("\x01\x02\x03", 3);
+    const std::string image = OV::Test::BuildTim(0, 0, 1, 1, 7);
+    clutFirst += image.substr(8);  // the image block follows at an odd offset
+    alignas(4) uint8_t bytes[64] = {};
+    std::memcpy(bytes, clutFirst.data(), clutFirst.size());
+    TimImage tim;
+    EXPECT_FALSE(ReadTimImage(bytes, static_cast<uint32_t>(clutFirst.size()), &tim, "odd.tim"));
+
+    // The same image with an even CLUT block is read.
+    std::string even;
+    OV::Test::AppendU32(even, 0x10);
+    OV::Test::AppendU32(even, 0x08);
+    OV::Test::AppendU32(even, 12 + 2);
+    even.append(reinterpret_cast<const char*>(clutRect), 8);
+    even.append("\x01\x02", 2);
+    even += image.substr(8);
+    std::memcpy(bytes, even.data(), even.size());
+    ASSERT_TRUE(ReadTimImage(bytes, static_cast<uint32_t>(even.size()), &tim, "even.tim"));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(tim.pixels) % 2, 0u);
+    EXPECT_EQ(tim.pixels[0], 7);
+}
+
 }  // namespace
 }  // namespace OV::Game
+
