@@ -1,5 +1,6 @@
 // Effect data played by data reference: its part count, part offsets and stream
 // offsets, then the started channels' byte code for a few sound ticks' worth of steps.
+#include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/Sequencer.h"
 #include "audio/driver/SoundCommands.h"
 #include "audio/driver/SoundEffects.h"
@@ -25,4 +26,7 @@ OV_FUZZ_TARGET(data, size) {
         for (SequenceChannel& c : g_SoundDriver.sfxChannels)
             if (g_SoundDriver.sfxActive & (1u << c.voice)) StepSequenceChannel(c, 1u << c.voice);
     StopSfx(kStopDataSources, 0);
+    // One sound tick hands the posted voice commands to the engine, as the game's tick
+    // does; without it they would pile up across inputs until the queue is full.
+    RenderNativeTick();
 }
