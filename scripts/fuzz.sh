@@ -121,7 +121,7 @@ case ${1:-} in
     [ -f "fuzz/targets/$t.cpp" ] || { echo "no fuzz target $t (scripts/fuzz.sh list)" >&2; exit 2; }
     build_targets
     corpus="$build/fuzz-corpus/$t" artifacts="$build/fuzz-artifacts/$t"
-    mkdir -p "$corpus" "$artifacts" "fuzz/regressions/$t"
+    mkdir -p "$corpus" "$artifacts" "$build/fuzz-logs" "fuzz/regressions/$t"
     mapfile -t corpora < <(corpora_of "$t")
     options=("${limits[@]}" -max_total_time="$seconds" -artifact_prefix="$artifacts/")
     dict=$(dictionary_of "$t")
@@ -136,7 +136,7 @@ case ${1:-} in
       case $name in
         crash-*|leak-*)
           "$build/fuzz/fuzz_$t" "${limits[@]}" -minimize_crash=1 -max_total_time=60 \
-            -exact_artifact_path="$target_file" "$artifact" >"$artifacts/$name.minimise.log" 2>&1 || true
+            -exact_artifact_path="$target_file" "$artifact" >"$build/fuzz-logs/$t.$name.minimise.log" 2>&1 || true
           [ -f "$target_file" ] || cp "$artifact" "$target_file" ;;
         *) cp "$artifact" "$target_file" ;;
       esac
