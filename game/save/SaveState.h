@@ -49,47 +49,13 @@ struct SaveState {
     uint8_t hasNewGameEntry;
 };
 
-// The sections as the save keeps them: their owners' layout is part of the save format.
-static_assert(sizeof(WeaponEntry) == 32);
-static_assert(sizeof(ShieldEntry) == 48 && offsetof(ShieldEntry, base) == 4 &&
-              offsetof(ShieldEntry, gemSlots) == 44);
-static_assert(sizeof(ArmorEntry) == 40 && offsetof(ArmorEntry, gemCapacity) == 12 &&
-              offsetof(ArmorEntry, material) == 36);
-static_assert(sizeof(BladeEntry) == 44 && offsetof(BladeEntry, flags) == 16 &&
-              offsetof(BladeEntry, sourceParameter12) == 18 && offsetof(BladeEntry, range) == 20 &&
-              offsetof(BladeEntry, classes) == 24 && offsetof(BladeEntry, material) == 40);
-static_assert(sizeof(GripEntry) == 16 && offsetof(GripEntry, types) == 8 &&
-              offsetof(GripEntry, index) == 14);
-static_assert(sizeof(GemEntry) == 28 && offsetof(GemEntry, effects) == 4 &&
-              offsetof(GemEntry, equippedItemSlot) == 24);
-static_assert(sizeof(ItemStackEntry) == 4);
-static_assert(sizeof(TilePosition) == 3);
-static_assert(sizeof(InventoryItems) == 3840 && offsetof(InventoryItems, shields) == 256 &&
-              offsetof(InventoryItems, blades) == 640 && offsetof(InventoryItems, grips) == 1344 &&
-              offsetof(InventoryItems, armor) == 1600 && offsetof(InventoryItems, gems) == 2240 &&
-              offsetof(InventoryItems, misc) == 3584);
-static_assert(sizeof(ContainerImage) == 15360);
-static_assert(sizeof(InventoryOrder) == 176);
-static_assert(sizeof(OptionSettings) == 32 && offsetof(OptionSettings, chainBindings) == 12 &&
-              offsetof(OptionSettings, sourceSaveGeneration) == 28);
-static_assert(sizeof(SavedLimb) == 28);
-static_assert(sizeof(SavedPlayer) == 220 && offsetof(SavedPlayer, statuses) == 28 &&
-              offsetof(SavedPlayer, limbs) == 40 && offsetof(SavedPlayer, weaponDrawn) == 208);
-static_assert(sizeof(SavedVisits) == 72 && offsetof(SavedVisits, areas) == 64);
-static_assert(sizeof(SavedArts) == 36);
-static_assert(sizeof(ScoreRecord) == 276 && offsetof(ScoreRecord, weaponAttacks) == 20 &&
-              offsetof(ScoreRecord, trials) == 40 && offsetof(ScoreRecord, clearCount) == 140 &&
-              offsetof(ScoreRecord, defeatedEnemies) == 156 && offsetof(ScoreRecord, chainStreak) == 272);
-static_assert(sizeof(RoomCacheActor) == 40 && offsetof(RoomCacheActor, statuses) == 32);
-static_assert(sizeof(RoomCacheEntry) == 328 && offsetof(RoomCacheEntry, actors) == 8);
-static_assert(sizeof(SceneTimer) == 8);
-static_assert(sizeof(SavedRandom) == 404);
-static_assert(sizeof(SavedLocation) == 40 && offsetof(SavedLocation, position) == 8 &&
-              offsetof(SavedLocation, floorLayer) == 28 && offsetof(SavedLocation, previousFacing) == 32 &&
-              offsetof(SavedLocation, savedPlacement) == 34);
-static_assert(sizeof(FieldCamera) == 52);
-static_assert(sizeof(NewGameEntry) == 12 && offsetof(NewGameEntry, conditionWord) == 4 &&
-              offsetof(NewGameEntry, doorId) == 8);
+// The sections the save embeds: their owners check their inner layout; the save pins
+// their sizes, so a change in an owner shows here as a change of the save format.
+static_assert(sizeof(OptionSettings) == 32 && sizeof(SavedPlayer) == 220 && sizeof(InventoryItems) == 3840 &&
+              sizeof(InventoryOrder) == 176 && sizeof(ContainerImage) == 15360 && sizeof(SavedVisits) == 72 &&
+              sizeof(SavedArts) == 36 && sizeof(ScoreRecord) == 276 && sizeof(RoomCacheEntry) == 328 &&
+              sizeof(SceneTimer) == 8 && sizeof(SavedRandom) == 404 && sizeof(SavedLocation) == 40 &&
+              sizeof(FieldCamera) == 52 && sizeof(NewGameEntry) == 12);
 static_assert(offsetof(SaveState, scriptFlags) == 16);
 static_assert(offsetof(SaveState, learnedActions) == 1104);
 static_assert(offsetof(SaveState, settings) == 1360);
