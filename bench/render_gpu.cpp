@@ -39,10 +39,8 @@ PrimitiveAttributes Configure(SoftwareGpu& gpu, Kind kind) {
     return a;
 }
 
-// Quads of 32 x 32 pixels as two triangles: exactly 1024 pixels each.
-void TriangleFill(benchmark::State& state, Kind kind) {
-    auto gpu = MakeGpu();
-    const PrimitiveAttributes a = Configure(*gpu, kind);
+// Quads of 32 x 32 pixels as two triangles, exactly 1024 pixels each, spread over the screen.
+void DrawQuads(benchmark::State& state, SoftwareGpu& gpu, const PrimitiveAttributes& a) {
     int64_t pixels = 0;
     int i = 0;
     for (auto _ : state) {
@@ -50,11 +48,17 @@ void TriangleFill(benchmark::State& state, Kind kind) {
         ++i;
         const RasterVertex v0{x, y, 200, 40, 90, 0, 0}, v1{x + 32, y, 40, 200, 90, 63, 0},
             v2{x, y + 32, 90, 40, 200, 0, 63}, v3{x + 32, y + 32, 128, 128, 128, 63, 63};
-        gpu->DrawTriangle(v0, v1, v2, a);
-        gpu->DrawTriangle(v1, v2, v3, a);
+        gpu.DrawTriangle(v0, v1, v2, a);
+        gpu.DrawTriangle(v1, v2, v3, a);
         pixels += 1024;
     }
     state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+}
+
+void TriangleFill(benchmark::State& state, Kind kind) {
+    auto gpu = MakeGpu();
+    const PrimitiveAttributes a = Configure(*gpu, kind);
+    DrawQuads(state, *gpu, a);
 }
 
 // Textured triangles (4-bit) beyond the Gouraud opaque case: blend modes 0..3
@@ -66,18 +70,7 @@ void TexturedTriangleFill(benchmark::State& state, int blend, bool gouraud, bool
     a.rawTexture = raw;
     a.semiTransparent = blend >= 0;
     gpu->draw.semiMode = blend < 0 ? 0 : blend;
-    int64_t pixels = 0;
-    int i = 0;
-    for (auto _ : state) {
-        const int32_t x = (i * 37) % 280, y = (i * 53) % 200;
-        ++i;
-        const RasterVertex v0{x, y, 200, 40, 90, 0, 0}, v1{x + 32, y, 40, 200, 90, 63, 0},
-            v2{x, y + 32, 90, 40, 200, 0, 63}, v3{x + 32, y + 32, 128, 128, 128, 63, 63};
-        gpu->DrawTriangle(v0, v1, v2, a);
-        gpu->DrawTriangle(v1, v2, v3, a);
-        pixels += 1024;
-    }
-    state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+    DrawQuads(state, *gpu, a);
 }
 
 void SpriteFill(benchmark::State& state, bool semi) {
