@@ -20,6 +20,8 @@
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
+#include "game/field/ModelTexturesStandIn.h"
+#include "game/field/RoomRendererStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "audio/driver/SoundStandIn.h"
@@ -77,6 +79,8 @@ void ResetAllGameState() {
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
+    ResetRoomRendererStandInState();
+    ResetModelTexturesStandInState();
 }
 
 }  // namespace OV::Game

@@ -10,6 +10,8 @@
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomEnvironment.h"
+#include "game/field/Terrain.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
@@ -30,6 +32,8 @@ void ResetFieldState() {
     ResetInGameLoopState();
     ResetRoomDataState();
     ClearRoomCache();
+    ResetTerrainState();
+    ResetRoomEnvironmentState();
 }
 
 }  // namespace OV::Game

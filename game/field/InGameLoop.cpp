@@ -19,6 +19,7 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/RoomEnvironment.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "audio/driver/SoundStandIn.h"

@@ -127,11 +127,10 @@ uint8_t SampleCollisionGrid(int32_t subCellX, int32_t subCellZ, int32_t layer) {
 
 RoomTileWord* GetTileWords() { return reinterpret_cast<RoomTileWord*>(GetRoomSection(2)); }
 
-int32_t GetRoomGridExtent() {
+uint32_t GetRoomGridExtent() {
     RoomCollisionGrid grid;
     if (!RoomGrid(&grid)) return 0;
-    return static_cast<int32_t>((static_cast<uint32_t>(grid.width * 16) & 0xFFFF) |
-                                static_cast<uint32_t>(grid.height) << 20);
+    return (static_cast<uint32_t>(grid.width * 16) & 0xFFFF) | static_cast<uint32_t>(grid.height) << 20;
 }
 
 uint8_t* GetRoomCameraBoundsSection() { return GetRoomSection(23); }

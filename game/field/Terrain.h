@@ -50,7 +50,7 @@ uint8_t SampleCollisionGrid(int32_t subCellX, int32_t subCellZ, int32_t layer);
 uint8_t SampleCollisionSection(const uint8_t* section, uint32_t size, int32_t subCellX, int32_t subCellZ,
                                int32_t layer);
 RoomTileWord* GetTileWords();
-int32_t GetRoomGridExtent();
+uint32_t GetRoomGridExtent();
 uint8_t* GetRoomCameraBoundsSection();
 RoomTileWord* GetTileWord(int32_t tileX, int32_t tileZ, int32_t layer);
 int32_t SetTileBlocked(int32_t tileX, int32_t tileZ, int32_t layer, int32_t on);

@@ -83,7 +83,7 @@ TEST_F(TerrainTest, GridSamplesAddTheBiasAndAnswerNoDataOutsideTheirBytes) {
     ClearRoomSectionTable();
     EXPECT_EQ(SampleCollisionGrid(0, 0, 0), kGridNoData);
     EXPECT_EQ(GetFloorHeight(0, 0), kFloorNoData);
-    EXPECT_EQ(GetRoomGridExtent(), 0);
+    EXPECT_EQ(GetRoomGridExtent(), 0u);
 }
 
 TEST_F(TerrainTest, FloorHeightsOfBothLayers) {
@@ -96,7 +96,7 @@ TEST_F(TerrainTest, FloorHeightsOfBothLayers) {
     EXPECT_EQ(GetFloorHeight(192, 64), 0x8000 | 640);
     EXPECT_EQ(GetFloorHeight(256, 64), kFloorNoData);
     EXPECT_EQ(GetFloorHeight(-1, 64), kFloorNoData);
-    EXPECT_EQ(GetRoomGridExtent(), 2 * 16 | 1 << 20);
+    EXPECT_EQ(GetRoomGridExtent(), 2u * 16 | 1u << 20);
 
     EXPECT_EQ(GetUpperFloorHeight(64, 64), ((100 - 120) & 0xFFF) << 3);
     EXPECT_EQ(GetUpperFloorOffset(64, 64), -160);
