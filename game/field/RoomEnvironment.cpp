@@ -253,7 +253,8 @@ void InitRoomEnvironment() {
             Core::LogFormat(Core::LogLevel::Error, "field", "room weather period index {} at byte {} is not 0-3: that walk stays",
                             InfoS16(offset), offset);
 
-    // The particle area, from tiles to world units, rewritten in place.
+    // The particle area, from tiles to world units, rewritten in place (once per room:
+    // the room's set-up calls this once after its sections are parsed).
     uint8_t* area = info + kRoomInfoParticleArea;
     int32_t xMin = 0, zMin = 0, xRange = 32 * 128, zRange = 32 * 128;
     if (ReadU32(area) != 0) {
