@@ -7,6 +7,7 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
+#include "game/field/MeshMotions.h"
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
@@ -34,6 +35,7 @@ void ResetFieldState() {
     ClearRoomCache();
     ResetTerrainState();
     ResetRoomEnvironmentState();
+    ResetMeshMotionsState();
 }
 
 }  // namespace OV::Game

@@ -37,6 +37,25 @@ inline std::string BuildTim(int16_t x, int16_t y, int16_t width, int16_t height,
     return t;
 }
 
+// A room mesh (section 0) of groups of {triangles, quads}, their polygon blocks after
+// the 64-byte group records; polygon p of a group has texture-page word p + 1.
+inline std::string BuildRoomMesh(const std::vector<std::pair<uint32_t, uint32_t>>& groups) {
+    std::string m(4 + 64 * groups.size(), '\0');
+    PutU32(m, 0, static_cast<uint32_t>(groups.size()));
+    for (size_t g = 0; g < groups.size(); ++g) {
+        PutU32(m, 4 + 64 * g + 28, static_cast<uint32_t>(m.size()));
+        const size_t block = m.size();
+        PutU32(m, block, groups[g].first);
+        PutU32(m, block + 4, groups[g].second);
+        m.resize(block + 8 + 32 * groups[g].first + 40 * groups[g].second, '\0');
+        for (uint32_t p = 0; p < groups[g].first + groups[g].second; ++p) {
+            const size_t at = block + 8 + (p < groups[g].first ? 32 * p : 32 * groups[g].first + 40 * (p - groups[g].first));
+            m[at + 30] = static_cast<char>(p + 1);
+        }
+    }
+    return m;
+}
+
 // A collision grid (room section 1): width x height tiles, base height B, two layers
 // of tile descriptors (layer 0 first, tile x + z x width; bits 0-10 pattern, 11-15
 // bias) and the 16-byte height patterns (sub-cell x + 4 z; bit 7 flag, 0-6 height).
