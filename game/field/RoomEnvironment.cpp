@@ -2,6 +2,8 @@
 
 #include "audio/driver/SoundStandIn.h"
 #include "core/Log.h"
+#include "game/field/Actor.h"
+#include "game/field/ActorsStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/ModelTexturesStandIn.h"
@@ -642,6 +644,34 @@ RoomCacheActor* GetRoomCacheActorState(int32_t placement) {
     RoomCacheActor* next = &slot.actors[slot.nextSlot & 7];
     slot.nextSlot = (slot.nextSlot + 1) & 7;
     return next;
+}
+
+void DetachActorFromAiGroups(int32_t slot, int32_t value) {
+    if (slot < 0 || slot >= kActorSlotCount) return;
+    const Actor* actor = g_ActorTable[slot];
+    if (actor == nullptr || actor->placementIndex == 128) return;
+    RoomCacheActor* entry = GetRoomCacheActorState(actor->placementIndex);
+    *entry = {};
+    entry->spawnSlot = static_cast<uint8_t>(actor->placementIndex + 1);
+    entry->hidden = static_cast<uint8_t>(value);
+    if (const ActorStats* s = actor->stats) {
+        entry->hp = (GetActorStateFlags(slot) & 0x1000000) != 0 ? 1 : s->hp;
+        entry->maximumHp = s->maximumHp;
+        entry->mp = s->mp;
+        entry->maximumMp = s->maximumMp;
+        entry->strength = s->strength.current;
+        entry->intelligence = s->intelligence.current;
+        entry->agility = s->agility.current;
+        for (size_t i = 0; i < entry->limbHp.size(); ++i) entry->limbHp[i] = s->bodyParts[i].hp;
+        entry->statuses = static_cast<int32_t>(s->statuses);
+    }
+    if (slot < kActorModelCount && g_ActorModelTable[slot] != nullptr) {
+        const uint32_t tile = g_ActorModelTable[slot]->tilePosition;
+        entry->tileX = static_cast<uint8_t>(tile);
+        entry->direction = static_cast<uint8_t>(tile >> 24);
+        entry->tileZ = static_cast<uint8_t>(tile >> 16);
+        entry->height = static_cast<uint8_t>(tile >> 8);
+    }
 }
 
 void ResetRoomEnvironmentState() {

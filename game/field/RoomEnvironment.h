@@ -123,6 +123,9 @@ void NoOpFieldHook();
 void ClearRoomCacheEntries(int32_t zone, int32_t room);
 RoomCacheActor* FindRoomCacheActorState(int32_t placement);
 RoomCacheActor* GetRoomCacheActorState(int32_t placement);
+// Keeps the state of the actor in `slot` in the room cache before the slot is
+// released: nothing for an empty slot or an actor not placed from the room's table.
+void DetachActorFromAiGroups(int32_t slot, int32_t value);
 
 void ResetRoomEnvironmentState();
 

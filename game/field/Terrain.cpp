@@ -1,11 +1,14 @@
 #include "game/field/Terrain.h"
 
 #include "core/Log.h"
+#include "game/field/Actor.h"
+#include "game/field/ActorsStandIn.h"
 #include "game/field/LocomotionStandIn.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/RoomData.h"
 #include "render/gte/Geometry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -247,7 +250,12 @@ uint32_t GetFloorHeightPair(int32_t x, int32_t z) {
 }
 
 int32_t GetSupportHeight(int32_t x, int32_t z) {
-    return FloorHeightToY(GetSmoothedFloorHeight(x, z));
+    int32_t height = FloorHeightToY(GetSmoothedFloorHeight(x, z));
+    // A crate standing exactly on the point holds it up 128 above its top.
+    for (const Gimmick* g : g_GimmickTable)
+        if (g != nullptr && g->present != 0 && g->motionState == 0 && g->x == x && g->z == z)
+            height = std::min(height, g->y - 128);
+    return height;
 }
 
 int32_t ProbeTerrainStep(const Render::ShortVector& point, int32_t dx, int32_t dz, int32_t kind) {
@@ -288,12 +296,67 @@ int32_t ProbeTerrainStep(const Render::ShortVector& point, int32_t dx, int32_t d
     return result;
 }
 
-int32_t FindLowestGimmickOnTile(int32_t, int32_t) {
-    g_LastGimmickSlot = -1;
-    return 0;
+namespace {
+
+// Whether a gimmick stands at rest on the tile.
+bool RestsOnTile(const Gimmick* g, int32_t tileX, int32_t tileZ) {
+    return g != nullptr && g->present != 0 && g->motionState == 0 && g->state != 254 && g->tileX == tileX &&
+           g->tileZ == tileZ;
 }
 
-int32_t FindGimmickTopAbove(int32_t, int32_t, int32_t) { return 0; }
+int32_t TopToHeight(int32_t top) { return top < 128 ? top - 128 : 0; }
+
+}  // namespace
+
+int32_t FindLowestGimmickOnTile(int32_t tileX, int32_t tileZ) {
+    int32_t top = 3000;
+    g_LastGimmickSlot = -1;
+    for (int32_t i = 0; i < kGimmickCount; ++i) {
+        const Gimmick* g = g_GimmickTable[i];
+        if (RestsOnTile(g, tileX, tileZ) && g->y < top) {
+            top = g->y;
+            g_LastGimmickSlot = i;
+        }
+    }
+    return TopToHeight(top);
+}
+
+int32_t FindGimmickTopAbove(int32_t tileX, int32_t tileZ, int32_t y) {
+    int32_t top = 3000;
+    for (const Gimmick* g : g_GimmickTable)
+        if (RestsOnTile(g, tileX, tileZ) && y < g->y && g->y < top) top = g->y;
+    return TopToHeight(top);
+}
+
+ActorModel* FindActorAtTile(int32_t tileX, int32_t tileZ, int32_t y, int32_t firstSlot) {
+    if (firstSlot > 16) return nullptr;
+    PlatformTop tops[kMaxPlatformTops];
+    const int32_t topCount = ListActivePlatforms(tops);
+    // Slot 1 is the player's model (model 0).
+    for (int32_t i = std::max(firstSlot, 1) - 1; i < kActorModelCount; ++i) {
+        ActorModel* m = g_ActorModelTable[i];
+        if (m == nullptr || m->state == 127 || m->y < y - 192) continue;
+        bool here = (m->tilePosition & 0xFF) == static_cast<uint32_t>(tileX) &&
+                    (m->tilePosition >> 16 & 0xFF) == static_cast<uint32_t>(tileZ);
+        if (const int32_t platform = (m->platform & 0xF) - 2; !here && platform >= 0)
+            for (int32_t t = 0; t < topCount && t < kMaxPlatformTops; ++t)
+                here = here || (tops[t].index == platform && tops[t].x / 128 == tileX && tops[t].z / 128 == tileZ);
+        if (here) return m;
+    }
+    return nullptr;
+}
+
+void SetActorScriptControlFlags(int32_t actor, int32_t bits) {
+    if (actor < 0 || actor >= kActorModelCount || g_ActorModelTable[actor] == nullptr) return;
+    uint8_t& flags = g_ActorModelTable[actor]->terrainFlags;
+    flags = static_cast<uint8_t>((flags & ~0x0A) | (bits & 1) << 1 | (bits & 2) << 2);
+}
+
+int32_t GetActorScriptControlFlags(int32_t actor) {
+    if (actor < 0 || actor >= kActorModelCount || g_ActorModelTable[actor] == nullptr) return 0;
+    const uint8_t flags = g_ActorModelTable[actor]->terrainFlags;
+    return (flags >> 1 & 1) | (flags >> 2 & 2);
+}
 
 int32_t IsPointOutsideSolids(const Render::ShortVector* point, const Render::ShortVector* volumes, int32_t count) {
     if (point == nullptr || count < 0 || (count > 0 && volumes == nullptr))
@@ -310,7 +373,6 @@ Render::ShortVector* TraceSegment(const Render::ShortVector* start, const Render
                                   Render::ShortVector* out, int32_t selfSlot) {
     if (start == nullptr || end == nullptr || out == nullptr)
         FatalSegmentTrace("segment endpoints and output are required");
-    (void)selfSlot;
     const int32_t stepX = (end->x - start->x) >> 5, stepY = (end->y - start->y) >> 5, stepZ = (end->z - start->z) >> 5;
     int32_t px = start->x, py = start->y, pz = start->z;
     PlatformTop tops[kMaxPlatformTops];
@@ -325,6 +387,24 @@ Render::ShortVector* TraceSegment(const Render::ShortVector* start, const Render
                     static_cast<int16_t>(slot)};
             return out;
         };
+        // Actors and crates: boxes ahead of the start along the step.
+        for (int32_t slot = 0; slot < kActorSlotCount; ++slot) {
+            if (slot == selfSlot || g_ActorTable[slot] == nullptr || (GetActorStateFlags(slot) & 0xEA) != 0) continue;
+            int32_t cx, cy, cz, halfWidth, halfHeight;
+            if (const Gimmick* g = g_GimmickTable[slot]; g != nullptr && g->present != 0 && g->state != 26) {
+                cx = g->x, cy = g->y - 64, cz = g->z, halfWidth = 63, halfHeight = 64;
+            } else if (const ActorModel* m = g_ActorModelTable[slot];
+                       m != nullptr && (m->display & 1) == 0 && m->modelKind != 1 && m->modelKind != 2) {
+                cx = m->x, cy = m->y - m->height / 2, cz = m->z, halfWidth = m->radius, halfHeight = m->height / 2;
+            } else {
+                continue;
+            }
+            const int64_t ahead = int64_t{cx - start->x} * stepX + int64_t{cy - start->y} * stepY +
+                                  int64_t{cz - start->z} * stepZ;
+            if (ahead <= 0) continue;
+            if (std::abs(px - cx) <= halfWidth && std::abs(pz - cz) <= halfWidth && std::abs(py - cy) <= halfHeight)
+                return hit(slot + 1);
+        }
         for (int32_t i = 0; i < topCount && i < kMaxPlatformTops; ++i) {
             const PlatformTop& t = tops[i];
             if (std::abs(t.x - px) <= 63 && t.y >= py + 1 && t.y <= py + 63 && std::abs(t.z - pz) < 64) return hit(0);

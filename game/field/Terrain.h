@@ -78,6 +78,14 @@ extern int32_t g_StandingPlatform;
 int32_t FindLowestGimmickOnTile(int32_t tileX, int32_t tileZ);
 int32_t FindGimmickTopAbove(int32_t tileX, int32_t tileZ, int32_t y);
 
+struct ActorModel;
+// The first actor model from firstSlot (1: the player's) standing on the tile, or
+// riding a platform there, no more than 192 above y; null when none.
+ActorModel* FindActorAtTile(int32_t tileX, int32_t tileZ, int32_t y, int32_t firstSlot);
+// Bit 0 of bits: the model ignores the terrain; bit 1: it ignores other actors.
+void SetActorScriptControlFlags(int32_t actor, int32_t bits);
+int32_t GetActorScriptControlFlags(int32_t actor);
+
 // Traces and volumes. A hit is {x, y, z, actor slot + 1 or 0 for ground and platforms}.
 int32_t IsPointOutsideSolids(const Render::ShortVector* point, const Render::ShortVector* volumes, int32_t count);
 Render::ShortVector* TraceSegment(const Render::ShortVector* start, const Render::ShortVector* end,

@@ -2,6 +2,8 @@
 
 #include "audio/driver/SoundStandIn.h"
 #include "game/boot/GameServices.h"
+#include "game/field/Actor.h"
+#include "game/field/ActorsStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MapProgress.h"
 #include "game/field/RoomData.h"
@@ -400,6 +402,41 @@ TEST_F(RoomEnvironmentTest, TheCacheKeepsEightActorsASlot) {
     EXPECT_EQ(slot.actors[5].spawnSlot, 0);
     EXPECT_EQ(g_RoomCache.slots[0].actors[0].spawnSlot, 1);
     EXPECT_EQ(slot.zone, 3);
+}
+
+TEST_F(RoomEnvironmentTest, ReleasedActorsLeaveTheirStateInTheCache) {
+    static ActorStats stats{};
+    static Actor actor{};
+    static ActorModel model{};
+    stats.hp = 0;
+    stats.maximumHp = 90;
+    stats.strength.current = 12;
+    stats.bodyParts[5].hp = 33;
+    stats.statuses = 0x40;
+    actor.stats = &stats;
+    actor.placementIndex = 4;
+    model.tilePosition = 7 | 1u << 8 | 9u << 16 | 3u << 24;
+    g_ActorTable[0] = &actor;
+    g_ActorModelTable[0] = &model;
+    g_ActorsStandIn.playerFlags = 0x1000000;  // bit 24: kept with 1 HP
+    DetachActorFromAiGroups(0, 5);
+    const RoomCacheActor* entry = FindRoomCacheActorState(4);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->hidden, 5);
+    EXPECT_EQ(entry->hp, 1);
+    EXPECT_EQ(entry->maximumHp, 90);
+    EXPECT_EQ(entry->strength, 12);
+    EXPECT_EQ(entry->limbHp[5], 33);
+    EXPECT_EQ(entry->statuses, 0x40);
+    EXPECT_EQ(entry->tileX, 7);
+    EXPECT_EQ(entry->tileZ, 9);
+    // Actors not placed from the room's table, and empty slots, leave nothing.
+    actor.placementIndex = 128;
+    g_RoomCache = {};
+    DetachActorFromAiGroups(0, 5);
+    DetachActorFromAiGroups(3, 5);
+    DetachActorFromAiGroups(40, 5);
+    EXPECT_EQ(g_RoomCache.slots[0].nextSlot, 0u);
 }
 
 }  // namespace

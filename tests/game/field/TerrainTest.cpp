@@ -1,6 +1,8 @@
 #include "game/field/Terrain.h"
 
 #include "game/boot/GameServices.h"
+#include "game/field/Actor.h"
+#include "game/field/ActorsStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/RoomData.h"
@@ -268,6 +270,107 @@ TEST_F(TerrainTest, SegmentsHitTheGroundPlatformsOrNothing) {
     ASSERT_EQ(TraceSegment(&from, &across, &hit, 0), &hit);
     EXPECT_EQ(hit.x, 64 + 12 * 11);  // the first step within 63 of x 256
     EXPECT_EQ(hit.pad, 0);
+}
+
+TEST_F(TerrainTest, CratesOnTilesHoldUpStepsAndSupport) {
+    InstallFlat(4, 4, 10);  // floor at 640
+    Gimmick low{}, high{}, moving{};
+    for (Gimmick* g : {&low, &high, &moving}) {
+        g->present = 1;
+        g->tileX = 1;
+        g->tileZ = 2;
+        g->x = 192;
+        g->z = 320;
+    }
+    low.y = 100;  // its top: the smaller y is the higher one
+    high.y = 40;
+    moving.y = 0;
+    moving.motionState = 5;  // not at rest: not counted
+    g_GimmickTable[3] = &low;
+    g_GimmickTable[7] = &high;
+    g_GimmickTable[9] = &moving;
+    EXPECT_EQ(FindLowestGimmickOnTile(1, 2), 40 - 128);
+    EXPECT_EQ(g_LastGimmickSlot, 7);
+    EXPECT_EQ(FindLowestGimmickOnTile(2, 2), 0);
+    EXPECT_EQ(g_LastGimmickSlot, -1);
+    EXPECT_EQ(FindGimmickTopAbove(1, 2, 50), 100 - 128);  // the first top below y 50
+    EXPECT_EQ(FindGimmickTopAbove(1, 2, 100), 0);
+    EXPECT_EQ(ProbeTerrainStep({192, 0, 320, 0}, 0, 0, 1), 40 - 128);
+    EXPECT_EQ(ProbeTerrainStep({192, 60, 320, 0}, 0, 0, 2), 100 - 128);
+    EXPECT_EQ(GetSupportHeight(192, 320), 40 - 128);
+    EXPECT_EQ(GetSupportHeight(193, 320), 640);
+    high.y = 200;  // a top at 128 or below holds nothing up
+    low.y = 130;
+    EXPECT_EQ(FindLowestGimmickOnTile(1, 2), 0);
+    EXPECT_EQ(ProbeTerrainStep({192, 0, 320, 0}, 0, 0, 1), 640);
+}
+
+TEST_F(TerrainTest, ActorsOnTilesAndInTheWayOfSegments) {
+    InstallFlat(8, 8, 10);
+    static ActorModel player{}, other{};
+    static Actor actors[3]{};
+    player.x = 64, player.y = 0, player.z = 64;
+    player.tilePosition = 0 | 0u << 16;
+    player.radius = 40, player.height = 100;
+    other.x = 512 + 64, other.y = 0, other.z = 64;
+    other.tilePosition = 4 | 0u << 16;
+    other.radius = 40, other.height = 100;
+    g_ActorModelTable[0] = &player;
+    g_ActorModelTable[1] = &other;
+    g_ActorTable[0] = &actors[0];
+    g_ActorTable[1] = &actors[1];
+    EXPECT_EQ(FindActorAtTile(4, 0, 0, 1), &other);
+    EXPECT_EQ(FindActorAtTile(0, 0, 0, 1), &player);
+    EXPECT_EQ(FindActorAtTile(0, 0, 0, 2), nullptr);  // from the second model on
+    EXPECT_EQ(FindActorAtTile(4, 0, 200, 1), nullptr);  // 200 above it: out of reach
+    EXPECT_EQ(FindActorAtTile(4, 0, 0, 17), nullptr);
+    other.state = 127;
+    EXPECT_EQ(FindActorAtTile(4, 0, 0, 1), nullptr);
+    other.state = 0;
+
+    // A segment from the player east runs into actor 1 (hit slot 2), not into the player itself.
+    ShortVector hit{};
+    const ShortVector from{64, -50, 64, 0}, to{64 + 640, -50, 64, 0};  // 20 a step
+    ASSERT_EQ(TraceSegment(&from, &to, &hit, 0), &hit);
+    EXPECT_EQ(hit.pad, 2);
+    EXPECT_EQ(hit.x, 64 + 20 * 24);  // the first step within 40 of x 576
+    // Seen from actor 1 going west, the player is ahead; actor 1 itself is skipped.
+    const ShortVector back{576, -50, 64, 0}, west{576 - 640, -50, 64, 0};
+    ASSERT_EQ(TraceSegment(&back, &west, &hit, 1), &hit);
+    EXPECT_EQ(hit.pad, 1);
+    EXPECT_EQ(hit.x, 576 - 20 * 24);
+    // Hidden actors and flagged ones are not in the way.
+    player.display = 1;
+    g_ActorsStandIn.playerFlags = 0x80;
+    other.display = 1;
+    EXPECT_EQ(TraceSegment(&from, &to, &hit, 3), nullptr);
+    // A crate in a slot stands in for its actor there: a box around top - 64.
+    Gimmick crate{};
+    crate.present = 1;
+    crate.x = 320, crate.y = 0, crate.z = 64;
+    g_GimmickTable[1] = &crate;
+    ASSERT_EQ(TraceSegment(&from, &to, &hit, 0), &hit);
+    EXPECT_EQ(hit.pad, 2);
+    EXPECT_EQ(hit.x, 64 + 20 * 10);  // within 63 of x 320
+    // Starting inside the crate's box, going away from it: the crate is behind, not hit.
+    other.display = 0;
+    g_GimmickTable[1] = nullptr;
+    g_GimmickTable[2] = &crate;
+    g_ActorTable[2] = &actors[2];
+    const ShortVector inside{330, -50, 64, 0}, away{330 + 640, -50, 64, 0};
+    ASSERT_EQ(TraceSegment(&inside, &away, &hit, 3), &hit);
+    EXPECT_EQ(hit.pad, 2);
+
+    // The script control bits: bit 0 to model bit 1, bit 1 to bit 3.
+    SetActorScriptControlFlags(1, 3);
+    EXPECT_EQ(other.terrainFlags, 0x0A);
+    EXPECT_EQ(GetActorScriptControlFlags(1), 3);
+    SetActorScriptControlFlags(1, 2);
+    EXPECT_EQ(other.terrainFlags, 0x08);
+    EXPECT_EQ(GetActorScriptControlFlags(1), 2);
+    SetActorScriptControlFlags(5, 3);  // no model there
+    EXPECT_EQ(GetActorScriptControlFlags(5), 0);
+    EXPECT_EQ(GetActorScriptControlFlags(17), 0);
 }
 
 TEST_F(TerrainTest, SolidVolumesAndTheFatalChecks) {
