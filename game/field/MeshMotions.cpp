@@ -393,6 +393,11 @@ void InitRoomMotions() {
     }
 }
 
+void ClearRoomMotions() {
+    g_RoomMotions = {};
+    g_RoomMotions.ambientSound = -1;
+}
+
 void StepRoomMotions() {
     for (int32_t i = 0; i < g_RoomMotions.simpleCount; ++i) {
         SimpleMotion& m = g_RoomMotions.simple[i];

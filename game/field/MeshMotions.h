@@ -95,6 +95,9 @@ int32_t SwapRoomMeshGroups(int32_t a, int32_t b);
 int32_t OffsetRoomMeshGroup(int32_t n, int32_t delta);
 
 void InitRoomMotions();
+// At in-game start, after the heap was made afresh: forgets the tables (their
+// buffers went with the old heap).
+void ClearRoomMotions();
 void StepRoomMotions();
 int32_t StartRoomMeshMotion(int32_t n);
 int32_t ToggleRoomMeshMotion(int32_t n);

@@ -624,6 +624,8 @@ void UpdateRoomWeather() {
     StepParticles();
 }
 
+void UpdateRoomEnvironment() {}
+
 void NoOpFieldHook() {}
 
 void ClearRoomCacheEntries(int32_t zone, int32_t room) {

@@ -117,6 +117,9 @@ void RecomputeWindVector();
 bool AllocWeatherParticles();
 void FreeWeatherParticles();
 void UpdateRoomWeather();
+// The room scene's environment step after the platforms. The glow records it would
+// fade and draw are not known; it does nothing.
+void UpdateRoomEnvironment();
 void NoOpFieldHook();
 
 // Room cache of actor states.

@@ -3,6 +3,7 @@
 #include "audio/driver/SoundStandIn.h"
 #include "game/boot/GameServices.h"
 #include "game/field/GameHeap.h"
+#include "game/field/InGameLoop.h"
 #include "game/field/RoomData.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
@@ -280,6 +281,21 @@ TEST_F(MeshMotionsTest, ALoopingChainIsBoundedWhileSkipping) {
     EXPECT_EQ(IsRoomMeshMotionActive(64), 1);
     ReleaseRoomObjectSounds();
     EXPECT_EQ(IsRoomMeshMotionActive(64), 0);
+}
+
+TEST_F(MeshMotionsTest, ANewSessionForgetsTheMotionsOfTheOldHeap) {
+    Install({}, CommandRecord(1, Command(1, {100}) + Command(11, {}), 1, 0));
+    ASSERT_EQ(IsRoomMeshMotionActive(64), 1);
+    const uint32_t fresh = [] {
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        return FreeUnits();
+    }();
+    InitBattleGlobals();
+    EXPECT_EQ(g_RoomMotions.commandCount, 0);
+    const uint32_t afterStart = FreeUnits();
+    ReleaseRoomObjectSounds();  // frees nothing of the old heap
+    EXPECT_EQ(FreeUnits(), afterStart);
+    EXPECT_LT(afterStart, fresh);
 }
 
 TEST_F(MeshMotionsTest, TheAmbientLoopComesFromTheSoundRecords) {
