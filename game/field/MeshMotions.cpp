@@ -399,6 +399,7 @@ void ClearRoomMotions() {
 }
 
 void StepRoomMotions() {
+    if (g_RoomSections.loaded == 0) return;
     for (int32_t i = 0; i < g_RoomMotions.simpleCount; ++i) {
         SimpleMotion& m = g_RoomMotions.simple[i];
         if (m.active == 0 || m.running == 0 || m.kind >= kMotionKindCount) continue;
@@ -480,6 +481,8 @@ void StopRoomAmbientSound() {
 void ReleaseRoomObjectSounds() {
     StopRoomAmbientSound();
     for (int32_t i = 0; i < g_RoomMotions.commandCount; ++i) StopCommandMotion(g_RoomMotions.command[i]);
+    // The records lie in the room's sections, which go next.
+    ClearRoomMotions();
 }
 
 void ResetMeshMotionsState() {

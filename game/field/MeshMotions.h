@@ -106,7 +106,8 @@ int32_t ReverseRoomMeshMotion(int32_t n);
 // The ambient loop at volume 32 (flag set) or 127.
 void StartRoomAmbientSound(int32_t flag = 0);
 void StopRoomAmbientSound();
-// At room exit: the ambient loop stops and the command motions' buffers go back.
+// At room exit: the ambient loop stops, the command motions' buffers go back and
+// the tables forget the room's records.
 void ReleaseRoomObjectSounds();
 
 void ResetMeshMotionsState();

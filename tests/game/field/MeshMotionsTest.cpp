@@ -281,6 +281,9 @@ TEST_F(MeshMotionsTest, ALoopingChainIsBoundedWhileSkipping) {
     EXPECT_EQ(IsRoomMeshMotionActive(64), 1);
     ReleaseRoomObjectSounds();
     EXPECT_EQ(IsRoomMeshMotionActive(64), 0);
+    // Left, the room's records are forgotten: nothing steps them once they are freed.
+    EXPECT_EQ(g_RoomMotions.commandCount, 0);
+    EXPECT_EQ(StartRoomMeshMotion(64), 0);
 }
 
 TEST_F(MeshMotionsTest, ANewSessionForgetsTheMotionsOfTheOldHeap) {
