@@ -203,9 +203,57 @@ TEST_F(RoomEnvironmentTest, WeatherValuesFromTheRoomAreBounded) {
     for (int i = 0; i < 256; ++i) UpdateRoomWeather();
     EXPECT_EQ(g_RoomWeather.wind.direction, 100);  // its walk never runs
     EXPECT_LE(g_RoomWeather.intensity, 15);
+    // The walks stay inside their bounds: the intensity between 6 and 9, the direction
+    // between 100 and 300.
+    info = RoomInfoRecord(0, 2, 7);
+    PutS16(info, kRoomInfoIntensity + 2, 9);
+    PutS16(info, kRoomInfoIntensity, 6);
+    PutS16(info, kRoomInfoDirection, 100);
+    PutS16(info, kRoomInfoDirection + 2, 300);
+    InstallInfo(info);
+    SetRoomWeather(2);
+    bool moved = false;
+    for (int i = 0; i < 600; ++i) {
+        UpdateRoomWeather();
+        EXPECT_GE(g_RoomWeather.intensity, 6);
+        EXPECT_LE(g_RoomWeather.intensity, 9);
+        EXPECT_GE(g_RoomWeather.wind.direction, 100);
+        EXPECT_LE(g_RoomWeather.wind.direction, 300);
+        moved = moved || g_RoomWeather.wind.direction != 100;
+    }
+    EXPECT_TRUE(moved);
     // The wind speed is never set: the wind stays still.
     EXPECT_EQ(g_RoomWeather.wind.x, 0);
     EXPECT_EQ(g_RoomWeather.wind.z, 0);
+}
+
+TEST_F(RoomEnvironmentTest, RainLandsOnTheFloorOnOddParticlesAndSplashes) {
+    std::string info = RoomInfoRecord(0, 1, 15);
+    OV::Test::RoomFileSpec spec;
+    spec.sections[10] = info;
+    spec.sections[1] = OV::Test::BuildFlatCollisionGrid(8, 8, 100, 10);  // floor at 640
+    spec.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(64, 0));
+    Install(spec);
+    SetRoomWeather(1);
+    ASSERT_GE(g_RoomWeather.activeCount, 2);
+    // The camera looks down +z from 3,000 units before the particles.
+    g_ViewContext.viewMatrix = {};
+    g_ViewContext.viewMatrix.m[0] = g_ViewContext.viewMatrix.m[4] = g_ViewContext.viewMatrix.m[8] = 4096;
+    g_ViewContext.viewMatrix.t[2] = 3000;
+    WeatherParticle* p = g_RoomWeather.particles;
+    for (int i = 0; i < 2; ++i) p[i] = {192, 620, 192, 0, -1, -1, 0, 0, 0, 8};
+    UpdateRoomWeather();  // 32 down: past the floor
+    EXPECT_EQ(p[1].landed, 1);
+    EXPECT_EQ(p[1].y, 640);
+    EXPECT_EQ(p[0].landed, 0);
+    EXPECT_EQ(p[0].y, 652);
+    for (int frame = 1; frame < 8; ++frame) {
+        UpdateRoomWeather();
+        EXPECT_EQ(p[1].phase, frame);  // the splash frames
+    }
+    UpdateRoomWeather();  // after the eighth frame it falls again from high above
+    EXPECT_EQ(p[1].landed, 0);
+    EXPECT_LT(p[1].y, -2048);
 }
 
 TEST_F(RoomEnvironmentTest, ParticleAreasAndCounts) {
