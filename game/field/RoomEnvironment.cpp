@@ -291,7 +291,9 @@ void SetBackgroundGradient(const uint8_t* colours) {
     set(33, 33, c[4]);
 }
 
-const uint32_t* GetBackgroundGradientColours() { return g_RoomEnvironment.colours.data(); }
+const uint8_t* GetBackgroundGradientColours() {
+    return reinterpret_cast<const uint8_t*>(g_RoomEnvironment.colours.data());
+}
 
 void SetBackgroundScrollFactors(int32_t x, int32_t y) {
     g_RoomEnvironment.scrollFactorX = x;

@@ -91,7 +91,8 @@ void ResetRoomEnvironment();
 void InitRoomEnvironment();
 // Five colours 0x00BBGGRR, as 20 bytes.
 void SetBackgroundGradient(const uint8_t* colours);
-const uint32_t* GetBackgroundGradientColours();
+// The colour copy: five 32-bit colours as 20 bytes.
+const uint8_t* GetBackgroundGradientColours();
 void SetBackgroundScrollFactors(int32_t x, int32_t y);
 void SetBackgroundScrollOffsets(int32_t x, int32_t y);
 void SetBackgroundPictureVisible(int32_t flag);

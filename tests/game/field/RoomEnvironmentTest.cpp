@@ -128,7 +128,9 @@ TEST_F(RoomEnvironmentTest, EqualColoursGiveTheFlatBackgroundAndBlackOnesTheDome
     EXPECT_EQ(g_BackdropMesh.vertices[9].colour, 0x30000003u);
     EXPECT_EQ(g_BackdropMesh.vertices[32].colour, 0x30000004u);
     EXPECT_EQ(g_BackdropMesh.vertices[33].colour, 0x30000005u);
-    EXPECT_EQ(GetBackgroundGradientColours()[4], 0xFF000005u);
+    uint32_t last;
+    std::memcpy(&last, GetBackgroundGradientColours() + 16, 4);
+    EXPECT_EQ(last, 0xFF000005u);
     const size_t before = BackgroundPackets().size();
     DrawRoomBackground();
     EXPECT_EQ(g_RoomRendererStandIn.backdropDraws, 1);
