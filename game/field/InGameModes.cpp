@@ -491,7 +491,9 @@ int32_t ExamineTileAhead(int32_t actor) {
 
 namespace {
 // The floor height at the centre of a tile: its low 15 bits, sign-extended.
-int32_t FloorHeightAt(int32_t tileX, int32_t tileZ) { return FloorHeightToY(GetFloorHeight(tileX * 128 + 64, tileZ * 128 + 64)); }
+int32_t FloorHeightAt(int32_t tileX, int32_t tileZ) {
+    return FloorHeightToY(GetFloorHeight(tileX * 128 + 64, tileZ * 128 + 64));
+}
 }  // namespace
 
 ExitRecord* FindDoorAhead(int32_t actor) {

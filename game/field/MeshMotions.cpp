@@ -38,7 +38,9 @@ void WriteS16(uint8_t* p, int32_t v) {
     std::memcpy(p, &s, 2);
 }
 void WriteS32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
-void AddS32(uint8_t* p, int32_t delta) { WriteS32(p, static_cast<int32_t>(static_cast<uint32_t>(ReadS32(p)) + static_cast<uint32_t>(delta))); }
+void AddS32(uint8_t* p, int32_t delta) {
+    WriteS32(p, static_cast<int32_t>(static_cast<uint32_t>(ReadS32(p)) + static_cast<uint32_t>(delta)));
+}
 
 uint32_t RecordLength(uint8_t kind) {
     switch (kind) {
@@ -300,8 +302,8 @@ const std::array<MotionKindUpdate, kMotionKindCount> g_RoomMotionKindUpdates = {
     UpdateStill, UpdateTurn, UpdateSwing, UpdateStill, UpdateStill, UpdateStill, UpdateTravel};
 
 const std::array<MotionCommandHandler, kMotionOpcodeCount> g_RoomMotionCommandHandlers = {
-    CommandNothing, CommandWait,  CommandSelectGroup, CommandMove,  CommandTurn,     CommandShow,   CommandHide,
-    CommandPlaySound, CommandStopSound, CommandPlace, CommandFace, CommandEndChain, CommandRestart};
+    CommandNothing,   CommandWait,      CommandSelectGroup, CommandMove, CommandTurn,     CommandShow,   CommandHide,
+    CommandPlaySound, CommandStopSound, CommandPlace,       CommandFace, CommandEndChain, CommandRestart};
 
 uint8_t* GetRoomMeshGroup(int32_t n) {
     uint8_t* mesh = GetRoomSection(0);
@@ -456,7 +458,8 @@ int32_t ReverseRoomMeshMotion(int32_t n) {
     if (n < 0 || n >= g_RoomMotions.simpleCount || g_RoomMotions.simple[n].kind != 6) return 0;
     uint8_t* record = g_RoomMotions.simple[n].record;
     for (int axis = 0; axis < 3; ++axis) {
-        WriteS32(record + 8 + 4 * axis, static_cast<int32_t>(0u - static_cast<uint32_t>(ReadS32(record + 8 + 4 * axis))));
+        WriteS32(record + 8 + 4 * axis,
+                 static_cast<int32_t>(0u - static_cast<uint32_t>(ReadS32(record + 8 + 4 * axis))));
         WriteS32(record + 24 + 4 * axis, 0);
     }
     const int32_t frames = ReadS16(record + 20);

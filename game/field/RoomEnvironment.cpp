@@ -172,8 +172,7 @@ void StepParticles() {
                 p.z = static_cast<int16_t>(p.z + g_RoomWeather.wind.z);
             }
             // Falling particles of odd index land on the floor they reach.
-            if (kind == 1 && (i & 1) != 0 && GetTileWord(p.x / 128, p.z / 128, 0) != nullptr && p.x >= 0 &&
-                p.z >= 0) {
+            if (kind == 1 && (i & 1) != 0 && GetTileWord(p.x / 128, p.z / 128, 0) != nullptr && p.x >= 0 && p.z >= 0) {
                 const uint16_t floor = GetFloorHeight(p.x, p.z);
                 if ((floor & 0x8000) == 0 && p.y >= FloorHeightToY(floor)) {
                     p.landed = 1;
@@ -252,8 +251,9 @@ void InitRoomEnvironment() {
         Core::LogFormat(Core::LogLevel::Error, "field", "room weather kind {} is not 0-4: no weather", kind);
     for (const uint32_t offset : {kRoomInfoDirectionPeriod, kRoomInfoIntensityPeriod, kRoomInfoElevationPeriod})
         if (PeriodIndex(offset) < 0)
-            Core::LogFormat(Core::LogLevel::Error, "field", "room weather period index {} at byte {} is not 0-3: that walk stays",
-                            InfoS16(offset), offset);
+            Core::LogFormat(Core::LogLevel::Error, "field",
+                            "room weather period index {} at byte {} is not 0-3: that walk stays", InfoS16(offset),
+                            offset);
 
     // The particle area, from tiles to world units, rewritten in place (once per room:
     // the room's set-up calls this once after its sections are parsed).
@@ -379,7 +379,8 @@ int32_t ReleaseBackgroundPicture() {
         slot = nullptr;
     }
     const int32_t had = e.pictureTileMap != nullptr ? 1 : 0;
-    if (had != 0 || e.pictureImage != nullptr) ReleaseVramSlots(e.pictureOwner & 0xFF, e.pictureSlotCount, kPictureOwnerId);
+    if (had != 0 || e.pictureImage != nullptr)
+        ReleaseVramSlots(e.pictureOwner & 0xFF, e.pictureSlotCount, kPictureOwnerId);
     FreePictureBuffers();
     e.pictureImageBytes = e.pictureTileMapBytes = 0;
     return had;
@@ -416,7 +417,9 @@ void DrawBackgroundPicture(const uint8_t* tileMap, uint32_t bytes, int32_t x, in
             if (quad == nullptr) return;
             const uint32_t u = t[0], v = t[2];
             const uint32_t page = static_cast<uint32_t>(owner) | uint32_t{t[15]} * 128;
-            auto colour = [&](int32_t at) { return uint32_t{t[at]} | uint32_t{t[at + 1]} << 8 | uint32_t{t[at + 2]} << 16; };
+            auto colour = [&](int32_t at) {
+                return uint32_t{t[at]} | uint32_t{t[at + 1]} << 8 | uint32_t{t[at + 2]} << 16;
+            };
             quad[1] = 0x3C000000u | colour(8);
             quad[2] = corner;
             quad[3] = (u & 0xFF) | (v & 0xFF) << 8 | 0x3BB0u << 16;
@@ -473,7 +476,8 @@ void DrawRoomBackground(const uint8_t* placement) {
     }
     // The gradient dome: placed by the caller, by the room, or at the origin.
     Render::ShortVector position{}, angles{};
-    const uint8_t* source = placement != nullptr ? placement : (RoomInfo() != nullptr ? RoomInfo() + kRoomInfoBackdropPlacement : nullptr);
+    const uint8_t* source =
+        placement != nullptr ? placement : (RoomInfo() != nullptr ? RoomInfo() + kRoomInfoBackdropPlacement : nullptr);
     if (source != nullptr) {
         position = {static_cast<int16_t>(ReadU32(source)), static_cast<int16_t>(ReadU32(source + 4)),
                     static_cast<int16_t>(ReadU32(source + 8)), 0};

@@ -81,7 +81,7 @@ struct RoomWeather {
 };
 extern RoomWeather g_RoomWeather;
 
-inline constexpr std::array<uint8_t, 16> kWeatherLoopVolume = {0,  0,  0,   0,   0,   0,   32,  64,
+inline constexpr std::array<uint8_t, 16> kWeatherLoopVolume = {0,  0,   0,   0,   0,   0,   32,  64,
                                                                94, 103, 110, 116, 121, 124, 126, 127};
 inline constexpr std::array<uint32_t, 4> kWeatherPeriodMask = {15, 31, 63, 127};
 inline constexpr int32_t kWeatherLoopGroup = 512;

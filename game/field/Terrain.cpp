@@ -206,8 +206,8 @@ uint16_t GetSmoothedFloorHeight(int32_t x, int32_t z) {
         const int32_t h = ByteHeight(grid, t);
         if (std::abs(f - h) < 57) mz = h;
     }
-    const uint32_t offsets = static_cast<uint32_t>(std::abs((x & 31) - 16)) |
-                             static_cast<uint32_t>(std::abs((z & 31) - 16)) << 16;
+    const uint32_t offsets =
+        static_cast<uint32_t>(std::abs((x & 31) - 16)) | static_cast<uint32_t>(std::abs((z & 31) - 16)) << 16;
     const int32_t o = Render::NormalClipPoints(0, 32, offsets);
     const int32_t r = Render::NormalClipPoints(0, offsets, 0x200000);
     const int32_t rest = 1024 - o - r;
@@ -243,8 +243,9 @@ uint32_t GetFloorHeightPair(int32_t x, int32_t z) {
     uint32_t high = 0x1000;  // layer 1 without data: its flag alone
     if (c1 >= 0) {
         const int32_t h1 = c1 & 0x7F;
-        high = 2 * h1 < grid.baseHeight ? 7938u
-                                        : static_cast<uint32_t>((c1 & 0x80) << 5 | ((grid.baseHeight - 2 * h1) & 0xFFF));
+        high = 2 * h1 < grid.baseHeight
+                   ? 7938u
+                   : static_cast<uint32_t>((c1 & 0x80) << 5 | ((grid.baseHeight - 2 * h1) & 0xFFF));
     }
     return low | high << 19;
 }
@@ -278,7 +279,8 @@ int32_t ProbeTerrainStep(const Render::ShortVector& point, int32_t dx, int32_t d
         if ((value & 0x8000) != 0) return refused;
         ground = FloorHeightToY(value);
     }
-    const int32_t top = kind == 2 ? FindGimmickTopAbove(x / 128, z / 128, point.y) : FindLowestGimmickOnTile(x / 128, z / 128);
+    const int32_t top =
+        kind == 2 ? FindGimmickTopAbove(x / 128, z / 128, point.y) : FindLowestGimmickOnTile(x / 128, z / 128);
     int32_t ret = top != 0 ? top : ground;
     if ((word & kTileNoGround) != 0 && ret >= 0) {
         if (kind == 3) return TerrainMaterialKind(static_cast<int32_t>(word & kTileMaterialMask)) == 20 ? 0 : 3000;
@@ -399,8 +401,8 @@ Render::ShortVector* TraceSegment(const Render::ShortVector* start, const Render
             } else {
                 continue;
             }
-            const int64_t ahead = int64_t{cx - start->x} * stepX + int64_t{cy - start->y} * stepY +
-                                  int64_t{cz - start->z} * stepZ;
+            const int64_t ahead =
+                int64_t{cx - start->x} * stepX + int64_t{cy - start->y} * stepY + int64_t{cz - start->z} * stepZ;
             if (ahead <= 0) continue;
             if (std::abs(px - cx) <= halfWidth && std::abs(pz - cz) <= halfWidth && std::abs(py - cy) <= halfHeight)
                 return hit(slot + 1);

@@ -203,8 +203,8 @@ TEST_F(MeshMotionsTest, SimpleKindsMoveTheirGroups) {
 TEST_F(MeshMotionsTest, CommandChainsRunTogetherAndFreeTheirBuffer) {
     // Chain 0: group 1, move 30 in x over 3 frames, wait 2, hide, end.
     // Chain 1: play sound entry 1, end.
-    const std::string chain0 = Command(2, {1}) + Command(3, {30, 0, 0, 3}) + Command(1, {2}) + Command(6, {}) +
-                               Command(11, {});
+    const std::string chain0 =
+        Command(2, {1}) + Command(3, {30, 0, 0, 3}) + Command(1, {2}) + Command(6, {}) + Command(11, {});
     const std::string chain1 = Command(7, {1}) + Command(11, {});
     std::string sounds;
     PutS16(sounds, 0, 40);
@@ -248,12 +248,12 @@ TEST_F(MeshMotionsTest, ChainsEndAtCommandsThatDoNotFit) {
     PutS16(pastEnd, 0, 200);  // its offset runs past the record
     std::string odd = Command(3, {7, 0, 0, 1});
     PutS16(odd, 0, 13);
-    for (const Case& c : {Case{"opcode 13", Command(13, {}) + Command(3, {7, 0, 0, 1}) + Command(11, {}), 0, true},
-                          Case{"past the record", Command(3, {7, 0, 0, 1}) + pastEnd, 7, true},
-                          Case{"odd offset", odd + Command(11, {}), 0, true},
-                          Case{"short operands", Command(9, {1, 2, 3}).substr(0, 8), 0, true},
-                          Case{"offset 0 ends it", Command(3, {7, 0, 0, 1}, true) + Command(3, {7, 0, 0, 1}), 7,
-                               false}}) {
+    for (const Case& c :
+         {Case{"opcode 13", Command(13, {}) + Command(3, {7, 0, 0, 1}) + Command(11, {}), 0, true},
+          Case{"past the record", Command(3, {7, 0, 0, 1}) + pastEnd, 7, true},
+          Case{"odd offset", odd + Command(11, {}), 0, true},
+          Case{"short operands", Command(9, {1, 2, 3}).substr(0, 8), 0, true},
+          Case{"offset 0 ends it", Command(3, {7, 0, 0, 1}, true) + Command(3, {7, 0, 0, 1}), 7, false}}) {
         log.Clear();
         Install({}, CommandRecord(1, c.chain, 0, 1));
         ASSERT_EQ(StartRoomMeshMotion(64), 1) << c.name;

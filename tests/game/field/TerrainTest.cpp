@@ -16,8 +16,8 @@
 namespace OV::Game {
 namespace {
 
-using Render::ShortVector;
 using OV::Test::CollisionGridSpec;
+using Render::ShortVector;
 
 class TerrainTest : public ::testing::Test {
 protected:
@@ -68,8 +68,8 @@ TEST_F(TerrainTest, GridSamplesAddTheBiasAndAnswerNoDataOutsideTheirBytes) {
     // fewer descriptors per layer than tiles, it has no data.
     const std::string bytes = OV::Test::BuildCollisionGrid(grid);
     auto sample = [](const std::string& s, int32_t x) {
-        return SampleCollisionSection(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint32_t>(s.size()), x,
-                                      0, 0);
+        return SampleCollisionSection(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint32_t>(s.size()), x, 0,
+                                      0);
     };
     EXPECT_EQ(sample(bytes, 4), 0x80 | 17);
     EXPECT_EQ(sample(bytes.substr(0, bytes.size() - 1), 4), kGridNoData);  // the second pattern is cut
@@ -120,10 +120,10 @@ TEST_F(TerrainTest, SmoothedHeightsBlendOnlyCloseNeighbours) {
         int32_t x, z;
         int32_t expected;
     };
-    for (const Case c : {Case{13, 16, 16, 640},   // the centre of the sub-cell: its own height
-                         Case{13, 31, 16, 617},   // 592 is 48 away: (592 x 480 + 640 x 544) / 1024
-                         Case{14, 31, 16, 640},   // 584 is 56 away: not blended
-                         Case{13, 0, 16, 640}}) { // the neighbour on the left lies outside the grid
+    for (const Case c : {Case{13, 16, 16, 640},    // the centre of the sub-cell: its own height
+                         Case{13, 31, 16, 617},    // 592 is 48 away: (592 x 480 + 640 x 544) / 1024
+                         Case{14, 31, 16, 640},    // 584 is 56 away: not blended
+                         Case{13, 0, 16, 640}}) {  // the neighbour on the left lies outside the grid
         ClearRoomSectionTable();
         std::array<uint8_t, 16> p = Pattern(10);
         p[1] = c.neighbour;
@@ -201,9 +201,18 @@ TEST_F(TerrainTest, TileShapesLeaveHalvesOpen) {
         int16_t x, z;
         bool solid;
     };
-    for (const Case c : {Case{1, 100, 28, true}, {1, 100, 29, false}, {2, 30, 30, true}, {2, 31, 30, false},
-                         {3, 100, 28, true}, {3, 100, 27, false}, {4, 31, 30, true}, {4, 30, 31, false},
-                         {5, 64, 64, false}, {0, 127, 127, true}, {6, 0, 127, true}, {7, 127, 0, true}}) {
+    for (const Case c : {Case{1, 100, 28, true},
+                         {1, 100, 29, false},
+                         {2, 30, 30, true},
+                         {2, 31, 30, false},
+                         {3, 100, 28, true},
+                         {3, 100, 27, false},
+                         {4, 31, 30, true},
+                         {4, 30, 31, false},
+                         {5, 64, 64, false},
+                         {0, 127, 127, true},
+                         {6, 0, 127, true},
+                         {7, 127, 0, true}}) {
         ClearRoomSectionTable();
         InstallFlat(1, 1, 10, {c.shape << 10});
         EXPECT_EQ(GetTileWordAtPosition({c.x, 0, c.z, 0}, 0) != nullptr, c.solid)
@@ -230,8 +239,8 @@ TEST_F(TerrainTest, TerrainStepsFindGroundPlatformsAndRefusals) {
     EXPECT_EQ(ProbeTerrainStep({64, 7, 64, 0}, 128, 0, 3), 7);  // kind 3 answers its own height
     EXPECT_EQ(ProbeTerrainStep(at, -65, 0, 1), kProbeBlocked);
     EXPECT_EQ(ProbeTerrainStep(at, 0, 128, 1), kProbeBlocked);
-    EXPECT_EQ(ProbeTerrainStep(at, 256, 0, 1), 3000);  // no ground below
-    EXPECT_EQ(ProbeTerrainStep(at, 256, 0, 3), 3000);  // its material is no kind 20
+    EXPECT_EQ(ProbeTerrainStep(at, 256, 0, 1), 3000);           // no ground below
+    EXPECT_EQ(ProbeTerrainStep(at, 256, 0, 3), 3000);           // its material is no kind 20
     EXPECT_EQ(ProbeTerrainStep(at, 384, 0, 0), kProbeBlocked);  // flagged sub-cell
     EXPECT_EQ(ProbeTerrainStep({64, 5, 64, 0}, 384, 0, 3), 5);
 
@@ -241,9 +250,9 @@ TEST_F(TerrainTest, TerrainStepsFindGroundPlatformsAndRefusals) {
     g_MechanismsStandIn.platformTopCount = 2;
     EXPECT_EQ(ProbeTerrainStep(at, 0, 0, 1), 500);
     EXPECT_EQ(g_StandingPlatform, 3);
-    EXPECT_EQ(ProbeTerrainStep(at, 0, 0, 2), 640);  // kind 2 leaves platforms out
+    EXPECT_EQ(ProbeTerrainStep(at, 0, 0, 2), 640);                // kind 2 leaves platforms out
     EXPECT_EQ(ProbeTerrainStep({64, 600, 64, 0}, 0, 0, 3), 640);  // more than 64 above: the ground
-    g_MechanismsStandIn.platformTops[1].x = 164;  // x range is [top - 64, top + 64)
+    g_MechanismsStandIn.platformTops[1].x = 164;                  // x range is [top - 64, top + 64)
     EXPECT_EQ(ProbeTerrainStep(at, 0, 0, 1), 640);
     EXPECT_EQ(g_StandingPlatform, 0);
 }
@@ -321,7 +330,7 @@ TEST_F(TerrainTest, ActorsOnTilesAndInTheWayOfSegments) {
     g_ActorTable[1] = &actors[1];
     EXPECT_EQ(FindActorAtTile(4, 0, 0, 1), &other);
     EXPECT_EQ(FindActorAtTile(0, 0, 0, 1), &player);
-    EXPECT_EQ(FindActorAtTile(0, 0, 0, 2), nullptr);  // from the second model on
+    EXPECT_EQ(FindActorAtTile(0, 0, 0, 2), nullptr);    // from the second model on
     EXPECT_EQ(FindActorAtTile(4, 0, 200, 1), nullptr);  // 200 above it: out of reach
     EXPECT_EQ(FindActorAtTile(4, 0, 0, 17), nullptr);
     other.state = 127;
@@ -379,8 +388,14 @@ TEST_F(TerrainTest, SolidVolumesAndTheFatalChecks) {
         ShortVector point;
         int32_t outside;
     };
-    for (const Case c : {Case{{63, 32, 63, 0}, 0}, {{64, 32, 0, 0}, 1}, {{0, 64, 0, 0}, 1}, {{0, 63, 0, 0}, 0}, {{0, 1, 0, 0}, 0},
-                         {{0, 0, 0, 0}, 1}, {{0, 32, 64, 0}, 1}, {{500, 140, 437, 0}, 0}})
+    for (const Case c : {Case{{63, 32, 63, 0}, 0},
+                         {{64, 32, 0, 0}, 1},
+                         {{0, 64, 0, 0}, 1},
+                         {{0, 63, 0, 0}, 0},
+                         {{0, 1, 0, 0}, 0},
+                         {{0, 0, 0, 0}, 1},
+                         {{0, 32, 64, 0}, 1},
+                         {{500, 140, 437, 0}, 0}})
         EXPECT_EQ(IsPointOutsideSolids(&c.point, volumes, 2), c.outside)
             << c.point.x << "," << c.point.y << "," << c.point.z;
     EXPECT_EQ(IsPointOutsideSolids(&volumes[0], volumes, 0), 1);
