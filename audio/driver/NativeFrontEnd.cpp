@@ -4,7 +4,7 @@
 #include "audio/NativeMixOutput.h"
 #include "audio/NativeVoiceEngine.h"
 #include "audio/XaPlayback.h"
-#include "audio/driver/SoundSlotsStandIn.h"
+#include "audio/driver/RoomStream.h"
 #include "audio/formats/BankFiles.h"
 #include "content/ContentStore.h"
 #include "core/Log.h"

@@ -4,7 +4,7 @@
 
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/SoundMemory.h"
-#include "audio/driver/SoundSlotsStandIn.h"
+#include "audio/driver/RoomStream.h"
 #include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
 
@@ -434,7 +434,7 @@ void UpdateVoices() {
             fm |= VoicesOf(channels, p->fmVoices);
         }
         noise &= ~busy;
-        reverb &= ~busy;
+        reverb = (reverb & ~busy) | (d.streamReverbVoices & d.reservedVoices);
         fm &= ~busy;
         for (uint32_t k = 0; k < kSfxChannels; ++k) {
             const SequenceChannel& c = d.sfxChannels[k];

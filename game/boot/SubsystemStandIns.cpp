@@ -4,6 +4,8 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/screens/ScreensStandIn.h"
+#include "game/sound/SoundSlots.h"
+#include "audio/driver/CdRequests.h"
 
 namespace OV::Game {
 namespace {
@@ -11,13 +13,15 @@ namespace {
 void Nothing() {}
 void NothingWith(int32_t) {}
 void NothingWithFolder(const std::filesystem::path&) {}
+void InitCdRequestMachine() { Audio::InitCdRequests(); }
+void StopCurrentMusic() { Audio::StopCurrentMusic(); }
 
 constexpr SubsystemStandIns kStandIns{
     .resetRoomAiBindings = Nothing,
-    .initSoundSystem = Nothing,
-    .initCdRequests = Nothing,
+    .initSoundSystem = Audio::InitSoundSystem,
+    .initCdRequests = InitCdRequestMachine,
     .setReverbEnabled = NothingWith,
-    .stopCurrentMusic = Nothing,
+    .stopCurrentMusic = StopCurrentMusic,
     .soundStopAllMusic = Nothing,
     .soundStopAllEffects = Nothing,
     .stopSoundTick = Nothing,

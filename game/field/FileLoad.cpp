@@ -4,11 +4,19 @@
 #include "core/console/ConsoleStubs.h"
 #include "core/Log.h"
 #include "core/platform/Platform.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 
 #include <cstdlib>
 
 namespace OV::Game {
+
+using Audio::GetCdRequestState;
+using Audio::g_CdRequestState;
+using Audio::kCdRequestFailed;
+using Audio::kCdRequestIdle;
+using Audio::kCdRequestRead;
+using Audio::RequestCdRead;
+using Audio::StepCdRequests;
 
 FileLoadSlot g_FileLoadSlots[kFileLoadSlotCount] = {};
 FileLoadQueueCounters g_FileLoadQueue = {};
@@ -130,13 +138,17 @@ uint32_t ReadDiscSync(int32_t sector, int32_t byteCount, void* destination) {
     for (;;) {
         const uint8_t state = GetCdRequestState();
         if (state != 1 && state != 2 && state != 3 && state != kCdRequestRead) break;
-        if (g_FrameWait != nullptr) {
-            g_FrameWait(0);
-        } else {
-            ServiceFileLoadSlots();
-        }
+        WaitFileLoadFrame();
     }
     return GetCdRequestState() == kCdRequestFailed ? 0 : 1;
+}
+
+void WaitFileLoadFrame() {
+    if (g_FrameWait != nullptr) {
+        g_FrameWait(0);
+    } else {
+        ServiceFileLoadSlots();
+    }
 }
 
 FileLoadFrameWait SetFileLoadFrameWait(FileLoadFrameWait wait) {

@@ -74,6 +74,8 @@ uint32_t ReadDiscSync(int32_t sector, int32_t byteCount, void* destination);
 // itself once per poll. Returns the previous wait.
 using FileLoadFrameWait = int32_t (*)(int32_t);
 FileLoadFrameWait SetFileLoadFrameWait(FileLoadFrameWait wait);
+// One poll round of a synchronous load: the frame wait with 0, or the service itself.
+void WaitFileLoadFrame();
 
 // Names the data file that holds a disc sector, for the failure message (by default
 // the content store's lookup; empty: none). Returns the previous one.

@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "game/field/FieldReset.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,16 @@
 #include <vector>
 
 namespace OV::Game {
+
+using Audio::GetCdRequestState;
+using Audio::g_CdRequestState;
+using Audio::kCdRequestFailed;
+using Audio::kCdRequestIdle;
+using Audio::kCdRequestRead;
+using Audio::RequestCdRead;
+using Audio::StepCdRequests;
+using Audio::ResetCdRequests;
+using Audio::SetDiscSectorReader;
 namespace {
 
 struct ReadCall {
