@@ -40,6 +40,13 @@ void EndUpload() {
     g_SoundDriver.status.word0 &= ~1u;
 }
 
+// A bank that did not arrive is held by no slot, so that it is loaded again.
+void ForgetBank(uint32_t id) {
+    BankUploadState& u = g_BankUpload;
+    for (uint32_t* slot : {&u.slotABank, &u.slotBBank, &u.sfxSlotBank[0], &u.sfxSlotBank[1], &u.sfxSlotBank[2]})
+        if (*slot == id) *slot = 0;
+}
+
 // A refused bank: nothing is written and a waiter sees the transfer failed.
 void RefuseUpload() {
     EndUpload();
@@ -142,6 +149,7 @@ uint32_t UploadBankChunk(const uint8_t* data, uint32_t length, uint32_t kind, bo
         }
         uint32_t address = 0, first = 0;
         if (!ChooseSlot(data, kind, &address, &first)) {
+            ForgetBank(U32(data + 4));
             RefuseUpload();
             return 0;
         }
@@ -192,7 +200,9 @@ uint32_t UploadBankChunk(const uint8_t* data, uint32_t length, uint32_t kind, bo
 }
 
 void AbortBankUpload() {
-    if (g_SoundDriver.status.word0 & 1) RefuseUpload();
+    if (!(g_SoundDriver.status.word0 & 1)) return;
+    ForgetBank(U32(g_BankUpload.header + 4));
+    RefuseUpload();
 }
 
 void ResetSoundSessionFlags() {

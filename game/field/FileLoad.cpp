@@ -128,6 +128,12 @@ uint16_t ReleaseFileLoadSlot(FileLoadSlot* slot) {
     return static_cast<uint16_t>(former & ~1u);
 }
 
+void CancelFileLoad(FileLoadSlot* slot) {
+    if (slot->state == kFileLoadQueued && g_FileLoadQueue.queued != 0) --g_FileLoadQueue.queued;
+    if (slot->state == kFileLoadReading && g_FileLoadQueue.readsInProgress != 0) --g_FileLoadQueue.readsInProgress;
+    slot->state = kFileLoadFree;
+}
+
 void ResetFileLoadSlots() {
     for (size_t i = kFileLoadSlotCount; i-- > 0;) g_FileLoadSlots[i].state = kFileLoadFree;
     g_FileLoadQueue = {};

@@ -62,6 +62,11 @@ void ServiceFileLoadSlots();
 // reports error 163 and leaves the queue counters as they are.
 uint16_t ReleaseFileLoadSlot(FileLoadSlot* slot);
 
+// Frees a slot whose read is no longer wanted, in any state, keeping the queue
+// counters right: a queued read is never started, and a read in progress has already
+// been performed whole into its buffer (the service reads synchronously).
+void CancelFileLoad(FileLoadSlot* slot);
+
 // Every slot free (the last first), both counters cleared.
 void ResetFileLoadSlots();
 

@@ -56,7 +56,7 @@ bool Live(SoundReadRequest r) { return r != nullptr && r != kSoundReadFailed; }
 
 // A read that is replaced: its file-load slot goes back, so the 32 slots never run out.
 void DropRead(SoundReadRequest& r) {
-    if (Live(r)) Game::ReleaseFileLoadSlot(r);
+    if (Live(r)) Game::CancelFileLoad(r);
     r = nullptr;
 }
 
