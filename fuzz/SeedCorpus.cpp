@@ -117,6 +117,11 @@ void AudioSeeds() {
     effect.Op(Test::SeqOp::kOctave, {4}).Note(3, 2).Note(5, 2).End();
     Seed("sfx_data", "two-parts.sfx", Test::BuildSfxData({{effect.bytes, effect.bytes}, {{}, effect.bytes}}));
 
+    Bytes sfxBank{1};
+    Test::Append(sfxBank, Test::BuildSfxBank({Test::BuildSfxData({{effect.bytes, {}}}),
+                                              Test::WithRotationFlag(Test::BuildSfxData({{effect.bytes, effect.bytes}}))}));
+    Seed("sfx_bank", "two-effects.bank", sfxBank);
+
     Test::SoundBankFile soundBank;
     soundBank.count = 3;
     Bytes bankSeed{2};

@@ -127,6 +127,9 @@ TEST_F(SoundSlotsTest, ReplacedReadsGiveBackTheirFileLoadSlotAndBuffer) {
     // More replacements than there are file-load slots: each gives back the old one.
     for (int i = 0; i < 40; ++i) ASSERT_EQ(LoadMusicSlot(5 + (i & 1), 1), 1);
     EXPECT_EQ(BusyFileLoadSlots(), 1u);
+    OV::Test::SoundBankFile other;
+    other.id = 8;
+    Put(g_SoundFileTables.instrumentBanks[8], 1400, other.Build());
     for (int i = 0; i < 40; ++i) LoadInstrumentBank(8 + (i & 1));
     EXPECT_EQ(BusyFileLoadSlots(), 2u);
     Service(3);
