@@ -112,6 +112,22 @@ void SetNativeVoiceRelease(uint32_t voice, uint32_t releaseShift, uint32_t relea
     GetNativeVoiceEngine().SetVoiceRelease(voice, release);
 }
 
+void SetNativeVoiceAttack(uint32_t voice, uint32_t rate, uint32_t mode) {
+    CheckVoice(voice);
+    const uint16_t lower = static_cast<uint16_t>(((mode & 4) << 13) | ((rate & 127) << 8));
+    g_NativeVoiceParams[voice].parameters.envelope.phases[kEnvelopeAttack] =
+        DecodeEnvelopeWords(lower, 0).phases[kEnvelopeAttack];
+    Post(voice);
+}
+
+void SetNativeVoiceSustain(uint32_t voice, uint32_t rate, uint32_t mode) {
+    CheckVoice(voice);
+    const uint16_t upper = static_cast<uint16_t>((((mode >> 1) & 3) << 14) | ((rate & 127) << 6));
+    g_NativeVoiceParams[voice].parameters.envelope.phases[kEnvelopeSustain] =
+        DecodeEnvelopeWords(0, upper).phases[kEnvelopeSustain];
+    Post(voice);
+}
+
 void SetNativeVoiceVolume(uint32_t voice, uint32_t left, uint32_t right, uint32_t scale) {
     CheckVoice(voice);
     g_NativeVoiceParams[voice].parameters.leftVolume = VolumeRatio(left, scale);
