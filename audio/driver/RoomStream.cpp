@@ -134,6 +134,9 @@ void PlayRoomStream(const uint8_t* data, uint32_t pan, int32_t reverb) {
     // The pair leaves the effect and music masks and is held for the stream.
     d.sfxActive &= ~mask, d.sfxPaused &= ~mask, d.sfxPendingKeyOn &= ~mask, d.sfxPendingKeyOff &= ~mask;
     d.musicHeldVoices &= ~mask;
+    for (SequenceChannel* channels : {d.mainChannels, d.secondaryChannels})
+        for (uint32_t i = 0; i < kMusicChannels; ++i)
+            if (channels[i].voice < kNoVoice && (mask & (1u << channels[i].voice))) channels[i].voice = kNoVoice;
     d.reservedVoices |= mask;
     d.streamReverbVoices = reverb != 0 ? (d.streamReverbVoices | mask) : (d.streamReverbVoices & ~mask);
     d.updateFlags |= kDriverUpdateVoiceModes;
