@@ -7,6 +7,7 @@
 #include "audio/driver/SoundApi.h"
 #include "audio/driver/SoundEffects.h"
 #include "game/boot/GameServices.h"
+#include "game/field/ViewContext.h"
 #include "game/sound/SoundSlots.h"
 #include "support/HostTestSupport.h"
 #include "support/SequenceBuilder.h"
@@ -162,6 +163,23 @@ TEST_F(SfxVoiceGroupsTest, PositionalPanAndVolume) {
     std::vector<std::pair<int32_t, int32_t>> panVolume;
     for (const RecordedSoundCommand& c : g_RecordedSoundCommands) panVolume.emplace_back(c.a2, c.a3);
     EXPECT_EQ(panVolume, (std::vector<std::pair<int32_t, int32_t>>{{128, 126}, {208, 127}, {98, 127}, {48, 1}}));
+}
+
+TEST_F(SfxVoiceGroupsTest, WorldPositionsGoThroughTheView) {
+    Render::Matrix4096& view = Game::g_ViewContext.viewMatrix;
+    view = {};
+    view.m[0] = view.m[4] = view.m[8] = 4096;
+    view.t[2] = 200;
+    Render::SetScreenOffset(160, 120);
+    Render::SetProjectionDistance(256);
+    // Straight ahead at depth (3,000 + 200) / 4 = 800; to the right it pans.
+    PlaySfxAtPosition(kSfxGroupSystem, 6, {0, 0, 3000});
+    PlaySfxAtPosition(kSfxGroupSystem, 6, {1600, 0, 3000});
+    PlaySfxAtPosition(kSfxGroupSystem, 6, {0, 0, 19500});  // depth 4,925: out of hearing
+    PlaySoundTableEntryAtPosition(kSfxGroupSystem, OV::Test::SpanOf(bank_), 1, {0, 0, 24});  // depth 56
+    std::vector<std::pair<int32_t, int32_t>> panVolume;
+    for (const RecordedSoundCommand& c : g_RecordedSoundCommands) panVolume.emplace_back(c.a2, c.a3);
+    EXPECT_EQ(panVolume, (std::vector<std::pair<int32_t, int32_t>>{{128, 126}, {166, 126}, {128, 120}}));
 }
 
 TEST_F(SfxVoiceGroupsTest, BankedEffectsResolveThroughTheSelectedBank) {
