@@ -122,6 +122,12 @@ void AudioSeeds() {
                                               Test::WithRotationFlag(Test::BuildSfxData({{effect.bytes, effect.bytes}}))}));
     Seed("sfx_bank", "two-effects.bank", sfxBank);
 
+    Test::SystemSfxTableBuilder systemTable;
+    systemTable.Effect(5, effect.bytes, effect.bytes, 0x8000).Effect(66, {}, effect.bytes);
+    Bytes systemSeed{5};
+    Test::Append(systemSeed, systemTable.Bytes());
+    Seed("system_sfx_table", "two-effects.table", systemSeed);
+
     Test::SoundBankFile soundBank;
     soundBank.count = 3;
     Bytes bankSeed{2};
