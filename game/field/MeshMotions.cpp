@@ -1,7 +1,7 @@
 #include "game/field/MeshMotions.h"
 
-#include "audio/driver/SoundStandIn.h"
 #include "core/Log.h"
+#include "game/sound/SfxVoiceGroups.h"
 #include "game/field/GameHeap.h"
 #include "game/field/RoomData.h"
 
@@ -473,7 +473,7 @@ void StartRoomAmbientSound(int32_t flag) {
     if (id < 0) return;
     if (g_RoomMotions.ambientSound != id) Audio::PlaySfx(kRoomObjectSoundGroup, id);
     g_RoomMotions.ambientSound = static_cast<int16_t>(id);
-    Audio::PlayBankedSfx161(kRoomObjectSoundGroup, id, flag != 0 ? 32 : 127, 8);
+    Audio::SlideBankedSfxVolume(kRoomObjectSoundGroup, id, flag != 0 ? 32 : 127, 8);
 }
 
 void StopRoomAmbientSound() {

@@ -1,7 +1,7 @@
 #include "game/field/RoomEnvironment.h"
 
-#include "audio/driver/SoundStandIn.h"
 #include "core/Log.h"
+#include "game/sound/SfxVoiceGroups.h"
 #include "game/field/Actor.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/GameHeap.h"
@@ -552,7 +552,7 @@ int32_t SetWeatherLoopSound(int32_t id) {
 void SetWeatherSoundDucked(int32_t flag) {
     if (g_RoomWeather.loopSound < 0) return;
     const int32_t volume = flag != 0 ? LoopVolume() >> 2 : LoopVolume();
-    Audio::PlayBankedSfx161(kWeatherLoopGroup, g_RoomWeather.loopSound, volume, 8);
+    Audio::SlideBankedSfxVolume(kWeatherLoopGroup, g_RoomWeather.loopSound, volume, 8);
 }
 
 void SetWeatherUpdateEnabled(int32_t flag) { g_RoomWeather.updateEnabled = static_cast<uint8_t>(flag); }
@@ -571,7 +571,7 @@ void ApplyWeatherIntensity() {
     if (w.loopSound < 0) return;
     if (w.intensity > 5) {
         Audio::PlaySfx(kWeatherLoopGroup, w.loopSound);
-        Audio::PlayBankedSfx161(kWeatherLoopGroup, w.loopSound, LoopVolume(), 8);
+        Audio::SlideBankedSfxVolume(kWeatherLoopGroup, w.loopSound, LoopVolume(), 8);
     } else {
         Audio::StopBankedSfx(kWeatherLoopGroup, w.loopSound);
     }

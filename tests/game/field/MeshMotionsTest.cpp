@@ -1,12 +1,12 @@
 #include "game/field/MeshMotions.h"
 
-#include "audio/driver/SoundStandIn.h"
 #include "game/boot/GameServices.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/RoomData.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
+#include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,21 @@
 
 namespace OV::Game {
 namespace {
+
+// The sound commands recorded: system effects played, stopped, and volume slides {id, volume}.
+std::vector<int32_t> Played() { return OV::Test::g_RecordedSfx; }
+std::vector<int32_t> Stopped() {
+    std::vector<int32_t> ids;
+    for (const auto& c : OV::Test::g_RecordedSoundCommands)
+        if (c.command == 33) ids.push_back(static_cast<int32_t>(c.a0));
+    return ids;
+}
+std::vector<std::pair<int32_t, int32_t>> Volumes() {
+    std::vector<std::pair<int32_t, int32_t>> v;
+    for (const auto& c : OV::Test::g_RecordedSoundCommands)
+        if (c.command == 161) v.emplace_back(static_cast<int32_t>(c.a0), c.a3);
+    return v;
+}
 
 void PutS16(std::string& s, size_t at, int32_t v) {
     const int16_t x = static_cast<int16_t>(v);
@@ -70,6 +85,7 @@ class MeshMotionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
+        OV::Test::InstallSfxRecorder();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
     }
     void TearDown() override { ResetAllGameState(); }
@@ -215,7 +231,7 @@ TEST_F(MeshMotionsTest, CommandChainsRunTogetherAndFreeTheirBuffer) {
     EXPECT_LT(FreeUnits(), free);
     StepRoomMotions();
     EXPECT_EQ(GroupWord(1, 4), 10);
-    EXPECT_EQ(Audio::g_SoundStandIn.played, std::vector<int32_t>{41});
+    EXPECT_EQ(Played(), std::vector<int32_t>{41});
     StepRoomMotions();
     StepRoomMotions();  // the move ends, the wait begins
     EXPECT_EQ(GroupWord(1, 4), 30);
@@ -306,18 +322,18 @@ TEST_F(MeshMotionsTest, TheAmbientLoopComesFromTheSoundRecords) {
     PutS16(sounds, 0, 33);
     Install({}, {}, sounds);
     StartRoomAmbientSound(1);
-    EXPECT_EQ(Audio::g_SoundStandIn.played, std::vector<int32_t>{33});
-    EXPECT_EQ(Audio::g_SoundStandIn.volumes, (std::vector<std::pair<int32_t, int32_t>>{{33, 32}}));
+    EXPECT_EQ(Played(), std::vector<int32_t>{33});
+    EXPECT_EQ(Volumes(), (std::vector<std::pair<int32_t, int32_t>>{{33, 32}}));
     StartRoomAmbientSound(0);  // already playing: only louder
-    EXPECT_EQ(Audio::g_SoundStandIn.played.size(), 1u);
-    EXPECT_EQ(Audio::g_SoundStandIn.volumes.back(), (std::pair<int32_t, int32_t>{33, 127}));
+    EXPECT_EQ(Played().size(), 1u);
+    EXPECT_EQ(Volumes().back(), (std::pair<int32_t, int32_t>{33, 127}));
     ReleaseRoomObjectSounds();
-    EXPECT_EQ(Audio::g_SoundStandIn.stopped, std::vector<int32_t>{33});
+    EXPECT_EQ(Stopped(), std::vector<int32_t>{33});
     // None named: nothing plays.
     PutS16(sounds, 0, -1);
     Install({}, {}, sounds);
     StartRoomAmbientSound(0);
-    EXPECT_EQ(Audio::g_SoundStandIn.played.size(), 1u);
+    EXPECT_EQ(Played().size(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "game/field/RoomEnvironment.h"
 
-#include "audio/driver/SoundStandIn.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Actor.h"
 #include "game/field/ActorsStandIn.h"
@@ -11,6 +10,7 @@
 #include "render/gpu/SoftwareGpu.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
+#include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,25 @@
 
 namespace OV::Game {
 namespace {
+
+// The sound commands recorded: system effects played, stopped, and volume slides {id, volume}.
+std::vector<int32_t> Played() { return OV::Test::g_RecordedSfx; }
+std::vector<int32_t> Stopped() {
+    std::vector<int32_t> ids;
+    for (const auto& c : OV::Test::g_RecordedSoundCommands)
+        if (c.command == 33) ids.push_back(static_cast<int32_t>(c.a0));
+    return ids;
+}
+std::vector<std::pair<int32_t, int32_t>> Volumes() {
+    std::vector<std::pair<int32_t, int32_t>> v;
+    for (const auto& c : OV::Test::g_RecordedSoundCommands)
+        if (c.command == 161) v.emplace_back(static_cast<int32_t>(c.a0), c.a3);
+    return v;
+}
+void ClearSounds() {
+    OV::Test::g_RecordedSoundCommands.clear();
+    OV::Test::g_RecordedSfx.clear();
+}
 
 using OV::Test::PutU32;
 
@@ -48,6 +67,7 @@ class RoomEnvironmentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
+        OV::Test::InstallSfxRecorder();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
         ResetRoomEnvironment();
         Render::ClearOrderingTable(table_.data(), table_.size());
@@ -149,26 +169,26 @@ TEST_F(RoomEnvironmentTest, TheLoopSoundFollowsTheIntensity) {
     ASSERT_EQ(StartRoomWeather(0), 1);
     EXPECT_EQ(g_RoomWeather.kind, 1);
     EXPECT_EQ(g_RoomWeather.loopSound, 21);
-    EXPECT_EQ(Audio::g_SoundStandIn.played, std::vector<int32_t>{21});
+    EXPECT_EQ(Played(), std::vector<int32_t>{21});
     struct Case {
         int32_t intensity;
         bool stopped;
         int32_t volume;
     };
     for (const Case c : {Case{5, true, 0}, {6, false, 32}, {15, false, 127}, {0, true, 0}}) {
-        Audio::g_SoundStandIn = {};
+        ClearSounds();
         SetWeatherIntensity(c.intensity);
-        EXPECT_EQ(Audio::g_SoundStandIn.stopped.size(), c.stopped ? 1u : 0u) << c.intensity;
+        EXPECT_EQ(Stopped().size(), c.stopped ? 1u : 0u) << c.intensity;
         if (!c.stopped) {
-            EXPECT_EQ(Audio::g_SoundStandIn.volumes, (std::vector<std::pair<int32_t, int32_t>>{{21, c.volume}}))
+            EXPECT_EQ(Volumes(), (std::vector<std::pair<int32_t, int32_t>>{{21, c.volume}}))
                 << c.intensity;
         }
     }
     // Ducked: a quarter of the volume.
     SetWeatherIntensity(15);
-    Audio::g_SoundStandIn = {};
+    ClearSounds();
     SetWeatherSoundDucked(1);
-    EXPECT_EQ(Audio::g_SoundStandIn.volumes, (std::vector<std::pair<int32_t, int32_t>>{{21, 31}}));
+    EXPECT_EQ(Volumes(), (std::vector<std::pair<int32_t, int32_t>>{{21, 31}}));
     // Out of the volume table: refused, the intensity stays.
     OV::Test::LogRecorder log;
     SetWeatherIntensity(16);
@@ -176,12 +196,12 @@ TEST_F(RoomEnvironmentTest, TheLoopSoundFollowsTheIntensity) {
     EXPECT_EQ(g_RoomWeather.intensity, 15);
     EXPECT_EQ(log.Count("field", "weather intensity 16 is not 0-15: refused"), 1u);
     // Kind 1 with the flag set starts no weather: the rain sound stops.
-    Audio::g_SoundStandIn = {};
+    ClearSounds();
     StartRoomWeather(1);
     EXPECT_EQ(g_RoomWeather.kind, 0);
     EXPECT_EQ(g_RoomWeather.loopSound, 254);
     // Stopped twice: by the low intensity, then as the sound that changes.
-    EXPECT_EQ(Audio::g_SoundStandIn.stopped, (std::vector<int32_t>{21, 21}));
+    EXPECT_EQ(Stopped(), (std::vector<int32_t>{21, 21}));
     // A suppressed sound stays suppressed.
     SetWeatherLoopSound(-1);
     SetRoomWeather(1);
