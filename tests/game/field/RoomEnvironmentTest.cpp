@@ -278,6 +278,33 @@ TEST_F(RoomEnvironmentTest, RainLandsOnTheFloorOnOddParticlesAndSplashes) {
     EXPECT_LT(p[1].y, -2048);
 }
 
+TEST_F(RoomEnvironmentTest, EveryKindDrawsItsActiveParticles) {
+    g_ViewContext.viewMatrix = {};
+    g_ViewContext.viewMatrix.m[0] = g_ViewContext.viewMatrix.m[4] = g_ViewContext.viewMatrix.m[8] = 4096;
+    g_ViewContext.viewMatrix.t[2] = 3000;
+    for (const int32_t kind : {1, 2, 3, 4}) {
+        InstallInfo(RoomInfoRecord(0, static_cast<int16_t>(kind), 1));  // 1: the fewest active
+        SetRoomWeather(kind);
+        const int32_t active = g_RoomWeather.activeCount;
+        ASSERT_GT(active, 0) << kind;
+        EXPECT_LE(active, g_RoomWeather.capacity) << kind;
+        Render::ClearOrderingTable(table_.data(), table_.size());
+        UpdateRoomWeather();
+        int32_t linked = 0;
+        for (int32_t e = kOverlayEntry + 1; e < kOverlayEntry + 2047; ++e)
+            for (uint32_t link = Render::PacketLink(table_[e]); link != Render::kEndOfChain;) {
+                const PacketTag* p = Render::ResolvePacketIndex(link);
+                if (p == nullptr || p < reinterpret_cast<const PacketTag*>(buffer_.data()) ||
+                    p >= reinterpret_cast<const PacketTag*>(buffer_.data() + buffer_.size()))
+                    break;
+                EXPECT_EQ(Render::PacketLength(p[0]), 3u);
+                ++linked;
+                link = Render::PacketLink(*p);
+            }
+        EXPECT_EQ(linked, active) << kind;
+    }
+}
+
 TEST_F(RoomEnvironmentTest, ParticleAreasAndCounts) {
     InstallInfo(RoomInfoRecord(0, 4, 2));
     const int16_t* area = reinterpret_cast<const int16_t*>(GetRoomSection(10) + kRoomInfoParticleArea);
