@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/field/ViewContext.h"
+#include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
 
@@ -248,6 +249,10 @@ uint32_t ScreenEffectRingPoint(int32_t angleStep, int32_t radiusScale) {
     const int32_t nibble = (angleStep & 15) >= 8 ? (angleStep & 15) - 16 : (angleStep & 15);
     return RingPoint(angleStep, std::abs(nibble) + 64, radiusScale, false);
 }
+
+void PlaySaveRetrySound4() { Audio::PlaySfx(Audio::kSfxGroupSystem, 4); }
+void PlaySaveRetrySound5() { Audio::PlaySfx(Audio::kSfxGroupSystem, 5); }
+void PlaySaveRetrySound6() { Audio::PlaySfx(Audio::kSfxGroupSystem, 6); }
 
 void ResetHudPrimitivesState() {
     g_UploadRing = {};

@@ -74,6 +74,11 @@ uint32_t ScreenEffectRingPoint(int32_t angleStep, int32_t radiusScale);
 // they are not filled at boot): the gauge colours, by gauge number.
 extern std::array<uint32_t, 4> g_GaugeColours;
 
+// The save screens' retry prompt sounds: system sounds 4, 5 and 6 on voice group 126.
+void PlaySaveRetrySound4();
+void PlaySaveRetrySound5();
+void PlaySaveRetrySound6();
+
 void ResetHudPrimitivesState();
 
 }  // namespace OV::Game
