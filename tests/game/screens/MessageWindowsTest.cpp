@@ -103,7 +103,7 @@ TEST_F(MessageWindowsTest, ClosingTwiceKeepsTheCountdown) {
     int32_t frames = 0;
     while (CloseMessageWindow(2) != 0 && frames < 20) Frame(), ++frames;
     EXPECT_EQ(frames, 6);  // -4 .. -8, then closed
-    EXPECT_EQ(g_MessageWindows[2].currentWidth, 0 + (1 * 65536 / 8 * 58 >> 16));
+    EXPECT_EQ(g_MessageWindows[2].currentWidth, 7);  // the last frame drawn, at -8: 58 / 8
 }
 
 TEST_F(MessageWindowsTest, AWaitMarkBeforeTheEndIsReadWithOnePress) {
