@@ -14,14 +14,17 @@ MenuTextStandIn g_MenuTextStandIn;
 
 namespace {
 
-size_t Expand(std::span<uint8_t> destination, size_t at, std::span<const uint8_t> source, int32_t depth) {
+// Once a code does not fit, nothing after it is written either: a cut text is a prefix.
+size_t Expand(std::span<uint8_t> destination, size_t at, std::span<const uint8_t> source, int32_t depth,
+              bool& full) {
     const size_t length = GameTextLength(source);
     const auto put = [&](std::span<const uint8_t> codes) {
-        if (at + codes.size() + 1 > destination.size()) return false;
+        if (at + codes.size() + 1 > destination.size()) full = true;
+        if (full) return false;
         for (uint8_t c : codes) destination[at++] = c;
         return true;
     };
-    for (size_t i = 0; i < length;) {
+    for (size_t i = 0; i < length && !full;) {
         const uint8_t code = source[i];
         const size_t n = GameTextCodeLength(code);
         if (i + n > length) break;
@@ -33,7 +36,7 @@ size_t Expand(std::span<uint8_t> destination, size_t at, std::span<const uint8_t
                                 kTextMaxInsertDepth);
                 continue;
             }
-            at = Expand(destination, at, TextInsertString(operand), depth + 1);
+            at = Expand(destination, at, TextInsertString(operand), depth + 1, full);
         } else if (code == kTextInsertHex || code == kTextInsertDecimal) {
             std::array<uint8_t, kTextNumberCodesMax> digits{};
             const size_t count = FormatTextInsertNumber(code, operand, digits);
@@ -51,7 +54,8 @@ size_t Expand(std::span<uint8_t> destination, size_t at, std::span<const uint8_t
 
 size_t ExpandGameText(std::span<uint8_t> destination, std::span<const uint8_t> source) {
     if (destination.empty()) return 0;
-    return Expand(destination, 0, source, 0);
+    bool full = false;
+    return Expand(destination, 0, source, 0, full);
 }
 
 void DrawMessageWindowText(int32_t window) {

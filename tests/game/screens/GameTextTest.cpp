@@ -1,6 +1,7 @@
 #include "game/screens/GameText.h"
 
 #include "game/menu/MenuTextStandIn.h"
+#include "game/screens/MessageWindows.h"
 #include "game/screens/ScreensState.h"
 #include "support/ScreenDataBuilder.h"
 
@@ -61,6 +62,11 @@ TEST(GameTextTest, NumbersCopiesAndInserts) {
         {"operand codes keep their operand, even 231", [] { return Expanded({248, 231, 1, kTextEnd}); },
          {248, 231, 1, 231}},
         {"expansion cut at capacity", [] { return Expanded(OV::Test::GameTextOf("abcdef"), 4); }, {36, 37, 38, 231}},
+        {"a cut expansion is a prefix", [] {
+             static const Codes two{250, 3, kTextEnd};
+             g_TextStringSlots[5] = two;
+             return Expanded({1, 2, 255, 5, 3, kTextEnd}, 4);
+         }, {1, 2, 231}},
         {"empty string copied", [] {
              Codes out(4, 0xAA);
              EXPECT_EQ(CopyGameText(out, Codes{kTextEnd}), 0u);
@@ -126,7 +132,9 @@ TEST(GameTextTest, OperandLengthsAndSessionClear) {
     g_TextNumberSlots[3] = 9;
     static const Codes text{1, kTextEnd};
     g_TextStringSlots[3] = text;
+    g_MessageWindows[4].openState = 3;
     ClearScreensSessionState();
+    EXPECT_EQ(g_MessageWindows[4].openState, 0);
     EXPECT_EQ(g_TextNumberSlots[3], 0);
     EXPECT_TRUE(g_TextStringSlots[3].empty());
 }
