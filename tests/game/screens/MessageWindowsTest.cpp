@@ -154,6 +154,22 @@ TEST_F(MessageWindowsTest, WindowNumbersOutsideTheTableAreRefused) {
     EXPECT_EQ(GetMessageWindow(8), nullptr);
 }
 
+TEST_F(MessageWindowsTest, SpeechIconAnchorsAndIconsStayInTheirTables) {
+    g_MessageIconAnchors[14] = (100u << 12) | 30u;  // icon 7, facing right
+    g_MessageIconAnchors[15] = (100u << 12) | 30u;  // icon 7, facing left
+    // x = 30 - 6 x 2 - 5; y 100 lowered by 6.5 lines.
+    EXPECT_EQ(ComputeMessageIconUv(7, 1, 2, 2), (13u | (87u << 12)));
+    // Mirrored: the entry's x negated, bit 25 toggled.
+    EXPECT_EQ(ComputeMessageIconUv(7, 5, 2, 2), (uint32_t(-47) & 0xFFFu) | (87u << 12) | (2u << 24));
+    EXPECT_EQ(ComputeMessageIconUv(8, 1, 2, 2), 0u);
+    EXPECT_EQ(ComputeMessageIconUv(-1, 1, 2, 2), 0u);
+    OV::Test::ScreensFrame frame;
+    DrawMessageWindowIcon(40, 3);
+    EXPECT_EQ(frame.BytesUsed(), 0u);
+    DrawMessageWindowIcon(40, 2);
+    EXPECT_EQ(frame.BytesUsed(), 24u);
+}
+
 TEST_F(MessageWindowsTest, TheChoicePromptOrdersByHeightWrapsAndDrawsTheSelectionInFront) {
     ConfigureMessageWindow(2, 0, 10, 120, 5, 1, 0, 0);
     ConfigureMessageWindow(5, 0, 10, 80, 5, 1, 0, 0);
