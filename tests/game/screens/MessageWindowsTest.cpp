@@ -2,6 +2,7 @@
 
 #include "ScreensTestSupport.h"
 #include "game/boot/Pads.h"
+#include "game/combat/ActionQueriesStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/TextureAnimationStandIn.h"
 #include "game/menu/MenuTextStandIn.h"
@@ -254,6 +255,26 @@ TEST_F(BattleInfoTest, AMessageNamesItsEntryAndReusesItsBuffer) {
     EXPECT_EQ(g_BattleInfoMessage.buffer, nullptr);
     EXPECT_EQ(IsBattleInfoMessageShown(), 0);
     EXPECT_EQ(g_MessageWindows[kHelpWindow].openState, -1);
+}
+
+TEST_F(BattleInfoTest, CategoryAndLearnedTextsAndAnUntimedMessageWaitsToBeRead) {
+    static const std::vector<uint8_t> category = OV::Test::GameTextOf("Cat");
+    static const std::vector<uint8_t> learned = OV::Test::GameTextOf("New");
+    g_BattleTextTables.categoryTexts[5] = category;
+    g_BattleTextTables.learnedText = learned;
+    g_ActionQueriesStandIn.records[40][2] = 5 << 1;
+    ShowBattleInfoMessage(11, 40, 0);
+    EXPECT_EQ(Shown(), (std::vector<uint8_t>{248, 0, 251, 4, 12, 36, 55, kTextEnd}));
+    EXPECT_EQ(g_MessageWindows[kHelpWindow].flags & 0xFFFF, 0x0004u);  // no icon
+    ShowBattleInfoMessage(12, 40, 0);
+    EXPECT_EQ(Shown(), (std::vector<uint8_t>{248, 0, 251, 4, 23, 40, 58, kTextEnd}));
+    EXPECT_EQ(IsBattleInfoMessageShown(), 1);
+    while (g_MessageWindows[kHelpWindow].openState != 11) Frame();
+    Frame();
+    EXPECT_EQ(IsBattleInfoMessageShown(), 1);  // shown, not read
+    Frame(0x40);
+    EXPECT_EQ(IsBattleInfoMessageShown(), 0);
+    CloseBattleInfoMessage();
 }
 
 TEST_F(BattleInfoTest, ATimedMessageCountsDownOnceShown) {
