@@ -41,7 +41,7 @@ inline void InstallGlyphWidths(uint8_t bank0 = 8, uint8_t bank1 = 10) {
 inline void InstallHudLayout() {
     Game::HudLayoutTables& t = Game::g_HudLayout;
     for (int g = 0; g < 4; ++g) {
-        t.gauges[g] = {20, int16_t(16 + 12 * g), uint8_t(8 * g), 16, 12, 0, 4, int16_t(16 + 12 * g)};
+        t.gauges[g] = {20, int16_t(16 + 12 * g), uint8_t(16 * g), 0, 16, 0, 2, int16_t(16 + 12 * g)};
         Game::g_GaugeColours[g] = 0x2040C0u + uint32_t(g);
     }
     for (int i = 0; i < 4; ++i) {

@@ -7,6 +7,7 @@
 #include "game/menu/MenuTextStandIn.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/EventScriptsStandIn.h"
+#include "render/gte/Geometry.h"
 #include "support/ScreenDataBuilder.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,66 @@ TEST_F(BattleHudTest, RiskZeroShowsItsLabelAndFullRiskFillsTheGauge) {
     frame.Restart();
     DrawHudGauge(0, 5, 0);
     EXPECT_EQ(frame.BytesUsed(), 0u);
+}
+
+// The sprites linked into the HUD's entry, in drawing order: (x, y, width, height).
+std::vector<std::array<int32_t, 4>> HudSprites() {
+    std::vector<std::array<int32_t, 4>> sprites;
+    const Render::PacketTag* p = g_ViewContext.frontEntry;
+    for (int guard = 0; guard < 4096; ++guard) {
+        p = Render::ResolvePacketIndex(Render::PacketLink(*p));
+        if (p == nullptr || p == g_ViewContext.frontEntry - 1) break;
+        if (Render::PacketLength(*p) == 5 && (p[2] >> 24 & 0xFC) == 0x64)
+            sprites.push_back({int16_t(p[3] & 0xFFFF), int16_t(p[3] >> 16), int32_t(p[5] & 0xFFFF), int32_t(p[5] >> 16)});
+    }
+    return std::vector<std::array<int32_t, 4>>(sprites.rbegin(), sprites.rend());
+}
+
+TEST_F(BattleHudTest, HpShowsItsMaximumSeparatorAndValue) {
+    OV::Test::ScreensFrame frame;
+    DrawHudGauge(0, 57, 100);  // gauge 0 at (20, 16)
+    // The maximum's class-0 digits end at (76, 8), the separator left of them two rows
+    // lower, the value's class-1 digits end 7 pixels further left, 1 higher; then the label.
+    const std::vector<std::array<int32_t, 4>> expected{
+        {76, 8, 6, 10}, {71, 8, 6, 10}, {66, 8, 6, 10}, {61, 10, 5, 5}, {54, 7, 7, 12}, {48, 7, 7, 12},
+        {2, 16, 16, 9}};
+    EXPECT_EQ(HudSprites(), expected);
+    frame.Restart();
+    DrawHudGauge(3, 257, 1024);  // the fourth gauge shows 1/256, rounded up: 2
+    EXPECT_EQ(HudSprites().front(), (std::array<int32_t, 4>{20 + 54, 52 + 3, 7, 12}));
+    EXPECT_EQ(HudSprites().size(), 2u);
+}
+
+TEST_F(BattleHudTest, TheStanceIndicatorRisesAndPulses) {
+    OV::Test::ScreensFrame frame;
+    SetHudStanceIcon(1);
+    for (int32_t counter = 1; counter <= 4; ++counter) {
+        frame.Restart();
+        DrawBattleHud();
+        EXPECT_EQ(g_HudState.stanceCounter, counter);
+    }
+    // Risen: at y 3 x 4 - 4, red 64 + sin(phase) / 32 with the phase 128 on per frame.
+    EXPECT_EQ(g_HudState.stancePhase, 128);
+    for (int32_t f = 0; f < 4; ++f) DrawBattleHud();
+    EXPECT_EQ(g_HudState.stancePhase, 640);
+    frame.Restart();
+    DrawBattleHud();
+    bool found = false;
+    const Render::PacketTag* p = g_ViewContext.frontEntry;
+    for (int guard = 0; guard < 4096 && !found; ++guard) {
+        p = Render::ResolvePacketIndex(Render::PacketLink(*p));
+        if (p == nullptr) break;
+        if (Render::PacketLength(*p) == 5 && (p[5] & 0xFFFF) == 73) {
+            found = true;
+            EXPECT_EQ(p[3], PackScreenXY(236, 8));
+            EXPECT_EQ(p[2] & 0xFF, uint32_t(64 + Render::SineFixed(640) / 32));
+            EXPECT_EQ(p[2] >> 8 & 0xFFFF, 0x4040u);
+        }
+    }
+    EXPECT_TRUE(found);
+    SetHudStanceIcon(0);
+    for (int32_t f = 0; f < 4; ++f) DrawBattleHud();
+    EXPECT_EQ(g_HudState.stanceCounter, 0);
 }
 
 TEST_F(BattleHudTest, TheHudSlidesOutAndBack) {
