@@ -7,6 +7,7 @@
 #include "game/field/TextureAnimationStandIn.h"
 #include "game/menu/MenuTextStandIn.h"
 #include "game/screens/GameText.h"
+#include "game/screens/HudPrimitives.h"
 #include "render/gte/Geometry.h"
 #include "support/ScreenDataBuilder.h"
 #include "support/SoundCommandRecorder.h"
@@ -320,6 +321,19 @@ TEST_F(MessageWindowsTest, TheHelpBandShadesTheDisplayedRows) {
     EXPECT_EQ(gpu.VramAt(10, 183), 0);
     EXPECT_EQ(gpu.VramAt(10, 188), 0);  // black below the band
     EXPECT_EQ(gpu.VramAt(319, 239), 0);
+
+    // Icon 2 of the help line: the second message icon, 7 pixels above the band's edge.
+    g_MessageIconTextures[1] = 0x1234;
+    g_MessageWindows[kHelpWindow].flags = (g_MessageWindows[kHelpWindow].flags & ~0xFF00u) | 0x0200u;
+    frame.Restart();
+    Frame();
+    // Linked into the front entry, behind the windows' own table.
+    const PacketTag* icon = g_ViewContext.frontEntry;
+    const auto isIcon = [](const PacketTag* p) { return Render::PacketLength(*p) == 5 && p[4] == 0x1234u; };
+    for (int guard = 0; guard < 64 && icon != nullptr && !isIcon(icon); ++guard)
+        icon = Render::ResolvePacketIndex(Render::PacketLink(*icon));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon[3], PackScreenXY(10, 184 - 7));
 }
 
 TEST_F(MessageWindowsTest, BalloonShapesAreBoundedByTheirBytes) {
