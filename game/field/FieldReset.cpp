@@ -7,9 +7,12 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
+#include "game/field/Minimap.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
@@ -30,6 +33,9 @@ void ResetFieldState() {
     ResetInGameLoopState();
     ResetRoomDataState();
     ClearRoomCache();
+    ResetRoomRendererState();
+    ResetPaletteFadesState();
+    ResetMinimapState();
 }
 
 }  // namespace OV::Game

@@ -19,10 +19,10 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "audio/driver/SoundStandIn.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gte/Geometry.h"
 
 #include <cstdlib>
@@ -173,7 +173,7 @@ void InitInGameSession() {
         Render::InitMaskPacket(&g_FrameMaskPackets[i].tag, true);
     }
 
-    Render::ResetPaletteEffects();
+    ResetPaletteEffects();
     InitScreenTransitionPackets();
     ForgetScreenOverlay();
     ResetEventInterpreter();
@@ -254,9 +254,9 @@ void BuildGameFrame() {
 
     for (int32_t i = 0; i < g_FramePacing / 2; ++i) {
         UpdateVibration();
-        Render::StepLightColourFades();
-        Render::StepColourLights();
-        Render::StepPaletteFades();
+        StepLightColourFades();
+        StepColourLights();
+        StepPaletteFades();
     }
 
     StepScreenTransition(table);
@@ -281,7 +281,7 @@ int32_t PresentFrame(PacketTag* head) {
     Render::SetScreenOffset(160, 112);
     const int32_t result = WaitFrame(g_FramePacing);
     ApplyScreenEnvironments();
-    Render::FlushPaletteUpload();
+    FlushPaletteUpload();
     Render::DrawOrderingTable(head);
     return result;
 }

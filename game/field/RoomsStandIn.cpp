@@ -8,6 +8,8 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
+#include <cstring>
+
 namespace OV::Game {
 
 RoomsStandIn g_RoomsStandIn;
@@ -54,7 +56,12 @@ void SetRoomEnvironmentValues(int32_t, int32_t) {}
 void ClearRoomSections() {}
 void ClearTransitionRecord() {}
 void ResetRoomEnvironment() {}
-void SetBackgroundGradient(const uint8_t*) {}
+void SetBackgroundGradient(const uint8_t* colours) {
+    ++g_RoomsStandIn.gradientCalls;
+    if (colours != nullptr) std::memcpy(g_RoomsStandIn.gradientColours, colours, sizeof g_RoomsStandIn.gradientColours);
+}
+const uint8_t* GetBackgroundGradientColours() { return g_RoomsStandIn.gradientColours; }
+int32_t GetRoomClock() { return g_RoomsStandIn.roomClock; }
 uint32_t GetTileWordAt(int32_t, int32_t, int32_t) { return static_cast<uint32_t>(g_RoomsStandIn.tileWord); }
 
 int32_t GetFloorHeight(int32_t, int32_t, int32_t) { return g_RoomsStandIn.floorHeight; }

@@ -20,6 +20,10 @@ struct RoomsStandIn {
     int32_t pitZone = 0, pitRoom = 0;
     // Game frames run (the effect step's count) when the last room was left and entered.
     int32_t lastExitFrame = -1, lastEntryFrame = -1, levelAtExit = -1;
+    // The room environment's copy of the five background colours (R, G, B, spare).
+    uint8_t gradientColours[20] = {};
+    int32_t gradientCalls = 0;
+    int32_t roomClock = 0;
 };
 extern RoomsStandIn g_RoomsStandIn;
 
@@ -44,7 +48,11 @@ void SetRoomEnvironmentValues(int32_t a, int32_t b);
 void ClearRoomSections();
 void ClearTransitionRecord();
 void ResetRoomEnvironment();
+// Five colours R | G << 8 | B << 16 as 32-bit little-endian words (20 bytes).
 void SetBackgroundGradient(const uint8_t* colours);
+const uint8_t* GetBackgroundGradientColours();
+// The room clock, advanced by the frame pacing each frame.
+int32_t GetRoomClock();
 uint32_t GetTileWordAt(int32_t x, int32_t z, int32_t layer);
 // The floor height word of a tile (low 15 bits, sign-extended by the caller).
 int32_t GetFloorHeight(int32_t x, int32_t z, int32_t layer);
