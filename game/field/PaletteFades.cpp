@@ -397,13 +397,19 @@ void StepPaletteFades() {
         const int32_t steps = StepsFor(s.duration);
         for (int i = 0; i < kPaletteColours; ++i) {
             PaletteEntry& e = s.entries[i];
-            if (e.red == 0 && e.green == 0 && e.blue == 0) continue;
+            // Colour-0 entries stay transparent: their changes are dropped when the
+            // fade begins. An entry that passes through black later keeps stepping,
+            // so that it ends exactly on its target.
+            if (s.stepIndex == 0 && e.red == 0 && e.green == 0 && e.blue == 0)
+                e.changeRed = e.changeGreen = e.changeBlue = kNoChange;
+            if (e.changeRed == kNoChange && e.changeGreen == kNoChange && e.changeBlue == kNoChange) continue;
             int32_t rgb[3] = {e.red + PaletteFadeIncrement(e.changeRed - kNoChange, steps, s.stepIndex),
                               e.green + PaletteFadeIncrement(e.changeGreen - kNoChange, steps, s.stepIndex),
                               e.blue + PaletteFadeIncrement(e.changeBlue - kNoChange, steps, s.stepIndex)};
-            KeepVisible(rgb);
+            for (int32_t& c : rgb) c = std::clamp(c, 0, 31);
             e.red = uint8_t(rgb[0]), e.green = uint8_t(rgb[1]), e.blue = uint8_t(rgb[2]);
-            WriteWorking(slot, i);
+            KeepVisible(rgb);  // what is shown is never the transparent colour
+            g_WorkingPalette[slot][i] = Pack(rgb[0], rgb[1], rgb[2], e.mask);
         }
         if (++s.stepIndex < steps) continue;
         const int32_t duration = s.duration;
