@@ -57,9 +57,9 @@ OV_FUZZ_TARGET(data, size) {
             Game::g_RoomSections.loaded = 1;
             Game::g_RoomSections.sections[4] = bytes.data();
             Game::g_RoomSections.lengths[4] = length;
-            uint32_t colour = 0;
+            uint8_t colour[3];
             for (uint32_t position : {0u, 0x00400040u, 0x7FFF8000u, 0x01000100u})
-                for (int32_t list : {0, 1}) Game::SampleRoomLightColour(position, list, &colour);
+                for (int32_t list : {0, 1}) Game::SampleRoomLightColour(position, list, colour);
             Game::g_RoomSections = {};
             break;
         }

@@ -549,20 +549,19 @@ int32_t InterpolateLightTriangle(uint32_t position, uint8_t* outRgb, const RoomL
     return 1;
 }
 
-void SampleRoomLightColour(uint32_t position, int32_t list, uint32_t* outColour) {
-    if (outColour == nullptr) return;
+int32_t SampleRoomLightColour(uint32_t position, int32_t list, uint8_t* outRgb) {
+    if (outRgb == nullptr) return 0;
     const uint8_t* section = GetRoomSection(4);
     const uint32_t bytes = GetRoomSectionLength(4);
     if (g_RoomSections.loaded == 0 || section == nullptr || bytes < 12) {
-        *outColour = 0x808080;
-        return;
+        outRgb[0] = outRgb[1] = outRgb[2] = 0x80;
+        return 0;
     }
-    const uint32_t fallback = ReadU32(section) & 0xFFFFFF;
+    std::memcpy(outRgb, section, 3);  // the default colour
     const uint64_t firstCount = ReadU32(section + 4), secondCount = ReadU32(section + 8);
     const uint64_t start = list == 0 ? 12 : 12 + 32 * firstCount;
     const uint64_t count = list == 0 ? firstCount : secondCount;
-    *outColour = fallback;
-    if (start + 32 * count > bytes) return;
+    if (start + 32 * count > bytes) return 0;
     const int32_t x = static_cast<int16_t>(position & 0xFFFF), z = static_cast<int16_t>(position >> 16);
     for (uint64_t i = 0; i < count; ++i) {
         RoomLightTriangle record;
@@ -570,10 +569,11 @@ void SampleRoomLightColour(uint32_t position, int32_t list, uint32_t* outColour)
         if (x < record.minX || x > record.maxX || z < record.minZ || z > record.maxZ) continue;
         uint8_t rgb[3];
         if (InterpolateLightTriangle(position, rgb, &record) != 0) {
-            *outColour = Rgb(rgb);
-            return;
+            std::memcpy(outRgb, rgb, 3);
+            return 1;
         }
     }
+    return 0;
 }
 
 // ---- Screen offset -------------------------------------------------------------

@@ -123,10 +123,10 @@ uint32_t TintRoomColour(uint32_t colour, int32_t grey, int32_t red, int32_t gree
 // Draws the dome behind every room polygon (rotation and translation loaded).
 void DrawBackdropMesh(const BackdropMesh* mesh);
 
-// The light colour (R | G << 8 | B << 16) of a ground point x | z << 16 from list 0
-// or 1 of section 4: 0x808080 without a room or section, the section's default
-// when no triangle holds the point.
-void SampleRoomLightColour(uint32_t position, int32_t list, uint32_t* outColour);
+// The light colour (R, G, B bytes) of a ground point x | z << 16 from list 0 or 1
+// of section 4: grey 0x80 without a room or section, the section's default when no
+// triangle holds the point. 1 when a triangle held it.
+int32_t SampleRoomLightColour(uint32_t position, int32_t list, uint8_t* outRgb);
 // 1 and the interpolated R, G, B when the point lies in the triangle, else 0.
 int32_t InterpolateLightTriangle(uint32_t position, uint8_t* outRgb, const RoomLightTriangle* record);
 

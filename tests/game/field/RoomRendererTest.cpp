@@ -331,9 +331,9 @@ TEST_F(RoomRendererTest, LightTrianglesGiveCornerColoursTheDefaultOrGreyWithoutA
     g_RoomSections.sections[4] = copy.data();
     g_RoomSections.lengths[4] = static_cast<uint32_t>(copy.size());
     auto sample = [](int16_t x, int16_t z, int32_t list) {
-        uint32_t colour = 0xDEADBEEF;
-        SampleRoomLightColour(uint16_t(x) | uint32_t(uint16_t(z)) << 16, list, &colour);
-        return colour;
+        uint8_t rgb[3] = {1, 2, 3};
+        SampleRoomLightColour(uint16_t(x) | uint32_t(uint16_t(z)) << 16, list, rgb);
+        return uint32_t{rgb[0]} | uint32_t{rgb[1]} << 8 | uint32_t{rgb[2]} << 16;
     };
     EXPECT_EQ(sample(0, 0, 0), 0x0000FFu);
     EXPECT_EQ(sample(0, 100, 0), 0x00FF00u);
