@@ -185,8 +185,9 @@ TEST_F(PaletteFadesTest, LightsStartNeutralFadeOverTwiceTheirFramesAndStayWithin
     EXPECT_EQ(g_ActorsStandIn.lightOffsets[0][1], -64);
 
     // The room light drives the room tint; the grey types also raise its level.
-    ApplyLightEffect(2, 0, 0, 0, 0, 0);
+    ApplyLightEffect(2, 0, 0, 4, 0, 0);
     EXPECT_EQ(g_RoomTintParams.active, 1);
+    EXPECT_EQ(g_RoomTintParams.red, 4);
     EXPECT_EQ(g_RoomTintParams.grey, 0x1000);
     ApplyLightEffect(8, 0, 0, 0, 0, 0);
     EXPECT_EQ(g_RoomTintParams.active, 0);
