@@ -193,6 +193,26 @@ TEST_F(PaletteFadesTest, LightsStartNeutralFadeOverTwiceTheirFramesAndStayWithin
     EXPECT_EQ(g_RoomTintParams.active, 0);
 }
 
+TEST_F(PaletteFadesTest, LightPulsesAlternateAndAnActorLightStopsWhenEffectsGoOff) {
+    ApplyLightEffect(9, 1, 1, 8, 8, 8);
+    uint8_t gradient[20] = {100, 100, 100, 0};
+    SetBackgroundGradient(gradient);
+    LoadRoomLightColours();
+    OffsetLightColours(9, 1, 8, 8, 8);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        StepColourLights(), StepColourLights(), StepLightColourFades(), StepLightColourFades();
+        EXPECT_EQ(g_ActorsStandIn.lightOffsets[0][1], 8) << cycle;
+        EXPECT_EQ(g_RoomsStandIn.gradientColours[1], 108) << cycle;
+        StepColourLights(), StepColourLights(), StepLightColourFades(), StepLightColourFades();
+        EXPECT_EQ(g_ActorsStandIn.lightOffsets[0][1], 4) << cycle;
+        EXPECT_EQ(g_RoomsStandIn.gradientColours[1], 104) << cycle;
+    }
+    SetPaletteEffectsEnabled(0);
+    for (int frame = 0; frame < 4; ++frame) StepColourLights();
+    EXPECT_EQ(g_ColourLights[1].active, 0);
+    EXPECT_EQ(g_ActorsStandIn.lightOffsets[0][1], 8);
+}
+
 TEST_F(PaletteFadesTest, RoomLightColoursFadeIntoTheBackgroundGradient) {
     const uint8_t start[20] = {10, 20, 30, 0, 40, 50, 60, 0, 0, 0, 0, 0, 1, 2, 3, 0, 200, 200, 200, 0};
     SetBackgroundGradient(start);
