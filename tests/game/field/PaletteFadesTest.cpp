@@ -142,6 +142,31 @@ TEST_F(PaletteFadesTest, DirectUploadsWriteVramRowsAndTheFlushUploadsTheWorkingP
     EXPECT_EQ(g_PaletteDirty, 0);
 }
 
+TEST_F(PaletteFadesTest, SlotColoursFadeInKeepingTheMaskBitsAndTheRoomSlotsReadTheirOwnRows) {
+    LoadSlot(Colour(10, 10, 10, 1), 5);
+    std::array<uint16_t, 16 + 256> colours;
+    colours.fill(Colour(20, 0, 10));
+    SetActorPaletteSlotColours(2, 1, colours.data(), 1);  // slot 5 from colour 16 on
+    EXPECT_EQ(g_WorkingPalette[5][1], Colour(10, 10, 10, 1));
+    EXPECT_EQ(FramesUntilDone(5), 4);
+    EXPECT_EQ(g_WorkingPalette[5][1], Colour(20, 0, 10, 1));
+    EXPECT_EQ(g_PaletteSlots[5].saved[1], Colour(10, 10, 10, 1));  // the base stays
+
+    std::array<uint16_t, 768> room;
+    for (int i = 0; i < 768; ++i) room[i] = Colour(i / 256 + 1, 0, 0);
+    g_PaletteDirty = 0;
+    LoadPaletteSlot(0, 2, room.data() + 512);
+    EXPECT_EQ(g_WorkingPalette[2][9], Colour(3, 0, 0));
+    EXPECT_EQ(g_PaletteDirty, 0);
+    SetRoomPaletteSlots(0, room.data(), 0, 0);
+    EXPECT_EQ(g_WorkingPalette[0][9], Colour(1, 0, 0));
+    EXPECT_EQ(g_WorkingPalette[1][9], Colour(2, 0, 0));
+    EXPECT_EQ(g_PaletteDirty, 1);
+    SetPaletteEffectsEnabled(0);
+    SetRoomPaletteSlots(0, room.data() + 256, 0, 0);
+    EXPECT_EQ(g_WorkingPalette[0][9], Colour(1, 0, 0));
+}
+
 TEST_F(PaletteFadesTest, DisabledEffectsStopTheFlashesButNotTheDirectCalls) {
     LoadSlot(Colour(10, 10, 10));
     LoadSlot(Colour(10, 10, 10), 13);
