@@ -1,5 +1,6 @@
 #include "game/field/FieldReset.h"
 
+#include "game/field/Actor.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FileLoad.h"
 #include "game/field/FileLoadCdRequests.h"
@@ -36,6 +37,7 @@ void ResetFieldState() {
     ResetRoomRendererState();
     ResetPaletteFadesState();
     ResetMinimapState();
+    ResetActorRecordsState();
 }
 
 }  // namespace OV::Game
