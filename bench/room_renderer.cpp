@@ -40,7 +40,7 @@ std::vector<uint8_t> SyntheticRoom(uint32_t extraFlags) {
         g.triangles.push_back(away ? Test::MakeRoomTriangle(0, 0, 0, {0, 12, 0}, {12, 0, 0})
                                    : Test::MakeRoomTriangle(0, 0, 0, {12, 0, 0}, {0, 12, 0}));
     }
-    return Test::BuildRoomMesh(groups);
+    return Test::BuildMeshSection(groups);
 }
 
 void Bind(Frame& frame, int32_t eyeDistance) {

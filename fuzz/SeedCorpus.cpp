@@ -276,14 +276,14 @@ void RoomSeeds() {
     };
     const Game::RoomTriangle triangle = Test::MakeRoomTriangle(-64, -64, 0, {16, 0, 0}, {0, 16, 0});
     const Game::RoomQuad quad = Test::MakeRoomQuad(-64, -64, 0, {16, 0, 0}, {0, 16, 0}, {16, 16, 0});
-    Seed("room_draw", "mesh", selected(0, Test::BuildRoomMesh({{0xFF, {}, {}, {triangle}, {quad}},
+    Seed("room_draw", "mesh", selected(0, Test::BuildMeshSection({{0xFF, {}, {}, {triangle}, {quad}},
                                                                {0x60FF, {}, {}, {triangle}, {quad}}})));
     Test::MapSceneRoomSpec map;
     map.vertices = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
     map.lists = {std::vector<uint32_t>{0x020100}, {0x03020100}, {0x0100}, {0x0302}, {0x0, 1u << 20, 0x05000001}};
-    Seed("room_draw", "scene", selected(1, Test::BuildMapScene({map, map})));
+    Seed("room_draw", "scene", selected(1, Test::BuildMapSceneSection({map, map})));
     Seed("room_draw", "lights",
-         selected(2, Test::BuildLightSection(0x203040, {Test::MakeLightTriangle({0, 0, 0, 100, 100, 0}, 1, 2, 3)},
+         selected(2, Test::BuildLightTriangleSection(0x203040, {Test::MakeLightTriangle({0, 0, 0, 100, 100, 0}, 1, 2, 3)},
                                              {Test::MakeLightTriangle({0, 0, 0, 300, 300, 0}, 4, 5, 6)})));
 }
 

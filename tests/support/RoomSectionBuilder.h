@@ -55,7 +55,7 @@ struct RoomMeshGroupSpec {
 };
 
 // Group records, then each group's polygon block in order.
-inline std::vector<uint8_t> BuildRoomMesh(const std::vector<RoomMeshGroupSpec>& groups) {
+inline std::vector<uint8_t> BuildMeshSection(const std::vector<RoomMeshGroupSpec>& groups) {
     std::string s;
     AppendWord(s, static_cast<uint32_t>(groups.size()));
     uint32_t block = 4 + 64 * static_cast<uint32_t>(groups.size());
@@ -88,7 +88,7 @@ inline Game::RoomLightTriangle MakeLightTriangle(std::array<int16_t, 6> corners,
     return t;
 }
 
-inline std::vector<uint8_t> BuildLightSection(uint32_t defaultColour, const std::vector<Game::RoomLightTriangle>& list0,
+inline std::vector<uint8_t> BuildLightTriangleSection(uint32_t defaultColour, const std::vector<Game::RoomLightTriangle>& list0,
                                               const std::vector<Game::RoomLightTriangle>& list1) {
     std::string s;
     AppendWord(s, defaultColour);
@@ -109,7 +109,7 @@ struct MapSceneRoomSpec {
 };
 
 // An unresolved scene (payload words hold lengths), nameBytes bytes of names per room.
-inline std::vector<uint8_t> BuildMapScene(const std::vector<MapSceneRoomSpec>& rooms, uint32_t nameBytes = 36) {
+inline std::vector<uint8_t> BuildMapSceneSection(const std::vector<MapSceneRoomSpec>& rooms, uint32_t nameBytes = 36) {
     std::vector<std::string> payloads;
     for (const MapSceneRoomSpec& room : rooms) {
         std::string p;

@@ -83,7 +83,7 @@ TEST(MinimapScene, EachBrokenSceneIsRefusedWithItsOffsetAndReason) {
         SCOPED_TRACE(c.name);
         std::vector<MapSceneRoomSpec> rooms = SceneRooms();
         if (c.rooms) c.rooms(rooms);
-        std::vector<uint8_t> scene = OV::Test::BuildMapScene(rooms, c.nameBytes);
+        std::vector<uint8_t> scene = OV::Test::BuildMapSceneSection(rooms, c.nameBytes);
         if (c.bytes) c.bytes(scene);
         OV::Test::LogCapture log;
         EXPECT_FALSE(MinimapScene::Parse(scene, false, nullptr, nullptr));
@@ -93,7 +93,7 @@ TEST(MinimapScene, EachBrokenSceneIsRefusedWithItsOffsetAndReason) {
 }
 
 TEST(MinimapScene, ParsingResolvesThePayloadWordsThatTheResolvedCheckThenAccepts) {
-    std::vector<uint8_t> scene = OV::Test::BuildMapScene(SceneRooms());
+    std::vector<uint8_t> scene = OV::Test::BuildMapSceneSection(SceneRooms());
     {
         OV::Test::LogCapture log;
         EXPECT_FALSE(MinimapScene::Parse(scene, true, nullptr, nullptr));
@@ -132,7 +132,7 @@ protected:
         Render::SetRotationMatrix(Render::Matrix4096{{4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 0, {}});
         Render::SetProjectionDistance(256);
         Render::SetScreenOffset(0, 0);
-        scene_ = OV::Test::BuildMapScene(SceneRooms());
+        scene_ = OV::Test::BuildMapSceneSection(SceneRooms());
         ASSERT_NE(ParseMapScene(scene_.data(), static_cast<uint32_t>(scene_.size())), nullptr);
     }
     void TearDown() override {

@@ -129,7 +129,7 @@ TEST_F(RoomRendererTest, GroupFlagsFacingDepthAndViewDecideWhatIsLinked) {
         TearDown();
         SetUp();
         if (c.setup) c.setup();
-        std::vector<uint8_t> mesh = OV::Test::BuildRoomMesh({RoomMeshGroupSpec{c.flags, {}, {}, {c.triangle}, {}}});
+        std::vector<uint8_t> mesh = OV::Test::BuildMeshSection({RoomMeshGroupSpec{c.flags, {}, {}, {c.triangle}, {}}});
         Draw(mesh, c.closeView);
         const std::vector<LinkedPacket> linked = Linked();
         if (c.entry < 0) {
@@ -157,7 +157,7 @@ TEST_F(RoomRendererTest, GroupFlagsFacingDepthAndViewDecideWhatIsLinked) {
 }
 
 TEST_F(RoomRendererTest, AQuadIsThirteenWordsAndTheCloseViewSplitsItIntoQuadsAndSlivers) {
-    std::vector<uint8_t> whole = OV::Test::BuildRoomMesh({RoomMeshGroupSpec{0xFF, {}, {}, {}, {FrontQuad()}}});
+    std::vector<uint8_t> whole = OV::Test::BuildMeshSection({RoomMeshGroupSpec{0xFF, {}, {}, {}, {FrontQuad()}}});
     Draw(whole);
     std::vector<LinkedPacket> linked = Linked();
     ASSERT_EQ(linked.size(), 1u);
@@ -168,7 +168,7 @@ TEST_F(RoomRendererTest, AQuadIsThirteenWordsAndTheCloseViewSplitsItIntoQuadsAnd
     // Level 3 less depth 256 >> 7 leaves one level: 4 quads, 4 sliver triangles.
     TearDown();
     SetUp();
-    std::vector<uint8_t> split = OV::Test::BuildRoomMesh({RoomMeshGroupSpec{0x60FF, {}, {}, {}, {FrontQuad()}}});
+    std::vector<uint8_t> split = OV::Test::BuildMeshSection({RoomMeshGroupSpec{0x60FF, {}, {}, {}, {FrontQuad()}}});
     Draw(split, 1);
     linked = Linked();
     int quads = 0, triangles = 0;
@@ -187,14 +187,14 @@ TEST_F(RoomRendererTest, AQuadIsThirteenWordsAndTheCloseViewSplitsItIntoQuadsAnd
     EXPECT_EQ(Linked().size(), 1u);
     TearDown();
     SetUp();
-    std::vector<uint8_t> triangle = OV::Test::BuildRoomMesh({RoomMeshGroupSpec{0x60FF, {}, {}, {FrontTriangle()}, {}}});
+    std::vector<uint8_t> triangle = OV::Test::BuildMeshSection({RoomMeshGroupSpec{0x60FF, {}, {}, {FrontTriangle()}, {}}});
     Draw(triangle, 1);
     EXPECT_EQ(Linked().size(), 7u);
 }
 
 TEST_F(RoomRendererTest, TheMeshTakesAtMost64KilobytesAndStopsWhereTheBufferEnds) {
     RoomMeshGroupSpec big{0xFF, {}, {}, std::vector<RoomTriangle>(1700, FrontTriangle()), {}};
-    std::vector<uint8_t> mesh = OV::Test::BuildRoomMesh({big});
+    std::vector<uint8_t> mesh = OV::Test::BuildMeshSection({big});
     Draw(mesh);
     EXPECT_EQ(Linked().size(), 65536u / 40);
     EXPECT_EQ(g_ViewContext.packetCursor - Buffer(), 65536 / 40 * 40);
@@ -205,7 +205,7 @@ TEST_F(RoomRendererTest, TheMeshTakesAtMost64KilobytesAndStopsWhereTheBufferEnds
     SetUp();
     uint8_t* nearEnd = Buffer() + kFramePacketBufferBytes - 60;
     g_ViewContext.packetCursor = nearEnd;
-    std::vector<uint8_t> two = OV::Test::BuildRoomMesh({RoomMeshGroupSpec{0xFF, {}, {}, {FrontTriangle(), FrontTriangle()}, {}},
+    std::vector<uint8_t> two = OV::Test::BuildMeshSection({RoomMeshGroupSpec{0xFF, {}, {}, {FrontTriangle(), FrontTriangle()}, {}},
                                                     RoomMeshGroupSpec{0xFF, {}, {}, {FrontTriangle()}, {}}});
     Draw(two);
     EXPECT_EQ(Linked().size(), 1u);
@@ -220,7 +220,7 @@ TEST_F(RoomRendererTest, TheMeshTakesAtMost64KilobytesAndStopsWhereTheBufferEnds
 }
 
 TEST_F(RoomRendererTest, EmptyAndOversizedMeshesDrawNothing) {
-    std::vector<uint8_t> empty = OV::Test::BuildRoomMesh({});
+    std::vector<uint8_t> empty = OV::Test::BuildMeshSection({});
     Draw(empty);
     uint32_t oversized[2] = {4097, 0};
     DrawRoomMesh(reinterpret_cast<uint8_t*>(oversized), 0);
@@ -231,7 +231,7 @@ TEST_F(RoomRendererTest, EmptyAndOversizedMeshesDrawNothing) {
 TEST_F(RoomRendererTest, TheGpuFillsTheTriangleItWasGiven) {
     Render::SoftwareGpu& gpu = Render::GetSoftwareGpu();
     gpu.FillRect({640, 0, 64, 256}, 255, 255, 255);  // the texture page: white texels
-    std::vector<uint8_t> mesh = OV::Test::BuildRoomMesh({RoomMeshGroupSpec{0xFF, {}, {}, {FrontTriangle()}, {}}});
+    std::vector<uint8_t> mesh = OV::Test::BuildMeshSection({RoomMeshGroupSpec{0xFF, {}, {}, {FrontTriangle()}, {}}});
     Draw(mesh);
     Render::DrawOrderingTable(table_.data() + kChainHeadEntry);
     EXPECT_NE(gpu.VramAt(150, 100) & 0x7FFF, 0);
@@ -241,7 +241,7 @@ TEST_F(RoomRendererTest, TheGpuFillsTheTriangleItWasGiven) {
 
 TEST_F(RoomRendererTest, GroupMatricesFollowTheViewAndScreenFacingGroupsKeepOnlyTheRoll) {
     g_ViewContext.angles.roll = 1024;  // a quarter turn
-    std::vector<uint8_t> mesh = OV::Test::BuildRoomMesh({RoomMeshGroupSpec{0xFF, {10, 20, 30}, {}, {}, {}},
+    std::vector<uint8_t> mesh = OV::Test::BuildMeshSection({RoomMeshGroupSpec{0xFF, {10, 20, 30}, {}, {}, {}},
                                                      RoomMeshGroupSpec{0x4FF, {10, 20, 30}, {}, {}, {}},
                                                      RoomMeshGroupSpec{0x1FF, {}, {}, {}, {}}});
     std::fill(mesh.begin() + 4 + 2 * 64 + 32, mesh.begin() + 4 + 3 * 64, 0x55);
@@ -323,7 +323,7 @@ TEST_F(RoomRendererTest, TheBackdropStopsAtTheFirstIndexPast33AndDrawsTrianglesP
 }
 
 TEST_F(RoomRendererTest, LightTrianglesGiveCornerColoursTheDefaultOrGreyWithoutASection) {
-    const std::vector<uint8_t> section = OV::Test::BuildLightSection(
+    const std::vector<uint8_t> section = OV::Test::BuildLightTriangleSection(
         0x00203040, {OV::Test::MakeLightTriangle({0, 0, 0, 100, 100, 0}, 0x0000FF, 0x00FF00, 0xFF0000)},
         {OV::Test::MakeLightTriangle({200, 200, 200, 300, 300, 200}, 0x101010, 0x202020, 0x303030)});
     std::vector<uint8_t> copy = section;
