@@ -57,7 +57,6 @@ void ClearRoomSections() {}
 void ClearTransitionRecord() {}
 void ResetRoomEnvironment() {}
 void SetBackgroundGradient(const uint8_t* colours) {
-    ++g_RoomsStandIn.gradientCalls;
     if (colours != nullptr) std::memcpy(g_RoomsStandIn.gradientColours, colours, sizeof g_RoomsStandIn.gradientColours);
 }
 const uint8_t* GetBackgroundGradientColours() { return g_RoomsStandIn.gradientColours; }

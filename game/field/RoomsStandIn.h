@@ -22,7 +22,6 @@ struct RoomsStandIn {
     int32_t lastExitFrame = -1, lastEntryFrame = -1, levelAtExit = -1;
     // The room environment's copy of the five background colours (R, G, B, spare).
     uint8_t gradientColours[20] = {};
-    int32_t gradientCalls = 0;
     int32_t roomClock = 0;
 };
 extern RoomsStandIn g_RoomsStandIn;
