@@ -21,7 +21,8 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomsStandIn.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/BattleHud.h"
+#include "game/screens/MessageWindows.h"
 #include "game/sound/SoundSlots.h"
 #include "render/gte/Geometry.h"
 
