@@ -15,6 +15,7 @@
 #include "tests/launcher/UpdateTestPackage.h"
 #include "tests/render/MovieTestSupport.h"
 #include "tests/support/RoomFileBuilder.h"
+#include "tests/support/RoomSectionBuilder.h"
 #include "tests/support/ScreenDataBuilder.h"
 #include "tests/support/SequenceBuilder.h"
 #include "tests/support/SyntheticDisc.h"
@@ -280,6 +281,22 @@ void RoomSeeds() {
     room.placements.resize(2);
     room.container = std::string(544, 'c');
     Seed("room_file", "room", Test::BuildRoomFile(room));
+
+    // room_draw: a selector byte, then a mesh, a map scene or light triangles.
+    auto selected = [](char selector, const std::vector<uint8_t>& section) {
+        return std::string(1, selector) + std::string(section.begin(), section.end());
+    };
+    const Game::RoomTriangle triangle = Test::MakeRoomTriangle(-64, -64, 0, {16, 0, 0}, {0, 16, 0});
+    const Game::RoomQuad quad = Test::MakeRoomQuad(-64, -64, 0, {16, 0, 0}, {0, 16, 0}, {16, 16, 0});
+    Seed("room_draw", "mesh", selected(0, Test::BuildMeshSection({{0xFF, {}, {}, {triangle}, {quad}},
+                                                               {0x60FF, {}, {}, {triangle}, {quad}}})));
+    Test::MapSceneRoomSpec map;
+    map.vertices = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
+    map.lists = {std::vector<uint32_t>{0x020100}, {0x03020100}, {0x0100}, {0x0302}, {0x0, 1u << 20, 0x05000001}};
+    Seed("room_draw", "scene", selected(1, Test::BuildMapSceneSection({map, map})));
+    Seed("room_draw", "lights",
+         selected(2, Test::BuildLightTriangleSection(0x203040, {Test::MakeLightTriangle({0, 0, 0, 100, 100, 0}, 1, 2, 3)},
+                                             {Test::MakeLightTriangle({0, 0, 0, 300, 300, 0}, 4, 5, 6)})));
 }
 
 // Rooms whose grid, tile words, information record, picture header and motion

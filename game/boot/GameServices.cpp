@@ -21,7 +21,6 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/ModelTexturesStandIn.h"
-#include "game/field/RoomRendererStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
@@ -87,7 +86,6 @@ void ResetAllGameState() {
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
-    ResetRoomRendererStandInState();
     ResetModelTexturesStandInState();
 }
 

@@ -38,6 +38,13 @@ void InitActorDrawState() {}
 void ResetModelAndActorTables() {}
 void ResetActorTables() {}
 
+int32_t SetActorLightOffset(int32_t actor, const int8_t offsets[3]) {
+    if (actor < 0 || actor > 15 || offsets == nullptr) return -1;
+    ++g_ActorsStandIn.lightOffsetCalls;
+    for (int k = 0; k < 3; ++k) g_ActorsStandIn.lightOffsets[actor][k] = offsets[k];
+    return 0;
+}
+
 void ResetActorsStandInState() { g_ActorsStandIn = ActorsStandIn{}; }
 
 }  // namespace OV::Game

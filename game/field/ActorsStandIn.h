@@ -25,6 +25,8 @@ struct ActorsStandIn {
     int32_t weaponClass = 0;
     // Calls seen (tests).
     int32_t movementInputs = 0, actorPasses = 0, modelQueueSteps = 0, halts = 0, stanceToggles = 0;
+    int8_t lightOffsets[16][3] = {};  // red, green, blue offsets of each actor's light
+    int32_t lightOffsetCalls = 0;
 };
 extern ActorsStandIn g_ActorsStandIn;
 
@@ -47,6 +49,8 @@ void UpdateRoomObjectMotion();
 int32_t GetActorHp(int32_t actor);
 void SetActorHp(int32_t actor, int32_t hp);
 int32_t GetActorWeaponClass(int32_t actor);
+// The light offsets (red, green, blue; 0 neutral) of an actor slot: 0, or -1 past slot 15.
+int32_t SetActorLightOffset(int32_t actor, const int8_t offsets[3]);
 
 // The model drawing of the actor pass: root transforms, equipment on joints and crates.
 // A model's linked second model id must name one of the 17 model table entries (0..16).

@@ -14,6 +14,9 @@
 #include "game/field/RoomData.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
+#include "game/field/Minimap.h"
+#include "game/field/PaletteFades.h"
+#include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
@@ -37,6 +40,9 @@ void ResetFieldState() {
     ResetTerrainState();
     ResetRoomEnvironmentState();
     ResetMeshMotionsState();
+    ResetRoomRendererState();
+    ResetPaletteFadesState();
+    ResetMinimapState();
     ResetActorRecordsState();
 }
 

@@ -21,11 +21,11 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SoundSlots.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gte/Geometry.h"
 
 #include <cstdlib>
@@ -177,7 +177,7 @@ void InitInGameSession() {
         Render::InitMaskPacket(&g_FrameMaskPackets[i].tag, true);
     }
 
-    Render::ResetPaletteEffects();
+    ResetPaletteEffects();
     InitScreenTransitionPackets();
     ForgetScreenOverlay();
     ResetEventInterpreter();
@@ -258,9 +258,9 @@ void BuildGameFrame() {
 
     for (int32_t i = 0; i < g_FramePacing / 2; ++i) {
         UpdateVibration();
-        Render::StepLightColourFades();
-        Render::StepColourLights();
-        Render::StepPaletteFades();
+        StepLightColourFades();
+        StepColourLights();
+        StepPaletteFades();
     }
 
     StepScreenTransition(table);
@@ -285,7 +285,7 @@ int32_t PresentFrame(PacketTag* head) {
     Render::SetScreenOffset(160, 112);
     const int32_t result = WaitFrame(g_FramePacing);
     ApplyScreenEnvironments();
-    Render::FlushPaletteUpload();
+    FlushPaletteUpload();
     Render::DrawOrderingTable(head);
     return result;
 }

@@ -13,12 +13,12 @@
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/PaletteFades.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 
 namespace OV::Game {
 
@@ -457,9 +457,9 @@ void ApplyActionResults() {
 
 void EndAction(int32_t flag) {
     HaltMovingActors();
-    Render::RestorePaletteSlots();
+    RestorePaletteSlots();
     ResumeAllActors();
-    Render::EnablePaletteEffects();
+    SetPaletteEffectsEnabled(1);
     ClearAmbientFreeze();
     SetActorMarkersSuppressed(0);
     g_PendingResultCount = flag;

@@ -43,6 +43,7 @@ void LeaveRoom() {
 }
 void DrawRoomScene() { ++g_RoomsStandIn.scenesDrawn; }
 void AdvanceRoomClock() {}
+int32_t GetRoomClock() { return g_RoomsStandIn.roomClock; }
 void RequestRoomFileLoad(int32_t) { ++g_RoomsStandIn.roomFileLoads; }
 void RequestZoneFileLoad(int32_t) { ++g_RoomsStandIn.zoneFileLoads; }
 void SelectEntryRoomVariant(const void*) {}

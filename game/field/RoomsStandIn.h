@@ -18,6 +18,7 @@ struct RoomsStandIn {
     int32_t pitZone = 0, pitRoom = 0;
     // Game frames run (the effect step's count) when the last room was left and entered.
     int32_t lastExitFrame = -1, lastEntryFrame = -1, levelAtExit = -1;
+    int32_t roomClock = 0;
 };
 extern RoomsStandIn g_RoomsStandIn;
 
@@ -30,6 +31,8 @@ void EnterRoom(int32_t room);
 void LeaveRoom();
 void DrawRoomScene();
 void AdvanceRoomClock();
+// The room clock, advanced by the frame pacing each frame.
+int32_t GetRoomClock();
 void RequestRoomFileLoad(int32_t room);
 void RequestZoneFileLoad(int32_t zone);
 void SelectEntryRoomVariant(const void* variant);
