@@ -11,6 +11,8 @@
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/ModelsStandIn.h"
+#include "game/field/TerrainStandIn.h"
 #include "game/ai/AiStandIn.h"
 #include "game/field/CameraStandIn.h"
 #include "game/combat/CombatStandIn.h"
@@ -77,6 +79,8 @@ void ResetAllGameState() {
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
+    ResetModelsStandInState();
+    ResetTerrainStandInState();
 }
 
 }  // namespace OV::Game

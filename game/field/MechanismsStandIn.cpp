@@ -15,6 +15,8 @@ RoomContainerRecord* GetRoomContainerRecords(int32_t* count) {
     if (count != nullptr) *count = g_MechanismsStandIn.containerCount;
     return g_MechanismsStandIn.containers;
 }
+void SetPlatformStep(int32_t, int32_t) {}
+bool MovingPlatformExists(int32_t) { return false; }
 
 void ResetMechanismsStandInState() { g_MechanismsStandIn = MechanismsStandIn{}; }
 

@@ -36,6 +36,9 @@ void MarkTileEventDone(void* record);
 TileEventRecord* FindTileEvent(int32_t x, int32_t z, int32_t layer);
 // The room's container records (none without a room).
 RoomContainerRecord* GetRoomContainerRecords(int32_t* count);
+// Sets a moving platform's step (-1 stops it) and whether a platform index exists.
+void SetPlatformStep(int32_t platform, int32_t step);
+bool MovingPlatformExists(int32_t platform);
 
 void ResetMechanismsStandInState();
 

@@ -160,13 +160,13 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     Tick(1);
     SetRoomSceneVisible(0);
     Tick(2);
-    const int32_t scenes = g_RoomsStandIn.scenesDrawn, actors = g_ActorsStandIn.actorPasses;
+    const int32_t scenes = g_RoomsStandIn.scenesDrawn, actors = g_GimmickDrawFrames;
     const int32_t models = g_ActorsStandIn.modelQueueSteps, popups = g_CombatStandIn.popupUpdates;
     const int32_t hud = g_ScreensStandIn.hudDraws, messages = g_ScreensStandIn.messageSteps;
     const int32_t fades = Render::g_PaletteFadesStandIn.paletteSteps, level = g_ScreenTransition.level;
     Tick(20);
     EXPECT_EQ(g_RoomsStandIn.scenesDrawn, scenes);
-    EXPECT_EQ(g_ActorsStandIn.actorPasses, actors);
+    EXPECT_EQ(g_GimmickDrawFrames, actors);
     EXPECT_EQ(g_ActorsStandIn.modelQueueSteps, models);
     EXPECT_EQ(g_CombatStandIn.popupUpdates, popups);
     EXPECT_EQ(g_ScreensStandIn.hudDraws, hud + 10);

@@ -11,6 +11,7 @@
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "audio/driver/SoundStandIn.h"
+#include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
     for (const Case& c : cases) {
         ResetAllGameState();
         g_InGameMode = kModeFreeMovement;
-        g_ActorsStandIn.weaponDrawn = c.drawn;
+        OV::Test::PlaceTestActor(0).actor->stance = c.drawn ? 1 : 0;
         g_CombatStandIn.actionBanBits = c.banBits;
         g_CombatStandIn.menuBlockWord = c.menuBlock;
         Frame(c.pressed);
@@ -63,7 +64,7 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
         EXPECT_EQ(g_InGameMode, c.mode) << c.name;
         EXPECT_EQ(g_CombatStandIn.combatActions, c.combatActions) << c.name;
         EXPECT_EQ(g_ActionBegun, c.combatActions) << c.name;
-        EXPECT_EQ(g_ActorsStandIn.stanceToggles, c.stanceToggles) << c.name;
+        EXPECT_EQ(g_CombatStandIn.stanceToggles, c.stanceToggles) << c.name;
     }
 }
 
@@ -172,9 +173,10 @@ TEST_F(InGameModesTest, ImpactSoundsFollowTheImpactKindAndTheWeaponClass) {
         {9, {1, 1}, {105, 106, 105, 106}}, {10, {0}, {91, 92}}, {0, {0, 3}, {51}},
         {11, {0}, {}},
     };
+    Actor* player = OV::Test::PlaceTestActor(0).actor;
     for (const Case& c : cases) {
         Audio::g_SoundStandIn.played.clear();
-        g_ActorsStandIn.weaponClass = c.weaponClass;
+        player->weaponClass = static_cast<uint8_t>(c.weaponClass);
         g_CombatStandIn.hitCount = static_cast<int32_t>(c.kinds.size());
         for (size_t i = 0; i < c.kinds.size(); ++i) g_CombatStandIn.hitImpactKinds[i] = c.kinds[i];
         PlayActionImpactSounds(0);
@@ -226,11 +228,13 @@ class FieldTileTest : public InGameModesTest {
 protected:
     void SetUp() override {
         InGameModesTest::SetUp();
-        g_ActorsStandIn.position = {3 * 128 + 64, 0, 4 * 128 + 64};
-        g_PlayerPosition = g_ActorsStandIn.position;
+        player = OV::Test::PlaceTestActor(0, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
+        other = OV::Test::PlaceTestActor(3, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
+        g_PlayerPosition = {3 * 128 + 64, 0, 4 * 128 + 64};
         g_RoomsStandIn.zone = 2;
         g_RoomsStandIn.room = 5;
     }
+    OV::Test::TestActor player{}, other{};
 };
 
 TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
@@ -248,11 +252,11 @@ TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
         g_RoomsStandIn.tileWord = 0x40000;
         g_RoomsStandIn.pitDestinationValid = c.destination;
         g_RoomsStandIn.pitZone = 7;
-        g_ActorsStandIn.hp = c.hp;
+        player.stats->hp = static_cast<int16_t>(c.hp);
         ObjectPosition falling = g_PlayerPosition;
         falling.y = 17;
         EXPECT_EQ(CheckPlayerEnteredTile(0, falling), c.result) << c.name;
-        EXPECT_EQ(g_ActorsStandIn.hp, c.hpAfter) << c.name;
+        EXPECT_EQ(player.stats->hp, c.hpAfter) << c.name;
         EXPECT_EQ(g_ScreenTransition.state, c.state) << c.name;
     }
     // At height 16 the player is still on the edge.
@@ -308,7 +312,7 @@ TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
     ObjectPosition falling = g_PlayerPosition;
     falling.y = 40;
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 2);
-    EXPECT_EQ(g_ActorsStandIn.hp, 0);
+    EXPECT_EQ(other.stats->hp, 0);
     g_EventScriptsStandIn.triggerResult = 1;
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 1);
     EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 12);

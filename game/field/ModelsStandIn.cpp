@@ -1,0 +1,58 @@
+#include "game/field/ModelsStandIn.h"
+
+namespace OV::Game {
+
+ModelsStandIn g_ModelsStandIn;
+
+int32_t QueueModelLoad(const ModelLoadRequest* request) {
+    g_ModelsStandIn.queued.push_back(*request);
+    return 0;
+}
+int32_t FindFreeModelLoadSlot() { return 0; }
+int32_t ReleaseActorModel(int32_t id) {
+    ++g_ModelsStandIn.releasedModels;
+    return id >= 0 && id < kActorModelCount && g_ActorModelTable[id] ? 0 : -1;
+}
+void ReleaseEquipmentModel(int32_t) { ++g_ModelsStandIn.releasedEquipment; }
+int32_t PlayActorAnimation(int32_t, int32_t animation, int32_t, int32_t) {
+    g_ModelsStandIn.animations.push_back(animation);
+    return 0;
+}
+void SetActorAnimationLocked(int32_t id, int32_t flag) {
+    if (id < 0 || id >= kActorModelCount || !g_ActorModelTable[id]) return;
+    ActorModel& m = *g_ActorModelTable[id];
+    m.flagsD = static_cast<uint8_t>((m.flagsD & ~1) | (flag & 1));
+}
+const uint8_t* ResolveActorAnimation(ActorModel*, int32_t, const uint8_t** header) {
+    if (header) *header = nullptr;
+    return nullptr;
+}
+void ConfigureActorSounds(int32_t, const uint8_t*) { ++g_ModelsStandIn.soundResets; }
+void SetActorWeaponDrawn(int32_t, int32_t, int32_t) { ++g_ModelsStandIn.weaponDrawnCalls; }
+void PlaySpawnPose(int32_t, int32_t) { ++g_ModelsStandIn.spawnPoses; }
+int32_t FindActorJoint(int32_t, int32_t, int32_t) { return -4; }
+int32_t GetActorJointAttribute(int32_t, int32_t, int32_t) { return 0; }
+int32_t GetActorAnchorPosition(int32_t id, int32_t, int16_t* out, int32_t) {
+    const ActorModel* m = id >= 0 && id < kActorModelCount ? g_ActorModelTable[id] : nullptr;
+    if (!m || !out) return -1;
+    out[0] = m->x;
+    out[1] = static_cast<int16_t>(m->y - m->headHeight);
+    out[2] = m->z;
+    return 0;
+}
+void UploadActorHighlightPalette(int32_t, bool) {}
+void QueueActorAnimationSet(ActorModel*, int32_t) {}
+void QueueWeaponAnimationSet(ActorModel*, int32_t, int32_t, int32_t) {}
+
+void SetupActorViewMatrices() {}
+void StepActorModelTextures(int32_t, ActorModel*) {}
+void StepActorFadeLevels(ActorModel*) {}
+void StepActorTextureAnimations(ActorModel*) {}
+void UpdateActorSkeleton(ActorModel*) {}
+void UpdateActorBodyTransform(ActorModel*, int32_t) {}
+void DrawActorModel(ActorModel*, const Render::Matrix4096&, int32_t) {}
+const Render::Matrix4096* ResolveAttachmentParent(ActorModel*) { return nullptr; }
+
+void ResetModelsStandInState() { g_ModelsStandIn = ModelsStandIn{}; }
+
+}  // namespace OV::Game

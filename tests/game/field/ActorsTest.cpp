@@ -1,0 +1,172 @@
+#include "game/field/Actors.h"
+
+#include "game/ai/AiStandIn.h"
+#include "game/boot/GameServices.h"
+#include "game/field/CratesStandIn.h"
+#include "game/field/GameHeap.h"
+#include "game/field/ModelsStandIn.h"
+#include "support/ActorFixture.h"
+#include "support/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace OV::Game {
+namespace {
+
+using Test::PlaceTestActor;
+
+class ActorsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+TEST_F(ActorsTest, DisplayChangesFollowTheLinkChainAndACycleEnds) {
+    auto a3 = PlaceTestActor(3), a5 = PlaceTestActor(5), a7 = PlaceTestActor(7);
+    Gimmick crate{};
+    crate.present = 1;
+    crate.display = 1;  // hidden
+    g_GimmickTable[2] = &crate;
+    ShowAllActors();  // the crate alone in slot 2 is shown too
+    EXPECT_EQ(crate.display & 1, 0);
+    EXPECT_EQ(GetActorStateFlags(2), 1u);
+
+    a3.model->linkedId = 5;
+    a5.model->linkedId = 1;  // ids below 2 end the chain
+    HideActor(3);
+    EXPECT_TRUE(a3.model->display & 1);
+    EXPECT_TRUE(a5.model->display & 1);
+    EXPECT_FALSE(a7.model->display & 1);
+    EXPECT_EQ(GetActorStateFlags(3) & 1, 0u);
+
+    // A chain reaching an id without a model ends on that id's gimmick.
+    a5.model->linkedId = 2;
+    crate.display = 1;
+    ShowActor(3);
+    EXPECT_FALSE(a5.model->display & 1);
+    EXPECT_EQ(crate.display & 1, 0);
+
+    // Script-set ids can close a cycle: the walk stops and says so.
+    a5.model->linkedId = 7;
+    a7.model->linkedId = 3;
+    OV::Test::LogRecorder log;
+    HideActor(3);
+    EXPECT_TRUE(a7.model->display & 1);
+    EXPECT_EQ(log.Count("actors", "link chain from actor 3 runs past 17 models: stopped"), 1u);
+    CollapseActor(3, nullptr, 1);  // each model of the walk plays its collapse, 17 in all
+    EXPECT_EQ(log.Count("actors", "link chain from actor 3 runs past 17 models: stopped"), 2u);
+    EXPECT_EQ(g_ModelsStandIn.animations.size(), 17u);
+    EXPECT_EQ(a7.model->state & 0xF, 1);
+}
+
+TEST_F(ActorsTest, PausedActorsLeaveTheirKindCountAndTheChain) {
+    PlaceTestActor(0);
+    auto enemy = PlaceTestActor(4, {.kind = kActorKindHostile});
+    auto other = PlaceTestActor(6, {.kind = kActorKindHostile});
+    PlaceTestActor(8, {.kind = kActorKindPeaceful});
+    EXPECT_EQ(CountActorsOfKind(4), 2);
+
+    SetActorPaused(4, 0);
+    EXPECT_EQ(enemy.actor->kind, 0x8004);
+    EXPECT_EQ(enemy.actor->state, kActorStatePaused);
+    EXPECT_EQ(CountActorsOfKind(4), 1);
+    SetAllEnemiesPaused(1);
+    EXPECT_EQ(CountActorsOfKind(4), 2);
+    EXPECT_EQ(enemy.actor->state, 0);
+
+    // The chain: the player heads it, the newest actor right behind; peaceful,
+    // object and already-linked actors are refused.
+    EXPECT_TRUE(LinkActorIntoChain(enemy.actor));
+    EXPECT_TRUE(LinkActorIntoChain(other.actor));
+    EXPECT_FALSE(LinkActorIntoChain(enemy.actor));
+    EXPECT_FALSE(LinkActorIntoChain(GetActor(8)));
+    EXPECT_EQ(GetActor(0)->next, other.actor);
+    EXPECT_EQ(other.actor->next, enemy.actor);
+
+    SetActorEnabled(6, 1);
+    EXPECT_EQ(GetActor(0)->next, enemy.actor);
+    EXPECT_EQ(g_AiStandIn.cleanups, 1);
+    EXPECT_TRUE(other.model->flagsD & 1);  // animation locked
+    SetActorEnabled(6, 1);                 // not in the chain: nothing more
+    EXPECT_EQ(g_AiStandIn.cleanups, 1);
+    EXPECT_EQ(g_AiStandIn.plannings, 1);
+    SetActorEnabled(6, 0);
+    EXPECT_EQ(GetActor(0)->next, other.actor);
+    EXPECT_EQ(g_AiStandIn.leaderRefreshes, 1);
+    EXPECT_EQ(g_AiStandIn.plannings, 2);
+}
+
+TEST_F(ActorsTest, HpPercent) {
+    struct Case {
+        int16_t hp, maximum;
+        int32_t percent;
+    };
+    for (const Case c : {Case{1, 999, 1}, Case{0, 999, 0}, Case{-5, 100, 0}, Case{500, 999, 50},
+                         Case{999, 999, 100}, Case{7, 0, 100}}) {
+        PlaceTestActor(2, {.hp = c.hp, .maximumHp = c.maximum});
+        EXPECT_EQ(GetActorHpPercent(2), c.percent) << c.hp << "/" << c.maximum;
+    }
+    EXPECT_EQ(GetActorHpPercent(9), 0);
+}
+
+TEST_F(ActorsTest, NearestActorAheadTakesTheLowerIdOnATie) {
+    // The player at the origin facing 0 looks toward -z.
+    PlaceTestActor(0, {.x = 1000, .z = 1000});
+    const auto at = [](int32_t id, int16_t dx, int16_t y, int16_t dz) {
+        PlaceTestActor(id, {.x = static_cast<int16_t>(1000 + dx), .y = y, .z = static_cast<int16_t>(1000 + dz)});
+    };
+    at(5, 100, 0, -100);
+    at(2, -100, 0, -100);
+    at(9, 0, 0, 60);    // nearer, but behind
+    at(11, 0, 200, -50);  // nearer, but above the band
+    EXPECT_EQ(FindNearestActorAhead(0, 160, 128), 2);
+    EXPECT_EQ(FindNearestActorAhead(0, 142, 128), 2);
+    EXPECT_EQ(FindNearestActorAhead(0, 141, 128), -1);   // both just out of range
+    EXPECT_EQ(FindNearestActorAhead(0, 160, 200), 11);  // the band is inclusive
+    GetActorModel(2)->display |= 1;                     // hidden
+    EXPECT_EQ(FindNearestActorAhead(0, 160, 128), 5);
+    EXPECT_EQ(FindNearestActorAhead(3, 160, 128), -1);  // no model
+}
+
+TEST_F(ActorsTest, ReleasingASlotFreesItsBlockAndItsTableEntries) {
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    EXPECT_EQ(ReleaseActorSlot(16, 0), 0);
+    EXPECT_EQ(ReleaseActorSlot(3, 0), 1);  // empty: nothing happens
+    EXPECT_EQ(g_AiStandIn.teardowns, 0);
+
+    PlaceTestActor(0);
+    void* probe = GameHeapAllocBottom(kFullActorBlockBytes);
+    GameHeapFreeBottom(probe);
+    auto enemy = PlaceTestActor(4, {.kind = kActorKindHostile, .equipment = true});
+    EXPECT_EQ(static_cast<void*>(enemy.actor), probe);
+    LinkActorIntoChain(enemy.actor);
+    auto object = PlaceTestActor(6, {.kind = kActorKindObject});
+
+    EXPECT_EQ(ReleaseActorSlot(4, 0), 1);
+    EXPECT_EQ(GetActor(4), nullptr);
+    EXPECT_EQ(GetActorModel(4), nullptr);
+    EXPECT_EQ(g_EquipmentModelTable[8], nullptr);
+    EXPECT_EQ(g_EquipmentModelTable[9], nullptr);
+    EXPECT_EQ(GetActor(0)->next, nullptr);
+    EXPECT_EQ(g_AiStandIn.teardowns, 1);
+    EXPECT_EQ(g_CratesStandIn.released, 0);
+    // The freed block is the first the heap hands out again.
+    void* again = GameHeapAllocBottom(kFullActorBlockBytes);
+    EXPECT_EQ(again, probe);
+
+    EXPECT_EQ(ReleaseActorSlot(6, 0), 1);
+    EXPECT_EQ(g_CratesStandIn.released, 1);
+    (void)object;
+}
+
+TEST_F(ActorsTest, MovementCommandForAMissingActorStopsTheGame) {
+    EXPECT_DEATH(SetActorMovementCommand(3, 0x10002, 5), "");
+    auto a = PlaceTestActor(3);
+    SetActorMovementCommand(3, 0x00120034, 5);
+    EXPECT_EQ(a.model->commandTarget, 0x34);
+    EXPECT_EQ(a.model->commandFacing, 0x36);
+    EXPECT_EQ(a.model->commandSpeed, 5);
+}
+
+}  // namespace
+}  // namespace OV::Game
