@@ -270,6 +270,15 @@ void RoomSeeds() {
     Seed("room_file", "room", Test::BuildRoomFile(room));
 }
 
+void EnemySeeds() {
+    const auto placement = Test::BuildEnemyPlacement(3, 0x00020105);
+    const std::string head(reinterpret_cast<const char*>(placement.data()), placement.size());
+    Seed("enemy_spawn", "no-model", head + Test::BuildEnemyRecord({}));
+    Seed("enemy_spawn", "armed",
+         head + Test::BuildEnemyRecord({.modelId = 5, .hp = 300, .weaponModel = 7, .weaponClass = 3, .shieldModel = 9}) +
+             Test::BuildEnemyModelFile(16));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,5 +297,6 @@ int main(int argc, char** argv) {
     GpuSeeds();
     ModuleSeeds();
     RoomSeeds();
+    EnemySeeds();
     return 0;
 }

@@ -101,11 +101,15 @@ void AssembleEquippedShield(EquippedShield*, const uint8_t*) {}
 void AssembleEquippedArmor(EquippedArmor*, const uint8_t*) {}
 void AssembleEquippedAccessory(EquippedArmor*, const uint8_t*) {}
 void RecomputeActorStats(ActorStats*) { ++g_CombatStandIn.statRecomputes; }
-void PackBladeEntry(BladeEntry*, const EquipPart*) {}
-void PackGripEntry(GripEntry*, const EquipPart*) {}
-void PackGemEntry(GemEntry*, const EquipPart*) {}
-void PackArmorEntry(ArmorEntry*, const EquipPart*) {}
+// The packers keep only the definition, so that a loot record shows what it took.
+void PackBladeEntry(BladeEntry* out, const EquipPart* part) { out->definition = static_cast<uint8_t>(part->definition); }
+void PackGripEntry(GripEntry* out, const EquipPart* part) { out->definition = part->definition; }
+void PackGemEntry(GemEntry* out, const EquipPart* part) { out->definition = part->definition; }
+void PackArmorEntry(ArmorEntry* out, const EquipPart* part) { out->definition = static_cast<uint8_t>(part->definition); }
 int32_t GetCurrentActionRecordKind() { return g_CombatStandIn.actionRecordKind; }
+void GetPlayerEquipmentModels(PlayerEquipmentModels* out) { *out = {}; }
+void BuildPlayerEquippedBlocks(ActorStats*) {}
+void ApplyPlayerSavedStats(Actor*) {}
 
 void ResetCombatStandInState() { g_CombatStandIn = CombatStandIn{}; }
 

@@ -106,6 +106,17 @@ void PackGripEntry(GripEntry* out, const EquipPart* part);
 void PackGemEntry(GemEntry* out, const EquipPart* part);
 void PackArmorEntry(ArmorEntry* out, const EquipPart* part);
 int32_t GetCurrentActionRecordKind();
+// The player's equipment records: the weapon and shield models with their palette
+// variants, and the equipped blocks built from them.
+struct PlayerEquipmentModels {
+    int32_t weapon, shield, weaponVariant, shieldVariant;
+};
+void GetPlayerEquipmentModels(PlayerEquipmentModels* out);
+void BuildPlayerEquippedBlocks(ActorStats* stats);
+// Saved player numbers waiting to be applied (a loaded game): HP, MP, stat pairs,
+// part values, statuses and stance.
+struct Actor;
+void ApplyPlayerSavedStats(Actor* player);
 
 void ResetCombatStandInState();
 

@@ -18,6 +18,7 @@ int32_t IsActorBusy(int32_t) { return g_ActorsStandIn.busy; }
 void PlayInteractionPose(int32_t, int32_t) {}
 void UpdateRoomObjectMotion() {}
 void RunActorScriptedMove(int32_t, ActorModel*) {}
+void SetObjectSpeedLimits(int32_t, int32_t, int32_t) {}
 void SetActorRootTransform(const void*) {}
 void SetActorRootTransformUnscaled(const void*) {}
 void RenderAttachedModel(const void*, const Render::Matrix4096&) {}

@@ -30,6 +30,8 @@ int32_t IsActorBusy(int32_t actor);
 void PlayInteractionPose(int32_t actor, int32_t pose);
 void UpdateRoomObjectMotion();
 void RunActorScriptedMove(int32_t actor, ActorModel* model);
+// The walk and run speed limits of an actor's motion (4.12 fixed point).
+void SetObjectSpeedLimits(int32_t actor, int32_t walk, int32_t run);
 
 // The model drawing of the actor pass: root transforms, equipment on joints and crates.
 // A model's linked second model id must name one of the 17 model table entries (0..16).

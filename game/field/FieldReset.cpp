@@ -1,6 +1,8 @@
 #include "game/field/FieldReset.h"
 
 #include "game/field/Actor.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/DefeatLoot.h"
 #include "game/field/Actors.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FileLoad.h"
@@ -34,6 +36,8 @@ void ResetFieldState() {
     ClearRoomCache();
     ResetActorRecordsState();
     ResetActorsState();
+    ResetActorSpawnState();
+    ResetDefeatLootState();
 }
 
 }  // namespace OV::Game

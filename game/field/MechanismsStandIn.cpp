@@ -1,5 +1,7 @@
 #include "game/field/MechanismsStandIn.h"
 
+#include "game/field/Actor.h"
+
 namespace OV::Game {
 
 MechanismsStandIn g_MechanismsStandIn;
@@ -17,6 +19,10 @@ RoomContainerRecord* GetRoomContainerRecords(int32_t* count) {
 }
 void SetPlatformStep(int32_t, int32_t) {}
 bool MovingPlatformExists(int32_t) { return false; }
+void PushLootRecord(LootRecord* record) {
+    record->next = static_cast<LootRecord*>(const_cast<void*>(g_MechanismsStandIn.lootHead));
+    g_MechanismsStandIn.lootHead = record;
+}
 
 void ResetMechanismsStandInState() { g_MechanismsStandIn = MechanismsStandIn{}; }
 

@@ -44,6 +44,11 @@ void ShowBattleInfoMessage(int32_t kind, int32_t, int32_t) {
 int32_t IsBattleInfoMessageShown() { return g_ScreensStandIn.infoShown; }
 void CloseBattleInfoMessage() { g_ScreensStandIn.infoShown = 0; }
 
-void ResetScreensStandInState() { g_ScreensStandIn = ScreensStandIn{}; }
+ScoreRecord g_ScoreRecord{};
+
+void ResetScreensStandInState() {
+    g_ScreensStandIn = ScreensStandIn{};
+    g_ScoreRecord = {};
+}
 
 }  // namespace OV::Game

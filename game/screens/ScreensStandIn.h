@@ -2,6 +2,8 @@
 // Stand-in for the title screen, the HUD and the message windows until they land.
 // The title menu starts a new game at once.
 
+#include "game/screens/ScoreRecord.h"
+
 #include <cstdint>
 
 namespace OV::Game {
@@ -12,6 +14,9 @@ struct ScreensStandIn {
     int32_t hudDraws = 0, messageSteps = 0, infoMessages = 0, lastInfoMessage = -1;
 };
 extern ScreensStandIn g_ScreensStandIn;
+
+// The live score record (defeat tallies among its fields).
+extern ScoreRecord g_ScoreRecord;
 
 // Start kind 0 (new game), with the start entry a new game begins at.
 uint32_t RunTitleMenu();

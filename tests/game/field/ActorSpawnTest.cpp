@@ -1,0 +1,212 @@
+#include "game/field/ActorSpawn.h"
+
+#include "game/ai/AiStandIn.h"
+#include "game/boot/GameServices.h"
+#include "game/field/Actors.h"
+#include "game/field/FileLoadCdRequests.h"
+#include "game/field/GameHeap.h"
+#include "game/field/ModelsStandIn.h"
+#include "game/field/Random.h"
+#include "game/field/RoomData.h"
+#include "game/field/RoomsStandIn.h"
+#include "support/ActorFixture.h"
+#include "support/HostTestSupport.h"
+#include "support/RoomFileBuilder.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+// Enemy model files on the fake disc: file i at sector 500 + i, 68 bytes: the body
+// at 48, weapon at 52, shield at 56, common animations at 60, weapon-class ones at 64.
+std::vector<int32_t> g_Reads;
+int32_t FakeReader(int32_t sector, uint32_t bytes, void* destination) {
+    g_Reads.push_back(sector);
+    const std::string file = Test::BuildEnemyModelFile(4);
+    std::memset(destination, 0, bytes);
+    std::memcpy(destination, file.data(), std::min<size_t>(bytes, file.size()));
+    return 1;
+}
+
+class ActorSpawnTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllGameState();
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        SetDiscSectorReader(&FakeReader);
+        g_Reads.clear();
+        for (uint32_t i = 0; i < 2; ++i) {
+            const uint32_t entry[2] = {500 + i, 68};
+            std::memcpy(entries_[i].bytes.data(), entry, 8);
+        }
+        g_ZoneTables.actorEntries = entries_;
+        g_ZoneTables.actorCount = 2;
+        OV::Test::PlaceTestActor(0);
+        InitRandomShuffle();
+    }
+    void TearDown() override {
+        g_ZoneTables = {};
+        ResetAllGameState();
+    }
+
+    static std::string Enemy(uint8_t model, uint32_t file) {
+        return OV::Test::BuildEnemyRecord({.recordId = 40, .modelId = model, .hp = 300, .mp = 20, .stats = {30, 40, 50},
+                                       .speeds = {10, 200}, .weaponModel = 7, .weaponClass = 3, .shieldModel = 9,
+                                       .modelFile = file});
+    }
+    static EnemyRecord Record(const std::string& bytes) {
+        EnemyRecord e;
+        std::memcpy(&e, bytes.data(), sizeof(e));
+        return e;
+    }
+    Actor* Spawn(int32_t slot, const std::string& enemy, int32_t options = 1) {
+        const auto placement = OV::Test::BuildEnemyPlacement(static_cast<uint8_t>(slot));
+        return SpawnEnemyActor(slot, placement.data(), reinterpret_cast<const uint8_t*>(enemy.data()), options);
+    }
+
+    ZoneActorEntry entries_[2]{};
+};
+
+TEST_F(ActorSpawnTest, WeaponClassesStopAtTen) {
+    g_WeaponClassThresholds = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    struct Case {
+        uint32_t value;
+        int32_t weaponClass;
+    };
+    for (const Case c : {Case{0, 10}, Case{1, 1}, Case{10, 1}, Case{11, 2}, Case{90, 9}, Case{91, 10},
+                         Case{100, 10}, Case{101, 10}, Case{65535, 10}})
+        EXPECT_EQ(WeaponClassFromValue(c.value), c.weaponClass) << c.value;
+}
+
+TEST_F(ActorSpawnTest, RandomisedNumbersStayInsideZeroTo999) {
+    // The seeds that make the first draw vary a number by +5 and by -4.
+    const auto seedFor = [](int32_t variation) {
+        for (uint32_t seed = 1; seed < 100000; ++seed) {
+            InitRandomShuffle();
+            SeedRandom(seed);
+            if (BellCurveRandom(21) - 10 == variation) return seed;
+        }
+        return 0u;
+    };
+    struct Case {
+        int16_t hp;
+        int32_t variation, stored;
+    };
+    for (const Case c : {Case{995, 5, 999}, Case{3, -4, 0}, Case{500, 5, 505}}) {
+        const uint32_t seed = seedFor(c.variation);
+        ASSERT_NE(seed, 0u);
+        InitRandomShuffle();
+        SeedRandom(seed);
+        EnemyRecord e = Record(Enemy(kNoModelId, 0));
+        e.hp = c.hp;
+        ActorStats stats{};
+        BuildEnemyStats(3, &stats, e, 1);
+        EXPECT_EQ(stats.hp, c.stored) << c.hp;
+        EXPECT_EQ(stats.maximumHp, c.stored) << c.hp;
+    }
+    // Without randomising the numbers are the record's; an MP of 0 stays 0.
+    EnemyRecord e = Record(Enemy(kNoModelId, 0));
+    e.mp = 0;
+    ActorStats stats{};
+    BuildEnemyStats(3, &stats, e, 0);
+    EXPECT_EQ(stats.hp, 300);
+    EXPECT_EQ(stats.mp, 0);
+    EXPECT_EQ(stats.strength.current, 30);
+    EXPECT_EQ(stats.agility.base, 50);
+    EXPECT_EQ(stats.profiles[0].speed, 9);     // 10 × 58,986 / 65,536
+    EXPECT_EQ(stats.profiles[1].speed, 180);   // 200 × 58,986 / 65,536
+    EXPECT_EQ(stats.owner, 3);
+}
+
+TEST_F(ActorSpawnTest, EnemiesOfOneFileShareOneRead) {
+    Actor* a = Spawn(2, Enemy(5, 0));
+    Actor* b = Spawn(3, Enemy(5, 0));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(g_Reads, (std::vector<int32_t>{500}));
+    Spawn(4, Enemy(5, 1));
+    EXPECT_EQ(g_Reads, (std::vector<int32_t>{500, 501}));
+    EXPECT_EQ(g_EnemyModelFile.index, 1);
+    FreeZoneActorModelBuffer();
+    EXPECT_EQ(g_EnemyModelFile.data, nullptr);
+    // The heap's top is whole again: the freed files left nothing behind.
+    void* top = GameHeapAllocTop(68);
+    GameHeapFreeTop(top);
+    Spawn(5, Enemy(5, 0));
+    EXPECT_EQ(g_EnemyModelFile.data, top);
+}
+
+TEST_F(ActorSpawnTest, AnEnemyQueuesItsBodyEquipmentAndAnimations) {
+    Actor* a = Spawn(2, Enemy(5, 0));
+    ASSERT_NE(a, nullptr);
+    const std::vector<ModelLoadRequest>& q = g_ModelsStandIn.queued;
+    ASSERT_EQ(q.size(), 5u);  // body, weapon, shield, weapon-class and common animations
+    EXPECT_EQ(q[0].kind, 2);
+    EXPECT_EQ(q[0].record, a->model);
+    EXPECT_EQ(q[0].data, reinterpret_cast<uintptr_t>(g_EnemyModelFile.data + 48));
+    EXPECT_EQ(q[1].kind, 4);
+    EXPECT_EQ(q[1].actor, 4);
+    EXPECT_EQ(q[1].model, 7);
+    EXPECT_EQ(static_cast<uint8_t>(q[1].link), 240);
+    EXPECT_EQ(q[2].actor, 5);
+    EXPECT_EQ(static_cast<uint8_t>(q[2].link), 241);
+    EXPECT_EQ(q[3].kind, 8);
+    EXPECT_EQ(q[3].data, reinterpret_cast<uintptr_t>(g_EnemyModelFile.data + 64));
+    EXPECT_EQ(q[4].data, reinterpret_cast<uintptr_t>(g_EnemyModelFile.data + 60));
+    EXPECT_EQ(a->weaponClass, 3);
+    EXPECT_EQ(a->kind, kActorKindHostile);
+    EXPECT_EQ(a->stance, 1u);
+    EXPECT_EQ(GetActor(0)->next, a);  // chained behind the player
+    EXPECT_EQ(a->stats->hp >= 290 && a->stats->hp <= 310, true);
+
+    // A twin-model enemy loads its second model into slot + 4 instead of equipment.
+    g_ModelsStandIn.queued.clear();
+    g_ActorPairTable[6] = 1;
+    Actor* twin = Spawn(3, Enemy(6, 0), 2);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->blockKind, 2);
+    ASSERT_GE(g_ModelsStandIn.queued.size(), 2u);
+    EXPECT_EQ(g_ModelsStandIn.queued[1].kind, 1);
+    EXPECT_EQ(g_ModelsStandIn.queued[1].actor, 7);
+    EXPECT_EQ(g_ModelsStandIn.queued[1].model, 7);
+    EXPECT_EQ(g_ModelsStandIn.queued[1].record, twin->weapon);
+    EXPECT_EQ(twin->kind, kActorKindPeaceful);
+    // Its second model in slot 14 + 4 would be past the table: spawned as a single model.
+    EXPECT_EQ(Spawn(14, Enemy(6, 0))->blockKind, 1);
+}
+
+TEST_F(ActorSpawnTest, RefusedSpawns) {
+    OV::Test::LogRecorder log;
+    // No model: header and stats, nothing loads.
+    Actor* a = Spawn(2, Enemy(kNoModelId, 0));
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(g_ModelsStandIn.queued.empty());
+    EXPECT_TRUE(g_Reads.empty());
+    EXPECT_GT(a->stats->hp, 0);
+    EXPECT_EQ(Spawn(2, Enemy(5, 0)), nullptr);  // occupied
+    EXPECT_EQ(Spawn(16, Enemy(5, 0)), nullptr);
+    // A file index past the zone's files loads no model.
+    ASSERT_NE(Spawn(3, Enemy(5, 9)), nullptr);
+    EXPECT_TRUE(g_ModelsStandIn.queued.empty());
+    EXPECT_EQ(log.Count("actors", "enemy model file 9 is not in the zone's 2 files: no model"), 1u);
+
+    EXPECT_EQ(SpawnScriptActor(16, 5, 0), 0);
+    EXPECT_EQ(log.Count("actors", "script spawn actor=16 model=5 existing=0x0"), 1u);
+    EXPECT_EQ(SpawnScriptActor(2, 5, 0), 0);  // occupied
+    EXPECT_EQ(SpawnScriptActor(6, 5, 0), 1);  // queue index 0, plus 1
+
+    // A full heap: the spawn returns null and says so.
+    while (GameHeapAllocBottom(1 << 20) != nullptr) {}
+    while (GameHeapAllocBottom(4096) != nullptr) {}
+    EXPECT_EQ(Spawn(8, Enemy(5, 0)), nullptr);
+    EXPECT_EQ(GetActor(8), nullptr);
+    EXPECT_EQ(log.Count("actors", fmt::format("no heap block of {} bytes for actor 8: not spawned", kFullActorBlockBytes)), 1u);
+}
+
+}  // namespace
+}  // namespace OV::Game
