@@ -253,6 +253,10 @@ void PauseAllActors() { SetAllActive(false); }
 void SetActorModelLink(int32_t id, int32_t linkedId, const int32_t* linkWords) {
     ActorModel* m = GetActorModel(id);
     if (!m) return;
+    if (linkedId < 0 || linkedId >= kActorModelCount) {
+        Core::LogFormat(Core::LogLevel::Warn, "actors", "link of actor {} to {} refused: ids run 0..16", id, linkedId);
+        return;
+    }
     m->linkedId = static_cast<uint8_t>(linkedId);
     if (linkedId != 0 && linkWords) m->linkWords = {linkWords[0], linkWords[1]};
 }
@@ -260,6 +264,10 @@ void SetActorModelLink(int32_t id, int32_t linkedId, const int32_t* linkWords) {
 void AttachActorToParent(int32_t id, int32_t parentId, int32_t joint) {
     ActorModel* m = GetActorModel(id);
     if (!m) return;
+    if (parentId != -1 && parentId != 255 && (parentId < 0 || parentId >= kActorModelCount || parentId == id)) {
+        Core::LogFormat(Core::LogLevel::Warn, "actors", "parent {} of actor {} refused: ids run 0..16", parentId, id);
+        return;
+    }
     if (parentId != -1) {
         if (ActorModel* old = GetActorModel(m->parentId); old && (old->flagsA & 0x30))
             old->flagsA = static_cast<uint8_t>(old->flagsA - 0x10);

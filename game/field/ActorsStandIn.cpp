@@ -19,10 +19,10 @@ void PlayInteractionPose(int32_t, int32_t) {}
 void UpdateRoomObjectMotion() {}
 void RunActorScriptedMove(int32_t, ActorModel*) {}
 void SetObjectSpeedLimits(int32_t, int32_t, int32_t) {}
-void SetActorRootTransform(const void*) {}
+void SetActorRootTransform(const void*) { ++g_ActorsStandIn.rootTransforms; }
 void SetActorRootTransformUnscaled(const void*) {}
-void RenderAttachedModel(const void*, const Render::Matrix4096&) {}
-void DrawGimmickModel(const void*, const Render::Matrix4096&) {}
+void RenderAttachedModel(const void*, const Render::Matrix4096&) { ++g_ActorsStandIn.attachedModelsDrawn; }
+void DrawGimmickModel(const void*, const Render::Matrix4096&) { ++g_ActorsStandIn.gimmicksDrawn; }
 
 void ServiceModelLoadQueue() { ++g_ActorsStandIn.modelQueueSteps; }
 void EndFrameModelRequestFlags() {}

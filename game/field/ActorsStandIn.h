@@ -16,6 +16,7 @@ struct ActorsStandIn {
     int32_t busy = 0;
     // Calls seen (tests).
     int32_t movementInputs = 0, modelQueueSteps = 0, halts = 0;
+    int32_t rootTransforms = 0, attachedModelsDrawn = 0, gimmicksDrawn = 0;
 };
 extern ActorsStandIn g_ActorsStandIn;
 

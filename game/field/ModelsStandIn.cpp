@@ -48,10 +48,13 @@ void SetupActorViewMatrices() {}
 void StepActorModelTextures(int32_t, ActorModel*) {}
 void StepActorFadeLevels(ActorModel*) {}
 void StepActorTextureAnimations(ActorModel*) {}
-void UpdateActorSkeleton(ActorModel*) {}
+void UpdateActorSkeleton(ActorModel* model) { g_ModelsStandIn.skeletonSteps.push_back(model->sequenceStep); }
 void UpdateActorBodyTransform(ActorModel*, int32_t) {}
-void DrawActorModel(ActorModel*, const Render::Matrix4096&, int32_t) {}
-const Render::Matrix4096* ResolveAttachmentParent(ActorModel*) { return nullptr; }
+void DrawActorModel(ActorModel*, const Render::Matrix4096& source, int32_t slot) {
+    g_ModelsStandIn.drawnSlots.push_back(slot);
+    g_ModelsStandIn.drawnOnParent.push_back(&source == g_ModelsStandIn.attachmentParent);
+}
+const Render::Matrix4096* ResolveAttachmentParent(ActorModel*) { return g_ModelsStandIn.attachmentParent; }
 
 void ResetModelsStandInState() { g_ModelsStandIn = ModelsStandIn{}; }
 

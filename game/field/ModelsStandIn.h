@@ -16,6 +16,11 @@ struct ModelsStandIn {
     std::vector<int32_t> animations;       // PlayActorAnimation ids, in order
     int32_t releasedModels = 0, releasedEquipment = 0, spawnPoses = 0, soundResets = 0;
     int32_t weaponDrawnCalls = 0;
+    // The actor pass: models drawn (slot index, and whether on a parent's limb), skeleton steps.
+    std::vector<int32_t> drawnSlots;
+    std::vector<bool> drawnOnParent;
+    std::vector<uint8_t> skeletonSteps;  // the sequence step each skeleton update saw
+    const Render::Matrix4096* attachmentParent = nullptr;
 };
 extern ModelsStandIn g_ModelsStandIn;
 

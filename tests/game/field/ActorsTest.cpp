@@ -159,6 +159,32 @@ TEST_F(ActorsTest, ReleasingASlotFreesItsBlockAndItsTableEntries) {
     (void)object;
 }
 
+TEST_F(ActorsTest, ScriptSetLinksAndParentsStayInsideTheModelTable) {
+    auto a = PlaceTestActor(3), parent = PlaceTestActor(5);
+    OV::Test::LogRecorder log;
+    const int32_t words[2] = {7, 8};
+    SetActorModelLink(3, 17, words);
+    EXPECT_EQ(a.model->linkedId, 0);
+    SetActorModelLink(3, 5, words);
+    EXPECT_EQ(a.model->linkedId, 5);
+    EXPECT_EQ(a.model->linkWords[1], 8);
+    AttachActorToParent(3, 40, 2);
+    EXPECT_EQ(a.model->parentId, 255);
+    EXPECT_EQ(log.Count("actors", "parent 40 of actor 3 refused: ids run 0..16"), 1u);
+    AttachActorToParent(3, 5, 2);
+    EXPECT_EQ(a.model->parentId, 5);
+    EXPECT_EQ(parent.model->flagsA & 0x30, 0x10);
+    EXPECT_EQ(CheckActorParentLoaded(3), -1);
+    EXPECT_EQ(a.model->state & 0x20, 0);  // the parent has joints: no longer waiting
+    EXPECT_EQ(GetActorStateFlags(5) & (1u << 9), 1u << 9);
+    EXPECT_EQ(GetActorStateFlags(3) & (1u << 10), 1u << 10);
+    EXPECT_EQ(SetActorHighlightBit(3, 8), -2);
+    EXPECT_EQ(SetActorHighlightBit(3, 0), 0);
+    EXPECT_EQ(a.model->highlightBits, 0x80);
+    EXPECT_EQ(ClearActorHighlightBit(3, -1), 0);
+    EXPECT_EQ(a.model->highlightBits, 0);
+}
+
 TEST_F(ActorsTest, MovementCommandForAMissingActorStopsTheGame) {
     EXPECT_DEATH(SetActorMovementCommand(3, 0x10002, 5), "");
     auto a = PlaceTestActor(3);
