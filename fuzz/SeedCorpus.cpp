@@ -277,6 +277,13 @@ void EnemySeeds() {
     Seed("enemy_spawn", "armed",
          head + Test::BuildEnemyRecord({.modelId = 5, .hp = 300, .weaponModel = 7, .weaponClass = 3, .shieldModel = 9}) +
              Test::BuildEnemyModelFile(16));
+    // The common battle data: header offsets, then two images and a menu block.
+    std::string common(32, '\0');
+    const std::string tim = Test::BuildTim(0, 300, 2, 2);
+    for (uint32_t at : {0u, 4u, 12u, 16u, 20u, 24u}) Test::PutU32(common, at, 32);
+    Test::PutU32(common, 8, 32 + static_cast<uint32_t>(tim.size()));
+    Test::PutU32(common, 28, 32 + static_cast<uint32_t>(tim.size()));
+    Seed("common_battle_data", "images", common + tim + std::string(64, 'm'));
 }
 
 }  // namespace

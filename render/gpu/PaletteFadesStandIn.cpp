@@ -11,6 +11,10 @@ void StepPaletteFades() { ++g_PaletteFadesStandIn.paletteSteps; }
 void FlushPaletteUpload() { ++g_PaletteFadesStandIn.uploads; }
 void RestorePaletteSlots() {}
 void EnablePaletteEffects() {}
+void SetPaletteColours(int32_t slot, const uint16_t*, int32_t count) {
+    g_PaletteFadesStandIn.lastColourSlot = slot;
+    g_PaletteFadesStandIn.lastColourCount = count;
+}
 
 void ResetPaletteFadesStandInState() { g_PaletteFadesStandIn = PaletteFadesStandIn{}; }
 

@@ -9,6 +9,9 @@
 #include "game/field/Random.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomsStandIn.h"
+#include "game/menu/MenusStandIn.h"
+#include "render/gpu/PaletteFadesStandIn.h"
+#include "render/gpu/SoftwareGpu.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
@@ -206,6 +209,56 @@ TEST_F(ActorSpawnTest, RefusedSpawns) {
     EXPECT_EQ(Spawn(8, Enemy(5, 0)), nullptr);
     EXPECT_EQ(GetActor(8), nullptr);
     EXPECT_EQ(log.Count("actors", fmt::format("no heap block of {} bytes for actor 8: not spawned", kFullActorBlockBytes)), 1u);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+// The common battle data: five TIMs, 15 colours, one image placed at (768, 240) and the
+// menu block, at the offsets its header gives.
+std::string g_CommonData;
+int32_t CommonReader(int32_t, uint32_t bytes, void* destination) {
+    std::memset(destination, 0, bytes);
+    std::memcpy(destination, g_CommonData.data(), std::min<size_t>(bytes, g_CommonData.size()));
+    return 1;
+}
+
+TEST(CommonBattleData, ImagesColoursAndTheMenuBlockArrive) {
+    ResetAllGameState();
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    SetDiscSectorReader(&CommonReader);
+    std::string d(64, '\0');
+    const auto add = [&](const std::string& bytes) {
+        const uint32_t at = static_cast<uint32_t>(d.size());
+        d += bytes;
+        d.resize((d.size() + 3) & ~size_t{3}, '\0');
+        return at;
+    };
+    const uint32_t header[8] = {add(OV::Test::BuildTim(0, 300, 2, 2, 0x100)), add(OV::Test::BuildTim(8, 300, 2, 2)),
+                                add(std::string(30, '\1')),                  add(OV::Test::BuildTim(16, 300, 2, 2)),
+                                add(OV::Test::BuildTim(24, 300, 2, 2)),     0xFFFFFF00u,  // refused
+                                add(OV::Test::BuildTim(0, 0, 4, 1, 0x500)), add(std::string(16, 'm'))};
+    std::memcpy(d.data(), header, sizeof(header));
+    g_CommonData = d;
+    OV::Test::LogRecorder log;
+    void* probe = GameHeapAllocTop(kCommonBattleDataBytes);
+    GameHeapFreeTop(probe);
+    LoadCommonBattleData();
+    const uint16_t* vram = Render::GetSoftwareGpu().Vram();
+    EXPECT_EQ(vram[300 * 1024 + 0], 0x100);
+    EXPECT_EQ(vram[301 * 1024 + 1], 0x103);
+    EXPECT_EQ(vram[240 * 1024 + 768 + 3], 0x503);  // placed at (768, 240), not (0, 0)
+    EXPECT_EQ(vram[0], 0);
+    EXPECT_EQ(Render::g_PaletteFadesStandIn.lastColourSlot, 15);
+    EXPECT_EQ(Render::g_PaletteFadesStandIn.lastColourCount, 15);
+    EXPECT_EQ(g_MenusStandIn.resetBytes, kCommonBattleDataBytes - header[7]);
+    EXPECT_EQ(log.Count("actors", "common battle data: image at 4294967040 refused"), 1u);
+    // The block is given back: the heap's top is free again.
+    EXPECT_EQ(GameHeapAllocTop(kCommonBattleDataBytes), probe);
+    ResetAllGameState();
 }
 
 }  // namespace
