@@ -6,6 +6,20 @@ ModelsStandIn g_ModelsStandIn;
 
 int32_t QueueModelLoad(const ModelLoadRequest* request) {
     g_ModelsStandIn.queued.push_back(*request);
+    // The load finishes at once: the record enters its table (with no model data).
+    const int32_t id = request->actor;
+    if ((request->kind == 1 || request->kind == 2) && request->record && id >= 0 && id < kActorModelCount) {
+        auto* m = static_cast<ActorModel*>(request->record);
+        m->actorId = static_cast<uint8_t>(id);
+        m->parentId = request->type;
+        m->display |= 0x07;
+        g_ActorModelTable[id] = m;
+    } else if ((request->kind == 3 || request->kind == 4) && request->record && id >= 0 && id < kEquipmentModelCount) {
+        auto* e = static_cast<EquipmentModel*>(request->record);
+        e->flags = static_cast<uint8_t>((e->flags & 0xF0) | (request->type & 0xF));
+        e->modelId = static_cast<uint8_t>(request->model);
+        g_EquipmentModelTable[id] = e;
+    }
     return 0;
 }
 int32_t FindFreeModelLoadSlot() { return 0; }
