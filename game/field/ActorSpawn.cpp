@@ -268,8 +268,9 @@ Actor* SpawnEnemyActor(int32_t slot, const uint8_t* placement, const uint8_t* en
     std::memcpy(&enemy, enemyBytes, sizeof(enemy));
     const bool hasModel = enemy.modelId != kNoModelId;
     bool twin = hasModel && g_ActorPairTable[enemy.modelId] != 0;
-    if (twin && slot + 4 >= kActorSlotCount) {
-        Core::LogFormat(Core::LogLevel::Error, "actors", "enemy in slot {} has no slot for its second model", slot);
+    if (twin && (slot + 4 >= kActorSlotCount || enemy.modelId + 1 > 255)) {
+        Core::LogFormat(Core::LogLevel::Error, "actors", "enemy in slot {} has no slot or id for its second model",
+                        slot);
         twin = false;
     }
     Actor* actor = AllocateActorBlock(slot, twin ? 2 : 1);

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/field/ActorSpawn.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MechanismsStandIn.h"
@@ -619,6 +620,15 @@ int32_t GetActorWeaponClass(int32_t slot) {
 }
 
 void ResetActorTables() { g_ActorTable.fill(nullptr); }
+
+void ResetModelAndActorTables() {
+    g_ActorModelTable.fill(nullptr);
+    g_EquipmentModelTable.fill(nullptr);
+    g_GimmickTable.fill(nullptr);
+    g_PlayerActor = nullptr;
+    g_LastActorStateFlags = 0;
+    g_EnemyModelFile = {nullptr, 0, -1};  // it was in the old heap: forgotten, not freed
+}
 
 void ResetActorsState() {
     g_ModelScalePair = {};

@@ -97,6 +97,9 @@ extern int32_t g_GimmickDrawFrames;
 
 // All 16 actor slots empty (in-game start).
 void ResetActorTables();
+// The model, equipment and gimmick tables and the player pointer cleared (in-game
+// start: the heap they pointed into has just been made anew).
+void ResetModelAndActorTables();
 
 // The global model scale pair that SetModelScaleAll stores (its fourth halfword is
 // the scale the models take).

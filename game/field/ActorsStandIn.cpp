@@ -27,7 +27,6 @@ void DrawGimmickModel(const void*, const Render::Matrix4096&) { ++g_ActorsStandI
 void ServiceModelLoadQueue() { ++g_ActorsStandIn.modelQueueSteps; }
 void EndFrameModelRequestFlags() {}
 void InitActorDrawState() {}
-void ResetModelAndActorTables() {}
 
 void ResetActorsStandInState() { g_ActorsStandIn = ActorsStandIn{}; }
 

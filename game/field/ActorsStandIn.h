@@ -45,7 +45,6 @@ void DrawGimmickModel(const void* gimmick, const Render::Matrix4096& view);
 void ServiceModelLoadQueue();
 void EndFrameModelRequestFlags();
 void InitActorDrawState();
-void ResetModelAndActorTables();
 
 void ResetActorsStandInState();
 

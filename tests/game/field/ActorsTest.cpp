@@ -2,6 +2,7 @@
 
 #include "game/ai/AiStandIn.h"
 #include "game/boot/GameServices.h"
+#include "game/field/ActorSpawn.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ModelsStandIn.h"
@@ -183,6 +184,23 @@ TEST_F(ActorsTest, ScriptSetLinksAndParentsStayInsideTheModelTable) {
     EXPECT_EQ(a.model->highlightBits, 0x80);
     EXPECT_EQ(ClearActorHighlightBit(3, -1), 0);
     EXPECT_EQ(a.model->highlightBits, 0);
+}
+
+TEST_F(ActorsTest, AnInGameStartForgetsTheRecordsOfTheOldHeap) {
+    PlaceTestActor(0, {.equipment = true});
+    Gimmick crate{};
+    g_GimmickTable[1] = &crate;
+    g_EnemyModelFile = {GameHeapArena() + 4096, 100, 3};
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    ResetModelAndActorTables();
+    ResetActorTables();
+    EXPECT_EQ(GetActorModel(0), nullptr);
+    EXPECT_EQ(g_EquipmentModelTable[0], nullptr);
+    EXPECT_EQ(GetGimmick(1), nullptr);
+    EXPECT_EQ(g_PlayerActor, nullptr);
+    EXPECT_EQ(GetActor(0), nullptr);
+    FreeZoneActorModelBuffer();  // nothing of the old heap is handed back to the new one
+    EXPECT_EQ(g_EnemyModelFile.index, -1);
 }
 
 TEST_F(ActorsTest, MovementCommandForAMissingActorStopsTheGame) {
