@@ -3,7 +3,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "game/boot/GameServices.h"
 #include "game/field/ActorSpawn.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 
 #include <cstring>
@@ -22,6 +22,6 @@ OV_FUZZ_TARGET(data, size) {
     Game::ResetAllGameState();
     Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
     g_Block = std::span<const uint8_t>(data, std::min<size_t>(size, Game::kCommonBattleDataBytes));
-    Game::SetDiscSectorReader(&ReadBlock);
+    OV::Audio::SetDiscSectorReader(&ReadBlock);
     Game::LoadCommonBattleData();
 }

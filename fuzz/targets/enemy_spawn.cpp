@@ -5,7 +5,7 @@
 #include "game/boot/GameServices.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 #include "game/field/RoomData.h"
 #include "support/ActorFixture.h"
@@ -28,7 +28,7 @@ OV_FUZZ_TARGET(data, size) {
     Game::ResetAllGameState();
     Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
     g_File = std::span<const uint8_t>(data + kPlacement + kEnemy, size - kPlacement - kEnemy);
-    Game::SetDiscSectorReader(&ReadFile);
+    OV::Audio::SetDiscSectorReader(&ReadFile);
     Game::ZoneActorEntry entry{};
     const uint32_t words[2] = {100, static_cast<uint32_t>(g_File.size())};
     std::memcpy(entry.bytes.data(), words, 8);

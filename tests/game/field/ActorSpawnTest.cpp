@@ -3,7 +3,7 @@
 #include "game/ai/AiStandIn.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Actors.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ModelsStandIn.h"
 #include "game/field/Random.h"
@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         ResetAllGameState();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
-        SetDiscSectorReader(&FakeReader);
+        Audio::SetDiscSectorReader(&FakeReader);
         g_Reads.clear();
         for (uint32_t i = 0; i < 2; ++i) {
             const uint32_t entry[2] = {500 + i, 68};
@@ -229,7 +229,7 @@ int32_t CommonReader(int32_t, uint32_t bytes, void* destination) {
 TEST(CommonBattleData, ImagesColoursAndTheMenuBlockArrive) {
     ResetAllGameState();
     InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
-    SetDiscSectorReader(&CommonReader);
+    Audio::SetDiscSectorReader(&CommonReader);
     std::string d(64, '\0');
     const auto add = [&](const std::string& bytes) {
         const uint32_t at = static_cast<uint32_t>(d.size());
