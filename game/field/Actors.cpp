@@ -69,6 +69,9 @@ ActorStats* GetActorStats(int32_t slot) {
     return a ? a->stats : nullptr;
 }
 
+bool IsActorSlotOccupied(int32_t slot) { return GetActor(slot) != nullptr; }
+bool IsActorSlotEmpty(int32_t slot) { return slot >= 0 && slot < kActorSlotCount && g_ActorTable[slot] == nullptr; }
+
 bool LinkActorIntoChain(Actor* actor) {
     Actor* head = g_ActorTable[0];
     if (!actor || !head || actor->id == 0 || (actor->kind & 7) == 0 || InChain(actor)) return false;

@@ -27,6 +27,9 @@ Actor* GetActor(int32_t slot);               // null outside 0..15 or for an emp
 ActorModel* GetActorModel(int32_t id);       // null outside 0..16 or without a model
 Gimmick* GetGimmick(int32_t id);             // null outside 0..15 or without a gimmick
 ActorStats* GetActorStats(int32_t slot);     // null without an actor or stats
+// Whether slot 0..15 holds an actor (false outside the table for both).
+bool IsActorSlotOccupied(int32_t slot);
+bool IsActorSlotEmpty(int32_t slot);
 
 // The chain of active actors behind the player.
 bool LinkActorIntoChain(Actor* actor);

@@ -143,8 +143,12 @@ TEST_F(ActorsTest, ReleasingASlotFreesItsBlockAndItsTableEntries) {
     LinkActorIntoChain(enemy.actor);
     auto object = PlaceTestActor(6, {.kind = kActorKindObject});
 
+    EXPECT_TRUE(IsActorSlotOccupied(4));
     EXPECT_EQ(ReleaseActorSlot(4, 0), 1);
     EXPECT_EQ(GetActor(4), nullptr);
+    EXPECT_TRUE(IsActorSlotEmpty(4));
+    EXPECT_FALSE(IsActorSlotEmpty(16));
+    EXPECT_FALSE(IsActorSlotOccupied(-1));
     EXPECT_EQ(GetActorModel(4), nullptr);
     EXPECT_EQ(g_EquipmentModelTable[8], nullptr);
     EXPECT_EQ(g_EquipmentModelTable[9], nullptr);
