@@ -183,6 +183,54 @@ TEST_F(ActorSpawnTest, AnEnemyQueuesItsBodyEquipmentAndAnimations) {
     EXPECT_EQ(Spawn(14, Enemy(6, 0))->blockKind, 1);
 }
 
+TEST_F(ActorSpawnTest, PlacingOnATile) {
+    auto a = OV::Test::PlaceTestActor(3);
+    OV::Test::LogRecorder log;
+    struct Case {
+        const char* name;
+        uint32_t position;  // tile x, level, tile z, facing / 16
+        int32_t height, mask;
+        int16_t y;
+        uint8_t motion, platform;
+    };
+    for (const Case c : {Case{"floor", 0x10020105, 0, 0, 0, 0, 0},
+                         Case{"lying at a height", 0x10020705, -300, 0, -300, 3, 0},
+                         Case{"crouched", 0x10020105, 0, 0x40, 0, 0x40, 0},
+                         Case{"carried", 0x10020105, 0, 0x10, 0, 0x20, 0},
+                         Case{"a platform the room lacks", 0x10020305, 0, 0, 0, 0, 0}}) {
+        a.model->motion = 0;
+        a.model->platform = 0;
+        PlaceActorOnTile(3, c.position, c.height, c.mask);
+        EXPECT_EQ(a.model->x, 5 * 128 + 64) << c.name;
+        EXPECT_EQ(a.model->z, 2 * 128 + 64) << c.name;
+        EXPECT_EQ(a.model->y, c.y) << c.name;
+        EXPECT_EQ(a.model->facing, 0x10 * 16) << c.name;
+        EXPECT_EQ(a.model->motion, c.motion) << c.name;
+        EXPECT_EQ(a.model->platform, c.platform) << c.name;
+        EXPECT_EQ(a.model->tilePosition, c.position) << c.name;
+    }
+    EXPECT_EQ(log.Count("actors", "actor 3 placed on platform 1, which the room lacks: put on the floor"), 1u);
+}
+
+TEST_F(ActorSpawnTest, ObjectActorsTakeTheFirstFreeSlotFromTwo) {
+    for (int32_t slot = 2; slot < 15; ++slot) OV::Test::PlaceTestActor(slot);
+    Actor* object = SpawnObjectActor(255, 0x0107, 0x00030002, 9);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->id, 15);
+    EXPECT_EQ(object->kind, kActorKindObject);
+    EXPECT_EQ(object->scriptId, 254);
+    EXPECT_EQ(object->blockKind, 0);
+    EXPECT_EQ(object->stats->hp, 1);
+    EXPECT_EQ(object->stats->owner, 128);
+    EXPECT_EQ(object->placementIndex, 128);
+    ASSERT_EQ(g_ModelsStandIn.queued.size(), 1u);
+    EXPECT_EQ(g_ModelsStandIn.queued[0].kind, 6);
+    EXPECT_EQ(g_ModelsStandIn.queued[0].model, 7);
+    EXPECT_EQ(g_ModelsStandIn.queued[0].type, 1);
+    EXPECT_EQ(SpawnObjectActor(255, 7, 0, 0), nullptr);  // none free: console error 134
+    EXPECT_EQ(SpawnObjectActor(15, 7, 0, 0), nullptr);   // occupied
+}
+
 TEST_F(ActorSpawnTest, RefusedSpawns) {
     OV::Test::LogRecorder log;
     // No model: header and stats, nothing loads.
