@@ -123,7 +123,10 @@ ModelLoadRequest Request(uint8_t kind, int32_t actor, int32_t model) {
     return r;
 }
 
-int32_t Queue(const ModelLoadRequest& r) { return QueueModelLoad(&r); }
+int32_t Queue(const ModelLoadRequest& r, uint32_t dataBytes = 0) { return QueueModelLoad(r, dataBytes); }
+
+// The bytes of the cached enemy model file from an offset on.
+uint32_t FileBytesFrom(uint32_t offset) { return offset < g_EnemyModelFile.size ? g_EnemyModelFile.size - offset : 0; }
 
 void ApplyResumedEnemy(Actor* actor, const ResumedEnemy& r) {
     ActorStats& s = *actor->stats;
@@ -147,13 +150,6 @@ int32_t WeaponClassFromValue(uint32_t value) {
 void FreeZoneActorModelBuffer() {
     if (g_EnemyModelFile.data != nullptr) GameHeapFreeTop(g_EnemyModelFile.data);
     g_EnemyModelFile = {nullptr, 0, -1};
-}
-
-void WaitForModelQueue() {
-    while (FindFreeModelLoadSlot() != 0) {
-        ServiceModelLoadQueue();
-        WaitFrame(0);
-    }
 }
 
 Actor* AllocateActorBlock(int32_t slot, int32_t blockKind) {
@@ -297,7 +293,7 @@ Actor* SpawnEnemyActor(int32_t slot, const uint8_t* placement, const uint8_t* en
         body.position = position;
         body.extra = placement[37] & 1;
         body.variant = enemy.paletteAndProfileA;
-        if (bodyOffset != 0) Queue(body);
+        if (bodyOffset != 0) Queue(body, FileBytesFrom(bodyOffset));
         if (twin) {
             ModelLoadRequest second = Request(1, slot + 4, enemy.modelId + 1);
             second.record = actor->weapon;
@@ -322,20 +318,20 @@ Actor* SpawnEnemyActor(int32_t slot, const uint8_t* placement, const uint8_t* en
                 r.type = static_cast<uint8_t>(slot);
                 r.link = part.joint;
                 r.extra = part.variant & 7;
-                Queue(r);
+                Queue(r, FileBytesFrom(offset));
             }
         }
         if ((slot <= 1 || (options & 3) == 1) && ReadU32(file + 44) != 0 && FileOffset(40) != 0) {
             ModelLoadRequest r = Request(8, slot, actor->weaponClass);
             r.data = reinterpret_cast<uintptr_t>(file + FileOffset(40));
             r.type = 0;
-            Queue(r);
+            Queue(r, FileBytesFrom(FileOffset(40)));
         }
         if (ReadU32(file + 36) != 0 && FileOffset(32) != 0) {
             ModelLoadRequest r = Request(8, slot, 0);
             r.data = reinterpret_cast<uintptr_t>(file + FileOffset(32));
             r.type = 0;
-            Queue(r);
+            Queue(r, FileBytesFrom(FileOffset(32)));
         }
         WaitForModelQueue();
     }

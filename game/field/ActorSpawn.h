@@ -28,9 +28,6 @@ extern EnemyModelFileCache g_EnemyModelFile;
 // Frees the cached enemy model file.
 void FreeZoneActorModelBuffer();
 
-// Runs the model load queue, a frame at a time, until it is empty.
-void WaitForModelQueue();
-
 // The block of an actor: cleared, its record pointers set, entered in the tables.
 // Null (logged) when the heap has no room.
 Actor* AllocateActorBlock(int32_t slot, int32_t blockKind);

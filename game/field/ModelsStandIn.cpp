@@ -4,8 +4,9 @@ namespace OV::Game {
 
 ModelsStandIn g_ModelsStandIn;
 
-int32_t QueueModelLoad(const ModelLoadRequest* request) {
-    g_ModelsStandIn.queued.push_back(*request);
+int32_t QueueModelLoad(const ModelLoadRequest& load, uint32_t) {
+    const ModelLoadRequest* request = &load;
+    g_ModelsStandIn.queued.push_back(load);
     // The load finishes at once: the record enters its table (with no model data).
     const int32_t id = request->actor;
     if ((request->kind == 1 || request->kind == 2) && request->record && id >= 0 && id < kActorModelCount) {
@@ -23,6 +24,7 @@ int32_t QueueModelLoad(const ModelLoadRequest* request) {
     return 0;
 }
 int32_t FindFreeModelLoadSlot() { return 0; }
+void WaitForModelQueue() {}
 int32_t ReleaseActorModel(int32_t id) {
     ++g_ModelsStandIn.releasedModels;
     return id >= 0 && id < kActorModelCount && g_ActorModelTable[id] ? 0 : -1;

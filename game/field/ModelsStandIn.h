@@ -24,7 +24,10 @@ struct ModelsStandIn {
 };
 extern ModelsStandIn g_ModelsStandIn;
 
-int32_t QueueModelLoad(const ModelLoadRequest* request);
+// Takes a request (data, when in memory, of dataBytes bytes); its index.
+int32_t QueueModelLoad(const ModelLoadRequest& request, uint32_t dataBytes = 0);
+// Runs the model load queue, a frame at a time, until it is empty.
+void WaitForModelQueue();
 int32_t FindFreeModelLoadSlot();
 int32_t ReleaseActorModel(int32_t id);
 void ReleaseEquipmentModel(int32_t slot);
