@@ -2,6 +2,7 @@
 
 #include "game/ai/AiStandIn.h"
 #include "game/boot/GameServices.h"
+#include "game/combat/CombatStandIn.h"
 #include "game/field/Actors.h"
 #include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
@@ -229,6 +230,57 @@ TEST_F(ActorSpawnTest, ObjectActorsTakeTheFirstFreeSlotFromTwo) {
     EXPECT_EQ(g_ModelsStandIn.queued[0].type, 1);
     EXPECT_EQ(SpawnObjectActor(255, 7, 0, 0), nullptr);  // none free: console error 134
     EXPECT_EQ(SpawnObjectActor(15, 7, 0, 0), nullptr);   // occupied
+}
+
+TEST_F(ActorSpawnTest, ModelActors) {
+    g_WeaponClassThresholds = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    // Options bit 7: parent 3 (bits 12-15) on joint 5 (bits 8-11).
+    Actor* a = SpawnModelActor(2, 5, 25, 0, 0, 0, 0x00030004u, 0x3581);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->weaponClass, 3);
+    EXPECT_EQ(a->kind, kActorKindHostile);
+    EXPECT_EQ(a->stats->hp, 100);
+    EXPECT_EQ(a->stats->profiles[1].speed, 18);
+    const ModelLoadRequest& body = g_ModelsStandIn.queued[0];
+    EXPECT_EQ(body.kind, 1);
+    EXPECT_EQ(body.type, 3);
+    EXPECT_EQ(body.link, 5);
+    EXPECT_EQ(body.extra, 2);
+    ASSERT_EQ(g_ModelsStandIn.queued.size(), 3u);  // body, animation set, weapon 25 on the hand
+    EXPECT_EQ(g_ModelsStandIn.queued[2].kind, 3);
+    EXPECT_EQ(g_ModelsStandIn.queued[2].model, 25);
+    EXPECT_EQ(g_ModelsStandIn.queued[2].actor, 4);
+
+    EXPECT_EQ(SpawnModelActor(10, 5, 0, 0, 0, 0, 0, 0), nullptr);  // model actors take slots 0..9
+    EXPECT_EQ(SpawnModelActor(2, 5, 0, 0, 0, 0, 0, 0), nullptr);   // occupied
+    // Model 127: the actor is returned as it is, unbound and with no other load.
+    g_ModelsStandIn.queued.clear();
+    Actor* bare = SpawnModelActor(3, kNoModelId, 0, 0, 0, 0, 0, 0);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(g_ModelsStandIn.queued.size(), 1u);
+    EXPECT_EQ(bare->stats->hp, 0);
+}
+
+TEST_F(ActorSpawnTest, AFullRestore) {
+    Actor* a = SpawnModelActor(2, 5, 0, 0, 0, 0, 0, 0);
+    ASSERT_NE(a, nullptr);
+    ActorStats& s = *a->stats;
+    s.hp = 3;
+    s.mp = 1;
+    s.risk = 60;
+    s.recovery = 900;
+    s.bodyParts[4] = {};
+    s.bodyParts[4].maximumHp = 40;
+    s.statuses = 0x12;
+    RestoreActorFully(2);
+    EXPECT_EQ(s.hp, 100);
+    EXPECT_EQ(s.mp, 100);
+    EXPECT_EQ(s.risk, 0);
+    EXPECT_EQ(s.recovery, 0);
+    EXPECT_EQ(s.bodyParts[4].hp, 40);
+    EXPECT_EQ(s.statuses, 0u);
+    EXPECT_EQ(g_CombatStandIn.clearedStatusMask, 0x7FFFFFFFu);
+    EXPECT_EQ(g_CombatStandIn.restoreCounterResets, 1);
 }
 
 TEST_F(ActorSpawnTest, RefusedSpawns) {

@@ -1,6 +1,7 @@
 #include "game/field/DefeatLoot.h"
 
 #include "game/boot/GameServices.h"
+#include "game/combat/CombatStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/Random.h"
@@ -135,6 +136,22 @@ TEST_F(DefeatLootTest, TalliesCountClassesStreaksAndTheScore) {
     RecordDefeatTally(enemy_.actor);
     EXPECT_EQ(g_ScoreRecord.streakScore, 0u);
     EXPECT_TRUE(IsRecordDefeated(90));
+}
+
+TEST_F(DefeatLootTest, TheWeaponStreakGrowsWhileThePlayerKeepsItsWeaponKind) {
+    auto player = OV::Test::PlaceTestActor(0);
+    player.stats->weapon.blade.category = 4;
+    EXPECT_EQ(CountDefeatStreak(), 0);  // a new kind
+    EXPECT_EQ(CountDefeatStreak(), 1);
+    EXPECT_EQ(CountDefeatStreak(), 2);
+    g_CombatStandIn.actionRecordKind = 40;  // such actions leave the streak alone
+    EXPECT_EQ(CountDefeatStreak(), 2);
+    g_CombatStandIn.actionRecordKind = 39;
+    g_ScoreRecord.weaponStreakCount = 100;
+    EXPECT_EQ(CountDefeatStreak(), 100);
+    player.stats->weapon.blade.category = 5;
+    EXPECT_EQ(CountDefeatStreak(), 0);
+    EXPECT_EQ(g_ScoreRecord.weaponStreakCategory, 5);
 }
 
 }  // namespace
