@@ -412,6 +412,7 @@ void InitDefaultActorStats(int32_t slot, int32_t modelId, int32_t headerA, int32
     s.profiles[0] = {static_cast<uint8_t>(modelId == 41 ? 16 : 2), 9};
     s.profiles[1] = {static_cast<uint8_t>(modelId == 41 ? 32 : modelId == 48 ? 8 : 4), 18};
     s.baseSpeeds = {9, 18};
+    // The three further defaults go to the three number pairs, in order.
     s.strength = {20, 20};
     s.intelligence = {1029, 1029};
     s.agility = {5, 5};
@@ -667,6 +668,7 @@ void LoadCommonBattleData() {
 }
 
 void ResetActorSpawnState() {
+    g_WeaponClassThresholds = {};
     g_EnemyModelFile = {nullptr, 0, -1};
     g_DefaultPlayerRecord = {};
     g_DefaultObjectIdentity = {};
