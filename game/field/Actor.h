@@ -594,7 +594,7 @@ struct Gimmick {
     uint8_t tileX;          // 255 when not on a tile
     uint8_t tileZ;
     uint8_t landing;
-    uint8_t state;          // 247 after a collapse
+    uint8_t state;
     uint8_t timer;
     uint8_t cue;
     uint8_t unused55;

@@ -409,7 +409,7 @@ void CollapseActor(int32_t id, const void* point, int32_t play) {
         ActorModel* m = GetActorModel(id);
         if (!m) {
             if (Gimmick* g = id == start ? GetGimmick(id) : nullptr) {
-                g->state = 247;
+                g->motionState = 247;  // a settle step
                 g->timer = 0;
                 g->cue = 50;
             }

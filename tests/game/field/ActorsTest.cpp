@@ -31,6 +31,9 @@ TEST_F(ActorsTest, DisplayChangesFollowTheLinkChainAndACycleEnds) {
     ShowAllActors();  // the crate alone in slot 2 is shown too
     EXPECT_EQ(crate.display & 1, 0);
     EXPECT_EQ(GetActorStateFlags(2), 1u);
+    CollapseActor(2, nullptr, 1);  // a crate settles instead
+    EXPECT_EQ(crate.motionState, 247);
+    EXPECT_EQ(crate.cue, 50);
 
     a3.model->linkedId = 5;
     a5.model->linkedId = 1;  // ids below 2 end the chain
