@@ -428,10 +428,8 @@ void InitObjectActorStats(int32_t slot, int32_t kind) {
     std::memset(&s, 0, kActorStatsClearedBytes);
     s.hp = s.maximumHp = 1;
     s.identity = g_DefaultObjectIdentity;
-    if (kind == 1) {
-        s.flags |= 1;
-        SetActorMarkerFlags(slot, 8);
-    }
+    if (kind != 2 && kind != 4) s.flags |= 1;
+    if (kind == 1) SetActorMarkerFlags(slot, 8);
     a->placementIndex = 128;
     s.owner = 128;
 }
