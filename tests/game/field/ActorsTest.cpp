@@ -100,6 +100,45 @@ TEST_F(ActorsTest, PausedActorsLeaveTheirKindCountAndTheChain) {
     EXPECT_EQ(g_AiStandIn.plannings, 2);
 }
 
+TEST_F(ActorsTest, StateFlagsReportTheModel) {
+    auto a = PlaceTestActor(3, {.equipment = true});
+    const uint32_t base = GetActorStateFlags(3);
+    EXPECT_EQ(base, 0x8007u);  // shown, drawable, active
+    struct Case {
+        const char* name;
+        void (*set)(ActorModel&);
+        uint32_t bits;
+    };
+    const Case cases[] = {
+        {"forced motion", [](ActorModel& m) { m.flagsA = 1; }, (1u << 3) | (1u << 4)},
+        {"scaling", [](ActorModel& m) { m.scaleFrames = 2; }, 1u << 5},
+        {"held at the end", [](ActorModel& m) { m.targetPose.flags = 1; }, (1u << 7) | (1u << 27)},
+        {"animation locked", [](ActorModel& m) { m.flagsD = 1; }, 1u << 13},
+        {"down", [](ActorModel& m) { m.motion = 3; }, 1u << 14},
+        {"riding platform 1", [](ActorModel& m) { m.platform = 3; }, 3u << 16},
+        {"sliding", [](ActorModel& m) { m.motion = 0x10; }, 1u << 20},
+        {"following a path", [](ActorModel& m) { m.motion = 0x08; }, (1u << 20) | (1u << 29)},
+        {"collapsed", [](ActorModel& m) { m.state = 1; }, 1u << 24},
+        {"state number 6", [](ActorModel& m) { m.state = 6; }, 0},
+        {"posture 2", [](ActorModel& m) { m.posture = 2; }, 1u << 25},
+        {"posture 3", [](ActorModel& m) { m.posture = 3; }, 1u << 28},
+        {"scripted move", [](ActorModel& m) { m.state = 0x40; }, 1u << 30},
+        {"animation 71", [](ActorModel& m) { m.animationId = 71; }, 1u << 19},
+    };
+    for (const Case& c : cases) {
+        ActorModel saved = *a.model;
+        c.set(*a.model);
+        EXPECT_EQ(GetActorStateFlags(3) ^ base, c.bits) << c.name;
+        EXPECT_EQ(g_LastActorStateFlags ^ base, c.bits) << c.name;
+        *a.model = saved;
+    }
+    a.weapon->flags |= 0x10;
+    EXPECT_EQ(GetActorStateFlags(3) ^ base, 1u << 11);
+    SetActorDisplayFlags(3, 6214);  // hidden, active, weapon and shield shown
+    EXPECT_EQ(GetActorStateFlags(3) & 0x1807u, 0x1806u);
+    EXPECT_EQ(GetActorStateFlags(9), 0u);
+}
+
 TEST_F(ActorsTest, HpPercent) {
     struct Case {
         int16_t hp, maximum;
