@@ -54,9 +54,10 @@ void ClearMovementCommand(ActorModel& m) {
     m.commandSpare = {};
 }
 
-[[noreturn]] void MissingMovementActor(int32_t id) {
+// The frame can run before the player is built (mode 10 asks for the player's stop),
+// so a command for a missing actor is logged and dropped rather than fatal.
+void MissingMovementActor(int32_t id) {
     Core::LogFormat(Core::LogLevel::Error, "actors", "Movement command references missing actor {}", id);
-    std::abort();
 }
 
 }  // namespace
@@ -443,7 +444,7 @@ void CollapseActor(int32_t id, const void* point, int32_t play) {
 
 void SetActorMovementCommand(int32_t id, uint32_t target, int32_t speed) {
     ActorModel* m = GetActorModel(id);
-    if (!m) MissingMovementActor(id);
+    if (!m) return MissingMovementActor(id);
     m->commandKind = 0;
     m->commandTarget = static_cast<uint16_t>(target);
     m->commandFacing = static_cast<uint16_t>(target | (target >> 16));
@@ -452,7 +453,7 @@ void SetActorMovementCommand(int32_t id, uint32_t target, int32_t speed) {
 
 void SetActorMovementCommandPacked(int32_t id, uint32_t target, int32_t speed, int32_t facing) {
     ActorModel* m = GetActorModel(id);
-    if (!m) MissingMovementActor(id);
+    if (!m) return MissingMovementActor(id);
     m->commandKind = 1;
     m->commandTarget = static_cast<uint16_t>(target);
     m->commandFacing = static_cast<uint16_t>(static_cast<uint32_t>(facing) | (target >> 16));

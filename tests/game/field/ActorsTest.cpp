@@ -249,13 +249,20 @@ TEST_F(ActorsTest, AnInGameStartForgetsTheRecordsOfTheOldHeap) {
     EXPECT_EQ(g_EnemyModelFile.index, -1);
 }
 
-TEST_F(ActorsTest, MovementCommandForAMissingActorStopsTheGame) {
-    EXPECT_DEATH(SetActorMovementCommand(3, 0x10002, 5), "");
+TEST_F(ActorsTest, MovementCommands) {
+    OV::Test::LogRecorder log;
+    SetActorMovementCommand(3, 0x10002, 5);  // no actor 3: logged, dropped
+    SetActorMovementCommandPacked(17, 0x10002, 5, 0);
+    EXPECT_EQ(log.Count("actors", "Movement command references missing actor 3"), 1u);
+    EXPECT_EQ(log.Count("actors", "Movement command references missing actor 17"), 1u);
     auto a = PlaceTestActor(3);
     SetActorMovementCommand(3, 0x00120034, 5);
     EXPECT_EQ(a.model->commandTarget, 0x34);
     EXPECT_EQ(a.model->commandFacing, 0x36);
     EXPECT_EQ(a.model->commandSpeed, 5);
+    SetActorMovementCommandPacked(3, 0x00120034, 7, 0x0800);
+    EXPECT_EQ(a.model->commandKind, 1);
+    EXPECT_EQ(a.model->commandFacing, 0x0812);
 }
 
 }  // namespace
