@@ -332,6 +332,22 @@ void RoomSectionSeeds() {
     Seed("room_sections", "room", Test::BuildRoomFile(room));
 }
 
+void EnemySeeds() {
+    const auto placement = Test::BuildEnemyPlacement(3, 0x00020105);
+    const std::string head(reinterpret_cast<const char*>(placement.data()), placement.size());
+    Seed("enemy_spawn", "no-model", head + Test::BuildEnemyRecord({}));
+    Seed("enemy_spawn", "armed",
+         head + Test::BuildEnemyRecord({.modelId = 5, .hp = 300, .weaponModel = 7, .weaponClass = 3, .shieldModel = 9}) +
+             Test::BuildEnemyModelFile(16));
+    // The common battle data: header offsets, then two images and a menu block.
+    std::string common(32, '\0');
+    const std::string tim = Test::BuildTim(0, 300, 2, 2);
+    for (uint32_t at : {0u, 4u, 12u, 16u, 20u, 24u}) Test::PutU32(common, at, 32);
+    Test::PutU32(common, 8, 32 + static_cast<uint32_t>(tim.size()));
+    Test::PutU32(common, 28, 32 + static_cast<uint32_t>(tim.size()));
+    Seed("common_battle_data", "images", common + tim + std::string(64, 'm'));
+}
+
 void ScreensSeeds() {
     // A typed text with a wait mark and inserts, a slot that inserts a number, a
     // square balloon with one tail.
@@ -364,6 +380,7 @@ int main(int argc, char** argv) {
     ModuleSeeds();
     RoomSeeds();
     RoomSectionSeeds();
+    EnemySeeds();
     ScreensSeeds();
     return 0;
 }

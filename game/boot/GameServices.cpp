@@ -11,6 +11,7 @@
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/ModelsStandIn.h"
 #include "game/ai/AiStandIn.h"
 #include "game/field/CameraStandIn.h"
 #include "game/combat/CombatStandIn.h"
@@ -87,6 +88,7 @@ void ResetAllGameState() {
     ResetCratesStandInState();
     ResetDoorsStandInState();
     ResetModelTexturesStandInState();
+    ResetModelsStandInState();
 }
 
 }  // namespace OV::Game

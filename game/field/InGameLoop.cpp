@@ -235,7 +235,7 @@ void BuildGameFrame() {
     StepMovingPlatforms();
 
     g_PlayerStateFlags = GetActorStateFlags(0);
-    if (const ObjectPosition* position = GetObjectPosition(0)) g_PlayerPosition = *position;
+    if (ObjectPosition position; GetObjectPosition(0, &position) == 0) g_PlayerPosition = position;
 
     if (FadingForChange()) {
         if (g_InGameMode == kModeEvent)

@@ -4,6 +4,7 @@
 // resets. Entering a room marks it loaded, fades in and hands the field to free
 // movement, as a real room entry does once its files are in.
 
+#include <array>
 #include <cstdint>
 
 namespace OV::Game {
@@ -44,6 +45,10 @@ void ClearRoomSections();
 void ClearTransitionRecord();
 // The room a pit leads to, when the room names one.
 bool GetPitDestination(int32_t* zone, int32_t* room);
+
+// The battle module's pair table: a non-zero entry marks an enemy model id whose
+// actor has a second model in slot + 4.
+extern std::array<uint8_t, 256> g_ActorPairTable;
 
 void ResetRoomsStandInState();
 
