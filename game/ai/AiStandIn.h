@@ -7,6 +7,7 @@ namespace OV::Game {
 
 struct AiStandIn {
     int32_t roomAiSteps = 0, navigationSteps = 0;
+    int32_t moveSpeedCalls = 0, lastWalkSpeed = -1, lastRunSpeed = -1;
 };
 extern AiStandIn g_AiStandIn;
 
@@ -15,6 +16,8 @@ void StepScriptedNavigation();
 void MarkNavTileBlocked(int32_t x, int32_t z);
 void PlanAllActorActions();
 void RefreshActorReservation(int32_t actor);
+// The walk and run speeds the AI moves an actor with (status changes set them).
+void SetAiMoveSpeeds(int32_t actor, int32_t walk, int32_t run);
 
 void ResetAiStandInState();
 

@@ -6,6 +6,7 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
+#include "game/field/FieldCombatStandIn.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
@@ -13,6 +14,7 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/ai/AiStandIn.h"
 #include "game/field/CameraStandIn.h"
+#include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/DoorsStandIn.h"
@@ -63,6 +65,8 @@ void ResetAllGameState() {
     ResetBootState();
     ResetFieldState();
     Save::ResetSaveState();
+    ResetCombatState();
+    ResetFieldCombatStandInState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();

@@ -7,11 +7,6 @@ namespace OV::Game {
 
 CombatStandIn g_CombatStandIn;
 
-int32_t StepStatusTimers() {
-    ++g_CombatStandIn.statusTimerSteps;
-    return g_CombatStandIn.statusTimerResult;
-}
-void AdvancePlayerGaugeWhileTargeting() {}
 void UpdateTargetingSphere() {}
 void UpdateBattlePopups() { ++g_CombatStandIn.popupUpdates; }
 void BeginCombatAction(int32_t, int32_t) {
@@ -39,8 +34,6 @@ void LeaveDimmedMode() { ReturnToFreeMovement(); }
 void EnterDimmedPause() {}
 void LeaveDimmedPause() {}
 void CheckActionLearnThresholds() { ++g_CombatStandIn.learnChecks; }
-int32_t InventoryHasItem(int32_t item) { return item == g_CombatStandIn.heldItem ? 1 : 0; }
-void ConsumeInventoryItem(int32_t) { ++g_CombatStandIn.consumed; }
 int32_t GetEffectBusyBits() { return g_CombatStandIn.effectBusyBits; }
 void ReturnToFreeMovement() {
     g_InGameMode = kModeFreeMovement;
@@ -49,7 +42,6 @@ void ReturnToFreeMovement() {
 void ReturnToFreeMovementAfterAction() { ReturnToFreeMovement(); }
 int32_t GetPlayerMenuBlockWord() { return g_CombatStandIn.menuBlockWord; }
 uint32_t GetPlayerActionBanBits() { return g_CombatStandIn.actionBanBits; }
-void ResolveActorDefeat(int32_t, int32_t, int32_t) {}
 void SpawnTileEffect(int32_t, int32_t) {}
 void RunContainerRefusalStep() {}
 void EnterDoorDimmedStep() {}

@@ -1,32 +1,28 @@
 #pragma once
-// Stand-in for combat and items until they land: the field's calls into the action
-// phases, targeting, popups, the command menu's mode changes and the inventory.
-// Each phase step does nothing; mode changes go where the real ones lead.
+// Stand-in for the combat flow until it lands: the field's calls into the action
+// phases, targeting, the command menu's mode changes and the battle modes. Each phase
+// step does nothing; mode changes go where the real ones lead.
 
 #include <cstdint>
 
 namespace OV::Game {
 
 struct CombatStandIn {
-    int32_t statusTimerResult = 0;
     int32_t menuBlockWord = 0;
     uint32_t actionBanBits = 0;  // bit 0x20: attacks banned
     int32_t effectBusyBits = 0;
-    int32_t heldItem = -1;       // InventoryHasItem answers 1 for this id
     // Calls seen (tests).
-    int32_t combatActions = 0, statusTimerSteps = 0, popupUpdates = 0, phaseSteps[15] = {};
+    int32_t combatActions = 0, popupUpdates = 0, phaseSteps[15] = {};
     int32_t hitImpactKinds[8] = {};
     int32_t hitCount = 0;
     int32_t actionId = 0;
     bool actionHasEffect = true;
     int32_t effectsStarted = 0, resultsApplied = 0;
     int32_t trapActions = 0, lastTrapAction = -1;
-    int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0, consumed = 0;
+    int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0;
 };
 extern CombatStandIn g_CombatStandIn;
 
-int32_t StepStatusTimers();
-void AdvancePlayerGaugeWhileTargeting();
 void UpdateTargetingSphere();
 void UpdateBattlePopups();
 void BeginCombatAction(int32_t actor, int32_t commandEntry);
@@ -40,14 +36,11 @@ void LeaveDimmedMode();
 void EnterDimmedPause();
 void LeaveDimmedPause();
 void CheckActionLearnThresholds();
-int32_t InventoryHasItem(int32_t item);
-void ConsumeInventoryItem(int32_t item);
 int32_t GetEffectBusyBits();
 void ReturnToFreeMovement();
 void ReturnToFreeMovementAfterAction();
 int32_t GetPlayerMenuBlockWord();
 uint32_t GetPlayerActionBanBits();
-void ResolveActorDefeat(int32_t a, int32_t actor, int32_t b);
 void SpawnTileEffect(int32_t x, int32_t z);
 void RunContainerRefusalStep();
 void EnterDoorDimmedStep();

@@ -10,6 +10,7 @@
 #include "game/boot/SessionFlow.h"
 #include "game/field/CameraStandIn.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/StatusEffects.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/EventScriptsStandIn.h"

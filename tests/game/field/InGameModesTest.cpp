@@ -3,6 +3,7 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/Inventory.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
@@ -19,6 +20,13 @@
 
 namespace OV::Game {
 namespace {
+
+// Keys are item stacks: every id from 1 up is a stack id, and the player holds one of this id.
+void HoldItem(int32_t id) {
+    std::fill(std::begin(g_ItemIdBounds), std::end(g_ItemIdBounds), 1u);
+    g_ItemIdBounds[5] = g_ItemIdBounds[6] = g_ItemIdBounds[7] = 0xFFFFu;
+    if (id > 0) g_Inventory.misc[0] = ItemStackEntry{static_cast<uint16_t>(id), 1, 1};
+}
 
 class InGameModesTest : public ::testing::Test {
 protected:
@@ -148,7 +156,7 @@ TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
     for (const Case& c : cases) {
         ResetAllGameState();
         ExitRecord door{.lockKind = c.lockKind, .keyId = c.key};
-        g_CombatStandIn.heldItem = c.held;
+        HoldItem(c.held);
         SetScriptFlag(kKeyFlagBase + c.key, c.keyFlag);
         EXPECT_EQ(TryOpenDoorAhead(&door), 0) << c.name;
         EXPECT_EQ(door.open != 0, c.opens) << c.name;
@@ -208,7 +216,7 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
 TEST_F(InGameModesTest, KeyFlagsBeyondTheScriptFlagsAreRefused) {
     OV::Test::LogRecorder log;
     ExitRecord door{.lockKind = 1, .keyId = 700};  // flag 1,138 is outside the 1,088 flag bytes
-    g_CombatStandIn.heldItem = 700;
+    HoldItem(700);
     TryOpenDoorAhead(&door);
     EXPECT_EQ(door.open, 1);
     EXPECT_EQ(log.Count("event", "script flag 1138 outside 0..1087: write refused"), 1u);
