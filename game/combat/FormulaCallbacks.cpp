@@ -773,7 +773,7 @@ void SpreadOverLimbs(CombatResult& target, const ActorStats& s, int32_t amount) 
     int32_t n = 3;
     for (int32_t l = 0; l < 3; ++l) n += s.bodyParts[l].maximumHp != 0 ? 1 : 0;
     for (int32_t l = 3; l < 6; ++l) n -= s.bodyParts[l].maximumHp == 0 ? 1 : 0;
-    if (n <= 0) return;  // no limb has HP
+    // n is 0 only when no limb has HP, and then nothing is divided.
     for (int32_t l = 0; l < kLimbCount; ++l) {
         if (s.bodyParts[l].maximumHp != 0) AddTo(target.limbs[l].hp, amount / n);
     }

@@ -214,6 +214,17 @@ TEST_F(EquipmentTest, WeaponBlockTotalsSkipTheGripAndSetTheRange) {
     EXPECT_EQ(build.ActorAt(0).weaponClass, 4);
     EXPECT_EQ(w.range, 0x2A000000u | (1u << 24) | (255u << 16) | (5u << 8) | 9u) << "each reach plus 3, at most 255";
     EXPECT_EQ(s.statuses, 1u << 25) << "the equipment statuses of a weapon are cleared";
+    // A grip's class and affinity values never reach the totals.
+    WeaponAssembly parts{};
+    parts.blade.classValues[1] = 4;
+    parts.grip.classValues[1] = 30;
+    parts.grip.affinities[1] = 30;
+    parts.grip.strength = 6;
+    EquippedWeapon block{};
+    AssembleEquippedWeapon(block, parts);
+    EXPECT_EQ(block.classTotals[1][1], 4);
+    EXPECT_EQ(block.affinityTotals[0][1], 0);
+    EXPECT_EQ(block.strength.current, 6) << "its strength does";
     // Unequipping leaves no weapon and class 10.
     ClearWeaponContainer();
     EXPECT_EQ(s.weapon.blade.definition, 0);

@@ -135,7 +135,7 @@ DamageFixture SetUpDamage(OV::Test::CombatBuilder& build) {
     t.risk = 20;
     t.strength.current = 30;
     ActorBodyPart& limb = t.bodyParts[2];
-    limb.armor.strength.current = 5;
+    limb.armor.strength.current = 20;
     limb.armor.classTotals[1][kClassHuman] = 10;
     limb.armor.damageTypeValues[2] = 6;
     limb.armor.affinityTotals[1][2] = 4;
@@ -151,8 +151,8 @@ DamageFixture SetUpDamage(OV::Test::CombatBuilder& build) {
 // V = 20 + 8 + 12 - (40 - 30) x 100 / 40 + 40 x 5 / 10 = 35; S = 50
 // K = 130 x (((35 + 4) / 4 + 100) x (50 + 6) / 100) / 100 = 130 x 61 / 100 = 79
 // I = 10 + 6 + 4 + (100 - (100 - 50) x 100 / 100 / 4) = 108; L2 = (30 - 20) x (3 + 2 + 100) = 1050
-// O = 79 - (0 x 100 + 5 x 108 + 1050) / (20 / 2 + 100) = 79 - 14 = 65; F = 95 + 5 = 100
-constexpr int32_t kPhysicalDamage = 65;
+// O = 79 - (0 x 100 + 20 x 108 + 1050) / (20 / 2 + 100) = 79 - 29 = 50; F = 95 + 5 = 100
+constexpr int32_t kPhysicalDamage = 50;
 
 TEST_F(FormulaCallbacksTest, PhysicalDamageFollowsTheFormula) {
     const DamageFixture f = SetUpDamage(build);
@@ -160,7 +160,7 @@ TEST_F(FormulaCallbacksTest, PhysicalDamageFollowsTheFormula) {
     EXPECT_EQ(Amount("PhysicalDamage")(*f.record, attacker, target, 0, 0), kPhysicalDamage);
     // The attacker's gem 3 raises the gem factor to 105.
     f.a->weapon.gems[2] = {.definition = 1, .gemEffects = 3};
-    EXPECT_EQ(Amount("PhysicalDamage")(*f.record, attacker, target, 0, 0), 105 * 65 / 100);
+    EXPECT_EQ(Amount("PhysicalDamage")(*f.record, attacker, target, 0, 0), 105 * kPhysicalDamage / 100);
     f.a->weapon.gems[2] = {};
     // The halving variant halves only with status 1.
     EXPECT_EQ(Amount("PhysicalDamageHalved")(*f.record, attacker, target, 0, 0), kPhysicalDamage);

@@ -133,18 +133,21 @@ TEST_F(StatusEffectsTest, ExpiredTimersRemoveTheirGroupWithPopups) {
 }
 
 TEST_F(StatusEffectsTest, LossOverTimeTakesAtLeastOnePoint) {
-    ActorStats& s = build.AddActor(1, 10);
+    ActorStats& s = build.AddActor(1, 19);
     g_StatusRules[14].period = 3;
     s.statuses = Bit(14);
-    for (int period = 0; period < 5; ++period) {
+    int zeroDraws = 0;
+    for (int period = 0; period < 400 && zeroDraws < 2; ++period) {
+        s.hp = 19;
         s.statusTimers[5] = 1;
-        const int16_t before = s.hp;
         // HP / 20 is 0 here: the loss is max(0 + ShuffledRandom(6), 1).
         const int32_t draw = OV::Test::CombatBuilder::PeekShuffled({6})[0];
+        zeroDraws += draw == 0 ? 1 : 0;
         StepActorStatusTimers(s);
-        EXPECT_EQ(s.hp, std::max(before - std::max(draw, 1), 0)) << period;
-        EXPECT_EQ(s.statusTimers[5], 3) << "re-armed with rule 14's period";
+        ASSERT_EQ(s.hp, 19 - std::max(draw, 1)) << period;
+        ASSERT_EQ(s.statusTimers[5], 3) << "re-armed with rule 14's period";
     }
+    EXPECT_EQ(zeroDraws, 2) << "the periods include draws of 0";
 }
 
 TEST_F(StatusEffectsTest, RegenerationNeverHarms) {
