@@ -14,6 +14,7 @@
 #include "tests/game/save/SaveSamples.h"
 #include "tests/launcher/UpdateTestPackage.h"
 #include "tests/render/MovieTestSupport.h"
+#include "tests/support/CombatBuilder.h"
 #include "tests/support/RoomFileBuilder.h"
 #include "tests/support/SequenceBuilder.h"
 #include "tests/support/SyntheticDisc.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace fs = std::filesystem;
 using namespace OV;
@@ -172,6 +174,32 @@ void MovieSeeds() {
                                                                               Cluster(0, {SimpleBlock(1, 0, Bytes(2, 9))})}))}));
 }
 
+void InventorySeeds() {
+    // The Inventory, its order lists, a container's contents, the menu's stack, the id bounds.
+    std::string bytes(sizeof(Game::Inventory) + sizeof(Game::InventoryOrder) + sizeof(Game::ContainerContents) + 4 + 32,
+                      '\0');
+    auto inventory = std::make_unique<Game::Inventory>();
+    *inventory = {};
+    Test::PutWeapon(*inventory, 3);
+    inventory->misc[0] = {400, 99, 1};
+    std::memcpy(bytes.data(), inventory.get(), sizeof(Game::Inventory));
+    Game::InventoryOrder order{};
+    order.weapons[0] = 1;
+    order.misc = {1, 9};
+    std::memcpy(bytes.data() + sizeof(Game::Inventory), &order, sizeof order);
+    Game::ContainerContents contents{};
+    contents.weaponPresence = 1;
+    contents.weapon.blade.definition = 40;
+    contents.weapon.gems[0].definition = 50;
+    contents.armor[0].presence = 3;
+    contents.armor[0].armor.definition = 12;
+    contents.stacks[0] = {400, 1, 5};
+    std::memcpy(bytes.data() + sizeof(Game::Inventory) + sizeof order, &contents, sizeof contents);
+    const uint32_t bounds[8] = {100, 200, 300, 320, 390, 600, 700, 800};
+    std::memcpy(bytes.data() + bytes.size() - sizeof bounds, bounds, sizeof bounds);
+    Seed("inventory_blocks", "weapon-and-stacks", bytes);
+}
+
 void SaveSeeds() {
     namespace Save = Game::Save;
     for (uint64_t seed : {1, 2, 3}) {
@@ -284,6 +312,7 @@ int main(int argc, char** argv) {
     AudioSeeds();
     MovieSeeds();
     SaveSeeds();
+    InventorySeeds();
     LauncherSeeds();
     GpuSeeds();
     ModuleSeeds();

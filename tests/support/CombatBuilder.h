@@ -5,6 +5,7 @@
 // lives in the builder; the game's tables point into it until the next reset.
 
 #include "game/combat/ActionTable.h"
+#include "game/combat/InventoryRecords.h"
 #include "game/combat/FormulaCallbacks.h"
 #include "game/field/Actor.h"
 #include "game/field/Random.h"
@@ -36,6 +37,19 @@ inline uint32_t EffectWord(const EffectWordSpec& s) {
 struct CallbackTableFixture {
     std::vector<std::pair<int, const char*>> hit, condition, amount, effect;
 };
+
+// A weapon in slot 1 of a block: blade 1, grip 1 and gems 1..gems, each part parented to it.
+inline void PutWeapon(Game::Inventory& b, int gems) {
+    b.blades[0] = Game::BladeEntry{.definition = 40, .assembledWeaponSlot = 1, .index = 1};
+    b.grips[0] = Game::GripEntry{.definition = 41, .assembledWeaponSlot = 1, .index = 1};
+    b.weapons[0] = Game::WeaponEntry{.index = 1, .bladeSlot = 1, .gripSlot = 1};
+    b.weapons[0].nameGlyphs[0] = 0x30;
+    for (int g = 0; g < gems; ++g) {
+        b.gems[g] = Game::GemEntry{.definition = static_cast<uint16_t>(50 + g), .equippedItemSlot = 1,
+                                   .index = static_cast<int16_t>(g + 1)};
+        b.weapons[0].gemSlots[g] = static_cast<uint8_t>(g + 1);
+    }
+}
 
 class CombatBuilder {
 public:

@@ -4,6 +4,7 @@
 #include "game/combat/ItemPickup.h"
 #include "game/field/Actor.h"
 #include "game/script/EventScriptsStandIn.h"
+#include "support/CombatBuilder.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +28,7 @@ void FillGems(Inventory& b, int n) {
 void FillStacks(Inventory& b, int n, uint16_t id, uint8_t count) {
     for (int i = 0; i < n; ++i) b.misc[i] = ItemStackEntry{id, count, static_cast<uint8_t>(i + 1)};
 }
-// A weapon in slot 1 of a block: blade 1, grip 1, gems 1..gems.
-void SourceWeapon(Inventory& b, int gems) {
-    b.blades[0] = BladeEntry{.definition = 40, .assembledWeaponSlot = 1, .index = 1};
-    b.grips[0] = GripEntry{.definition = 41, .assembledWeaponSlot = 1, .index = 1};
-    b.weapons[0] = WeaponEntry{.index = 1, .bladeSlot = 1, .gripSlot = 1};
-    b.weapons[0].nameGlyphs[0] = 0x30;
-    for (int g = 0; g < gems; ++g) {
-        b.gems[g] = GemEntry{.definition = static_cast<uint16_t>(50 + g), .equippedItemSlot = 1,
-                             .index = static_cast<int16_t>(g + 1)};
-        b.weapons[0].gemSlots[g] = static_cast<uint8_t>(g + 1);
-    }
-}
+void SourceWeapon(Inventory& b, int gems) { OV::Test::PutWeapon(b, gems); }
 
 constexpr uint32_t kTest = 0, kMove = kTransferBit;
 
