@@ -48,21 +48,10 @@ void EnterDoorDimmedStep() {}
 void EndLimbTrails(int32_t, int32_t) {}
 void QueueDamagePopup(int32_t, int32_t) {}
 void QueuePositionPopup(uint32_t) {}
-void LoadTrapAction(int32_t actionId, int32_t) {
-    ++g_CombatStandIn.trapActions;
-    g_CombatStandIn.lastTrapAction = actionId;
-}
 void ClearActionStateFlags() {}
-int32_t GetActionHitCount() { return g_CombatStandIn.hitCount; }
-int32_t GetCurrentActionId() { return g_CombatStandIn.actionId; }
-bool CurrentActionHasEffect() { return g_CombatStandIn.actionHasEffect; }
 void StartCurrentActionEffect() { ++g_CombatStandIn.effectsStarted; }
-void ApplyResultsOfCurrentAction() { ++g_CombatStandIn.resultsApplied; }
 void SetActorMarkersSuppressed(int32_t) {}
 void ClearAmbientFreeze() {}
-int32_t GetActionHitImpactKind(int32_t target) {
-    return target >= 0 && target < 8 ? g_CombatStandIn.hitImpactKinds[target] : 0;
-}
 
 void StepCommandTargeting() { ++g_CombatStandIn.phaseSteps[1]; }
 void StepAreaTargeting() { ++g_CombatStandIn.phaseSteps[2]; }

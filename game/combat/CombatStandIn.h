@@ -13,12 +13,7 @@ struct CombatStandIn {
     int32_t effectBusyBits = 0;
     // Calls seen (tests).
     int32_t combatActions = 0, popupUpdates = 0, phaseSteps[15] = {};
-    int32_t hitImpactKinds[8] = {};
-    int32_t hitCount = 0;
-    int32_t actionId = 0;
-    bool actionHasEffect = true;
-    int32_t effectsStarted = 0, resultsApplied = 0;
-    int32_t trapActions = 0, lastTrapAction = -1;
+    int32_t effectsStarted = 0;
     int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0;
 };
 extern CombatStandIn g_CombatStandIn;
@@ -47,18 +42,10 @@ void EnterDoorDimmedStep();
 void EndLimbTrails(int32_t actor, int32_t joint);
 void QueueDamagePopup(int32_t actor, int32_t amount);
 void QueuePositionPopup(uint32_t positionWord);
-// Fills the current action slot for a trap: target kind 3, one target, the action id.
-void LoadTrapAction(int32_t actionId, int32_t actor);
 void ClearActionStateFlags();
-// The hit targets of the current action and their impact kinds.
-int32_t GetActionHitCount();
-int32_t GetCurrentActionId();
-bool CurrentActionHasEffect();
 void StartCurrentActionEffect();
-void ApplyResultsOfCurrentAction();
 void SetActorMarkersSuppressed(int32_t flag);
 void ClearAmbientFreeze();
-int32_t GetActionHitImpactKind(int32_t target);
 
 // The action phases of the action mode, by sub-mode (8 is the field's own).
 void StepCommandTargeting();

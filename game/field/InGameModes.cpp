@@ -7,6 +7,7 @@
 #include "game/field/CameraStandIn.h"
 #include "game/combat/CombatResults.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/CurrentAction.h"
 #include "game/combat/Inventory.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/DoorsStandIn.h"

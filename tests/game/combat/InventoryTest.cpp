@@ -275,7 +275,10 @@ TEST_F(ItemPickupTest, FilterMatches) {
         {kKindGem, {kKindShield, 0, 0, 0}, 3},   {kKindGem, {kKindShield, 1, 0, 0}, 3},
         {7, {kKindArmor, 0, 0, 0}, 0},
     };
+    OV::Test::LogCapture log(Core::LogLevel::Error);
     for (const Case& c : cases) EXPECT_EQ(MatchesPickupFilter(c.filter, c.row), c.match) << c.filter << " " << int(c.row.kind);
+    EXPECT_EQ(log.Messages(Core::LogLevel::Error, "inventory"),
+              std::vector<std::string>{"gem capacity 9 beyond the 3 gem slots: 3 counted"});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/CombatFlowStandIn.h"
 #include "game/combat/Inventory.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
@@ -183,8 +185,9 @@ TEST_F(InGameModesTest, ImpactSoundsFollowTheImpactKindAndTheWeaponClass) {
     for (const Case& c : cases) {
         Audio::g_SoundStandIn.played.clear();
         g_ActorsStandIn.weaponClass = c.weaponClass;
-        g_CombatStandIn.hitCount = static_cast<int32_t>(c.kinds.size());
-        for (size_t i = 0; i < c.kinds.size(); ++i) g_CombatStandIn.hitImpactKinds[i] = c.kinds[i];
+        ActionSlot& ring = CurrentRingSlot(*g_ActionState);
+        ring.targetCount = static_cast<uint16_t>(c.kinds.size());
+        for (size_t i = 0; i < c.kinds.size(); ++i) ring.targets[i].impactKind = static_cast<uint8_t>(c.kinds[i]);
         PlayActionImpactSounds(0);
         EXPECT_EQ(Audio::g_SoundStandIn.played, c.sounds) << "class " << c.weaponClass;
     }
@@ -194,7 +197,9 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     for (const auto& [id, sound] : std::vector<std::pair<int32_t, int32_t>>{
              {1, 4}, {140, 4}, {141, 6}, {183, 6}, {184, 4}, {223, 4}, {224, 5}, {400, 5}})
         EXPECT_EQ(ActionHitSound(id), sound) << id;
-    g_CombatStandIn.actionId = 150;
+    ActionSlot& ring = CurrentRingSlot(*g_ActionState);
+    ring.action = 150;
+    g_ActionTable.records[150].flags = 1;  // plays its effect
     StartActionEffect();
     EXPECT_EQ(Audio::g_SoundStandIn.played, (std::vector<int32_t>{6}));
     EXPECT_EQ(g_CombatStandIn.effectsStarted, 1);
@@ -202,10 +207,11 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     EXPECT_EQ(g_InGameSubMode, 5);
     // Without an effect the results apply at once, at four blanks a frame.
     Audio::g_SoundStandIn.played.clear();
-    g_CombatStandIn.actionHasEffect = false;
+    g_ActionTable.records[150].flags = 0;
+    ring.targetCount = 1;  // one result for the player
     StartActionEffect();
     EXPECT_TRUE(Audio::g_SoundStandIn.played.empty());
-    EXPECT_EQ(g_CombatStandIn.resultsApplied, 1);
+    EXPECT_EQ(g_CombatFlowStandIn.displayRefreshes, 1) << "its result was applied";
     EXPECT_EQ(g_FramePacing, 4);
     EndAction(3);
     EXPECT_EQ(g_FramePacing, 2);
@@ -330,7 +336,7 @@ TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode)
     RunInGameModeHandler();  // the camera is there: the trap springs
     EXPECT_EQ(g_InGameSubMode, 2);
     EXPECT_EQ(g_FramePacing, 4);
-    EXPECT_EQ(g_CombatStandIn.lastTrapAction, 11);  // kind + 6
+    EXPECT_EQ(CurrentRingSlot(*g_ActionState).action, 11);  // kind + 6
     g_CombatStandIn.effectBusyBits = 1;
     RunInGameModeHandler();  // its effect still runs
     EXPECT_EQ(g_InGameSubMode, 2);
