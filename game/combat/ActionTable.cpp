@@ -1,5 +1,6 @@
 #include "game/combat/ActionTable.h"
 
+#include "core/Log.h"
 #include "game/combat/CombatStats.h"
 
 #include <algorithm>
@@ -128,6 +129,20 @@ int32_t IsAnyActionKnownInGroup(int32_t group) {
     if (group < 0 || group >= 4 || g_ActionGroupLists[group] == nullptr) return 0;
     for (int32_t i = 0; i < g_ActionGroupCounts[group]; ++i) {
         if (IsActionKnown(g_ActionGroupLists[group][i]) != 0) return 1;
+    }
+    return 0;
+}
+
+int32_t IsAnyWeaponActionKnown() {
+    const Actor* player = ActorInSlot(0);
+    if (player == nullptr) return 0;
+    const int32_t c = player->weaponClass;
+    if (c < 1 || c > 10) {
+        Core::LogFormat(Core::LogLevel::Error, "combat.result", "weapon class {} outside 1..10: no weapon arts", c);
+        return 0;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        if (IsActionKnown(180 + 4 * c + i) != 0) return 1;
     }
     return 0;
 }

@@ -64,6 +64,9 @@ int32_t GetActionUsability(int32_t actorSlot, int32_t action);
 int32_t IsActionKnown(int32_t action);
 void LearnAction(int32_t action);
 int32_t IsAnyActionKnownInGroup(int32_t group);
+// The four actions 180 + 4c .. 183 + 4c of the player's weapon class c (1..10); a class
+// outside 1..10 has none (logged).
+int32_t IsAnyWeaponActionKnown();
 
 void ResetActionTableState();
 

@@ -2,6 +2,7 @@
 
 #include "game/boot/GameServices.h"
 #include "support/CombatBuilder.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,23 @@ TEST_F(ActionTableTest, GroupsAskTheirListsKnownBits) {
     EXPECT_EQ(IsAnyActionKnownInGroup(2), 0) << "only the counted entries";
     EXPECT_EQ(IsAnyActionKnownInGroup(0), 0) << "a group without a list";
     EXPECT_EQ(IsAnyActionKnownInGroup(4), 0);
+}
+
+TEST_F(ActionTableTest, WeaponArtsOfThePlayersClass) {
+    build.AddActor(0);
+    Actor& player = build.ActorAt(0);
+    player.weaponClass = 3;
+    EXPECT_EQ(IsAnyWeaponActionKnown(), 0);
+    LearnAction(180 + 4 * 4);  // class 4's first art
+    EXPECT_EQ(IsAnyWeaponActionKnown(), 0);
+    LearnAction(180 + 4 * 3 + 3);
+    EXPECT_EQ(IsAnyWeaponActionKnown(), 1);
+    OV::Test::LogCapture log(Core::LogLevel::Error);
+    for (uint8_t c : {0, 11, 255}) {
+        player.weaponClass = c;
+        EXPECT_EQ(IsAnyWeaponActionKnown(), 0) << int(c);
+    }
+    EXPECT_EQ(log.Messages(Core::LogLevel::Error, "combat.result").size(), 3u);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "game/combat/CombatFlowStandIn.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
+#include "game/combat/ItemData.h"
+#include "game/field/FileLoad.h"
+#include "game/field/GameHeap.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"
 
@@ -277,6 +280,32 @@ TEST_F(EquipmentTest, BadReferencesAreRefused) {
     StoreEquippedWeaponBack(s);
     EXPECT_EQ(std::memcmp(&before, &g_Inventory, sizeof before), 0);
     EXPECT_EQ(log.Messages(Core::LogLevel::Error, "inventory").size(), 4u);
+}
+
+TEST_F(EquipmentTest, ItemDataLoadsPollsAndReleases) {
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    EXPECT_EQ(LoadItemData(0), 1) << "nothing pending";
+    EXPECT_EQ(ReleaseItemData(), 1) << "nothing loaded";
+    EXPECT_EQ(LoadItemData(1), 0);
+    ASSERT_NE(g_ItemData, nullptr);
+    FileLoadSlot* slot = nullptr;
+    for (FileLoadSlot& s : g_FileLoadSlots) {
+        if (s.buffer == g_ItemData) slot = &s;
+    }
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->request.startSector, kItemDataSector);
+    EXPECT_EQ(slot->request.byteCount, kItemDataBytes);
+    EXPECT_EQ(LoadItemData(1), 0) << "a second start keeps the pending read";
+    EXPECT_EQ(ReleaseItemData(), 0) << "still reading";
+    EXPECT_EQ(LoadItemData(0), 0);
+    slot->state = kFileLoadDone;
+    EXPECT_EQ(LoadItemData(0), 1);
+    EXPECT_EQ(slot->state, kFileLoadFree) << "the slot is released once read";
+    EXPECT_EQ(ReleaseItemData(), 1);
+    EXPECT_EQ(g_ItemData, nullptr);
+    InitItemRankThresholds();
+    EXPECT_EQ(g_ItemRankThresholds[10], 32767);
+    EXPECT_EQ(g_ItemRankScale[1], 95);
 }
 
 }  // namespace
