@@ -2,6 +2,7 @@
 
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionTable.h"
+#include "game/combat/StatusEffects.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"
@@ -291,6 +292,93 @@ TEST_F(ActionResolutionTest, ImpactKindFromTheFirstFlagPair) {
         EXPECT_EQ(r.impactKind, c.impact) << c.flags;
         EXPECT_EQ(r.hitChance, c.shownChance) << c.flags;
     }
+}
+
+TEST_F(ActionResolutionTest, CripplingLimbsAndThePlayersLimbStatuses) {
+    g_StatusRules[4].applyMask = 1u << 4;
+    g_StatusRules[9].applyMask = 1u << 9;
+    g_PlayerLimbStatuses.rules[1] = 9;
+    g_PlayerLimbStatuses.masks[1] = 1u << 9;
+    ActorStats& enemy = *build.ActorAt(1).stats;
+    enemy.crippledParts = {2, 0};
+    struct Case {
+        const char* name;
+        int16_t limbHp, damage;
+        uint32_t statuses;
+        uint32_t set, clear;
+    };
+    // A crippling limb left at 1 HP or less sets status 4; above 1 it clears it.
+    const Case cases[] = {
+        {"a hit to 1 HP cripples", 6, 5, 0, 1u << 4, 0},
+        {"a hit to 2 HP does not", 7, 5, 0, 0, 0},
+        {"a limb back above 1 HP clears it", 7, 0, 1u << 4, 0, 1u << 4},
+    };
+    for (const std::array<uint8_t, 2> parts : {std::array<uint8_t, 2>{2, 0}, std::array<uint8_t, 2>{0, 2}})
+    for (const Case& c : cases) {
+        enemy.crippledParts = parts;
+        enemy.bodyParts[2].hp = c.limbHp;
+        enemy.statuses = c.statuses;
+        CombatResult r{};
+        r.actorSlot = 1;
+        SetResultFlags(r, kFlagsHp, 1);
+        r.limbs[2].hp = c.damage;
+        UpdateBodyPartStatuses(r);
+        EXPECT_EQ(r.statusSet, c.set) << c.name;
+        EXPECT_EQ(r.statusClear, c.clear) << c.name;
+    }
+    // The player's limb 1 status follows its HP after the entry; recovery raises it.
+    ActorStats& player = *build.ActorAt(0).stats;
+    player.bodyParts[1].hp = 3;
+    CombatResult hit{};
+    SetResultFlags(hit, kFlagsHp, 1);
+    hit.limbs[1].hp = 2;
+    UpdateBodyPartStatuses(hit);
+    EXPECT_EQ(hit.statusSet, 1u << 9);
+    player.statuses = 1u << 9;
+    player.bodyParts[1].hp = 1;
+    CombatResult healed{};
+    SetResultFlags(healed, kFlagsHp, 2);
+    healed.limbs[1].hp = 1;
+    UpdateBodyPartStatuses(healed);
+    EXPECT_EQ(healed.statusClear, 1u << 9);
+}
+
+TEST_F(ActionResolutionTest, AiCandidatesTakeTheirTargetsByCategory) {
+    build.ActorAt(1).stats->defaultPart = 3;
+    struct Case {
+        uint32_t category;
+        int limb;
+        std::vector<int> limbs;
+    };
+    // The stand-in joints all sit at the actor's position, inside any area around it.
+    const Case cases[] = {
+        {1, 5, {3}}, {4, 5, {3}}, {5, 2, {2}}, {7, 4, {4}}, {6, 0, {0, 1, 2, 3, 4, 5}}, {11, 0, {0, 1, 2, 3, 4, 5}},
+        {9, 0, {}},
+    };
+    for (const Case& c : cases) {
+        ActionRecord& r = Attack(60, kHitFixed);
+        r.flags = static_cast<uint8_t>(1 | kCostMp << 1 | c.category << 4);
+        r.cost = 60;  // more MP than the attacker has
+        r.areaShape = 0x01020202;
+        r.rangeShape = {2, 2, 2, 1};
+        ActionSlot scratch{};
+        const uint32_t pays = BuildAiActionCandidate(60, 2, 1, c.limb, {0, 0, 0, 0}, {0, 0, 0, 0}, scratch);
+        EXPECT_EQ(pays, 0u) << c.category;
+        ASSERT_EQ(scratch.targetCount, c.limbs.size()) << c.category;
+        for (size_t i = 0; i < c.limbs.size(); ++i) {
+            EXPECT_EQ(scratch.targets[i].actorSlot, 1) << c.category;
+            EXPECT_EQ(scratch.targets[i].limb, c.limbs[i]) << c.category;
+        }
+    }
+    // A preview of one target answers whether the attacker can pay.
+    ActionRecord& r = Attack(61, kHitFixed);
+    r.flags = static_cast<uint8_t>(1 | kCostMp << 1 | 1 << 4);
+    r.cost = 10;
+    ActionSlot scratch{};
+    EXPECT_NE(PreviewActionOnTarget(61, 2, 1, 4, scratch), 0u);
+    EXPECT_EQ(scratch.targets[0].limb, 4);
+    EXPECT_EQ(scratch.targets[0].hp, 20);
+    EXPECT_EQ(build.ActorAt(2).stats->mp, 50) << "a preview pays nothing";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/EquipmentLearning.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
@@ -183,6 +184,53 @@ TEST_F(StatusEffectsTest, RecoveryTickCountsDownAndDecaysRisk) {
     g_RecoveryFrame = 719;
     TickActorRecovery();
     EXPECT_EQ(g_RecoveryFrame, 1) << "the frame counter wraps at 720";
+}
+
+TEST_F(StatusEffectsTest, AffinityShiftsMoveTheStrengthBetweenPairsAndEndWithLearning) {
+    ActorStats& s = build.AddActor(0);
+    s.intelligence.current = 30;
+    s.weapon.blade.definition = 1;
+    s.weapon.intelligence.current = 10;  // S = (10 + 30) / 2 = 20
+    s.weapon.affinityTotals[0][kElementFire] = 5;
+    s.weapon.affinityTotals[1][kElementFire] = 5;
+    s.weapon.blade.affinities[kElementFire] = 5;
+    ApplyStatusEffects(Bit(22), s);  // fire up, water down
+    EXPECT_EQ(s.weapon.affinityTotals[3][kElementFire], 20);
+    EXPECT_EQ(s.weapon.affinityTotals[3][kElementWater], -20);
+    EXPECT_EQ(s.weapon.affinityTotals[1][kElementFire], 25);
+    EXPECT_EQ(s.weapon.affinityTotals[1][kElementWater], -20);
+    // Bits 25-28 shift the shield and the armour, not the weapon.
+    s.bodyParts[1].armorPresent = 1;
+    ApplyStatusEffects(Bit(27), s);  // earth up, air down
+    EXPECT_EQ(s.bodyParts[1].armor.affinityTotals[1][kElementEarth], 20);
+    EXPECT_EQ(s.weapon.affinityTotals[3][kElementEarth], 0);
+    // The end undoes the shift; with every draw 0 the piece learns: fire +1, water -1.
+    g_TrainingDraw = [](int32_t) { return 0; };
+    ClearStatusEffects(Bit(22), s);
+    EXPECT_EQ(s.weapon.affinityTotals[3][kElementFire], 0);
+    EXPECT_EQ(s.weapon.blade.affinities[kElementFire], 6);
+    EXPECT_EQ(s.weapon.blade.affinities[kElementWater], -1);
+    EXPECT_EQ(s.weapon.affinityTotals[1][kElementFire], 6) << "the totals are recomputed";
+    EXPECT_EQ(s.statuses, Bit(27));
+}
+
+TEST_F(StatusEffectsTest, TargetingRaisesTheRiskOfAPlayerWithStatusThree) {
+    ActorStats& s = build.AddActor(0);
+    s.statuses = Bit(3);
+    s.risk = 99;
+    g_InGameMode = kModeAction;
+    g_InGameSubMode = 2;
+    g_FramePacing = 2;
+    for (int frame = 0; frame < 14; ++frame) AdvancePlayerGaugeWhileTargeting();
+    EXPECT_EQ(s.risk, 99) << "every 30 frame steps";
+    AdvancePlayerGaugeWhileTargeting();
+    EXPECT_EQ(s.risk, 100);
+    for (int frame = 0; frame < 15; ++frame) AdvancePlayerGaugeWhileTargeting();
+    EXPECT_EQ(s.risk, 100) << "at most 100";
+    g_ActionState->slots[0].targetCount = 1;
+    s.risk = 50;
+    for (int frame = 0; frame < 30; ++frame) AdvancePlayerGaugeWhileTargeting();
+    EXPECT_EQ(s.risk, 50) << "not once a target is chosen";
 }
 
 // A status-14 player loses HP each period over real game frames until the defeat.
