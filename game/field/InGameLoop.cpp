@@ -9,6 +9,7 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/field/CameraStandIn.h"
+#include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/DoorsStandIn.h"
@@ -180,6 +181,7 @@ void InitInGameSession() {
     ResetEventInterpreter();
     ResetEffectManager();
     InitBattleGlobals();
+    InitActionState();
     InitActorDrawState();
     ResetModelAndActorTables();
     ResetVibration();

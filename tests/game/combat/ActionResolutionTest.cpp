@@ -2,6 +2,8 @@
 
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionTable.h"
+#include "game/combat/ArtsProgress.h"
+#include "game/script/EventScriptsStandIn.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "support/CombatBuilder.h"
@@ -292,6 +294,34 @@ TEST_F(ActionResolutionTest, ImpactKindFromTheFirstFlagPair) {
         EXPECT_EQ(r.impactKind, c.impact) << c.flags;
         EXPECT_EQ(r.hitChance, c.shownChance) << c.flags;
     }
+}
+
+TEST_F(ActionResolutionTest, ThePlayersKillsCountTowardsTheWeaponClassArt) {
+    Attack(60, kHitFixed, kCondAlways, 31);  // 155 damage: a kill
+    build.ActorAt(0).weaponClass = 13;       // class 3 (modulo 10)
+    g_KillThresholds[3][0] = 2;
+    SetScriptFlag(130, 10);
+    Resolve(60, Command(0, {{1, 0}}), 1);
+    EXPECT_EQ(build.ActorAt(1).killCounted, 1);
+    EXPECT_EQ(g_Arts.weaponKills[3], 1);
+    Resolve(60, Command(0, {{1, 0}}), 1);
+    EXPECT_EQ(g_Arts.weaponKills[3], 1) << "each actor counts once";
+    Resolve(60, Command(0, {{2, 0}}), 1);
+    EXPECT_EQ(g_Arts.weaponKills[3], 2);
+    build.ActorAt(2).killCounted = 0;
+    Resolve(60, Command(0, {{2, 0}}), 1);
+    EXPECT_EQ(g_Arts.weaponKills[3], 2) << "the threshold is reached";
+    // Before flag 130 reaches 10 the kill is marked but not counted; an enemy's kills never count.
+    g_Arts = {};
+    SetScriptFlag(130, 9);
+    build.ActorAt(1).killCounted = 0;
+    Resolve(60, Command(0, {{1, 0}}), 1);
+    EXPECT_EQ(build.ActorAt(1).killCounted, 1);
+    EXPECT_EQ(g_Arts.weaponKills[3], 0);
+    SetScriptFlag(130, 10);
+    build.ActorAt(1).killCounted = 0;
+    Resolve(60, Command(2, {{1, 0}}), 1);
+    EXPECT_EQ(build.ActorAt(1).killCounted, 0);
 }
 
 TEST_F(ActionResolutionTest, CripplingLimbsAndThePlayersLimbStatuses) {
