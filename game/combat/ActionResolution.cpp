@@ -7,6 +7,7 @@
 #include "game/combat/CombatStats.h"
 #include "game/combat/FormulaCallbacks.h"
 #include "game/combat/StatusEffects.h"
+#include "game/combat/TargetShapes.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "game/field/Random.h"
 #include "game/script/EventScriptsStandIn.h"
@@ -297,7 +298,7 @@ uint32_t BuildAiActionCandidate(int32_t action, int32_t attackerSlot, int32_t ta
         for (int32_t l = 0; l < kLimbCount; ++l) {
             Render::ShortVector p{};
             if (GetActorJointPositionByTag(targetSlot, l, &p, 0) != 0) continue;
-            if (IsPointInTargetShape(area, p.x, p.y, p.z)) add(l);
+            if (IsPointInTargetShape(area, p.x, p.y, p.z) != 0) add(l);
         }
     }
     ResolveCombatAction(action, scratch, command, 0);

@@ -1,6 +1,5 @@
 #include "game/combat/CombatFlowStandIn.h"
 
-#include <cstdlib>
 
 namespace OV::Game {
 
@@ -32,11 +31,6 @@ void QueuePositionPopup(const int16_t* point) { Record(PopupCall::Position, poin
 void ReleaseLearningPopups() { ++g_CombatFlowStandIn.learningReleases; }
 void RefreshBattlePopupDisplay() { ++g_CombatFlowStandIn.displayRefreshes; }
 void SetPopupDefeatFlag() { g_CombatFlowStandIn.defeatFlag = 1; }
-
-bool IsPointInTargetShape(const TargetShape& shape, int32_t x, int32_t y, int32_t z) {
-    return std::abs(x - shape.x) <= shape.radiusX * 32 && std::abs(y - shape.y) <= shape.radiusY * 32 &&
-           std::abs(z - shape.z) <= shape.radiusZ * 32;
-}
 
 void ResetCombatFlowStandInState() { g_CombatFlowStandIn = CombatFlowStandIn{}; }
 

@@ -1,7 +1,6 @@
 #pragma once
-// Stand-in for the combat flow's battle popups and range shapes until they land: the
-// popup calls are recorded in order (tests read them), and the shape test is a box
-// of the shape's radii around its centre.
+// Stand-in for the combat flow's battle popups until they land: the popup calls are
+// recorded in order (tests read them).
 
 #include "game/combat/ActionRecords.h"
 
@@ -34,9 +33,6 @@ void QueuePositionPopup(const int16_t* point);
 void ReleaseLearningPopups();
 void RefreshBattlePopupDisplay();
 void SetPopupDefeatFlag();
-
-// Whether a world point lies inside a targeting shape.
-bool IsPointInTargetShape(const TargetShape& shape, int32_t x, int32_t y, int32_t z);
 
 void ResetCombatFlowStandInState();
 
