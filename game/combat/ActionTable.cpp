@@ -20,6 +20,7 @@ uint8_t g_ActionGroupCounts[4] = {};
 const uint8_t* g_ActionGroupLists[4] = {};
 uint16_t g_KillThresholds[10][4] = {};
 ActionState* g_ActionState = nullptr;
+uint8_t g_LearnedActionBits[32] = {};
 
 namespace {
 
@@ -133,6 +134,14 @@ int32_t IsAnyActionKnownInGroup(int32_t group) {
     return 0;
 }
 
+void UnpackLearnedActionFlags() {
+    for (int32_t n = 0; n < kActionCount; ++n) {
+        uint8_t& flags = g_ActionTable.records[n].knownFlags;
+        const bool learned = (g_LearnedActionBits[n / 8] & (0x80 >> (n % 8))) != 0;
+        flags = static_cast<uint8_t>((flags & 0x7F) | (learned ? kActionKnownBit : 0));
+    }
+}
+
 int32_t IsAnyWeaponActionKnown() {
     const Actor* player = ActorInSlot(0);
     if (player == nullptr) return 0;
@@ -159,6 +168,7 @@ void ResetActionTableState() {
     std::memset(g_ActionGroupCounts, 0, sizeof g_ActionGroupCounts);
     std::fill(std::begin(g_ActionGroupLists), std::end(g_ActionGroupLists), nullptr);
     std::memset(g_KillThresholds, 0, sizeof g_KillThresholds);
+    std::memset(g_LearnedActionBits, 0, sizeof g_LearnedActionBits);
     g_ActionState = nullptr;
 }
 

@@ -45,6 +45,12 @@ extern const uint8_t* g_ActionGroupLists[4];
 // Kills of weapon class k at level L that unlock the next art (10 x 4).
 extern uint16_t g_KillThresholds[10][4];
 
+// The actions the player has learned, one bit per action id, most significant bit
+// first: action n is bit 7 - n % 8 of byte n / 8 (part of the saved game state).
+extern uint8_t g_LearnedActionBits[32];
+// Copies the learned bits into the known bits of all 256 records.
+void UnpackLearnedActionFlags();
+
 // The record of the action being carried out; allocated at in-game set-up.
 extern ActionState* g_ActionState;
 

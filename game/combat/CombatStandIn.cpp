@@ -19,7 +19,6 @@ void SetActorBattleStance(int32_t actor, int32_t) {
     ++g_ActorsStandIn.stanceToggles;
 }
 void ResetBattleGlobals() {}
-void UnpackLearnedActionFlags() {}
 void DispatchPlayerCommand(const void*) { ReturnToFreeMovement(); }
 void OpenCommandMenuDimmed() {
     ++g_CombatStandIn.commandMenus;

@@ -23,7 +23,6 @@ void UpdateBattlePopups();
 void BeginCombatAction(int32_t actor, int32_t commandEntry);
 void SetActorBattleStance(int32_t actor, int32_t value);
 void ResetBattleGlobals();
-void UnpackLearnedActionFlags();
 void DispatchPlayerCommand(const void* status);
 void OpenCommandMenuDimmed();
 void OpenShortcutChoice();

@@ -9,6 +9,7 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/field/CameraStandIn.h"
+#include "game/combat/ActionTable.h"
 #include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/StatusEffects.h"

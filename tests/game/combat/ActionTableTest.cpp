@@ -177,6 +177,23 @@ TEST_F(ActionTableTest, KnownBitsOnlyForActions1To255) {
     EXPECT_EQ(IsActionKnown(0), 0) << "action 0 never reads as known";
 }
 
+TEST_F(ActionTableTest, LearnedBitsUnpackIntoTheRecords) {
+    for (auto& r : g_ActionTable.records) r.knownFlags = 0xC1;
+    UnpackLearnedActionFlags();
+    for (const auto& r : g_ActionTable.records) ASSERT_EQ(r.knownFlags, 0x41) << "cleared, other bits kept";
+    g_LearnedActionBits[0] = 0x80;
+    g_LearnedActionBits[1] = 0x01;
+    g_LearnedActionBits[31] = 0x01;
+    UnpackLearnedActionFlags();
+    const ActionTable once = g_ActionTable;
+    UnpackLearnedActionFlags();
+    EXPECT_EQ(std::memcmp(&once, &g_ActionTable, sizeof once), 0) << "twice is once";
+    for (int n = 0; n < 256; ++n) {
+        const bool learned = n == 0 || n == 15 || n == 255;
+        EXPECT_EQ(g_ActionTable.records[n].knownFlags, learned ? 0xC1 : 0x41) << n;
+    }
+}
+
 TEST_F(ActionTableTest, GroupsAskTheirListsKnownBits) {
     static const uint8_t kList[] = {7, 9, 11};
     g_ActionGroupLists[2] = kList;
