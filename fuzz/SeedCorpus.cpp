@@ -211,6 +211,43 @@ void InventorySeeds() {
     Seed("inventory_blocks", "weapon-and-stacks", bytes);
 }
 
+void CombatSeeds() {
+    // Eight action records (an attack, a self-heal, a status), the status rules and the
+    // small tables, then three actors' stats.
+    std::string bytes(8 * sizeof(Game::ActionRecord) + 512 + 16 + 20 + 24 + 3 * sizeof(Game::ActorStats), '\0');
+    for (int a = 0; a < 8; ++a) {
+        Game::ActionRecord r{};
+        r.number = static_cast<uint8_t>(a);
+        r.flags = static_cast<uint8_t>(1 | (a % 4) << 1 | (a % 16) << 4);
+        r.cost = static_cast<uint8_t>(a * 3);
+        r.recoveryTime = 20;
+        r.effectWords[0] = Test::EffectWord({.callback = uint32_t(a * 9), .kind = uint32_t(a == 1 ? 3 : 10 + a),
+                                             .hit = uint32_t(a), .amount = uint32_t(a * 3), .power = 5});
+        r.effectWords[1] = Test::EffectWord({.callback = uint32_t(60 + a), .kind = 12, .hit = 1, .amount = 2});
+        r.reserved28[0] = static_cast<uint8_t>(a * 13);
+        std::memcpy(bytes.data() + a * sizeof r, &r, sizeof r);
+    }
+    size_t at = 8 * sizeof(Game::ActionRecord);
+    for (int rule = 0; rule < 32; ++rule) {
+        const Game::StatusRule s{.applyMask = 1u << rule, .duration = 3, .period = 2};
+        std::memcpy(bytes.data() + at + rule * sizeof s, &s, sizeof s);
+    }
+    at += 512 + 16 + 20 + 24;
+    for (int slot = 0; slot < 3; ++slot) {
+        Game::ActorStats s{};
+        s.hp = s.maximumHp = 120;
+        s.mp = s.maximumMp = 40;
+        s.strength = s.agility = s.intelligence = {30, 30};
+        s.owner = static_cast<uint8_t>(slot);
+        s.statuses = slot == 2 ? (1u << 14) | (1u << 17) : 0;
+        s.statusTimers[5] = 1;
+        for (auto& part : s.bodyParts) part.hp = part.maximumHp = 20;
+        s.weapon.blade.definition = 1;
+        std::memcpy(bytes.data() + at + slot * sizeof s, &s, sizeof s);
+    }
+    Seed("combat_actions", "three-actors", bytes);
+}
+
 void SaveSeeds() {
     namespace Save = Game::Save;
     for (uint64_t seed : {1, 2, 3}) {
@@ -324,6 +361,7 @@ int main(int argc, char** argv) {
     MovieSeeds();
     SaveSeeds();
     InventorySeeds();
+    CombatSeeds();
     LauncherSeeds();
     GpuSeeds();
     ModuleSeeds();

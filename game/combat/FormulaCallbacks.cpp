@@ -61,7 +61,7 @@ int32_t StatSum(const CombatResult& r, Stat which) {
     }
     return sum;
 }
-int32_t Risk(const CombatResult& r) {
+int64_t Risk(const CombatResult& r) {
     const ActorStats* s = StatsOf(r);
     return s != nullptr ? s->risk : 0;
 }
@@ -69,16 +69,17 @@ int32_t Resistance(const CombatResult& r) {
     const ActorStats* s = StatsOf(r);
     return s != nullptr ? s->bodyParts[Limb(r)].resistance : 0;
 }
+// The stat terms are wide: stats and risk from a save or the disc may lie far out of range.
 int32_t FinishChance(const ActionRecord& record, const CombatResult& attacker, const CombatResult& target,
-                     int32_t word, int32_t chance) {
-    chance += WeaponGemAccuracy(record, attacker);
-    chance -= TargetEvasion(record, target, word);
-    chance = std::max(chance, 0);
+                     int32_t word, int64_t g) {
+    g += WeaponGemAccuracy(record, attacker);
+    g -= TargetEvasion(record, target, word);
+    const auto chance = static_cast<int32_t>(std::clamp<int64_t>(g, 0, 0x7FFF));
     return chance == 255 ? 254 : chance;
 }
-int32_t StatGap(const CombatResult& attacker, const CombatResult& target, Stat which) {
-    const int32_t sa = StatSum(attacker, which);
-    const int32_t st = StatSum(target, which) + Resistance(target);
+int64_t StatGap(const CombatResult& attacker, const CombatResult& target, Stat which) {
+    const int64_t sa = StatSum(attacker, which);
+    const int64_t st = StatSum(target, which) + Resistance(target);
     return (100 - Risk(attacker)) * sa / 100 - (100 - Risk(target)) * st / 100;
 }
 
@@ -94,17 +95,17 @@ int32_t FixedChance(const ActionRecord& record, CombatResult& attacker, CombatRe
 
 int32_t AgilityChance(const ActionRecord& record, CombatResult& attacker, CombatResult& target, int32_t word,
                       int32_t commit) {
-    int32_t g = StatGap(attacker, target, Stat::Agility);
+    int64_t g = StatGap(attacker, target, Stat::Agility);
     g += commit != 0 ? 95 + BellCurveRandom(11) : 100;
     return FinishChance(record, attacker, target, word, g);
 }
 
 int32_t IntelligenceChance(const ActionRecord& record, CombatResult& attacker, CombatResult& target, int32_t word,
                            int32_t commit) {
-    const int32_t sa = StatSum(attacker, Stat::Intelligence);
-    const int32_t st = StatSum(target, Stat::Intelligence) + Resistance(target);
+    const int64_t sa = StatSum(attacker, Stat::Intelligence);
+    const int64_t st = StatSum(target, Stat::Intelligence) + Resistance(target);
     const ActorStats* ts = StatsOf(target);
-    int32_t g = (100 - Risk(attacker)) * sa / 100;
+    int64_t g = (100 - Risk(attacker)) * sa / 100;
     // Without a max HP the target's term is 0 (its share of HP is undefined).
     if (ts != nullptr && ts->maximumHp != 0) g -= ((100 - Risk(target)) * st / 100) * ts->hp / ts->maximumHp;
     if (commit != 0) g += BellCurveRandom(11) - 5;
@@ -113,13 +114,13 @@ int32_t IntelligenceChance(const ActionRecord& record, CombatResult& attacker, C
 
 int32_t CostChance(const ActionRecord& record, CombatResult& attacker, CombatResult& target, int32_t word,
                    int32_t commit) {
-    int32_t g = StatGap(attacker, target, Stat::Agility) + 130 - record.cost;
+    int64_t g = StatGap(attacker, target, Stat::Agility) + 130 - record.cost;
     if (commit != 0) g += BellCurveRandom(11) - 5;
     return FinishChance(record, attacker, target, word, g);
 }
 
 int32_t RiskChance(const ActionRecord&, CombatResult& attacker, CombatResult&, int32_t, int32_t) {
-    const int32_t chance = (Risk(attacker) * 100 + 15000) / 256;
+    const auto chance = static_cast<int32_t>((Risk(attacker) * 100 + 15000) / 256);
     return chance == 255 ? 254 : chance;
 }
 
@@ -208,8 +209,8 @@ int32_t Damage(const ActionRecord& record, CombatResult& attacker, CombatResult&
     const auto stat = [&](const StatPair16& str, const StatPair16& in) { return strength ? str.current : in.current; };
 
     // Offence.
-    int32_t s = strength ? as->strength.current : as->intelligence.current;
-    int32_t v = 0;
+    int64_t s = strength ? as->strength.current : as->intelligence.current;
+    int64_t v = 0;
     if (InStance(attacker)) {
         s += stat(as->weapon.strength, as->weapon.intelligence);
         v = WeaponBaseValue(*as) + WeaponClassValue(*as, tc);
@@ -218,14 +219,14 @@ int32_t Damage(const ActionRecord& record, CombatResult& attacker, CombatResult&
         if (as->weapon.maximumPp != 0) {
             const uint32_t kind = WeaponKind(*as);
             if (kind < std::size(g_AmountScale)) {
-                v += g_AmountScale[kind] * as->weapon.pp / as->weapon.maximumPp;
+                v += int64_t{g_AmountScale[kind]} * as->weapon.pp / as->weapon.maximumPp;
             } else {
                 Core::LogFormat(Core::LogLevel::Error, kChannel, "weapon kind {} has no amount scale: 0", kind);
             }
         }
     }
     const EquippedArmor& acc = as->accessory;
-    const int32_t accessoryTerms =
+    const int64_t accessoryTerms =
         (t < 4 ? acc.damageTypeValues[t] : 0) + ArmourClassValue(acc, tc) + ArmourAffinity(acc, e);
     const int64_t k = int64_t{Power(record, word) * 10 + 100} *
                       (((v + accessoryTerms) / 4 + 100) * (s + stat(acc.strength, acc.intelligence)) / 100) / 100;
@@ -233,10 +234,10 @@ int32_t Damage(const ActionRecord& record, CombatResult& attacker, CombatResult&
     // Defence on the hit limb.
     const EquippedArmor& armour = ts->bodyParts[limb].armor;
     const ActorBodyPart& part = ts->bodyParts[limb];
-    const int32_t a1 = stat(armour.strength, armour.intelligence);
-    int32_t i = ArmourClassValue(armour, ac) + DurabilityTerm(armour.dp, armour.part.maximumDp);
+    const int64_t a1 = stat(armour.strength, armour.intelligence);
+    int64_t i = ArmourClassValue(armour, ac) + DurabilityTerm(armour.dp, armour.part.maximumDp);
     if (typed) i += (t < 4 ? armour.damageTypeValues[t] : 0) + ArmourAffinity(armour, e);
-    int32_t c = 0, b = 100;
+    int64_t c = 0, b = 100;
     if (InStance(target)) {
         const EquippedShield& sh = ts->shield;
         c = stat(sh.strength, sh.intelligence);
@@ -250,7 +251,7 @@ int32_t Damage(const ActionRecord& record, CombatResult& attacker, CombatResult&
                        ((typed ? (t < 4 ? part.classValues[t] : 0) + (e < 8 ? part.elementValues[e] : 0) : 0) +
                         (t < 4 ? tacc.damageTypeValues[t] : 0) + ArmourClassValue(tacc, ac) + ArmourAffinity(tacc, e) +
                         100);
-    const int64_t o = k - (int64_t{c} * b + int64_t{a1} * i + l2) / (ts->risk / 2 + 100);
+    const int64_t o = k - (c * b + a1 * i + l2) / (ts->risk / 2 + 100);
 
     // Gems, then the roll.
     const bool spell = IsSpell(record);
@@ -788,7 +789,9 @@ void SpreadByDamage(CombatResult& target, const ActorStats& s, int32_t amount) {
     if (total == 0) return;
     for (int32_t l = 0; l < kLimbCount; ++l) {
         const ActorBodyPart& p = s.bodyParts[l];
-        if (p.maximumHp != 0) AddTo(target.limbs[l].hp, amount * std::max(p.maximumHp - p.hp, 0) / total * 2);
+        if (p.maximumHp != 0) {
+            AddTo(target.limbs[l].hp, static_cast<int32_t>(int64_t{amount} * std::max(p.maximumHp - p.hp, 0) / total * 2));
+        }
     }
 }
 
