@@ -2,9 +2,13 @@
 
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionResolution.h"
+#include "game/combat/StatusEffects.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string_view>
 
 namespace OV::Game {
 namespace {
@@ -278,6 +282,68 @@ TEST_F(FormulaCallbacksTest, RecoverySharesByMissingHp) {
     EXPECT_EQ(hurt.limbs[0].hp, 40 * 10 / 30 * 2);
     EXPECT_EQ(hurt.limbs[1].hp, 40 * 20 / 30 * 2);
     EXPECT_EQ(hurt.limbs[2].hp, 0);
+}
+
+// Each effect callback of a power-4 word (PowerAmount: 20) on a prepared target.
+TEST_F(FormulaCallbacksTest, EffectCallbacks) {
+    struct Case {
+        const char* op;
+        std::function<void(CombatResult&)> check;
+    };
+    const Case cases[] = {
+        {"MpDrainEffect", [](CombatResult& r) { EXPECT_EQ(r.mp, 12) << "at most the target's MP"; EXPECT_EQ(ResultFlags(r, kFlagsMp), 1u); }},
+        {"MpRecoveryEffect", [](CombatResult& r) { EXPECT_EQ(r.mp, 20); EXPECT_EQ(ResultFlags(r, kFlagsMp), 2u); }},
+        {"RiskEffect", [](CombatResult& r) { EXPECT_EQ(r.risk, 20); EXPECT_EQ(ResultFlags(r, kFlagsRisk), 2u); }},
+        {"WeaponPpEffect", [](CombatResult& r) { EXPECT_EQ(r.weaponPp, 20); EXPECT_EQ(ResultFlags(r, kFlagsWeaponPp), 2u); }},
+        {"WeaponDpEffect", [](CombatResult& r) { EXPECT_EQ(r.weaponDp, 20); EXPECT_EQ(ResultFlags(r, kFlagsWeaponDp), 2u); }},
+        {"WeaponPpDrainEffect", [](CombatResult& r) { EXPECT_EQ(r.weaponPp, 9); EXPECT_EQ(ResultFlags(r, kFlagsWeaponPp), 1u); }},
+        {"ShieldPpDrainEffect", [](CombatResult& r) { EXPECT_EQ(r.shieldPp, 6); EXPECT_EQ(ResultFlags(r, kFlagsShieldPp), 1u); }},
+        {"ArmourBreakEffect", [](CombatResult& r) { EXPECT_EQ(r.armourDp, 2 * 7); EXPECT_EQ(ResultFlags(r, kFlagsArmourDp), 1u); }},
+        {"MarkerEffect", [](CombatResult& r) { EXPECT_EQ(ResultFlags(r, kFlagsMarker), 2u); }},
+        {"KillEffect", [](CombatResult& r) { EXPECT_EQ(r.hp, 80); EXPECT_EQ(ResultFlags(r, kFlagsHp), 1u); EXPECT_EQ(r.statusClear, 1u << 30); }},
+        {"DispelEffect", [](CombatResult& r) { EXPECT_EQ(r.statusClear, (1u << 5 | 1u << 30 | 1u << 13) & 0x1FFE1FE0u); }},
+        {"ClearMarkEffect", [](CombatResult& r) { EXPECT_EQ(r.statusClear, 1u << 13); EXPECT_EQ(ResultFlags(r, kFlagsStatusDisplay), 2u); }},
+        {"SetStatus5", [](CombatResult& r) { EXPECT_EQ(r.statusSet, 0u) << "already set, not cancelled"; EXPECT_EQ(ResultFlags(r, kFlagsStatusDisplay), 0u); }},
+        {"SetStatus7", [](CombatResult& r) { EXPECT_EQ(r.statusSet, 1u << 7); EXPECT_EQ(ResultFlags(r, kFlagsStatusDisplay), 1u); }},
+        {"SetStatus4", [](CombatResult& r) { EXPECT_EQ(r.statusSet, 1u << 4); EXPECT_EQ(ResultFlags(r, kFlagsStatusDisplay), 2u); }},
+        {"ClearStatus13", [](CombatResult& r) { EXPECT_EQ(r.statusClear, 1u << 13); }},
+        {"StrengthUpEffect", [](CombatResult& r) { EXPECT_GE(r.strength, 1); EXPECT_LE(r.strength, 4); EXPECT_EQ(ResultFlags(r, kFlagsStrength), 2u); }},
+        {"AgilityDownEffect", [](CombatResult& r) { EXPECT_GE(r.agility, 1); EXPECT_LE(r.agility, 4); EXPECT_EQ(ResultFlags(r, kFlagsAgility), 1u); }},
+        {"MaxMpUpEffect", [](CombatResult& r) { EXPECT_GE(r.maxMp, 1); EXPECT_EQ(ResultFlags(r, kFlagsMaxMp), 2u); }},
+        {"HpRecoveryIfSpell", [](CombatResult& r) { EXPECT_EQ(r.hp, 0) << "the command was no spell"; }},
+        {"HpRecoveryIfNotSpell", [](CombatResult& r) { EXPECT_EQ(r.hp, 20); }},
+        {"HpRecoveryForElement3", [](CombatResult& r) { EXPECT_EQ(r.hp, 20) << "the command's element"; }},
+        {"HpRecoveryForElement2", [](CombatResult& r) { EXPECT_EQ(r.hp, 0); }},
+        {"HpRecoveryIfCommandHurt", [](CombatResult& r) { EXPECT_EQ(r.hp, 20); }},
+    };
+    for (const Case& c : cases) {
+        ResetAllGameState();
+        InitRandomShuffle();
+        build.AddActor(0);
+        ActorStats& t = build.AddActor(1, 80);
+        t.mp = 12;
+        t.weapon.blade.definition = 1;
+        t.weapon.pp = 9;
+        t.shield.base.definition = 1;
+        t.shield.pp = 6;
+        t.statuses = 1u << 5 | 1u << 30 | 1u << 13;
+        for (int rule : {4, 5, 7, 13, 30}) g_StatusRules[rule].applyMask = 1u << rule;
+        // The command: an HP-lowering physical action of element 3.
+        ActionSlot& command = g_ActionState->slots[0];
+        command.action = 70;
+        command.element = 3;
+        SetResultFlags(command.attacker, kFlagsHp, 1);
+        build.Action(70, kCostRisk);
+        OV::Test::CombatBuilder::FillTables({.amount = {{0, "PowerAmount"}}, .effect = {{0, c.op}}});
+        ActionRecord& record = build.Action(60, kCostRisk);
+        record.effectWords[0] = OV::Test::EffectWord({.power = 4});
+        CombatResult attacker = ActorEntry(0), target = ActorEntry(1);
+        target.hp = 7;  // the armour break doubles what the entry already lowers
+        if (std::string_view(c.op).rfind("HpRecovery", 0) == 0) target.hp = 0;
+        ApplyEffectWord(record, attacker, target, 0, 0);
+        SCOPED_TRACE(c.op);
+        c.check(target);
+    }
 }
 
 }  // namespace
