@@ -303,6 +303,13 @@ TEST_F(EquipmentTest, ItemDataLoadsPollsAndReleases) {
     EXPECT_EQ(slot->state, kFileLoadFree) << "the slot is released once read";
     EXPECT_EQ(ReleaseItemData(), 1);
     EXPECT_EQ(g_ItemData, nullptr);
+    // A heap without room for the block stops the game with a message.
+    EXPECT_DEATH(
+        {
+            InitGameHeap(GameHeapArena(), 24 * 64);
+            LoadItemData(1);
+        },
+        "item data: the game heap is full");
     InitItemRankThresholds();
     EXPECT_EQ(g_ItemRankThresholds[10], 32767);
     EXPECT_EQ(g_ItemRankScale[1], 95);
