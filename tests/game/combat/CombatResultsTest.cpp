@@ -5,6 +5,7 @@
 #include "game/combat/ActionTable.h"
 #include "game/combat/CombatFlowStandIn.h"
 #include "game/combat/StatusEffects.h"
+#include "game/field/DoorsStandIn.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "support/CombatBuilder.h"
@@ -191,6 +192,37 @@ TEST_F(CombatResultsTest, Defeats) {
     build.ActorAt(1).defeated = 0x80;
     EXPECT_EQ(QueueDamagePopupUnlessDefeated(1, 0, 5, 0), 128);
     EXPECT_EQ(g_CombatFlowStandIn.popupCount, 0);
+}
+
+// An enemy's committed attack, its result applied when the hit lands, and the next
+// recovery pass finding the player at 0 HP: the game-over event.
+TEST_F(CombatResultsTest, AnEnemyHitDefeatsThePlayer) {
+    InitRandomShuffle();
+    OV::Test::CombatBuilder::FillTables({.hit = {{0, "FixedChance"}},
+                                         .condition = {{10, "Always"}},
+                                         .amount = {{0, "PhysicalDamage"}},
+                                         .effect = {{0, "HpDamageEffect"}}});
+    ActorStats& player = build.AddActor(0, 30);
+    ActorStats& enemy = build.AddActor(1);
+    enemy.strength.current = 400;
+    ActionRecord& r = build.Action(60, kCostRisk, 0, 1);
+    r.effectWords[0] = OV::Test::EffectWord({.callback = 0, .kind = 10, .hit = 0, .amount = 0, .power = 10});
+    ActionSlot& command = g_ActionState->slots[0];
+    ClearActionSlot(command);
+    command.attacker.actorSlot = 1;
+    command.targetCount = 1;
+    command.targets[0].actorSlot = 0;
+    ActionSlot& ring = CurrentRingSlot(*g_ActionState);
+    ResolveCombatAction(60, ring, command, 1);
+    ASSERT_EQ(ring.targets[0].impactKind, kImpactHurt);
+    EXPECT_EQ(player.hp, 30) << "nothing lands before the hit";
+    ApplyCombatResults(0, nullptr);
+    EXPECT_EQ(player.hp, 0);
+    EXPECT_EQ(g_FieldCombatStandIn.staggers, 1);
+    EXPECT_EQ(StepStatusTimers(), 1);
+    EXPECT_EQ(g_FieldCombatStandIn.defeats, 1);
+    EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 64);
+    EXPECT_EQ(g_DoorsStandIn.eventModes, 1);
 }
 
 }  // namespace
