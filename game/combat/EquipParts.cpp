@@ -332,10 +332,11 @@ void EquipPlayerWeapon(const WeaponEntry* weapon) {
         player->weaponClass = HasWeapon(*s) ? std::clamp<uint8_t>(s->weapon.blade.category, 1, 10) : 10;
     }
     if (HasWeapon(*s)) {
-        // The player's range: each of the blade's three reaches plus the range bonus.
+        // The player's range: each of the blade's three reaches plus the range bonus, and
+        // the blade's shape with bit 24 set.
         const uint32_t bonus = s->classWord >> 27;
         const uint32_t r = s->weapon.blade.range;
-        uint32_t packed = (r & 0xFF000000u) | (1u << 24);
+        uint32_t packed = (r & 0x07000000u) | (1u << 24);
         for (int32_t i = 0; i < 3; ++i) packed |= std::min<uint32_t>(((r >> (8 * i)) & 0xFF) + bonus, 255) << (8 * i);
         s->weapon.range = packed;
     }

@@ -215,7 +215,8 @@ TEST_F(EquipmentTest, WeaponBlockTotalsSkipTheGripAndSetTheRange) {
     EXPECT_EQ(w.ownSlot, 2);
     EXPECT_EQ(w.dp, 80);
     EXPECT_EQ(build.ActorAt(0).weaponClass, 4);
-    EXPECT_EQ(w.range, 0x2A000000u | (1u << 24) | (255u << 16) | (5u << 8) | 9u) << "each reach plus 3, at most 255";
+    // Shape 2 (bits 24-26 of 0x2A) with bit 24 set; each reach plus 3, at most 255.
+    EXPECT_EQ(w.range, (3u << 24) | (255u << 16) | (5u << 8) | 9u);
     EXPECT_EQ(s.statuses, 1u << 25) << "the equipment statuses of a weapon are cleared";
     // A grip's class and affinity values never reach the totals.
     WeaponAssembly parts{};
