@@ -14,6 +14,7 @@
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 
+#include <array>
 #include <cstring>
 
 namespace OV::Game {
@@ -272,11 +273,15 @@ uint32_t BuildAiActionCandidate(int32_t action, int32_t attackerSlot, int32_t ta
     } else if (c == 11 || c == 12) {
         const int32_t dx = targetPos.x - attackerPos.x, dy = targetPos.y - attackerPos.y,
                       dz = targetPos.z - attackerPos.z;
-        area.kind = static_cast<uint8_t>(record.rangeShape[3] & 7);
+        // 255 in the first size byte: the attacker's weapon shape.
+        std::array<uint8_t, 4> range = record.rangeShape;
+        const ActorStats* as = StatsInSlot(attackerSlot);
+        if (range[0] == 255 && as != nullptr) std::memcpy(range.data(), &as->weapon.range, 4);
+        area.kind = static_cast<uint8_t>(range[3] & 7);
         area.shapeClass = 1;
-        area.radiusX = record.rangeShape[0];
-        area.radiusY = record.rangeShape[1];
-        area.radiusZ = record.rangeShape[2];
+        area.radiusX = range[0];
+        area.radiusY = range[1];
+        area.radiusZ = range[2];
         area.yaw = static_cast<int16_t>(Render::Atan2Fixed(dx, dz));
         area.pitch = static_cast<uint8_t>(Render::Atan2Fixed(dy, Render::IntegerSquareRoot(dx * dx + dz * dz)) / 16 + 64);
         area.x = attackerPos.x;

@@ -400,6 +400,17 @@ TEST_F(ActionResolutionTest, AiCandidatesTakeTheirTargetsByCategory) {
             EXPECT_EQ(scratch.targets[i].limb, c.limbs[i]) << c.category;
         }
     }
+    // A swept action whose first size byte is 255 takes the attacker's weapon shape:
+    // here a weapon shape of no size, so no limb lies inside.
+    ActionRecord& swept = Attack(62, kHitFixed);
+    swept.flags = static_cast<uint8_t>(1 | 11 << 4);
+    swept.rangeShape = {255, 2, 2, 1};
+    ActionSlot empty{};
+    BuildAiActionCandidate(62, 2, 1, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, empty);
+    EXPECT_EQ(empty.targetCount, 0);
+    build.ActorAt(2).stats->weapon.range = 0x01020202;
+    BuildAiActionCandidate(62, 2, 1, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, empty);
+    EXPECT_EQ(empty.targetCount, 6);
     // A preview of one target answers whether the attacker can pay.
     ActionRecord& r = Attack(61, kHitFixed);
     r.flags = static_cast<uint8_t>(1 | kCostMp << 1 | 1 << 4);
