@@ -177,14 +177,14 @@ void ApplyCombatResults(int32_t target, const int16_t* data) {
         }
         ApplyCombatResultEntry(r);
     }
-    const Render::ShortVector from{g_ActionState->attackerX, g_ActionState->attackerY, g_ActionState->attackerZ, 0};
+    const int16_t from[3] = {g_ActionState->attackerX, g_ActionState->attackerY, g_ActionState->attackerZ};
     const Actor* actor = ActorInSlot(target);
     if (reaction == 0) {
-        PlayActorStagger(target, &from);
+        PlayActorStagger(target, from);
     } else if (reaction == 4 && actor != nullptr && actor->model != nullptr) {
-        PlayActorHitReaction(target, &from);
+        PlayActorHitReaction(target, from);
     } else if (reaction == 5 && target == 0) {
-        PlayActorInteractionPose(target, &from, 6);
+        PlayActorInteractionPose(target, from, 6);
     }
 }
 

@@ -26,10 +26,13 @@ void DefeatActor(int32_t, int32_t actor, int32_t) {
     ++g_FieldCombatStandIn.defeats;
     if (actor >= 0 && actor < kActorSlotCount && g_ActorTable[actor] != nullptr) g_ActorTable[actor]->defeated |= 0x80;
 }
-void ReleaseActorSlot(int32_t, int32_t) { ++g_FieldCombatStandIn.releases; }
-void PlayActorStagger(int32_t, const Render::ShortVector*) { ++g_FieldCombatStandIn.staggers; }
-void PlayActorHitReaction(int32_t, const Render::ShortVector*) { ++g_FieldCombatStandIn.hitReactions; }
-void PlayActorInteractionPose(int32_t, const Render::ShortVector*, int32_t kind) {
+int32_t ReleaseActorSlot(int32_t, int32_t) {
+    ++g_FieldCombatStandIn.releases;
+    return 0;
+}
+void PlayActorStagger(int32_t, const int16_t*) { ++g_FieldCombatStandIn.staggers; }
+void PlayActorHitReaction(int32_t, const int16_t*) { ++g_FieldCombatStandIn.hitReactions; }
+void PlayActorInteractionPose(int32_t, const int16_t*, int32_t kind) {
     ++g_FieldCombatStandIn.interactionPoses;
     g_FieldCombatStandIn.lastPoseKind = kind;
 }

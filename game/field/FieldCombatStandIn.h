@@ -26,11 +26,12 @@ int32_t GetActorJointPositionByTag(int32_t actor, int32_t tag, Render::ShortVect
 // The first platform or actor hit along the segment: actor number + 1, 0 terrain, -1 nothing.
 int32_t CollectPlatformHits(const Render::ShortVector& from, const Render::ShortVector& to, Render::ShortVector* hit);
 void DefeatActor(int32_t skipPose, int32_t actor, int32_t playPose);
-void ReleaseActorSlot(int32_t actor, int32_t mode);
-void PlayActorStagger(int32_t actor, const Render::ShortVector* from);
-void PlayActorHitReaction(int32_t actor, const Render::ShortVector* from);
-void PlayActorInteractionPose(int32_t actor, const Render::ShortVector* point, int32_t kind);
-void StartRoomAmbientSound(int32_t on);
+int32_t ReleaseActorSlot(int32_t actor, int32_t mode);
+// Reactions toward a point {x, y, z}.
+void PlayActorStagger(int32_t actor, const int16_t* point);
+void PlayActorHitReaction(int32_t actor, const int16_t* point);
+void PlayActorInteractionPose(int32_t actor, const int16_t* point, int32_t kind);
+void StartRoomAmbientSound(int32_t on = 0);
 void SetWeatherSoundDucked(int32_t on);
 
 void ResetFieldCombatStandInState();
