@@ -235,6 +235,38 @@ TEST_F(EquipmentTest, WeaponBlockTotalsSkipTheGripAndSetTheRange) {
     EXPECT_EQ(build.ActorAt(0).weaponClass, 10);
 }
 
+TEST_F(EquipmentTest, EquippingShieldArmourAndAccessoryClearsTheirStatuses) {
+    ActorStats& s = build.AddActor(0);
+    ShieldEntry& shield = g_Inventory.shields[0];
+    shield.index = 1;
+    shield.base.definition = 30;
+    shield.base.dp = shield.base.maximumDp = 40;
+    shield.base.classes[2] = 6;
+    shield.gemSlots[0] = 4;
+    g_Inventory.gems[3] = GemEntry{.definition = 80, .strength = 2, .classes = {0, 0, 3}, .index = 4};
+    s.statuses = 0x100000u | (1u << 21) | (1u << 26);
+    g_FixedDraw = 255;
+    EquipPlayerShield(&shield);
+    EXPECT_EQ(s.shield.classTotals[1][2], 6 + 3) << "the base and its gem";
+    EXPECT_EQ(s.shield.strength.current, 2);
+    EXPECT_EQ(s.shield.dp, 40);
+    EXPECT_EQ(s.shield.ownSlot, 1);
+    EXPECT_EQ(s.statuses, 1u << 21) << "the armour shift statuses go, the weapon's stay";
+    ArmorEntry& armour = g_Inventory.armor[2];
+    armour.definition = 12;
+    armour.index = 3;
+    EquipPlayerArmor(4, &armour);
+    EXPECT_EQ(s.bodyParts[4].armorPresent, 1);
+    EXPECT_EQ(s.bodyParts[4].armor.ownSlot, 3);
+    EquipPlayerArmor(4, nullptr);
+    EXPECT_EQ(s.bodyParts[4].armorPresent, 0);
+    EXPECT_EQ(s.bodyParts[4].armor.part.definition, 0);
+    EquipPlayerAccessory(&armour);
+    EXPECT_EQ(s.accessory.part.definition, 12);
+    ClearShieldContainer();
+    EXPECT_EQ(s.shield.base.definition, 0);
+}
+
 TEST_F(EquipmentTest, WriteBackCarriesWear) {
     ActorStats& s = build.AddActor(0);
     HoldWeapon();

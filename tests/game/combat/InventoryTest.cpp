@@ -256,6 +256,40 @@ TEST_F(ItemPickupTest, AnOverflowedPickupIsOfferedAgain) {
     EXPECT_EQ(CommitItemPickup(), 0) << "without an overflow nothing more comes";
 }
 
+TEST_F(ItemPickupTest, StagingAShieldAndAWeapon) {
+    contents_.shieldPresence = 1;
+    contents_.shield.base.definition = 60;
+    contents_.shield.gems[1].definition = 61;
+    contents_.weaponPresence = 1;
+    contents_.weapon.blade.definition = 40;
+    contents_.weapon.grip.definition = 41;
+    contents_.weapon.gems[0].definition = 42;
+    contents_.weapon.name[0] = 0x31;
+    BeginItemPickup(nullptr);
+    ASSERT_EQ(work_->rowCount, 2);
+    const Inventory& s = work_->staging;
+    EXPECT_EQ(s.weapons[0].index, 1);
+    EXPECT_EQ(s.weapons[0].bladeSlot, 1);
+    EXPECT_EQ(s.blades[0].assembledWeaponSlot, 1);
+    EXPECT_EQ(s.grips[0].assembledWeaponSlot, 1);
+    EXPECT_EQ(s.gems[0].equippedItemSlot, 1);
+    EXPECT_EQ(s.weapons[0].nameGlyphs[0], 0x31);
+    // A staged shield keeps its slot in its base's limb byte; its own index stays 0.
+    EXPECT_EQ(s.shields[0].index, 0);
+    EXPECT_EQ(s.shields[0].base.limb, 1);
+    EXPECT_EQ(s.shields[0].gemSlots[1], 2);
+    EXPECT_EQ(s.gems[1].equippedItemSlot, 129);
+    EXPECT_TRUE(HasStagingRoom(kKindGem, 46));
+    EXPECT_FALSE(HasStagingRoom(kKindGem, 47));
+    EXPECT_FALSE(HasStagingRoom(9, 0));
+    // The rows move over: the weapon with its parts into the Inventory.
+    EXPECT_EQ(HasContainerRoom(kKindWeapon | kTransferBit, nullptr, work_->rows[0].slot, &work_->staging), 1);
+    EXPECT_EQ(g_Inventory.blades[0].definition, 40);
+    ResetItemPickupList(nullptr);
+    EXPECT_EQ(work_->rowCount, 0);
+    EXPECT_EQ(g_ItemPickupList.used, 0);
+}
+
 TEST_F(ItemPickupTest, FilterMatches) {
     work_->staging.grips[0] = GripEntry{.definition = 5, .gemCapacity = 2};
     work_->staging.weapons[0] = WeaponEntry{.index = 1, .bladeSlot = 1, .gripSlot = 1, .gemSlots = {1, 0, 3, 0}};

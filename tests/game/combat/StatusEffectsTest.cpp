@@ -214,6 +214,32 @@ TEST_F(StatusEffectsTest, AffinityShiftsMoveTheStrengthBetweenPairsAndEndWithLea
     EXPECT_EQ(s.statuses, Bit(27));
 }
 
+TEST_F(StatusEffectsTest, EquipmentStatusesAndTheCripplingStatus) {
+    ActorStats& s = build.AddActor(1);
+    s.intelligence.current = 40;  // S = (0 + 40) / 2 = 20
+    s.weapon.blade.definition = 1;
+    s.weapon.strength = {7, 7};
+    s.bodyParts[2].armorPresent = 1;
+    s.bodyParts[2].armor.strength = {3, 3};
+    ApplyStatusEffects(Bit(19), s);
+    EXPECT_EQ(s.weapon.strength.current, 7 - 20);
+    EXPECT_EQ(s.bodyParts[2].armor.strength.current, 3 - 20);
+    EXPECT_EQ(s.shield.strength.current, 0) << "no shield, nothing lowered";
+    ClearStatusEffects(Bit(19), s);
+    EXPECT_EQ(s.weapon.strength.current, 7) << "the saved values come back";
+    EXPECT_EQ(s.bodyParts[2].armor.strength.current, 3);
+    ApplyStatusEffects(Bit(20), s);
+    EXPECT_EQ(s.weapon.strength.current, 27);
+    ApplyStatusEffects(Bit(29), s);
+    EXPECT_EQ(s.flags & 2, 2);
+    // Losing status 4 leaves a crippling limb with a max at 2 HP at least.
+    s.crippledParts = {3, 0};
+    s.bodyParts[3].hp = 0;
+    s.statuses |= Bit(4);
+    ClearStatusEffects(Bit(4), s);
+    EXPECT_EQ(s.bodyParts[3].hp, 2);
+}
+
 TEST_F(StatusEffectsTest, TargetingRaisesTheRiskOfAPlayerWithStatusThree) {
     ActorStats& s = build.AddActor(0);
     s.statuses = Bit(3);
