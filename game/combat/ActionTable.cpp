@@ -49,6 +49,11 @@ const ActionRecord& GetActionRecord(int32_t action) {
     return g_ActionTable.records[IsActionNumber(action) ? action : 0];
 }
 
+const uint8_t* GetActionRecordBytes(int32_t action) {
+    if (action < 0 || action >= kActionCount) return nullptr;
+    return reinterpret_cast<const uint8_t*>(&g_ActionTable.records[action]);
+}
+
 uint32_t CheckActionCost(int32_t action, ActorStats& stats, int32_t commit) {
     const ActionRecord& record = GetActionRecord(action);
     const Cost cost = ResolveCost(action, record, stats);

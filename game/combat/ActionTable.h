@@ -57,6 +57,8 @@ extern ActionState* g_ActionState;
 // The record of an action number; action 0 and numbers outside 0..255 give action 0's
 // record (read-only use only).
 const ActionRecord& GetActionRecord(int32_t action);
+// The record's 52 bytes as the disc holds them, or null outside 0..255.
+const uint8_t* GetActionRecordBytes(int32_t action);
 
 // Cost: amount bits 0-15, cost kind bits 16-23, affordable bit 24.
 inline constexpr uint32_t kCostAffordable = 1u << 24;
