@@ -347,6 +347,39 @@ void RoomSeeds() {
     Seed("room_file", "room", Test::BuildRoomFile(room));
 }
 
+// Rooms whose grid, tile words, information record, picture header and motion
+// sections the terrain, environment and motion readers take apart.
+void RoomSectionSeeds() {
+    Test::RoomFileSpec room;
+    room.sections[0] = Test::BuildRoomMesh({{0, 0}, {0, 0}});
+    room.sections[1] = Test::BuildFlatCollisionGrid(4, 4, 100, 10);
+    room.sections[2] = Test::BuildTileWords({0, 1u << 10, 5u << 10, 1u << 17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::string info(88, '\0');
+    info[52] = 1;   // rain
+    info[60] = 8;   // intensity
+    info[72] = 1, info[76] = 3, info[78] = 3;
+    room.sections[10] = info;
+    std::string picture(140, '\0');
+    picture[0] = 2;
+    Test::PutU32(picture, 68, 64);
+    Test::PutU32(picture, 136, 36);
+    room.sections[15] = picture;
+    std::string chain = std::string("\x06\0\x02\0\x01\0", 6) + std::string("\x0c\0\x03\0\x10\0\0\0\0\0\x02\0", 12) +
+                        std::string("\0\0\x0b\0", 4);
+    std::string motion(4, '\0');
+    motion[1] = 1, motion[2] = 1;
+    motion += chain;
+    motion[0] = static_cast<char>(motion.size());
+    motion.resize((motion.size() + 3) & ~size_t{3}, '\0');
+    room.sections[11] = motion;
+    room.sections[12] = std::string("\x21\0\x05\0", 4);
+    std::string objects(20, '\0');
+    objects[6] = 1, objects[14] = 4;
+    room.sections[19] = objects + std::string(36, '\0');
+    room.sections[19][20 + 6] = 6;
+    Seed("room_sections", "room", Test::BuildRoomFile(room));
+}
+
 void ScreensSeeds() {
     // A typed text with a wait mark and inserts, a slot that inserts a number, a
     // square balloon with one tail.
@@ -380,6 +413,7 @@ int main(int argc, char** argv) {
     GpuSeeds();
     ModuleSeeds();
     RoomSeeds();
+    RoomSectionSeeds();
     ScreensSeeds();
     return 0;
 }

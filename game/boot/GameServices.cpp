@@ -22,6 +22,8 @@
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
+#include "game/field/ModelTexturesStandIn.h"
+#include "game/field/RoomRendererStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
@@ -89,6 +91,8 @@ void ResetAllGameState() {
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
+    ResetRoomRendererStandInState();
+    ResetModelTexturesStandInState();
 }
 
 }  // namespace OV::Game

@@ -13,7 +13,6 @@ void HaltAllActors() { ++g_ActorsStandIn.halts; }
 void ResumeAllActors() {}
 void HaltMovingActors() {}
 void QueueAbilityModelLoad(int32_t) {}
-void SetActorScriptControlFlags(int32_t, int32_t) {}
 int32_t ApplyPlayerMovementInput() {
     ++g_ActorsStandIn.movementInputs;
     return g_ActorsStandIn.movementResult;

@@ -37,7 +37,6 @@ void HaltAllActors();
 void HaltMovingActors();
 void QueueAbilityModelLoad(int32_t actionId);
 void ResumeAllActors();
-void SetActorScriptControlFlags(int32_t actor, int32_t flags);
 int32_t ApplyPlayerMovementInput();
 int32_t UpdateActorLocomotion();
 void SetActorMovementCommand(int32_t actor, int32_t a, int32_t b);

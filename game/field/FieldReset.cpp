@@ -8,9 +8,12 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
+#include "game/field/MeshMotions.h"
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomEnvironment.h"
+#include "game/field/Terrain.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
@@ -31,6 +34,9 @@ void ResetFieldState() {
     ResetInGameLoopState();
     ResetRoomDataState();
     ClearRoomCache();
+    ResetTerrainState();
+    ResetRoomEnvironmentState();
+    ResetMeshMotionsState();
     ResetActorRecordsState();
 }
 

@@ -22,6 +22,8 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/MeshMotions.h"
+#include "game/field/RoomEnvironment.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
@@ -157,6 +159,7 @@ void InitBattleGlobals() {
     b.smallBuffer = TakeBlock(GameHeapAllocBottom, 128, "battle scratch buffer");
     b.transitionResult = 0xFFFF;
     ResetRoomEnvironment();
+    ClearRoomMotions();
     ClearDelayedActions();
     SetBackgroundGradient(b.backgroundColours);
 }

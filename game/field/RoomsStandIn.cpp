@@ -41,7 +41,6 @@ void LeaveRoom() {
     g_RoomsStandIn.lastExitFrame = g_EffectsStandIn.managerSteps;
     g_RoomsStandIn.levelAtExit = g_ScreenTransition.level;
 }
-void DrawRoomBackground() {}
 void DrawRoomScene() { ++g_RoomsStandIn.scenesDrawn; }
 void AdvanceRoomClock() {}
 void RequestRoomFileLoad(int32_t) { ++g_RoomsStandIn.roomFileLoads; }
@@ -50,14 +49,8 @@ void SelectEntryRoomVariant(const void*) {}
 void RecordTileLeftThrough() {}
 void ShowRoom(int32_t) {}
 void HideRoom(int32_t) {}
-void SetRoomEnvironmentValues(int32_t, int32_t) {}
 void ClearRoomSections() {}
 void ClearTransitionRecord() {}
-void ResetRoomEnvironment() {}
-void SetBackgroundGradient(const uint8_t*) {}
-uint32_t GetTileWordAt(int32_t, int32_t, int32_t) { return static_cast<uint32_t>(g_RoomsStandIn.tileWord); }
-
-int32_t GetFloorHeight(int32_t, int32_t, int32_t) { return g_RoomsStandIn.floorHeight; }
 bool GetPitDestination(int32_t* zone, int32_t* room) {
     *zone = g_RoomsStandIn.pitZone;
     *room = g_RoomsStandIn.pitRoom;
