@@ -9,6 +9,8 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/field/FieldCombatStandIn.h"
+#include "game/field/MeshMotions.h"
+#include "game/field/RoomEnvironment.h"
 #include "game/script/EventScriptsStandIn.h"
 
 #include <algorithm>

@@ -36,11 +36,6 @@ void PlayActorInteractionPose(int32_t, const int16_t*, int32_t kind) {
     ++g_FieldCombatStandIn.interactionPoses;
     g_FieldCombatStandIn.lastPoseKind = kind;
 }
-void StartRoomAmbientSound(int32_t on) {
-    ++g_FieldCombatStandIn.ambienceCalls;
-    g_FieldCombatStandIn.lastAmbience = on;
-}
-void SetWeatherSoundDucked(int32_t) { ++g_FieldCombatStandIn.ambienceCalls; }
 
 void ResetFieldCombatStandInState() { g_FieldCombatStandIn = FieldCombatStandIn{}; }
 

@@ -1,8 +1,8 @@
 #pragma once
-// Stand-in for the field operations the combat rules call until the actors, models,
-// platforms and room environment provide them: joint positions come from the actor's
-// model position, the segment test answers what a test sets, and the defeat and
-// reaction calls are counted.
+// Stand-in for the field operations the combat rules call until the actors, models
+// and platforms provide them: joint positions come from the actor's model position,
+// the segment test answers what a test sets, and the defeat and reaction calls are
+// counted.
 
 #include "render/gte/GeometryTypes.h"
 
@@ -16,7 +16,7 @@ struct FieldCombatStandIn {
     Render::ShortVector segmentPoint{};
     // Calls seen (tests).
     int32_t segmentTests = 0, defeats = 0, releases = 0, staggers = 0, hitReactions = 0,
-            interactionPoses = 0, lastPoseKind = -1, ambienceCalls = 0, lastAmbience = -1;
+            interactionPoses = 0, lastPoseKind = -1;
 };
 extern FieldCombatStandIn g_FieldCombatStandIn;
 
@@ -31,8 +31,6 @@ int32_t ReleaseActorSlot(int32_t actor, int32_t mode);
 void PlayActorStagger(int32_t actor, const int16_t* point);
 void PlayActorHitReaction(int32_t actor, const int16_t* point);
 void PlayActorInteractionPose(int32_t actor, const int16_t* point, int32_t kind);
-void StartRoomAmbientSound(int32_t on = 0);
-void SetWeatherSoundDucked(int32_t on);
 
 void ResetFieldCombatStandInState();
 
