@@ -270,6 +270,23 @@ void RoomSeeds() {
     Seed("room_file", "room", Test::BuildRoomFile(room));
 }
 
+void ModelSeeds() {
+    Test::ModelGeometrySpec geometry;
+    geometry.limbs = {{.length = 100}, {.length = 50, .parent = 0}};
+    geometry.vertices = {{0, 0, 0, 0}, {10, 0, 0, 0}, {0, 10, 0, 1}, {10, 10, 0, 1}};
+    geometry.polygons = {{{0, 1, 2}, {{0, 0}, {10, 0}, {0, 10}}}, {{0, 1, 2, 3}, {{0, 0}, {9, 0}, {0, 9}, {9, 9}}}};
+    Seed("model_file", "actor", Test::BuildActorModelFile({.geometry = geometry, .bank = std::string(16, 'b'),
+                                                           .width = 8, .halfHeight = 32,
+                                                           .palette = std::vector<uint16_t>(16, 0x7FFF)}));
+    Seed("model_file", "actor-shared-texture",
+         Test::BuildActorModelFile({.geometry = geometry, .textureKind = 4, .sharedModelId = 3}));
+    Seed("model_file", "weapon", Test::BuildEquipmentModelFile({.geometry = geometry, .width = 40, .eightBit = true}));
+    Seed("model_file", "bank", Test::BuildAnimationBank(1, 2, std::string(40, 's')));
+    Seed("model_file", "shared-bank",
+         Test::BuildSharedBank({{1, 0, std::string(16, 'e')}, {7, 2, std::string(24, 'f')}}));
+    Seed("model_file", "bank-image", Test::BuildBankImage(4));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,5 +305,6 @@ int main(int argc, char** argv) {
     GpuSeeds();
     ModuleSeeds();
     RoomSeeds();
+    ModelSeeds();
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
+#include "game/field/ModelTables.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
@@ -30,6 +32,8 @@ void ResetFieldState() {
     ResetInGameLoopState();
     ResetRoomDataState();
     ClearRoomCache();
+    ResetModelTexturesState();
+    ResetModelTablesState();
 }
 
 }  // namespace OV::Game
