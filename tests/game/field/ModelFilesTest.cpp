@@ -83,9 +83,8 @@ TEST(ModelFilesTest, EquipmentFileBoundsItsGeometryWidthAndPalettes) {
     EXPECT_EQ(f.materialOffset, t + 40);
     EXPECT_EQ(f.imageOffset, t + 488);
 
-    auto wide = good;
-    wide[t + 5] = 65;
-    EXPECT_EQ(ReadEquipmentModelFile(wide, &f, "W"), -2);
+    spec.width = 65;  // a whole file, refused only for its width
+    EXPECT_EQ(ReadEquipmentModelFile(Bytes(OV::Test::BuildEquipmentModelFile(spec)), &f, "W"), -2);
     auto longGeometry = good;
     const uint32_t L = 2049;
     std::memcpy(&longGeometry[12], &L, 4);
