@@ -1,5 +1,7 @@
 #include "game/field/ActorsStandIn.h"
 
+#include "game/field/Actor.h"
+
 namespace OV::Game {
 
 ActorsStandIn g_ActorsStandIn;
@@ -27,13 +29,35 @@ void UpdateRoomObjectMotion() {}
 int32_t GetActorHp(int32_t) { return g_ActorsStandIn.hp; }
 void SetActorHp(int32_t, int32_t hp) { g_ActorsStandIn.hp = hp; }
 int32_t GetActorWeaponClass(int32_t) { return g_ActorsStandIn.weaponClass; }
-void SetActorRootTransform(const void*) {}
-void SetActorRootTransformUnscaled(const void*) {}
-void RenderAttachedModel(const void*, const Render::Matrix4096&) {}
-void DrawGimmickModel(const void*, const Render::Matrix4096&) {}
+
+void ResetActorModelState(int32_t id) {
+    ActorModel* m = id >= 0 && id < kActorModelCount ? g_ActorModelTable[id] : nullptr;
+    if (m == nullptr) return;
+    m->scale = {4096, 4096, 4096};
+    m->lookTargetId = -2;
+    m->display |= 7;
+    m->sequenceStep = 1;
+    m->resetByte = 4;
+}
+void AttachActorToParent(int32_t id, int32_t parentId, int32_t joint) {
+    ActorModel* m = id >= 0 && id < kActorModelCount ? g_ActorModelTable[id] : nullptr;
+    if (m == nullptr) return;
+    if (parentId >= 0) m->parentId = static_cast<uint8_t>(parentId);
+    m->parentJoint = static_cast<uint8_t>(joint);
+    m->x = m->y = m->z = 0;
+    m->state |= 0x20;
+}
+void PlaceActorOnTile(int32_t id, uint32_t packed, int32_t height, int32_t) {
+    ActorModel* m = id >= 0 && id < kActorModelCount ? g_ActorModelTable[id] : nullptr;
+    if (m == nullptr) return;
+    m->tilePosition = packed;
+    m->x = static_cast<int16_t>((packed & 0xFF) * 128 + 64);
+    m->z = static_cast<int16_t>(((packed >> 16) & 0xFF) * 128 + 64);
+    m->y = static_cast<int16_t>(height);
+    m->facing = static_cast<int16_t>(((packed >> 24) & 0xFF) * 16);
+}
 
 void UpdateAndDrawActors(const Render::Matrix4096&) { ++g_ActorsStandIn.actorPasses; }
-void ServiceModelLoadQueue() { ++g_ActorsStandIn.modelQueueSteps; }
 void EndFrameModelRequestFlags() {}
 void InitActorDrawState() {}
 void ResetModelAndActorTables() {}

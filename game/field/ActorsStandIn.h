@@ -49,16 +49,14 @@ int32_t GetActorHp(int32_t actor);
 void SetActorHp(int32_t actor, int32_t hp);
 int32_t GetActorWeaponClass(int32_t actor);
 
-// The model drawing of the actor pass: root transforms, equipment on joints and crates.
-// A model's linked second model id must name one of the 17 model table entries (0..16).
-void SetActorRootTransform(const void* model);
-void SetActorRootTransformUnscaled(const void* model);
-void RenderAttachedModel(const void* instance, const Render::Matrix4096& joint);
-void DrawGimmickModel(const void* gimmick, const Render::Matrix4096& view);
+// The actor table operations the model loader calls: the model reset, attaching to a
+// parent's bone and placing on a tile (the least of them: fields set, nothing played).
+void ResetActorModelState(int32_t id);
+void AttachActorToParent(int32_t id, int32_t parentId, int32_t joint);
+void PlaceActorOnTile(int32_t id, uint32_t packedPosition, int32_t height, int32_t mask);
 
 // The per-frame actor pass and the model-load queue.
 void UpdateAndDrawActors(const Render::Matrix4096& view);
-void ServiceModelLoadQueue();
 void EndFrameModelRequestFlags();
 void InitActorDrawState();
 void ResetModelAndActorTables();

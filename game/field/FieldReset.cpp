@@ -7,7 +7,11 @@
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/ActorJoints.h"
+#include "game/field/AnimationBanks.h"
 #include "game/field/MapProgress.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/ModelTables.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/Random.h"
@@ -36,6 +40,10 @@ void ResetFieldState() {
     ResetActorRecordsState();
     ResetModelTexturesState();
     ResetModelTablesState();
+    ResetModelLoaderState();
+    ResetAnimationBankState();
+    ResetActorAnimationState();
+    ResetActorJointsState();
 }
 
 }  // namespace OV::Game

@@ -139,6 +139,14 @@ uint32_t ReadDiscSync(int32_t sector, int32_t byteCount, void* destination) {
     return GetCdRequestState() == kCdRequestFailed ? 0 : 1;
 }
 
+void WaitLoadFrame() {
+    if (g_FrameWait != nullptr) {
+        g_FrameWait(0);
+    } else {
+        ServiceFileLoadSlots();
+    }
+}
+
 FileLoadFrameWait SetFileLoadFrameWait(FileLoadFrameWait wait) {
     FileLoadFrameWait previous = g_FrameWait;
     g_FrameWait = wait;

@@ -75,6 +75,10 @@ uint32_t ReadDiscSync(int32_t sector, int32_t byteCount, void* destination);
 using FileLoadFrameWait = int32_t (*)(int32_t);
 FileLoadFrameWait SetFileLoadFrameWait(FileLoadFrameWait wait);
 
+// One frame wait for code that polls a load: the frame wait above, or one service
+// pass without one. Reads finish in the frame wait, so a loop polling a load must call it.
+void WaitLoadFrame();
+
 // Names the data file that holds a disc sector, for the failure message (by default
 // the content store's lookup; empty: none). Returns the previous one.
 using DiscSectorDescriber = std::string (*)(uint32_t sector);

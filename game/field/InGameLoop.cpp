@@ -19,6 +19,8 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/ModelLoader.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "audio/driver/SoundStandIn.h"
@@ -181,6 +183,7 @@ void InitInGameSession() {
     InitBattleGlobals();
     InitActorDrawState();
     ResetModelAndActorTables();
+    InitActorModelSystem();
     ResetVibration();
     UnpackLearnedActionFlags();
 
@@ -217,6 +220,7 @@ void RunGameFrame() {
     BuildGameFrame();
     PresentFrame(g_CurrentOrderingTable->data() + kChainHeadEntry);
     EndFrameModelRequestFlags();
+    AgeVramSlotReleases();
 }
 
 void BuildGameFrame() {

@@ -1,0 +1,63 @@
+#pragma once
+// Animation sequences: resolving an animation id to a sequence of the actor's banks,
+// binding it into the target pose, the event stream every sequence carries, undoing
+// its model-data changes, and the skeleton update that steps and blends the poses.
+// Banks and their streams come from the disc: every offset is bounded by its bank.
+
+#include "game/field/Actor.h"
+
+#include <cstdint>
+
+namespace OV::Game {
+
+// A sequence found in a bank: the bank (its sequence data) and the header's offset.
+struct AnimationRef {
+    const uint8_t* bank;
+    uint32_t bankBytes;
+    uint32_t header;  // offset of the header from the bank start
+    uint8_t headerIndex;
+};
+
+// The bank and header of `id` for the model; false (out cleared) when it resolves to
+// nothing: ids 200, 201, a missing bank, an index beyond the bank's count, table entry
+// 255 or a header outside the bank. Records the header index found.
+bool ResolveActorAnimation(const ActorModel* model, int32_t id, AnimationRef* out);
+// The sequence bound to the current animation (see the bound bank and index).
+bool LookupBoundAnimation(const ActorModel* model, AnimationRef* out);
+
+int32_t PlayActorAnimation(int32_t id, int32_t animation, int32_t reserved, int32_t blend);
+int32_t PlayActorAnimationFrom(int32_t id, int32_t animation, int32_t blend, int32_t frames);
+int32_t SetActorNextAnimation(int32_t id, int32_t animation, int32_t blend, int32_t delay);
+void BindAnimationSequence(ActorModel& model, ActorPose& pose);
+// Mode 0 every event, 1 the pose and model events only, 2 the unwind (model-data bends
+// subtracted), 3 nothing (returns the next event frame at the hit frame). Returns the
+// next event frame or 0.
+int32_t RunAnimationEvents(ActorModel& model, ActorPose& pose, int32_t mode);
+int32_t UnwindActorSequence(ActorModel& model);
+void SetRootMotionBase(ActorModel& model, int32_t blend);
+void SetActorAnimationLocked(int32_t id, int32_t flag);
+
+// The key streams: stands in for their decoding, which is not known. Each entry is held
+// at the start value the binding gave it (the models do not animate between keys); the
+// elapsed frame advances by the sequence step and the pose flags mark the end.
+void StepActorPoseAngles(ActorModel& model, ActorPose& pose, int32_t mode);
+// Once a frame per actor: steps the target pose, then blends the current pose to it.
+void UpdateActorSkeleton(ActorModel& model);
+void BlendActorPoses(ActorPose& out, const ActorPose& target, int32_t limbs, int32_t a, int32_t b);
+
+int32_t SelectSharedAnimationBank(int32_t bank);
+int32_t GetSharedAnimationBank();
+int32_t RetireSharedAnimationBank(int32_t bank);
+
+inline constexpr int32_t kMaxSequenceRestarts = 8;  // frame-0 restarts one event run may make
+
+extern uint8_t g_SelectedSharedBank;      // 0..2 for banks 1..3
+extern const uint8_t* g_GlobalSharedBank;  // ids 202..219
+extern uint32_t g_GlobalSharedBankBytes;
+extern uint8_t g_GlobalWeaponAnimation;    // ids 255
+extern uint8_t g_LastHeaderIndex;
+extern uint8_t g_EventRunState;            // the event interpreter's run state (4: a script plays)
+
+void ResetActorAnimationState();
+
+}  // namespace OV::Game
