@@ -298,4 +298,53 @@ inline std::string BuildBankImage(uint16_t height, uint16_t first = 0x2000) {
     return b;
 }
 
+// A sequence bank (a model's bank data): data base 0, the id table, headers of
+// 10 + 4 x joints bytes, then the streams. Start values are stored as the pose's
+// value / 2, big-endian.
+struct SequenceSpec {
+    uint16_t length = 30;
+    uint8_t base = 255;            // base header index
+    uint8_t scaleFlags = 0;        // bit 0: joint scale streams present
+    std::string events;            // first delay, then events with their delays; empty: none
+    std::array<int16_t, 3> root{};
+    std::vector<std::array<int16_t, 3>> rotations;  // per joint (pose units)
+    std::vector<std::array<uint8_t, 3>> scales;     // per joint, the plain-byte form
+};
+inline std::string BuildSequenceBank(uint32_t joints, const std::vector<SequenceSpec>& sequences,
+                                     const std::vector<uint8_t>& idTable) {
+    const size_t headerBytes = 10 + 4 * size_t(joints);
+    std::string b(8 + headerBytes * sequences.size(), '\0');
+    PutU32(b, 0, 0);
+    PutU32(b, 4, uint32_t(b.size()));
+    b.append(reinterpret_cast<const char*>(idTable.data()), idTable.size());
+    auto triple = [&](const std::array<int16_t, 3>& v) {
+        const size_t at = b.size();
+        for (int c = 0; c < 3; ++c) {
+            const uint16_t half = uint16_t(v[c] / 2);
+            b.push_back(char(half >> 8)), b.push_back(char(half & 0xFF));
+        }
+        return uint16_t(at);
+    };
+    for (size_t i = 0; i < sequences.size(); ++i) {
+        const SequenceSpec& q = sequences[i];
+        const size_t h = 8 + headerBytes * i;
+        PutU16(b, h, q.length);
+        PutU16(b, h + 2, uint16_t(q.base | (q.scaleFlags << 8)));
+        if (!q.events.empty()) {
+            PutU16(b, h + 4, uint16_t(b.size()));
+            b += q.events;
+        }
+        PutU16(b, h + 6, triple(q.root));
+        for (uint32_t j = 0; j < joints; ++j)
+            PutU16(b, h + 10 + 2 * j, triple(j < q.rotations.size() ? q.rotations[j] : std::array<int16_t, 3>{}));
+        for (uint32_t j = 0; j < joints && (q.scaleFlags & 1); ++j) {
+            PutU16(b, h + 10 + 2 * joints + 2 * j, uint16_t(b.size()));
+            const auto sc = j < q.scales.size() ? q.scales[j] : std::array<uint8_t, 3>{64, 64, 64};
+            b.push_back(char(sc[0])), b.push_back(char(sc[1])), b.push_back(char(sc[2]));
+        }
+    }
+    while (b.size() % 4) b.push_back('\0');
+    return b;
+}
+
 }  // namespace OV::Test
