@@ -92,11 +92,10 @@ void DrawActorModel(ActorModel* model, int32_t poseSource, int32_t slot) {
     if (!TransformActorLimbs(model, poseSource)) return;
     const std::span<const uint8_t> geometry(model->modelData, model->modelDataSize);
     const bool second = (model->textureFlags & 0x10) != 0;
-    if (model->textureSlot > 24 ||
-        !ValidateModelGeometry(geometry, model->jointCount, model->polygonCounts.data(), second)) {
+    auto invalid = [&] {
         Core::LogFormat(Core::LogLevel::Debug, "render", "Invalid actor model {} data or texture slot", model->actorId);
-        return;
-    }
+    };
+    if (model->textureSlot > 24) return invalid();
     const ModelDrawTarget target = FrameTarget();
     if (target.table == nullptr) return;
     const Matrix4096& view = g_ViewContext.viewMatrix;
@@ -104,7 +103,9 @@ void DrawActorModel(ActorModel* model, int32_t poseSource, int32_t slot) {
     for (uint32_t i = 0; i < model->jointCount; ++i) Render::ComposeMatrix(view, ToMatrix(model->jointMatrices[i]), limbs[i]);
     const ModelPolygonStyle style{g_TextureBands[std::min<int32_t>(model->textureSlot, kTextureBandCount - 1)].texturePage,
                                   model->cluts[0], SampleActorLightColour(*model), second};
-    SubmitModelPolygons(geometry, model->jointCount, model->polygonCounts.data(), limbs, style, target);
+    // The submission checks the geometry whole before it writes a packet.
+    if (SubmitModelPolygons(geometry, model->jointCount, model->polygonCounts.data(), limbs, style, target) < 0)
+        return invalid();
     if (slot == 0 && model->parentId == 255 && model->radius > 0 && (model->motion & 0x20) == 0) {
         const Render::RgbQuad light = SampleActorLightColour(*model);
         DrawModelShadow(model->x, model->y, model->z, model->radius, (light.r + light.g + light.b) / 6, view, target);
