@@ -11,6 +11,7 @@
 
 namespace OV::Game {
 
+RootPlacement g_RootPlacements[kRootPlacementCount];
 uint8_t g_SelectedSharedBank = 0;
 const uint8_t* g_GlobalSharedBank = nullptr;
 uint32_t g_GlobalSharedBankBytes = 0;
@@ -267,7 +268,7 @@ int32_t PlayActorAnimation(int32_t id, int32_t animation, int32_t, int32_t blend
     if (animation != 25 && animation != 26) m.flagsB &= static_cast<uint8_t>(~0x80);
     m.eventWords[0] &= ~0xFFu;
     m.eventWords[1] &= ~0xFFu;
-    m.textureChannelState[1] &= 0x0F;
+    SetActorTextureAnimation(id, 1, 1, 1);
     m.trailJoints = {0, 0};
     m.flagsE &= static_cast<uint8_t>(~8);
     if (animation < 100) {
@@ -423,6 +424,15 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                     break;
                 case 58: m.state = static_cast<uint8_t>((m.state & 0xF0) | 2); break;
                 case 59: m.motion = static_cast<uint8_t>((m.motion & ~0x1F) | 3); m.state &= static_cast<uint8_t>(~0x40); break;
+                case 60:
+                    if (length > 1 && e[1] < kRootPlacementCount) {
+                        const RootPlacement& p = g_RootPlacements[e[1]];
+                        m.rootPending = {static_cast<int16_t>(p.x - m.rootBase[0]), static_cast<int16_t>(p.z - m.rootBase[1])};
+                        if (m.rootSteps == 0) m.rootBase = {p.x, p.z};
+                        m.rootTargetYaw = static_cast<int16_t>(p.yaw);
+                        if (m.rootCount == 0) m.rootYaw = static_cast<int16_t>(p.yaw & 0xFFF);
+                    }
+                    break;
                 case 61: m.flagsE &= static_cast<uint8_t>(~8); break;
                 case 62: m.flagsE |= 8; break;
                 case 64: m.flagsC &= static_cast<uint8_t>(~0x10); break;
@@ -502,6 +512,28 @@ void UpdateActorSkeleton(ActorModel& m) {
     if (m.blendStep >= m.blendLength) m.blendStep = m.blendLength = 0;
 }
 
+int32_t SetActorTextureAnimation(int32_t id, int32_t channel, int32_t sequence, int32_t command) {
+    ActorModel* m = ModelAt(id);
+    if (m == nullptr || channel < 0 || channel > 1) return -1;
+    uint8_t& state = m->textureChannelState[static_cast<size_t>(channel)];
+    const uint8_t playing = 0x10, paused = 0x20;
+    switch (command) {
+        case 1:
+            if (sequence == 0) return 0;
+            if ((state & 0xF0) == playing && (state & 0x0F) == (sequence & 0x0F)) return 0;
+            state = static_cast<uint8_t>(playing | (sequence & 0x0F));
+            m->textureChannelSequence[static_cast<size_t>(channel)] = 0;
+            break;
+        case 2:
+            if ((state & 0xF0) == playing) state = static_cast<uint8_t>(paused | (state & 0x0F));
+            else if ((state & 0xF0) == paused) state = static_cast<uint8_t>(playing | (state & 0x0F));
+            break;
+        case 0: state &= 0x0F; break;
+        default: break;
+    }
+    return 0;
+}
+
 int32_t SelectSharedAnimationBank(int32_t bank) {
     if (bank < 1 || bank > 3) return -1;
     for (ActorModel* m : g_ActorModelTable) {
@@ -558,6 +590,7 @@ void ResetActorAnimationState() {
     g_GlobalWeaponAnimation = 0;
     g_LastHeaderIndex = 255;
     g_EventRunState = 0;
+    for (auto& p : g_RootPlacements) p = {};
 }
 
 }  // namespace OV::Game

@@ -51,6 +51,19 @@ int32_t RetireSharedAnimationBank(int32_t bank);
 
 inline constexpr int32_t kMaxSequenceRestarts = 8;  // frame-0 restarts one event run may make
 
+// Root placement records of event 60 (x, z, yaw). Battle-module data of unknown place:
+// zero until set; an index beyond the table is ignored.
+struct RootPlacement {
+    int16_t x, z;
+    int32_t yaw;
+};
+inline constexpr int32_t kRootPlacementCount = 64;
+extern RootPlacement g_RootPlacements[kRootPlacementCount];
+
+// Texture animation channels 0 and 1: command 1 starts `sequence` (unless it plays),
+// 2 toggles playing and paused, 0 stops. -1 for another channel or no model.
+int32_t SetActorTextureAnimation(int32_t id, int32_t channel, int32_t sequence, int32_t command);
+
 extern uint8_t g_SelectedSharedBank;      // 0..2 for banks 1..3
 extern const uint8_t* g_GlobalSharedBank;  // ids 202..219
 extern uint32_t g_GlobalSharedBankBytes;
