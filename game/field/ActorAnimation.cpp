@@ -1,6 +1,7 @@
 #include "game/field/ActorAnimation.h"
 
 #include "core/Log.h"
+#include "game/effects/EffectsStandIn.h"
 #include "game/field/AnimationBanks.h"
 #include "game/field/ModelDraw.h"
 #include "game/field/ModelFiles.h"
@@ -401,6 +402,9 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                     restart = true;
                     break;
                 }
+                case 12:
+                    if ((m.flagsC & 1) == 0 && length > 1) LaunchEffectPhase(e[1]);
+                    break;
                 case 25: m.flagsC |= 0x10; break;
                 case 29: m.spinAngle = 0; m.spinSpeed = 32; m.flagsC = static_cast<uint8_t>((m.flagsC & ~0x60) | 0x20); break;
                 case 30: std::memcpy(&m.eventWords[0], e + 1, std::min<uint32_t>(4, length - 1)); break;

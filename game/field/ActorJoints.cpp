@@ -1,6 +1,8 @@
 #include "game/field/ActorJoints.h"
 
 #include "game/field/ActorAnimation.h"
+#include "game/field/ActorRenderer.h"
+#include "game/field/ViewContext.h"
 #include "game/field/ModelFiles.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
@@ -124,6 +126,51 @@ int32_t GetActorJointMatrix(int32_t id, int32_t index, JointMatrix* out, int32_t
     *out = m->jointMatrices[static_cast<size_t>(index)];
     if (feet) out->t[1] = m->y;
     if (length != nullptr) *length = (index == 0 && !feet) ? JointLength(*m, 0) : JointLength(*m, static_cast<uint32_t>(index));
+    return 0;
+}
+
+int32_t GetActorJointPositionByGroup(int32_t id, int32_t n, JointPoint* out, int32_t mode) {
+    const int32_t index = n == 255 ? 0 : FindActorJoint(id, n, 1);
+    return index < 0 ? index : TransformJointPoint(id, index, out, mode);
+}
+
+int32_t GetActorJointPositionByTag(int32_t id, int32_t n, JointPoint* out, int32_t mode) {
+    const int32_t index = n == 255 ? 0 : FindActorJoint(id, n, 2);
+    return index < 0 ? index : TransformJointPoint(id, index, out, mode);
+}
+
+int32_t GetActorJointMatrixById(int32_t id, int32_t jointId, JointMatrix* out, int32_t* length) {
+    if (ModelAt(id) == nullptr) return -1;
+    const int32_t index = FindActorJoint(id, jointId, 0);
+    return index < 0 ? -4 : GetActorJointMatrix(id, index, out, length);
+}
+
+int32_t GetActorJointScreenPosition(int32_t id, int32_t joint, int32_t out[3], int32_t mode) {
+    ActorModel* m = ModelAt(id);
+    if (m == nullptr || out == nullptr) return -1;
+    if (joint == kAnchorHead) {
+        if (m->posture & 0x0F) return -1;
+        Render::SetRotationMatrix(g_ViewContext.viewMatrix);
+        Render::SetTranslationFromMatrix(g_ViewContext.viewMatrix);
+        const Render::ShortVector head{m->x, static_cast<int16_t>(m->y - m->headHeight), m->z, 0};
+        uint32_t xy = 0, flags = 0;
+        int32_t cue = 0;
+        const int32_t depth = Render::TransformPerspectiveFull(head, xy, cue, flags);
+        out[0] = static_cast<int16_t>(xy & 0xFFFF);
+        out[1] = static_cast<int16_t>(xy >> 16);
+        out[2] = depth;
+    } else {
+        int32_t limb[2];
+        const int32_t index = joint == kAnchorRoot ? 0 : FindActorJoint(id, joint, 0);
+        if (index < 0) return -1;
+        if (GetActorLimbPosition(id, index, limb, mode) != 0) return -1;
+        out[0] = static_cast<int16_t>(limb[0] & 0xFFFF);
+        out[1] = static_cast<int16_t>(static_cast<uint32_t>(limb[0]) >> 16);
+        out[2] = limb[1];
+    }
+    m->screenX = static_cast<int16_t>(out[0]);
+    m->screenY = static_cast<int16_t>(out[1]);
+    m->screenDepth = out[2];
     return 0;
 }
 
@@ -266,6 +313,25 @@ void PlaySpawnPose(int32_t id, int32_t pose) {
         default: PlayActorAnimation(id, 0, 0, 0); return;
     }
     m->currentPose = m->targetPose;
+}
+
+void PlayActorCastPose(int32_t id, const int16_t* point, int32_t mode) {
+    ActorModel* m = ModelAt(id);
+    if (m == nullptr) return;
+    AnimationRef ref;
+    const int32_t angle = HeightAngle(*m, point);
+    if (mode == 1) {
+        if (ResolveActorAnimation(m, 255, &ref)) {
+            g_GlobalWeaponAnimation = static_cast<uint8_t>(angle < -228 ? 0 : angle > 171 ? 2 : 1);
+            PlayActorAnimation(id, 255, 0, 8);
+            return;
+        }
+        TurnToward(*m, point, Small(*m) ? 10 : 20);
+        PlayActorAnimation(id, angle < -228 ? 72 : angle < 172 ? 73 : 74, 0, 6);
+        return;
+    }
+    TurnToward(*m, point, Small(*m) ? 10 : 20);
+    PlayActorAnimation(id, ResolveActorAnimation(m, 191, &ref) ? 191 : 193, 0, 8);
 }
 
 void ResetActorJointsState() {

@@ -30,6 +30,14 @@ int32_t GetActorJointPosition(int32_t id, int32_t index, JointPoint* out, int32_
 // 253 feet, 251 head, 250 top, 255 joint 0, else a joint id: 0, -1 no model, -4 no joint.
 int32_t GetActorAnchorPosition(int32_t id, int32_t anchor, JointPoint* out, int32_t mode);
 int32_t GetActorJointMatrix(int32_t id, int32_t index, JointMatrix* out, int32_t* length);
+// The joint of group / tag n + 1 (255: joint 0), then its point.
+int32_t GetActorJointPositionByGroup(int32_t id, int32_t n, JointPoint* out, int32_t mode);
+int32_t GetActorJointPositionByTag(int32_t id, int32_t n, JointPoint* out, int32_t mode);
+// The stored matrix of the joint with that id (255: joint 0): 0, -1 no model, -4 no joint.
+int32_t GetActorJointMatrixById(int32_t id, int32_t jointId, JointMatrix* out, int32_t* length);
+// 251 the head projected through the view (refused while the posture nibble is set),
+// other joints through the renderer's limb position; out = {x, y, depth}.
+int32_t GetActorJointScreenPosition(int32_t id, int32_t joint, int32_t out[3], int32_t mode);
 
 // The pitch from joint 0's height to the point's over the horizontal distance.
 int32_t GetRelativeHeightAngle(const ActorModel& model, const int16_t point[3]);
@@ -44,6 +52,7 @@ void PlayActorStagger(int32_t target, const int16_t* point);
 void PlayActorEvade(int32_t id, const int16_t* point, int32_t variant, int32_t mode);
 void PlayActorGuardPose(int32_t id, const int16_t* point, int32_t variant);
 void PlaySpawnPose(int32_t id, int32_t pose);
+void PlayActorCastPose(int32_t id, const int16_t* point, int32_t mode);
 
 // The evade and guard tables (battle-module data of unknown place: zero until set).
 extern uint8_t g_EvadeAnimationTable[8];
