@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/field/AnimationBanks.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/ModelDraw.h"
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelTables.h"
@@ -536,6 +537,36 @@ int32_t SetActorTextureAnimation(int32_t id, int32_t channel, int32_t sequence, 
         default: break;
     }
     return 0;
+}
+
+int32_t QueueActorAnimationLoad(int32_t id, int32_t set) {
+    if (ModelAt(id) == nullptr || set < 0 || set > 255) return -1;
+    ModelLoadRequest r{};
+    r.kind = kModelKindBankDisc;
+    r.actor = static_cast<int8_t>(id);
+    r.model = static_cast<int16_t>(set);
+    r.type = 0;
+    return QueueModelLoad(r);
+}
+
+int32_t QueueSharedAnimationLoad(int32_t bank, int32_t set, int32_t parameter) {
+    if (bank < 1 || bank > 3 || set < 0) return -1;
+    ModelLoadRequest r{};
+    r.kind = kModelKindBankDisc;
+    r.actor = static_cast<int8_t>(bank);
+    r.model = static_cast<int16_t>(set);
+    r.type = parameter > 0 ? 2 : 1;
+    r.link = static_cast<int8_t>(parameter);
+    return QueueModelLoad(r);
+}
+
+int32_t IsPlayerInSpecialPose() {
+    const ActorModel* m = ModelAt(0);
+    return m != nullptr && (m->animationId == 99 || m->animationId == 199) ? 1 : 0;
+}
+
+void SetActorEffectHold(int32_t id) {
+    if (ActorModel* m = ModelAt(id)) m->flagsC |= 4;
 }
 
 int32_t SelectSharedAnimationBank(int32_t bank) {

@@ -45,6 +45,15 @@ void StepActorPoseAngles(ActorModel& model, ActorPose& pose, int32_t mode);
 void UpdateActorSkeleton(ActorModel& model);
 void BlendActorPoses(ActorPose& out, const ActorPose& target, int32_t limbs, int32_t a, int32_t b);
 
+// Bank loads through the model load queue: the actor's bank `set` (kind 7 type 0), a
+// shared bank from file `set` (type 1, or type 2 with its image on VRAM page
+// `parameter`). The queue index, or -1 when the queue is full or the id is bad.
+int32_t QueueActorAnimationLoad(int32_t id, int32_t set);
+int32_t QueueSharedAnimationLoad(int32_t bank, int32_t set, int32_t parameter);
+
+int32_t IsPlayerInSpecialPose();
+void SetActorEffectHold(int32_t id);
+
 int32_t SelectSharedAnimationBank(int32_t bank);
 int32_t GetSharedAnimationBank();
 int32_t RetireSharedAnimationBank(int32_t bank);
