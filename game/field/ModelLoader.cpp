@@ -475,7 +475,7 @@ int32_t ServiceModelLoadQueue() {
 void WaitForModelQueue() {
     while (FindFreeModelLoadSlot() != 0) {
         ServiceModelLoadQueue();
-        if (FindFreeModelLoadSlot() != 0) WaitLoadFrame();
+        if (FindFreeModelLoadSlot() != 0) WaitFileLoadFrame();
     }
 }
 

@@ -60,7 +60,7 @@ protected:
         int32_t last = 0;
         for (int i = 0; i < 20 && FindFreeModelLoadSlot() != 0; ++i) {
             last = ServiceModelLoadQueue();
-            WaitLoadFrame();
+            WaitFileLoadFrame();
         }
         return last;
     }

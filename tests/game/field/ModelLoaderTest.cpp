@@ -198,7 +198,7 @@ TEST_F(ModelLoaderTest, ModelIdsWithoutDataAndBrokenFiles) {
         int32_t last = 0;
         for (int frame = 0; frame < 20 && FindFreeModelLoadSlot() != 0; ++frame) {
             last = ServiceModelLoadQueue();
-            WaitLoadFrame();
+            WaitFileLoadFrame();
         }
         EXPECT_EQ(last, c.service) << c.name;
         ASSERT_NE(g_ActorModelTable[2], nullptr) << c.name;
