@@ -2,7 +2,7 @@
 
 #include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTables.h"
@@ -37,7 +37,7 @@ protected:
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
         InitActorModelSystem();
         g_Files.clear();
-        SetDiscSectorReader(&ReadFiles);
+        Audio::SetDiscSectorReader(&ReadFiles);
         for (int id : {2, 3, 5}) {
             models[id] = std::make_unique<ActorModel>();
             std::memset(static_cast<void*>(models[id].get()), 0, sizeof(ActorModel));

@@ -2,7 +2,7 @@
 
 #include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelTables.h"
@@ -59,7 +59,7 @@ protected:
         InitActorModelSystem();
         g_DiscFiles.clear();
         g_DiscReads = 0;
-        SetDiscSectorReader(&ReadFakeDisc);
+        Audio::SetDiscSectorReader(&ReadFakeDisc);
         records = std::make_unique<ActorModel[]>(kActorModelCount);
         equipment = std::make_unique<EquipmentModel[]>(kEquipmentModelCount);
     }
