@@ -2,6 +2,8 @@
 
 #include "core/Log.h"
 #include "game/effects/EffectsStandIn.h"
+#include "game/field/ActorJoints.h"
+#include "game/sound/SfxVoiceGroups.h"
 #include "game/field/AnimationBanks.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelDraw.h"
@@ -101,6 +103,17 @@ void PlaceFirstEvent(ActorModel& m, ActorPose& pose, const AnimationRef& a) {
     if (next == 0) return;
     pose.nextEventFrame = static_cast<int16_t>(delay);
     pose.eventCursor = m.boundBank + next;
+}
+
+// Pan (high half) and volume of the actor's positional sounds, from its screen position.
+uint32_t ActorSoundParams(ActorModel& m) {
+    if (m.soundMode == 2) return 128u << 16;
+    int32_t screen[3] = {m.screenX, m.screenY, m.screenDepth};
+    const bool idle = (m.state & 0x9F) == 0x80 && (m.motion & 0x3F) == 0;
+    if (!idle) GetActorJointScreenPosition(m.actorId, kAnchorRoot, screen, 0);
+    const uint32_t params = Audio::ComputePositionalSfxParams(screen[0], screen[2]);
+    const uint32_t pan = m.panOverride != 0 ? m.panOverride : params >> 16;
+    return (pan << 16) | (params & 0xFFFF);
 }
 
 bool ModeRuns(int32_t mode, uint8_t op) {
@@ -403,6 +416,24 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                     restart = true;
                     break;
                 }
+                case 5:
+                case 8:
+                    if (length > 2 && e[2] != 0) {
+                        const uint32_t params = ActorSoundParams(m);
+                        Audio::PlaySfxOnVoices(op == 5 ? 126u : Audio::kSfxGroupPrivate, e[1], params >> 16, e[2]);
+                    }
+                    break;
+                case 6:
+                case 9:
+                    if (length > 1) Audio::StopBankedSfx(op == 6 ? 126u : Audio::kSfxGroupPrivate, e[1]);
+                    break;
+                case 7:
+                    if (length > 1 && m.soundMode != 2) {
+                        const uint32_t params = ActorSoundParams(m);
+                        const uint32_t volume = m.volumeOverride != 0 ? m.volumeOverride : params & 0xFFFF;
+                        if (volume != 0) Audio::PlaySfxOnVoices(Audio::kSfxGroupPrivate, e[1], params >> 16, volume);
+                    }
+                    break;
                 case 12:
                     if ((m.flagsC & 1) == 0 && length > 1) LaunchEffectPhase(e[1]);
                     break;

@@ -9,6 +9,7 @@
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelTables.h"
 #include "game/field/ModelTextures.h"
+#include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/PaletteColoursStandIn.h"
 
 #include <algorithm>
@@ -572,6 +573,10 @@ int32_t ReleaseActorModel(int32_t actor) {
         if (i != actor && o != nullptr && o->modelData != nullptr && o->modelData == m->modelData) shared = true;
     }
     if (!shared && m->modelData != nullptr) {
+        // The model's own sound table (from the offset at byte 48 of its data) falls silent.
+        const uint32_t table = ReadModelU32(std::span<const uint8_t>(m->modelData, m->modelDataSize), 48);
+        if (table != 0 && table < m->modelDataSize)
+            Audio::StopSoundTableEntry(Audio::kSfxGroupPrivate, {m->modelData + table, m->modelData + m->modelDataSize}, 384);
         GameHeapFreeBottom(const_cast<uint8_t*>(m->modelData));
         ReleaseOwnAnimationBank(actor, *m);
     }
