@@ -206,6 +206,22 @@ TEST_F(ModelLoaderTest, ModelIdsWithoutDataAndBrokenFiles) {
     }
 }
 
+TEST_F(ModelLoaderTest, AFullHeapFailsTheRequestAndTheQueueMovesOn) {
+    PutActorModel(5, ActorFile());
+    InitGameHeap(GameHeapArena(), 2048);  // no room for the read buffer
+    ASSERT_GE(QueueModelLoad(ActorRequest(3, 5)), 0);
+    ASSERT_GE(QueueModelLoad(ActorRequest(4, kNoModelId)), 0);
+    OV::Test::LogCapture log;
+    EXPECT_EQ(ServiceModelLoadQueue(), -1);
+    EXPECT_EQ(g_ActorModelTable[3], nullptr);
+    EXPECT_EQ(g_DiscReads, 0);
+    bool logged = false;
+    for (const auto& r : log.records) logged |= r.message.find("no heap room") != std::string::npos;
+    EXPECT_TRUE(logged);
+    WaitForModelQueue();
+    EXPECT_NE(g_ActorModelTable[4], nullptr) << "the next request still loads";
+}
+
 TEST_F(ModelLoaderTest, NoModelIdGivesAnActorWithoutGeometry) {
     ASSERT_GE(QueueModelLoad(ActorRequest(2, kNoModelId)), 0);
     WaitForModelQueue();
