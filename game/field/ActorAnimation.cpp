@@ -438,6 +438,69 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                     if ((m.flagsC & 1) == 0 && length > 1) LaunchEffectPhase(e[1]);
                     break;
                 case 25: m.flagsC |= 0x10; break;
+                case 26:
+                case 27:
+                    if (m.actorId < 10 && length > 1) {
+                        for (int hand = 0; hand < 2; ++hand) {
+                            EquipmentModel* q = g_EquipmentModelTable[static_cast<size_t>(m.actorId * 2 + hand)];
+                            if (q == nullptr || q->loaded == 0) continue;
+                            if (op == 26) {
+                                if (g_EventRunState != 4 && (m.motion & 0x80) == 0) break;
+                                q->flags |= 0x10;
+                                q->shade = {0x00, 0x40, 0};
+                            } else {
+                                q->shade = {64, 64, 64};
+                            }
+                            q->value = (q->value & ~0xFFu) | e[1];
+                        }
+                    }
+                    break;
+                case 32: SetActorTextureAnimation(m.actorId, 1, 1, 1); break;
+                case 33: SetActorTextureAnimation(m.actorId, 1, 1, 0); break;
+                case 34: SetActorTextureAnimation(m.actorId, 1, 0, 1); break;
+                case 35: SetActorTextureAnimation(m.actorId, 1, 0, 0); break;
+                case 51:
+                case 52:
+                case 53: {
+                    auto be16 = [](const uint8_t* q) { return static_cast<int16_t>((q[0] << 8) | q[1]); };
+                    const uint32_t need = op == 53 ? 6u : 4u;
+                    if (length < need) break;
+                    const uint8_t steps = e[need - 1];
+                    if (op != 52) m.rootPending[0] = static_cast<int16_t>(be16(e + 1) - m.rootBase[0]);
+                    if (op != 51) m.rootPending[1] = static_cast<int16_t>(be16(e + (op == 53 ? 3 : 1)) - m.rootBase[1]);
+                    if (steps == 0) {
+                        m.rootBase[0] = static_cast<int16_t>(m.rootBase[0] + m.rootPending[0]);
+                        m.rootBase[1] = static_cast<int16_t>(m.rootBase[1] + m.rootPending[1]);
+                        m.rootPending = {0, 0};
+                    } else {
+                        m.rootSteps = steps;
+                    }
+                    break;
+                }
+                case 54:
+                    if (length >= 4) {
+                        const int16_t yaw = static_cast<int16_t>((e[1] << 8) | e[2]);
+                        m.rootTargetYaw = yaw;
+                        if (e[3] == 0) m.rootYaw = static_cast<int16_t>(yaw & 0xFFF);
+                        m.rootCount = e[3];
+                    }
+                    break;
+                case 56:
+                    if (length > 1) {
+                        for (uint8_t& joint : m.trailJoints)
+                            if (joint == e[1] + 1) joint = 0;
+                    }
+                    break;
+                case 57:
+                    if (length > 1 && e[1] < kMaxActorJoints) {
+                        for (size_t slot = 0; slot < m.trailJoints.size(); ++slot) {
+                            if (m.trailJoints[slot] != 0) continue;
+                            m.trailMatrices[slot] = m.jointMatrices[e[1]];
+                            m.trailJoints[slot] = static_cast<uint8_t>(e[1] + 1);
+                            break;
+                        }
+                    }
+                    break;
                 case 29: m.spinAngle = 0; m.spinSpeed = 32; m.flagsC = static_cast<uint8_t>((m.flagsC & ~0x60) | 0x20); break;
                 case 30: std::memcpy(&m.eventWords[0], e + 1, std::min<uint32_t>(4, length - 1)); break;
                 case 31: std::memcpy(&m.eventWords[1], e + 1, std::min<uint32_t>(4, length - 1)); break;

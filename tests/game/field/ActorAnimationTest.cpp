@@ -158,6 +158,24 @@ TEST_F(ActorAnimationTest, EventStreamsScheduleAndEnd) {
     }
 }
 
+TEST_F(ActorAnimationTest, RootMotionEventsMoveTheRootBase) {
+    Reserve();
+    g_AnimationEventLengths[51] = 4;
+    g_AnimationEventLengths[53] = 6;
+    // Frame 0: both offsets (x 0x0102, z -2) at once; frame 1: x 300 over 3 steps.
+    const std::string events = Ev({0, 53, 0x01, 0x02, 0xFF, 0xFE, 0, 1, 51, 0x01, 0x2C, 3, 0, 0, 0});
+    SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, {{.length = 10, .events = events}}, {255, 0}));
+    m().ownBankCount = 2;
+    m().baseOffset = {10, 20};
+    ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    EXPECT_EQ(m().rootBase[0], 10) << "without a blend the root base is the base offsets";
+    UpdateActorSkeleton(m());
+    EXPECT_EQ(m().rootBase[0], 0x0102);
+    EXPECT_EQ(m().rootBase[1], -2);
+    EXPECT_EQ(m().rootPending[0], 300 - 0x0102);
+    EXPECT_EQ(m().rootSteps, 3);
+}
+
 TEST_F(ActorAnimationTest, UnwindRestoresModelDataBentByTheSequence) {
     Reserve();
     // Two bends of entry 3 (+0x20 >> 1 each), then the end.
