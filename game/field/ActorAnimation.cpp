@@ -588,17 +588,7 @@ void UpdateActorSkeleton(ActorModel& m) {
         m.currentPose = m.targetPose;
         return;
     }
-    if (m.blendStep == 1) {
-        for (int32_t i = 0; i < std::min(joints, 41); ++i) {
-            PoseEntry& c = m.currentPose.jointRotations[static_cast<size_t>(i)];
-            const PoseEntry& t = m.targetPose.jointRotations[static_cast<size_t>(i)];
-            if (std::abs(c.x - t.x) + std::abs(c.z - t.z) > 4095) {
-                c.x = static_cast<int16_t>(c.x + 4096);
-                c.z = static_cast<int16_t>(c.z + 4096);
-                c.y = static_cast<int16_t>(4096 - c.y);
-            }
-        }
-    }
+    if (m.blendStep == 1) WrapSkeletonPose(m.currentPose, m.targetPose, joints);
     if (m.sequenceStep > 1) m.blendStep = static_cast<uint8_t>(std::min<int32_t>(255, m.blendStep + m.sequenceStep - 1));
     if (m.blendStep >= m.blendLength) {
         m.currentPose = m.targetPose;
@@ -662,6 +652,68 @@ int32_t IsPlayerInSpecialPose() {
 void SetActorEffectHold(int32_t id) {
     if (ActorModel* m = ModelAt(id)) m->flagsC |= 4;
 }
+
+void ConfigureActorSounds(int32_t id, const uint8_t setting[4]) {
+    if (setting == nullptr) return;
+    const int32_t first = id == -1 ? 0 : id, last = id == -1 ? kActorModelCount - 1 : id;
+    for (int32_t i = first; i <= last; ++i) {
+        ActorModel* m = ModelAt(i);
+        if (m == nullptr) continue;
+        const uint8_t mode = setting[0];
+        if (mode == 1 && setting[3] == 0) {
+            std::memcpy(m->soundParameter.data(), setting, 4);
+        } else if (mode == 0) {
+            m->panOverride = m->volumeOverride = 0;
+        } else {
+            std::memcpy(m->soundParameter.data(), setting, 4);
+            m->soundByte = setting[3];
+            if (mode == 2) {  // 384 over the two bytes
+                m->panOverride = 0x80;
+                m->volumeOverride = 0x01;
+            } else {
+                if (m->panOverride == 0) m->panOverride = setting[1];
+                if (m->volumeOverride == 0) m->volumeOverride = setting[2];
+            }
+            if (setting[1] == 0 && setting[2] == 0) m->panOverride = m->volumeOverride = 0;
+        }
+        m->soundMode = mode;
+    }
+}
+
+void AverageSkeletonPoses(ActorPose& a, const ActorPose& b, int32_t joints) {
+    joints = std::clamp(joints, 0, 41);
+    for (int32_t i = 0; i < joints; ++i) {
+        int16_t* x = &a.jointRotations[static_cast<size_t>(i)].x;
+        const int16_t* y = &b.jointRotations[static_cast<size_t>(i)].x;
+        for (int c = 0; c < 3; ++c) x[c] = static_cast<int16_t>(x[c] + WrapAngleDifference(x[c], y[c]) / 2);
+    }
+    int16_t* r = &a.rootTranslation.x;
+    const int16_t* q = &b.rootTranslation.x;
+    for (int c = 0; c < 3; ++c) r[c] = static_cast<int16_t>((r[c] + q[c]) / 2);
+}
+
+void WrapSkeletonPose(ActorPose& pose, const ActorPose& other, int32_t joints) {
+    joints = std::clamp(joints, 0, 41);
+    for (int32_t i = 0; i < joints; ++i) {
+        PoseEntry& c = pose.jointRotations[static_cast<size_t>(i)];
+        const PoseEntry& t = other.jointRotations[static_cast<size_t>(i)];
+        if (std::abs(c.x - t.x) + std::abs(c.z - t.z) > 4095) {
+            c.x = static_cast<int16_t>(c.x + 4096);
+            c.z = static_cast<int16_t>(c.z + 4096);
+            c.y = static_cast<int16_t>(4096 - c.y);
+        }
+    }
+}
+
+int32_t FindNextEventFrameAfter(int32_t id) {
+    ActorModel* m = ModelAt(id);
+    if (m == nullptr) return -1;
+    ActorPose probe = m->targetPose;  // a copy: the scan moves no cursor of the model
+    const int32_t frame = RunAnimationEvents(*m, probe, 3);
+    return frame > 0 ? frame : -1;
+}
+
+int32_t ScriptSelectSharedAnimationBank(int32_t bank) { return SelectSharedAnimationBank(bank); }
 
 int32_t SelectSharedAnimationBank(int32_t bank) {
     if (bank < 1 || bank > 3) return -1;

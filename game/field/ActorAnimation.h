@@ -54,6 +54,16 @@ int32_t QueueSharedAnimationLoad(int32_t bank, int32_t set, int32_t parameter);
 int32_t IsPlayerInSpecialPose();
 void SetActorEffectHold(int32_t id);
 
+// Sound settings of one actor or (id -1) of ids 0..16: {mode, pan, volume, byte 3}.
+void ConfigureActorSounds(int32_t id, const uint8_t setting[4]);
+// Every angle to the midpoint the shorter way (8,192 units a turn), translations averaged.
+void AverageSkeletonPoses(ActorPose& a, const ActorPose& b, int32_t joints);
+// The flip rule of a blend's first step over a whole pose.
+void WrapSkeletonPose(ActorPose& pose, const ActorPose& other, int32_t joints);
+// The next event frame of the bound sequence after the current one (mode 3), -1 none.
+int32_t FindNextEventFrameAfter(int32_t id);
+int32_t ScriptSelectSharedAnimationBank(int32_t bank);
+
 int32_t SelectSharedAnimationBank(int32_t bank);
 int32_t GetSharedAnimationBank();
 int32_t RetireSharedAnimationBank(int32_t bank);
