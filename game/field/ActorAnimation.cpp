@@ -583,6 +583,16 @@ void BlendActorPoses(ActorPose& out, const ActorPose& target, int32_t limbs, int
 
 void UpdateActorSkeleton(ActorModel& m) {
     StepActorPoseAngles(m, m.targetPose, 0);
+    // A queued next animation starts once the sequence is held at its end and its delay ran out.
+    if ((m.targetPose.flags & 1) && m.nextAnimationId != 0) {
+        if (m.nextAnimationDelay > 0) {
+            --m.nextAnimationDelay;
+        } else {
+            const uint8_t next = m.nextAnimationId;
+            m.nextAnimationId = 0;
+            PlayActorAnimation(m.actorId, next, 0, m.nextAnimationBlend);
+        }
+    }
     const int32_t joints = static_cast<int32_t>(JointsOf(m));
     if (m.blendStep == 0 || m.blendLength == 0) {
         m.currentPose = m.targetPose;

@@ -134,6 +134,23 @@ TEST_F(ActorAnimationTest, BindingTakesStartValuesAndRequestingTheBoundOneKeepsI
     EXPECT_EQ(m().targetPose.flags & 1, 1);
 }
 
+TEST_F(ActorAnimationTest, TheNextAnimationStartsAfterTheEndAndItsDelay) {
+    Reserve();
+    SetBank(m().ownBank, m().ownBankBytes,
+            OV::Test::BuildSequenceBank(2, {{.length = 3}, {.length = 7}}, {255, 0, 1}));
+    m().ownBankCount = 3;
+    ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    ASSERT_EQ(SetActorNextAnimation(2, 2, 0, 2), 0);
+    EXPECT_EQ(SetActorNextAnimation(16, 2, 0, 2), -1);
+    int frames = 0;
+    while (m().animationId == 1 && frames < 20) {
+        UpdateActorSkeleton(m());
+        ++frames;
+    }
+    EXPECT_EQ(frames, 5) << "3 frames to the end, then 2 of delay";
+    EXPECT_EQ(m().sequenceLength, 7);
+}
+
 TEST_F(ActorAnimationTest, EventStreamsScheduleAndEnd) {
     Reserve();
     struct Case {

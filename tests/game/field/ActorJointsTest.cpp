@@ -84,6 +84,11 @@ TEST_F(ActorJointsTest, AnchorsAndJointPoints) {
     EXPECT_EQ(GetActorAnchorPosition(4, 77, &p, 0), -4);
     EXPECT_EQ(TransformJointPoint(4, 3, &p, 0), -1);
     EXPECT_EQ(GetActorAnchorPosition(9, kAnchorFeet, &p, 0), -1);
+
+    int32_t screen[3];
+    EXPECT_EQ(GetActorJointScreenPosition(4, kAnchorHead, screen, 0), 0);
+    m().posture = 0x23;
+    EXPECT_EQ(GetActorJointScreenPosition(4, kAnchorHead, screen, 0), -1) << "refused while the posture nibble is set";
 }
 
 TEST_F(ActorJointsTest, ReactionsChooseTheirPoseByTheHeightOfTheBlow) {
