@@ -216,7 +216,7 @@ int32_t ParseActorModel(ModelLoadRequest& r, std::span<const uint8_t> file) {
     if (ReadActorModelFile(file, &f, "model") != 0) return -2;
     const auto geometry = file.subspan(f.geometryOffset, f.geometryLength);
     const bool second = (f.texture.flags & 0x10) != 0;
-    if (f.texture.kind != kTextureKindShared && f.texture.kind != 0 &&
+    if (f.texture.kind != kTextureKindShared &&
         !ValidateModelGeometry(geometry, f.header.limbCount, f.header.polygonCounts, second)) {
         Core::LogFormat(Core::LogLevel::Error, kChannel, "model {}: geometry fails its checks", r.model);
         return -2;
@@ -244,6 +244,12 @@ int32_t ParseActorModel(ModelLoadRequest& r, std::span<const uint8_t> file) {
         if (owner == nullptr) {
             Core::LogFormat(Core::LogLevel::Error, kChannel, "model {}: the texture of model {} is not resident",
                             r.model, f.texture.sharedModelId);
+            m->textureFlags = 0;
+            return -2;
+        }
+        if (!ValidateModelGeometry(geometry, f.header.limbCount, f.header.polygonCounts,
+                                   (owner->textureFlags & kTextureLayoutTwo) != 0)) {
+            Core::LogFormat(Core::LogLevel::Error, kChannel, "model {}: geometry fails its checks", r.model);
             m->textureFlags = 0;
             return -2;
         }

@@ -185,7 +185,12 @@ TEST_F(ModelLoaderTest, ModelIdsWithoutDataAndBrokenFiles) {
     std::string shortGeometry = ActorFile();
     const uint32_t sixtyThree = 63;
     std::memcpy(shortGeometry.data() + 244, &sixtyThree, 4);
+    OV::Test::ModelGeometrySpec broken = Geometry();
+    broken.limbs[1].parent = 1;  // its own parent
+    std::vector<uint16_t> palette(32, 1);
+    const std::string brokenFile = OV::Test::BuildActorModelFile({.geometry = broken, .palette = palette});
     const Case cases[] = {
+        {"geometry that fails its checks", 9, brokenFile, false, -1, 0},
         {"model 127: no geometry, placed", kNoModelId, "", false, 1, kNoModelId},
         {"a size entry of 0 loads model 0", 9, "", true, 1, 0},
         {"a geometry length of 63 fails", 9, shortGeometry, false, -1, 0},
