@@ -375,7 +375,8 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
         }
         const uint64_t at = static_cast<uint64_t>(pose.eventCursor - m.boundBank);
         const uint8_t op = m.boundBank[at];
-        const uint32_t length = std::max<uint32_t>(1, op < 65 ? g_AnimationEventLengths[op] : 1);
+        // Event 41 carries five bytes beyond its table length.
+        const uint32_t length = std::max<uint32_t>(1, op < 65 ? g_AnimationEventLengths[op] : 1) + (op == 41 ? 5 : 0);
         if (at + length > m.boundBankBytes) {
             Core::LogFormat(Core::LogLevel::Warn, kChannel, "actor {}: event {} runs past its bank", m.actorId, op);
             pose.nextEventFrame = -1;
@@ -405,10 +406,19 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                     m.flagsC |= 1;
                     restart = true;
                     break;
-                case 19: PlayActorAnimation(m.actorId, 13, 0, e[1]); restart = true; break;
-                case 20: PlayActorAnimation(m.actorId, 1, 0, e[1]); restart = true; break;
-                case 21: PlayActorAnimation(m.actorId, e[1], 0, 0); m.flagsC &= static_cast<uint8_t>(~1); restart = true; break;
-                case 22: PlayActorAnimation(m.actorId, e[1], 0, e[2]); m.flagsC &= static_cast<uint8_t>(~1); restart = true; break;
+                // Operands are read only where the event's length holds them.
+                case 19: PlayActorAnimation(m.actorId, 13, 0, length > 1 ? e[1] : 0); restart = true; break;
+                case 20: PlayActorAnimation(m.actorId, 1, 0, length > 1 ? e[1] : 0); restart = true; break;
+                case 21:
+                    if (length > 1) PlayActorAnimation(m.actorId, e[1], 0, 0);
+                    m.flagsC &= static_cast<uint8_t>(~1);
+                    restart = true;
+                    break;
+                case 22:
+                    if (length > 2) PlayActorAnimation(m.actorId, e[1], 0, e[2]);
+                    m.flagsC &= static_cast<uint8_t>(~1);
+                    restart = true;
+                    break;
                 case 23:
                 case 24: {
                     int32_t current = m.animationId >= 100 ? m.animationId - 100 : m.animationId;
@@ -510,7 +520,6 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                 case 39:
                     if (length >= (op == 39 ? 5u : 3u)) BendModelData(m, op, e, mode == 2);
                     break;
-                case 41: break;  // its operands are skipped with the length
                 case 55:
                     if (pose.waitCounter == 0) pose.waitCounter = length > 1 ? e[1] : 0;
                     if (pose.waitCounter > 0 && --pose.waitCounter > 0) {
