@@ -734,6 +734,65 @@ int32_t FindNextEventFrameAfter(int32_t id) {
 
 int32_t ScriptSelectSharedAnimationBank(int32_t bank) { return SelectSharedAnimationBank(bank); }
 
+int32_t StopActorMotion(int32_t id, int32_t animation) {
+    ActorModel* mp = ModelAt(id);
+    if (mp == nullptr) {
+        Gimmick* g = id >= 0 && id < kGimmickCount ? g_GimmickTable[static_cast<size_t>(id)] : nullptr;
+        if (g != nullptr && (g->state == 255 || g->state == 249) && g->timer == 0) g->state = 0;
+        return 0;
+    }
+    ActorModel& m = *mp;
+    if (m.animationId == 198 || m.animationId == 200) return m.animationId;
+    if (id == 0 && (m.motion & 0x18) == 8 && (m.state & 0x40) == 0) return m.motion;
+    const int32_t postureKind = (m.posture >> 4) & 7, postureState = m.posture & 0x0F;
+    if ((m.motion & 7) <= 1 && postureKind != 2 && postureKind != 5 && (postureState == 0 || postureState == 3)) {
+        if ((m.motion & 0x18) == 16 && m.moveFrames > 0) {
+            m.x = static_cast<int16_t>(m.x + m.moveRemainder[0]);
+            m.y = static_cast<int16_t>(m.y + m.moveRemainder[1]);
+            m.z = static_cast<int16_t>(m.z + m.moveRemainder[2]);
+            m.moveRemainder = {0, 0, 0};
+            m.moveFrames = 0;
+        } else if ((m.state & 0x0F) == 0 && (animation >= 100 ? animation - 100 : animation) != 98) {
+            if (m.flagsA & 8) PlayActorAnimation(id, 75, 0, 12);
+            else PlayActorAnimation(id, animation, 0, 16);
+            m.rootSteps = 0;
+        }
+    }
+    if ((m.motion & 0x18) != 16) m.motion &= static_cast<uint8_t>(~0x18);
+    m.scaleFrames = 0;
+    m.turnFrames = 0;
+    m.state &= static_cast<uint8_t>(~0x40);
+    return 0;
+}
+
+int32_t HaltActorMotion(int32_t id) {
+    const ActorModel* m = ModelAt(id);
+    if (m != nullptr && (m->animationId == 99 || m->animationId == 199)) return m->animationId;
+    if (m == nullptr && (id < 0 || id >= kGimmickCount || g_GimmickTable[static_cast<size_t>(id)] == nullptr)) return -1;
+    return StopActorMotion(id, 1);
+}
+int32_t HaltActorMotionAlt(int32_t id) { return HaltActorMotion(id); }
+int32_t HaltActorForMotion(int32_t id) { return StopActorMotion(id, 6); }
+
+void HaltAllActors() {
+    for (int32_t slot = 0; slot < kActorSlotCount; ++slot)
+        if (g_ActorTable[static_cast<size_t>(slot)] != nullptr) HaltActorMotion(slot);
+}
+
+int32_t IsActorBusy(int32_t id) {
+    const ActorModel* m = ModelAt(id);
+    if (m == nullptr) return id >= 0 && id < kGimmickCount && g_GimmickTable[static_cast<size_t>(id)] != nullptr ? 0 : -1;
+    const int32_t state = m->state & 0x0F;
+    if (state != 0 && state != 5 && state != 11) return 1;
+    if (m->targetPose.flags & 1) return 0;
+    const int32_t a = m->animationId;
+    if (a == 28 || a == 59 || (a >= 64 && a <= 70) || (a >= 85 && a <= 91) || a == 94 || (a >= 109 && a <= 112) ||
+        a == 128)
+        return 1;
+    const bool ranged = (a >= 100 && a <= 108) || (a >= 113 && a <= 127) || (a >= 129 && a <= 197) || a >= 202;
+    return ranged && a > 163 ? 1 : 0;
+}
+
 int32_t SelectSharedAnimationBank(int32_t bank) {
     if (bank < 1 || bank > 3) return -1;
     for (ActorModel* m : g_ActorModelTable) {

@@ -64,6 +64,18 @@ void WrapSkeletonPose(ActorPose& pose, const ActorPose& other, int32_t joints);
 int32_t FindNextEventFrameAfter(int32_t id);
 int32_t ScriptSelectSharedAnimationBank(int32_t bank);
 
+// Stopping: 198 / 200 and a player on a path are left alone; otherwise a standing
+// actor plays `animation` (75 in the alternate stance) and its path, turn and scale
+// counters end. Returns 0, or the animation or motion byte it left alone.
+int32_t StopActorMotion(int32_t id, int32_t animation);
+// 99 and 199 are returned unchanged, else StopActorMotion(id, 1); -1 without a model.
+int32_t HaltActorMotion(int32_t id);
+int32_t HaltActorMotionAlt(int32_t id);
+int32_t HaltActorForMotion(int32_t id);
+void HaltAllActors();
+// 1 busy, 0 free, -1 without a model or gimmick (0 for a gimmick).
+int32_t IsActorBusy(int32_t id);
+
 int32_t SelectSharedAnimationBank(int32_t bank);
 int32_t GetSharedAnimationBank();
 int32_t RetireSharedAnimationBank(int32_t bank);

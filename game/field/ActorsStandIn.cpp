@@ -10,8 +10,6 @@ uint32_t GetActorStateFlags(int32_t actor) { return actor == 0 ? g_ActorsStandIn
 const ObjectPosition* GetObjectPosition(int32_t actor) { return actor == 0 ? &g_ActorsStandIn.position : nullptr; }
 int32_t GetActorFacing(int32_t) { return g_ActorsStandIn.facing; }
 bool IsActorWeaponDrawn(int32_t actor) { return actor == 0 && g_ActorsStandIn.weaponDrawn; }
-void HaltActorMotion(int32_t) { ++g_ActorsStandIn.halts; }
-void HaltAllActors() { ++g_ActorsStandIn.halts; }
 void ResumeAllActors() {}
 void HaltMovingActors() {}
 void QueueAbilityModelLoad(int32_t) {}
@@ -22,7 +20,6 @@ int32_t ApplyPlayerMovementInput() {
 }
 int32_t UpdateActorLocomotion() { return g_ActorsStandIn.locomotionResult; }
 void SetActorMovementCommand(int32_t, int32_t, int32_t) {}
-int32_t IsActorBusy(int32_t) { return g_ActorsStandIn.busy; }
 int32_t FindActorAhead(int32_t, int32_t, int32_t) { return g_ActorsStandIn.actorAhead; }
 void PlayInteractionPose(int32_t, int32_t) {}
 void UpdateRoomObjectMotion() {}

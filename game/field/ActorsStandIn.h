@@ -2,6 +2,7 @@
 // Stand-in for the actors, their models and their movement until those land: one
 // player with the state a test gives it, and an actor pass that draws nothing.
 
+#include "game/field/ActorAnimation.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>
@@ -20,11 +21,10 @@ struct ActorsStandIn {
     int32_t movementResult = 1;     // ApplyPlayerMovementInput: 0 when the player is idle
     int32_t locomotionResult = 0;   // UpdateActorLocomotion
     int32_t actorAhead = -1;        // an actor of kind 4 in front of the player
-    int32_t busy = 0;
     int32_t hp = 100;
     int32_t weaponClass = 0;
     // Calls seen (tests).
-    int32_t movementInputs = 0, actorPasses = 0, modelQueueSteps = 0, halts = 0, stanceToggles = 0;
+    int32_t movementInputs = 0, actorPasses = 0, modelQueueSteps = 0, stanceToggles = 0;
 };
 extern ActorsStandIn g_ActorsStandIn;
 
@@ -32,8 +32,6 @@ uint32_t GetActorStateFlags(int32_t actor);
 const ObjectPosition* GetObjectPosition(int32_t actor);
 int32_t GetActorFacing(int32_t actor);
 bool IsActorWeaponDrawn(int32_t actor);
-void HaltActorMotion(int32_t actor);
-void HaltAllActors();
 void HaltMovingActors();
 void QueueAbilityModelLoad(int32_t actionId);
 void ResumeAllActors();
@@ -41,7 +39,6 @@ void SetActorScriptControlFlags(int32_t actor, int32_t flags);
 int32_t ApplyPlayerMovementInput();
 int32_t UpdateActorLocomotion();
 void SetActorMovementCommand(int32_t actor, int32_t a, int32_t b);
-int32_t IsActorBusy(int32_t actor);
 int32_t FindActorAhead(int32_t actor, int32_t range, int32_t angle);
 void PlayInteractionPose(int32_t actor, int32_t pose);
 void UpdateRoomObjectMotion();

@@ -151,6 +151,29 @@ TEST_F(ActorAnimationTest, TheNextAnimationStartsAfterTheEndAndItsDelay) {
     EXPECT_EQ(m().sequenceLength, 7);
 }
 
+TEST_F(ActorAnimationTest, BusyByStateHoldAndAnimation) {
+    struct Case {
+        uint8_t state, flags, animation;
+        int32_t busy;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 0},   {1, 0, 1, 1},   {5, 0, 28, 1},  {11, 1, 28, 0}, {0, 0, 59, 1},  {0, 0, 70, 1},
+        {0, 0, 71, 0},  {0, 0, 128, 1}, {0, 0, 150, 0}, {0, 0, 164, 1}, {0, 0, 198, 0}, {0, 0, 202, 1},
+    };
+    for (const Case& c : cases) {
+        m().state = c.state;
+        m().targetPose.flags = c.flags;
+        m().animationId = c.animation;
+        EXPECT_EQ(IsActorBusy(2), c.busy) << int(c.state) << "/" << int(c.flags) << "/" << int(c.animation);
+    }
+    EXPECT_EQ(IsActorBusy(3), -1);
+    m().state = 0;
+    m().animationId = 199;
+    EXPECT_EQ(HaltActorMotion(2), 199) << "a special pose is kept";
+    m().animationId = 200;
+    EXPECT_EQ(StopActorMotion(2, 1), 200);
+}
+
 TEST_F(ActorAnimationTest, EventStreamsScheduleAndEnd) {
     Reserve();
     struct Case {
