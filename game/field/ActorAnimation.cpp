@@ -793,6 +793,57 @@ int32_t IsActorBusy(int32_t id) {
     return ranged && a > 163 ? 1 : 0;
 }
 
+void SetActorWeaponDrawn(int32_t id, int32_t drawn, int32_t mode) {
+    ActorModel* m = ModelAt(id);
+    if (m == nullptr) return;
+    const bool on = drawn != 0;
+    auto showEquipment = [&] {
+        if (id >= 10) return;
+        for (int hand = 0; hand < 2; ++hand) {
+            EquipmentModel* e = g_EquipmentModelTable[static_cast<size_t>(id * 2 + hand)];
+            if (e == nullptr) continue;
+            e->flags = static_cast<uint8_t>(on ? (e->flags | 0x10) : (e->flags & ~0x10));
+            e->shade = on ? std::array<uint8_t, 3>{0x40, 0x40, 0} : std::array<uint8_t, 3>{0, 0, 0};
+        }
+    };
+    const uint8_t motion = static_cast<uint8_t>(on ? (m->motion | 0x80) : (m->motion & ~0x80));
+    if (mode == 2) {
+        m->motion = motion;
+        showEquipment();
+        return;
+    }
+    if (g_EventRunState == 4) {
+        m->motion = motion;
+        PlayActorAnimation(id, 1, 0, 16);
+        return;
+    }
+    if (motion == m->motion) return;
+    // The draw and sheathe sounds belong to the actor sounds, which are not built.
+    m->motion = motion;
+    const int32_t animation = (on ? 9 : 10) + 2 * (mode & 1);
+    PlayActorAnimation(id, animation, 0, mode == 0 ? 5 : 16);
+    m->flagsC |= 0x10;
+    if (on) {
+        m->nextAnimationId = 1;
+        m->nextAnimationBlend = 16;
+    } else {
+        m->nextAnimationId = 0;
+        m->nextAnimationBlend = 0;
+    }
+    m->nextAnimationDelay = 0;
+}
+
+void PlayActorTurnAnimation(int32_t id, int32_t angle) {
+    ActorModel* m = ModelAt(id);
+    if (m == nullptr || (m->motion & 0x20)) return;
+    int32_t d = (angle - m->facing) & 4095;
+    if (d >= 2048) d -= 4096;
+    if (d == 0) return;
+    m->commandKind = 6;
+    if (m->animationId == 117 || m->animationId == 118 || m->platform != 0) return;
+    PlayActorAnimation(id, (m->motion & 0x40) ? 31 : d < 0 ? 17 : 18, 0, 10);
+}
+
 int32_t SelectSharedAnimationBank(int32_t bank) {
     if (bank < 1 || bank > 3) return -1;
     for (ActorModel* m : g_ActorModelTable) {

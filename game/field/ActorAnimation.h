@@ -76,6 +76,12 @@ void HaltAllActors();
 // 1 busy, 0 free, -1 without a model or gimmick (0 for a gimmick).
 int32_t IsActorBusy(int32_t id);
 
+// Draws or sheathes the weapon: mode 2 only shows or hides the equipment; a script's
+// run plays animation 1; otherwise a change plays 9 / 10 (+ 2 x mode).
+void SetActorWeaponDrawn(int32_t id, int32_t drawn, int32_t mode);
+// Turns in place toward `angle` (4096 a turn): movement command kind 6 and a turn animation.
+void PlayActorTurnAnimation(int32_t id, int32_t angle);
+
 int32_t SelectSharedAnimationBank(int32_t bank);
 int32_t GetSharedAnimationBank();
 int32_t RetireSharedAnimationBank(int32_t bank);

@@ -174,6 +174,26 @@ TEST_F(ActorAnimationTest, BusyByStateHoldAndAnimation) {
     EXPECT_EQ(StopActorMotion(2, 1), 200);
 }
 
+TEST_F(ActorAnimationTest, DrawingTheWeaponShowsTheEquipmentAndQueuesTheIdle) {
+    EquipmentModel weapon{};
+    g_EquipmentModelTable[4] = &weapon;  // actor 2's weapon
+    SetActorWeaponDrawn(2, 1, 2);
+    EXPECT_EQ(m().motion & 0x80, 0x80);
+    EXPECT_EQ(weapon.flags & 0x10, 0x10);
+    EXPECT_EQ(weapon.shade[0], 0x40);
+    EXPECT_EQ(m().nextAnimationId, 0) << "mode 2 plays nothing";
+    SetActorWeaponDrawn(2, 0, 0);
+    EXPECT_EQ(m().motion & 0x80, 0);
+    EXPECT_EQ(m().flagsC & 0x10, 0x10);
+    SetActorWeaponDrawn(2, 1, 0);
+    EXPECT_EQ(m().nextAnimationId, 1);
+    EXPECT_EQ(m().nextAnimationBlend, 16);
+    m().flagsC = 0;
+    SetActorWeaponDrawn(2, 1, 0);
+    EXPECT_EQ(m().flagsC & 0x10, 0) << "no change, nothing plays";
+    g_EquipmentModelTable[4] = nullptr;
+}
+
 TEST_F(ActorAnimationTest, EventStreamsScheduleAndEnd) {
     Reserve();
     struct Case {
