@@ -334,6 +334,51 @@ void PlayActorCastPose(int32_t id, const int16_t* point, int32_t mode) {
     PlayActorAnimation(id, ResolveActorAnimation(m, 191, &ref) ? 191 : 193, 0, 8);
 }
 
+void PlayActorCastPoseNext(int32_t id, const int16_t* point, int32_t mode) {
+    PlayActorCastPose(id, point, mode);
+    ActorModel* m = ModelAt(id);
+    AnimationRef ref;
+    if (m != nullptr && mode == 1 && ResolveActorAnimation(m, 254, &ref)) SetActorNextAnimation(id, 254, 8, 0);
+}
+
+void PlayActorTurnStep(int32_t id, int32_t angle) {
+    ActorModel* m = ModelAt(id);
+    if (m == nullptr) return;
+    PlayActorTurnAnimation(id, angle);
+    const int32_t next = m->animationId == 198 ? 199 : m->animationId == 200 ? 201 : 0;
+    AnimationRef ref;
+    if (next != 0 && ResolveActorAnimation(m, next, &ref)) PlayActorAnimation(id, next, 0, 0);
+    m->posture = static_cast<uint8_t>((m->posture & 0x8F) | 0x60);
+}
+
+int32_t GetActorJointMatrixByIndex(int32_t id, int32_t index, JointMatrix* out, int32_t* length) {
+    if (ModelAt(id) == nullptr) return -1;
+    if (index != kAnchorRoot && (index < 0 || static_cast<uint32_t>(index) >= JointCount(*ModelAt(id)))) return -4;
+    return GetActorJointMatrix(id, index, out, length);
+}
+
+const Render::Matrix4096* ComputeJointTransform(int32_t id, int32_t index) {
+    static Render::Matrix4096 g_JointTransform;
+    const ActorModel* m = ModelAt(id);
+    if (m == nullptr) return nullptr;
+    Render::Matrix4096 world;
+    if (index == kAnchorRoot) {
+        world = {};
+        world.m[0] = world.m[4] = world.m[8] = 4096;
+        const int32_t s = m->modelScale == 0 ? 4096 : m->modelScale;
+        world.t[0] = m->x + m->currentPose.rootTranslation.x / 2 * s / 4096;
+        world.t[1] = m->y + m->currentPose.rootTranslation.y / 2 * s / 4096;
+        world.t[2] = m->z + m->currentPose.rootTranslation.z / 2 * s / 4096;
+    } else {
+        if (index < 0 || static_cast<uint32_t>(index) >= JointCount(*m)) return nullptr;
+        std::memcpy(&world, &m->jointMatrices[static_cast<size_t>(index)], sizeof world);
+    }
+    Render::ComposeMatrix(g_ViewContext.viewMatrix, world, g_JointTransform);
+    Render::SetRotationMatrix(g_JointTransform);
+    Render::SetTranslationFromMatrix(g_JointTransform);
+    return &g_JointTransform;
+}
+
 void ResetActorJointsState() {
     g_EvadeSide = 0;
     std::memset(g_EvadeAnimationTable, 0, sizeof g_EvadeAnimationTable);

@@ -4,6 +4,7 @@
 // short reaction poses that combat and field interactions start.
 
 #include "game/field/Actor.h"
+#include "render/gte/GeometryTypes.h"
 
 #include <cstdint>
 
@@ -53,6 +54,14 @@ void PlayActorEvade(int32_t id, const int16_t* point, int32_t variant, int32_t m
 void PlayActorGuardPose(int32_t id, const int16_t* point, int32_t variant);
 void PlaySpawnPose(int32_t id, int32_t pose);
 void PlayActorCastPose(int32_t id, const int16_t* point, int32_t mode);
+// The cast pose, then in mode 1 the weapon-type animation 254 next (blend 8) when it exists.
+void PlayActorCastPoseNext(int32_t id, const int16_t* point, int32_t mode);
+// Turns toward the angle and replays the follow-up of a current 198 / 200; posture kind 6.
+void PlayActorTurnStep(int32_t id, int32_t angle);
+int32_t GetActorJointMatrixByIndex(int32_t id, int32_t index, JointMatrix* out, int32_t* length);
+// Loads the joint's world matrix relative to the view into the geometry registers;
+// index 255 the pose's root translation halved and scaled. The matrix, or null.
+const Render::Matrix4096* ComputeJointTransform(int32_t id, int32_t index);
 
 // The evade and guard tables (battle-module data of unknown place: zero until set).
 extern uint8_t g_EvadeAnimationTable[8];
