@@ -211,6 +211,35 @@ TEST_F(ModelLoaderTest, ModelIdsWithoutDataAndBrokenFiles) {
     }
 }
 
+TEST_F(ModelLoaderTest, ATextureOfAResidentModelIsSharedAndACarriedActorGetsItsHolder) {
+    PutActorModel(5, ActorFile());
+    std::string shared = OV::Test::BuildActorModelFile({.geometry = Geometry(), .textureKind = 4, .sharedModelId = 5});
+    PutActorModel(8, shared);
+    ASSERT_GE(QueueModelLoad(ActorRequest(3, 5)), 0);
+    ModelLoadRequest carried = ActorRequest(6, 8);
+    carried.type = 3;   // parent actor 3
+    carried.link = -4;  // carried by it
+    ASSERT_GE(QueueModelLoad(carried), 0);
+    ModelLoadRequest orphan = ActorRequest(7, 8);
+    orphan.type = 12;  // a parent without a model: placed on its tile instead
+    orphan.link = 1;
+    ASSERT_GE(QueueModelLoad(orphan), 0);
+    WaitForModelQueue();
+    const ActorModel* owner = g_ActorModelTable[3];
+    const ActorModel* user = g_ActorModelTable[6];
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->textureSlot, owner->textureSlot);
+    EXPECT_EQ(user->textureFlags & 3, 2) << "shares, does not own";
+    EXPECT_EQ(g_TextureBands[owner->textureSlot].useCount, 1) << "no band of its own";
+    EXPECT_EQ(owner->carriedActor, 6);
+    EXPECT_EQ(user->holder, 3);
+    ASSERT_NE(g_ActorModelTable[7], nullptr);
+    EXPECT_EQ(g_ActorModelTable[7]->x, 3 * 128 + 64);
+    EXPECT_EQ(ReleaseActorModel(6), 0);
+    EXPECT_EQ(g_TextureBands[owner->textureSlot].useCount, 1) << "a sharer's release leaves the owner's band";
+}
+
 TEST_F(ModelLoaderTest, AFullHeapFailsTheRequestAndTheQueueMovesOn) {
     PutActorModel(5, ActorFile());
     InitGameHeap(GameHeapArena(), 2048);  // no room for the read buffer
@@ -273,6 +302,13 @@ TEST_F(ModelLoaderTest, EquipmentGoesToItsStripWithTheMaterialPalette) {
     EXPECT_EQ(gpu.VramAt(768 + 160 + 16, 228), uint16_t(0x0101 * 7));
     const uint32_t poly = ReadModelU32(std::span<const uint8_t>(e->geometry, e->geometryLength), 60);
     EXPECT_EQ(e->geometry[poly + 11], uint8_t(2 - 32)) << "v - 32";
+    // Material 7 maps to palette 9, which does not exist: the first palette stands in.
+    {
+        OV::Test::LogCapture log;
+        SelectEquipmentMaterial(0, 7);
+        EXPECT_EQ(gpu.VramAt(768 + 160 + 16, 228), uint16_t(0x0101 * 2));
+        EXPECT_FALSE(log.records.empty());
+    }
     EXPECT_EQ(ReleaseEquipmentModel(0), 0);
     EXPECT_EQ(g_EquipmentStrips[2].useCount, 0);
     EXPECT_EQ(g_EquipmentStrips[3].useCount, 0);
