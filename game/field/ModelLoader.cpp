@@ -128,6 +128,7 @@ void InitialiseLoadedModel(int32_t actor, ActorModel& m, const ModelLoadRequest&
     m.byteAfterBound = 13;
     m.parentId = 255;
     m.carriedActor = 255;
+    m.holder = 255;
     m.sharedBankRows = {255, 255, 255};
     m.sharedBankTexture = {255, 255, 255};
     m.display |= kDisplayDrawable;
