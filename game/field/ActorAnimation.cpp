@@ -4,6 +4,7 @@
 #include "game/effects/EffectsStandIn.h"
 #include "game/field/ActorJoints.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "render/gte/Geometry.h"
 #include "game/field/AnimationBanks.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelDraw.h"
@@ -11,6 +12,7 @@
 #include "game/field/ModelTables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace OV::Game {
@@ -616,6 +618,7 @@ void UpdateActorSkeleton(ActorModel& m) {
     }
     BlendActorPoses(m.currentPose, m.targetPose, joints, m.blendStep, m.blendLength);
     m.currentPose.flags = static_cast<uint8_t>((m.currentPose.flags & ~3) | (m.targetPose.flags & 3));
+    UpdateActorBodyTransform(m, 0);
     ++m.blendStep;
     if (m.blendStep >= m.blendLength) m.blendStep = m.blendLength = 0;
 }
@@ -842,6 +845,64 @@ void PlayActorTurnAnimation(int32_t id, int32_t angle) {
     m->commandKind = 6;
     if (m->animationId == 117 || m->animationId == 118 || m->platform != 0) return;
     PlayActorAnimation(id, (m->motion & 0x40) ? 31 : d < 0 ? 17 : 18, 0, 10);
+}
+
+void UpdateActorBodyTransform(ActorModel& m, int32_t flag) {
+    auto advance = [](int16_t& value, int16_t& remainder, int32_t framesLeft) {
+        const int32_t step = framesLeft <= 1 ? remainder : remainder / framesLeft;
+        value = static_cast<int16_t>(value + step);
+        remainder = static_cast<int16_t>(remainder - step);
+    };
+    if (flag == 0) {
+        if (m.moveFrames > 0) {
+            advance(m.x, m.moveRemainder[0], m.moveFrames);
+            advance(m.y, m.moveRemainder[1], m.moveFrames);
+            advance(m.z, m.moveRemainder[2], m.moveFrames);
+            if (--m.moveFrames == 0) {
+                m.tilePosition = (m.tilePosition & 0xFF00FF00u) | (static_cast<uint32_t>(m.x / 128) & 0xFF) |
+                                 ((static_cast<uint32_t>(m.z / 128) & 0xFF) << 16);
+            }
+        }
+        if (m.turnFrames > 0) {
+            advance(m.pitch, m.rotationRemainder[0], m.turnFrames);
+            advance(m.facing, m.rotationRemainder[1], m.turnFrames);
+            advance(m.roll, m.rotationRemainder[2], m.turnFrames);
+            m.pitch &= 0xFFF, m.facing &= 0xFFF, m.roll &= 0xFFF;
+            --m.turnFrames;
+        }
+        if (m.scaleFrames > 0) {
+            for (int c = 0; c < 3; ++c) advance(m.scale[static_cast<size_t>(c)], m.scaleRemainder[static_cast<size_t>(c)], m.scaleFrames);
+            --m.scaleFrames;
+        }
+    }
+    if (m.flagsC & 0x20) m.rootYaw = 2048;
+    // The head turn toward the look target.
+    int32_t wantPitch = 0, wantYaw = 0;
+    const int8_t target = m.lookTargetId;
+    if (target == -3 || target == -4) {
+        wantPitch = m.lookTarget[0];
+        wantYaw = m.lookTarget[1] - (target == -4 ? m.facing : 0);
+    } else if (target == -1 || (target >= 0 && target < kActorModelCount)) {
+        int32_t x = m.lookTarget[0], y = m.lookTarget[1], z = m.lookTarget[2];
+        if (target >= 0) {
+            const ActorModel* o = ModelAt(target);
+            if (o == nullptr) return;
+            x = o->x, y = o->y - o->headHeight, z = o->z;
+        }
+        const int32_t dx = x - m.x, dz = z - m.z;
+        wantYaw = Render::Atan2Fixed(dx, dz) - m.facing;
+        wantPitch = Render::Atan2Fixed(y - (m.y - m.headHeight), std::max(1, static_cast<int32_t>(std::sqrt(double(dx) * dx + double(dz) * dz))));
+    }
+    wantYaw = ((wantYaw + 2048) & 4095) - 2048;
+    wantPitch = ((wantPitch + 2048) & 4095) - 2048;
+    wantYaw = std::clamp(wantYaw, -800, 800);
+    wantPitch = std::clamp(wantPitch, -800, 800);
+    const int32_t speed = std::max<int32_t>(1, m.lookSpeed);
+    auto ease = [&](int16_t& v, int32_t want) {
+        v = static_cast<int16_t>(v + std::clamp(want - v, -speed, speed));
+    };
+    ease(m.headPitch, wantPitch);
+    ease(m.headYaw, wantYaw);
 }
 
 int32_t SelectSharedAnimationBank(int32_t bank) {

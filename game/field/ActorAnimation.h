@@ -82,6 +82,12 @@ void SetActorWeaponDrawn(int32_t id, int32_t drawn, int32_t mode);
 // Turns in place toward `angle` (4096 a turn): movement command kind 6 and a turn animation.
 void PlayActorTurnAnimation(int32_t id, int32_t angle);
 
+// The body's motion for this frame: unless `flag`, the move, turn and scale remainders
+// advance (remainder / frames left, the last frame taking the rest) and a finished move
+// takes its new tile; spin holds the root yaw at 2,048; the head eases toward the look
+// target (at most 800 either way, the look speed a frame).
+void UpdateActorBodyTransform(ActorModel& model, int32_t flag);
+
 int32_t SelectSharedAnimationBank(int32_t bank);
 int32_t GetSharedAnimationBank();
 int32_t RetireSharedAnimationBank(int32_t bank);

@@ -194,6 +194,29 @@ TEST_F(ActorAnimationTest, DrawingTheWeaponShowsTheEquipmentAndQueuesTheIdle) {
     g_EquipmentModelTable[4] = nullptr;
 }
 
+TEST_F(ActorAnimationTest, BodyMovesTurnsAndLooksByItsRemainders) {
+    m().x = 64, m().z = 64;
+    m().moveRemainder = {100, 0, 128};
+    m().moveFrames = 3;
+    m().rotationRemainder = {0, -100, 0};
+    m().turnFrames = 2;
+    m().lookTargetId = -3;
+    m().lookTarget = {0, 2000, 0};  // far to one side: the head stops at 800
+    m().lookSpeed = 300;
+    const int16_t xs[3] = {64 + 33, 64 + 66, 64 + 100};
+    for (int frame = 0; frame < 3; ++frame) {
+        UpdateActorBodyTransform(m(), 0);
+        EXPECT_EQ(m().x, xs[frame]) << frame;
+    }
+    EXPECT_EQ(m().moveFrames, 0);
+    EXPECT_EQ(m().tilePosition & 0xFF, 1u) << "x 164 is tile 1";
+    EXPECT_EQ((m().tilePosition >> 16) & 0xFF, 1u) << "z 192 is tile 1";
+    EXPECT_EQ(m().facing, 4096 - 100);
+    EXPECT_EQ(m().headYaw, 800);
+    UpdateActorBodyTransform(m(), 1);
+    EXPECT_EQ(m().x, 164) << "the flag holds the body";
+}
+
 TEST_F(ActorAnimationTest, EventStreamsScheduleAndEnd) {
     Reserve();
     struct Case {
