@@ -4,6 +4,7 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/ModelDraw.h"
 #include "game/field/ModelFiles.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
@@ -158,7 +159,17 @@ void DrawActorModelNow(int32_t id, const Matrix4096& view) {
 }
 
 int32_t GetActorLimbPosition(int32_t actor, int32_t limb, int32_t out[2], int32_t mode) {
-    const ActorModel* m = actor >= 1 && actor <= 16 ? ModelAt(actor) : nullptr;
+    return GetModelLimbPosition(actor >= 1 && actor <= 16 ? ModelAt(actor) : nullptr, limb, out, mode);
+}
+
+void UploadActorPalettes(int32_t actor) {
+    ActorModel* m = ModelAt(actor);
+    if (m == nullptr) return;
+    m->workingPalette = m->savedPalettes[0];
+    UploadActorModelPalette(actor, *m);
+}
+
+int32_t GetModelLimbPosition(const ActorModel* m, int32_t limb, int32_t out[2], int32_t mode) {
     if (m == nullptr || m->modelData == nullptr || out == nullptr) return -1;
     if (limb < 0 || limb >= m->jointCount || limb >= kMaxActorJoints) return -4;
     Matrix4096 world = ToMatrix(m->jointMatrices[static_cast<size_t>(limb)]);

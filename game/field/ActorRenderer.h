@@ -37,5 +37,8 @@ Render::RgbQuad SampleActorLightColour(const ActorModel& model);
 // The projected screen position (x, y packed) and depth of a limb: 0, -1 for a bad
 // actor or missing data, -4 for a bad limb. Mode 1 at the far end, 2 at the middle.
 int32_t GetActorLimbPosition(int32_t actor, int32_t limb, int32_t out[2], int32_t mode);
+int32_t GetModelLimbPosition(const ActorModel* model, int32_t limb, int32_t out[2], int32_t mode);
+// The actor's saved palette back to both of its palette rows.
+void UploadActorPalettes(int32_t actor);
 
 }  // namespace OV::Game

@@ -105,6 +105,19 @@ TEST_F(ActorRendererTest, LoadedModelDrawsWithItsBandTextureAndPalette) {
     EXPECT_EQ(gpu.VramAt(145, 120), 0);
     // The joint matrices keep the limbs' world places for the joint queries.
     EXPECT_EQ(m->jointMatrices[1].t[0], m->x - 100);
+    int32_t limb[2];
+    ASSERT_EQ(GetActorLimbPosition(3, 1, limb, 0), 0);
+    EXPECT_EQ(limb[0] & 0xFFFF, 134) << "x 160 - 100 x 256 / 1000, rounded down";
+    EXPECT_EQ(limb[0] >> 16, 120);
+    EXPECT_EQ(limb[1], 250) << "depth 1000 / 4";
+    ASSERT_EQ(GetActorLimbPosition(3, 0, limb, 0), 0);
+    EXPECT_EQ(limb[0] & 0xFFFF, 160);
+    ASSERT_EQ(GetActorLimbPosition(3, 0, limb, 1), 0);
+    EXPECT_EQ(limb[0] & 0xFFFF, 134) << "the root's far end: minus its length of 100";
+    ASSERT_EQ(GetActorLimbPosition(3, 0, limb, 2), 0);
+    EXPECT_EQ(limb[0] & 0xFFFF, 147) << "its middle";
+    EXPECT_EQ(GetActorLimbPosition(3, 2, limb, 0), -4);
+    EXPECT_EQ(GetActorLimbPosition(0, 0, limb, 0), -1);
 }
 
 TEST_F(ActorRendererTest, HiddenBrokenAndTooLargeModelsDrawNothing) {
