@@ -278,6 +278,11 @@ int32_t LoadAnimationBank(ModelLoadRequest& r) {
                 return -2;
             }
             keep = true;
+        } else if (r.type == 3) {
+            if (!LocateCompanionBankFile(r.extra, &where)) {
+                Core::LogFormat(Core::LogLevel::Warn, kChannel, "companion bank row {} has no file", r.extra);
+                return -2;
+            }
         } else if (r.type == 5) {
             ActorModel* m = ModelAt(r.actor);
             const int32_t index = r.model - 1;
@@ -286,7 +291,7 @@ int32_t LoadAnimationBank(ModelLoadRequest& r) {
             if (bytes == 0) return -2;
             where = {ParameterU32(*m, 196 + 4 * uint32_t(index)), (bytes + 2047) / 2048 * 2048};
         } else {
-            // The companion bank and the type-4/5 table have no known place in the module.
+            // The type-4/5 table has no known place in the module.
             Core::LogFormat(Core::LogLevel::Warn, kChannel, "animation bank of type {} has no file table", r.type);
             return -2;
         }

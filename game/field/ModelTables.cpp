@@ -39,6 +39,14 @@ bool LocateBankImageFile(int32_t id, ModelFileLocation* out) {
     return Locate(g_ModelDiscTables.bankImageSectors, g_ModelDiscTables.bankImageSizes, kBankImageBaseSector, id, out);
 }
 
+bool LocateCompanionBankFile(int32_t row, ModelFileLocation* out) {
+    if (row < 0 || row >= 10 || g_ModelDiscTables.companionSizes[row] == 0) return false;
+    const uint32_t sector = g_ModelDiscTables.companionSectorBytes[2 * row] |
+                            (uint32_t{g_ModelDiscTables.companionSectorBytes[2 * row + 1]} << 8);
+    *out = {kCompanionBankBaseSector + sector, uint32_t{g_ModelDiscTables.companionSizes[row]} * 2048};
+    return true;
+}
+
 Content::ModuleDataSection ActorModelModuleData() {
     static const Content::ModuleDataRecord rows[] = {
         Content::CopyRecord(kBattleModulePath, 0x7FE60, g_ModelDiscTables.actorModelSectors),
@@ -47,6 +55,7 @@ Content::ModuleDataSection ActorModelModuleData() {
         Content::CopyRecord(kBattleModulePath, 0x80730, g_BandPositions),
         Content::CopyRecord(kBattleModulePath, 0x80790, g_BandRows),
         Content::CopyRecord(kBattleModulePath, 0x80A98, g_AnimationEventLengths),
+        Content::CopyRecord(kBattleModulePath, 0x8068E, g_ModelDiscTables.companionSectorBytes),
     };
     static_assert(sizeof g_ModelDiscTables.actorModelSectors == 512 && sizeof g_ModelDiscTables.equipmentSectors == 256 &&
                   sizeof g_ModelDiscTables.sharedBankSizes == 112 && sizeof g_BandPositions == 152 &&
@@ -59,6 +68,7 @@ void ResetModelTablesState() {
     std::memset(g_ModelDiscTables.actorModelSizes, 0, sizeof g_ModelDiscTables.actorModelSizes);
     std::memset(g_ModelDiscTables.equipmentSizes, 0, sizeof g_ModelDiscTables.equipmentSizes);
     std::memset(g_ModelDiscTables.sharedBankSectors, 0, sizeof g_ModelDiscTables.sharedBankSectors);
+    std::memset(g_ModelDiscTables.companionSizes, 0, sizeof g_ModelDiscTables.companionSizes);
     std::memset(g_ModelDiscTables.bankImageSectors, 0, sizeof g_ModelDiscTables.bankImageSectors);
     std::memset(g_ModelDiscTables.bankImageSizes, 0, sizeof g_ModelDiscTables.bankImageSizes);
     std::memset(g_EquipmentMaterialRemap, 0, sizeof g_EquipmentMaterialRemap);

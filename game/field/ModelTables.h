@@ -26,6 +26,10 @@ struct ModelDiscTables {
     uint8_t equipmentSizes[128];
     uint16_t sharedBankSectors[112];
     uint8_t sharedBankSizes[112];
+    // The companion bank's sector table: only its first 21 bytes lie before the next
+    // table, so rows 0..9 have a sector; its size table has no known length (zero).
+    uint8_t companionSectorBytes[21];
+    uint8_t companionSizes[10];
     uint16_t bankImageSectors[112];  // bank images: ids beyond the table are refused
     uint8_t bankImageSizes[112];
 };
@@ -46,6 +50,7 @@ bool LocateActorModelFile(int32_t modelId, ModelFileLocation* out);
 bool LocateEquipmentModelFile(int32_t modelId, ModelFileLocation* out);
 bool LocateSharedBankFile(int32_t fileId, ModelFileLocation* out);
 bool LocateBankImageFile(int32_t imageId, ModelFileLocation* out);
+bool LocateCompanionBankFile(int32_t row, ModelFileLocation* out);
 
 Content::ModuleDataSection ActorModelModuleData();
 

@@ -117,6 +117,32 @@ TEST_F(AnimationBanksTest, BankImageTakesItsPageAndReleasesTheLastOne) {
     EXPECT_EQ(Load(r), -1) << "banks are 1..3";
 }
 
+TEST_F(AnimationBanksTest, CompanionBankFillsItsFixedBufferAndNoMore) {
+    struct Case {
+        size_t bytes;
+        int32_t result;
+    };
+    for (const Case c : {Case{18432, 1}, Case{18436, -1}}) {
+        SetUp();
+        const std::string bank = OV::Test::BuildAnimationBank(0, 0, std::string(c.bytes, 'c'));
+        g_ModelDiscTables.companionSectorBytes[2 * 4] = 0x34;  // row 4 at sector 98371 + 0x1234
+        g_ModelDiscTables.companionSectorBytes[2 * 4 + 1] = 0x12;
+        g_ModelDiscTables.companionSizes[4] = uint8_t((bank.size() + 2047) / 2048);
+        g_Files[int32_t(kCompanionBankBaseSector) + 0x1234] = bank;
+        ModelLoadRequest r{};
+        r.kind = kModelKindBankDisc;
+        r.type = 3;
+        r.extra = 4;
+        EXPECT_EQ(Load(r), c.result) << c.bytes;
+        EXPECT_EQ(g_CompanionBankBytes, c.result == 1 ? c.bytes : 0u) << c.bytes;
+    }
+    ModelLoadRequest r{};
+    r.kind = kModelKindBankDisc;
+    r.type = 3;
+    r.extra = 10;  // past the 21 bytes of the sector table
+    EXPECT_EQ(Load(r), -1);
+}
+
 TEST_F(AnimationBanksTest, ModelBanksCheckTheirLimbCountAndSize) {
     ActorModel& m = *g_ActorModelTable[2];
     ModelLoadRequest r{};
