@@ -114,6 +114,25 @@ TEST_F(ModelLoaderTest, QueueHoldsSixteenAndMovesUpWhenTheHeadEnds) {
     EXPECT_EQ(ServiceModelLoadQueue(), 0);
 }
 
+int g_FrameWaits = 0;
+int32_t CountingFrameWait(int32_t) {
+    ++g_FrameWaits;
+    ServiceFileLoadSlots();  // the host's frame wait runs the file-load service
+    return 0;
+}
+
+TEST_F(ModelLoaderTest, ADrainWaitsFramesForItsReads) {
+    PutActorModel(5, ActorFile());
+    g_FrameWaits = 0;
+    const FileLoadFrameWait previous = SetFileLoadFrameWait(&CountingFrameWait);
+    ASSERT_GE(QueueModelLoad(ActorRequest(3, 5)), 0);
+    WaitForModelQueue();
+    SetFileLoadFrameWait(previous);
+    EXPECT_NE(g_ActorModelTable[3], nullptr);
+    EXPECT_GE(g_FrameWaits, 2) << "the read finishes only in frame waits";
+    EXPECT_EQ(FindFreeModelLoadSlot(), 0);
+}
+
 TEST_F(ModelLoaderTest, ActorModelIsReadParsedTexturedAndPlaced) {
     const std::string file = ActorFile();
     PutActorModel(5, file);
