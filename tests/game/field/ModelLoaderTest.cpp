@@ -259,6 +259,31 @@ TEST_F(ModelLoaderTest, ATextureOfAResidentModelIsSharedAndACarriedActorGetsItsH
     EXPECT_EQ(g_TextureBands[owner->textureSlot].useCount, 1) << "a sharer's release leaves the owner's band";
 }
 
+TEST_F(ModelLoaderTest, ModelSixReskinsThePlayerOnly) {
+    PutActorModel(5, ActorFile());
+    ASSERT_GE(QueueModelLoad(ActorRequest(0, 5)), 0);
+    WaitForModelQueue();
+    ActorModel* player = g_ActorModelTable[0];
+    ASSERT_NE(player, nullptr);
+    const uint8_t* geometry = player->modelData;
+    std::vector<uint16_t> palette(32, 0x7C00);
+    const std::string skin = OV::Test::BuildActorModelFile({.geometry = Geometry(), .width = 64, .halfHeight = 64,
+                                                            .palette = palette, .firstPixel = 0x0ABC});
+    ModelLoadRequest r = ActorRequest(0, 6);
+    r.kind = kModelKindActorMemory;
+    r.data = reinterpret_cast<uintptr_t>(skin.data());
+    r.variant = 3;
+    ASSERT_GE(QueueModelLoad(r, uint32_t(skin.size())), 0);
+    EXPECT_EQ(ServiceModelLoadQueue(), 1);
+    EXPECT_EQ(player->modelData, geometry) << "nothing else of the player changes";
+    EXPECT_EQ(player->modelId, 5);
+    EXPECT_EQ(player->paletteVariant, 0);
+    int32_t x = 0, y = 0;
+    BandOrigin(player->textureSlot, &x, &y);
+    EXPECT_EQ(gpu.VramAt(x, y), 0x0ABC);
+    EXPECT_EQ(gpu.VramAt(768, 228), 0x7C00);
+}
+
 TEST_F(ModelLoaderTest, AFullHeapFailsTheRequestAndTheQueueMovesOn) {
     PutActorModel(5, ActorFile());
     InitGameHeap(GameHeapArena(), 2048);  // no room for the read buffer
