@@ -296,6 +296,12 @@ void ModelSeeds() {
     Seed("model_file", "shared-bank",
          Test::BuildSharedBank({{1, 0, std::string(16, 'e')}, {7, 2, std::string(24, 'f')}}));
     Seed("model_file", "bank-image", Test::BuildBankImage(4));
+    // A sequence bank for a model of no limbs: restarts, plays, waits, bends and root moves.
+    std::string events;
+    for (int b : {0, 36, 0x20, 3, 1, 55, 4, 2, 53, 1, 2, 3, 4, 0, 3, 1, 0, 22, 2, 4, 255, 10, 0, 0})
+        events.push_back(char(b));
+    Seed("model_file", "sequences",
+         Test::BuildSequenceBank(0, {{.length = 20, .events = events}, {.length = 5, .base = 0}}, {255, 0, 1, 0, 1, 0}));
 }
 
 }  // namespace
