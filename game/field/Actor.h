@@ -430,8 +430,6 @@ struct ActorModel {
     std::array<std::array<uint16_t, 160>, 2> savedPalettes;
     uint8_t carriedActor;      // the actor this one holds, 255 none
     uint8_t carryState;
-    uint8_t restartCount;      // frame-0 restarts of the current update
-    uint8_t unwindMode;        // the event mode the bound sequence ran with
     // Bytes of each bank the pointers above reach: base, own, second (extra), weapon-type
     // (type-4/5) and the three shared-bank entries.
     uint32_t baseBankBytes;
@@ -440,7 +438,7 @@ struct ActorModel {
     uint32_t weaponBankBytes;
     std::array<uint32_t, 3> sharedBankBytes;
     uint32_t boundBankBytes;  // bytes of the bank boundBank points into
-    std::array<uint8_t, 558> spare;  // room for fields the motion code adds
+    std::array<uint8_t, 566> spare;  // room for fields the motion code adds
 };
 static_assert(sizeof(ActorModel) == 6488 && offsetof(ActorModel, display) == 8 &&
               offsetof(ActorModel, currentPose) % 8 == 0);
