@@ -351,6 +351,14 @@ void PlayActorTurnStep(int32_t id, int32_t angle) {
     m->posture = static_cast<uint8_t>((m->posture & 0x8F) | 0x60);
 }
 
+int32_t GetActorJointOffset(int32_t id, int32_t index, int32_t out[2], int32_t mode) {
+    return GetActorLimbPosition(id, index, out, mode);
+}
+
+int32_t GetActorJointMatrixAt(int32_t id, int32_t index, JointMatrix* out, int32_t* length) {
+    return GetActorJointMatrix(id, index, out, length);
+}
+
 int32_t GetActorJointMatrixByIndex(int32_t id, int32_t index, JointMatrix* out, int32_t* length) {
     if (ModelAt(id) == nullptr) return -1;
     if (index != kAnchorRoot && (index < 0 || static_cast<uint32_t>(index) >= JointCount(*ModelAt(id)))) return -4;

@@ -58,6 +58,9 @@ void PlayActorCastPose(int32_t id, const int16_t* point, int32_t mode);
 void PlayActorCastPoseNext(int32_t id, const int16_t* point, int32_t mode);
 // Turns toward the angle and replays the follow-up of a current 198 / 200; posture kind 6.
 void PlayActorTurnStep(int32_t id, int32_t angle);
+// The limb's projected position through the renderer (0 or its negative result).
+int32_t GetActorJointOffset(int32_t id, int32_t index, int32_t out[2], int32_t mode);
+int32_t GetActorJointMatrixAt(int32_t id, int32_t index, JointMatrix* out, int32_t* length);
 int32_t GetActorJointMatrixByIndex(int32_t id, int32_t index, JointMatrix* out, int32_t* length);
 // Loads the joint's world matrix relative to the view into the geometry registers;
 // index 255 the pose's root translation halved and scaled. The matrix, or null.
