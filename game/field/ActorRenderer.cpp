@@ -30,6 +30,38 @@ Matrix4096 ToMatrix(const JointMatrix& j) {
     return m;
 }
 
+void RootTransform(const ActorModel* model, bool scaled);
+
+}  // namespace
+
+const JointMatrix* ResolveAttachmentParent(const ActorModel* child) {
+    constexpr const char* kChannel = "actors.attachment";
+    if (child == nullptr) {
+        Core::LogFormatPlain(Core::LogLevel::Error, kChannel, "Cannot resolve a null child actor");
+        return nullptr;
+    }
+    const uint32_t parentId = child->parentId, bone = child->parentJoint;
+    if (parentId >= static_cast<uint32_t>(kActorModelCount)) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel, "Invalid parent actor={} parent={} bone={}", child->actorId,
+                        parentId, bone);
+        return nullptr;
+    }
+    const ActorModel* parent = g_ActorModelTable[parentId];
+    if (parent == nullptr || parent->modelData == nullptr || parent->jointCount == 0) {
+        Core::LogFormat(Core::LogLevel::Debug, kChannel, "Deferred draw actor={} parent={} bone={}: parent unavailable",
+                        child->actorId, parentId, bone);
+        return nullptr;
+    }
+    if (parent->jointCount >= 43 || parent->jointCount <= bone) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel, "Invalid bone actor={} parent={} bone={} parent_bones={}",
+                        child->actorId, parentId, bone, parent->jointCount);
+        return nullptr;
+    }
+    return &parent->jointMatrices[bone];
+}
+
+namespace {
+
 void RootTransform(const ActorModel* model, bool scaled) {
     Matrix4096 m;
     Render::RotationMatrixFromAngles({model->pitch, model->facing, model->roll, 0}, m);
@@ -43,6 +75,10 @@ void RootTransform(const ActorModel* model, bool scaled) {
     m.t[1] = model->y + root.y / 2;
     m.t[2] = model->z + root.z / 2;
     g_ActorRootMatrix = m;
+    // An attached model's place and facing are offsets from its parent's limb.
+    if (model->parentId != 255) {
+        if (const JointMatrix* joint = ResolveAttachmentParent(model)) Render::ComposeMatrix(ToMatrix(*joint), m, g_ActorRootMatrix);
+    }
 }
 
 ModelDrawTarget FrameTarget() {
@@ -64,6 +100,7 @@ int32_t TransformActorLimbs(ActorModel* model, int32_t poseSource) {
     const ActorPose& pose = poseSource == 1 ? model->targetPose : model->currentPose;
     const uint32_t limbs = model->jointCount;
     if (limbs == 0 || limbs > static_cast<uint32_t>(kMaxModelLimbs)) return 0;
+    if (model->parentId != 255 && ResolveAttachmentParent(model) == nullptr) return 0;  // drawn once its parent is
     SetActorRootTransform(model);
     Matrix4096 world[kMaxModelLimbs];
     // Limb 0 takes the root entry's angles: the pose's rotation entries 0..40 are limbs 0..40.

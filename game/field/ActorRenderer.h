@@ -16,6 +16,11 @@ void SetActorRootTransform(const ActorModel* model);
 void SetActorRootTransformUnscaled(const ActorModel* model);
 extern Render::Matrix4096 g_ActorRootMatrix;
 
+// The world matrix of the parent's limb an attached model hangs on, or null (logged on
+// "actors.attachment": a null child, a parent id of 17 or more, a bone the parent does
+// not have; a parent not loaded yet defers the draw).
+const JointMatrix* ResolveAttachmentParent(const ActorModel* child);
+
 // Limb matrices of the model from the current pose (0) or the target pose (1) into its
 // joint matrices. 1 when done, 0 when the model data is missing or broken.
 int32_t TransformActorLimbs(ActorModel* model, int32_t poseSource);

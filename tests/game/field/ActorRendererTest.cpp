@@ -120,6 +120,43 @@ TEST_F(ActorRendererTest, LoadedModelDrawsWithItsBandTextureAndPalette) {
     EXPECT_EQ(GetActorLimbPosition(0, 0, limb, 0), -1);
 }
 
+TEST_F(ActorRendererTest, AttachedModelsHangOnTheirParentsLimb) {
+    ActorModel* parent = Load();
+    ASSERT_NE(parent, nullptr);
+    LookAtActor(*parent);
+    ASSERT_EQ(TransformActorLimbs(parent, 0), 1);
+    auto child = std::make_unique<ActorModel>(*parent);
+    child->actorId = 7;
+    child->parentId = 3;
+    child->parentJoint = 1;
+    child->x = 10, child->y = 0, child->z = 0;
+    child->facing = 0;
+    ASSERT_EQ(TransformActorLimbs(child.get(), 0), 1);
+    EXPECT_EQ(child->jointMatrices[0].t[0], parent->jointMatrices[1].t[0] + 10) << "offset from the parent's limb 1";
+
+    struct Case {
+        const char* name;
+        const ActorModel* model;
+        uint8_t parentId, bone;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no child", nullptr, 0, 0, "Cannot resolve a null child actor"},
+        {"parent 17", child.get(), 17, 0, "Invalid parent actor=7 parent=17 bone=0"},
+        {"bone 2 of two", child.get(), 3, 2, "Invalid bone actor=7 parent=3 bone=2 parent_bones=2"},
+        {"parent not loaded", child.get(), 9, 0, "Deferred draw actor=7 parent=9 bone=0: parent unavailable"},
+    };
+    for (const Case& c : cases) {
+        if (c.model != nullptr) child->parentId = c.parentId, child->parentJoint = c.bone;
+        OV::Test::LogCapture log;
+        EXPECT_EQ(ResolveAttachmentParent(c.model), nullptr) << c.name;
+        ASSERT_FALSE(log.records.empty()) << c.name;
+        EXPECT_EQ(log.records.back().channel, "actors.attachment") << c.name;
+        EXPECT_EQ(log.records.back().message, c.message) << c.name;
+    }
+    EXPECT_EQ(TransformActorLimbs(child.get(), 0), 0) << "a child waits for its parent";
+}
+
 TEST_F(ActorRendererTest, HiddenBrokenAndTooLargeModelsDrawNothing) {
     ActorModel* m = Load();
     ASSERT_NE(m, nullptr);
