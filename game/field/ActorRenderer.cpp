@@ -100,6 +100,7 @@ int32_t TransformActorLimbs(ActorModel* model, int32_t poseSource) {
     const ActorPose& pose = poseSource == 1 ? model->targetPose : model->currentPose;
     const uint32_t limbs = model->jointCount;
     if (limbs == 0 || limbs > static_cast<uint32_t>(kMaxModelLimbs)) return 0;
+    if (model->modelDataSize < kModelHeaderBytes + uint64_t{kModelLimbRecordBytes} * limbs) return 0;
     if (model->parentId != 255 && ResolveAttachmentParent(model) == nullptr) return 0;  // drawn once its parent is
     SetActorRootTransform(model);
     Matrix4096 world[kMaxModelLimbs];
@@ -111,6 +112,12 @@ int32_t TransformActorLimbs(ActorModel* model, int32_t poseSource) {
         if (i < pose.jointScales.size()) std::memcpy(&scales[i], &pose.jointScales[i], sizeof(LimbEntry));
         else scales[i] = {64, 64, 64, 0};
         if (scales[i].x == 0 && scales[i].y == 0 && scales[i].z == 0) scales[i] = {64, 64, 64, 0};
+        // Joint kinds 1 and 2 follow the head-tracking angles (4096 a turn; the pose counts 8192).
+        const uint8_t kind = model->modelData[kModelHeaderBytes + kModelLimbRecordBytes * i + 8];
+        if (kind == 1 || kind == 2) {
+            angles[i].x = static_cast<int16_t>(angles[i].x + 2 * model->headPitch);
+            angles[i].y = static_cast<int16_t>(angles[i].y + 2 * model->headYaw);
+        }
     }
     if (!TransformModelLimbs({model->modelData, model->modelDataSize}, limbs, angles, scales, g_ActorRootMatrix, world))
         return 0;

@@ -157,6 +157,20 @@ TEST_F(ActorRendererTest, AttachedModelsHangOnTheirParentsLimb) {
     EXPECT_EQ(TransformActorLimbs(child.get(), 0), 0) << "a child waits for its parent";
 }
 
+TEST_F(ActorRendererTest, HeadJointsFollowTheLookAngles) {
+    ActorModel* m = Load(3);
+    ASSERT_NE(m, nullptr);
+    // Limb 2 becomes a head joint (kind 1); limb 1 stays plain.
+    std::vector<uint8_t> data(m->modelData, m->modelData + m->modelDataSize);
+    data[64 + 16 * 2 + 8] = 1;
+    m->modelData = data.data();
+    m->headYaw = 1024;  // a quarter turn
+    ASSERT_EQ(TransformActorLimbs(m, 0), 1);
+    EXPECT_EQ(m->jointMatrices[1].m[0], 4096);
+    EXPECT_EQ(m->jointMatrices[2].m[0], 0) << "the head turned a quarter";
+    m->modelData = nullptr;  // the loader's block is not this copy
+}
+
 TEST_F(ActorRendererTest, HiddenBrokenAndTooLargeModelsDrawNothing) {
     ActorModel* m = Load();
     ASSERT_NE(m, nullptr);
