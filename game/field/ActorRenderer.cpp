@@ -8,6 +8,7 @@
 #include "game/field/ModelTextures.h"
 #include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
+#include "render/math/FixedMath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -121,6 +122,21 @@ int32_t TransformActorLimbs(ActorModel* model, int32_t poseSource) {
     }
     if (!TransformModelLimbs({model->modelData, model->modelDataSize}, limbs, angles, scales, g_ActorRootMatrix, world))
         return 0;
+    // Joint kinds 7-9 turn to face the camera: in yaw with the view's pitch (7), in yaw
+    // and pitch (8), in yaw only (9).
+    const Render::LongVector& eye = g_ViewContext.eye;
+    for (uint32_t i = 0; i < limbs; ++i) {
+        const uint8_t kind = model->modelData[kModelHeaderBytes + kModelLimbRecordBytes * i + 8];
+        if (kind < 7 || kind > 9) continue;
+        const int32_t dx = eye.x / 4096 - world[i].t[0], dy = eye.y / 4096 - world[i].t[1], dz = eye.z / 4096 - world[i].t[2];
+        const int32_t yaw = Render::Atan2Fixed(dx, dz);
+        int32_t pitch = 0;
+        if (kind == 7) pitch = g_ViewContext.angles.pitch;
+        if (kind == 8) pitch = -Render::Atan2Fixed(dy, Render::IntegerSquareRoot(dx * dx + dz * dz));
+        Matrix4096 facing;
+        Render::RotationMatrixFromAngles({static_cast<int16_t>(pitch), static_cast<int16_t>(yaw), 0, 0}, facing);
+        std::memcpy(world[i].m, facing.m, sizeof facing.m);
+    }
     for (uint32_t i = 0; i < limbs; ++i) std::memcpy(&model->jointMatrices[i], &world[i], sizeof(JointMatrix));
     return 1;
 }

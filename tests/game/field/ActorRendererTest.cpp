@@ -168,6 +168,16 @@ TEST_F(ActorRendererTest, HeadJointsFollowTheLookAngles) {
     ASSERT_EQ(TransformActorLimbs(m, 0), 1);
     EXPECT_EQ(m->jointMatrices[1].m[0], 4096);
     EXPECT_EQ(m->jointMatrices[2].m[0], 0) << "the head turned a quarter";
+    // Kind 9 faces the camera in yaw: with the eye straight along +x it turns a quarter.
+    data[64 + 16 * 2 + 8] = 9;
+    m->headYaw = 0;
+    const int32_t limbX = m->x - 100;  // limb 2 hangs on the root, 100 along minus x
+    g_ViewContext.eye = {(limbX + 1000) * 4096, m->y * 4096, m->z * 4096, 0};
+    ASSERT_EQ(TransformActorLimbs(m, 0), 1);
+    EXPECT_EQ(m->jointMatrices[2].m[0], 0);
+    g_ViewContext.eye = {limbX * 4096, m->y * 4096, (m->z + 1000) * 4096, 0};
+    ASSERT_EQ(TransformActorLimbs(m, 0), 1);
+    EXPECT_EQ(m->jointMatrices[2].m[0], 4096) << "facing the eye straight ahead";
     m->modelData = nullptr;  // the loader's block is not this copy
 }
 
