@@ -24,7 +24,6 @@
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/menu/MenuTextStandIn.h"
-#include "game/field/TextureAnimationStandIn.h"
 #include "game/effects/ScreenEffectStandIn.h"
 #include "game/combat/ActionQueriesStandIn.h"
 
@@ -79,7 +78,6 @@ void ResetAllGameState() {
     ResetEffectsStandInState();
     ResetMenusStandInState();
     ResetMenuTextStandInState();
-    ResetTextureAnimationStandInState();
     ResetScreenEffectStandInState();
     ResetActionQueriesStandInState();
     ResetMechanismsStandInState();
