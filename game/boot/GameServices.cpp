@@ -11,6 +11,7 @@
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/ModelsStandIn.h"
 #include "game/ai/AiStandIn.h"
 #include "game/field/CameraStandIn.h"
 #include "game/combat/CombatStandIn.h"
@@ -20,6 +21,7 @@
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
@@ -83,6 +85,7 @@ void ResetAllGameState() {
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
+    ResetModelsStandInState();
 }
 
 }  // namespace OV::Game

@@ -192,8 +192,6 @@ void RenderAttachedModel(const EquipmentModel* e, const Matrix4096& joint) {
     SubmitModelPolygons(geometry, limbs, e->polygonCounts.data(), matrices, style, target);
 }
 
-void DrawGimmickModel(const Gimmick*, const Matrix4096&) {}
-
 void DrawActorModelNow(int32_t id, const Matrix4096& view) {
     ActorModel* m = ModelAt(id);
     if (m == nullptr) return;

@@ -31,8 +31,6 @@ int32_t TransformActorLimbs(ActorModel* model, int32_t poseSource);
 void DrawActorModel(ActorModel* model, int32_t poseSource, int32_t slot);
 // A weapon or shield instance on a joint's world matrix.
 void RenderAttachedModel(const EquipmentModel* instance, const Render::Matrix4096& joint);
-// Room objects draw through the crates' own model records (not built): nothing is drawn.
-void DrawGimmickModel(const Gimmick* gimmick, const Render::Matrix4096& view);
 // The model and its shown weapon and shield, at once.
 void DrawActorModelNow(int32_t id, const Render::Matrix4096& view);
 

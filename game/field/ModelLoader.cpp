@@ -2,6 +2,8 @@
 
 #include "core/Log.h"
 #include "game/field/ActorJoints.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/AnimationBanks.h"
 #include "game/field/FileLoad.h"
@@ -9,8 +11,8 @@
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelTables.h"
 #include "game/field/ModelTextures.h"
+#include "game/field/PaletteFades.h"
 #include "game/sound/SfxVoiceGroups.h"
-#include "render/gpu/PaletteColoursStandIn.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +26,7 @@ uint8_t g_EquipmentGeometryBuffers[2][2048];
 
 namespace {
 
+ModelLoadObserver g_ModelLoadObserver = nullptr;
 constexpr const char* kChannel = "actors";
 constexpr uint8_t kTextureOwner = 1, kTextureShared = 2, kTextureLayoutTwo = 0x10, kTextureEightBit = 0x80;
 constexpr uint8_t kDisplayDrawable = 2;
@@ -443,6 +446,12 @@ int32_t RunHead(ModelLoadRequest& r, uint32_t bytes) {
 
 }  // namespace
 
+ModelLoadObserver SetModelLoadObserver(ModelLoadObserver observer) {
+    const ModelLoadObserver previous = g_ModelLoadObserver;
+    g_ModelLoadObserver = observer;
+    return previous;
+}
+
 int32_t FindFreeModelLoadSlot() {
     for (int32_t i = 0; i < kModelLoadQueueLength; ++i)
         if (g_ModelLoadQueue[i].kind == kModelKindFree) return i;
@@ -457,6 +466,7 @@ int32_t QueueModelLoad(const ModelLoadRequest& request, uint32_t dataBytes) {
                     g_ModelLoader.stage);
     g_ModelLoadQueue[i] = request;
     g_ModelLoadQueueBytes[i] = dataBytes;
+    if (g_ModelLoadObserver != nullptr) g_ModelLoadObserver(request);
     return i;
 }
 
@@ -534,18 +544,19 @@ void SelectEquipmentMaterial(int32_t slot, int32_t material) {
     uint16_t colours[96];
     std::memcpy(colours, e->workingPalette.data(), base + part);
     const int32_t owner = e->flags & 0x0F;
-    Render::SetPaletteColours(owner + 4, slot % 2 == 0 ? 160 : 208, static_cast<int32_t>((base + part) / 2), colours);
+    const int32_t first = slot % 2 == 0 ? 160 : 208;
+    SetPaletteColours(colours, owner + 4, first, std::min<int32_t>(static_cast<int32_t>((base + part) / 2), 256 - first));
 }
 
 void UploadActorModelPalette(int32_t actor, ActorModel& m) {
     const int32_t count = std::min<int32_t>(m.paletteWordCount, 160);
     if (actor == 16) {
-        Render::SetPaletteColours(23, 0, count, m.workingPalette.data());
+        SetPaletteColours(m.workingPalette.data(), 23, 0, count);
         m.cluts = {g_TextureBands[1].clutB, g_TextureBands[1].clutB};
         return;
     }
-    Render::SetPaletteColours(actor + 4, 0, count, m.workingPalette.data());
-    Render::SetPaletteColours(actor + 22, 0, count, m.workingPalette.data());
+    SetPaletteColours(m.workingPalette.data(), actor + 4, 0, count);
+    SetPaletteColours(m.workingPalette.data(), actor + 22, 0, count);
     m.cluts = {g_TextureBands[actor].clutA, g_TextureBands[actor].clutB};
 }
 

@@ -4,6 +4,7 @@
 #include "game/field/GameHeap.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/ViewContext.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
@@ -93,6 +94,7 @@ TEST_F(ActorRendererTest, LoadedModelDrawsWithItsBandTextureAndPalette) {
     ActorModel* m = Load();
     ASSERT_NE(m, nullptr);
     LookAtActor(*m);
+    FlushPaletteUpload();
     DrawActorModel(m, 0, 1);
     Render::DrawOrderingTable(table->data() + kChainHeadEntry);
     // 4-bit texels index the actor's palette 0x100 + i, uploaded to its row.

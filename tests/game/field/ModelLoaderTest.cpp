@@ -7,6 +7,7 @@
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelTables.h"
 #include "game/field/ModelTextures.h"
+#include "game/field/PaletteFades.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/LogCapture.h"
@@ -154,6 +155,7 @@ TEST_F(ModelLoaderTest, ActorModelIsReadParsedTexturedAndPlaced) {
     EXPECT_EQ(gpu.VramAt(x, y), 0x1234);
     EXPECT_EQ(gpu.VramAt(x + 15, y + 63), uint16_t(0x1234 + 16 * 64 - 1));
     EXPECT_EQ(m->paletteWordCount, 16);
+    FlushPaletteUpload();  // slot actor + 4 is faded with the room: its row is written at the flush
     EXPECT_EQ(gpu.VramAt(768 + 2, 228 + 3), 0x102) << "palette slot actor + 4";
     EXPECT_EQ(gpu.VramAt(768 + 2, 246 + 3), 0x102) << "palette slot actor + 22";
     EXPECT_EQ(m->cluts[0], g_TextureBands[3].clutA);
@@ -281,6 +283,7 @@ TEST_F(ModelLoaderTest, ModelSixReskinsThePlayerOnly) {
     int32_t x = 0, y = 0;
     BandOrigin(player->textureSlot, &x, &y);
     EXPECT_EQ(gpu.VramAt(x, y), 0x0ABC);
+    FlushPaletteUpload();
     EXPECT_EQ(gpu.VramAt(768, 228), 0x7C00);
 }
 
@@ -342,6 +345,7 @@ TEST_F(ModelLoaderTest, EquipmentGoesToItsStripWithTheMaterialPalette) {
     EXPECT_EQ(gpu.VramAt(2 * 32, 224), 0x4000);
     EXPECT_EQ(e->jointIndex, 1) << "joint 240 of the owner's model";
     // 16 base colours, then material palette 5's 32 colours (block 6 of the file).
+    FlushPaletteUpload();
     EXPECT_EQ(gpu.VramAt(768 + 160, 228), 0x0101);
     EXPECT_EQ(gpu.VramAt(768 + 160 + 16, 228), uint16_t(0x0101 * 7));
     const uint32_t poly = ReadModelU32(std::span<const uint8_t>(e->geometry, e->geometryLength), 60);
@@ -350,6 +354,7 @@ TEST_F(ModelLoaderTest, EquipmentGoesToItsStripWithTheMaterialPalette) {
     {
         OV::Test::LogCapture log;
         SelectEquipmentMaterial(0, 7);
+        FlushPaletteUpload();
         EXPECT_EQ(gpu.VramAt(768 + 160 + 16, 228), uint16_t(0x0101 * 2));
         EXPECT_FALSE(log.records.empty());
     }
