@@ -18,6 +18,11 @@ uint8_t g_GuardAnimationTable[8][2];
 namespace {
 
 uint8_t g_EvadeSide = 0;
+ReactionObserver g_ReactionObserver = nullptr;
+
+void Observe(int32_t reaction, int32_t actor, int32_t kind) {
+    if (g_ReactionObserver != nullptr) g_ReactionObserver(reaction, actor, kind);
+}
 
 ActorModel* ModelAt(int32_t id) { return id >= 0 && id < kActorModelCount ? g_ActorModelTable[id] : nullptr; }
 
@@ -194,7 +199,14 @@ int32_t SetActorLookTarget(int32_t id, int32_t target, const int16_t* point, int
     return 0;
 }
 
+ReactionObserver SetReactionObserver(ReactionObserver observer) {
+    const ReactionObserver previous = g_ReactionObserver;
+    g_ReactionObserver = observer;
+    return previous;
+}
+
 void PlayActorInteractionPose(int32_t id, const int16_t* point, int32_t kind) {
+    Observe(2, id, kind);
     ActorModel* m = ModelAt(id);
     if (m == nullptr || kind < 1 || kind > 7) return;
     int32_t animation = kind <= 4 ? 95 + kind : kind == 5 ? 30 : kind == 6 ? 28 : 29;
@@ -209,6 +221,7 @@ void PlayActorInteractionPose(int32_t id, const int16_t* point, int32_t kind) {
 }
 
 void PlayActorHitReaction(int32_t target, const int16_t* point) {
+    Observe(1, target, 0);
     ActorModel* m = ModelAt(target);
     if (m == nullptr || (m->motion & 0x80) == 0) return;
     if (target != 0 && ((m->motion & 6) == 2 || (m->motion & 0x60) != 0)) return;
@@ -236,6 +249,7 @@ void PlayActorFlinch(int32_t id, const int16_t* point, int32_t strong) {
 }
 
 void PlayActorStagger(int32_t target, const int16_t* point) {
+    Observe(0, target, 0);
     ActorModel* m = ModelAt(target);
     if (m == nullptr) return;
     int32_t animation;

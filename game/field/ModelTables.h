@@ -5,12 +5,11 @@
 // stay zero until set (a zero size makes a load fail).
 
 #include "content/ModuleData.h"
+#include "game/combat/CombatModuleData.h"  // kBattleModulePath
 
 #include <cstdint>
 
 namespace OV::Game {
-
-inline constexpr const char* kBattleModulePath = "BATTLE/BATTLE.PRG";
 
 inline constexpr uint32_t kActorModelBaseSector = 95000;
 inline constexpr uint32_t kEquipmentModelBaseSector = 104024;
