@@ -10,6 +10,8 @@ void MarkNavTileBlocked(int32_t, int32_t) {}
 void PlanAllActorActions() {}
 void RefreshActorReservation(int32_t) {}
 
+void TeardownRoomAi() { ++g_AiStandIn.roomTeardowns; }
+
 void ResetAiStandInState() { g_AiStandIn = AiStandIn{}; }
 
 }  // namespace OV::Game

@@ -6,7 +6,7 @@
 namespace OV::Game {
 
 struct AiStandIn {
-    int32_t roomAiSteps = 0, navigationSteps = 0;
+    int32_t roomAiSteps = 0, navigationSteps = 0, roomTeardowns = 0;
 };
 extern AiStandIn g_AiStandIn;
 
@@ -15,6 +15,7 @@ void StepScriptedNavigation();
 void MarkNavTileBlocked(int32_t x, int32_t z);
 void PlanAllActorActions();
 void RefreshActorReservation(int32_t actor);
+void TeardownRoomAi();
 
 void ResetAiStandInState();
 

@@ -21,6 +21,8 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomsStandIn.h"
+#include "audio/driver/MusicStandIn.h"
+#include "game/save/ResumeStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "audio/driver/SoundStandIn.h"
 
@@ -77,6 +79,8 @@ void ResetAllGameState() {
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
+    Audio::ResetMusicStandInState();
+    ResetResumeStandInState();
 }
 
 }  // namespace OV::Game

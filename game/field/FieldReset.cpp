@@ -10,6 +10,7 @@
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
@@ -29,6 +30,7 @@ void ResetFieldState() {
     ResetInGameModesState();
     ResetInGameLoopState();
     ResetRoomDataState();
+    ResetRoomEntryState();
     ClearRoomCache();
 }
 

@@ -19,6 +19,8 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "audio/driver/SoundStandIn.h"
@@ -160,6 +162,7 @@ void InitBattleGlobals() {
 void InitInGameSession() {
     Audio::ResetSoundSlots();
     InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    BuildZoneFileTable();
 
     g_FramePacketBuffers[0] = g_FramePacketBuffers[1] = nullptr;
     for (FrameOrderingTable*& table : g_FrameOrderingTables)

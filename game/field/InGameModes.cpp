@@ -13,6 +13,7 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "audio/driver/SoundStandIn.h"

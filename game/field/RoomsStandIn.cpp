@@ -1,68 +1,62 @@
 #include "game/field/RoomsStandIn.h"
 
-#include "game/boot/SessionFlow.h"
-#include "game/effects/EffectsStandIn.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameModes.h"
-#include "game/field/MapProgress.h"
-#include "game/field/ScreenTransition.h"
-#include "game/field/ViewContext.h"
+#include "game/field/RoomData.h"
+
+#include <cstring>
 
 namespace OV::Game {
 
 RoomsStandIn g_RoomsStandIn;
 
-int32_t GetCurrentZoneId() { return g_RoomsStandIn.zone; }
-int32_t GetCurrentRoomId() { return g_RoomsStandIn.room; }
-int32_t GetRoomAreaCode() { return g_RoomsStandIn.areaCode; }
+void UpdateRoomGroupMatrices(uint8_t*) { ++g_RoomsStandIn.groupMatrixUpdates; }
+void DrawRoomMesh(uint8_t*, int32_t) { ++g_RoomsStandIn.meshDraws; }
+void TintRoomPrimitives(uint8_t*, uint8_t*, const void*, int32_t) { ++g_RoomsStandIn.tints; }
+void SetPaletteColours(const uint16_t*, int32_t, int32_t, int32_t) { ++g_RoomsStandIn.paletteUploads; }
+void LoadRoomLightColours() { ++g_RoomsStandIn.lightColourLoads; }
 
-void EnterZone(int32_t zone) {
-    g_RoomsStandIn.zone = zone;
-    ++g_RoomsStandIn.zoneEntries;
+const uint8_t* ParseMapScene(uint8_t* bytes, uint32_t) {
+    ++g_RoomsStandIn.mapScenesParsed;
+    return bytes;
 }
+void DrawMinimap(const uint8_t*, uint32_t) { ++g_RoomsStandIn.minimapDraws; }
 
-void LeaveZone() { ++g_RoomsStandIn.zoneExits; }
-
-void EnterRoom(int32_t room) {
-    g_RoomsStandIn.room = room;
-    ++g_RoomsStandIn.roomEntries;
-    g_RoomsStandIn.lastEntryFrame = g_EffectsStandIn.managerSteps;
-    for (uint8_t*& buffer : g_FramePacketBuffers)
-        if (buffer == nullptr) buffer = static_cast<uint8_t*>(GameHeapAllocTop(kFramePacketBufferBytes));
-    if (g_Session.sessionStartKind == 1) g_Session.sessionStartKind = 5;
-    SetVisitPending();
-    g_ScreenTransition.state = kTransitionRoomLoaded;
-    g_ScreenTransition.state = kTransitionFadeIn;
-    g_InGameMode = kModeFreeMovement;
+uint32_t GetRoomGridExtent() {
+    const uint8_t* grid = GetRoomSection(1);
+    if (grid == nullptr) return 0;
+    int16_t w, h;
+    std::memcpy(&w, grid, 2);
+    std::memcpy(&h, grid + 2, 2);
+    return (static_cast<uint32_t>(w * 16) & 0xFFFF) | static_cast<uint32_t>(h) << 20;
 }
-
-void LeaveRoom() {
-    ++g_RoomsStandIn.roomExits;
-    g_RoomsStandIn.lastExitFrame = g_EffectsStandIn.managerSteps;
-    g_RoomsStandIn.levelAtExit = g_ScreenTransition.level;
-}
-void DrawRoomBackground() {}
-void DrawRoomScene() { ++g_RoomsStandIn.scenesDrawn; }
-void AdvanceRoomClock() {}
-void RequestRoomFileLoad(int32_t) { ++g_RoomsStandIn.roomFileLoads; }
-void RequestZoneFileLoad(int32_t) { ++g_RoomsStandIn.zoneFileLoads; }
-void SelectEntryRoomVariant(const void*) {}
-void RecordTileLeftThrough() {}
-void ShowRoom(int32_t) {}
-void HideRoom(int32_t) {}
-void SetRoomEnvironmentValues(int32_t, int32_t) {}
-void ClearRoomSections() {}
-void ClearTransitionRecord() {}
-void ResetRoomEnvironment() {}
-void SetBackgroundGradient(const uint8_t*) {}
 uint32_t GetTileWordAt(int32_t, int32_t, int32_t) { return static_cast<uint32_t>(g_RoomsStandIn.tileWord); }
-
 int32_t GetFloorHeight(int32_t, int32_t, int32_t) { return g_RoomsStandIn.floorHeight; }
 bool GetPitDestination(int32_t* zone, int32_t* room) {
     *zone = g_RoomsStandIn.pitZone;
     *room = g_RoomsStandIn.pitRoom;
     return g_RoomsStandIn.pitDestinationValid;
 }
+
+void ResetRoomEnvironment() {}
+void InitRoomEnvironment() { ++g_RoomsStandIn.environmentInits; }
+void StartRoomWeather(int32_t flag) {
+    ++g_RoomsStandIn.weatherStarts;
+    g_RoomsStandIn.lastWeatherFlag = flag;
+}
+void UpdateRoomWeather() { ++g_RoomsStandIn.weatherSteps; }
+void UpdateRoomEnvironment() { ++g_RoomsStandIn.environmentSteps; }
+void ReleaseBackgroundPicture() { ++g_RoomsStandIn.pictureReleases; }
+void DrawRoomBackground() {}
+void SetBackgroundGradient(const uint8_t*) {}
+void SetRoomEnvironmentValues(int32_t, int32_t) {}
+
+void InitRoomMotions() { ++g_RoomsStandIn.motionInits; }
+void StepRoomMotions() { ++g_RoomsStandIn.motionSteps; }
+void StartRoomAmbientSound() { ++g_RoomsStandIn.ambientSoundStarts; }
+void ReleaseRoomObjectSounds() { ++g_RoomsStandIn.roomSoundReleases; }
+
+void ClearTransitionRecord() {}
+void SelectEntryRoomVariant(const void*) {}
+void RecordTileLeftThrough() {}
 
 void ResetRoomsStandInState() { g_RoomsStandIn = RoomsStandIn{}; }
 

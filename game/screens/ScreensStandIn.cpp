@@ -44,6 +44,8 @@ void ShowBattleInfoMessage(int32_t kind, int32_t, int32_t) {
 int32_t IsBattleInfoMessageShown() { return g_ScreensStandIn.infoShown; }
 void CloseBattleInfoMessage() { g_ScreensStandIn.infoShown = 0; }
 
+void ResetScriptTimer() { ++g_ScreensStandIn.scriptTimerResets; }
+
 void ResetScreensStandInState() { g_ScreensStandIn = ScreensStandIn{}; }
 
 }  // namespace OV::Game

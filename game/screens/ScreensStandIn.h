@@ -10,6 +10,7 @@ struct ScreensStandIn {
     int32_t infoShown = 0;
     int32_t hudHidden = 0;
     int32_t hudDraws = 0, messageSteps = 0, infoMessages = 0, lastInfoMessage = -1;
+    int32_t scriptTimerResets = 0;
 };
 extern ScreensStandIn g_ScreensStandIn;
 
@@ -24,6 +25,8 @@ void SetHudHidden(int32_t hidden);
 void ShowBattleInfoMessage(int32_t kind, int32_t argument, int32_t flag);
 int32_t IsBattleInfoMessageShown();
 void CloseBattleInfoMessage();
+// Stops the script timer (room and zone entries, by the room's reset mode).
+void ResetScriptTimer();
 
 void ResetScreensStandInState();
 

@@ -35,6 +35,13 @@ int32_t EvaluateRoomTriggers(int32_t kind, int32_t) {
 }
 int32_t GetCurrentEventKey() { return g_EventScriptsStandIn.eventRunning; }
 void ReleasePendingEvent() {}
+int32_t InstallRoomTriggers(const RoomTriggerSources&, int32_t newGame) {
+    ++g_EventScriptsStandIn.triggerInstalls;
+    g_EventScriptsStandIn.lastInstallNewGame = newGame;
+    return g_EventScriptsStandIn.installResult;
+}
+void ReleaseRoomTriggers() { ++g_EventScriptsStandIn.triggerReleases; }
+void RoomTriggerNoOp() {}
 void ResetEventInterpreter() {}
 
 void ResetEventScriptsStandInState() { g_EventScriptsStandIn = EventScriptsStandIn{}; }

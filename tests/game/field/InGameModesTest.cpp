@@ -8,6 +8,7 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "audio/driver/SoundStandIn.h"
@@ -228,8 +229,8 @@ protected:
         InGameModesTest::SetUp();
         g_ActorsStandIn.position = {3 * 128 + 64, 0, 4 * 128 + 64};
         g_PlayerPosition = g_ActorsStandIn.position;
-        g_RoomsStandIn.zone = 2;
-        g_RoomsStandIn.room = 5;
+        g_RoomScene.currentZone = 2;
+        g_RoomScene.currentRoom = 5;
     }
 };
 

@@ -105,7 +105,7 @@ TEST_F(RoomDataTest, ShortSectionsAreDroppedAndRoomInfoReadsZero) {
     }
     EXPECT_EQ(GetRoomContainerAccess(), 3);
     EXPECT_EQ(GetRoomInfoByte50(), 9);
-    EXPECT_EQ(ReadRoomInfoAreaCode(), 0x1234);
+    EXPECT_EQ(GetRoomAreaCode(), 0x1234);
     EXPECT_EQ(GetRoomInfoPair(), 0x00020005);
     EXPECT_EQ(GetRoomEnvironmentLevel(), 6);
     EXPECT_EQ((ReadRoomCameraBounds(7, 8)), (std::array<int16_t, 4>{0, 0, 7, 8}));
@@ -117,7 +117,7 @@ TEST_F(RoomDataTest, ShortSectionsAreDroppedAndRoomInfoReadsZero) {
     spec.sections[10] = info.substr(0, 87);
     ASSERT_EQ(Load(OV::Test::BuildRoomFile(spec)), 1);
     EXPECT_EQ(GetRoomContainerAccess(), 0);
-    EXPECT_EQ(ReadRoomInfoAreaCode(), 0);
+    EXPECT_EQ(GetRoomAreaCode(), 0);
     EXPECT_EQ(GetRoomEnvironmentLevel(), 0);
 }
 
@@ -482,9 +482,8 @@ TEST_F(RoomDataTest, RoomsOfAZoneReplaceEachOtherAndGiveTheHeapBack) {
     EXPECT_EQ(g_RoomPlacements.count, 0u);
     EXPECT_EQ(GetRoomSection(1), nullptr);
     EXPECT_EQ(g_RoomCameraBounds, (std::array<int16_t, 4>{1, 2, 3, 4}));
-    ReleaseRoomData();
-    GameHeapFreeBottom(g_RoomEffectScratch);  // kept from room to room; one block, not one per room
-    g_RoomEffectScratch = nullptr;
+    EXPECT_EQ(ReleaseRoomData(0), 1);  // sections, placements and the one effect scratch block
+    EXPECT_EQ(ReleaseRoomData(0), 0);
     EXPECT_EQ(GameHeapAllocBottom(1 << 20), lowest);
 
     OV::Test::LogCapture log;
