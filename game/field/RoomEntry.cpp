@@ -63,12 +63,27 @@ void EndGameOnRoomDataFailure(const std::string& message) {
 
 RoomDataFailureHook g_FailureHook = &EndGameOnRoomDataFailure;
 
-void FailRoomData(const std::string& file, const std::string& cause) {
-    Core::LogFormat(Core::LogLevel::Error, "field", "{}: {}", file, cause);
+// The cause of a checked file's refusal begins with the file's name; the zone set-up
+// has logged its own.
+void FailRoomData(const std::string& file, const std::string& cause, bool logged = false) {
+    if (!logged) {
+        if (cause.starts_with(file))
+            Core::LogFormatPlain(Core::LogLevel::Error, "field", cause);
+        else
+            Core::LogFormat(Core::LogLevel::Error, "field", "{}: {}", file, cause);
+    }
     g_FailureHook(fmt::format(
         "The game could not use {} from its extracted data ({}) and cannot go on.\n\n"
         "The data folder may be incomplete or damaged; prepare the game's files again.",
         file, cause));
+}
+
+// A block the loaders need that the heap cannot give: the game cannot go on either.
+void FailRoomMemory(const std::string& what, uint64_t bytes) {
+    const std::string message =
+        fmt::format("The game heap has no room for {} ({} bytes); the game cannot go on.", what, bytes);
+    Core::LogFormatPlain(Core::LogLevel::Error, "field", message);
+    g_FailureHook(message);
 }
 
 std::string ZoneFileName(int32_t zone) { return fmt::format("MAP/ZONE{:03}.ZND", zone); }
@@ -86,7 +101,7 @@ bool StartFileLoad(PendingFileLoad& load, uint32_t sector, uint32_t bytes, int32
     load.id = id;
     auto* buffer = static_cast<uint8_t*>(GameHeapAllocTop(bytes));
     if (buffer == nullptr) {
-        FailRoomData(name, fmt::format("the game heap has no room for its {} bytes", bytes));
+        FailRoomMemory(name, bytes);
         return false;
     }
     load.slot = ClaimFileLoadSlot({sector, bytes});
@@ -122,8 +137,7 @@ void FreeFileBuffer(PendingFileLoad& load) {
 uint8_t* TakePacketBuffer(int index) {
     auto* buffer = static_cast<uint8_t*>(GameHeapAllocBottom(kFramePacketBufferBytes));
     if (buffer == nullptr)
-        FailRoomData(fmt::format("frame packet buffer {}", index),
-                     fmt::format("the game heap has no room for its {} bytes", kFramePacketBufferBytes));
+        FailRoomMemory(fmt::format("frame packet buffer {}", index), kFramePacketBufferBytes);
     return buffer;
 }
 
@@ -214,8 +228,9 @@ int32_t EnterZone(int32_t zone) {
     const std::string name = ZoneFileName(zone);
     int32_t result = 0;
     if (g_ZoneState.load.slot == nullptr) {
-        FailRoomData(name, g_ZoneFileTable[std::clamp(zone, 0, 255)].bytes == 0 ? "the file is not in the data folder"
-                                                                                 : "the file could not be loaded");
+        // (A heap without room for the file was reported by the request.)
+        if (zone < 0 || zone > 255 || g_ZoneFileTable[zone].bytes == 0)
+            FailRoomData(name, "the file is not in the data folder");
     } else {
         std::span<const uint8_t> file;
         const bool read = FinishFileLoad(g_ZoneState.load, &file);
@@ -223,13 +238,15 @@ int32_t EnterZone(int32_t zone) {
         if (!read) {
             FailRoomData(name, "the disc read failed");
         } else if (const FileCheck check = SetUpZoneFromFile(file, name); !check) {
-            FailRoomData(name, check.error);
+            FailRoomData(name, check.error, true);
         }
         FreeFileBuffer(g_ZoneState.load);
     }
     if (g_ZoneTables.roomCount == 0) Core::NoOpHook(kErrorEmptyRoomTable, 0);
     if (!IsNativeResumeStaged()) ClearLocalScriptFlags();
     const int32_t musicId = static_cast<int32_t>(g_ZoneTables.musicId);
+    // A zone of other music stops the old and loads its own (none for id 0); the same
+    // music keeps playing. The first zone loads nothing here.
     if (musicId != Audio::GetCurrentMusicId() && g_ZoneState.enteredBefore != 0) {
         Audio::StopCurrentMusic();
         for (int32_t slot = 1; slot <= 4; ++slot) Audio::FreeMusicSlot(slot);
@@ -237,9 +254,8 @@ int32_t EnterZone(int32_t zone) {
         if (musicId != 0) {
             result = Audio::LoadInstrumentBankSync(musicId);
             result = g_ZoneState.musicHandle = Audio::LoadMusicSlotSync(musicId, kMusicSlot);
+            g_ZoneState.musicToStart = g_ZoneState.musicHandle != 0 ? 1 : 0;
         }
-    } else {
-        g_ZoneState.musicHandle = 0;
     }
     g_ZoneState.musicId = g_ZoneTables.musicId;
     g_ZoneState.enteredBefore = 1;
@@ -321,7 +337,8 @@ void EnterRoom(int32_t room) {
     if (g_RoomScene.load.slot != nullptr) {
         loaded = FinishFileLoad(g_RoomScene.load, &file);
         if (!loaded) FailRoomData(name, "the disc read failed");
-    } else if (g_RoomScene.load.buffer == nullptr) {
+    } else if (room < 0 || static_cast<uint32_t>(room) >= g_ZoneTables.roomCount) {
+        // (A heap without room for the file was reported by the request.)
         FailRoomData(name, fmt::format("room {} is not in the zone's table of {} rooms", room, g_ZoneTables.roomCount));
     }
 
@@ -415,10 +432,10 @@ void EnterRoom(int32_t room) {
             StartRoomAmbientSound();
             ReturnToFreeMovement();
             SetHudHidden(0);
-            if (g_ZoneState.musicHandle != 0) {
+            // Started at the zone's first room; its next rooms keep it playing.
+            if (g_ZoneState.musicToStart != 0) {
                 Audio::PlayMusicSlot(g_ZoneState.musicHandle, 127, 0);
-                // Played once per zone: the next room of the zone keeps it playing.
-                g_ZoneState.musicHandle = 0;
+                g_ZoneState.musicToStart = 0;
             }
             g_ScreenTransition.state = kTransitionFadeIn;
             EnableDisplayOutput();
@@ -471,7 +488,7 @@ void SetRoomPlacements(const uint8_t* bytes, uint32_t size) {
     size -= size % sizeof(ActorPlacement);
     auto* records = static_cast<ActorPlacement*>(GameHeapAllocBottom(size));
     if (records == nullptr) {
-        FailRoomData("the room's actor placements", fmt::format("the game heap has no room for their {} bytes", size));
+        FailRoomMemory("the room's actor placements", size);
         return;
     }
     std::memcpy(records, bytes, size);

@@ -22,6 +22,11 @@ inline void PutU32(std::string& s, size_t at, uint32_t v) {
     std::memcpy(s.data() + at, &v, 4);
 }
 inline void AppendU32(std::string& s, uint32_t v) { PutU32(s, s.size(), v); }
+inline uint32_t GetU32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    if (at + 4 <= s.size()) std::memcpy(&v, s.data() + at, 4);
+    return v;
+}
 
 // A 16-bit TIM image of width x height VRAM units at (x, y); pixel i is first + i.
 inline std::string BuildTim(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t first = 0) {
@@ -36,6 +41,25 @@ inline std::string BuildTim(int16_t x, int16_t y, int16_t width, int16_t height,
         t.append(reinterpret_cast<const char*>(&p), 2);
     }
     return t;
+}
+
+// A room mesh (section 0) of groups of {triangles, quads}, their polygon blocks after
+// the 64-byte group records; polygon p of a group has texture-page word p + 1.
+inline std::string BuildRoomMesh(const std::vector<std::pair<uint32_t, uint32_t>>& groups) {
+    std::string m(4 + 64 * groups.size(), '\0');
+    PutU32(m, 0, static_cast<uint32_t>(groups.size()));
+    for (size_t g = 0; g < groups.size(); ++g) {
+        PutU32(m, 4 + 64 * g + 28, static_cast<uint32_t>(m.size()));
+        const size_t block = m.size();
+        PutU32(m, block, groups[g].first);
+        PutU32(m, block + 4, groups[g].second);
+        m.resize(block + 8 + 32 * groups[g].first + 40 * groups[g].second, '\0');
+        for (uint32_t p = 0; p < groups[g].first + groups[g].second; ++p) {
+            const size_t at = block + 8 + (p < groups[g].first ? 32 * p : 32 * groups[g].first + 40 * (p - groups[g].first));
+            m[at + 30] = static_cast<char>(p + 1);
+        }
+    }
+    return m;
 }
 
 struct ZoneFileSpec {

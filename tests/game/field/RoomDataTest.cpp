@@ -294,23 +294,7 @@ TEST_F(RoomDataTest, ZoneImagesMoveLeftAndDownAndTheirPaletteRowsFillRoomPalette
     EXPECT_TRUE(log.Has(Core::LogLevel::Error, "ZONE002.ZND: TIM image block at byte 8 runs past the 52 bytes")) << log.All();
 }
 
-// Groups of {triangles, quads} with their blocks after the group records.
-std::string Mesh(const std::vector<std::pair<uint32_t, uint32_t>>& groups) {
-    std::string m(4 + 64 * groups.size(), '\0');
-    OV::Test::PutU32(m, 0, static_cast<uint32_t>(groups.size()));
-    for (size_t g = 0; g < groups.size(); ++g) {
-        OV::Test::PutU32(m, 4 + 64 * g + 28, static_cast<uint32_t>(m.size()));
-        const size_t block = m.size();
-        OV::Test::PutU32(m, block, groups[g].first);
-        OV::Test::PutU32(m, block + 4, groups[g].second);
-        m.resize(block + 8 + 32 * groups[g].first + 40 * groups[g].second, '\0');
-        for (uint32_t p = 0; p < groups[g].first + groups[g].second; ++p) {
-            const size_t at = block + 8 + (p < groups[g].first ? 32 * p : 32 * groups[g].first + 40 * (p - groups[g].first));
-            m[at + 30] = static_cast<char>(p + 1);
-        }
-    }
-    return m;
-}
+std::string Mesh(const std::vector<std::pair<uint32_t, uint32_t>>& groups) { return OV::Test::BuildRoomMesh(groups); }
 
 TEST_F(RoomDataTest, MeshValidationBoundsEveryBlockAndOnlyValidMeshesAreShifted) {
     const std::string good = Mesh({{2, 1}, {0, 2}});

@@ -1,0 +1,442 @@
+#include "game/field/RoomEntry.h"
+
+#include "audio/driver/MusicStandIn.h"
+#include "content/ContentStore.h"
+#include "core/host/GameHost.h"
+#include "game/boot/GameServices.h"
+#include "game/boot/SessionFlow.h"
+#include "game/effects/EffectsStandIn.h"
+#include "game/field/ActorsStandIn.h"
+#include "game/field/GameHeap.h"
+#include "game/field/InGameModes.h"
+#include "game/field/RoomCache.h"
+#include "game/field/RoomData.h"
+#include "game/field/RoomsStandIn.h"
+#include "game/field/ScreenTransition.h"
+#include "game/script/EventScriptsStandIn.h"
+#include "render/RenderState.h"
+#include "render/gpu/SoftwareGpu.h"
+#include "support/HostTestSupport.h"
+#include "support/LogCapture.h"
+#include "support/RoomFileBuilder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+using OV::Test::PutU32;
+
+std::string Info(int16_t area) {
+    std::string info(88, '\0');
+    std::memcpy(info.data() + 80, &area, 2);
+    return info;
+}
+
+// A room of a 6 x 4 grid, a mesh of one triangle and one quad, an information record of
+// the given area, sections 7 and 20-22 that nothing reads, and bounds when asked.
+std::string Room(int16_t area, bool bounds = false) {
+    OV::Test::RoomFileSpec spec;
+    spec.sections[0] = OV::Test::BuildRoomMesh({{1, 1}});
+    spec.sections[1] = std::string("\x06\x00\x04\x00\x00\x00\x00\x00", 8);
+    spec.sections[7] = std::string(12, '7');
+    spec.sections[10] = Info(area);
+    spec.sections[20] = std::string(4, 'T');
+    spec.sections[21] = std::string(8, 'U');
+    spec.sections[22] = std::string(16, 'V');
+    if (bounds) spec.sections[23] = std::string("\x01\x00\x02\x00\x03\x00\x04\x00", 8);
+    return OV::Test::BuildRoomFile(spec);
+}
+
+// Free units of the game heap.
+uint64_t HeapFreeUnits() {
+    uint64_t units = 0;
+    for (GameHeapBlock* b = g_GameHeap.sentinel.upper; b != &g_GameHeap.sentinel; b = b->upper) units += b->size;
+    return units;
+}
+
+int32_t Frames() { return g_EffectsStandIn.managerSteps; }
+
+// The real host, game fiber, session flow and in-game loop in zones read from a data
+// folder: zone 1 (music 5) of six rooms, 0-4 of area 5 and 5 of area 6, with two zone
+// images; zone 2 (music 7) and zone 4 (no music) of one room each.
+class RoomEntryHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OV::Test::ResetHostGlobals();
+        ResetAllGameState();
+        Render::ResetRenderState();
+        OV::Test::RoomDataFolder data;
+        for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
+                                            std::pair{kInGameProgramSecond, "S.PRG"}}) {
+            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
+            OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
+        }
+        OV::Test::ZoneFileSpec zone1{.images = {OV::Test::BuildTim(400, 10, 4, 2, 0x100),
+                                                OV::Test::BuildTim(800, 224, 3, 4, 0x200)},
+                                     .musicId = 5};
+        data.AddZone(1, zone1, {Room(5), Room(5, true), Room(5), Room(5), Room(5), Room(6)});
+        data.AddZone(2, {.musicId = 7}, {Room(8)});
+        data.AddZone(4, {.musicId = 0}, {Room(9)});
+        data.Write(dir_.Path());
+        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
+        game_ = InstallGameCore();
+        game_.initModuleData = [] { return uint32_t{0}; };
+    }
+    void TearDown() override {
+        DestroyGameHost(host_);
+        OV::Test::ResetHostGlobals();
+        ResetAllGameState();
+        Render::ResetRenderState();
+    }
+    void Tick(int ticks) {
+        if (!host_.fiber) CreateGameHost(host_, {.game = game_});
+        for (int i = 0; i < ticks; ++i) GameHostTick(host_, {}, true);
+    }
+    void TickUntil(auto done) {
+        for (int i = 0; i < 4000 && !done(); ++i) Tick(1);
+        ASSERT_TRUE(done());
+    }
+    // Runs until the room of the start location has faded in and a frame has ended.
+    void Settle() {
+        TickUntil([] { return Frames() > 0 && g_ScreenTransition.state == kTransitionNone; });
+        const int32_t frames = Frames();
+        TickUntil([&] { return Frames() > frames; });
+    }
+    void GoTo(int zone, int room, bool zoneChange = false) {
+        const RoomDestination destination{static_cast<uint8_t>(zone), static_cast<uint8_t>(room), 0, 0, 0, 0};
+        const int32_t entries = g_ActorsStandIn.placements;
+        if (zone == GetCurrentZoneId() && !zoneChange)
+            RequestRoomChange(destination, 0, 16);
+        else
+            RequestZoneChange(destination, 0, 16);
+        TickUntil([&] { return g_ActorsStandIn.placements > entries; });
+        ASSERT_EQ(GetCurrentZoneId(), zone);
+        ASSERT_EQ(GetCurrentRoomId(), room);
+        Settle();
+    }
+
+    OV::Test::TempDir dir_;
+    Content::ScopedContentStore scope_;
+    Core::GameInterface game_;
+    Core::GameHost host_;
+};
+
+TEST_F(RoomEntryHostTest, TwoRoomsOfAZoneAreEnteredDrawnAndLeftWithTheHeapGivenBack) {
+    Settle();
+    ASSERT_EQ(GetCurrentZoneId(), 1);
+    ASSERT_EQ(GetCurrentRoomId(), 0);
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+    EXPECT_EQ(g_RoomSections.visible, 1);
+    // Sections back to back in index order, those nothing reads among them.
+    uint64_t at = 0;
+    for (int i = 0; i < kRoomSectionCount; ++i) {
+        if (i == 7 || (i >= 20 && i <= 22)) {
+            ASSERT_NE(GetRoomSection(i), nullptr) << i;
+            EXPECT_EQ(GetRoomSection(i) - GetRoomSection(0), static_cast<ptrdiff_t>(at)) << i;
+            EXPECT_EQ(GetRoomSection(i)[0], i == 7 ? '7' : 'T' + (i - 20)) << i;
+        }
+        at += GetRoomSectionLength(i);
+    }
+    EXPECT_EQ(GetRoomSection(23), nullptr);
+    EXPECT_EQ(g_RoomCameraBounds, (std::array<int16_t, 4>{0, 0, 6, 4}));
+    const uint8_t* mesh = GetRoomSection(0);
+    EXPECT_EQ(mesh[4 + 64 + 8 + 30], 1 + 11);       // the triangle's texture page
+    EXPECT_EQ(mesh[4 + 64 + 8 + 32 + 30], 2 + 11);  // the quad's
+    EXPECT_GT(g_RoomsStandIn.meshDraws, 0);         // the valid mesh is drawn every frame
+    // The zone's images: one moved 320 left and 256 down, the other's rows are palettes.
+    const uint16_t* vram = Render::GetSoftwareGpu().Vram();
+    EXPECT_EQ(vram[(10 + 256) * 1024 + 80], 0x100);
+    EXPECT_EQ(vram[(11 + 256) * 1024 + 83], 0x107);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(g_RoomPalettes[p][32 + 2], 0x200 + 3 * p + 2) << p;
+    // The frame's packet buffers come from the bottom of the heap.
+    const uint8_t* arena = GameHeapArena();
+    for (uint8_t* buffer : g_FramePacketBuffers) {
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_LT(buffer, arena + kGameHeapArenaBytes / 2);
+    }
+    const uint64_t freeInRoom0 = HeapFreeUnits();
+
+    GoTo(1, 1);
+    EXPECT_EQ(g_RoomCameraBounds, (std::array<int16_t, 4>{1, 2, 3, 4}));
+    GoTo(1, 0);
+    EXPECT_EQ(HeapFreeUnits(), freeInRoom0);
+    EXPECT_EQ(g_ActorsStandIn.placements, 3);  // the player placed at each entry
+}
+
+TEST_F(RoomEntryHostTest, ZoneMusicIsLoadedForANewIdKeptForTheSameAndStoppedForNone) {
+    Settle();
+    EXPECT_TRUE(Audio::g_MusicStandIn.calls.empty());  // the first zone loads nothing
+    GoTo(2, 0);
+    EXPECT_EQ(Audio::g_MusicStandIn.calls,
+              (std::vector<std::string>{"stop", "free 1", "free 2", "free 3", "free 4", "bank 7", "load 7 3",
+                                        "play 1 127 0"}));
+    Audio::g_MusicStandIn.calls.clear();
+    g_ZoneMusicTable[2] = 7;
+    GoTo(2, 0, true);  // the same zone again: its music plays on
+    EXPECT_TRUE(Audio::g_MusicStandIn.calls.empty());
+    GoTo(4, 0);  // no music: the playing slot fades on the request, then stops, and none loads
+    EXPECT_EQ(Audio::g_MusicStandIn.calls,
+              (std::vector<std::string>{"fade 1 0 120", "stop", "free 1", "free 2", "free 3", "free 4"}));
+}
+
+TEST_F(RoomEntryHostTest, TheFifthRoomOfAnAreaEvictsTheOldestAndAnotherAreaClearsTheCache) {
+    Settle();
+    for (int room = 1; room <= 4; ++room) GoTo(1, room);
+    std::vector<int> cached;
+    for (const RoomCacheEntry& e : g_RoomCache.slots) {
+        EXPECT_EQ(e.zone, 1);
+        cached.push_back(e.map);
+    }
+    std::sort(cached.begin(), cached.end());
+    EXPECT_EQ(cached, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(g_RoomCache.slots[g_RoomCache.current].map, 4);
+    EXPECT_EQ(g_RoomCache.slots[g_RoomCache.current].recency, 4);
+    GoTo(1, 5);  // area 6
+    int used = 0;
+    for (const RoomCacheEntry& e : g_RoomCache.slots) used += e.recency != 0;
+    EXPECT_EQ(used, 1);
+    EXPECT_EQ(g_RoomCache.slots[g_RoomCache.current].map, 5);
+}
+
+
+// ---- Without the host: the loaders called directly, files from a data folder. ----
+
+std::vector<std::string> g_Refusals;
+
+class RoomEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllGameState();
+        Render::ResetRenderState();
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        g_Refusals.clear();
+        SetRoomDataFailureHook([](const std::string& message) { g_Refusals.push_back(message); });
+    }
+    void TearDown() override {
+        ResetAllGameState();
+        Render::ResetRenderState();
+    }
+    // Installs a data folder holding the files and builds the zone file table from it.
+    void Install(const OV::Test::RoomDataFolder& data) {
+        const std::filesystem::path folder = dir_ / std::to_string(folders_++);
+        data.Write(folder);
+        ASSERT_TRUE(Content::LoadContentStore(folder));
+        BuildZoneFileTable();
+    }
+    void Enter(int zone, int room) {
+        g_RoomDestination = {static_cast<uint8_t>(zone), static_cast<uint8_t>(room), 0, 0, 0, 0};
+        EnterZone(zone);
+        EnterRoom(room);
+    }
+
+    OV::Test::TempDir dir_;
+    int folders_ = 0;
+    Content::ScopedContentStore scope_;
+};
+
+// Each file breaks one bound; the game would end with the message, here the hook
+// returns and the zone or room is left without data, the frame's buffers still made.
+TEST_F(RoomEntryTest, HostileFilesEndTheGameWithTheFileAndTheCauseNamed) {
+    using OV::Test::GetU32;
+    using Patch = std::function<void(std::string& zone, std::string& room)>;
+    struct Case {
+        const char* name;
+        Patch patch;
+        int roomId;
+        const char* message;
+    };
+    const Patch none = [](std::string&, std::string&) {};
+    const std::vector<Case> cases = {
+        {"no zone file", [](std::string& z, std::string&) { z.clear(); }, 0,
+         "could not use MAP/ZONE001.ZND from its extracted data (the file is not in the data folder)"},
+        {"short zone header", [](std::string& z, std::string&) { z.resize(20); }, 0,
+         "MAP/ZONE001.ZND: header (28 bytes at 0) lies outside the file of 20 bytes"},
+        {"room table past the file", [](std::string& z, std::string&) { PutU32(z, 0, 1000); }, 0,
+         "room table (8 bytes at 1000) lies outside"},
+        {"actor count too large", [](std::string& z, std::string&) { PutU32(z, GetU32(z, 8), 0x00FFFFFF); }, 0,
+         "actor tables ("},
+        {"image block past the file", [](std::string& z, std::string&) { PutU32(z, 16, 5000); }, 0,
+         "image block (20 bytes at 5000) lies outside"},
+        {"image length past the file", [](std::string& z, std::string&) { PutU32(z, GetU32(z, 16) + 20, 4096); }, 0,
+         "image 0 (4096 bytes at"},
+        {"room past the room table", none, 3, "room 3 is not in the zone's table of 1 rooms"},
+        {"trigger program past the file", [](std::string&, std::string& r) { PutU32(r, 8, 100000); }, 0,
+         "MAP/ROOM.MPD: trigger program (0 bytes at 100000) lies outside"},
+        {"section lengths past the file",
+         [](std::string&, std::string& r) { PutU32(r, GetU32(r, 0) + 4 * 5, 100000); }, 0, "sections ("},
+        {"placements not whole records",
+         [](std::string&, std::string& r) {
+             PutU32(r, 32, 0);
+             PutU32(r, 36, 41);
+         },
+         0,
+         "actor placements of 41 bytes are not whole 40-byte records"},
+        {"container contents short of a record",  // 4 bytes inside the file, but the copy takes 544
+         [](std::string&, std::string& r) {
+             PutU32(r, 40, 0);
+             PutU32(r, 44, 4);
+         },
+         0, "container contents (544 bytes at 0) lies outside the file of"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetAllGameState();
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        g_Refusals.clear();
+        SetRoomDataFailureHook([](const std::string& message) { g_Refusals.push_back(message); });
+        OV::Test::RoomDataFolder data;
+        const auto where = data.Add("MAP/ROOM.MPD", Room(5));
+        std::string zone = OV::Test::BuildZoneFile({.rooms = {where}, .images = {OV::Test::BuildTim(0, 0, 2, 1)}});
+        c.patch(zone, data.files[0].bytes);
+        if (!zone.empty()) data.Add("MAP/ZONE001.ZND", zone);
+        Install(data);
+        OV::Test::LogCapture log;
+        Enter(1, c.roomId);
+        // The first refusal ends the game; here a bad zone also leaves its room without a file.
+        ASSERT_FALSE(g_Refusals.empty()) << log.All();
+        EXPECT_NE(g_Refusals[0].find(c.message), std::string::npos) << g_Refusals[0];
+        EXPECT_NE(g_Refusals[0].find("and cannot go on"), std::string::npos);
+        EXPECT_EQ(g_RoomSections.loaded, 0);
+        EXPECT_NE(g_FramePacketBuffers[0], nullptr);
+        EXPECT_EQ(g_ZoneState.load.buffer, nullptr);  // the files' top blocks are given back
+        EXPECT_EQ(g_RoomScene.load.buffer, nullptr);
+        LeaveRoom();
+        LeaveZone();
+    }
+}
+
+// Fills the heap from one end, leaving `left` bytes of it free.
+void FillHeap(bool top, uint64_t left) {
+    uint64_t units = 0;
+    for (GameHeapBlock* b = g_GameHeap.sentinel.upper; b != &g_GameHeap.sentinel; b = b->upper)
+        units = std::max<uint64_t>(units, b->size);
+    const auto bytes = static_cast<uint32_t>((units - 1) * kGameHeapUnit - left);
+    ASSERT_NE(top ? GameHeapAllocTop(bytes) : GameHeapAllocBottom(bytes), nullptr);
+}
+
+TEST_F(RoomEntryTest, AHeapWithoutRoomForAFileOrThePacketBuffersEndsTheGame) {
+    OV::Test::RoomDataFolder data;
+    data.AddZone(1, {}, {Room(5)});
+    Install(data);
+    FillHeap(true, 0);
+    g_RoomDestination = {1, 0, 0, 0, 0, 0};
+    EnterZone(1);
+    ASSERT_EQ(g_Refusals.size(), 1u);
+    EXPECT_EQ(g_Refusals[0], "The game heap has no room for MAP/ZONE001.ZND (" + std::to_string(data.files[1].bytes.size()) +
+                                 " bytes); the game cannot go on.");
+    EXPECT_EQ(g_ZoneTables.roomCount, 0u);
+
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    g_Refusals.clear();
+    EnterZone(1);
+    ASSERT_TRUE(g_Refusals.empty());
+    FillHeap(false, 200000);  // the room file fits; its two packet buffers do not
+    EnterRoom(0);
+    ASSERT_EQ(g_Refusals.size(), 1u);
+    EXPECT_EQ(g_Refusals[0], "The game heap has no room for frame packet buffer 1 (131072 bytes); the game cannot go on.");
+    EXPECT_EQ(g_FramePacketBuffers[1], nullptr);
+}
+
+using Placement = std::array<uint8_t, 40>;
+
+Placement ZoneActor(uint8_t definition, uint8_t slot, std::initializer_list<std::pair<int, uint8_t>> bytes = {}) {
+    Placement p{};
+    p[4] = definition;
+    p[5] = slot;
+    for (const auto& [at, value] : bytes) p[at] = value;
+    return p;
+}
+
+Placement ModelActor(uint8_t slot, uint8_t flag, uint8_t lowest, uint8_t highest) {
+    Placement p{};
+    p[0] = 1;
+    p[4] = flag;
+    p[6] = lowest;
+    p[7] = highest;
+    p[8] = slot;
+    p[10] = 3, p[11] = 4, p[12] = 5, p[13] = 0x81;  // x 3, z 4, middle byte 5, layer 1
+    p[14] = 0x34, p[15] = 0x52;                      // creation word 0x5234
+    return p;
+}
+
+// Slots, conditions and creation flags of the room's placements. The zone has three
+// definitions: 0 and 2 of kind 10, 1 of kind 20, which takes a pair of slots.
+TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirConditionsHold) {
+    std::vector<uint8_t> definitions(3 * kZoneActorDefinitionBytes);
+    for (int d = 0; d < 3; ++d) {
+        definitions[d * kZoneActorDefinitionBytes] = static_cast<uint8_t>(d);
+        definitions[d * kZoneActorDefinitionBytes + 2] = d == 1 ? 20 : 10;
+    }
+    using Spawn = std::array<int32_t, 4>;  // slot, kind, definition or type word, flags or mode
+    struct Case {
+        const char* name;
+        uint32_t occupied;
+        std::vector<Placement> placements;
+        std::vector<Spawn> spawns;
+    };
+    const int32_t modelType = 0x0200 | 0x5;  // (w & 0x0F00) | w >> 12
+    const int32_t modelMode = 1 | ((0x5234 >> 3) & 0x1C);
+    const std::vector<Case> cases = {
+        {"free slots skip the occupied and the claimed",
+         0b101,
+         {ZoneActor(0, 0), ZoneActor(2, 3), ModelActor(255, 5, 0, 9)},
+         {{4, 1, 0, 6}, {3, 1, 2, 6}, {5, 0, modelType, modelMode}}},
+        {"a zone actor that is not placed still takes its slot",
+         1,
+         {ZoneActor(0, 0, {{2, 1}}), ZoneActor(0, 0)},
+         {{3, 1, 0, 6}}},
+        {"a paired kind takes k and k + 4", 1 | 1u << 6, {ZoneActor(1, 0), ZoneActor(0, 0)}, {{3, 1, 1, 6}, {2, 1, 0, 6}}},
+        {"a paired slot past 15 is refused", 1, {ZoneActor(1, 13), ZoneActor(0, 0)}, {{2, 1, 0, 6}}},
+        {"no free slot ends the pass", 0x3FD, {ModelActor(3, 5, 0, 9), ZoneActor(0, 0), ModelActor(255, 5, 0, 9)},
+         {{3, 0, modelType, modelMode}}},
+        {"creation flags by mode",
+         1,
+         {ZoneActor(0, 0, {{35, 1}}), ZoneActor(0, 0, {{35, 2}}), ZoneActor(0, 0, {{35, 3}, {36, 1}}),
+          ZoneActor(0, 0, {{35, 7}})},
+         {{2, 1, 0, 0}, {3, 1, 0, 1}, {4, 1, 0, 0x86}, {5, 1, 0, 6}}},
+        {"script flag conditions",  // flag 5 is 3, flags 1 and 130 are 0
+         1,
+         {ModelActor(255, 5, 4, 9), ModelActor(255, 5, 3, 3), ZoneActor(0, 0, {{7, 3}, {10, 5}, {11, 2 << 2}}),
+          ZoneActor(0, 0, {{7, 3}, {10, 5}, {11, 3 << 2}}), ZoneActor(0, 0, {{39, 2}}), ZoneActor(0, 0, {{6, 2}, {8, 1}})},
+         {{2, 0, modelType, modelMode}, {4, 1, 0, 6}, {6, 1, 0, 6}}},
+        {"a definition past the zone's is refused; 127 is an actor of its position bytes",
+         1,
+         {ZoneActor(3, 0), ZoneActor(127, 0, {{12, 7}, {13, 1}, {14, 9}, {15, 2}})},
+         {{2, 2, 127, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetActorsStandInState();
+        g_ActorsStandIn.occupiedSlots = c.occupied;
+        g_ActorPairTable[20] = 1;
+        g_ZoneTables.actorDefinitions = definitions.data();
+        g_ZoneTables.actorCount = 3;
+        SetScriptFlag(5, 3);
+        SetRoomPlacements(reinterpret_cast<const uint8_t*>(c.placements.data()),
+                          static_cast<uint32_t>(c.placements.size() * sizeof(Placement)));
+        OV::Test::LogCapture log;
+        SpawnRoomPlacements();
+        std::vector<Spawn> spawns;
+        for (const auto& s : g_ActorsStandIn.spawns)
+            spawns.push_back({s.slot, s.kind, s.definition, s.flags});
+        EXPECT_EQ(spawns, c.spawns);
+        if (std::string(c.name).starts_with("a paired slot"))
+            EXPECT_TRUE(log.Has(Core::LogLevel::Error, "placement 0: paired actor slot 17 refused"));
+        if (std::string(c.name).starts_with("a definition"))
+            EXPECT_EQ(g_ActorsStandIn.spawns[0].position, 7 | 1 << 8 | 9 << 16 | 2 << 30);
+        if (std::string(c.name).starts_with("no free slot"))  // bytes 10, 12, 11 and 13
+            EXPECT_EQ(g_ActorsStandIn.spawns[0].position, 3 | 5 << 8 | 4 << 16 | 1 << 30);
+        g_ZoneTables = {};
+    }
+}
+
+}  // namespace
+}  // namespace OV::Game
