@@ -1,6 +1,7 @@
 #include "game/field/RoomsStandIn.h"
 
 #include "game/field/RoomData.h"
+#include "render/gte/Geometry.h"
 
 #include <cstring>
 
@@ -18,7 +19,10 @@ const uint8_t* ParseMapScene(uint8_t* bytes, uint32_t) {
     ++g_RoomsStandIn.mapScenesParsed;
     return bytes;
 }
-void DrawMinimap(const uint8_t*, uint32_t) { ++g_RoomsStandIn.minimapDraws; }
+void DrawMinimap(const uint8_t*, uint32_t) {
+    ++g_RoomsStandIn.minimapDraws;
+    Render::GetScreenOffset(g_RoomsStandIn.minimapOffsetX, g_RoomsStandIn.minimapOffsetY);
+}
 
 uint32_t GetRoomGridExtent() {
     const uint8_t* grid = GetRoomSection(1);

@@ -16,6 +16,7 @@ struct RoomsStandIn {
     int32_t pitZone = 0, pitRoom = 0;
     // Calls seen (tests).
     int32_t meshDraws = 0, groupMatrixUpdates = 0, tints = 0, minimapDraws = 0, mapScenesParsed = 0;
+    int32_t minimapOffsetX = 0, minimapOffsetY = 0;  // the screen offset the last minimap was drawn at
     int32_t environmentInits = 0, environmentSteps = 0, weatherSteps = 0, weatherStarts = 0, lastWeatherFlag = -1;
     int32_t motionInits = 0, motionSteps = 0, ambientSoundStarts = 0, roomSoundReleases = 0;
     int32_t pictureReleases = 0, lightColourLoads = 0, paletteUploads = 0;

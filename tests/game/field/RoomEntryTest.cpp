@@ -13,9 +13,11 @@
 #include "game/field/RoomData.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/ViewContext.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
+#include "render/gte/Geometry.h"
 #include "support/HostTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
@@ -436,6 +438,138 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
             EXPECT_EQ(g_ActorsStandIn.spawns[0].position, 3 | 5 << 8 | 4 << 16 | 1 << 30);
         g_ZoneTables = {};
     }
+}
+
+// Tile x bits 8-12, facing 13-14 and tile z 26-30 of the entry word; the layer bits
+// from bits 13-15 of the 16-bit word before it; bit 15 of the entry word slides the
+// player one step along its facing's axis.
+TEST_F(RoomEntryTest, ThePlayerIsPlacedOnTheEntryTileAndSlidesInWhenAsked) {
+    g_RoomDestination = {1, 0, 0, 0xE0, 5u << 8 | 2u << 13 | 9u << 26, 0};
+    PlacePlayerAtEntry();
+    EXPECT_EQ(static_cast<uint32_t>(g_ActorsStandIn.lastPlacementPosition), 5u | 0x700 | 9u << 16 | 2u << 30);
+    EXPECT_EQ(g_ActorsStandIn.slideX, 0);  // no slide without bit 15
+    for (uint32_t facing = 0; facing < 4; ++facing) {
+        g_RoomDestination.entryWord = 5u << 8 | facing << 13 | 0x8000 | 9u << 26;
+        PlacePlayerAtEntry();
+        EXPECT_EQ(g_ActorsStandIn.slideX, facing % 2 == 0 ? 64 : 0) << facing;
+        EXPECT_EQ(g_ActorsStandIn.slideZ, facing % 2 == 1 ? 64 : 0) << facing;
+        EXPECT_EQ(static_cast<uint32_t>(g_ActorsStandIn.lastPlacementPosition) & 0x001F001F, 5u | 9u << 16);
+    }
+    EXPECT_EQ(g_ActorsStandIn.halts, 5);
+}
+
+TEST_F(RoomEntryTest, TheCameraStartsAtItsRoomEntryPitchAndTheRoomIsShown) {
+    OV::Test::RoomDataFolder data;
+    data.AddZone(27, {}, {Room(1), Room(1)});
+    Install(data);
+    for (const auto& [room, pitch] : {std::pair{0, -384}, std::pair{1, -128}}) {
+        g_ViewContext.angles.pitch = 0;
+        Enter(27, room);
+        EXPECT_TRUE(g_Refusals.empty());
+        EXPECT_EQ(g_ViewContext.angles.pitch, pitch) << room;
+        EXPECT_EQ(g_RoomSections.visible, 1);
+        EXPECT_EQ(g_ScreenTransition.state, kTransitionFadeIn);
+        EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 1);  // the room-entry event was asked for
+        LeaveRoom();
+        LeaveZone();
+    }
+    // An entry event hands the field to the event: the room stays hidden until it shows it.
+    g_EventScriptsStandIn.triggerResult = 1;
+    Enter(27, 0);
+    EXPECT_EQ(g_RoomSections.visible, 0);
+    EXPECT_EQ(g_RoomsStandIn.lastWeatherFlag, 1);
+}
+
+class RoomSceneTest : public RoomEntryTest {
+protected:
+    void Load(const OV::Test::RoomFileSpec& spec) {
+        const std::string file = OV::Test::BuildRoomFile(spec);
+        RoomFileHeader header{};
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+        ASSERT_TRUE(CheckRoomFile(bytes, "ROOM.MPD", &header));
+        ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);
+        ASSERT_EQ(ShowRoom(0), 1);
+    }
+};
+
+TEST_F(RoomSceneTest, TheMeshIsDrawnWithTheCameraOctantsOnlyWhileTheRoomIsVisible) {
+    OV::Test::RoomFileSpec spec;
+    spec.sections[0] = OV::Test::BuildRoomMesh({{1, 0}});
+    Load(spec);
+    g_ViewContext.octantWord = 0x123FF;
+    g_ViewContext.angles.yaw = 256;  // octants of 2304, 2112 and 2496 less the yaw: 4, 3, 4
+    DrawRoomScene();
+    EXPECT_EQ(g_ViewContext.octantWord, 0x12318u);
+    EXPECT_EQ(g_RoomsStandIn.meshDraws, 1);
+    EXPECT_EQ(g_RoomsStandIn.groupMatrixUpdates, 1);
+    EXPECT_EQ(g_RoomsStandIn.tints, 0);
+    const uint8_t red[3] = {40, 0, 0};
+    SetRoomTintOverride(red, 7);
+    DrawRoomScene();
+    EXPECT_EQ(g_RoomsStandIn.tints, 1);
+    const uint8_t black[3] = {0, 0, 0};
+    SetRoomTintOverride(black, 7);  // all three zero clear it
+    DrawRoomScene();
+    EXPECT_EQ(g_RoomsStandIn.tints, 1);
+
+    EXPECT_EQ(HideRoom(1), 0);  // another index
+    EXPECT_EQ(HideRoom(0), 1);
+    g_FramePacing = 4;
+    DrawRoomScene();  // the per-frame steps run, the mesh is not drawn
+    EXPECT_EQ(g_RoomsStandIn.meshDraws, 3);
+    EXPECT_EQ(g_RoomsStandIn.environmentSteps, 4);
+    EXPECT_EQ(g_RoomsStandIn.motionSteps, 3 + 2);  // FramePacing / 2 a frame
+    SetAmbientFreeze(1);
+    AdvanceRoomClock();
+    DrawRoomScene();
+    EXPECT_EQ(g_RoomsStandIn.motionSteps, 5);
+    EXPECT_EQ(g_RoomScene.clock, 0);
+    SetAmbientFreeze(0);
+    AdvanceRoomClock();
+    EXPECT_EQ(g_RoomScene.clock, 4);
+}
+
+TEST_F(RoomSceneTest, AnInvalidMeshIsNeitherShiftedNorDrawnAndNoMeshDrawsNothing) {
+    OV::Test::RoomFileSpec spec;
+    spec.sections[0] = OV::Test::BuildRoomMesh({{2, 0}});
+    spec.sections[0].resize(spec.sections[0].size() - 1);  // the second triangle runs past the section
+    Load(spec);
+    EXPECT_EQ(GetRoomSection(0)[4 + 64 + 8 + 30], 1);  // not shifted
+    OV::Test::LogCapture log;
+    DrawRoomScene();
+    EXPECT_EQ(g_RoomsStandIn.meshDraws, 0);
+    EXPECT_TRUE(log.Has(Core::LogLevel::Debug, "Invalid room geometry extent"));
+
+    OV::Test::RoomFileSpec noMesh;
+    noMesh.sections[10] = Info(1);
+    ReleaseRoomData(0);
+    Load(noMesh);
+    DrawRoomScene();
+    EXPECT_EQ(g_RoomsStandIn.meshDraws, 0);
+    EXPECT_EQ(ApplyCameraZone(1, 1, 0, 0), 0);  // no camera zones either
+}
+
+TEST_F(RoomSceneTest, TheMinimapSlidesInByOneAndOutByTwoAtItsScreenOffset) {
+    OV::Test::RoomFileSpec spec;
+    spec.sections[14] = std::string(64, '\0');
+    Load(spec);
+    Render::SetScreenOffset(160, 112);
+    g_RoomScene.mapDisplayFlags = 1;
+    std::vector<int32_t> offsets;
+    for (int frame = 0; frame < 10; ++frame) {
+        DrawRoomScene();
+        offsets.push_back(g_RoomsStandIn.minimapOffsetX);
+    }
+    EXPECT_EQ(offsets, (std::vector<int32_t>{376, 360, 344, 328, 312, 296, 280, 264, 264, 264}));
+    EXPECT_EQ(g_RoomsStandIn.minimapOffsetY, 196);
+    g_RoomScene.mapDisplayFlags = 0;
+    for (int frame = 0; frame < 5; ++frame) DrawRoomScene();
+    EXPECT_EQ(g_RoomsStandIn.minimapDraws, 10 + 3);  // 6, 4, 2, then none
+    EXPECT_EQ(g_RoomsStandIn.minimapOffsetX, 392 - 16 * 2);
+    int32_t x = 0, y = 0;
+    Render::GetScreenOffset(x, y);
+    EXPECT_EQ(x, 160);  // restored after each draw
+    EXPECT_EQ(y, 112);
 }
 
 }  // namespace
