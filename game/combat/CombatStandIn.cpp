@@ -86,6 +86,8 @@ void CloseResultsMenu() { ++g_CombatStandIn.phaseSteps[12]; }
 void WaitEffectsThenFinish() { ++g_CombatStandIn.phaseSteps[13]; }
 void CloseResultsMessage() { ++g_CombatStandIn.phaseSteps[14]; }
 
+void UpdateActorMarkers() {}
+
 void ResetCombatStandInState() { g_CombatStandIn = CombatStandIn{}; }
 
 }  // namespace OV::Game

@@ -82,6 +82,8 @@ void CloseResultsMenu();
 void WaitEffectsThenFinish();
 void CloseResultsMessage();
 
+// The actor markers' per-frame step (the room scene).
+void UpdateActorMarkers();
 void ResetCombatStandInState();
 
 }  // namespace OV::Game

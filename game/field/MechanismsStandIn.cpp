@@ -16,6 +16,10 @@ RoomContainerRecord* GetRoomContainerRecords(int32_t* count) {
     return g_MechanismsStandIn.containers;
 }
 
+void StepDelayedActions() {}
+void DrawPlatformShadows() {}
+void ResetPlatforms() {}
+
 void ResetMechanismsStandInState() { g_MechanismsStandIn = MechanismsStandIn{}; }
 
 }  // namespace OV::Game

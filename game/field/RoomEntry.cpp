@@ -601,8 +601,11 @@ void DrawRoomGeometry(uint8_t* mesh) {
 void DrawRoomScene() {
     ApplyViewMatrix();
     UpdateRoomWeather();
+    UpdateActorMarkers();
+    StepDelayedActions();
     if (g_RoomScene.ambientFreeze == 0)
         for (int32_t i = 0; i < g_FramePacing / 2; ++i) StepRoomMotions();
+    DrawPlatformShadows();
     UpdateRoomEnvironment();
     if (g_RoomSections.loaded == 0 || g_RoomSections.visible == 0) return;
     if (uint8_t* mesh = g_RoomSections.sections[0]) {
@@ -653,6 +656,8 @@ void SetRoomTintOverride(const uint8_t rgb[3], int32_t value) {
 void ClearRoomTintOverride() { g_RoomScene.tint = {}; }
 
 uint8_t* GetRoomRouteData() { return g_RoomSections.sections[5]; }
+
+int32_t GetRoomLightColorAt(uint32_t position, uint8_t* colour) { return SampleRoomLightColour(position, 0, colour); }
 
 void ClearRoomSections() {
     ForgetRoomHeapBlocks();

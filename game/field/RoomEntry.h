@@ -98,6 +98,7 @@ void SetAmbientFreeze(int32_t flag);
 void SetRoomTintOverride(const uint8_t rgb[3], int32_t value);
 void ClearRoomTintOverride();
 uint8_t* GetRoomRouteData();
+int32_t GetRoomLightColorAt(uint32_t position, uint8_t* colour);
 
 // The in-game start's clear of the room records: the heap they lived in was just
 // made anew, so every block is forgotten, none freed.

@@ -14,6 +14,7 @@ void DrawRoomMesh(uint8_t*, int32_t) { ++g_RoomsStandIn.meshDraws; }
 void TintRoomPrimitives(uint8_t*, uint8_t*, const void*, int32_t) { ++g_RoomsStandIn.tints; }
 void SetPaletteColours(const uint16_t*, int32_t, int32_t, int32_t) { ++g_RoomsStandIn.paletteUploads; }
 void LoadRoomLightColours() { ++g_RoomsStandIn.lightColourLoads; }
+int32_t SampleRoomLightColour(uint32_t, int32_t, uint8_t*) { return 0; }
 
 const uint8_t* ParseMapScene(uint8_t* bytes, uint32_t) {
     ++g_RoomsStandIn.mapScenesParsed;

@@ -30,6 +30,8 @@ void TintRoomPrimitives(uint8_t* first, uint8_t* end, const void* tint, int32_t 
 // Palette slot colours (slots 0-13); the room's palettes 0-2 go to slots 0-2.
 void SetPaletteColours(const uint16_t* colours, int32_t slot, int32_t first, int32_t count);
 void LoadRoomLightColours();
+// The room light colour at a packed ground position (x | z << 16) from light list 0 or 1.
+int32_t SampleRoomLightColour(uint32_t position, int32_t list, uint8_t* colour);
 // Minimap scene (section 14).
 const uint8_t* ParseMapScene(uint8_t* bytes, uint32_t size);
 void DrawMinimap(const uint8_t* scene, uint32_t size);
