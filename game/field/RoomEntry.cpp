@@ -219,8 +219,10 @@ void RequestZoneFileLoad(int32_t zone) {
         return;
     }
     if (!StartFileLoad(g_ZoneState.load, entry.sector, entry.bytes, zone, ZoneFileName(zone))) return;
-    if (g_ZoneState.enteredBefore != 0 && g_ZoneMusicTable[zone] != Audio::GetCurrentMusicId())
+    if (g_ZoneState.enteredBefore != 0 && g_ZoneMusicTable[zone] != Audio::GetCurrentMusicId()) {
         Audio::SetMusicSlotVolume(g_ZoneState.musicHandle, 0, 120);
+        g_ZoneState.musicFaded = 1;
+    }
 }
 
 int32_t EnterZone(int32_t zone) {
@@ -256,7 +258,11 @@ int32_t EnterZone(int32_t zone) {
             result = g_ZoneState.musicHandle = Audio::LoadMusicSlotSync(musicId, kMusicSlot);
             g_ZoneState.musicToStart = g_ZoneState.musicHandle != 0 ? 1 : 0;
         }
+    } else if (g_ZoneState.musicFaded != 0 && musicId != 0) {
+        // The request faded out music that the new zone keeps: back to full volume.
+        Audio::SetMusicSlotVolume(g_ZoneState.musicHandle, 127, 0);
     }
+    g_ZoneState.musicFaded = 0;
     g_ZoneState.musicId = g_ZoneTables.musicId;
     g_ZoneState.enteredBefore = 1;
     return result;

@@ -26,6 +26,7 @@ struct ZoneState {
     uint32_t musicId;      // of the zone entered last
     int32_t musicHandle;   // the zone's loaded music slot, 0 when none
     uint8_t musicToStart;  // loaded by the zone entry, started by its first room
+    uint8_t musicFaded;    // the zone change request faded the music out
     uint8_t enteredBefore;
 };
 extern ZoneState g_ZoneState;

@@ -184,6 +184,10 @@ TEST_F(RoomEntryHostTest, ZoneMusicIsLoadedForANewIdKeptForTheSameAndStoppedForN
     g_ZoneMusicTable[2] = 7;
     GoTo(2, 0, true);  // the same zone again: its music plays on
     EXPECT_TRUE(Audio::g_MusicStandIn.calls.empty());
+    g_ZoneMusicTable[2] = 0;
+    GoTo(2, 0, true);  // a request that took the music for another zone's gives its volume back
+    EXPECT_EQ(Audio::g_MusicStandIn.calls, (std::vector<std::string>{"fade 1 0 120", "fade 1 127 0"}));
+    Audio::g_MusicStandIn.calls.clear();
     GoTo(4, 0);  // no music: the playing slot fades on the request, then stops, and none loads
     EXPECT_EQ(Audio::g_MusicStandIn.calls,
               (std::vector<std::string>{"fade 1 0 120", "stop", "free 1", "free 2", "free 3", "free 4"}));
