@@ -87,6 +87,8 @@ void WaitEffectsThenFinish() { ++g_CombatStandIn.phaseSteps[13]; }
 void CloseResultsMessage() { ++g_CombatStandIn.phaseSteps[14]; }
 
 void UpdateActorMarkers() {}
+void QueueStatusPopups(int32_t, uint32_t) {}
+void ClearStatusEffects(int32_t, uint32_t) {}
 
 void ResetCombatStandInState() { g_CombatStandIn = CombatStandIn{}; }
 

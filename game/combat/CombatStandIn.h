@@ -84,6 +84,9 @@ void CloseResultsMessage();
 
 // The actor markers' per-frame step (the room scene).
 void UpdateActorMarkers();
+// Status popups and status effects of an actor by status bits (the player's at room entry).
+void QueueStatusPopups(int32_t actor, uint32_t bits);
+void ClearStatusEffects(int32_t actor, uint32_t bits);
 void ResetCombatStandInState();
 
 }  // namespace OV::Game

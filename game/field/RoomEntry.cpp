@@ -409,6 +409,8 @@ void EnterRoom(int32_t room) {
     PlacePlayerAtEntry();
     SpawnRoomPlacements();
 
+    QueueStatusPopups(0, 0x21000);
+    ClearStatusEffects(0, 0x21000);
     SetAllEnemiesPaused(1);
     g_ViewContext.viewScale = 4096;
 
@@ -455,6 +457,8 @@ void EnterRoom(int32_t room) {
 
 void LeaveRoom() {
     ClearFieldFrameActive();
+    EndFrameModelRequestFlags();
+    EndFrameModelRequestFlags();
     WaitFrame(0);
     ReleaseRoomTriggers();
     MarkRoomVisited();
