@@ -1,5 +1,7 @@
 #include "game/field/ActorsStandIn.h"
 
+#include "game/field/Actor.h"
+
 namespace OV::Game {
 
 ActorsStandIn g_ActorsStandIn;
@@ -39,21 +41,19 @@ void InitActorDrawState() {}
 void ResetModelAndActorTables() {}
 void ResetActorTables() {}
 
-bool IsActorSlotEmpty(int32_t slot) {
-    return slot >= 0 && slot < 16 && (g_ActorsStandIn.occupiedSlots >> slot & 1) == 0;
-}
 namespace {
 void* Spawn(int32_t slot, int32_t kind, int32_t definition, int32_t position, int32_t flags) {
+    static Actor standIn{};
     g_ActorsStandIn.spawns.push_back({slot, kind, definition, position, flags});
-    if (slot >= 0 && slot < 16) g_ActorsStandIn.occupiedSlots |= 1u << slot;
-    return &g_ActorsStandIn;
+    if (slot >= 0 && slot < kActorSlotCount) g_ActorTable[slot] = &standIn;
+    return &standIn;
 }
 }  // namespace
 void* SpawnObjectActor(int32_t slot, int32_t typeWord, int32_t position, int32_t mode) {
     return Spawn(slot, 0, typeWord, position, mode);
 }
-void* SpawnEnemyActor(int32_t slot, const uint8_t*, const uint8_t* definition, int32_t flags) {
-    return Spawn(slot, 1, definition != nullptr ? definition[0] : -1, -1, flags);
+void* SpawnEnemyActor(int32_t slot, const ActorPlacement*, const EnemyRecord* definition, int32_t flags) {
+    return Spawn(slot, 1, definition != nullptr ? definition->recordId : -1, -1, flags);
 }
 void* SpawnPositionActor(int32_t slot, int32_t position, int32_t flags) { return Spawn(slot, 2, 127, position, flags); }
 void FreeZoneActorModelBuffer() { ++g_ActorsStandIn.zoneModelBufferFrees; }
@@ -67,7 +67,7 @@ void SetActorSlideVector(int32_t, int32_t x, int32_t, int32_t z) {
 }
 void ReleaseActorSlot(int32_t slot, int32_t) {
     ++g_ActorsStandIn.releases;
-    if (slot > 0 && slot < 16) g_ActorsStandIn.occupiedSlots &= ~(1u << slot);
+    if (slot > 0 && slot < kActorSlotCount) g_ActorTable[slot] = nullptr;
 }
 void SetAllEnemiesPaused(int32_t paused) { g_ActorsStandIn.enemiesPaused = paused; }
 void ShowAllActors() { ++g_ActorsStandIn.shownAll; }

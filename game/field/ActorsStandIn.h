@@ -26,8 +26,8 @@ struct ActorsStandIn {
     int32_t weaponClass = 0;
     // Calls seen (tests).
     int32_t movementInputs = 0, actorPasses = 0, modelQueueSteps = 0, halts = 0, stanceToggles = 0;
-    // Actor slots in use (bit n: slot n) and the room's creation calls, in order.
-    uint32_t occupiedSlots = 1;
+    // The room's creation calls, in order; each fills its actor table slot with a
+    // stand-in actor (released slots are cleared).
     struct Spawn {
         int32_t slot, kind;  // kind 0: model actor, 1: zone actor definition, 2: actor of a packed position
         int32_t definition, position, flags;
@@ -75,11 +75,12 @@ void ResetModelAndActorTables();
 void ResetActorTables();
 
 // Actor creation and the actor table's slots.
-bool IsActorSlotEmpty(int32_t slot);
 // A model actor of the room's placements: type word, packed tile position and mode.
 void* SpawnObjectActor(int32_t slot, int32_t typeWord, int32_t position, int32_t mode);
 // A zone actor from the zone's definition (or, for definition 127, from a packed position).
-void* SpawnEnemyActor(int32_t slot, const uint8_t* placement, const uint8_t* definition, int32_t flags);
+struct ActorPlacement;
+struct EnemyRecord;
+void* SpawnEnemyActor(int32_t slot, const ActorPlacement* placement, const EnemyRecord* definition, int32_t flags);
 void* SpawnPositionActor(int32_t slot, int32_t position, int32_t flags);
 void FreeZoneActorModelBuffer();
 void PlaceActorOnTile(int32_t actor, int32_t position, int32_t height, int32_t mode);

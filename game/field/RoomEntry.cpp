@@ -11,6 +11,7 @@
 #include "game/boot/FrameWait.h"
 #include "game/boot/SessionFlow.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/field/Actor.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/CombatLab.h"
 #include "game/field/DoorsStandIn.h"
@@ -52,6 +53,8 @@ using Core::ReadU16;
 constexpr int32_t kErrorNoActorSlot = 134, kErrorZoneLoadPending = 135, kErrorZoneBufferHeld = 136,
                   kErrorRoomLoadPending = 137, kErrorRoomBufferHeld = 138, kErrorEmptyRoomTable = 139;
 constexpr int32_t kMusicSlot = 3;
+// The zone's actor definitions are enemy records.
+static_assert(sizeof(EnemyRecord) == kZoneActorDefinitionBytes && offsetof(EnemyRecord, modelId) == 2);
 constexpr int32_t kFirstPlacementSlot = 2, kLastPlacementSlot = 15, kLastZoneActorSlot = 9, kPairedSlotOffset = 4;
 
 void EndGameOnRoomDataFailure(const std::string& message) {
@@ -189,7 +192,7 @@ bool ZoneActorConditionsHold(const uint8_t* p) {
 }
 
 bool SlotFree(int32_t slot, uint32_t claimed) {
-    return slot >= 0 && slot < 16 && IsActorSlotEmpty(slot) && (claimed >> slot & 1) == 0;
+    return slot >= 0 && slot < kActorSlotCount && g_ActorTable[slot] == nullptr && (claimed >> slot & 1) == 0;
 }
 
 }  // namespace
@@ -584,7 +587,7 @@ void SpawnRoomPlacements() {
         if (definition == nullptr)
             SpawnPositionActor(slot, PackPosition(p[12], p[14], p[13], p[15]), flags);
         else
-            SpawnEnemyActor(slot, p, definition, flags);
+            SpawnEnemyActor(slot, &placements[i], reinterpret_cast<const EnemyRecord*>(definition), flags);
     }
     StoreRoomCachePlacementStates(placements, static_cast<int32_t>(std::min<uint32_t>(count, 32)));
     FreeZoneActorModelBuffer();

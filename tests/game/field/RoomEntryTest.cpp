@@ -6,6 +6,7 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
 #include "game/effects/EffectsStandIn.h"
+#include "game/field/Actor.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
@@ -421,7 +422,9 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetActorsStandInState();
-        g_ActorsStandIn.occupiedSlots = c.occupied;
+        static Actor occupant{};
+        for (int32_t slot = 0; slot < kActorSlotCount; ++slot)
+            g_ActorTable[slot] = (c.occupied >> slot & 1) != 0 ? &occupant : nullptr;
         g_ActorPairTable[20] = 1;
         g_ZoneTables.actorDefinitions = definitions.data();
         g_ZoneTables.actorCount = 3;
