@@ -15,6 +15,8 @@
 #include "game/field/RoomsStandIn.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
+#include "game/ai/AiStandIn.h"
+#include "game/screens/ScreensStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
@@ -485,6 +487,38 @@ TEST_F(RoomEntryTest, TheCameraStartsAtItsRoomEntryPitchAndTheRoomIsShown) {
     Enter(27, 0);
     EXPECT_EQ(g_RoomSections.visible, 0);
     EXPECT_EQ(g_RoomsStandIn.lastWeatherFlag, 1);
+}
+
+// Reset modes of the script timer: 0 at every room entry, 1 at every zone entry, 2 when
+// the area code changes. Leaving a room releases its triggers, actor slots and AI.
+TEST_F(RoomEntryTest, TheScriptTimerResetsByItsModeAndLeavingTearsTheRoomDown) {
+    OV::Test::RoomDataFolder data;
+    data.AddZone(1, {}, {Room(5), Room(5), Room(6)});
+    Install(data);
+    for (const auto& [mode, resets] : {std::pair{0, 3}, std::pair{1, 1}, std::pair{2, 2}}) {
+        ResetScreensStandInState();
+        ResetAiStandInState();
+        ResetEventScriptsStandInState();
+        ResetActorsStandInState();
+        g_RoomScene.lastAreaCode = 0;
+        g_RoomScene.scriptTimerResetMode = mode;
+        Enter(1, 0);
+        for (int room : {1, 2}) {
+            LeaveRoom();
+            g_RoomDestination.room = static_cast<uint8_t>(room);
+            EnterRoom(room);
+        }
+        EXPECT_EQ(g_ScreensStandIn.scriptTimerResets, resets) << mode;
+        LeaveRoom();
+        LeaveZone();
+        EXPECT_EQ(g_EventScriptsStandIn.triggerInstalls, 3);
+        EXPECT_EQ(g_EventScriptsStandIn.triggerReleases, 3);
+        EXPECT_EQ(g_AiStandIn.roomTeardowns, 3);
+        EXPECT_EQ(g_ActorsStandIn.releases, 3 * 14);  // slots 2-15
+        EXPECT_EQ(g_FramePacketBuffers[0], nullptr);
+        EXPECT_EQ(g_ZoneTables.rooms, nullptr);
+    }
+    EXPECT_TRUE(g_Refusals.empty());
 }
 
 class RoomSceneTest : public RoomEntryTest {
