@@ -462,6 +462,8 @@ void FreeRoomData() {
 
 int32_t ReleaseRoomData(int32_t roomIndex) {
     if (g_RoomSections.loaded == 0 || g_RoomSections.roomIndex != roomIndex) return 0;
+    ReleaseBackgroundPicture();
+    ReleaseRoomObjectSounds();
     FreeRoomData();
     return 1;
 }

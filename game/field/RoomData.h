@@ -207,8 +207,8 @@ extern RoomPlacementTable g_RoomPlacements;
 // contents, placements and camera bounds. False (logged with the file and field)
 // when the file is refused; the room then has no data.
 bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name);
-// Frees the room's sections, placements and effect scratch block when the room of
-// that index is loaded: 1, else 0.
+// Releases the room's background picture and object sounds and frees its sections,
+// placements and effect scratch block when the room of that index is loaded: 1, else 0.
 int32_t ReleaseRoomData(int32_t roomIndex);
 // Forgets (frees nothing) every block the zone and room tables held: the heap they
 // lived in was made anew.

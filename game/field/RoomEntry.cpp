@@ -465,11 +465,7 @@ void LeaveRoom() {
     WaitFrame(0);
     ReleaseRoomTriggers();
     MarkRoomVisited();
-    if (g_RoomSections.loaded != 0 && g_RoomSections.roomIndex == 0) {
-        ReleaseBackgroundPicture();
-        ReleaseRoomObjectSounds();
-        (void)ReleaseRoomData(0);
-    }
+    (void)ReleaseRoomData(0);
     ReleaseRoomActorSlots();
     TeardownRoomAi();
     ClearLootQueue();
