@@ -670,8 +670,11 @@ int32_t GetRoomLightColorAt(uint32_t position, uint8_t* colour) { return SampleR
 
 void ClearRoomSections() {
     ForgetRoomHeapBlocks();
-    g_ZoneState.load = {};
-    g_RoomScene.load = {};
+    // A load the previous session left pending would read into the new heap.
+    for (PendingFileLoad* load : {&g_ZoneState.load, &g_RoomScene.load}) {
+        if (load->slot != nullptr) ReleaseFileLoadSlot(load->slot);
+        *load = {};
+    }
 }
 
 void ResetRoomEntryState() {

@@ -521,6 +521,28 @@ TEST_F(RoomEntryTest, TheScriptTimerResetsByItsModeAndLeavingTearsTheRoomDown) {
     EXPECT_TRUE(g_Refusals.empty());
 }
 
+TEST_F(RoomEntryTest, ANewInGameStartDropsTheLoadsTheLastSessionLeftPending) {
+    OV::Test::RoomDataFolder data;
+    data.AddZone(1, {}, {Room(5)});
+    data.AddZone(2, {}, {Room(5)});
+    Install(data);
+    g_RoomDestination = {1, 0, 0, 0, 0, 0};
+    EnterZone(1);
+    RequestRoomFileLoad(0);
+    RequestZoneFileLoad(2);
+    FileLoadSlot* slots[2] = {g_RoomScene.load.slot, g_ZoneState.load.slot};
+    ASSERT_NE(slots[0], nullptr);
+    ASSERT_NE(slots[1], nullptr);
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    ClearRoomSections();
+    for (FileLoadSlot* slot : slots) EXPECT_EQ(slot->state, kFileLoadFree);
+    EXPECT_EQ(g_RoomScene.load.buffer, nullptr);
+    EXPECT_EQ(g_ZoneTables.rooms, nullptr);
+    Enter(1, 0);  // loads again from the start
+    EXPECT_EQ(g_RoomSections.loaded, 1);
+    EXPECT_TRUE(g_Refusals.empty());
+}
+
 class RoomSceneTest : public RoomEntryTest {
 protected:
     void Load(const OV::Test::RoomFileSpec& spec) {
