@@ -248,7 +248,7 @@ int32_t EnterZone(int32_t zone) {
         FreeFileBuffer(g_ZoneState.load);
     }
     if (g_ZoneTables.roomCount == 0) Core::NoOpHook(kErrorEmptyRoomTable, 0);
-    if (!IsNativeResumeStaged()) ClearLocalScriptFlags();
+    if (!IsNativeResumeStaged()) ClearLocalScriptFlags(g_Session.sessionStartKind == 1 ? 1 : 0);
     const int32_t musicId = static_cast<int32_t>(g_ZoneTables.musicId);
     // A zone of other music stops the old and loads its own (none for id 0); the same
     // music keeps playing. The first zone loads nothing here.

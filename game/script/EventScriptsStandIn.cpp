@@ -25,7 +25,7 @@ void SetScriptFlag(int32_t index, int32_t value) {
     if (FlagInRange(index, "write")) g_EventScriptsStandIn.flags[index] = static_cast<uint8_t>(value);
 }
 
-void ClearLocalScriptFlags() { std::fill(g_EventScriptsStandIn.flags + 64, g_EventScriptsStandIn.flags + 128, 0); }
+void ClearLocalScriptFlags(int32_t) { std::fill(g_EventScriptsStandIn.flags + 64, g_EventScriptsStandIn.flags + 128, 0); }
 void StepEventScripts() { ++g_EventScriptsStandIn.steps; }
 int32_t EvaluateRoomTriggers(int32_t kind, int32_t) {
     ++g_EventScriptsStandIn.triggerCalls;

@@ -21,7 +21,8 @@ extern EventScriptsStandIn g_EventScriptsStandIn;
 // Indices outside the flag bytes are logged; the read gives 0 and the write is dropped.
 uint8_t GetScriptFlag(int32_t index);
 void SetScriptFlag(int32_t index, int32_t value);
-void ClearLocalScriptFlags();
+// Clears the zone-local flags at a zone entry; loadedGame is 1 when a loaded game starts.
+void ClearLocalScriptFlags(int32_t loadedGame = 0);
 void StepEventScripts();
 int32_t EvaluateRoomTriggers(int32_t kind, int32_t argument = 0);
 int32_t GetCurrentEventKey();
