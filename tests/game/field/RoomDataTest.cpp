@@ -242,6 +242,7 @@ TEST_F(RoomDataTest, TheFifthRoomEvictsTheLeastRecentAndARevisitRestoresPlacemen
     };
     for (int room = 0; room < 4; ++room) {
         SelectRoomCacheSlot(3, room, placements.data(), 9);
+        g_RoomCache.slots[g_RoomCache.current].actors[5].spawnSlot = 1 + 1;  // an entry for placement 1
         placements[1].bytes[2] = static_cast<uint8_t>(10 + room);
         placements[8].bytes[2] = 99;  // past the eight the cache holds
         StoreRoomCachePlacementStates(placements.data(), 9);
@@ -251,13 +252,14 @@ TEST_F(RoomDataTest, TheFifthRoomEvictsTheLeastRecentAndARevisitRestoresPlacemen
     EXPECT_EQ(g_RoomCache.current, 0);
     EXPECT_EQ(ages(), (std::array<int, 4>{4, 1, 2, 3}));
     EXPECT_EQ(g_RoomCache.slots[0].map, 9);
-    EXPECT_EQ(g_RoomCache.slots[0].actors[1].hidden, 0);
+    EXPECT_EQ(g_RoomCache.slots[0].actors[5].hidden, 0);
 
     placements = {};
     SelectRoomCacheSlot(3, 2, placements.data(), 9);
     EXPECT_EQ(g_RoomCache.current, 2);
     EXPECT_EQ(placements[1].bytes[2], 12);
-    EXPECT_EQ(placements[8].bytes[2], 0);
+    EXPECT_EQ(placements[8].bytes[2], 0);  // no entry keeps it
+    EXPECT_EQ(g_RoomCache.slots[2].actors[5].hidden, 12);
     EXPECT_EQ(ages(), (std::array<int, 4>{3, 1, 4, 2}));
     SelectRoomCacheSlot(4, 2, placements.data(), 9);  // another zone's room 2
     EXPECT_EQ(g_RoomCache.current, 1);
