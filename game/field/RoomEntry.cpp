@@ -630,11 +630,25 @@ void DrawRoomScene() {
     int32_t& n = g_RoomScene.minimapSlide;
     n = (g_RoomScene.mapDisplayFlags & 1) != 0 && scene != nullptr ? std::min(n + 1, 8) : std::max(n - 2, 0);
     if (n == 0 || scene == nullptr) return;
+    // The map is clipped to its 96 x 64 corner of the buffer the frame is drawn into
+    // (the buffers swap before the table is drawn): an area packet drawn before its
+    // entries (overlay + 5 and + 4) and one after them restoring the whole buffer.
+    Render::PacketSpace* space = Render::BoundPacketSpace();
+    PacketTag* overlay = g_ViewContext.overlayEntry;
+    if (space == nullptr || overlay == nullptr) return;
+    PacketTag* area = Render::AllocatePacket(*space, 12);
+    PacketTag* restore = area != nullptr ? Render::AllocatePacket(*space, 12) : nullptr;
+    if (restore == nullptr) return;  // no packet space this frame: no minimap
+    const Render::ScreenRect buffer = g_ScreenBuffers.draw[(g_DrawBufferIndex + 1) & 1].clip;
+    Render::InitDrawAreaPacket(area, {static_cast<int16_t>(buffer.x >= 320 ? 536 : 216), 156, 96, 64});
+    Render::InitDrawAreaPacket(restore, buffer);
     int32_t x = 0, y = 0;
     Render::GetScreenOffset(x, y);
     Render::SetScreenOffset(392 - 16 * n, 196);
     DrawMinimap(scene, g_RoomSections.lengths[14]);
     Render::SetScreenOffset(x, y);
+    Render::LinkPacket(overlay + 5, area);
+    Render::LinkPacket(overlay + 3, restore);
 }
 
 void AdvanceRoomClock() {

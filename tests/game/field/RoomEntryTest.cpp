@@ -612,27 +612,56 @@ TEST_F(RoomSceneTest, AnInvalidMeshIsNeitherShiftedNorDrawnAndNoMeshDrawsNothing
     EXPECT_EQ(ApplyCameraZone(1, 1, 0, 0), 0);  // no camera zones either
 }
 
-TEST_F(RoomSceneTest, TheMinimapSlidesInByOneAndOutByTwoAtItsScreenOffset) {
+TEST_F(RoomSceneTest, TheMinimapSlidesInByOneAndOutByTwoClippedToItsCorner) {
     OV::Test::RoomFileSpec spec;
     spec.sections[14] = std::string(64, '\0');
     Load(spec);
+    SetupScreenBuffers(320, 240, 512, 0, 0, 0);
+    std::vector<PacketTag> table(kOrderingTableEntries);
+    std::vector<uint8_t> buffer(1024);
+    Render::PacketSpace space{&g_ViewContext.packetCursor, buffer.data() + buffer.size(), &g_ViewContext.frontEntry};
+    Render::BindPacketSpace(&space);
+    auto frame = [&] {
+        Render::ClearOrderingTableReversed(table.data(), table.size());
+        g_ViewContext.overlayEntry = table.data() + kOverlayEntry;
+        g_ViewContext.packetCursor = buffer.data();
+        DrawRoomScene();
+    };
     Render::SetScreenOffset(160, 112);
     g_RoomScene.mapDisplayFlags = 1;
     std::vector<int32_t> offsets;
-    for (int frame = 0; frame < 10; ++frame) {
-        DrawRoomScene();
+    for (int i = 0; i < 10; ++i) {
+        frame();
         offsets.push_back(g_RoomsStandIn.minimapOffsetX);
     }
     EXPECT_EQ(offsets, (std::vector<int32_t>{376, 360, 344, 328, 312, 296, 280, 264, 264, 264}));
     EXPECT_EQ(g_RoomsStandIn.minimapOffsetY, 196);
+    // Drawn first among the map's entries: its corner of the buffer the frame goes to
+    // (index 0 now, so the one at x 320 after the swap); after them the whole buffer.
+    const PacketTag* area = Render::ResolvePacketIndex(Render::PacketLink(table[kOverlayEntry + 5]));
+    const PacketTag* restore = Render::ResolvePacketIndex(Render::PacketLink(table[kOverlayEntry + 3]));
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(area[1], 0xE3000000u | 156u << 10 | 536u);
+    EXPECT_EQ(area[2], 0xE4000000u | 219u << 10 | 631u);
+    EXPECT_EQ(restore[1], 0xE3000000u | 320u);
+    EXPECT_EQ(restore[2], 0xE4000000u | 223u << 10 | 639u);
+
     g_RoomScene.mapDisplayFlags = 0;
-    for (int frame = 0; frame < 5; ++frame) DrawRoomScene();
+    for (int i = 0; i < 5; ++i) frame();
     EXPECT_EQ(g_RoomsStandIn.minimapDraws, 10 + 3);  // 6, 4, 2, then none
     EXPECT_EQ(g_RoomsStandIn.minimapOffsetX, 392 - 16 * 2);
     int32_t x = 0, y = 0;
     Render::GetScreenOffset(x, y);
     EXPECT_EQ(x, 160);  // restored after each draw
     EXPECT_EQ(y, 112);
+
+    g_RoomScene.mapDisplayFlags = 1;
+    space.end = buffer.data() + 12;  // room for one of its two area packets: no minimap this frame
+    OV::Test::LogCapture log;
+    frame();
+    EXPECT_EQ(g_RoomsStandIn.minimapDraws, 13);
+    Render::BindPacketSpace(nullptr);
 }
 
 }  // namespace
