@@ -21,10 +21,9 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomsStandIn.h"
-#include "audio/driver/MusicStandIn.h"
 #include "game/save/ResumeStandIn.h"
+#include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensStandIn.h"
-#include "audio/driver/SoundStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -65,6 +64,7 @@ void ResetAllGameState() {
     ResetBootState();
     ResetFieldState();
     Save::ResetSaveState();
+    Audio::ResetSoundState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();
@@ -75,11 +75,9 @@ void ResetAllGameState() {
     ResetEffectsStandInState();
     ResetMenusStandInState();
     ResetScreensStandInState();
-    Audio::ResetSoundStandInState();
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
-    Audio::ResetMusicStandInState();
     ResetResumeStandInState();
 }
 

@@ -16,7 +16,7 @@
 #include "game/field/RoomEntry.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
-#include "audio/driver/SoundStandIn.h"
+#include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/PaletteFadesStandIn.h"
 
 namespace OV::Game {

@@ -1,6 +1,6 @@
 #include "game/field/RoomEntry.h"
 
-#include "audio/driver/MusicStandIn.h"
+#include "audio/driver/CdRequests.h"
 #include "content/ContentStore.h"
 #include "core/ByteOrder.h"
 #include "core/Log.h"
@@ -15,7 +15,6 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/CombatLab.h"
 #include "game/field/DoorsStandIn.h"
-#include "game/field/FileLoadCdRequests.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/MapProgress.h"
@@ -28,6 +27,7 @@
 #include "game/save/ResumeStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
+#include "game/sound/SoundSlots.h"
 #include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gte/Geometry.h"
 
@@ -119,7 +119,7 @@ bool StartFileLoad(PendingFileLoad& load, uint32_t sector, uint32_t bytes, int32
 bool FinishFileLoad(PendingFileLoad& load, std::span<const uint8_t>* file) {
     bool failed = false;
     while (load.slot->state != kFileLoadDone) {
-        if (GetCdRequestState() == kCdRequestFailed) {
+        if (Audio::GetCdRequestState() == Audio::kCdRequestFailed) {
             failed = true;
             break;
         }

@@ -1,6 +1,6 @@
 #include "game/field/RoomEntry.h"
 
-#include "audio/driver/MusicStandIn.h"
+#include "audio/driver/SoundCommands.h"
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
@@ -18,12 +18,15 @@
 #include "game/ai/AiStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
+#include "game/sound/SoundSlots.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
 #include "support/HostTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
+#include "support/SequenceBuilder.h"
+#include "support/SoundCommandRecorder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +74,8 @@ int32_t Frames() { return g_EffectsStandIn.managerSteps; }
 
 // The real host, game fiber, session flow and in-game loop in zones read from a data
 // folder: zone 1 (music 5) of six rooms, 0-4 of area 5 and 5 of area 6, with two zone
-// images; zone 2 (music 7) and zone 4 (no music) of one room each.
+// images; zone 2 (music 7, a sequence of the data folder) and zone 4 (no music) of
+// one room each.
 class RoomEntryHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,7 +94,14 @@ protected:
         data.AddZone(1, zone1, {Room(5), Room(5, true), Room(5), Room(5), Room(5), Room(6)});
         data.AddZone(2, {.musicId = 7}, {Room(8)});
         data.AddZone(4, {.musicId = 0}, {Room(9)});
+        OV::Test::SequenceBuilder sequence;
+        sequence.id = 3;
+        sequence.Channel(0).Note(0, 0).End();
+        const std::vector<uint8_t> bytes = sequence.Build();
+        const auto music = data.Add("SOUND/MUSIC007.SEQ", std::string(bytes.begin(), bytes.end()));
         data.Write(dir_.Path());
+        OV::Test::InstallSyntheticSequenceTables();
+        Audio::g_SoundFileTables.music[7] = {music.first, music.second};
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         game_ = InstallGameCore();
         game_.initModuleData = [] { return uint32_t{0}; };
@@ -177,23 +188,45 @@ TEST_F(RoomEntryHostTest, TwoRoomsOfAZoneAreEnteredDrawnAndLeftWithTheHeapGivenB
 }
 
 TEST_F(RoomEntryHostTest, ZoneMusicIsLoadedForANewIdKeptForTheSameAndStoppedForNone) {
+    using OV::Test::g_RecordedSoundCommands;
     Settle();
-    EXPECT_TRUE(Audio::g_MusicStandIn.calls.empty());  // the first zone loads nothing
+    EXPECT_EQ(Audio::GetCurrentMusicId(), 0);  // the first zone loads nothing
     GoTo(2, 0);
-    EXPECT_EQ(Audio::g_MusicStandIn.calls,
-              (std::vector<std::string>{"stop", "free 1", "free 2", "free 3", "free 4", "bank 7", "load 7 3",
-                                        "play 1 127 0"}));
-    Audio::g_MusicStandIn.calls.clear();
+    EXPECT_EQ(Audio::GetCurrentMusicSlot(), 3);
+    EXPECT_EQ(Audio::GetCurrentMusicId(), 7);
+    const uint8_t* loaded = Audio::g_SoundSlots.music[2].data.begin;
+    ASSERT_NE(loaded, nullptr);
+    Audio::g_SoundCommandTable.handlers[193] = OV::Test::RecordSoundCommand<193>;  // volume slides
+    g_RecordedSoundCommands.clear();
+    auto slides = [] {
+        std::vector<std::pair<int32_t, int32_t>> s;  // {frames, volume}
+        for (const auto& c : g_RecordedSoundCommands)
+            if (c.command == 193) s.emplace_back(c.a1, c.a2);
+        return s;
+    };
+    auto musicReads = [](const OV::Test::LogCapture& log) {
+        int reads = 0;
+        for (const std::string& m : log.Messages(std::nullopt, "content")) reads += m.starts_with("disc read: SOUND/");
+        return reads;
+    };
     g_ZoneMusicTable[2] = 7;
-    GoTo(2, 0, true);  // the same zone again: its music plays on
-    EXPECT_TRUE(Audio::g_MusicStandIn.calls.empty());
+    {
+        OV::Test::LogCapture log;
+        GoTo(2, 0, true);  // the same zone and music: no fade, no stop, no reload
+        EXPECT_EQ(musicReads(log), 0);
+        EXPECT_TRUE(slides().empty());
+    }
+    EXPECT_EQ(Audio::GetCurrentMusicId(), 7);
+    EXPECT_EQ(Audio::g_SoundSlots.music[2].data.begin, loaded);
     g_ZoneMusicTable[2] = 0;
-    GoTo(2, 0, true);  // a request that took the music for another zone's gives its volume back
-    EXPECT_EQ(Audio::g_MusicStandIn.calls, (std::vector<std::string>{"fade 1 0 120", "fade 1 127 0"}));
-    Audio::g_MusicStandIn.calls.clear();
-    GoTo(4, 0);  // no music: the playing slot fades on the request, then stops, and none loads
-    EXPECT_EQ(Audio::g_MusicStandIn.calls,
-              (std::vector<std::string>{"fade 1 0 120", "stop", "free 1", "free 2", "free 3", "free 4"}));
+    GoTo(2, 0, true);  // a request that took the music for another zone's fades it, the entry gives it back
+    EXPECT_EQ(slides(), (std::vector<std::pair<int32_t, int32_t>>{{120, 0}, {0, 127}}));
+    EXPECT_EQ(Audio::GetCurrentMusicId(), 7);
+    g_RecordedSoundCommands.clear();
+    GoTo(4, 0);  // no music: faded on the request, then stopped, and none loads
+    EXPECT_EQ(slides(), (std::vector<std::pair<int32_t, int32_t>>{{120, 0}}));
+    EXPECT_EQ(Audio::GetCurrentMusicId(), 0);
+    EXPECT_EQ(Audio::g_SoundSlots.music[2].data.begin, nullptr);
 }
 
 TEST_F(RoomEntryHostTest, TheFifthRoomOfAnAreaEvictsTheOldestAndAnotherAreaClearsTheCache) {
