@@ -9,6 +9,7 @@
 #include "core/platform/Platform.h"
 #include "game/ai/AiStandIn.h"
 #include "game/boot/FrameWait.h"
+#include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/Actor.h"
@@ -450,12 +451,14 @@ void EnterRoom(int32_t room) {
             }
             g_ScreenTransition.state = kTransitionFadeIn;
             EnableDisplayOutput();
+            ResetActuatorAlignment();
             return;
         }
         ReleasePendingEvent();
     }
     StartRoomWeather(1);
     HandFieldToEvent();
+    ResetActuatorAlignment();
 }
 
 void LeaveRoom() {
