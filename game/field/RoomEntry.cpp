@@ -224,7 +224,7 @@ void RequestZoneFileLoad(int32_t zone) {
     }
     if (!StartFileLoad(g_ZoneState.load, entry.sector, entry.bytes, zone, ZoneFileName(zone))) return;
     if (g_ZoneState.enteredBefore != 0 && g_ZoneMusicTable[zone] != Audio::GetCurrentMusicId()) {
-        Audio::SetMusicSlotVolume(g_ZoneState.musicHandle, 0, 120);
+        Audio::SetMusicSlotVolume(Audio::GetCurrentMusicSlot(), 0, 120);
         g_ZoneState.musicFaded = 1;
     }
 }
@@ -264,7 +264,7 @@ int32_t EnterZone(int32_t zone) {
         }
     } else if (g_ZoneState.musicFaded != 0 && musicId != 0) {
         // The request faded out music that the new zone keeps: back to full volume.
-        Audio::SetMusicSlotVolume(g_ZoneState.musicHandle, 127, 0);
+        Audio::SetMusicSlotVolume(Audio::GetCurrentMusicSlot(), 127, 0);
     }
     g_ZoneState.musicFaded = 0;
     g_ZoneState.musicId = g_ZoneTables.musicId;
