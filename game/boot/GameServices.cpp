@@ -23,7 +23,11 @@
 #include "game/field/RoomsStandIn.h"
 #include "game/save/ResumeStandIn.h"
 #include "game/sound/SoundSlots.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/ScreensState.h"
+#include "game/menu/MenuTextStandIn.h"
+#include "game/field/TextureAnimationStandIn.h"
+#include "game/effects/ScreenEffectStandIn.h"
+#include "game/combat/ActionQueriesStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -65,6 +69,7 @@ void ResetAllGameState() {
     ResetFieldState();
     Save::ResetSaveState();
     Audio::ResetSoundState();
+    ResetScreensState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();
@@ -74,7 +79,10 @@ void ResetAllGameState() {
     ResetAiStandInState();
     ResetEffectsStandInState();
     ResetMenusStandInState();
-    ResetScreensStandInState();
+    ResetMenuTextStandInState();
+    ResetTextureAnimationStandInState();
+    ResetScreenEffectStandInState();
+    ResetActionQueriesStandInState();
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();

@@ -15,7 +15,8 @@
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/RoomsStandIn.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/BattleHud.h"
+#include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/PaletteFadesStandIn.h"
 

@@ -26,7 +26,8 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 #include "game/save/ResumeStandIn.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/BattleHud.h"
+#include "game/screens/ScriptTimer.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "render/gpu/PaletteFadesStandIn.h"
@@ -145,7 +146,9 @@ uint8_t* TakePacketBuffer(int index) {
     return buffer;
 }
 
-int32_t ScriptTimerResetMode() { return g_RoomScene.scriptTimerResetMode; }
+// The scope the script gave the running timer: 0 reset at every room entry, 1 at every
+// zone entry, 2 when the area code changes.
+int32_t ScriptTimerResetMode() { return g_ScriptTimer.resetScope; }
 
 // A placement's tile position in the actor's packed form: tile x in bits 0-7, tile z in
 // bits 16-23, the layer bits in 30-31 (from four bytes in that order of placement).

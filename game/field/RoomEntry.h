@@ -42,7 +42,6 @@ struct RoomSceneState {
     int32_t currentZone, currentRoom;
     uint8_t ambientFreeze;
     int32_t clock;
-    int32_t scriptTimerResetMode;  // 0 every room entry, 1 every zone entry, 2 when the area code changes
     int32_t lastAreaCode;
     RoomTintOverride tint;
     uint32_t mapDisplayFlags;  // bit 0 minimap, bit 1 its two markers

@@ -5,8 +5,6 @@
 
 namespace OV::Game {
 
-ScreensStandIn g_ScreensStandIn;
-
 uint32_t RunTitleMenu() {
     ApplyStartKind(0);
     return 0;
@@ -33,19 +31,6 @@ void ApplyStartKind(int32_t kind) {
     }
 }
 
-void DrawBattleHud() { ++g_ScreensStandIn.hudDraws; }
-void UpdateMessageWindows() { ++g_ScreensStandIn.messageSteps; }
-void SetHudRefresh() {}
-void SetHudHidden(int32_t hidden) { g_ScreensStandIn.hudHidden = hidden; }
-void ShowBattleInfoMessage(int32_t kind, int32_t, int32_t) {
-    ++g_ScreensStandIn.infoMessages;
-    g_ScreensStandIn.lastInfoMessage = kind;
-}
-int32_t IsBattleInfoMessageShown() { return g_ScreensStandIn.infoShown; }
-void CloseBattleInfoMessage() { g_ScreensStandIn.infoShown = 0; }
-
-void ResetScriptTimer() { ++g_ScreensStandIn.scriptTimerResets; }
-
-void ResetScreensStandInState() { g_ScreensStandIn = ScreensStandIn{}; }
+void ResetScreensStandInState() {}
 
 }  // namespace OV::Game

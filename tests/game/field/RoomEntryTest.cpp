@@ -16,7 +16,7 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 #include "game/ai/AiStandIn.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/ScriptTimer.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "render/RenderState.h"
@@ -528,20 +528,30 @@ TEST_F(RoomEntryTest, TheScriptTimerResetsByItsModeAndLeavingTearsTheRoomDown) {
     OV::Test::RoomDataFolder data;
     data.AddZone(1, {}, {Room(5), Room(5), Room(6)});
     Install(data);
-    for (const auto& [mode, resets] : {std::pair{0, 3}, std::pair{1, 1}, std::pair{2, 2}}) {
-        ResetScreensStandInState();
+    // The entries: the zone with room 0 (area 5), room 1 (area 5), room 2 (area 6).
+    struct Case {
+        uint16_t scope;
+        std::array<bool, 3> resets;
+    };
+    for (const Case& c : {Case{0, {true, true, true}}, Case{1, {true, false, false}}, Case{2, {true, false, true}}}) {
         ResetAiStandInState();
         ResetEventScriptsStandInState();
         ResetActorsStandInState();
         g_RoomScene.lastAreaCode = 0;
-        g_RoomScene.scriptTimerResetMode = mode;
+        std::array<bool, 3> resets{};
+        auto arm = [&] { g_ScriptTimer = {.mode = 1, .resetScope = c.scope, .frames = 5}; };
+        auto reset = [] { return g_ScriptTimer.mode == 0 && g_ScriptTimer.frames == 0; };
+        arm();
         Enter(1, 0);
+        resets[0] = reset();
         for (int room : {1, 2}) {
             LeaveRoom();
+            arm();
             g_RoomDestination.room = static_cast<uint8_t>(room);
             EnterRoom(room);
+            resets[room] = reset();
         }
-        EXPECT_EQ(g_ScreensStandIn.scriptTimerResets, resets) << mode;
+        EXPECT_EQ(resets, c.resets) << c.scope;
         LeaveRoom();
         LeaveZone();
         EXPECT_EQ(g_EventScriptsStandIn.triggerInstalls, 3);
