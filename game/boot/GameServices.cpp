@@ -20,6 +20,7 @@
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
+#include "game/field/ModelTexturesStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/save/ResumeStandIn.h"
 #include "game/sound/SoundSlots.h"
@@ -87,6 +88,7 @@ void ResetAllGameState() {
     ResetCratesStandInState();
     ResetDoorsStandInState();
     ResetResumeStandInState();
+    ResetModelTexturesStandInState();
 }
 
 }  // namespace OV::Game

@@ -15,7 +15,6 @@ void HaltAllActors() { ++g_ActorsStandIn.halts; }
 void ResumeAllActors() {}
 void HaltMovingActors() {}
 void QueueAbilityModelLoad(int32_t) {}
-void SetActorScriptControlFlags(int32_t, int32_t) {}
 int32_t ApplyPlayerMovementInput() {
     ++g_ActorsStandIn.movementInputs;
     return g_ActorsStandIn.movementResult;
@@ -71,6 +70,12 @@ void ReleaseActorSlot(int32_t slot, int32_t) {
 }
 void SetAllEnemiesPaused(int32_t paused) { g_ActorsStandIn.enemiesPaused = paused; }
 void ShowAllActors() { ++g_ActorsStandIn.shownAll; }
+int32_t SetActorLightOffset(int32_t actor, const int8_t offsets[3]) {
+    if (actor < 0 || actor > 15 || offsets == nullptr) return -1;
+    ++g_ActorsStandIn.lightOffsetCalls;
+    for (int k = 0; k < 3; ++k) g_ActorsStandIn.lightOffsets[actor][k] = offsets[k];
+    return 0;
+}
 
 void ResetActorsStandInState() { g_ActorsStandIn = ActorsStandIn{}; }
 

@@ -35,6 +35,8 @@ struct ActorsStandIn {
     std::vector<Spawn> spawns;
     int32_t placements = 0, lastPlacementPosition = -1, slideX = 0, slideZ = 0, releases = 0, enemiesPaused = -1;
     int32_t shownAll = 0, zoneModelBufferFrees = 0;
+    int8_t lightOffsets[16][3] = {};  // red, green, blue offsets of each actor's light
+    int32_t lightOffsetCalls = 0;
 };
 extern ActorsStandIn g_ActorsStandIn;
 
@@ -47,7 +49,6 @@ void HaltAllActors();
 void HaltMovingActors();
 void QueueAbilityModelLoad(int32_t actionId);
 void ResumeAllActors();
-void SetActorScriptControlFlags(int32_t actor, int32_t flags);
 int32_t ApplyPlayerMovementInput();
 int32_t UpdateActorLocomotion();
 void SetActorMovementCommand(int32_t actor, int32_t a, int32_t b);
@@ -58,6 +59,8 @@ void UpdateRoomObjectMotion();
 int32_t GetActorHp(int32_t actor);
 void SetActorHp(int32_t actor, int32_t hp);
 int32_t GetActorWeaponClass(int32_t actor);
+// The light offsets (red, green, blue; 0 neutral) of an actor slot: 0, or -1 past slot 15.
+int32_t SetActorLightOffset(int32_t actor, const int8_t offsets[3]);
 
 // The model drawing of the actor pass: root transforms, equipment on joints and crates.
 // A model's linked second model id must name one of the 17 model table entries (0..16).

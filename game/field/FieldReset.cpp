@@ -8,10 +8,16 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
+#include "game/field/MeshMotions.h"
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
+#include "game/field/RoomEnvironment.h"
+#include "game/field/Terrain.h"
+#include "game/field/Minimap.h"
+#include "game/field/PaletteFades.h"
+#include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
@@ -33,6 +39,12 @@ void ResetFieldState() {
     ResetRoomDataState();
     ResetRoomEntryState();
     ClearRoomCache();
+    ResetTerrainState();
+    ResetRoomEnvironmentState();
+    ResetMeshMotionsState();
+    ResetRoomRendererState();
+    ResetPaletteFadesState();
+    ResetMinimapState();
     ResetActorRecordsState();
 }
 

@@ -21,11 +21,13 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
+#include "game/field/MeshMotions.h"
+#include "game/field/RoomEnvironment.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SoundSlots.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gte/Geometry.h"
 
 #include <cstdlib>
@@ -156,6 +158,7 @@ void InitBattleGlobals() {
     b.smallBuffer = TakeBlock(GameHeapAllocBottom, 128, "battle scratch buffer");
     b.transitionResult = 0xFFFF;
     ResetRoomEnvironment();
+    ClearRoomMotions();
     ClearDelayedActions();
     SetBackgroundGradient(b.backgroundColours);
 }
@@ -177,7 +180,7 @@ void InitInGameSession() {
         Render::InitMaskPacket(&g_FrameMaskPackets[i].tag, true);
     }
 
-    Render::ResetPaletteEffects();
+    ResetPaletteEffects();
     InitScreenTransitionPackets();
     ForgetScreenOverlay();
     ResetEventInterpreter();
@@ -258,9 +261,9 @@ void BuildGameFrame() {
 
     for (int32_t i = 0; i < g_FramePacing / 2; ++i) {
         UpdateVibration();
-        Render::StepLightColourFades();
-        Render::StepColourLights();
-        Render::StepPaletteFades();
+        StepLightColourFades();
+        StepColourLights();
+        StepPaletteFades();
     }
 
     StepScreenTransition(table);
@@ -285,7 +288,7 @@ int32_t PresentFrame(PacketTag* head) {
     Render::SetScreenOffset(160, 112);
     const int32_t result = WaitFrame(g_FramePacing);
     ApplyScreenEnvironments();
-    Render::FlushPaletteUpload();
+    FlushPaletteUpload();
     Render::DrawOrderingTable(head);
     return result;
 }

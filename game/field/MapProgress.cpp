@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
+#include "game/field/RoomEnvironment.h"
 #include "game/field/RoomsStandIn.h"
 
 namespace OV::Game {
@@ -38,7 +39,7 @@ int32_t GetCurrentRoomListIndex() { return FindRoomListIndex(GetCurrentZoneId(),
 
 void ShowCurrentRoom() { ShowRoom(0); }
 void HideCurrentRoom() { HideRoom(0); }
-void SetRoomEnvironmentPair(int32_t a, int32_t b) { SetRoomEnvironmentValues(a, b); }
+void SetRoomEnvironmentPair(int32_t a, int32_t b) { ClearRoomCacheEntries(a, b); }
 
 void ResetMapProgressState() {
     g_RoomList = {};

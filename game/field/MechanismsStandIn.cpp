@@ -19,6 +19,11 @@ RoomContainerRecord* GetRoomContainerRecords(int32_t* count) {
 void StepDelayedActions() {}
 void DrawPlatformShadows() {}
 void ResetPlatforms() {}
+int32_t ListActivePlatforms(PlatformTop* out) {
+    const int32_t count = g_MechanismsStandIn.platformTopCount;
+    for (int32_t i = 0; i < count && i < kMaxPlatformTops; ++i) out[i] = g_MechanismsStandIn.platformTops[i];
+    return count < kMaxPlatformTops ? count : kMaxPlatformTops;
+}
 
 void ResetMechanismsStandInState() { g_MechanismsStandIn = MechanismsStandIn{}; }
 

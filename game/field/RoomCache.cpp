@@ -1,6 +1,7 @@
 #include "game/field/RoomCache.h"
 
 #include "game/field/RoomData.h"
+#include "game/field/RoomEnvironment.h"
 
 #include <algorithm>
 
@@ -21,7 +22,8 @@ void SelectRoomCacheSlot(int32_t zone, int32_t room, ActorPlacement* placements,
     }
     if (chosen >= 0) {
         g_RoomCache.current = chosen;
-        for (int32_t j = 0; j < count; ++j)
+        // Entries are keyed by a byte: placement + 1, so 254 placements at most.
+        for (int32_t j = 0; j < std::min(count, 254); ++j)
             if (const RoomCacheActor* e = FindRoomCacheActorState(j)) placements[j].bytes[2] = e->hidden;
     } else {
         chosen = 0;
@@ -38,13 +40,6 @@ void SelectRoomCacheSlot(int32_t zone, int32_t room, ActorPlacement* placements,
     slot.zone = static_cast<uint8_t>(zone);
     slot.map = static_cast<uint16_t>(room);
     g_RoomCache.current = chosen;
-}
-
-RoomCacheActor* FindRoomCacheActorState(int32_t placement) {
-    if (placement < 0 || placement >= 255 || g_RoomCache.current < 0 || g_RoomCache.current > 3) return nullptr;
-    for (RoomCacheActor& e : g_RoomCache.slots[g_RoomCache.current].actors)
-        if (e.spawnSlot == placement + 1) return &e;
-    return nullptr;
 }
 
 void StoreRoomCachePlacementStates(const ActorPlacement* placements, int32_t count) {

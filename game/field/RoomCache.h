@@ -50,11 +50,9 @@ struct ActorPlacement;
 
 // Makes the slot of the room (zone, room) current: a cached one gives every placement
 // it holds an entry for back its state byte (placement byte 2); otherwise the oldest
-// slot is cleared for it. Every slot younger than the chosen one ages by 1; the chosen
+// slot is cleared for it (the entries are found by FindRoomCacheActorState). Every slot younger than the chosen one ages by 1; the chosen
 // one becomes the latest.
 void SelectRoomCacheSlot(int32_t zone, int32_t room, ActorPlacement* placements, int32_t count);
-// The entry of the current slot that keeps placement `placement`, or null.
-RoomCacheActor* FindRoomCacheActorState(int32_t placement);
 // Copies the state byte of each placement (at most 32) that the current slot keeps an
 // entry for into that entry.
 void StoreRoomCachePlacementStates(const ActorPlacement* placements, int32_t count);

@@ -22,7 +22,12 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
-#include "game/field/RoomsStandIn.h"
+#include "game/field/MeshMotions.h"
+#include "game/field/Minimap.h"
+#include "game/field/PaletteFades.h"
+#include "game/field/RoomEnvironment.h"
+#include "game/field/RoomRenderer.h"
+#include "game/field/Terrain.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 #include "game/save/ResumeStandIn.h"
@@ -30,7 +35,6 @@
 #include "game/screens/ScriptTimer.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "game/sound/SoundSlots.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gte/Geometry.h"
 
 #include <fmt/format.h>
@@ -357,7 +361,7 @@ void EnterRoom(int32_t room) {
 
     for (int i = 0; i < 2; ++i)
         if (g_FramePacketBuffers[i] == nullptr) g_FramePacketBuffers[i] = TakePacketBuffer(i);
-    Render::ResetPaletteEffects();
+    ResetPaletteEffects();
 
     RoomFileHeader header{};
     bool usable = false;
@@ -434,7 +438,7 @@ void EnterRoom(int32_t room) {
         g_ViewContext.target.z = player->z * 4096;
     }
     ResetScreenOverlay();
-    Render::FlushPaletteUpload();
+    FlushPaletteUpload();
     SetupScreenBuffers(320, 240, g_ProjectionDistance, 0, 0, 0);
 
     if (IsNativeResumeStaged() && !ApplyStagedResume()) Core::TransitionToTitle();
@@ -609,8 +613,8 @@ void DrawRoomGeometry(uint8_t* mesh) {
     ApplyViewMatrix();
     UpdateRoomGroupMatrices(mesh);
     uint8_t* first = g_ViewContext.packetCursor;
-    DrawRoomMesh(mesh, 0);
-    if (g_RoomScene.tint.set != 0) TintRoomPrimitives(first, g_ViewContext.packetCursor, &g_RoomScene.tint, 0);
+    DrawRoomMesh(mesh, g_RoomCloseView);
+    if (g_RoomTintParams.active != 0) TintRoomPrimitives(first, g_ViewContext.packetCursor, &g_RoomTintParams, 0);
 }
 
 void DrawRoomScene() {
@@ -622,6 +626,7 @@ void DrawRoomScene() {
         for (int32_t i = 0; i < g_FramePacing / 2; ++i) StepRoomMotions();
     DrawPlatformShadows();
     UpdateRoomEnvironment();
+    ++g_RoomScene.frameCounter;
     if (g_RoomSections.loaded == 0 || g_RoomSections.visible == 0) return;
     if (uint8_t* mesh = g_RoomSections.sections[0]) {
         const int32_t yaw = g_ViewContext.angles.yaw;
@@ -674,15 +679,7 @@ void ClearRoomGroupHideBits() {
 
 void SetAmbientFreeze(int32_t flag) { g_RoomScene.ambientFreeze = static_cast<uint8_t>(flag != 0); }
 
-void SetRoomTintOverride(const uint8_t rgb[3], int32_t value) {
-    if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) {
-        ClearRoomTintOverride();
-        return;
-    }
-    g_RoomScene.tint = {1, rgb[0], rgb[1], rgb[2], value};
-}
-
-void ClearRoomTintOverride() { g_RoomScene.tint = {}; }
+int32_t GetRoomClock() { return g_RoomScene.clock; }
 
 uint8_t* GetRoomRouteData() { return g_RoomSections.sections[5]; }
 

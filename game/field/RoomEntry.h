@@ -31,22 +31,15 @@ struct ZoneState {
 };
 extern ZoneState g_ZoneState;
 
-struct RoomTintOverride {
-    uint8_t set;
-    uint8_t red, green, blue;
-    int32_t value;
-};
-
 struct RoomSceneState {
     PendingFileLoad load;
     int32_t currentZone, currentRoom;
     uint8_t ambientFreeze;
     int32_t clock;
     int32_t lastAreaCode;
-    RoomTintOverride tint;
     uint32_t mapDisplayFlags;  // bit 0 minimap, bit 1 its two markers
     int32_t minimapSlide;      // 0..8
-    int32_t frameCounter;
+    int32_t frameCounter;  // room scene frames since the room was set up
     std::array<int32_t, 4> roomCounters;
 };
 extern RoomSceneState g_RoomScene;
@@ -94,9 +87,8 @@ void AdvanceRoomClock();
 void UploadRoomPalettes();
 void ClearRoomGroupHideBits();
 void SetAmbientFreeze(int32_t flag);
-// All three colours zero clear the override.
-void SetRoomTintOverride(const uint8_t rgb[3], int32_t value);
-void ClearRoomTintOverride();
+// The room clock, advanced by the frame pacing each frame unless the ambience is frozen.
+int32_t GetRoomClock();
 uint8_t* GetRoomRouteData();
 int32_t GetRoomLightColorAt(uint32_t position, uint8_t* colour);
 

@@ -1,4 +1,5 @@
 #include "game/field/InGameLoop.h"
+#include "game/field/PaletteFades.h"
 
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
@@ -19,7 +20,6 @@
 #include "game/screens/BattleHud.h"
 #include "game/screens/ScreensStandIn.h"
 #include "render/RenderState.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
@@ -35,6 +35,13 @@ namespace OV::Game {
 namespace {
 
 int32_t Frames() { return g_EffectsStandIn.managerSteps; }
+
+// Fades long enough that their frame counters count the steps of the frames run.
+void StartLongFades() {
+    ApplyPaletteEffect(0, 255, 0, 0, 0, 0);
+    OffsetLightColours(0, 255, 0, 0, 0);
+    ApplyLightEffect(0, 255, 1, 0, 0, 0);
+}
 
 // The real host, game fiber and session flow: the title stand-in starts a new game,
 // the battle session runs the in-game loop in synthetic zones 1, 5 and 20 of four
@@ -155,12 +162,12 @@ TEST_F(InGameLoopHostTest, FourBlanksPerFrameHalveTheFramesAndStepFadesTwice) {
     Tick(8);  // the frame under way finishes at the old pace
     TickUntil([] { return Frames() % 2 == 0; });
     const int32_t frames = Frames();
-    const int32_t fades = Render::g_PaletteFadesStandIn.paletteSteps;
-    const int32_t vibrationSteps = Render::g_PaletteFadesStandIn.lightFadeSteps;
+    StartLongFades();
     Tick(40);
     EXPECT_EQ(Frames() - frames, 10);
-    EXPECT_EQ(Render::g_PaletteFadesStandIn.paletteSteps - fades, 20);
-    EXPECT_EQ(Render::g_PaletteFadesStandIn.lightFadeSteps - vibrationSteps, 20);
+    EXPECT_EQ(g_PaletteSlots[0].frameCounter, 20);
+    EXPECT_EQ(g_LightColourFade.frameCounter, 20);
+    EXPECT_EQ(g_ColourLights[1].frameCounter, 20);
 }
 
 TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
@@ -168,7 +175,7 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     Tick(1);
     SetRoomSceneVisible(0);
     Tick(2);
-    const int32_t scenes = g_RoomsStandIn.environmentSteps, actors = g_ActorsStandIn.actorPasses;
+    const int32_t scenes = g_RoomScene.frameCounter, actors = g_ActorsStandIn.actorPasses;
     const int32_t models = g_ActorsStandIn.modelQueueSteps, popups = g_CombatStandIn.popupUpdates;
     // The HUD's stance pulse steps once per frame (128 at two blanks) and the
     // windows' update steps the screen effect once per frame.
@@ -176,19 +183,20 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     g_HudState.stanceCounter = 4;
     g_HudState.stancePhase = 0;
     const int32_t messages = g_ScreenEffectStandIn.updates;
-    const int32_t fades = Render::g_PaletteFadesStandIn.paletteSteps, level = g_ScreenTransition.level;
+    const int32_t level = g_ScreenTransition.level;
+    StartLongFades();
     Tick(20);
-    EXPECT_EQ(g_RoomsStandIn.environmentSteps, scenes);
+    EXPECT_EQ(g_RoomScene.frameCounter, scenes);
     EXPECT_EQ(g_ActorsStandIn.actorPasses, actors);
     EXPECT_EQ(g_ActorsStandIn.modelQueueSteps, models);
     EXPECT_EQ(g_CombatStandIn.popupUpdates, popups);
     EXPECT_EQ(g_HudState.stancePhase, 1280);
     EXPECT_EQ(g_ScreenEffectStandIn.updates, messages + 10);
-    EXPECT_EQ(Render::g_PaletteFadesStandIn.paletteSteps, fades + 10);
+    EXPECT_EQ(g_PaletteSlots[0].frameCounter, 10);
     EXPECT_EQ(g_ScreenTransition.level, level - 80);  // the fade-in goes on
     SetRoomSceneVisible(1);
     Tick(2);
-    EXPECT_EQ(g_RoomsStandIn.environmentSteps, scenes + 1);
+    EXPECT_EQ(g_RoomScene.frameCounter, scenes + 1);
 }
 
 int g_TitleRuns = 0;

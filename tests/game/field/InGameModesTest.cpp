@@ -9,10 +9,13 @@
 #include "game/menu/MenusStandIn.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/RoomEntry.h"
+#include "game/field/GameHeap.h"
+#include "game/field/RoomData.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "support/HostTestSupport.h"
+#include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
@@ -238,7 +241,23 @@ protected:
         g_PlayerPosition = g_ActorsStandIn.position;
         g_RoomScene.currentZone = 2;
         g_RoomScene.currentRoom = 5;
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        SetRoom(0, 12);
     }
+    // A room of 5 x 5 tiles with this tile word everywhere and a flat floor at y
+    // (base - 12) x 8 (0 for base 12).
+    void SetRoom(uint32_t tileWord, int16_t base) {
+        ClearRoomSectionTable();
+        OV::Test::RoomFileSpec spec;
+        spec.sections[1] = OV::Test::BuildFlatCollisionGrid(5, 5, base, 6);
+        spec.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(25, tileWord));
+        file_ = OV::Test::BuildRoomFile(spec);
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file_.data()), file_.size());
+        RoomFileHeader header{};
+        ASSERT_TRUE(CheckRoomFile(bytes, "ROOM.MPD", &header));
+        ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);
+    }
+    std::string file_;
 };
 
 TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
@@ -253,7 +272,7 @@ TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
                          Case{"exactly twenty hp", false, 20, 1, 0, kTransitionNone}}) {
         g_ScreenTransition = {};
         g_PlayerTile = {};
-        g_RoomsStandIn.tileWord = 0x40000;
+        SetRoom(0x40000, 12);
         g_RoomsStandIn.pitDestinationValid = c.destination;
         g_RoomsStandIn.pitZone = 7;
         g_ActorsStandIn.hp = c.hp;
@@ -273,7 +292,7 @@ TEST_F(FieldTileTest, ExitsLeadOnOnceTheirFlagReachesItsThreshold) {
                            {.word = 301, .threshold = 1, .zoneChange = 1, .zone = 9, .room = 1}};
     g_DoorsStandIn.exits = exits;
     g_DoorsStandIn.exitCount = 2;
-    g_RoomsStandIn.tileWord = 0x4000;
+    SetRoom(0x4000, 12);
     SetScriptFlag(300, 1);  // the first exit stays shut
     SetScriptFlag(301, 1);
     EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
@@ -292,7 +311,7 @@ TEST_F(FieldTileTest, ExitsLeadOnOnceTheirFlagReachesItsThreshold) {
 TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
     TileEventRecord trap{3, 4, 0, 2, {}, 0, 0};
     g_MechanismsStandIn.tileEvent = &trap;
-    g_RoomsStandIn.tileWord = 0x10000;
+    SetRoom(0x10000, 12);
     EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
     EXPECT_EQ(g_InGameMode, kModeTileEvent);
     EXPECT_EQ(g_Interaction.record, &trap);
@@ -309,10 +328,10 @@ TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
 TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
     TileEventRecord trap{3, 4, 0, 2, {}, 0, 0};
     g_MechanismsStandIn.tileEvent = &trap;
-    g_RoomsStandIn.tileWord = 0x10000;
+    SetRoom(0x10000, 12);
     EXPECT_EQ(CheckActorEnteredTile(3, g_PlayerPosition), 3);
     EXPECT_EQ(g_Interaction.actor, 3);
-    g_RoomsStandIn.tileWord = 0x40000;
+    SetRoom(0x40000, 12);
     ObjectPosition falling = g_PlayerPosition;
     falling.y = 40;
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 2);
@@ -365,11 +384,12 @@ TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {
     records[0].facing = 0;
     g_MechanismsStandIn.containers = records;
     g_MechanismsStandIn.containerCount = 1;
-    for (const int32_t floor : {-96, -95, -97}) {
-        g_RoomsStandIn.floorHeight = floor & 0x7FFF;
-        EXPECT_EQ(FindContainerAhead(0) != nullptr, floor == -96) << floor;
+    // Floors at (base - 12) x 8: -96, -88 and -104.
+    for (const int16_t base : {0, 1, -1}) {
+        SetRoom(0, base);
+        EXPECT_EQ(FindContainerAhead(0) != nullptr, base == 0) << base;
     }
-    g_RoomsStandIn.floorHeight = -96 & 0x7FFF;
+    SetRoom(0, 0);
     SetScriptFlag(kContainerOpenedFlagBase + 0, 1);  // opened before
     EXPECT_EQ(FindContainerAhead(0), nullptr);
 }

@@ -25,6 +25,7 @@
 #include "support/HostTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
+#include "support/RoomSectionBuilder.h"
 #include "support/SequenceBuilder.h"
 #include "support/SoundCommandRecorder.h"
 #include "support/TempDir.h"
@@ -166,7 +167,6 @@ TEST_F(RoomEntryHostTest, TwoRoomsOfAZoneAreEnteredDrawnAndLeftWithTheHeapGivenB
     const uint8_t* mesh = GetRoomSection(0);
     EXPECT_EQ(mesh[4 + 64 + 8 + 30], 1 + 11);       // the triangle's texture page
     EXPECT_EQ(mesh[4 + 64 + 8 + 32 + 30], 2 + 11);  // the quad's
-    EXPECT_GT(g_RoomsStandIn.meshDraws, 0);         // the valid mesh is drawn every frame
     // The zone's images: one moved 320 left and 256 down, the other's rows are palettes.
     const uint16_t* vram = Render::GetSoftwareGpu().Vram();
     EXPECT_EQ(vram[(10 + 256) * 1024 + 80], 0x100);
@@ -519,7 +519,6 @@ TEST_F(RoomEntryTest, TheCameraStartsAtItsRoomEntryPitchAndTheRoomIsShown) {
     g_EventScriptsStandIn.triggerResult = 1;
     Enter(27, 0);
     EXPECT_EQ(g_RoomSections.visible, 0);
-    EXPECT_EQ(g_RoomsStandIn.lastWeatherFlag, 1);
 }
 
 // Reset modes of the script timer: 0 at every room entry, 1 at every zone entry, 2 when
@@ -604,35 +603,25 @@ TEST_F(RoomSceneTest, TheMeshIsDrawnWithTheCameraOctantsOnlyWhileTheRoomIsVisibl
     Load(spec);
     g_ViewContext.octantWord = 0x123FF;
     g_ViewContext.angles.yaw = 256;  // octants of 2304, 2112 and 2496 less the yaw: 4, 3, 4
+    OV::Test::LogCapture log;
     DrawRoomScene();
     EXPECT_EQ(g_ViewContext.octantWord, 0x12318u);
-    EXPECT_EQ(g_RoomsStandIn.meshDraws, 1);
-    EXPECT_EQ(g_RoomsStandIn.groupMatrixUpdates, 1);
-    EXPECT_EQ(g_RoomsStandIn.tints, 0);
-    const uint8_t red[3] = {40, 0, 0};
-    SetRoomTintOverride(red, 7);
-    DrawRoomScene();
-    EXPECT_EQ(g_RoomsStandIn.tints, 1);
-    const uint8_t black[3] = {0, 0, 0};
-    SetRoomTintOverride(black, 7);  // all three zero clear it
-    DrawRoomScene();
-    EXPECT_EQ(g_RoomsStandIn.tints, 1);
+    EXPECT_FALSE(log.Has(Core::LogLevel::Debug, "Invalid room geometry extent"));
+    EXPECT_EQ(g_RoomScene.frameCounter, 1);
 
     EXPECT_EQ(HideRoom(1), 0);  // another index
     EXPECT_EQ(HideRoom(0), 1);
-    g_FramePacing = 4;
+    g_ViewContext.octantWord = 0;
     DrawRoomScene();  // the per-frame steps run, the mesh is not drawn
-    EXPECT_EQ(g_RoomsStandIn.meshDraws, 3);
-    EXPECT_EQ(g_RoomsStandIn.environmentSteps, 4);
-    EXPECT_EQ(g_RoomsStandIn.motionSteps, 3 + 2);  // FramePacing / 2 a frame
+    EXPECT_EQ(g_ViewContext.octantWord, 0u);
+    EXPECT_EQ(g_RoomScene.frameCounter, 2);
+    g_FramePacing = 4;
     SetAmbientFreeze(1);
     AdvanceRoomClock();
-    DrawRoomScene();
-    EXPECT_EQ(g_RoomsStandIn.motionSteps, 5);
-    EXPECT_EQ(g_RoomScene.clock, 0);
+    EXPECT_EQ(GetRoomClock(), 0);
     SetAmbientFreeze(0);
     AdvanceRoomClock();
-    EXPECT_EQ(g_RoomScene.clock, 4);
+    EXPECT_EQ(GetRoomClock(), 4);
 }
 
 TEST_F(RoomSceneTest, AnInvalidMeshIsNeitherShiftedNorDrawnAndNoMeshDrawsNothing) {
@@ -643,25 +632,30 @@ TEST_F(RoomSceneTest, AnInvalidMeshIsNeitherShiftedNorDrawnAndNoMeshDrawsNothing
     EXPECT_EQ(GetRoomSection(0)[4 + 64 + 8 + 30], 1);  // not shifted
     OV::Test::LogCapture log;
     DrawRoomScene();
-    EXPECT_EQ(g_RoomsStandIn.meshDraws, 0);
     EXPECT_TRUE(log.Has(Core::LogLevel::Debug, "Invalid room geometry extent"));
 
     OV::Test::RoomFileSpec noMesh;
     noMesh.sections[10] = Info(1);
     ReleaseRoomData(0);
     Load(noMesh);
+    g_ViewContext.octantWord = 0;
     DrawRoomScene();
-    EXPECT_EQ(g_RoomsStandIn.meshDraws, 0);
+    EXPECT_EQ(g_ViewContext.octantWord, 0u);
     EXPECT_EQ(ApplyCameraZone(1, 1, 0, 0), 0);  // no camera zones either
 }
 
 TEST_F(RoomSceneTest, TheMinimapSlidesInByOneAndOutByTwoClippedToItsCorner) {
+    OV::Test::MapSceneRoomSpec map;
+    map.vertices = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
+    map.lists = {std::vector<uint32_t>{0x020100}, {0x03020100}, {0x0100}, {0x0302}, {}};
+    const std::vector<uint8_t> scene = OV::Test::BuildMapSceneSection({map});
     OV::Test::RoomFileSpec spec;
-    spec.sections[14] = std::string(64, '\0');
+    spec.sections[14] = std::string(scene.begin(), scene.end());
     Load(spec);
+    ASSERT_NE(GetRoomSection(14), nullptr);  // the scene parsed
     SetupScreenBuffers(320, 240, 512, 0, 0, 0);
     std::vector<PacketTag> table(kOrderingTableEntries);
-    std::vector<uint8_t> buffer(1024);
+    std::vector<uint8_t> buffer(4096);
     Render::PacketSpace space{&g_ViewContext.packetCursor, buffer.data() + buffer.size(), &g_ViewContext.frontEntry};
     Render::BindPacketSpace(&space);
     auto frame = [&] {
@@ -669,16 +663,13 @@ TEST_F(RoomSceneTest, TheMinimapSlidesInByOneAndOutByTwoClippedToItsCorner) {
         g_ViewContext.overlayEntry = table.data() + kOverlayEntry;
         g_ViewContext.packetCursor = buffer.data();
         DrawRoomScene();
+        return g_RoomScene.minimapSlide;
     };
     Render::SetScreenOffset(160, 112);
     g_RoomScene.mapDisplayFlags = 1;
-    std::vector<int32_t> offsets;
-    for (int i = 0; i < 10; ++i) {
-        frame();
-        offsets.push_back(g_RoomsStandIn.minimapOffsetX);
-    }
-    EXPECT_EQ(offsets, (std::vector<int32_t>{376, 360, 344, 328, 312, 296, 280, 264, 264, 264}));
-    EXPECT_EQ(g_RoomsStandIn.minimapOffsetY, 196);
+    std::vector<int32_t> slides;
+    for (int i = 0; i < 10; ++i) slides.push_back(frame());
+    EXPECT_EQ(slides, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 8, 8}));
     // Drawn first among the map's entries: its corner of the buffer the frame goes to
     // (index 0 now, so the one at x 320 after the swap); after them the whole buffer.
     const PacketTag* area = Render::ResolvePacketIndex(Render::PacketLink(table[kOverlayEntry + 5]));
@@ -689,21 +680,22 @@ TEST_F(RoomSceneTest, TheMinimapSlidesInByOneAndOutByTwoClippedToItsCorner) {
     EXPECT_EQ(area[2], 0xE4000000u | 219u << 10 | 631u);
     EXPECT_EQ(restore[1], 0xE3000000u | 320u);
     EXPECT_EQ(restore[2], 0xE4000000u | 223u << 10 | 639u);
-
-    g_RoomScene.mapDisplayFlags = 0;
-    for (int i = 0; i < 5; ++i) frame();
-    EXPECT_EQ(g_RoomsStandIn.minimapDraws, 10 + 3);  // 6, 4, 2, then none
-    EXPECT_EQ(g_RoomsStandIn.minimapOffsetX, 392 - 16 * 2);
     int32_t x = 0, y = 0;
     Render::GetScreenOffset(x, y);
-    EXPECT_EQ(x, 160);  // restored after each draw
+    EXPECT_EQ(x, 160);  // restored after the draw at (392 - 16n, 196)
     EXPECT_EQ(y, 112);
+
+    g_RoomScene.mapDisplayFlags = 0;
+    slides.clear();
+    for (int i = 0; i < 5; ++i) slides.push_back(frame());
+    EXPECT_EQ(slides, (std::vector<int32_t>{6, 4, 2, 0, 0}));
+    EXPECT_EQ(Render::PacketLink(table[kOverlayEntry + 5]), Render::RegisterPacketAddress(&table[kOverlayEntry + 4]));
 
     g_RoomScene.mapDisplayFlags = 1;
     space.end = buffer.data() + 12;  // room for one of its two area packets: no minimap this frame
     OV::Test::LogCapture log;
     frame();
-    EXPECT_EQ(g_RoomsStandIn.minimapDraws, 13);
+    EXPECT_EQ(Render::PacketLink(table[kOverlayEntry + 5]), Render::RegisterPacketAddress(&table[kOverlayEntry + 4]));
     Render::BindPacketSpace(nullptr);
 }
 
