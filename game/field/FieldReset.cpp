@@ -1,6 +1,9 @@
 #include "game/field/FieldReset.h"
 
 #include "game/field/Actor.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/DefeatLoot.h"
+#include "game/field/Actors.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FileLoad.h"
 #include "audio/driver/CdRequests.h"
@@ -46,6 +49,9 @@ void ResetFieldState() {
     ResetPaletteFadesState();
     ResetMinimapState();
     ResetActorRecordsState();
+    ResetActorsState();
+    ResetActorSpawnState();
+    ResetDefeatLootState();
 }
 
 }  // namespace OV::Game

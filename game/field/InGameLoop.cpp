@@ -9,7 +9,10 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/field/CameraStandIn.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/StatusEffects.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
@@ -186,6 +189,7 @@ void InitInGameSession() {
     ResetEventInterpreter();
     ResetEffectManager();
     InitBattleGlobals();
+    InitActionState();
     InitActorDrawState();
     ResetModelAndActorTables();
     ResetVibration();
@@ -238,7 +242,7 @@ void BuildGameFrame() {
     StepMovingPlatforms();
 
     g_PlayerStateFlags = GetActorStateFlags(0);
-    if (const ObjectPosition* position = GetObjectPosition(0)) g_PlayerPosition = *position;
+    if (ObjectPosition position; GetObjectPosition(0, &position) == 0) g_PlayerPosition = position;
 
     if (FadingForChange()) {
         if (g_InGameMode == kModeEvent)

@@ -5,7 +5,10 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/field/CameraStandIn.h"
+#include "game/combat/CombatResults.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/CurrentAction.h"
+#include "game/combat/Inventory.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/field/Terrain.h"
@@ -65,7 +68,7 @@ bool HandleCrossInFreeMovement(uint32_t flags) {
         return false;
     }
     if ((flags & 0x3F4000) != 0) return false;
-    const int32_t actor = FindActorAhead(0, 160, 128);
+    const int32_t actor = FindNearestActorAhead(0, 160, 128);
     if ((actor >= 0 && EvaluateRoomTriggers(4, actor) == 1) || ExamineTileAhead(0) != 0) {
         BeginEventMode();
         return true;
@@ -378,10 +381,11 @@ void EnterTileEventMode(TileEventRecord* record, const ObjectPosition& position,
 }
 
 void EnterContainerMode(RoomContainerRecord* record, int32_t actor) {
-    const ObjectPosition* position = GetObjectPosition(actor);
+    ObjectPosition position{};
+    GetObjectPosition(actor, &position);
     g_InGameMode = kModeContainer;
     g_InGameSubMode = 1;
-    g_Interaction = {record, position != nullptr ? *position : ObjectPosition{}, actor, GetFieldCameraDistance()};
+    g_Interaction = {record, position, actor, GetFieldCameraDistance()};
     HaltAllActors();
     PlayInteractionPose(actor, 1);
 }
@@ -484,10 +488,10 @@ int32_t GetFacingTile(const ObjectPosition& position, int32_t angle, int32_t til
 }
 
 int32_t ExamineTileAhead(int32_t actor) {
-    const ObjectPosition* position = GetObjectPosition(actor);
-    if (position == nullptr) return 0;
+    ObjectPosition here;
+    if (GetObjectPosition(actor, &here) != 0) return 0;
     int32_t tile[2];
-    GetFacingTile(*position, GetActorFacing(actor), tile);
+    GetFacingTile(here, GetActorFacing(actor), tile);
     return EvaluateRoomTriggers(4, tile[0] | tile[1] << 8) == 1 ? 1 : 0;
 }
 
@@ -499,27 +503,27 @@ int32_t FloorHeightAt(int32_t tileX, int32_t tileZ) {
 }  // namespace
 
 ExitRecord* FindDoorAhead(int32_t actor) {
-    const ObjectPosition* position = GetObjectPosition(actor);
-    if (position == nullptr) return nullptr;
+    ObjectPosition here;
+    if (GetObjectPosition(actor, &here) != 0) return nullptr;
     int32_t tile[2];
-    GetFacingTile(*position, GetActorFacing(actor), tile);
+    GetFacingTile(here, GetActorFacing(actor), tile);
     // Only a door on a floor within 63 units of the actor's height.
-    const int32_t step = FloorHeightAt(tile[0], tile[1]) - position->y;
+    const int32_t step = FloorHeightAt(tile[0], tile[1]) - here.y;
     if (step < -63 || step > 63) return nullptr;
     return FindExitOnTile(tile[0], tile[1], 0);
 }
 
 RoomContainerRecord* FindContainerAhead(int32_t actor) {
-    const ObjectPosition* position = GetObjectPosition(actor);
-    if (position == nullptr) return nullptr;
+    ObjectPosition here;
+    if (GetObjectPosition(actor, &here) != 0) return nullptr;
     int32_t tile[2];
-    const int32_t direction = GetFacingTile(*position, GetActorFacing(actor), tile);
+    const int32_t direction = GetFacingTile(here, GetActorFacing(actor), tile);
     int32_t count = 0;
     RoomContainerRecord* records = GetRoomContainerRecords(&count);
     for (int32_t i = 0; records != nullptr && i < count; ++i) {
         RoomContainerRecord& r = records[i];
         if (r.tileX == tile[0] && r.tileZ == tile[1] && r.facing == direction && !ContainerOpened(&r) &&
-            FloorHeightAt(tile[0], tile[1]) + 96 == position->y)
+            FloorHeightAt(tile[0], tile[1]) + 96 == here.y)
             return &r;
     }
     return nullptr;

@@ -202,7 +202,7 @@ void OutputLight(int32_t light) {
     if (light == 0)
         SetRoomTintOverride(offsets, l.level >> 2);
     else
-        SetActorLightOffset(light - 1, offsets);
+        SetActorLightOffset(light - 1, reinterpret_cast<const uint8_t*>(offsets));
 }
 
 void StartLightFadeTo(int32_t frames, int32_t light, const int32_t target[3]) {

@@ -13,6 +13,8 @@
 #include "game/boot/SessionFlow.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/Actor.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/CombatLab.h"
 #include "game/field/DoorsStandIn.h"
@@ -347,6 +349,7 @@ int32_t GetCurrentRoomId() { return g_RoomScene.currentRoom; }
 
 void EnterRoom(int32_t room) {
     ClearFieldFrameActive();
+    ++g_RoomScene.entries;
     if (g_RoomScene.load.slot == nullptr) RequestRoomFileLoad(room);
     const std::string name = RoomFileName(g_RoomScene.load.slot != nullptr ? g_RoomScene.load.id : room);
     std::span<const uint8_t> file;
@@ -421,7 +424,7 @@ void EnterRoom(int32_t room) {
     SpawnRoomPlacements();
 
     QueueStatusPopups(0, 0x21000);
-    ClearStatusEffects(0, 0x21000);
+    ClearStatusEffects(0x21000, g_PlayerActor != nullptr ? g_PlayerActor->stats : nullptr);
     SetAllEnemiesPaused(1);
     g_ViewContext.viewScale = 4096;
 
@@ -432,10 +435,10 @@ void EnterRoom(int32_t room) {
     g_ViewNearDepth = 64;
     g_ProjectionDistance = kDefaultProjectionDistance;
     g_ViewContext.angles.pitch = g_RoomScene.currentZone == 27 && g_RoomScene.currentRoom == 1 ? -128 : -384;
-    if (const ObjectPosition* player = GetObjectPosition(0)) {
-        g_ViewContext.target.x = player->x * 4096;
-        g_ViewContext.target.y = player->y * 4096 - 0x5A000;
-        g_ViewContext.target.z = player->z * 4096;
+    if (ObjectPosition player; GetObjectPosition(0, &player) == 0) {
+        g_ViewContext.target.x = player.x * 4096;
+        g_ViewContext.target.y = player.y * 4096 - 0x5A000;
+        g_ViewContext.target.z = player.z * 4096;
     }
     ResetScreenOverlay();
     FlushPaletteUpload();
@@ -521,7 +524,7 @@ void PlacePlayerAtEntry() {
     const uint32_t a = uint32_t{d.byte2} | uint32_t{d.byte3} << 8;
     const uint32_t b = d.entryWord & 0xFFFF, c = d.entryWord >> 16;
     const uint32_t packed = ((b << 17 | a >> 5) & 0xC0000700u) | ((b >> 8 | c << 6) & 0x001F001Fu);
-    PlaceActorOnTile(0, static_cast<int32_t>(packed), 0xF800, 2);
+    PlaceActorOnTile(0, packed, 0xF800, 2);
     if ((b & 0x8000) != 0) {
         const uint32_t s = (b >> 9) & 0x30;
         const auto x = static_cast<uint16_t>(0x4000000040ull >> s);
@@ -559,7 +562,8 @@ void SpawnRoomPlacements() {
                 }
             }
             const uint16_t w = ReadU16(p + 14);
-            SpawnObjectActor(slot, (w & 0x0F00) | (w >> 12), PackPosition(p[10], p[11], p[12], p[13]),
+            SpawnObjectActor(slot, (w & 0x0F00) | (w >> 12),
+                             static_cast<uint32_t>(PackPosition(p[10], p[11], p[12], p[13])),
                              (p[13] & 3) | ((w >> 3) & 0x1C));
             continue;
         }
@@ -591,9 +595,9 @@ void SpawnRoomPlacements() {
         if (p[36] != 0) flags |= 0x80;
         if (!placed) continue;
         if (definition == nullptr)
-            SpawnPositionActor(slot, PackPosition(p[12], p[14], p[13], p[15]), flags);
+            SpawnPositionActor(slot, static_cast<uint32_t>(PackPosition(p[12], p[14], p[13], p[15])), flags);
         else
-            SpawnEnemyActor(slot, &placements[i], reinterpret_cast<const EnemyRecord*>(definition), flags);
+            SpawnEnemyActor(slot, p, definition, flags);
     }
     StoreRoomCachePlacementStates(placements, static_cast<int32_t>(std::min<uint32_t>(count, 32)));
     FreeZoneActorModelBuffer();

@@ -13,6 +13,8 @@ bool GetPitDestination(int32_t* zone, int32_t* room) {
     return g_RoomsStandIn.pitDestinationValid;
 }
 
-void ResetRoomsStandInState() { g_RoomsStandIn = RoomsStandIn{}; }
+void ResetRoomsStandInState() {
+    g_RoomsStandIn = RoomsStandIn{};
+}
 
 }  // namespace OV::Game

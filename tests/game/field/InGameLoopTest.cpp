@@ -3,7 +3,10 @@
 
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/ModelsStandIn.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
@@ -175,7 +178,7 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     Tick(1);
     SetRoomSceneVisible(0);
     Tick(2);
-    const int32_t scenes = g_RoomScene.frameCounter, actors = g_ActorsStandIn.actorPasses;
+    const int32_t scenes = g_RoomScene.frameCounter, actors = g_GimmickDrawFrames;
     const int32_t models = g_ActorsStandIn.modelQueueSteps, popups = g_CombatStandIn.popupUpdates;
     // The HUD's stance pulse steps once per frame (128 at two blanks) and the
     // windows' update steps the screen effect once per frame.
@@ -187,7 +190,7 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     StartLongFades();
     Tick(20);
     EXPECT_EQ(g_RoomScene.frameCounter, scenes);
-    EXPECT_EQ(g_ActorsStandIn.actorPasses, actors);
+    EXPECT_EQ(g_GimmickDrawFrames, actors);
     EXPECT_EQ(g_ActorsStandIn.modelQueueSteps, models);
     EXPECT_EQ(g_CombatStandIn.popupUpdates, popups);
     EXPECT_EQ(g_HudState.stancePhase, 1280);
@@ -271,6 +274,28 @@ TEST(InGameStartTest, AFullHeapIsReportedWithWhatAndHowMuch) {
     InitBattleGlobals();  // no heap at all
     EXPECT_EQ(g_Failure, "The game heap has no room for the battle work buffer (2048 bytes); the game cannot go on.");
     ResetAllGameState();
+}
+
+TEST_F(InGameLoopHostTest, SpawnedActorsAreSteppedAndDrawnEveryFrame) {
+    StartLoop();
+    Actor* player = SpawnModelActor(0, 0, 0, 0, 0, 0, 0x00020004u, 0);
+    ASSERT_NE(player, nullptr);
+    g_PlayerActor = player;
+    Actor* foe = SpawnModelActor(2, 5, 0, 0, 0, 0, 0x00030004u, 1);
+    ASSERT_NE(foe, nullptr);
+    // The stand-in loader leaves the models empty: give them a limb, as a finished load would.
+    for (int32_t id : {0, 2}) GetActorModel(id)->jointCount = 1;
+    EXPECT_EQ(GetActorStateFlags(2) & 1, 0u);  // spawned hidden, as a room entry leaves them
+    ShowAllActors();
+    g_ModelsStandIn.drawnSlots.clear();
+    const int32_t frames = Frames();
+    Tick(10);
+    const int32_t ran = Frames() - frames;
+    ASSERT_EQ(ran, 5);
+    EXPECT_EQ(std::count(g_ModelsStandIn.drawnSlots.begin(), g_ModelsStandIn.drawnSlots.end(), 0), ran);
+    EXPECT_EQ(std::count(g_ModelsStandIn.drawnSlots.begin(), g_ModelsStandIn.drawnSlots.end(), 2), ran);
+    EXPECT_EQ(GetActor(0)->next, foe);
+    EXPECT_EQ(foe->kind, kActorKindHostile);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/field/RoomRenderer.h"
 #include "game/field/RoomsStandIn.h"
 #include "render/RenderState.h"
+#include "support/ActorFixture.h"
 #include "render/gpu/SoftwareGpu.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,15 @@ protected:
         Render::ResetRenderState();
     }
     void TearDown() override { ResetAllGameState(); }
+
+    // Actors 0..15 with models, their light offsets set to a marker a light output overwrites.
+    static void PlaceActors() {
+        for (int32_t slot = 0; slot < 16; ++slot) OV::Test::PlaceTestActor(slot).model->lightOffset = {9, 9, 9};
+    }
+    static int8_t LightOffset(int32_t actor, int32_t channel) {
+        return static_cast<int8_t>(g_ActorModelTable[actor]->lightOffset[channel]);
+    }
+    static bool LightUntouched(int32_t actor) { return g_ActorModelTable[actor]->lightOffset == std::array<uint8_t, 3>{9, 9, 9}; }
 
     // Slot 0: colour 0 transparent, then the given colour everywhere else.
     static void LoadSlot(uint16_t colour, int32_t slot = 0) {
@@ -169,6 +179,7 @@ TEST_F(PaletteFadesTest, SlotColoursFadeInKeepingTheMaskBitsAndTheRoomSlotsReadT
 }
 
 TEST_F(PaletteFadesTest, DisabledEffectsStopTheFlashesButNotTheDirectCalls) {
+    PlaceActors();
     LoadSlot(Colour(10, 10, 10));
     LoadSlot(Colour(10, 10, 10), 13);
     SetPaletteEffectsEnabled(0);
@@ -178,7 +189,7 @@ TEST_F(PaletteFadesTest, DisabledEffectsStopTheFlashesButNotTheDirectCalls) {
     FlashColourLight(0, 0, 3, 5, 5, 5);
     EXPECT_EQ(g_WorkingPalette[0][1], Colour(10, 10, 10));
     EXPECT_EQ(g_WorkingPalette[13][1], Colour(10, 10, 10));
-    EXPECT_EQ(g_ActorsStandIn.lightOffsetCalls, 0);
+    EXPECT_TRUE(LightUntouched(0));
     ApplyPaletteEffect(0, 2, 0, 4, 0, 0);
     FramesUntilDone();
     EXPECT_EQ(g_WorkingPalette[0][1], Colour(14, 10, 10));
@@ -188,13 +199,14 @@ TEST_F(PaletteFadesTest, DisabledEffectsStopTheFlashesButNotTheDirectCalls) {
     EXPECT_EQ(g_WorkingPalette[0][1], Colour(15, 11, 11));
     EXPECT_EQ(g_WorkingPalette[13][1], Colour(11, 11, 11));
     FlashActorPaletteAndLight(0, 0, 9, 5, 5, 5);  // actors above 8 are ignored
-    EXPECT_EQ(g_ActorsStandIn.lightOffsetCalls, 0);
+    for (int32_t actor = 0; actor < 16; ++actor) EXPECT_TRUE(LightUntouched(actor)) << actor;
 }
 
 TEST_F(PaletteFadesTest, LightsStartNeutralFadeOverTwiceTheirFramesAndStayWithinTheirLimits) {
+    PlaceActors();
     for (int32_t light = 0; light < kColourLights; ++light) ApplyLightEffect(0, 0, light, 0, 0, 0);
-    EXPECT_EQ(g_ActorsStandIn.lightOffsetCalls, 16);
-    for (const auto& offsets : g_ActorsStandIn.lightOffsets) EXPECT_EQ(offsets[0] | offsets[1] | offsets[2], 0);
+    for (int32_t actor = 0; actor < 16; ++actor)
+        EXPECT_EQ(LightOffset(actor, 0) | LightOffset(actor, 1) | LightOffset(actor, 2), 0) << actor;
     EXPECT_EQ(g_RoomTintParams.active, 0);
 
     ApplyLightEffect(0, 4, 2, 16, 0, -16);
@@ -203,12 +215,12 @@ TEST_F(PaletteFadesTest, LightsStartNeutralFadeOverTwiceTheirFramesAndStayWithin
         StepColourLights();
     }
     EXPECT_EQ(g_ColourLights[2].active, 0);
-    EXPECT_EQ(g_ActorsStandIn.lightOffsets[1][0], 16);
-    EXPECT_EQ(g_ActorsStandIn.lightOffsets[1][2], -16);
+    EXPECT_EQ(LightOffset(1, 0), 16);
+    EXPECT_EQ(LightOffset(1, 2), -16);
 
     ApplyLightEffect(0, 0, 1, 100, -100, 0);  // 0..128
-    EXPECT_EQ(g_ActorsStandIn.lightOffsets[0][0], 64);
-    EXPECT_EQ(g_ActorsStandIn.lightOffsets[0][1], -64);
+    EXPECT_EQ(LightOffset(0, 0), 64);
+    EXPECT_EQ(LightOffset(0, 1), -64);
 
     // The room light drives the room tint; the grey types also raise its level.
     ApplyLightEffect(2, 0, 0, 4, 0, 0);
@@ -220,6 +232,7 @@ TEST_F(PaletteFadesTest, LightsStartNeutralFadeOverTwiceTheirFramesAndStayWithin
 }
 
 TEST_F(PaletteFadesTest, LightPulsesAlternateAndAnActorLightStopsWhenEffectsGoOff) {
+    PlaceActors();
     ApplyLightEffect(9, 1, 1, 8, 8, 8);
     uint8_t gradient[20] = {100, 100, 100, 0};
     SetBackgroundGradient(gradient);
@@ -227,16 +240,16 @@ TEST_F(PaletteFadesTest, LightPulsesAlternateAndAnActorLightStopsWhenEffectsGoOf
     OffsetLightColours(9, 1, 8, 8, 8);
     for (int cycle = 0; cycle < 3; ++cycle) {
         StepColourLights(), StepColourLights(), StepLightColourFades(), StepLightColourFades();
-        EXPECT_EQ(g_ActorsStandIn.lightOffsets[0][1], 8) << cycle;
+        EXPECT_EQ(LightOffset(0, 1), 8) << cycle;
         EXPECT_EQ(GetBackgroundGradientColours()[1], 108) << cycle;
         StepColourLights(), StepColourLights(), StepLightColourFades(), StepLightColourFades();
-        EXPECT_EQ(g_ActorsStandIn.lightOffsets[0][1], 4) << cycle;
+        EXPECT_EQ(LightOffset(0, 1), 4) << cycle;
         EXPECT_EQ(GetBackgroundGradientColours()[1], 104) << cycle;
     }
     SetPaletteEffectsEnabled(0);
     for (int frame = 0; frame < 4; ++frame) StepColourLights();
     EXPECT_EQ(g_ColourLights[1].active, 0);
-    EXPECT_EQ(g_ActorsStandIn.lightOffsets[0][1], 8);
+    EXPECT_EQ(LightOffset(0, 1), 8);
 }
 
 TEST_F(PaletteFadesTest, RoomLightColoursFadeIntoTheBackgroundGradient) {

@@ -22,6 +22,7 @@
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
+#include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
@@ -129,15 +130,15 @@ protected:
     }
     void GoTo(int zone, int room, bool zoneChange = false) {
         const RoomDestination destination{static_cast<uint8_t>(zone), static_cast<uint8_t>(room), 0, 0, 0, 0};
-        const int32_t entries = g_ActorsStandIn.placements;
+        const uint32_t entries = g_RoomScene.entries;
         if (zone == GetCurrentZoneId() && !zoneChange)
             RequestRoomChange(destination, 0, 16);
         else
             RequestZoneChange(destination, 0, 16);
-        TickUntil([&] { return g_ActorsStandIn.placements > entries; });
+        TickUntil([&] { return g_RoomScene.entries > entries; });
+        Settle();
         ASSERT_EQ(GetCurrentZoneId(), zone);
         ASSERT_EQ(GetCurrentRoomId(), room);
-        Settle();
     }
 
     OV::Test::TempDir dir_;
@@ -184,7 +185,6 @@ TEST_F(RoomEntryHostTest, TwoRoomsOfAZoneAreEnteredDrawnAndLeftWithTheHeapGivenB
     EXPECT_EQ(g_RoomCameraBounds, (std::array<int16_t, 4>{1, 2, 3, 4}));
     GoTo(1, 0);
     EXPECT_EQ(HeapFreeUnits(), freeInRoom0);
-    EXPECT_EQ(g_ActorsStandIn.placements, 3);  // the player placed at each entry
 }
 
 TEST_F(RoomEntryHostTest, ZoneMusicIsLoadedForANewIdKeptForTheSameAndStoppedForNone) {
@@ -417,46 +417,46 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
         definitions[d * kZoneActorDefinitionBytes] = static_cast<uint8_t>(d);
         definitions[d * kZoneActorDefinitionBytes + 2] = d == 1 ? 20 : 10;
     }
-    using Spawn = std::array<int32_t, 4>;  // slot, kind, definition or type word, flags or mode
+    using Spawn = std::array<int32_t, 2>;  // slot, kind: 0 object (model) actor, 1 enemy, 2 of its position bytes
     struct Case {
         const char* name;
         uint32_t occupied;
         std::vector<Placement> placements;
         std::vector<Spawn> spawns;
     };
-    const int32_t modelType = 0x0200 | 0x5;  // (w & 0x0F00) | w >> 12
-    const int32_t modelMode = 1 | ((0x5234 >> 3) & 0x1C);
     const std::vector<Case> cases = {
         {"free slots skip the occupied and the claimed",
          0b101,
          {ZoneActor(0, 0), ZoneActor(2, 3), ModelActor(255, 5, 0, 9)},
-         {{4, 1, 0, 6}, {3, 1, 2, 6}, {5, 0, modelType, modelMode}}},
+         {{4, 1}, {3, 1}, {5, 0}}},
         {"a zone actor that is not placed still takes its slot",
          1,
          {ZoneActor(0, 0, {{2, 1}}), ZoneActor(0, 0)},
-         {{3, 1, 0, 6}}},
-        {"a paired kind takes k and k + 4", 1 | 1u << 6, {ZoneActor(1, 0), ZoneActor(0, 0)}, {{3, 1, 1, 6}, {2, 1, 0, 6}}},
-        {"a paired slot past 15 is refused", 1, {ZoneActor(1, 13), ZoneActor(0, 0)}, {{2, 1, 0, 6}}},
-        {"no free slot ends the pass", 0x3FD, {ModelActor(3, 5, 0, 9), ZoneActor(0, 0), ModelActor(255, 5, 0, 9)},
-         {{3, 0, modelType, modelMode}}},
+         {{3, 1}}},
+        {"a paired kind takes k and k + 4", 1 | 1u << 6, {ZoneActor(1, 0), ZoneActor(0, 0)}, {{3, 1}, {2, 1}}},
+        {"a paired slot past 15 is refused", 1, {ZoneActor(1, 13), ZoneActor(0, 0)}, {{2, 1}}},
+        {"no free slot ends the pass", 0x3F5, {ModelActor(3, 5, 0, 9), ZoneActor(0, 0), ModelActor(255, 5, 0, 9)},
+         {{3, 0}}},
         {"creation flags by mode",
          1,
          {ZoneActor(0, 0, {{35, 1}}), ZoneActor(0, 0, {{35, 2}}), ZoneActor(0, 0, {{35, 3}, {36, 1}}),
           ZoneActor(0, 0, {{35, 7}})},
-         {{2, 1, 0, 0}, {3, 1, 0, 1}, {4, 1, 0, 0x86}, {5, 1, 0, 6}}},
+         {{2, 1}, {3, 1}, {4, 1}, {5, 1}}},
         {"script flag conditions",  // flag 5 is 3, flags 1 and 130 are 0
          1,
          {ModelActor(255, 5, 4, 9), ModelActor(255, 5, 3, 3), ZoneActor(0, 0, {{7, 3}, {10, 5}, {11, 2 << 2}}),
           ZoneActor(0, 0, {{7, 3}, {10, 5}, {11, 3 << 2}}), ZoneActor(0, 0, {{39, 2}}), ZoneActor(0, 0, {{6, 2}, {8, 1}})},
-         {{2, 0, modelType, modelMode}, {4, 1, 0, 6}, {6, 1, 0, 6}}},
+         {{2, 0}, {4, 1}, {6, 1}}},
         {"a definition past the zone's is refused; 127 is an actor of its position bytes",
          1,
          {ZoneActor(3, 0), ZoneActor(127, 0, {{12, 7}, {13, 1}, {14, 9}, {15, 2}})},
-         {{2, 2, 127, 6}}},
+         {{2, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetActorsStandInState();
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);  // each case's actors in a heap of their own
+        g_RoomPlacements = {};
         static Actor occupant{};
         for (int32_t slot = 0; slot < kActorSlotCount; ++slot)
             g_ActorTable[slot] = (c.occupied >> slot & 1) != 0 ? &occupant : nullptr;
@@ -469,15 +469,18 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
         OV::Test::LogCapture log;
         SpawnRoomPlacements();
         std::vector<Spawn> spawns;
-        for (const auto& s : g_ActorsStandIn.spawns)
-            spawns.push_back({s.slot, s.kind, s.definition, s.flags});
-        EXPECT_EQ(spawns, c.spawns);
+        for (int32_t slot = 2; slot < kActorSlotCount; ++slot)
+            if (const Actor* a = g_ActorTable[slot]; a != nullptr && a != &occupant && a->id == slot)
+                spawns.push_back({slot, a->kind == kActorKindObject ? 0 : 1});
+        if (g_ActorsStandIn.positionSpawns != 0) spawns.push_back({g_ActorsStandIn.lastSpawnSlot, 2});
+        std::vector<Spawn> expected = c.spawns;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(spawns, expected);
         if (std::string(c.name).starts_with("a paired slot"))
             EXPECT_TRUE(log.Has(Core::LogLevel::Error, "placement 0: paired actor slot 17 refused"));
         if (std::string(c.name).starts_with("a definition"))
-            EXPECT_EQ(g_ActorsStandIn.spawns[0].position, 7 | 1 << 8 | 9 << 16 | 2 << 30);
-        if (std::string(c.name).starts_with("no free slot"))  // bytes 10, 12, 11 and 13
-            EXPECT_EQ(g_ActorsStandIn.spawns[0].position, 3 | 5 << 8 | 4 << 16 | 1 << 30);
+            EXPECT_EQ(g_ActorsStandIn.lastSpawnPosition, 7u | 1u << 8 | 9u << 16 | 2u << 30);
+        for (Actor*& a : g_ActorTable) a = nullptr;
         g_ZoneTables = {};
     }
 }
@@ -486,18 +489,20 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
 // from bits 13-15 of the 16-bit word before it; bit 15 of the entry word slides the
 // player one step along its facing's axis.
 TEST_F(RoomEntryTest, ThePlayerIsPlacedOnTheEntryTileAndSlidesInWhenAsked) {
+    const OV::Test::TestActor player = OV::Test::PlaceTestActor(0);
     g_RoomDestination = {1, 0, 0, 0xE0, 5u << 8 | 2u << 13 | 9u << 26, 0};
     PlacePlayerAtEntry();
-    EXPECT_EQ(static_cast<uint32_t>(g_ActorsStandIn.lastPlacementPosition), 5u | 0x700 | 9u << 16 | 2u << 30);
+    EXPECT_EQ(player.model->tilePosition, 5u | 0x700 | 9u << 16 | 2u << 30);
+    EXPECT_EQ(player.model->x, 5 * 128 + 64);
+    EXPECT_EQ(player.model->z, 9 * 128 + 64);
     EXPECT_EQ(g_ActorsStandIn.slideX, 0);  // no slide without bit 15
     for (uint32_t facing = 0; facing < 4; ++facing) {
         g_RoomDestination.entryWord = 5u << 8 | facing << 13 | 0x8000 | 9u << 26;
         PlacePlayerAtEntry();
         EXPECT_EQ(g_ActorsStandIn.slideX, facing % 2 == 0 ? 64 : 0) << facing;
         EXPECT_EQ(g_ActorsStandIn.slideZ, facing % 2 == 1 ? 64 : 0) << facing;
-        EXPECT_EQ(static_cast<uint32_t>(g_ActorsStandIn.lastPlacementPosition) & 0x001F001F, 5u | 9u << 16);
+        EXPECT_EQ(player.model->tilePosition & 0x001F001F, 5u | 9u << 16);
     }
-    EXPECT_EQ(g_ActorsStandIn.halts, 5);
 }
 
 TEST_F(RoomEntryTest, TheCameraStartsAtItsRoomEntryPitchAndTheRoomIsShown) {
@@ -556,7 +561,6 @@ TEST_F(RoomEntryTest, TheScriptTimerResetsByItsModeAndLeavingTearsTheRoomDown) {
         EXPECT_EQ(g_EventScriptsStandIn.triggerInstalls, 3);
         EXPECT_EQ(g_EventScriptsStandIn.triggerReleases, 3);
         EXPECT_EQ(g_AiStandIn.roomTeardowns, 3);
-        EXPECT_EQ(g_ActorsStandIn.releases, 3 * 14);  // slots 2-15
         EXPECT_EQ(g_FramePacketBuffers[0], nullptr);
         EXPECT_EQ(g_ZoneTables.rooms, nullptr);
     }

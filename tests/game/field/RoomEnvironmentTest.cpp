@@ -511,7 +511,7 @@ TEST_F(RoomEnvironmentTest, ReleasedActorsLeaveTheirStateInTheCache) {
     model.tilePosition = 7 | 1u << 8 | 9u << 16 | 3u << 24;
     g_ActorTable[0] = &actor;
     g_ActorModelTable[0] = &model;
-    g_ActorsStandIn.playerFlags = 0x1000000;  // bit 24: kept with 1 HP
+    model.state = 1;  // state word bit 24: kept with 1 HP
     DetachActorFromAiGroups(0, 5);
     const RoomCacheActor* entry = FindRoomCacheActorState(4);
     ASSERT_NE(entry, nullptr);
