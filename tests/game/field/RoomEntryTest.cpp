@@ -417,7 +417,8 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
         definitions[d * kZoneActorDefinitionBytes] = static_cast<uint8_t>(d);
         definitions[d * kZoneActorDefinitionBytes + 2] = d == 1 ? 20 : 10;
     }
-    using Spawn = std::array<int32_t, 2>;  // slot, kind: 0 object (model) actor, 1 enemy, 2 of its position bytes
+    // slot; kind: 0 object (model) actor, 1 enemy, 2 of its position bytes; the enemy's definition or -1
+    using Spawn = std::array<int32_t, 3>;
     struct Case {
         const char* name;
         uint32_t occupied;
@@ -428,29 +429,29 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
         {"free slots skip the occupied and the claimed",
          0b101,
          {ZoneActor(0, 0), ZoneActor(2, 3), ModelActor(255, 5, 0, 9)},
-         {{4, 1}, {3, 1}, {5, 0}}},
+         {{4, 1, 0}, {3, 1, 2}, {5, 0, -1}}},
         {"a zone actor that is not placed still takes its slot",
          1,
          {ZoneActor(0, 0, {{2, 1}}), ZoneActor(0, 0)},
-         {{3, 1}}},
-        {"a paired kind takes k and k + 4", 1 | 1u << 6, {ZoneActor(1, 0), ZoneActor(0, 0)}, {{3, 1}, {2, 1}}},
-        {"a paired slot past 15 is refused", 1, {ZoneActor(1, 13), ZoneActor(0, 0)}, {{2, 1}}},
+         {{3, 1, 0}}},
+        {"a paired kind takes k and k + 4", 1 | 1u << 6, {ZoneActor(1, 0), ZoneActor(0, 0)}, {{3, 1, 1}, {2, 1, 0}}},
+        {"a paired slot past 15 is refused", 1, {ZoneActor(1, 13), ZoneActor(0, 0)}, {{2, 1, 0}}},
         {"no free slot ends the pass", 0x3F5, {ModelActor(3, 5, 0, 9), ZoneActor(0, 0), ModelActor(255, 5, 0, 9)},
-         {{3, 0}}},
+         {{3, 0, -1}}},
         {"creation flags by mode",
          1,
          {ZoneActor(0, 0, {{35, 1}}), ZoneActor(0, 0, {{35, 2}}), ZoneActor(0, 0, {{35, 3}, {36, 1}}),
           ZoneActor(0, 0, {{35, 7}})},
-         {{2, 1}, {3, 1}, {4, 1}, {5, 1}}},
+         {{2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}}},
         {"script flag conditions",  // flag 5 is 3, flags 1 and 130 are 0
          1,
          {ModelActor(255, 5, 4, 9), ModelActor(255, 5, 3, 3), ZoneActor(0, 0, {{7, 3}, {10, 5}, {11, 2 << 2}}),
           ZoneActor(0, 0, {{7, 3}, {10, 5}, {11, 3 << 2}}), ZoneActor(0, 0, {{39, 2}}), ZoneActor(0, 0, {{6, 2}, {8, 1}})},
-         {{2, 0}, {4, 1}, {6, 1}}},
+         {{2, 0, -1}, {4, 1, 0}, {6, 1, 0}}},
         {"a definition past the zone's is refused; 127 is an actor of its position bytes",
          1,
          {ZoneActor(3, 0), ZoneActor(127, 0, {{12, 7}, {13, 1}, {14, 9}, {15, 2}})},
-         {{2, 2}}},
+         {{2, 2, -1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -471,8 +472,8 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
         std::vector<Spawn> spawns;
         for (int32_t slot = 2; slot < kActorSlotCount; ++slot)
             if (const Actor* a = g_ActorTable[slot]; a != nullptr && a != &occupant && a->id == slot)
-                spawns.push_back({slot, a->kind == kActorKindObject ? 0 : 1});
-        if (g_ActorsStandIn.positionSpawns != 0) spawns.push_back({g_ActorsStandIn.lastSpawnSlot, 2});
+                spawns.push_back(a->kind == kActorKindObject ? Spawn{slot, 0, -1} : Spawn{slot, 1, a->recordId});
+        if (g_ActorsStandIn.positionSpawns != 0) spawns.push_back({g_ActorsStandIn.lastSpawnSlot, 2, -1});
         std::vector<Spawn> expected = c.spawns;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(spawns, expected);
