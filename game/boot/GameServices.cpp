@@ -25,6 +25,7 @@
 #include "game/menu/MenusStandIn.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/RoomsStandIn.h"
+#include "game/save/ResumeStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/menu/MenuTextStandIn.h"
@@ -89,6 +90,7 @@ void ResetAllGameState() {
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
+    ResetResumeStandInState();
     ResetModelsStandInState();
 }
 
