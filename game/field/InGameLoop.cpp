@@ -24,6 +24,8 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
+#include "game/field/ModelLoader.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/PaletteFades.h"
@@ -192,6 +194,7 @@ void InitInGameSession() {
     InitActionState();
     InitActorDrawState();
     ResetModelAndActorTables();
+    InitActorModelSystem();
     ResetVibration();
     UnpackLearnedActionFlags();
 
@@ -228,6 +231,7 @@ void RunGameFrame() {
     BuildGameFrame();
     PresentFrame(g_CurrentOrderingTable->data() + kChainHeadEntry);
     EndFrameModelRequestFlags();
+    AgeVramSlotReleases();
 }
 
 void BuildGameFrame() {
