@@ -19,6 +19,7 @@
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/menu/MenuReset.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
@@ -69,6 +70,7 @@ void ResetAllGameState() {
     Save::ResetSaveState();
     Audio::ResetSoundState();
     ResetScreensState();
+    ResetMenuState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();

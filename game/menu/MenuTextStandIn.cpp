@@ -4,6 +4,7 @@
 #include "game/boot/Pads.h"
 #include "game/field/TextureAnimationStandIn.h"
 #include "game/field/ViewContext.h"
+#include "game/menu/MenuText.h"
 #include "game/screens/GameText.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -11,52 +12,6 @@
 namespace OV::Game {
 
 MenuTextStandIn g_MenuTextStandIn;
-
-namespace {
-
-// Once a code does not fit, nothing after it is written either: a cut text is a prefix.
-size_t Expand(std::span<uint8_t> destination, size_t at, std::span<const uint8_t> source, int32_t depth,
-              bool& full) {
-    const size_t length = GameTextLength(source);
-    const auto put = [&](std::span<const uint8_t> codes) {
-        if (at + codes.size() + 1 > destination.size()) full = true;
-        if (full) return false;
-        for (uint8_t c : codes) destination[at++] = c;
-        return true;
-    };
-    for (size_t i = 0; i < length && !full;) {
-        const uint8_t code = source[i];
-        const size_t n = GameTextCodeLength(code);
-        if (i + n > length) break;
-        const uint8_t operand = n == 2 ? source[i + 1] : 0;
-        i += n;
-        if (code == kTextInsertString) {
-            if (depth >= kTextMaxInsertDepth) {
-                Core::LogFormat(Core::LogLevel::Warn, "text", "string inserts nested past {} levels; nothing inserted",
-                                kTextMaxInsertDepth);
-                continue;
-            }
-            at = Expand(destination, at, TextInsertString(operand), depth + 1, full);
-        } else if (code == kTextInsertHex || code == kTextInsertDecimal) {
-            std::array<uint8_t, kTextNumberCodesMax> digits{};
-            const size_t count = FormatTextInsertNumber(code, operand, digits);
-            if (!put(std::span<const uint8_t>(digits.data(), count))) break;
-        } else {
-            const uint8_t codes[2] = {code, operand};
-            if (!put(std::span<const uint8_t>(codes, n))) break;
-        }
-    }
-    destination[at] = kTextEnd;
-    return at;
-}
-
-}  // namespace
-
-size_t ExpandGameText(std::span<uint8_t> destination, std::span<const uint8_t> source) {
-    if (destination.empty()) return 0;
-    bool full = false;
-    return Expand(destination, 0, source, 0, full);
-}
 
 void DrawMessageWindowText(int32_t window) {
     if (window < 0 || window >= kMessageWindowCount) return;
@@ -140,12 +95,6 @@ void DrawMessageWindowText(int32_t window) {
 
 void DrawMessageWindowTextScaled(int32_t, int32_t) { ++g_MenuTextStandIn.scaledDraws; }
 void CaptureMessageWindowBackdrop(int32_t, int32_t) { ++g_MenuTextStandIn.backdropCaptures; }
-
-void DrawAsciiTextPlain(const char* text, uint32_t position, Render::PacketTag*) {
-    ++g_MenuTextStandIn.asciiDraws;
-    g_MenuTextStandIn.lastAscii = text != nullptr ? text : "";
-    g_MenuTextStandIn.lastAsciiPosition = position;
-}
 
 uint32_t ComputeMenuAvailabilityFlags(int32_t) { return g_MenuTextStandIn.availabilityFlags; }
 
