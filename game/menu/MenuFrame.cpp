@@ -64,13 +64,30 @@ void ResetMenuDrawState() {
 }
 
 void ShowMenuHelpText(std::span<const uint8_t> text) {
-    const size_t n = std::min(text.size(), g_MenuDraw.helpText.size());
-    std::fill(g_MenuDraw.helpText.begin(), g_MenuDraw.helpText.end(), kTextEnd);
-    std::copy_n(text.begin(), n, g_MenuDraw.helpText.begin());
+    std::array<uint8_t, 96> copy;
+    copy.fill(kTextEnd);
+    std::copy_n(text.begin(), std::min(text.size(), copy.size()), copy.begin());
+    // Shown again each frame: an unchanged text keeps typing where it is.
+    const MessageWindow* window = GetMessageWindow(kHelpWindow);
+    if (g_MenuDraw.helpShown && copy == g_MenuDraw.helpText && window != nullptr &&
+        window->text >= g_MenuDraw.helpText.data() && window->text < g_MenuDraw.helpText.data() + copy.size())
+        return;
+    g_MenuDraw.helpText = copy;
     g_MenuDraw.helpShown = true;
     g_MenuDraw.helpStyle = 0x20;
     if (MessageWindow* w = GetMessageWindow(kHelpWindow)) w->flags = (w->flags & ~(0x3Fu << 24)) | (0x20u << 24);
     SetMessageWindowText(kHelpWindow, std::span<const uint8_t>(g_MenuDraw.helpText));
+}
+
+int32_t DrawMenuCursor(int32_t slot, uint32_t position) {
+    const bool blink = g_MenuDraw.cursorBlink;
+    if (blink) slot = 0;
+    slot &= 15;
+    DrawMenuSprite(kMenuArtDrawMode, int16_t(position & 0xFFFF), int16_t(position >> 16), 32, 48, 16, 16,
+                   blink ? kPaletteCursorBlink : kPaletteCursor, g_MenuModuleTables.cursorPulse[size_t(slot)],
+                   MenuEntry(kMenuLayerFront));
+    g_MenuDraw.cursorBlink = false;
+    return (slot + 1) % 16;
 }
 
 void SetMenuHelpStyle(int32_t style) {

@@ -1,8 +1,10 @@
 #include "game/menu/MenuReset.h"
 
 #include "game/menu/MenuFrame.h"
+#include "game/menu/MenuLists.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
+#include "game/menu/OptionSettings.h"
 
 namespace OV::Game {
 
@@ -10,6 +12,8 @@ void ResetMenuState() {
     ResetMenuWindowsState();
     ResetMenuTextState();
     ResetMenuFrameState();
+    ResetMenuListsState();
+    ResetOptionSettings();
 }
 
 }  // namespace OV::Game
