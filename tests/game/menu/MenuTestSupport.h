@@ -57,6 +57,8 @@ private:
     Render::PacketSpace space_{};
 };
 
+constexpr uint16_t Rgb15(int r, int g, int b) { return uint16_t((r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10)); }
+
 // 15-bit pixel against a 24-bit GPU colour word (0xBBGGRR): each 5-bit channel within
 // one step (the bars are dithered).
 inline bool NearColour(uint16_t pixel, uint32_t colour) {
