@@ -5,6 +5,7 @@
 #include "game/field/Actor.h"
 #include "game/field/Random.h"
 #include "game/field/ViewContext.h"
+#include "game/menu/MenuText.h"
 #include "game/menu/MenuTextStandIn.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"

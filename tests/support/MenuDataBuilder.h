@@ -61,13 +61,13 @@ inline MenuModuleFixture& InstallMenuModuleTables() {
 }
 
 // The game-font page at (832, 0): every texel palette index 1; text palettes of row 222
-// (columns 16 k) give index 1 a colour of their own: palette column p is (8 p, 0, 248).
+// (columns 16 k) give index 1 a colour of their own: palette column p is (8 (p mod 32), 0, 248).
 inline void InstallFontImage() {
     Render::SoftwareGpu& gpu = Render::GetSoftwareGpu();
     std::vector<uint16_t> texels(64 * 256, 0x1111);
     gpu.WriteRect({832, 0, 64, 256}, texels.data());
     for (int32_t p = 0; p < 64; ++p) {
-        const uint16_t palette[2] = {0, uint16_t(((8 * p) >> 3) | (31 << 10))};
+        const uint16_t palette[2] = {0, uint16_t((p & 31) | (31 << 10))};
         gpu.WriteRect({int16_t(16 * p), 222, 2, 1}, palette);
     }
 }

@@ -8,7 +8,7 @@
 #include "game/effects/EffectsStandIn.h"
 #include "game/field/Actor.h"
 #include "game/field/InGameLoop.h"
-#include "game/menu/MenuTextStandIn.h"
+#include "game/menu/MenuText.h"
 #include "support/MenuDataBuilder.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/GameText.h"
