@@ -6,6 +6,7 @@
 // hint.
 
 #include "render/gpu/Packets.h"
+#include "render/gte/GeometryTypes.h"
 
 #include <array>
 #include <cstdint>
@@ -89,6 +90,9 @@ void SetMenuBackdropLayer(int32_t depthOffset, int32_t brightness);
 void DrawMenuBackdropDim(int32_t level);
 void DrawMenuFrame();
 void MenuNoOp();
+// Rotations (4096 = 1.0) about x by the angle and about y by minus the angle.
+void MakeMenuRotationX(Render::Matrix4096& matrix, int32_t angle);
+void MakeMenuRotationY(Render::Matrix4096& matrix, int32_t angle);
 
 void ResetMenuFrameState();
 
