@@ -1,17 +1,12 @@
 #include "game/combat/CombatStandIn.h"
 
-#include "game/field/ActorsStandIn.h"
+#include "game/field/Actors.h"
 #include "game/field/InGameModes.h"
 
 namespace OV::Game {
 
 CombatStandIn g_CombatStandIn;
 
-int32_t StepStatusTimers() {
-    ++g_CombatStandIn.statusTimerSteps;
-    return g_CombatStandIn.statusTimerResult;
-}
-void AdvancePlayerGaugeWhileTargeting() {}
 void UpdateTargetingSphere() {}
 void UpdateBattlePopups() { ++g_CombatStandIn.popupUpdates; }
 void BeginCombatAction(int32_t, int32_t) {
@@ -20,11 +15,10 @@ void BeginCombatAction(int32_t, int32_t) {
     g_InGameSubMode = 1;
 }
 void SetActorBattleStance(int32_t actor, int32_t) {
-    if (actor == 0) g_ActorsStandIn.weaponDrawn = !g_ActorsStandIn.weaponDrawn;
-    ++g_ActorsStandIn.stanceToggles;
+    if (Actor* a = GetActor(actor)) a->stance ^= 1;
+    ++g_CombatStandIn.stanceToggles;
 }
 void ResetBattleGlobals() {}
-void UnpackLearnedActionFlags() {}
 void DispatchPlayerCommand(const void*) { ReturnToFreeMovement(); }
 void OpenCommandMenuDimmed() {
     ++g_CombatStandIn.commandMenus;
@@ -39,8 +33,6 @@ void LeaveDimmedMode() { ReturnToFreeMovement(); }
 void EnterDimmedPause() {}
 void LeaveDimmedPause() {}
 void CheckActionLearnThresholds() { ++g_CombatStandIn.learnChecks; }
-int32_t InventoryHasItem(int32_t item) { return item == g_CombatStandIn.heldItem ? 1 : 0; }
-void ConsumeInventoryItem(int32_t) { ++g_CombatStandIn.consumed; }
 int32_t GetEffectBusyBits() { return g_CombatStandIn.effectBusyBits; }
 void ReturnToFreeMovement() {
     g_InGameMode = kModeFreeMovement;
@@ -49,28 +41,16 @@ void ReturnToFreeMovement() {
 void ReturnToFreeMovementAfterAction() { ReturnToFreeMovement(); }
 int32_t GetPlayerMenuBlockWord() { return g_CombatStandIn.menuBlockWord; }
 uint32_t GetPlayerActionBanBits() { return g_CombatStandIn.actionBanBits; }
-void ResolveActorDefeat(int32_t, int32_t, int32_t) {}
 void SpawnTileEffect(int32_t, int32_t) {}
 void RunContainerRefusalStep() {}
 void EnterDoorDimmedStep() {}
 void EndLimbTrails(int32_t, int32_t) {}
 void QueueDamagePopup(int32_t, int32_t) {}
 void QueuePositionPopup(uint32_t) {}
-void LoadTrapAction(int32_t actionId, int32_t) {
-    ++g_CombatStandIn.trapActions;
-    g_CombatStandIn.lastTrapAction = actionId;
-}
 void ClearActionStateFlags() {}
-int32_t GetActionHitCount() { return g_CombatStandIn.hitCount; }
-int32_t GetCurrentActionId() { return g_CombatStandIn.actionId; }
-bool CurrentActionHasEffect() { return g_CombatStandIn.actionHasEffect; }
 void StartCurrentActionEffect() { ++g_CombatStandIn.effectsStarted; }
-void ApplyResultsOfCurrentAction() { ++g_CombatStandIn.resultsApplied; }
 void SetActorMarkersSuppressed(int32_t) {}
 void ClearAmbientFreeze() {}
-int32_t GetActionHitImpactKind(int32_t target) {
-    return target >= 0 && target < 8 ? g_CombatStandIn.hitImpactKinds[target] : 0;
-}
 
 void StepCommandTargeting() { ++g_CombatStandIn.phaseSteps[1]; }
 void StepAreaTargeting() { ++g_CombatStandIn.phaseSteps[2]; }
@@ -85,6 +65,31 @@ void EaseCameraScaleToDefault() { ++g_CombatStandIn.phaseSteps[11]; }
 void CloseResultsMenu() { ++g_CombatStandIn.phaseSteps[12]; }
 void WaitEffectsThenFinish() { ++g_CombatStandIn.phaseSteps[13]; }
 void CloseResultsMessage() { ++g_CombatStandIn.phaseSteps[14]; }
+
+void ClearStatusEffects(uint32_t mask, ActorStats* stats) {
+    g_CombatStandIn.clearedStatusMask = mask;
+    if (stats) stats->statuses &= ~mask;
+}
+void ApplyStatusEffects(ActorStats* stats, uint32_t bits) {
+    g_CombatStandIn.appliedStatusBits = bits;
+    if (stats) stats->statuses |= bits;
+}
+void SetActorMarkerFlags(int32_t, int32_t) { ++g_CombatStandIn.markerCalls; }
+void ResetCombatRestoreCounter() { ++g_CombatStandIn.restoreCounterResets; }
+void AssembleEquippedWeapon(EquippedWeapon*, const uint8_t*) {}
+void AssembleEquippedShield(EquippedShield*, const uint8_t*) {}
+void AssembleEquippedArmor(EquippedArmor*, const uint8_t*) {}
+void AssembleEquippedAccessory(EquippedArmor*, const uint8_t*) {}
+void RecomputeActorStats(ActorStats*) { ++g_CombatStandIn.statRecomputes; }
+// The packers keep only the definition, so that a loot record shows what it took.
+void PackBladeEntry(BladeEntry* out, const EquipPart* part) { out->definition = static_cast<uint8_t>(part->definition); }
+void PackGripEntry(GripEntry* out, const EquipPart* part) { out->definition = part->definition; }
+void PackGemEntry(GemEntry* out, const EquipPart* part) { out->definition = part->definition; }
+void PackArmorEntry(ArmorEntry* out, const EquipPart* part) { out->definition = static_cast<uint8_t>(part->definition); }
+int32_t GetCurrentActionRecordKind() { return g_CombatStandIn.actionRecordKind; }
+void GetPlayerEquipmentModels(PlayerEquipmentModels* out) { *out = {}; }
+void BuildPlayerEquippedBlocks(ActorStats*) {}
+void ApplyPlayerSavedStats(Actor*) {}
 
 void ResetCombatStandInState() { g_CombatStandIn = CombatStandIn{}; }
 

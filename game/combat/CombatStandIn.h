@@ -1,38 +1,35 @@
 #pragma once
-// Stand-in for combat and items until they land: the field's calls into the action
-// phases, targeting, popups, the command menu's mode changes and the inventory.
-// Each phase step does nothing; mode changes go where the real ones lead.
+// Stand-in for the combat flow until it lands: the field's calls into the action
+// phases, targeting, the command menu's mode changes and the battle modes. Each phase
+// step does nothing; mode changes go where the real ones lead.
+
+#include "game/combat/EquipPart.h"
+#include "game/combat/InventoryRecords.h"
 
 #include <cstdint>
 
 namespace OV::Game {
 
 struct CombatStandIn {
-    int32_t statusTimerResult = 0;
     int32_t menuBlockWord = 0;
     uint32_t actionBanBits = 0;  // bit 0x20: attacks banned
     int32_t effectBusyBits = 0;
-    int32_t heldItem = -1;       // InventoryHasItem answers 1 for this id
     // Calls seen (tests).
-    int32_t combatActions = 0, statusTimerSteps = 0, popupUpdates = 0, phaseSteps[15] = {};
-    int32_t hitImpactKinds[8] = {};
-    int32_t hitCount = 0;
-    int32_t actionId = 0;
-    bool actionHasEffect = true;
-    int32_t effectsStarted = 0, resultsApplied = 0;
-    int32_t trapActions = 0, lastTrapAction = -1;
-    int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0, consumed = 0;
+    int32_t combatActions = 0, popupUpdates = 0, phaseSteps[15] = {};
+    int32_t effectsStarted = 0;
+    int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0;
+    int32_t stanceToggles = 0;
+    int32_t actionRecordKind = 0;  // the current action record's kind
+    uint32_t clearedStatusMask = 0, appliedStatusBits = 0;
+    int32_t markerCalls = 0, restoreCounterResets = 0, statRecomputes = 0;
 };
 extern CombatStandIn g_CombatStandIn;
 
-int32_t StepStatusTimers();
-void AdvancePlayerGaugeWhileTargeting();
 void UpdateTargetingSphere();
 void UpdateBattlePopups();
 void BeginCombatAction(int32_t actor, int32_t commandEntry);
 void SetActorBattleStance(int32_t actor, int32_t value);
 void ResetBattleGlobals();
-void UnpackLearnedActionFlags();
 void DispatchPlayerCommand(const void* status);
 void OpenCommandMenuDimmed();
 void OpenShortcutChoice();
@@ -40,32 +37,21 @@ void LeaveDimmedMode();
 void EnterDimmedPause();
 void LeaveDimmedPause();
 void CheckActionLearnThresholds();
-int32_t InventoryHasItem(int32_t item);
-void ConsumeInventoryItem(int32_t item);
 int32_t GetEffectBusyBits();
 void ReturnToFreeMovement();
 void ReturnToFreeMovementAfterAction();
 int32_t GetPlayerMenuBlockWord();
 uint32_t GetPlayerActionBanBits();
-void ResolveActorDefeat(int32_t a, int32_t actor, int32_t b);
 void SpawnTileEffect(int32_t x, int32_t z);
 void RunContainerRefusalStep();
 void EnterDoorDimmedStep();
 void EndLimbTrails(int32_t actor, int32_t joint);
 void QueueDamagePopup(int32_t actor, int32_t amount);
 void QueuePositionPopup(uint32_t positionWord);
-// Fills the current action slot for a trap: target kind 3, one target, the action id.
-void LoadTrapAction(int32_t actionId, int32_t actor);
 void ClearActionStateFlags();
-// The hit targets of the current action and their impact kinds.
-int32_t GetActionHitCount();
-int32_t GetCurrentActionId();
-bool CurrentActionHasEffect();
 void StartCurrentActionEffect();
-void ApplyResultsOfCurrentAction();
 void SetActorMarkersSuppressed(int32_t flag);
 void ClearAmbientFreeze();
-int32_t GetActionHitImpactKind(int32_t target);
 
 // The action phases of the action mode, by sub-mode (8 is the field's own).
 void StepCommandTargeting();
@@ -81,6 +67,35 @@ void EaseCameraScaleToDefault();
 void CloseResultsMenu();
 void WaitEffectsThenFinish();
 void CloseResultsMessage();
+
+// Actor stats services: statuses, HUD markers, equipped blocks from enemy parts,
+// the totals after equipment changes, and packing parts into loot entries.
+struct ActorStats;
+void ClearStatusEffects(uint32_t mask, ActorStats* stats);
+void ApplyStatusEffects(ActorStats* stats, uint32_t bits);
+void SetActorMarkerFlags(int32_t actor, int32_t value);
+void ResetCombatRestoreCounter();
+void AssembleEquippedWeapon(EquippedWeapon* block, const uint8_t* source);
+void AssembleEquippedShield(EquippedShield* block, const uint8_t* source);
+void AssembleEquippedArmor(EquippedArmor* block, const uint8_t* source);
+void AssembleEquippedAccessory(EquippedArmor* block, const uint8_t* source);
+void RecomputeActorStats(ActorStats* stats);
+void PackBladeEntry(BladeEntry* out, const EquipPart* part);
+void PackGripEntry(GripEntry* out, const EquipPart* part);
+void PackGemEntry(GemEntry* out, const EquipPart* part);
+void PackArmorEntry(ArmorEntry* out, const EquipPart* part);
+int32_t GetCurrentActionRecordKind();
+// The player's equipment records: the weapon and shield models with their palette
+// variants, and the equipped blocks built from them.
+struct PlayerEquipmentModels {
+    int32_t weapon, shield, weaponVariant, shieldVariant;
+};
+void GetPlayerEquipmentModels(PlayerEquipmentModels* out);
+void BuildPlayerEquippedBlocks(ActorStats* stats);
+// Saved player numbers waiting to be applied (a loaded game): HP, MP, stat pairs,
+// part values, statuses and stance.
+struct Actor;
+void ApplyPlayerSavedStats(Actor* player);
 
 void ResetCombatStandInState();
 
