@@ -23,12 +23,12 @@
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenuReset.h"
-#include "game/menu/MenusStandIn.h"
+#include "game/menu/MenuDrive.h"
 #include "game/field/ModelTexturesStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
-#include "game/menu/MenuTextStandIn.h"
+#include "game/menu/MenuDrive.h"
 #include "game/field/TextureAnimationStandIn.h"
 #include "game/effects/ScreenEffectStandIn.h"
 #include "game/combat/ActionQueriesStandIn.h"
@@ -85,8 +85,6 @@ void ResetAllGameState() {
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
-    ResetMenusStandInState();
-    ResetMenuTextStandInState();
     ResetTextureAnimationStandInState();
     ResetScreenEffectStandInState();
     ResetActionQueriesStandInState();

@@ -50,8 +50,6 @@ struct MenuDriveState {
 };
 extern MenuDriveState g_MenuDrive;
 extern MenuStatusBlock g_MenuStatusBlock;
-// Where modules are read: the main module area, the screen area 36,864 bytes in.
-extern std::array<uint8_t, kMenuMainModuleBytes> g_MenuModuleArea;
 
 // A row screen or direct screen: takes its step byte, nonzero when finished.
 using MenuScreen = int32_t (*)(uint8_t* step);

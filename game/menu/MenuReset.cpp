@@ -1,5 +1,6 @@
 #include "game/menu/MenuReset.h"
 
+#include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuText.h"
@@ -13,6 +14,7 @@ void ResetMenuState() {
     ResetMenuTextState();
     ResetMenuFrameState();
     ResetMenuListsState();
+    ResetMenuDriveState();
     ResetOptionSettings();
 }
 

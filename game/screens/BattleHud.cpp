@@ -7,7 +7,7 @@
 #include "game/field/Random.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuText.h"
-#include "game/menu/MenuTextStandIn.h"
+#include "game/menu/MenuDrive.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/EventScriptsStandIn.h"

@@ -4,6 +4,7 @@
 // row and reason texts), font and menu-art images in VRAM, and a probe that reads
 // the ASCII labels back out of a frame's packets.
 
+#include "audio/driver/CdRequests.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuText.h"
 #include "render/gpu/Packets.h"
@@ -11,6 +12,7 @@
 #include "support/ScreenDataBuilder.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,38 @@ inline std::vector<LabelRun> LabelRuns(const Render::PacketTag* head) {
         p = Render::ResolvePacketIndex(link);
     }
     return runs;
+}
+
+// A synthetic disc holding the menu modules: every sector from 85000 to 85399 reads
+// as its module's sectors, each byte the low byte of the sector number; reads are
+// recorded.
+struct MenuDiscRead {
+    int32_t sector;
+    uint32_t bytes;
+};
+inline std::vector<MenuDiscRead>& MenuDiscReads() {
+    static std::vector<MenuDiscRead> reads;
+    return reads;
+}
+inline int32_t ReadMenuDiscSector(int32_t sector, uint32_t bytes, void* destination) {
+    MenuDiscReads().push_back({sector, bytes});
+    if (sector < 85000 || sector >= 85400) return 0;
+    std::memset(destination, sector & 0xFF, bytes);
+    return 1;
+}
+inline void InstallMenuDisc() {
+    MenuDiscReads().clear();
+    Audio::SetDiscSectorReader(&ReadMenuDiscSector);
+}
+
+// A backdrop table: n zero words, then the given literal words, repeated as given.
+inline std::vector<uint32_t> BackdropRuns(std::initializer_list<std::pair<uint32_t, std::vector<uint32_t>>> runs) {
+    std::vector<uint32_t> table;
+    for (const auto& [zeros, literals] : runs) {
+        table.push_back(zeros | uint32_t(literals.size()) << 16);
+        table.insert(table.end(), literals.begin(), literals.end());
+    }
+    return table;
 }
 
 }  // namespace OV::Test

@@ -5,7 +5,7 @@
 #include "game/combat/ActionTable.h"
 #include "game/field/Actor.h"
 #include "game/field/Random.h"
-#include "game/menu/MenuTextStandIn.h"
+#include "game/menu/MenuDrive.h"
 #include "support/MenuDataBuilder.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/EventScriptsStandIn.h"
@@ -204,10 +204,10 @@ TEST_F(BattleHudTest, IconBrightnessFollowsKnownActionsAndAvailability) {
     EXPECT_EQ(GetHudIconBrightness(2), 0);  // type 2 is group 0
     LearnAction(90);
     EXPECT_EQ(GetHudIconBrightness(2), 384);
-    g_MenuTextStandIn.availabilityFlags = 0x08;  // outside 0xB7, 0x07
+    // Availability bit 3 (the player has no model record) lies outside 0xB7 and 0x07.
     EXPECT_EQ(GetHudIconBrightness(2), 384);
     EXPECT_EQ(GetHudIconBrightness(4), 384);
-    g_MenuTextStandIn.availabilityFlags = 0x10;
+    stats_.mp = 0;  // availability bit 5
     EXPECT_EQ(GetHudIconBrightness(2), 320);
     EXPECT_EQ(GetHudIconBrightness(4), 384);
     EXPECT_EQ(GetHudIconBrightness(5), 384);
