@@ -3,6 +3,7 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
+#include "game/menu/MenuServices.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
@@ -15,6 +16,7 @@ void ResetMenuState() {
     ResetMenuFrameState();
     ResetMenuListsState();
     ResetMenuDriveState();
+    ResetMenuServicesState();
     ResetOptionSettings();
 }
 

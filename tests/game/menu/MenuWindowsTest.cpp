@@ -3,6 +3,7 @@
 #include "MenuTestSupport.h"
 #include "game/field/GameHeap.h"
 #include "game/menu/MenuFrame.h"
+#include "game/menu/MenuServices.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,27 @@ TEST_F(MenuWindowsTest, RefusalsAreLoggedAndTheBlockNeedsItsHeapRoom) {
     EXPECT_FALSE(AllocateMenuWindowBlock());
     EXPECT_EQ(g_MenuWindowBlock, nullptr);
     EXPECT_TRUE(OV::Test::Logged(log, "no room in the game heap"));
+}
+
+TEST_F(MenuWindowsTest, RaisingAStatusRowAndHidingTheHeader) {
+    static const char kLabel[] = "HP";
+    for (int32_t n : {2, 5, 31}) SetupMenuWindow(n, 194, 50 + 16 * n, 126, 0, {});
+    GetMenuWindow(5)->label = kLabel;
+    RaiseStatusRow(5);
+    EXPECT_EQ(GetMenuWindow(2)->state, kWindowSlideX);
+    EXPECT_EQ(GetMenuWindow(2)->targetX, 320);
+    EXPECT_EQ(GetMenuWindow(31)->state, kWindowSlideY);
+    EXPECT_EQ(GetMenuWindow(31)->targetX, 18);
+    const MenuWindow& raised = *GetMenuWindow(5);
+    EXPECT_EQ(raised.targetX, 155);
+    EXPECT_EQ(raised.selected, 1);
+    EXPECT_EQ(raised.label, nullptr);
+    SetMenuHeaderShown(0);
+    EXPECT_TRUE(g_MenuWindowDraw.hidden);
+    EXPECT_EQ(g_MenuDraw.headerWanted, 0);
+    SetMenuHeaderShown(1);
+    EXPECT_FALSE(g_MenuWindowDraw.hidden);
+    EXPECT_EQ(g_MenuDraw.headerWanted, 2);
 }
 
 }  // namespace
