@@ -36,7 +36,7 @@ protected:
         names_.clear();
         for (int32_t r = 0; r < count; ++r) names_.push_back(GameTextOf("ROW" + std::to_string(r)));
         entries_.clear();
-        for (const auto& n : names_) entries_.push_back({n, GameTextOf("HELP")});
+        for (const auto& n : names_) entries_.push_back({n, help_});
         values_.assign(size_t(count), value);
     }
     // One frame: the pad's new and repeating buttons, the list's step, the windows' motion.
@@ -70,6 +70,7 @@ protected:
     }
     std::optional<OV::Test::MenuFrameFixture> frame_;
     std::vector<std::vector<uint8_t>> names_;
+    const std::vector<uint8_t> help_ = GameTextOf("HELP");
     std::vector<MenuListEntry> entries_;
     std::vector<uint32_t> values_;
 };

@@ -151,7 +151,7 @@ TEST_F(MenuWindowsTest, BarShadowAndTextInVram) {
     std::vector<uint16_t> background(320 * 240, white);
     Render::GetSoftwareGpu().WriteRect({0, 0, 320, 240}, background.data());
     MenuWindow* w = SetupMenuWindow(0, 100, 50, 126, 0, GameTextOf("AB"));
-    DrawMenuWindows();
+    DrawMenuFrame();
     frame.Draw();
     EXPECT_EQ(OV::Test::Pixel(227, 63), 0);  // the shadow's far corner
     EXPECT_EQ(OV::Test::Pixel(228, 63), white);
@@ -164,7 +164,7 @@ TEST_F(MenuWindowsTest, BarShadowAndTextInVram) {
     frame.Restart();
     w->selected = 1;
     w->icon = 5;
-    DrawMenuWindows();
+    DrawMenuFrame();
     frame.Draw();
     EXPECT_TRUE(OV::Test::NearColour(OV::Test::Pixel(100, 56), 0x6B4100));
     EXPECT_TRUE(OV::Test::NearColour(OV::Test::Pixel(225, 56), 0x330500));
@@ -176,7 +176,7 @@ TEST_F(MenuWindowsTest, BarShadowAndTextInVram) {
     w->icon = 0;
     w->restricted = 1;
     w->fadeLevel = 4;
-    DrawMenuWindows();
+    DrawMenuFrame();
     frame.Draw();
     EXPECT_TRUE(OV::Test::NearColour(OV::Test::Pixel(100, 56), 0x4F2300));
     EXPECT_TRUE(OV::Test::NearColour(OV::Test::Pixel(225, 56), 0x4F2300));
