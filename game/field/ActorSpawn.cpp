@@ -10,7 +10,7 @@
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
 #include "game/field/TimImage.h"
-#include "game/menu/MenusStandIn.h"
+#include "game/menu/MenuDrive.h"
 #include "render/gpu/Packets.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/MechanismsStandIn.h"
