@@ -24,12 +24,10 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenuReset.h"
 #include "game/menu/MenuDrive.h"
-#include "game/field/ModelTexturesStandIn.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
-#include "game/menu/MenuDrive.h"
-#include "game/field/TextureAnimationStandIn.h"
 #include "game/effects/ScreenEffectStandIn.h"
 #include "game/combat/ActionQueriesStandIn.h"
 
@@ -85,13 +83,11 @@ void ResetAllGameState() {
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
-    ResetTextureAnimationStandInState();
     ResetScreenEffectStandInState();
     ResetActionQueriesStandInState();
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
-    ResetModelTexturesStandInState();
     ResetModelsStandInState();
 }
 

@@ -9,7 +9,7 @@
 #include "game/field/Actors.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
-#include "game/field/ModelTexturesStandIn.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/menu/MenuFrame.h"

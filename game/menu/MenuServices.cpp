@@ -2,7 +2,7 @@
 
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuWindows.h"
-#include "game/field/ModelTexturesStandIn.h"
+#include "game/field/ModelTextures.h"
 
 namespace OV::Game {
 

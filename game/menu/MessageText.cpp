@@ -4,7 +4,7 @@
 #include "game/boot/Pads.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
-#include "game/field/TextureAnimationStandIn.h"
+#include "game/field/ActorAnimation.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuText.h"
 #include "game/screens/GameText.h"
