@@ -132,6 +132,19 @@ TEST_F(MenuDriveTest, RefusalsAndAMaskWithoutRows) {
     EXPECT_EQ(g_MenuDrive.state, kMenuClosing);
 }
 
+TEST_F(MenuDriveTest, AnInterruptedScreenResumesAtItsStep) {
+    g_MenuDrive.savedState = 4 | kMenuFromMainMenu;
+    g_MenuDrive.resumeStep = 6;
+    g_MenuStatusBlock.status = 2;
+    ResumeInterruptedMenu();
+    EXPECT_EQ(g_MenuStatusBlock.status, 1);
+    EXPECT_EQ(g_MenuDrive.state, 4 | kMenuFromMainMenu);
+    EXPECT_EQ(g_MenuDrive.steps[4], 6);
+    g_MenuDrive.kind = 5;  // the item menu restarts on its own
+    ResumeInterruptedMenu();
+    EXPECT_EQ(g_MenuDrive.state, 4);
+}
+
 TEST_F(MenuDriveTest, RestrictedRowsShowTheirReason) {
     // Row 4 (window 3) is restricted by availability bits 0..2: the player's state bit 19.
     g_MenuDrive.availability = 0;
