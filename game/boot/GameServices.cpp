@@ -26,6 +26,7 @@
 #include "game/menu/MenuDrive.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/RoomsStandIn.h"
+#include "game/save/ResumeStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/effects/ScreenEffectStandIn.h"
@@ -88,6 +89,7 @@ void ResetAllGameState() {
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
+    ResetResumeStandInState();
     ResetModelsStandInState();
 }
 

@@ -17,7 +17,7 @@
 #include "game/field/ModelsStandIn.h"
 #include "game/field/Random.h"
 #include "game/field/RoomData.h"
-#include "game/field/RoomsStandIn.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
 #include "game/save/SaveFlowStandIn.h"

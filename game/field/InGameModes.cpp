@@ -18,6 +18,7 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/PaletteFades.h"
 #include "game/menu/MenuDrive.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"

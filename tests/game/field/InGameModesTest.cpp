@@ -11,6 +11,7 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenuDrive.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/GameHeap.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomsStandIn.h"
@@ -259,8 +260,8 @@ protected:
         player = OV::Test::PlaceTestActor(0, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
         other = OV::Test::PlaceTestActor(3, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
         g_PlayerPosition = {3 * 128 + 64, 0, 4 * 128 + 64};
-        g_RoomsStandIn.zone = 2;
-        g_RoomsStandIn.room = 5;
+        g_RoomScene.currentZone = 2;
+        g_RoomScene.currentRoom = 5;
         SetRoom(0, 12);
     }
     // A room of 5 x 5 tiles with this tile word everywhere and a flat floor at y

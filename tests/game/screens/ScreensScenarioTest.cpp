@@ -15,6 +15,7 @@
 #include "game/screens/MessageWindows.h"
 #include "render/RenderState.h"
 #include "support/HostTestSupport.h"
+#include "support/RoomFileBuilder.h"
 #include "support/ScreenDataBuilder.h"
 #include "support/SoundCommandRecorder.h"
 #include "support/TempDir.h"
@@ -35,13 +36,17 @@ protected:
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
         Render::ResetRenderState();
-        std::string manifest = "lba\tsize\tform\tpath\n";
+        OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
                                             std::pair{kInGameProgramSecond, "S.PRG"}}) {
-            manifest += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
+            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
             OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
         }
-        OV::Test::WriteFile(dir_ / "files.tsv", manifest);
+        // The zone a new game starts in, with one room.
+        OV::Test::RoomFileSpec room;
+        room.sections[10] = std::string(88, '\0');
+        data.AddZone(1, {}, {OV::Test::BuildRoomFile(room)});
+        data.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         game_ = InstallGameCore();
         game_.initModuleData = [] { return uint32_t{0}; };
