@@ -16,6 +16,7 @@
 #include "tests/render/MovieTestSupport.h"
 #include "tests/support/CombatBuilder.h"
 #include "tests/support/RoomFileBuilder.h"
+#include "tests/support/RoomSectionBuilder.h"
 #include "tests/support/ScreenDataBuilder.h"
 #include "tests/support/SequenceBuilder.h"
 #include "tests/support/SyntheticDisc.h"
@@ -345,6 +346,22 @@ void RoomSeeds() {
     room.placements.resize(2);
     room.container = std::string(544, 'c');
     Seed("room_file", "room", Test::BuildRoomFile(room));
+
+    // room_draw: a selector byte, then a mesh, a map scene or light triangles.
+    auto selected = [](char selector, const std::vector<uint8_t>& section) {
+        return std::string(1, selector) + std::string(section.begin(), section.end());
+    };
+    const Game::RoomTriangle triangle = Test::MakeRoomTriangle(-64, -64, 0, {16, 0, 0}, {0, 16, 0});
+    const Game::RoomQuad quad = Test::MakeRoomQuad(-64, -64, 0, {16, 0, 0}, {0, 16, 0}, {16, 16, 0});
+    Seed("room_draw", "mesh", selected(0, Test::BuildMeshSection({{0xFF, {}, {}, {triangle}, {quad}},
+                                                               {0x60FF, {}, {}, {triangle}, {quad}}})));
+    Test::MapSceneRoomSpec map;
+    map.vertices = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
+    map.lists = {std::vector<uint32_t>{0x020100}, {0x03020100}, {0x0100}, {0x0302}, {0x0, 1u << 20, 0x05000001}};
+    Seed("room_draw", "scene", selected(1, Test::BuildMapSceneSection({map, map})));
+    Seed("room_draw", "lights",
+         selected(2, Test::BuildLightTriangleSection(0x203040, {Test::MakeLightTriangle({0, 0, 0, 100, 100, 0}, 1, 2, 3)},
+                                             {Test::MakeLightTriangle({0, 0, 0, 300, 300, 0}, 4, 5, 6)})));
 }
 
 // Rooms whose grid, tile words, information record, picture header and motion
@@ -378,6 +395,22 @@ void RoomSectionSeeds() {
     room.sections[19] = objects + std::string(36, '\0');
     room.sections[19][20 + 6] = 6;
     Seed("room_sections", "room", Test::BuildRoomFile(room));
+}
+
+void EnemySeeds() {
+    const auto placement = Test::BuildEnemyPlacement(3, 0x00020105);
+    const std::string head(reinterpret_cast<const char*>(placement.data()), placement.size());
+    Seed("enemy_spawn", "no-model", head + Test::BuildEnemyRecord({}));
+    Seed("enemy_spawn", "armed",
+         head + Test::BuildEnemyRecord({.modelId = 5, .hp = 300, .weaponModel = 7, .weaponClass = 3, .shieldModel = 9}) +
+             Test::BuildEnemyModelFile(16));
+    // The common battle data: header offsets, then two images and a menu block.
+    std::string common(32, '\0');
+    const std::string tim = Test::BuildTim(0, 300, 2, 2);
+    for (uint32_t at : {0u, 4u, 12u, 16u, 20u, 24u}) Test::PutU32(common, at, 32);
+    Test::PutU32(common, 8, 32 + static_cast<uint32_t>(tim.size()));
+    Test::PutU32(common, 28, 32 + static_cast<uint32_t>(tim.size()));
+    Seed("common_battle_data", "images", common + tim + std::string(64, 'm'));
 }
 
 void ScreensSeeds() {
@@ -414,6 +447,7 @@ int main(int argc, char** argv) {
     ModuleSeeds();
     RoomSeeds();
     RoomSectionSeeds();
+    EnemySeeds();
     ScreensSeeds();
     return 0;
 }

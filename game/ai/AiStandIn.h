@@ -8,6 +8,8 @@ namespace OV::Game {
 struct AiStandIn {
     int32_t roomAiSteps = 0, navigationSteps = 0;
     int32_t moveSpeedCalls = 0, lastWalkSpeed = -1, lastRunSpeed = -1;
+    int32_t plannings = 0, cleanups = 0, teardowns = 0, leaderRefreshes = 0, statesBound = 0;
+    bool startsEngaged = false;  // BindActorAiState's answer
 };
 extern AiStandIn g_AiStandIn;
 
@@ -18,6 +20,14 @@ void PlanAllActorActions();
 void RefreshActorReservation(int32_t actor);
 // The walk and run speeds the AI moves an actor with (status changes set them).
 void SetAiMoveSpeeds(int32_t actor, int32_t walk, int32_t run);
+
+struct Actor;
+void CleanupActorAi(int32_t actor);
+void TeardownActorAi(Actor* actor);
+void RefreshAiLeaders();
+// The AI state of an actor that BindActorAi sets up (allocation, parameter word,
+// reach, behaviour start); whether the actor starts engaged.
+bool BindActorAiState(Actor* actor, int32_t resumeWord);
 
 void ResetAiStandInState();
 

@@ -12,6 +12,7 @@
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/ModelsStandIn.h"
 #include "game/ai/AiStandIn.h"
 #include "game/field/CameraStandIn.h"
 #include "game/combat/CombatReset.h"
@@ -23,7 +24,6 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/ModelTexturesStandIn.h"
-#include "game/field/RoomRendererStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
@@ -91,8 +91,8 @@ void ResetAllGameState() {
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
-    ResetRoomRendererStandInState();
     ResetModelTexturesStandInState();
+    ResetModelsStandInState();
 }
 
 }  // namespace OV::Game

@@ -1,6 +1,6 @@
 #include "game/combat/CombatStandIn.h"
 
-#include "game/field/ActorsStandIn.h"
+#include "game/field/Actors.h"
 #include "game/field/InGameModes.h"
 
 namespace OV::Game {
@@ -15,8 +15,8 @@ void BeginCombatAction(int32_t, int32_t) {
     g_InGameSubMode = 1;
 }
 void SetActorBattleStance(int32_t actor, int32_t) {
-    if (actor == 0) g_ActorsStandIn.weaponDrawn = !g_ActorsStandIn.weaponDrawn;
-    ++g_ActorsStandIn.stanceToggles;
+    if (Actor* a = GetActor(actor)) a->stance ^= 1;
+    ++g_CombatStandIn.stanceToggles;
 }
 void ResetBattleGlobals() {}
 void DispatchPlayerCommand(const void*) { ReturnToFreeMovement(); }
@@ -65,6 +65,14 @@ void EaseCameraScaleToDefault() { ++g_CombatStandIn.phaseSteps[11]; }
 void CloseResultsMenu() { ++g_CombatStandIn.phaseSteps[12]; }
 void WaitEffectsThenFinish() { ++g_CombatStandIn.phaseSteps[13]; }
 void CloseResultsMessage() { ++g_CombatStandIn.phaseSteps[14]; }
+
+void SetActorMarkerFlags(int32_t, int32_t) { ++g_CombatStandIn.markerCalls; }
+void ResetCombatRestoreCounter() { ++g_CombatStandIn.restoreCounterResets; }
+void RecomputeActorStats(ActorStats*) { ++g_CombatStandIn.statRecomputes; }
+int32_t GetCurrentActionRecordKind() { return g_CombatStandIn.actionRecordKind; }
+void GetPlayerEquipmentModels(PlayerEquipmentModels* out) { *out = {}; }
+void BuildPlayerEquippedBlocks(ActorStats*) {}
+void ApplyPlayerSavedStats(Actor*) {}
 
 void ResetCombatStandInState() { g_CombatStandIn = CombatStandIn{}; }
 

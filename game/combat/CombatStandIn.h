@@ -1,7 +1,11 @@
 #pragma once
 // Stand-in for the combat flow until it lands: the field's calls into the action
-// phases, targeting, the command menu's mode changes and the battle modes. Each phase
-// step does nothing; mode changes go where the real ones lead.
+// phases, targeting, the command menu's mode changes and the battle modes, and the
+// actor services no combat Part gives. Each phase step does nothing; mode changes go
+// where the real ones lead.
+
+#include "game/combat/EquipPart.h"
+#include "game/combat/InventoryRecords.h"
 
 #include <cstdint>
 
@@ -15,6 +19,9 @@ struct CombatStandIn {
     int32_t combatActions = 0, popupUpdates = 0, phaseSteps[15] = {};
     int32_t effectsStarted = 0;
     int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0;
+    int32_t stanceToggles = 0;
+    int32_t actionRecordKind = 0;  // the current action record's kind
+    int32_t markerCalls = 0, restoreCounterResets = 0, statRecomputes = 0;
 };
 extern CombatStandIn g_CombatStandIn;
 
@@ -60,6 +67,25 @@ void EaseCameraScaleToDefault();
 void CloseResultsMenu();
 void WaitEffectsThenFinish();
 void CloseResultsMessage();
+
+// Actor stats services: HUD markers, the restore counter, the totals after equipment
+// changes and the current action record's kind.
+struct ActorStats;
+void SetActorMarkerFlags(int32_t actor, int32_t value);
+void ResetCombatRestoreCounter();
+void RecomputeActorStats(ActorStats* stats);
+int32_t GetCurrentActionRecordKind();
+// The player's equipment records: the weapon and shield models with their palette
+// variants, and the equipped blocks built from them.
+struct PlayerEquipmentModels {
+    int32_t weapon, shield, weaponVariant, shieldVariant;
+};
+void GetPlayerEquipmentModels(PlayerEquipmentModels* out);
+void BuildPlayerEquippedBlocks(ActorStats* stats);
+// Saved player numbers waiting to be applied (a loaded game): HP, MP, stat pairs,
+// part values, statuses and stance.
+struct Actor;
+void ApplyPlayerSavedStats(Actor* player);
 
 void ResetCombatStandInState();
 

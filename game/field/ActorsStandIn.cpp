@@ -4,13 +4,8 @@ namespace OV::Game {
 
 ActorsStandIn g_ActorsStandIn;
 
-uint32_t GetActorStateFlags(int32_t actor) { return actor == 0 ? g_ActorsStandIn.playerFlags : 0; }
-const ObjectPosition* GetObjectPosition(int32_t actor) { return actor == 0 ? &g_ActorsStandIn.position : nullptr; }
-int32_t GetActorFacing(int32_t) { return g_ActorsStandIn.facing; }
-bool IsActorWeaponDrawn(int32_t actor) { return actor == 0 && g_ActorsStandIn.weaponDrawn; }
 void HaltActorMotion(int32_t) { ++g_ActorsStandIn.halts; }
 void HaltAllActors() { ++g_ActorsStandIn.halts; }
-void ResumeAllActors() {}
 void HaltMovingActors() {}
 void QueueAbilityModelLoad(int32_t) {}
 int32_t ApplyPlayerMovementInput() {
@@ -18,25 +13,19 @@ int32_t ApplyPlayerMovementInput() {
     return g_ActorsStandIn.movementResult;
 }
 int32_t UpdateActorLocomotion() { return g_ActorsStandIn.locomotionResult; }
-void SetActorMovementCommand(int32_t, int32_t, int32_t) {}
 int32_t IsActorBusy(int32_t) { return g_ActorsStandIn.busy; }
-int32_t FindActorAhead(int32_t, int32_t, int32_t) { return g_ActorsStandIn.actorAhead; }
 void PlayInteractionPose(int32_t, int32_t) {}
 void UpdateRoomObjectMotion() {}
-int32_t GetActorHp(int32_t) { return g_ActorsStandIn.hp; }
-void SetActorHp(int32_t, int32_t hp) { g_ActorsStandIn.hp = hp; }
-int32_t GetActorWeaponClass(int32_t) { return g_ActorsStandIn.weaponClass; }
-void SetActorRootTransform(const void*) {}
+void RunActorScriptedMove(int32_t, ActorModel*) {}
+void SetObjectSpeedLimits(int32_t, int32_t, int32_t) {}
+void SetActorRootTransform(const void*) { ++g_ActorsStandIn.rootTransforms; }
 void SetActorRootTransformUnscaled(const void*) {}
-void RenderAttachedModel(const void*, const Render::Matrix4096&) {}
-void DrawGimmickModel(const void*, const Render::Matrix4096&) {}
+void RenderAttachedModel(const void*, const Render::Matrix4096&) { ++g_ActorsStandIn.attachedModelsDrawn; }
+void DrawGimmickModel(const void*, const Render::Matrix4096&) { ++g_ActorsStandIn.gimmicksDrawn; }
 
-void UpdateAndDrawActors(const Render::Matrix4096&) { ++g_ActorsStandIn.actorPasses; }
 void ServiceModelLoadQueue() { ++g_ActorsStandIn.modelQueueSteps; }
 void EndFrameModelRequestFlags() {}
 void InitActorDrawState() {}
-void ResetModelAndActorTables() {}
-void ResetActorTables() {}
 
 void ResetActorsStandInState() { g_ActorsStandIn = ActorsStandIn{}; }
 

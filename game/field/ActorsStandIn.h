@@ -1,52 +1,37 @@
 #pragma once
-// Stand-in for the actors, their models and their movement until those land: one
-// player with the state a test gives it, and an actor pass that draws nothing.
+// Stand-in for the actor models and the actors' movement until those land: motion
+// halts, locomotion and the player's walk answer what a test gives them, and the
+// model drawing calls of the actor pass do nothing.
 
+#include "game/field/Actors.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>
 
 namespace OV::Game {
 
-struct ObjectPosition {
-    int16_t x, y, z;  // world units; y grows downwards
-};
-
 struct ActorsStandIn {
-    uint32_t playerFlags = 1;
-    bool weaponDrawn = false;
-    int32_t facing = 0;
-    ObjectPosition position{64, 0, 64};
     int32_t movementResult = 1;     // ApplyPlayerMovementInput: 0 when the player is idle
     int32_t locomotionResult = 0;   // UpdateActorLocomotion
-    int32_t actorAhead = -1;        // an actor of kind 4 in front of the player
     int32_t busy = 0;
-    int32_t hp = 100;
-    int32_t weaponClass = 0;
     // Calls seen (tests).
-    int32_t movementInputs = 0, actorPasses = 0, modelQueueSteps = 0, halts = 0, stanceToggles = 0;
+    int32_t movementInputs = 0, modelQueueSteps = 0, halts = 0;
+    int32_t rootTransforms = 0, attachedModelsDrawn = 0, gimmicksDrawn = 0;
 };
 extern ActorsStandIn g_ActorsStandIn;
 
-uint32_t GetActorStateFlags(int32_t actor);
-const ObjectPosition* GetObjectPosition(int32_t actor);
-int32_t GetActorFacing(int32_t actor);
-bool IsActorWeaponDrawn(int32_t actor);
 void HaltActorMotion(int32_t actor);
 void HaltAllActors();
 void HaltMovingActors();
 void QueueAbilityModelLoad(int32_t actionId);
-void ResumeAllActors();
 int32_t ApplyPlayerMovementInput();
 int32_t UpdateActorLocomotion();
-void SetActorMovementCommand(int32_t actor, int32_t a, int32_t b);
 int32_t IsActorBusy(int32_t actor);
-int32_t FindActorAhead(int32_t actor, int32_t range, int32_t angle);
 void PlayInteractionPose(int32_t actor, int32_t pose);
 void UpdateRoomObjectMotion();
-int32_t GetActorHp(int32_t actor);
-void SetActorHp(int32_t actor, int32_t hp);
-int32_t GetActorWeaponClass(int32_t actor);
+void RunActorScriptedMove(int32_t actor, ActorModel* model);
+// The walk and run speed limits of an actor's motion (4.12 fixed point).
+void SetObjectSpeedLimits(int32_t actor, int32_t walk, int32_t run);
 
 // The model drawing of the actor pass: root transforms, equipment on joints and crates.
 // A model's linked second model id must name one of the 17 model table entries (0..16).
@@ -55,13 +40,10 @@ void SetActorRootTransformUnscaled(const void* model);
 void RenderAttachedModel(const void* instance, const Render::Matrix4096& joint);
 void DrawGimmickModel(const void* gimmick, const Render::Matrix4096& view);
 
-// The per-frame actor pass and the model-load queue.
-void UpdateAndDrawActors(const Render::Matrix4096& view);
+// The model-load queue.
 void ServiceModelLoadQueue();
 void EndFrameModelRequestFlags();
 void InitActorDrawState();
-void ResetModelAndActorTables();
-void ResetActorTables();
 
 void ResetActorsStandInState();
 

@@ -26,10 +26,6 @@ void DefeatActor(int32_t, int32_t actor, int32_t) {
     ++g_FieldCombatStandIn.defeats;
     if (actor >= 0 && actor < kActorSlotCount && g_ActorTable[actor] != nullptr) g_ActorTable[actor]->defeated |= 0x80;
 }
-int32_t ReleaseActorSlot(int32_t, int32_t) {
-    ++g_FieldCombatStandIn.releases;
-    return 0;
-}
 void PlayActorStagger(int32_t, const int16_t*) { ++g_FieldCombatStandIn.staggers; }
 void PlayActorHitReaction(int32_t, const int16_t*) { ++g_FieldCombatStandIn.hitReactions; }
 void PlayActorInteractionPose(int32_t, const int16_t*, int32_t kind) {

@@ -15,7 +15,7 @@ struct FieldCombatStandIn {
     int32_t segmentHit = -1;
     Render::ShortVector segmentPoint{};
     // Calls seen (tests).
-    int32_t segmentTests = 0, defeats = 0, releases = 0, staggers = 0, hitReactions = 0,
+    int32_t segmentTests = 0, defeats = 0, staggers = 0, hitReactions = 0,
             interactionPoses = 0, lastPoseKind = -1;
 };
 extern FieldCombatStandIn g_FieldCombatStandIn;
@@ -26,7 +26,6 @@ int32_t GetActorJointPositionByTag(int32_t actor, int32_t tag, Render::ShortVect
 // The first platform or actor hit along the segment: actor number + 1, 0 terrain, -1 nothing.
 int32_t CollectPlatformHits(const Render::ShortVector& from, const Render::ShortVector& to, Render::ShortVector* hit);
 void DefeatActor(int32_t skipPose, int32_t actor, int32_t playPose);
-int32_t ReleaseActorSlot(int32_t actor, int32_t mode);
 // Reactions toward a point {x, y, z}.
 void PlayActorStagger(int32_t actor, const int16_t* point);
 void PlayActorHitReaction(int32_t actor, const int16_t* point);

@@ -1,6 +1,9 @@
 #include "game/field/FieldReset.h"
 
 #include "game/field/Actor.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/DefeatLoot.h"
+#include "game/field/Actors.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FileLoad.h"
 #include "audio/driver/CdRequests.h"
@@ -14,6 +17,9 @@
 #include "game/field/RoomData.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
+#include "game/field/Minimap.h"
+#include "game/field/PaletteFades.h"
+#include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
@@ -37,7 +43,13 @@ void ResetFieldState() {
     ResetTerrainState();
     ResetRoomEnvironmentState();
     ResetMeshMotionsState();
+    ResetRoomRendererState();
+    ResetPaletteFadesState();
+    ResetMinimapState();
     ResetActorRecordsState();
+    ResetActorsState();
+    ResetActorSpawnState();
+    ResetDefeatLootState();
 }
 
 }  // namespace OV::Game

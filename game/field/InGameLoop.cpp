@@ -24,11 +24,11 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SoundSlots.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gte/Geometry.h"
 
 #include <cstdlib>
@@ -180,7 +180,7 @@ void InitInGameSession() {
         Render::InitMaskPacket(&g_FrameMaskPackets[i].tag, true);
     }
 
-    Render::ResetPaletteEffects();
+    ResetPaletteEffects();
     InitScreenTransitionPackets();
     ForgetScreenOverlay();
     ResetEventInterpreter();
@@ -239,7 +239,7 @@ void BuildGameFrame() {
     StepMovingPlatforms();
 
     g_PlayerStateFlags = GetActorStateFlags(0);
-    if (const ObjectPosition* position = GetObjectPosition(0)) g_PlayerPosition = *position;
+    if (ObjectPosition position; GetObjectPosition(0, &position) == 0) g_PlayerPosition = position;
 
     if (FadingForChange()) {
         if (g_InGameMode == kModeEvent)
@@ -262,9 +262,9 @@ void BuildGameFrame() {
 
     for (int32_t i = 0; i < g_FramePacing / 2; ++i) {
         UpdateVibration();
-        Render::StepLightColourFades();
-        Render::StepColourLights();
-        Render::StepPaletteFades();
+        StepLightColourFades();
+        StepColourLights();
+        StepPaletteFades();
     }
 
     StepScreenTransition(table);
@@ -289,7 +289,7 @@ int32_t PresentFrame(PacketTag* head) {
     Render::SetScreenOffset(160, 112);
     const int32_t result = WaitFrame(g_FramePacing);
     ApplyScreenEnvironments();
-    Render::FlushPaletteUpload();
+    FlushPaletteUpload();
     Render::DrawOrderingTable(head);
     return result;
 }

@@ -16,12 +16,12 @@
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/PaletteFades.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 
 namespace OV::Game {
 
@@ -67,7 +67,7 @@ bool HandleCrossInFreeMovement(uint32_t flags) {
         return false;
     }
     if ((flags & 0x3F4000) != 0) return false;
-    const int32_t actor = FindActorAhead(0, 160, 128);
+    const int32_t actor = FindNearestActorAhead(0, 160, 128);
     if ((actor >= 0 && EvaluateRoomTriggers(4, actor) == 1) || ExamineTileAhead(0) != 0) {
         BeginEventMode();
         return true;
@@ -380,10 +380,11 @@ void EnterTileEventMode(TileEventRecord* record, const ObjectPosition& position,
 }
 
 void EnterContainerMode(RoomContainerRecord* record, int32_t actor) {
-    const ObjectPosition* position = GetObjectPosition(actor);
+    ObjectPosition position{};
+    GetObjectPosition(actor, &position);
     g_InGameMode = kModeContainer;
     g_InGameSubMode = 1;
-    g_Interaction = {record, position != nullptr ? *position : ObjectPosition{}, actor, GetFieldCameraDistance()};
+    g_Interaction = {record, position, actor, GetFieldCameraDistance()};
     HaltAllActors();
     PlayInteractionPose(actor, 1);
 }
@@ -460,9 +461,9 @@ void ApplyActionResults() {
 
 void EndAction(int32_t flag) {
     HaltMovingActors();
-    Render::RestorePaletteSlots();
+    RestorePaletteSlots();
     ResumeAllActors();
-    Render::EnablePaletteEffects();
+    SetPaletteEffectsEnabled(1);
     ClearAmbientFreeze();
     SetActorMarkersSuppressed(0);
     g_PendingResultCount = flag;
@@ -486,10 +487,10 @@ int32_t GetFacingTile(const ObjectPosition& position, int32_t angle, int32_t til
 }
 
 int32_t ExamineTileAhead(int32_t actor) {
-    const ObjectPosition* position = GetObjectPosition(actor);
-    if (position == nullptr) return 0;
+    ObjectPosition here;
+    if (GetObjectPosition(actor, &here) != 0) return 0;
     int32_t tile[2];
-    GetFacingTile(*position, GetActorFacing(actor), tile);
+    GetFacingTile(here, GetActorFacing(actor), tile);
     return EvaluateRoomTriggers(4, tile[0] | tile[1] << 8) == 1 ? 1 : 0;
 }
 
@@ -501,27 +502,27 @@ int32_t FloorHeightAt(int32_t tileX, int32_t tileZ) {
 }  // namespace
 
 ExitRecord* FindDoorAhead(int32_t actor) {
-    const ObjectPosition* position = GetObjectPosition(actor);
-    if (position == nullptr) return nullptr;
+    ObjectPosition here;
+    if (GetObjectPosition(actor, &here) != 0) return nullptr;
     int32_t tile[2];
-    GetFacingTile(*position, GetActorFacing(actor), tile);
+    GetFacingTile(here, GetActorFacing(actor), tile);
     // Only a door on a floor within 63 units of the actor's height.
-    const int32_t step = FloorHeightAt(tile[0], tile[1]) - position->y;
+    const int32_t step = FloorHeightAt(tile[0], tile[1]) - here.y;
     if (step < -63 || step > 63) return nullptr;
     return FindExitOnTile(tile[0], tile[1], 0);
 }
 
 RoomContainerRecord* FindContainerAhead(int32_t actor) {
-    const ObjectPosition* position = GetObjectPosition(actor);
-    if (position == nullptr) return nullptr;
+    ObjectPosition here;
+    if (GetObjectPosition(actor, &here) != 0) return nullptr;
     int32_t tile[2];
-    const int32_t direction = GetFacingTile(*position, GetActorFacing(actor), tile);
+    const int32_t direction = GetFacingTile(here, GetActorFacing(actor), tile);
     int32_t count = 0;
     RoomContainerRecord* records = GetRoomContainerRecords(&count);
     for (int32_t i = 0; records != nullptr && i < count; ++i) {
         RoomContainerRecord& r = records[i];
         if (r.tileX == tile[0] && r.tileZ == tile[1] && r.facing == direction && !ContainerOpened(&r) &&
-            FloorHeightAt(tile[0], tile[1]) + 96 == position->y)
+            FloorHeightAt(tile[0], tile[1]) + 96 == here.y)
             return &r;
     }
     return nullptr;

@@ -45,6 +45,12 @@ void MarkTileEventDone(void* record);
 TileEventRecord* FindTileEvent(int32_t x, int32_t z, int32_t layer);
 // The room's container records (none without a room).
 RoomContainerRecord* GetRoomContainerRecords(int32_t* count);
+// Sets a moving platform's step (-1 stops it) and whether a platform index exists.
+void SetPlatformStep(int32_t platform, int32_t step);
+bool MovingPlatformExists(int32_t platform);
+// Pushes a loot record on the loot queue (it becomes the head).
+struct LootRecord;
+void PushLootRecord(LootRecord* record);
 
 // Writes the tops of the enabled platforms (at most four); returns their count.
 int32_t ListActivePlatforms(PlatformTop* out);

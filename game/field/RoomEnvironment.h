@@ -8,7 +8,9 @@
 
 #include "game/field/FileLoad.h"
 #include "game/field/RoomCache.h"
-#include "game/field/RoomRendererStandIn.h"
+#include "game/field/PaletteFades.h"
+#include "game/field/RoomData.h"
+#include "game/field/RoomRenderer.h"
 
 #include <array>
 #include <cstddef>

@@ -11,6 +11,7 @@
 namespace OV::Game {
 
 RoomsStandIn g_RoomsStandIn;
+std::array<uint8_t, 256> g_ActorPairTable{};
 
 int32_t GetCurrentZoneId() { return g_RoomsStandIn.zone; }
 int32_t GetCurrentRoomId() { return g_RoomsStandIn.room; }
@@ -43,6 +44,7 @@ void LeaveRoom() {
 }
 void DrawRoomScene() { ++g_RoomsStandIn.scenesDrawn; }
 void AdvanceRoomClock() {}
+int32_t GetRoomClock() { return g_RoomsStandIn.roomClock; }
 void RequestRoomFileLoad(int32_t) { ++g_RoomsStandIn.roomFileLoads; }
 void RequestZoneFileLoad(int32_t) { ++g_RoomsStandIn.zoneFileLoads; }
 void SelectEntryRoomVariant(const void*) {}
@@ -57,6 +59,9 @@ bool GetPitDestination(int32_t* zone, int32_t* room) {
     return g_RoomsStandIn.pitDestinationValid;
 }
 
-void ResetRoomsStandInState() { g_RoomsStandIn = RoomsStandIn{}; }
+void ResetRoomsStandInState() {
+    g_ActorPairTable.fill(0);
+    g_RoomsStandIn = RoomsStandIn{};
+}
 
 }  // namespace OV::Game

@@ -4,6 +4,7 @@
 // resets. Entering a room marks it loaded, fades in and hands the field to free
 // movement, as a real room entry does once its files are in.
 
+#include <array>
 #include <cstdint>
 
 namespace OV::Game {
@@ -18,6 +19,7 @@ struct RoomsStandIn {
     int32_t pitZone = 0, pitRoom = 0;
     // Game frames run (the effect step's count) when the last room was left and entered.
     int32_t lastExitFrame = -1, lastEntryFrame = -1, levelAtExit = -1;
+    int32_t roomClock = 0;
 };
 extern RoomsStandIn g_RoomsStandIn;
 
@@ -30,6 +32,8 @@ void EnterRoom(int32_t room);
 void LeaveRoom();
 void DrawRoomScene();
 void AdvanceRoomClock();
+// The room clock, advanced by the frame pacing each frame.
+int32_t GetRoomClock();
 void RequestRoomFileLoad(int32_t room);
 void RequestZoneFileLoad(int32_t zone);
 void SelectEntryRoomVariant(const void* variant);
@@ -41,6 +45,10 @@ void ClearRoomSections();
 void ClearTransitionRecord();
 // The room a pit leads to, when the room names one.
 bool GetPitDestination(int32_t* zone, int32_t* room);
+
+// The battle module's pair table: a non-zero entry marks an enemy model id whose
+// actor has a second model in slot + 4.
+extern std::array<uint8_t, 256> g_ActorPairTable;
 
 void ResetRoomsStandInState();
 

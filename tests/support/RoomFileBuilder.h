@@ -175,4 +175,61 @@ inline std::map<std::string, uint32_t> WriteRoomDataFolder(const std::filesystem
     return sectors;
 }
 
+// An enemy definition of a zone's actor tables (1,124 bytes): the fields the
+// spawner reads, the rest zero.
+struct EnemyRecordSpec {
+    uint16_t recordId = 1;
+    uint8_t modelId = 127;  // 127: no model
+    int16_t hp = 100;
+    uint16_t mp = 0;
+    std::array<uint8_t, 3> stats{};
+    std::array<uint8_t, 2> speeds{};  // profile A and B speed bytes
+    uint8_t weaponModel = 0, weaponClass = 0, shieldModel = 0;
+    uint32_t modelFile = 0;  // index of the zone's enemy model file
+};
+
+inline std::string BuildEnemyRecord(const EnemyRecordSpec& spec) {
+    std::string r(1124, '\0');
+    std::memcpy(r.data(), &spec.recordId, 2);
+    r[2] = static_cast<char>(spec.modelId);
+    std::memcpy(r.data() + 28, &spec.hp, 2);
+    std::memcpy(r.data() + 30, &spec.mp, 2);
+    for (int i = 0; i < 3; ++i) r[32 + i] = static_cast<char>(spec.stats[i]);
+    r[37] = static_cast<char>(spec.speeds[0]);
+    r[39] = static_cast<char>(spec.speeds[1]);
+    r[52 + 3] = static_cast<char>(spec.weaponModel);
+    r[52 + 4] = static_cast<char>(spec.weaponClass);
+    r[320 + 3] = static_cast<char>(spec.shieldModel);
+    PutU32(r, 1120, spec.modelFile);
+    return r;
+}
+
+// An enemy model file: its header names the body, weapon and shield model data and
+// the common and weapon-class animation sets (offset, then a presence word), each
+// section `sectionBytes` long, in that order after the 48-byte header.
+inline std::string BuildEnemyModelFile(uint32_t sectionBytes = 4) {
+    std::string f(48, '\0');
+    const uint32_t body = 48, weapon = body + sectionBytes, shield = weapon + sectionBytes;
+    const uint32_t common = shield + sectionBytes, weaponSet = common + sectionBytes;
+    PutU32(f, 8, body);
+    PutU32(f, 16, weapon);
+    PutU32(f, 24, shield);
+    PutU32(f, 32, common);
+    PutU32(f, 36, 1);
+    PutU32(f, 40, weaponSet);
+    PutU32(f, 44, 1);
+    f.resize(weaponSet + sectionBytes, '\0');
+    return f;
+}
+
+// A zone actor placement (40 bytes): actor slot byte 5, placement byte 1, packed
+// tile position at 12.
+inline std::array<uint8_t, 40> BuildEnemyPlacement(uint8_t slot, uint32_t position = 0) {
+    std::array<uint8_t, 40> p{};
+    p[1] = slot;
+    p[5] = slot;
+    std::memcpy(p.data() + 12, &position, 4);
+    return p;
+}
+
 }  // namespace OV::Test

@@ -176,12 +176,11 @@ TEST_F(CombatResultsTest, Defeats) {
     ActorStats& player = build.AddActor(0, 0);
     ActorStats& enemy = build.AddActor(1, 0);
     build.AddActor(2, 5);
-    build.ActorAt(1).retain = 0;
     EXPECT_EQ(ResolveActorDefeat(0, 2, 0), 0) << "still has HP";
     EXPECT_EQ(g_FieldCombatStandIn.defeats, 0);
     EXPECT_EQ(ResolveActorDefeat(0, 1, 0), 0);
     EXPECT_EQ(g_FieldCombatStandIn.defeats, 1);
-    EXPECT_EQ(g_FieldCombatStandIn.releases, 1) << "no retain byte: the slot is released";
+    EXPECT_NE(g_ActorTable[1], nullptr) << "a retained actor keeps its slot";
     EXPECT_EQ(ResolveActorDefeat(0, 0, 0), 1);
     EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 64);
     EXPECT_EQ(g_CombatFlowStandIn.defeatFlag, 1);

@@ -16,6 +16,7 @@
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
+#include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
@@ -75,7 +76,7 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
     for (const Case& c : cases) {
         ResetAll();
         g_InGameMode = kModeFreeMovement;
-        g_ActorsStandIn.weaponDrawn = c.drawn;
+        OV::Test::PlaceTestActor(0).actor->stance = c.drawn ? 1 : 0;
         g_CombatStandIn.actionBanBits = c.banBits;
         g_CombatStandIn.menuBlockWord = c.menuBlock;
         Frame(c.pressed);
@@ -83,7 +84,7 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
         EXPECT_EQ(g_InGameMode, c.mode) << c.name;
         EXPECT_EQ(g_CombatStandIn.combatActions, c.combatActions) << c.name;
         EXPECT_EQ(g_ActionBegun, c.combatActions) << c.name;
-        EXPECT_EQ(g_ActorsStandIn.stanceToggles, c.stanceToggles) << c.name;
+        EXPECT_EQ(g_CombatStandIn.stanceToggles, c.stanceToggles) << c.name;
     }
 }
 
@@ -192,9 +193,10 @@ TEST_F(InGameModesTest, ImpactSoundsFollowTheImpactKindAndTheWeaponClass) {
         {9, {1, 1}, {105, 106, 105, 106}}, {10, {0}, {91, 92}}, {0, {0, 3}, {51}},
         {11, {0}, {}},
     };
+    Actor* player = OV::Test::PlaceTestActor(0).actor;
     for (const Case& c : cases) {
         OV::Test::g_RecordedSfx.clear();
-        g_ActorsStandIn.weaponClass = c.weaponClass;
+        player->weaponClass = static_cast<uint8_t>(c.weaponClass);
         ActionSlot& ring = CurrentRingSlot(*g_ActionState);
         ring.targetCount = static_cast<uint16_t>(c.kinds.size());
         for (size_t i = 0; i < c.kinds.size(); ++i) ring.targets[i].impactKind = static_cast<uint8_t>(c.kinds[i]);
@@ -250,11 +252,12 @@ class FieldTileTest : public InGameModesTest {
 protected:
     void SetUp() override {
         InGameModesTest::SetUp();
-        g_ActorsStandIn.position = {3 * 128 + 64, 0, 4 * 128 + 64};
-        g_PlayerPosition = g_ActorsStandIn.position;
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        player = OV::Test::PlaceTestActor(0, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
+        other = OV::Test::PlaceTestActor(3, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
+        g_PlayerPosition = {3 * 128 + 64, 0, 4 * 128 + 64};
         g_RoomsStandIn.zone = 2;
         g_RoomsStandIn.room = 5;
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
         SetRoom(0, 12);
     }
     // A room of 5 x 5 tiles with this tile word everywhere and a flat floor at y
@@ -271,6 +274,7 @@ protected:
         ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);
     }
     std::string file_;
+    OV::Test::TestActor player{}, other{};
 };
 
 TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
@@ -288,11 +292,11 @@ TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
         SetRoom(0x40000, 12);
         g_RoomsStandIn.pitDestinationValid = c.destination;
         g_RoomsStandIn.pitZone = 7;
-        g_ActorsStandIn.hp = c.hp;
+        player.stats->hp = static_cast<int16_t>(c.hp);
         ObjectPosition falling = g_PlayerPosition;
         falling.y = 17;
         EXPECT_EQ(CheckPlayerEnteredTile(0, falling), c.result) << c.name;
-        EXPECT_EQ(g_ActorsStandIn.hp, c.hpAfter) << c.name;
+        EXPECT_EQ(player.stats->hp, c.hpAfter) << c.name;
         EXPECT_EQ(g_ScreenTransition.state, c.state) << c.name;
     }
     // At height 16 the player is still on the edge.
@@ -348,7 +352,7 @@ TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
     ObjectPosition falling = g_PlayerPosition;
     falling.y = 40;
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 2);
-    EXPECT_EQ(g_ActorsStandIn.hp, 0);
+    EXPECT_EQ(other.stats->hp, 0);
     g_EventScriptsStandIn.triggerResult = 1;
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 1);
     EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 12);

@@ -5,8 +5,10 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MapProgress.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/RoomData.h"
 #include "game/field/ViewContext.h"
+#include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
@@ -40,6 +42,7 @@ void ClearSounds() {
 }
 
 using OV::Test::PutU32;
+constexpr uint16_t kZeroColour = 0;
 
 void PutS16(std::string& s, size_t at, int16_t v) { std::memcpy(s.data() + at, &v, 2); }
 
@@ -130,7 +133,6 @@ TEST_F(RoomEnvironmentTest, EqualColoursGiveTheFlatBackgroundAndBlackOnesTheDome
     EXPECT_EQ(packets[0][3] >> 16, 0x38B1u);
     EXPECT_EQ(packets[0][5] >> 16, 17u);
     EXPECT_EQ(packets[0][8], 320u | 240u << 16);
-    EXPECT_EQ(g_RoomRendererStandIn.backdropDraws, 0);
 
     // The room tint shifts the flat colour: 4 x offset + 128, clamped.
     g_RoomTintParams = {40, -10, -40, 1, 0, 0};
@@ -153,12 +155,7 @@ TEST_F(RoomEnvironmentTest, EqualColoursGiveTheFlatBackgroundAndBlackOnesTheDome
     EXPECT_EQ(last, 0xFF000005u);
     const size_t before = BackgroundPackets().size();
     DrawRoomBackground();
-    EXPECT_EQ(g_RoomRendererStandIn.backdropDraws, 1);
-    EXPECT_FALSE(g_RoomRendererStandIn.lastMatrixScaled);
-    EXPECT_EQ(BackgroundPackets().size(), before);
-    g_ViewContext.viewScale = 2048;
-    DrawRoomBackground();
-    EXPECT_TRUE(g_RoomRendererStandIn.lastMatrixScaled);
+    EXPECT_EQ(BackgroundPackets().size(), before);  // the dome adds no flat quad
     // Five equal black colours: the dome too.
     InstallInfo(RoomInfoRecord(0));
     EXPECT_EQ(g_RoomEnvironment.flatBackground, 0);
@@ -385,9 +382,9 @@ TEST_F(RoomEnvironmentTest, APictureLoadsIntoVramAndItsPaletteSlot) {
     const int32_t x = ((owner << 6) & 0x3FF) | 5;
     EXPECT_EQ(vram[256 * 1024 + x], 0x700);
     EXPECT_EQ(vram[257 * 1024 + x + 3], 0x707);
-    EXPECT_EQ(g_RoomRendererStandIn.lastPaletteSlot, 14);
-    EXPECT_EQ(g_RoomRendererStandIn.lastPaletteCount, 256);
-    EXPECT_EQ(g_RoomRendererStandIn.lastPaletteFirstColour, 0x1234);
+    // The 256-colour CLUT goes to the picture's palette row, below the room palettes.
+    const uint16_t* paletteRow = vram + (kPaletteVramY + 14) * 1024 + kPaletteVramX;
+    EXPECT_EQ(paletteRow[0], 0x1234);
     EXPECT_EQ(FinishBackgroundPictureLoad(), 0);  // the tile map is not in yet
     g_RoomEnvironment.pictureSlots[1]->state = kFileLoadDone;
     EXPECT_EQ(FinishBackgroundPictureLoad(), 1);
@@ -404,12 +401,12 @@ TEST_F(RoomEnvironmentTest, APictureLoadsIntoVramAndItsPaletteSlot) {
     PutU32(header, 68, static_cast<uint32_t>(small.size()));
     spec.sections[15] = header;
     Install(spec);
-    g_RoomRendererStandIn = {};
+    Render::UploadVramRect({int16_t(kPaletteVramX), int16_t(kPaletteVramY + 14), 1, 1}, &kZeroColour);
     ASSERT_EQ(LoadBackgroundPicture(owner), 1);
     std::memcpy(g_RoomEnvironment.pictureImage, small.data(), small.size());
     g_RoomEnvironment.pictureSlots[0]->state = kFileLoadDone;
     FinishBackgroundPictureLoad();
-    EXPECT_EQ(g_RoomRendererStandIn.paletteUploads, 0);
+    EXPECT_EQ(paletteRow[0], 0);
     ReleaseBackgroundPicture();
 
     // Sizes that would wrap when rounded up to whole sectors are refused before rounding.
@@ -515,7 +512,7 @@ TEST_F(RoomEnvironmentTest, ReleasedActorsLeaveTheirStateInTheCache) {
     model.tilePosition = 7 | 1u << 8 | 9u << 16 | 3u << 24;
     g_ActorTable[0] = &actor;
     g_ActorModelTable[0] = &model;
-    g_ActorsStandIn.playerFlags = 0x1000000;  // bit 24: kept with 1 HP
+    model.state = 1;  // state word bit 24: kept with 1 HP
     DetachActorFromAiGroups(0, 5);
     const RoomCacheActor* entry = FindRoomCacheActorState(4);
     ASSERT_NE(entry, nullptr);

@@ -350,7 +350,7 @@ TEST_F(TerrainTest, ActorsOnTilesAndInTheWayOfSegments) {
     EXPECT_EQ(hit.x, 576 - 20 * 24);
     // Hidden actors and flagged ones are not in the way.
     player.display = 1;
-    g_ActorsStandIn.playerFlags = 0x80;
+    player.targetPose.flags = 1;  // state word bit 7
     other.display = 1;
     EXPECT_EQ(TraceSegment(&from, &to, &hit, 3), nullptr);
     // A crate in a slot stands in for its actor there: a box around top - 64.
