@@ -9,17 +9,17 @@ void StepScriptedNavigation() { ++g_AiStandIn.navigationSteps; }
 void MarkNavTileBlocked(int32_t, int32_t) {}
 void PlanAllActorActions() { ++g_AiStandIn.plannings; }
 void RefreshActorReservation(int32_t) {}
-void SetAiMoveSpeeds(int32_t, int32_t walk, int32_t run) {
-    ++g_AiStandIn.moveSpeedCalls;
-    g_AiStandIn.lastWalkSpeed = walk;
-    g_AiStandIn.lastRunSpeed = run;
-}
 void CleanupActorAi(int32_t) { ++g_AiStandIn.cleanups; }
 void TeardownActorAi(Actor*) { ++g_AiStandIn.teardowns; }
 void RefreshAiLeaders() { ++g_AiStandIn.leaderRefreshes; }
 bool BindActorAiState(Actor*, int32_t) {
     ++g_AiStandIn.statesBound;
     return g_AiStandIn.startsEngaged;
+}
+void SetAiMoveSpeeds(int32_t, int32_t walk, int32_t run) {
+    ++g_AiStandIn.moveSpeedCalls;
+    g_AiStandIn.lastWalkSpeed = walk;
+    g_AiStandIn.lastRunSpeed = run;
 }
 
 void ResetAiStandInState() { g_AiStandIn = AiStandIn{}; }

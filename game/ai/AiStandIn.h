@@ -7,9 +7,9 @@ namespace OV::Game {
 
 struct AiStandIn {
     int32_t roomAiSteps = 0, navigationSteps = 0;
-    int32_t moveSpeedCalls = 0, lastWalkSpeed = -1, lastRunSpeed = -1;
     int32_t plannings = 0, cleanups = 0, teardowns = 0, leaderRefreshes = 0, statesBound = 0;
     bool startsEngaged = false;  // BindActorAiState's answer
+    int32_t moveSpeedCalls = 0, lastWalkSpeed = -1, lastRunSpeed = -1;
 };
 extern AiStandIn g_AiStandIn;
 

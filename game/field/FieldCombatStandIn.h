@@ -4,6 +4,7 @@
 // the segment test answers what a test sets, and the defeat and reaction calls are
 // counted.
 
+#include "game/field/Actors.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>

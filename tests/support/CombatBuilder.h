@@ -8,6 +8,7 @@
 #include "game/combat/InventoryRecords.h"
 #include "game/combat/FormulaCallbacks.h"
 #include "game/field/Actor.h"
+#include "support/ActorFixture.h"
 #include "game/field/Random.h"
 
 #include <deque>
@@ -54,19 +55,15 @@ inline void PutWeapon(Game::Inventory& b, int gems) {
 class CombatBuilder {
 public:
     // An actor in a slot with a model at the position, bound stats and every limb alive.
+    // Actors live in game-heap blocks, as spawned ones do, so that a release can free them.
     Game::ActorStats& AddActor(int slot, int16_t hp = 100, int16_t x = 0, int16_t z = 0) {
-        Game::Actor& actor = actors_.emplace_back();
-        Game::ActorStats& stats = stats_.emplace_back();
-        Game::ActorModel& model = models_.emplace_back();
-        actor = {};
-        stats = {};
-        model = {};
-        actor.id = slot;
-        actor.blockKind = 1;
+        const OV::Test::TestActor t = OV::Test::PlaceTestActor(slot);
+        Game::Actor& actor = *t.actor;
+        Game::ActorStats& stats = *t.stats;
+        Game::ActorModel& model = *t.model;
+        actor.kind = 0;
         actor.retain = 1;
-        actor.weaponClass = 10;
-        actor.stats = &stats;
-        actor.model = &model;
+        model = {};
         model.x = x;
         model.z = z;
         model.parentId = 255;
@@ -76,8 +73,6 @@ public:
         stats.hp = stats.maximumHp = hp;
         stats.mp = stats.maximumMp = 50;
         for (Game::ActorBodyPart& part : stats.bodyParts) part.hp = part.maximumHp = 20;
-        Game::g_ActorTable[slot] = &actor;
-        if (slot == 0) Game::g_PlayerActor = &actor;
         return stats;
     }
     Game::Actor& ActorAt(int slot) { return *Game::g_ActorTable[slot]; }

@@ -176,20 +176,21 @@ TEST_F(CombatResultsTest, Defeats) {
     ActorStats& player = build.AddActor(0, 0);
     ActorStats& enemy = build.AddActor(1, 0);
     build.AddActor(2, 5);
+    build.ActorAt(1).retain = 0;
     EXPECT_EQ(ResolveActorDefeat(0, 2, 0), 0) << "still has HP";
     EXPECT_EQ(g_FieldCombatStandIn.defeats, 0);
     EXPECT_EQ(ResolveActorDefeat(0, 1, 0), 0);
     EXPECT_EQ(g_FieldCombatStandIn.defeats, 1);
-    EXPECT_NE(g_ActorTable[1], nullptr) << "a retained actor keeps its slot";
+    EXPECT_EQ(g_ActorTable[1], nullptr) << "no retain byte: the slot is released";
     EXPECT_EQ(ResolveActorDefeat(0, 0, 0), 1);
     EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 64);
     EXPECT_EQ(g_CombatFlowStandIn.defeatFlag, 1);
     EXPECT_EQ(ResolveActorDefeat(0, 7, 0), 0) << "an empty slot";
     (void)player;
     (void)enemy;
-    // A defeated enemy gets no popups.
-    build.ActorAt(1).defeated = 0x80;
-    EXPECT_EQ(QueueDamagePopupUnlessDefeated(1, 0, 5, 0), 128);
+    // A defeated enemy gets no popups (actor 1's slot is gone: mark actor 2).
+    build.ActorAt(2).defeated = 0x80;
+    EXPECT_EQ(QueueDamagePopupUnlessDefeated(2, 0, 5, 0), 128);
     EXPECT_EQ(g_CombatFlowStandIn.popupCount, 0);
 }
 
