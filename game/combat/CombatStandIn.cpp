@@ -66,6 +66,8 @@ void CloseResultsMenu() { ++g_CombatStandIn.phaseSteps[12]; }
 void WaitEffectsThenFinish() { ++g_CombatStandIn.phaseSteps[13]; }
 void CloseResultsMessage() { ++g_CombatStandIn.phaseSteps[14]; }
 
+void UpdateActorMarkers() {}
+void QueueStatusPopups(int32_t, uint32_t) {}
 void SetActorMarkerFlags(int32_t, int32_t) { ++g_CombatStandIn.markerCalls; }
 void ResetCombatRestoreCounter() { ++g_CombatStandIn.restoreCounterResets; }
 void RecomputeActorStats(ActorStats*) { ++g_CombatStandIn.statRecomputes; }

@@ -68,6 +68,10 @@ void CloseResultsMenu();
 void WaitEffectsThenFinish();
 void CloseResultsMessage();
 
+// The actor markers' per-frame step (the room scene).
+void UpdateActorMarkers();
+// Status popups of an actor by status bits (the player's at room entry).
+void QueueStatusPopups(int32_t actor, uint32_t bits);
 // Actor stats services: HUD markers, the restore counter, the totals after equipment
 // changes and the current action record's kind.
 struct ActorStats;
