@@ -453,6 +453,14 @@ void ScreensSeeds() {
     Test::Append(input, slot);
     Test::Append(input, shape);
     Seed("message_text", "balloon-and-inserts.bin", input);
+
+    // A menu text with a spacing pair, then a backdrop table of one zero run and two literals.
+    const Bytes menuText = Test::GameTextOf("Row", {250, 4, 240});
+    Bytes menu{uint8_t(menuText.size())};
+    Test::Append(menu, menuText);
+    for (uint32_t word : {0x00020003u, 0x11111111u, 0x22222222u})
+        for (int shift = 0; shift < 32; shift += 8) menu.push_back(uint8_t(word >> shift));
+    Seed("menu_data", "text-and-backdrop.bin", menu);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/PaletteFades.h"
-#include "game/menu/MenusStandIn.h"
+#include "game/menu/MenuDrive.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
