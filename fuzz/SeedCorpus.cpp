@@ -14,7 +14,9 @@
 #include "tests/game/save/SaveSamples.h"
 #include "tests/launcher/UpdateTestPackage.h"
 #include "tests/render/MovieTestSupport.h"
+#include "tests/support/CombatBuilder.h"
 #include "tests/support/RoomFileBuilder.h"
+#include "tests/support/RoomSectionBuilder.h"
 #include "tests/support/ScreenDataBuilder.h"
 #include "tests/support/SequenceBuilder.h"
 #include "tests/support/SyntheticDisc.h"
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace fs = std::filesystem;
 using namespace OV;
@@ -184,6 +187,69 @@ void MovieSeeds() {
                                                                               Cluster(0, {SimpleBlock(1, 0, Bytes(2, 9))})}))}));
 }
 
+void InventorySeeds() {
+    // The Inventory, its order lists, a container's contents, the menu's stack, the id bounds.
+    std::string bytes(sizeof(Game::Inventory) + sizeof(Game::InventoryOrder) + sizeof(Game::ContainerContents) + 4 + 32,
+                      '\0');
+    auto inventory = std::make_unique<Game::Inventory>();
+    *inventory = {};
+    Test::PutWeapon(*inventory, 3);
+    inventory->misc[0] = {400, 99, 1};
+    std::memcpy(bytes.data(), inventory.get(), sizeof(Game::Inventory));
+    Game::InventoryOrder order{};
+    order.weapons[0] = 1;
+    order.misc = {1, 9};
+    std::memcpy(bytes.data() + sizeof(Game::Inventory), &order, sizeof order);
+    Game::ContainerContents contents{};
+    contents.weaponPresence = 1;
+    contents.weapon.blade.definition = 40;
+    contents.weapon.gems[0].definition = 50;
+    contents.armor[0].presence = 3;
+    contents.armor[0].armor.definition = 12;
+    contents.stacks[0] = {400, 1, 5};
+    std::memcpy(bytes.data() + sizeof(Game::Inventory) + sizeof order, &contents, sizeof contents);
+    const uint32_t bounds[8] = {100, 200, 300, 320, 390, 600, 700, 800};
+    std::memcpy(bytes.data() + bytes.size() - sizeof bounds, bounds, sizeof bounds);
+    Seed("inventory_blocks", "weapon-and-stacks", bytes);
+}
+
+void CombatSeeds() {
+    // Eight action records (an attack, a self-heal, a status), the status rules and the
+    // small tables, then three actors' stats.
+    std::string bytes(8 * sizeof(Game::ActionRecord) + 512 + 16 + 20 + 24 + 3 * sizeof(Game::ActorStats), '\0');
+    for (int a = 0; a < 8; ++a) {
+        Game::ActionRecord r{};
+        r.number = static_cast<uint8_t>(a);
+        r.flags = static_cast<uint8_t>(1 | (a % 4) << 1 | (a % 16) << 4);
+        r.cost = static_cast<uint8_t>(a * 3);
+        r.recoveryTime = 20;
+        r.effectWords[0] = Test::EffectWord({.callback = uint32_t(a * 9), .kind = uint32_t(a == 1 ? 3 : 10 + a),
+                                             .hit = uint32_t(a), .amount = uint32_t(a * 3), .power = 5});
+        r.effectWords[1] = Test::EffectWord({.callback = uint32_t(60 + a), .kind = 12, .hit = 1, .amount = 2});
+        r.reserved28[0] = static_cast<uint8_t>(a * 13);
+        std::memcpy(bytes.data() + a * sizeof r, &r, sizeof r);
+    }
+    size_t at = 8 * sizeof(Game::ActionRecord);
+    for (int rule = 0; rule < 32; ++rule) {
+        const Game::StatusRule s{.applyMask = 1u << rule, .duration = 3, .period = 2};
+        std::memcpy(bytes.data() + at + rule * sizeof s, &s, sizeof s);
+    }
+    at += 512 + 16 + 20 + 24;
+    for (int slot = 0; slot < 3; ++slot) {
+        Game::ActorStats s{};
+        s.hp = s.maximumHp = 120;
+        s.mp = s.maximumMp = 40;
+        s.strength = s.agility = s.intelligence = {30, 30};
+        s.owner = static_cast<uint8_t>(slot);
+        s.statuses = slot == 2 ? (1u << 14) | (1u << 17) : 0;
+        s.statusTimers[5] = 1;
+        for (auto& part : s.bodyParts) part.hp = part.maximumHp = 20;
+        s.weapon.blade.definition = 1;
+        std::memcpy(bytes.data() + at + slot * sizeof s, &s, sizeof s);
+    }
+    Seed("combat_actions", "three-actors", bytes);
+}
+
 void SaveSeeds() {
     namespace Save = Game::Save;
     for (uint64_t seed : {1, 2, 3}) {
@@ -280,6 +346,55 @@ void RoomSeeds() {
     room.placements.resize(2);
     room.container = std::string(544, 'c');
     Seed("room_file", "room", Test::BuildRoomFile(room));
+
+    // room_draw: a selector byte, then a mesh, a map scene or light triangles.
+    auto selected = [](char selector, const std::vector<uint8_t>& section) {
+        return std::string(1, selector) + std::string(section.begin(), section.end());
+    };
+    const Game::RoomTriangle triangle = Test::MakeRoomTriangle(-64, -64, 0, {16, 0, 0}, {0, 16, 0});
+    const Game::RoomQuad quad = Test::MakeRoomQuad(-64, -64, 0, {16, 0, 0}, {0, 16, 0}, {16, 16, 0});
+    Seed("room_draw", "mesh", selected(0, Test::BuildMeshSection({{0xFF, {}, {}, {triangle}, {quad}},
+                                                               {0x60FF, {}, {}, {triangle}, {quad}}})));
+    Test::MapSceneRoomSpec map;
+    map.vertices = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
+    map.lists = {std::vector<uint32_t>{0x020100}, {0x03020100}, {0x0100}, {0x0302}, {0x0, 1u << 20, 0x05000001}};
+    Seed("room_draw", "scene", selected(1, Test::BuildMapSceneSection({map, map})));
+    Seed("room_draw", "lights",
+         selected(2, Test::BuildLightTriangleSection(0x203040, {Test::MakeLightTriangle({0, 0, 0, 100, 100, 0}, 1, 2, 3)},
+                                             {Test::MakeLightTriangle({0, 0, 0, 300, 300, 0}, 4, 5, 6)})));
+}
+
+// Rooms whose grid, tile words, information record, picture header and motion
+// sections the terrain, environment and motion readers take apart.
+void RoomSectionSeeds() {
+    Test::RoomFileSpec room;
+    room.sections[0] = Test::BuildRoomMesh({{0, 0}, {0, 0}});
+    room.sections[1] = Test::BuildFlatCollisionGrid(4, 4, 100, 10);
+    room.sections[2] = Test::BuildTileWords({0, 1u << 10, 5u << 10, 1u << 17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::string info(88, '\0');
+    info[52] = 1;   // rain
+    info[60] = 8;   // intensity
+    info[72] = 1, info[76] = 3, info[78] = 3;
+    room.sections[10] = info;
+    std::string picture(140, '\0');
+    picture[0] = 2;
+    Test::PutU32(picture, 68, 64);
+    Test::PutU32(picture, 136, 36);
+    room.sections[15] = picture;
+    std::string chain = std::string("\x06\0\x02\0\x01\0", 6) + std::string("\x0c\0\x03\0\x10\0\0\0\0\0\x02\0", 12) +
+                        std::string("\0\0\x0b\0", 4);
+    std::string motion(4, '\0');
+    motion[1] = 1, motion[2] = 1;
+    motion += chain;
+    motion[0] = static_cast<char>(motion.size());
+    motion.resize((motion.size() + 3) & ~size_t{3}, '\0');
+    room.sections[11] = motion;
+    room.sections[12] = std::string("\x21\0\x05\0", 4);
+    std::string objects(20, '\0');
+    objects[6] = 1, objects[14] = 4;
+    room.sections[19] = objects + std::string(36, '\0');
+    room.sections[19][20 + 6] = 6;
+    Seed("room_sections", "room", Test::BuildRoomFile(room));
 }
 
 void EnemySeeds() {
@@ -325,10 +440,13 @@ int main(int argc, char** argv) {
     AudioSeeds();
     MovieSeeds();
     SaveSeeds();
+    InventorySeeds();
+    CombatSeeds();
     LauncherSeeds();
     GpuSeeds();
     ModuleSeeds();
     RoomSeeds();
+    RoomSectionSeeds();
     EnemySeeds();
     ScreensSeeds();
     return 0;

@@ -6,15 +6,16 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
+#include "game/field/FieldCombatStandIn.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/ModelsStandIn.h"
-#include "game/field/TerrainStandIn.h"
 #include "game/ai/AiStandIn.h"
 #include "game/field/CameraStandIn.h"
+#include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/DoorsStandIn.h"
@@ -22,6 +23,7 @@
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
+#include "game/field/ModelTexturesStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
@@ -71,6 +73,8 @@ void ResetAllGameState() {
     Save::ResetSaveState();
     Audio::ResetSoundState();
     ResetScreensState();
+    ResetCombatState();
+    ResetFieldCombatStandInState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();
@@ -87,8 +91,8 @@ void ResetAllGameState() {
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
+    ResetModelTexturesStandInState();
     ResetModelsStandInState();
-    ResetTerrainStandInState();
 }
 
 }  // namespace OV::Game

@@ -12,13 +12,14 @@
 #include "game/field/TimImage.h"
 #include "game/menu/MenusStandIn.h"
 #include "render/gpu/Packets.h"
-#include "render/gpu/PaletteFadesStandIn.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/ModelsStandIn.h"
 #include "game/field/Random.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomsStandIn.h"
-#include "game/field/TerrainStandIn.h"
+#include "game/field/RoomEnvironment.h"
+#include "game/field/Terrain.h"
 #include "game/save/SaveFlowStandIn.h"
 
 #include <algorithm>
@@ -652,7 +653,7 @@ void LoadCommonBattleData() {
         for (uint32_t at : {0u, 4u, 12u, 16u, 20u}) UploadCommonImage(data, ReadU32(data + at));
         const uint32_t colours = ReadU32(data + 8);
         if (colours <= kCommonBattleDataBytes - 30 && (colours & 1) == 0)
-            Render::SetPaletteColours(15, reinterpret_cast<const uint16_t*>(data + colours), 15);
+            SetPaletteColours(reinterpret_cast<const uint16_t*>(data + colours), 15, 0, 15);
         else
             Core::LogFormat(Core::LogLevel::Error, "actors", "common battle data: colours at {} refused", colours);
         UploadCommonImage(data, ReadU32(data + 24), 768, 240);

@@ -8,7 +8,8 @@
 #include "game/field/GameHeap.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/ModelsStandIn.h"
-#include "game/field/TerrainStandIn.h"
+#include "game/field/RoomEnvironment.h"
+#include "game/field/Terrain.h"
 #include "render/gte/Geometry.h"
 
 #include <cstdlib>

@@ -8,7 +8,6 @@ void HaltActorMotion(int32_t) { ++g_ActorsStandIn.halts; }
 void HaltAllActors() { ++g_ActorsStandIn.halts; }
 void HaltMovingActors() {}
 void QueueAbilityModelLoad(int32_t) {}
-void SetActorScriptControlFlags(int32_t, int32_t) {}
 int32_t ApplyPlayerMovementInput() {
     ++g_ActorsStandIn.movementInputs;
     return g_ActorsStandIn.movementResult;

@@ -24,7 +24,6 @@ void HaltActorMotion(int32_t actor);
 void HaltAllActors();
 void HaltMovingActors();
 void QueueAbilityModelLoad(int32_t actionId);
-void SetActorScriptControlFlags(int32_t actor, int32_t flags);
 int32_t ApplyPlayerMovementInput();
 int32_t UpdateActorLocomotion();
 int32_t IsActorBusy(int32_t actor);

@@ -11,9 +11,15 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
+#include "game/field/MeshMotions.h"
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomEnvironment.h"
+#include "game/field/Terrain.h"
+#include "game/field/Minimap.h"
+#include "game/field/PaletteFades.h"
+#include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
@@ -34,6 +40,12 @@ void ResetFieldState() {
     ResetInGameLoopState();
     ResetRoomDataState();
     ClearRoomCache();
+    ResetTerrainState();
+    ResetRoomEnvironmentState();
+    ResetMeshMotionsState();
+    ResetRoomRendererState();
+    ResetPaletteFadesState();
+    ResetMinimapState();
     ResetActorRecordsState();
     ResetActorsState();
     ResetActorSpawnState();

@@ -9,7 +9,10 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/field/CameraStandIn.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/StatusEffects.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
@@ -19,11 +22,13 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/MeshMotions.h"
+#include "game/field/RoomEnvironment.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SoundSlots.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gte/Geometry.h"
 
 #include <cstdlib>
@@ -154,6 +159,7 @@ void InitBattleGlobals() {
     b.smallBuffer = TakeBlock(GameHeapAllocBottom, 128, "battle scratch buffer");
     b.transitionResult = 0xFFFF;
     ResetRoomEnvironment();
+    ClearRoomMotions();
     ClearDelayedActions();
     SetBackgroundGradient(b.backgroundColours);
 }
@@ -174,12 +180,13 @@ void InitInGameSession() {
         Render::InitMaskPacket(&g_FrameMaskPackets[i].tag, true);
     }
 
-    Render::ResetPaletteEffects();
+    ResetPaletteEffects();
     InitScreenTransitionPackets();
     ForgetScreenOverlay();
     ResetEventInterpreter();
     ResetEffectManager();
     InitBattleGlobals();
+    InitActionState();
     InitActorDrawState();
     ResetModelAndActorTables();
     ResetVibration();
@@ -255,9 +262,9 @@ void BuildGameFrame() {
 
     for (int32_t i = 0; i < g_FramePacing / 2; ++i) {
         UpdateVibration();
-        Render::StepLightColourFades();
-        Render::StepColourLights();
-        Render::StepPaletteFades();
+        StepLightColourFades();
+        StepColourLights();
+        StepPaletteFades();
     }
 
     StepScreenTransition(table);
@@ -282,7 +289,7 @@ int32_t PresentFrame(PacketTag* head) {
     Render::SetScreenOffset(160, 112);
     const int32_t result = WaitFrame(g_FramePacing);
     ApplyScreenEnvironments();
-    Render::FlushPaletteUpload();
+    FlushPaletteUpload();
     Render::DrawOrderingTable(head);
     return result;
 }

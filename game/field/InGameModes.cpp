@@ -5,19 +5,23 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/field/CameraStandIn.h"
+#include "game/combat/CombatResults.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/CurrentAction.h"
+#include "game/combat/Inventory.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/DoorsStandIn.h"
+#include "game/field/Terrain.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/PaletteFades.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 
 namespace OV::Game {
 
@@ -457,9 +461,9 @@ void ApplyActionResults() {
 
 void EndAction(int32_t flag) {
     HaltMovingActors();
-    Render::RestorePaletteSlots();
+    RestorePaletteSlots();
     ResumeAllActors();
-    Render::EnablePaletteEffects();
+    SetPaletteEffectsEnabled(1);
     ClearAmbientFreeze();
     SetActorMarkersSuppressed(0);
     g_PendingResultCount = flag;
@@ -491,10 +495,9 @@ int32_t ExamineTileAhead(int32_t actor) {
 }
 
 namespace {
-// The floor height of a tile: its low 15 bits, sign-extended.
-int32_t FloorHeightAt(int32_t x, int32_t z) {
-    const int32_t word = GetFloorHeight(x, z, 0) & 0x7FFF;
-    return (word ^ 0x4000) - 0x4000;
+// The floor height at the centre of a tile: its low 15 bits, sign-extended.
+int32_t FloorHeightAt(int32_t tileX, int32_t tileZ) {
+    return FloorHeightToY(GetFloorHeight(tileX * 128 + 64, tileZ * 128 + 64));
 }
 }  // namespace
 
@@ -672,7 +675,7 @@ int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position) {
     const int32_t layer = PlayerLayer(flags);
     const uint32_t packed = PackTile(position, layer);
     const uint32_t moving = flags & 0x4000;
-    const uint32_t tile = GetTileWordAt(position.x / 128, position.z / 128, layer);
+    const uint32_t tile = GetTileWordValue(position.x / 128, position.z / 128, layer);
     const bool onPlatform = (flags & 0x70000) != 0;
     if (g_PlayerTile.stored == 0 || packed != g_PlayerTile.packed || onPlatform || moving != g_PlayerTile.moving) {
         g_PlayerTile.moving = moving;
@@ -714,7 +717,7 @@ int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position) {
 int32_t CheckActorEnteredTile(int32_t actor, const ObjectPosition& position) {
     const uint32_t flags = GetActorStateFlags(actor);
     const int32_t layer = PlayerLayer(flags);
-    const uint32_t tile = GetTileWordAt(position.x / 128, position.z / 128, layer);
+    const uint32_t tile = GetTileWordValue(position.x / 128, position.z / 128, layer);
     if ((tile & 0x10000) != 0 && (flags & 0x16704000) == 0) {
         TileEventRecord* event = FindTileEvent(position.x / 128, position.z / 128, layer);
         if (event != nullptr && event->kind != kSavePointKind) {

@@ -24,6 +24,12 @@ void PushLootRecord(LootRecord* record) {
     g_MechanismsStandIn.lootHead = record;
 }
 
+int32_t ListActivePlatforms(PlatformTop* out) {
+    const int32_t count = g_MechanismsStandIn.platformTopCount;
+    for (int32_t i = 0; i < count && i < kMaxPlatformTops; ++i) out[i] = g_MechanismsStandIn.platformTops[i];
+    return count < kMaxPlatformTops ? count : kMaxPlatformTops;
+}
+
 void ResetMechanismsStandInState() { g_MechanismsStandIn = MechanismsStandIn{}; }
 
 }  // namespace OV::Game

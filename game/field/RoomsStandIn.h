@@ -15,12 +15,11 @@ struct RoomsStandIn {
     // Calls seen (tests).
     int32_t zoneEntries = 0, zoneExits = 0, roomEntries = 0, roomExits = 0;
     int32_t roomFileLoads = 0, zoneFileLoads = 0, scenesDrawn = 0;
-    int32_t tileWord = 0;  // the tile word under the player
-    int32_t floorHeight = 0;
     bool pitDestinationValid = false;
     int32_t pitZone = 0, pitRoom = 0;
     // Game frames run (the effect step's count) when the last room was left and entered.
     int32_t lastExitFrame = -1, lastEntryFrame = -1, levelAtExit = -1;
+    int32_t roomClock = 0;
 };
 extern RoomsStandIn g_RoomsStandIn;
 
@@ -31,24 +30,19 @@ void EnterZone(int32_t zone);
 void LeaveZone();
 void EnterRoom(int32_t room);
 void LeaveRoom();
-void DrawRoomBackground();
 void DrawRoomScene();
 void AdvanceRoomClock();
+// The room clock, advanced by the frame pacing each frame.
+int32_t GetRoomClock();
 void RequestRoomFileLoad(int32_t room);
 void RequestZoneFileLoad(int32_t zone);
 void SelectEntryRoomVariant(const void* variant);
 void RecordTileLeftThrough();
 void ShowRoom(int32_t n);
 void HideRoom(int32_t n);
-void SetRoomEnvironmentValues(int32_t a, int32_t b);
 // Room records the in-game start clears.
 void ClearRoomSections();
 void ClearTransitionRecord();
-void ResetRoomEnvironment();
-void SetBackgroundGradient(const uint8_t* colours);
-uint32_t GetTileWordAt(int32_t x, int32_t z, int32_t layer);
-// The floor height word of a tile (low 15 bits, sign-extended by the caller).
-int32_t GetFloorHeight(int32_t x, int32_t z, int32_t layer);
 // The room a pit leads to, when the room names one.
 bool GetPitDestination(int32_t* zone, int32_t* room);
 

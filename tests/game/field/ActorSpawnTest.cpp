@@ -11,7 +11,6 @@
 #include "game/field/RoomData.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/menu/MenusStandIn.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
@@ -352,8 +351,10 @@ TEST(CommonBattleData, ImagesColoursAndTheMenuBlockArrive) {
     EXPECT_EQ(vram[301 * 1024 + 1], 0x103);
     EXPECT_EQ(vram[240 * 1024 + 768 + 3], 0x503);  // placed at (768, 240), not (0, 0)
     EXPECT_EQ(vram[0], 0);
-    EXPECT_EQ(Render::g_PaletteFadesStandIn.lastColourSlot, 15);
-    EXPECT_EQ(Render::g_PaletteFadesStandIn.lastColourCount, 15);
+    // Fifteen colours of ones straight into palette row 15 (VRAM y 239), the sixteenth untouched.
+    EXPECT_EQ(vram[239 * 1024 + 768], 0x0101);
+    EXPECT_EQ(vram[239 * 1024 + 768 + 14], 0x0101);
+    EXPECT_EQ(vram[239 * 1024 + 768 + 15], 0);
     EXPECT_EQ(g_MenusStandIn.resetBytes, kCommonBattleDataBytes - header[7]);
     EXPECT_EQ(log.Count("actors", "common battle data: image at 4294967040 refused"), 1u);
     // The block is given back: the heap's top is free again.

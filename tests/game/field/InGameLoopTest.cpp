@@ -1,4 +1,5 @@
 #include "game/field/InGameLoop.h"
+#include "game/field/PaletteFades.h"
 
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
@@ -20,7 +21,6 @@
 #include "game/screens/BattleHud.h"
 #include "game/screens/ScreensStandIn.h"
 #include "render/RenderState.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
@@ -36,6 +36,13 @@ namespace OV::Game {
 namespace {
 
 int32_t Frames() { return g_EffectsStandIn.managerSteps; }
+
+// Fades long enough that their frame counters count the steps of the frames run.
+void StartLongFades() {
+    ApplyPaletteEffect(0, 255, 0, 0, 0, 0);
+    OffsetLightColours(0, 255, 0, 0, 0);
+    ApplyLightEffect(0, 255, 1, 0, 0, 0);
+}
 
 // The real host, game fiber and session flow: the title stand-in starts a new game,
 // the battle session runs the in-game loop with stand-in rooms.
@@ -153,12 +160,12 @@ TEST_F(InGameLoopHostTest, FourBlanksPerFrameHalveTheFramesAndStepFadesTwice) {
     Tick(8);  // the frame under way finishes at the old pace
     TickUntil([] { return Frames() % 2 == 0; });
     const int32_t frames = Frames();
-    const int32_t fades = Render::g_PaletteFadesStandIn.paletteSteps;
-    const int32_t vibrationSteps = Render::g_PaletteFadesStandIn.lightFadeSteps;
+    StartLongFades();
     Tick(40);
     EXPECT_EQ(Frames() - frames, 10);
-    EXPECT_EQ(Render::g_PaletteFadesStandIn.paletteSteps - fades, 20);
-    EXPECT_EQ(Render::g_PaletteFadesStandIn.lightFadeSteps - vibrationSteps, 20);
+    EXPECT_EQ(g_PaletteSlots[0].frameCounter, 20);
+    EXPECT_EQ(g_LightColourFade.frameCounter, 20);
+    EXPECT_EQ(g_ColourLights[1].frameCounter, 20);
 }
 
 TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
@@ -174,7 +181,8 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     g_HudState.stanceCounter = 4;
     g_HudState.stancePhase = 0;
     const int32_t messages = g_ScreenEffectStandIn.updates;
-    const int32_t fades = Render::g_PaletteFadesStandIn.paletteSteps, level = g_ScreenTransition.level;
+    const int32_t level = g_ScreenTransition.level;
+    StartLongFades();
     Tick(20);
     EXPECT_EQ(g_RoomsStandIn.scenesDrawn, scenes);
     EXPECT_EQ(g_GimmickDrawFrames, actors);
@@ -182,7 +190,7 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     EXPECT_EQ(g_CombatStandIn.popupUpdates, popups);
     EXPECT_EQ(g_HudState.stancePhase, 1280);
     EXPECT_EQ(g_ScreenEffectStandIn.updates, messages + 10);
-    EXPECT_EQ(Render::g_PaletteFadesStandIn.paletteSteps, fades + 10);
+    EXPECT_EQ(g_PaletteSlots[0].frameCounter, 10);
     EXPECT_EQ(g_ScreenTransition.level, level - 80);  // the fade-in goes on
     SetRoomSceneVisible(1);
     Tick(2);

@@ -3,16 +3,22 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/Inventory.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/GameHeap.h"
+#include "game/field/RoomData.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
+#include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +27,13 @@
 
 namespace OV::Game {
 namespace {
+
+// Keys are item stacks: every id from 1 up is a stack id, and the player holds one of this id.
+void HoldItem(int32_t id) {
+    std::fill(std::begin(g_ItemIdBounds), std::end(g_ItemIdBounds), 1u);
+    g_ItemIdBounds[5] = g_ItemIdBounds[6] = g_ItemIdBounds[7] = 0xFFFFu;
+    if (id > 0) g_Inventory.misc[0] = ItemStackEntry{static_cast<uint16_t>(id), 1, 1};
+}
 
 // The game reset, with the sound effects the modes play recorded.
 void ResetAll() {
@@ -156,7 +169,7 @@ TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
     for (const Case& c : cases) {
         ResetAll();
         ExitRecord door{.lockKind = c.lockKind, .keyId = c.key};
-        g_CombatStandIn.heldItem = c.held;
+        HoldItem(c.held);
         SetScriptFlag(kKeyFlagBase + c.key, c.keyFlag);
         EXPECT_EQ(TryOpenDoorAhead(&door), 0) << c.name;
         EXPECT_EQ(door.open != 0, c.opens) << c.name;
@@ -184,8 +197,9 @@ TEST_F(InGameModesTest, ImpactSoundsFollowTheImpactKindAndTheWeaponClass) {
     for (const Case& c : cases) {
         OV::Test::g_RecordedSfx.clear();
         player->weaponClass = static_cast<uint8_t>(c.weaponClass);
-        g_CombatStandIn.hitCount = static_cast<int32_t>(c.kinds.size());
-        for (size_t i = 0; i < c.kinds.size(); ++i) g_CombatStandIn.hitImpactKinds[i] = c.kinds[i];
+        ActionSlot& ring = CurrentRingSlot(*g_ActionState);
+        ring.targetCount = static_cast<uint16_t>(c.kinds.size());
+        for (size_t i = 0; i < c.kinds.size(); ++i) ring.targets[i].impactKind = static_cast<uint8_t>(c.kinds[i]);
         PlayActionImpactSounds(0);
         EXPECT_EQ(OV::Test::g_RecordedSfx, c.sounds) << "class " << c.weaponClass;
     }
@@ -195,7 +209,9 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     for (const auto& [id, sound] : std::vector<std::pair<int32_t, int32_t>>{
              {1, 4}, {140, 4}, {141, 6}, {183, 6}, {184, 4}, {223, 4}, {224, 5}, {400, 5}})
         EXPECT_EQ(ActionHitSound(id), sound) << id;
-    g_CombatStandIn.actionId = 150;
+    ActionSlot& ring = CurrentRingSlot(*g_ActionState);
+    ring.action = 150;
+    g_ActionTable.records[150].flags = 1;  // plays its effect
     StartActionEffect();
     EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{6}));
     EXPECT_EQ(g_CombatStandIn.effectsStarted, 1);
@@ -203,10 +219,11 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     EXPECT_EQ(g_InGameSubMode, 5);
     // Without an effect the results apply at once, at four blanks a frame.
     OV::Test::g_RecordedSfx.clear();
-    g_CombatStandIn.actionHasEffect = false;
+    g_ActionTable.records[150].flags = 0;
+    ring.targetCount = 1;  // one result for the player
     StartActionEffect();
     EXPECT_TRUE(OV::Test::g_RecordedSfx.empty());
-    EXPECT_EQ(g_CombatStandIn.resultsApplied, 1);
+    EXPECT_EQ(g_CombatFlowStandIn.displayRefreshes, 1) << "its result was applied";
     EXPECT_EQ(g_FramePacing, 4);
     EndAction(3);
     EXPECT_EQ(g_FramePacing, 2);
@@ -217,7 +234,7 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
 TEST_F(InGameModesTest, KeyFlagsBeyondTheScriptFlagsAreRefused) {
     OV::Test::LogRecorder log;
     ExitRecord door{.lockKind = 1, .keyId = 700};  // flag 1,138 is outside the 1,088 flag bytes
-    g_CombatStandIn.heldItem = 700;
+    HoldItem(700);
     TryOpenDoorAhead(&door);
     EXPECT_EQ(door.open, 1);
     EXPECT_EQ(log.Count("event", "script flag 1138 outside 0..1087: write refused"), 1u);
@@ -235,12 +252,28 @@ class FieldTileTest : public InGameModesTest {
 protected:
     void SetUp() override {
         InGameModesTest::SetUp();
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
         player = OV::Test::PlaceTestActor(0, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
         other = OV::Test::PlaceTestActor(3, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
         g_PlayerPosition = {3 * 128 + 64, 0, 4 * 128 + 64};
         g_RoomsStandIn.zone = 2;
         g_RoomsStandIn.room = 5;
+        SetRoom(0, 12);
     }
+    // A room of 5 x 5 tiles with this tile word everywhere and a flat floor at y
+    // (base - 12) x 8 (0 for base 12).
+    void SetRoom(uint32_t tileWord, int16_t base) {
+        ClearRoomSectionTable();
+        OV::Test::RoomFileSpec spec;
+        spec.sections[1] = OV::Test::BuildFlatCollisionGrid(5, 5, base, 6);
+        spec.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(25, tileWord));
+        file_ = OV::Test::BuildRoomFile(spec);
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file_.data()), file_.size());
+        RoomFileHeader header{};
+        ASSERT_TRUE(CheckRoomFile(bytes, "ROOM.MPD", &header));
+        ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);
+    }
+    std::string file_;
     OV::Test::TestActor player{}, other{};
 };
 
@@ -256,7 +289,7 @@ TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
                          Case{"exactly twenty hp", false, 20, 1, 0, kTransitionNone}}) {
         g_ScreenTransition = {};
         g_PlayerTile = {};
-        g_RoomsStandIn.tileWord = 0x40000;
+        SetRoom(0x40000, 12);
         g_RoomsStandIn.pitDestinationValid = c.destination;
         g_RoomsStandIn.pitZone = 7;
         player.stats->hp = static_cast<int16_t>(c.hp);
@@ -276,7 +309,7 @@ TEST_F(FieldTileTest, ExitsLeadOnOnceTheirFlagReachesItsThreshold) {
                            {.word = 301, .threshold = 1, .zoneChange = 1, .zone = 9, .room = 1}};
     g_DoorsStandIn.exits = exits;
     g_DoorsStandIn.exitCount = 2;
-    g_RoomsStandIn.tileWord = 0x4000;
+    SetRoom(0x4000, 12);
     SetScriptFlag(300, 1);  // the first exit stays shut
     SetScriptFlag(301, 1);
     EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
@@ -295,7 +328,7 @@ TEST_F(FieldTileTest, ExitsLeadOnOnceTheirFlagReachesItsThreshold) {
 TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
     TileEventRecord trap{3, 4, 0, 2, {}, 0, 0};
     g_MechanismsStandIn.tileEvent = &trap;
-    g_RoomsStandIn.tileWord = 0x10000;
+    SetRoom(0x10000, 12);
     EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
     EXPECT_EQ(g_InGameMode, kModeTileEvent);
     EXPECT_EQ(g_Interaction.record, &trap);
@@ -312,10 +345,10 @@ TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
 TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
     TileEventRecord trap{3, 4, 0, 2, {}, 0, 0};
     g_MechanismsStandIn.tileEvent = &trap;
-    g_RoomsStandIn.tileWord = 0x10000;
+    SetRoom(0x10000, 12);
     EXPECT_EQ(CheckActorEnteredTile(3, g_PlayerPosition), 3);
     EXPECT_EQ(g_Interaction.actor, 3);
-    g_RoomsStandIn.tileWord = 0x40000;
+    SetRoom(0x40000, 12);
     ObjectPosition falling = g_PlayerPosition;
     falling.y = 40;
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 2);
@@ -333,7 +366,7 @@ TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode)
     RunInGameModeHandler();  // the camera is there: the trap springs
     EXPECT_EQ(g_InGameSubMode, 2);
     EXPECT_EQ(g_FramePacing, 4);
-    EXPECT_EQ(g_CombatStandIn.lastTrapAction, 11);  // kind + 6
+    EXPECT_EQ(CurrentRingSlot(*g_ActionState).action, 11);  // kind + 6
     g_CombatStandIn.effectBusyBits = 1;
     RunInGameModeHandler();  // its effect still runs
     EXPECT_EQ(g_InGameSubMode, 2);
@@ -368,11 +401,12 @@ TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {
     records[0].facing = 0;
     g_MechanismsStandIn.containers = records;
     g_MechanismsStandIn.containerCount = 1;
-    for (const int32_t floor : {-96, -95, -97}) {
-        g_RoomsStandIn.floorHeight = floor & 0x7FFF;
-        EXPECT_EQ(FindContainerAhead(0) != nullptr, floor == -96) << floor;
+    // Floors at (base - 12) x 8: -96, -88 and -104.
+    for (const int16_t base : {0, 1, -1}) {
+        SetRoom(0, base);
+        EXPECT_EQ(FindContainerAhead(0) != nullptr, base == 0) << base;
     }
-    g_RoomsStandIn.floorHeight = -96 & 0x7FFF;
+    SetRoom(0, 0);
     SetScriptFlag(kContainerOpenedFlagBase + 0, 1);  // opened before
     EXPECT_EQ(FindContainerAhead(0), nullptr);
 }
