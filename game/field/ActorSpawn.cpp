@@ -9,18 +9,18 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
-#include "game/field/TimImage.h"
-#include "game/menu/MenusStandIn.h"
-#include "render/gpu/Packets.h"
-#include "game/field/PaletteFades.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/ModelsStandIn.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/Random.h"
 #include "game/field/RoomData.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/field/RoomEnvironment.h"
+#include "game/field/RoomsStandIn.h"
 #include "game/field/Terrain.h"
+#include "game/field/TimImage.h"
+#include "game/menu/MenusStandIn.h"
 #include "game/save/SaveFlowStandIn.h"
+#include "render/gpu/Packets.h"
 
 #include <algorithm>
 #include <cstring>
