@@ -153,9 +153,9 @@ TEST_F(ActorsTest, AModelResetAndARoomExit) {
     m.radius = 200;
     m.linkedId = 1;
     m.flagsB = 0x81;
-    m.flagsD = 1;
     m.baseOffset = {11, 22};
     m.commandSpeed = 9;
+    m.flagsC = 0x10;  // every animation start clears it
     ResetActorModelState(3);
     EXPECT_EQ(m.scale, (std::array<int16_t, 3>{4096, 4096, 4096}));
     EXPECT_EQ(m.facing, 0);
@@ -172,7 +172,10 @@ TEST_F(ActorsTest, AModelResetAndARoomExit) {
     EXPECT_EQ(m.resetByte, 4);
     EXPECT_EQ(m.rootBase, (std::array<int16_t, 2>{11, 22}));
     EXPECT_EQ(m.commandSpeed, 0);
-    EXPECT_EQ(g_ModelsStandIn.animations, (std::vector<int32_t>{98}));  // the player would play 1
+    EXPECT_EQ(m.flagsC & 0x10, 0) << "its standing animation was started";
+    m.flagsD = 1;  // locked: the reset's animation does not start, but the lock is lifted
+    ResetActorModelState(3);
+    EXPECT_EQ(m.flagsD & 1, 0);
 
     m.platform = 0x23;
     m.motion = 0xFF;
