@@ -17,7 +17,7 @@
 #include "game/field/CratesStandIn.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/effects/EffectsStandIn.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/ScriptState.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomsStandIn.h"
@@ -63,11 +63,11 @@ void ResetAllGameState() {
     ResetBootState();
     ResetFieldState();
     Save::ResetSaveState();
+    ResetScriptState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();
     ResetCameraStandInState();
-    ResetEventScriptsStandInState();
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();

@@ -4,6 +4,7 @@
 #include "audio/driver/SoundCommands.h"
 #include "content/ModuleDataStore.h"
 #include "game/boot/BootImage.h"
+#include "game/script/ScriptState.h"
 #include "render/math/MathTables.h"
 
 #include <string_view>
@@ -31,6 +32,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Render::FixedMathModuleData(),
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
+        EventScriptModuleData(),
         BootModuleData(),
     };
     return sections;

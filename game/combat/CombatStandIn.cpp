@@ -86,6 +86,9 @@ void CloseResultsMenu() { ++g_CombatStandIn.phaseSteps[12]; }
 void WaitEffectsThenFinish() { ++g_CombatStandIn.phaseSteps[13]; }
 void CloseResultsMessage() { ++g_CombatStandIn.phaseSteps[14]; }
 
+bool IsActionKnown(int32_t action) { return action == g_CombatStandIn.learnedAction; }
+void LearnAction(int32_t action) { g_CombatStandIn.learnedAction = action; }
+
 void ResetCombatStandInState() { g_CombatStandIn = CombatStandIn{}; }
 
 }  // namespace OV::Game

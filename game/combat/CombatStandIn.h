@@ -21,6 +21,7 @@ struct CombatStandIn {
     bool actionHasEffect = true;
     int32_t effectsStarted = 0, resultsApplied = 0;
     int32_t trapActions = 0, lastTrapAction = -1;
+    int32_t learnedAction = -1;  // IsActionKnown answers true for this id; LearnAction sets it
     int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0, consumed = 0;
 };
 extern CombatStandIn g_CombatStandIn;
@@ -42,6 +43,8 @@ void LeaveDimmedPause();
 void CheckActionLearnThresholds();
 int32_t InventoryHasItem(int32_t item);
 void ConsumeInventoryItem(int32_t item);
+bool IsActionKnown(int32_t action);
+void LearnAction(int32_t action);
 int32_t GetEffectBusyBits();
 void ReturnToFreeMovement();
 void ReturnToFreeMovementAfterAction();

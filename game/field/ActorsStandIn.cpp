@@ -39,6 +39,55 @@ void InitActorDrawState() {}
 void ResetModelAndActorTables() {}
 void ResetActorTables() {}
 
-void ResetActorsStandInState() { g_ActorsStandIn = ActorsStandIn{}; }
+ActorServicesStandIn g_ActorServicesStandIn;
+
+namespace {
+StandInActorSlot* StandInSlot(int32_t slot) {
+    return slot >= 0 && slot < 17 ? &g_ActorServicesStandIn.slots[slot] : nullptr;
+}
+template <typename... Args>
+void RecordActorCall(const char* name, Args... args) {
+    std::string line = std::string(name) + "(";
+    const char* separator = "";
+    ((line += separator, line += std::to_string(args), separator = ","), ...);
+    g_ActorServicesStandIn.calls.push_back(line + ")");
+}
+}  // namespace
+
+bool IsActorSlotOccupied(int32_t slot) {
+    const StandInActorSlot* s = StandInSlot(slot);
+    return s != nullptr && s->occupied;
+}
+int32_t FindActorSlotByScriptId(int32_t scriptId) {
+    for (int32_t slot = 0; slot < 17; ++slot) {
+        const StandInActorSlot& s = g_ActorServicesStandIn.slots[slot];
+        if (s.occupied && s.scriptId == scriptId) return slot;
+    }
+    return 1;
+}
+int32_t CountActorsOfKind(int32_t kind) {
+    int32_t count = 0;
+    for (const StandInActorSlot& s : g_ActorServicesStandIn.slots) count += s.occupied && s.kind == kind ? 1 : 0;
+    return count;
+}
+int32_t GetActorHpPercent(int32_t slot) {
+    const StandInActorSlot* s = StandInSlot(slot);
+    return s != nullptr ? s->hpPercent : 0;
+}
+int32_t GetActorRetainFlag(int32_t slot) {
+    const StandInActorSlot* s = StandInSlot(slot);
+    return s != nullptr ? s->retain : 0;
+}
+int32_t FindLowestGimmickOnTile(int32_t, int32_t) { return g_ActorServicesStandIn.lowestGimmick; }
+void PlayActorAnimation(int32_t slot, int32_t animation, int32_t blend, int32_t delay) {
+    RecordActorCall("PlayActorAnimation", slot, animation, blend, delay);
+}
+void ResetActorMotion(int32_t slot) { RecordActorCall("ResetActorMotion", slot); }
+void QueueScriptModelLoad(int32_t model) { RecordActorCall("QueueScriptModelLoad", model); }
+
+void ResetActorsStandInState() {
+    g_ActorsStandIn = ActorsStandIn{};
+    g_ActorServicesStandIn = ActorServicesStandIn{};
+}
 
 }  // namespace OV::Game

@@ -5,6 +5,8 @@
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace OV::Game {
 
@@ -63,6 +65,36 @@ void EndFrameModelRequestFlags();
 void InitActorDrawState();
 void ResetModelAndActorTables();
 void ResetActorTables();
+
+// Actor services the event scripts and room triggers call, until the actor operations
+// land: slots 0..16 with what a test gives them (slot 0's position is the player's
+// above), and the operations called, in order, as "Name(arguments)".
+struct StandInActorSlot {
+    bool occupied = false;
+    int32_t scriptId = -1;
+    int32_t kind = 0;
+    ObjectPosition position{};
+    int32_t facing = 0;
+    int32_t hpPercent = 100;
+    int32_t retain = 0;
+};
+struct ActorServicesStandIn {
+    StandInActorSlot slots[17];
+    int32_t lowestGimmick = 0;  // FindLowestGimmickOnTile
+    std::vector<std::string> calls;
+};
+extern ActorServicesStandIn g_ActorServicesStandIn;
+
+bool IsActorSlotOccupied(int32_t slot);
+// The slot of the actor carrying the script id; 1 when none does.
+int32_t FindActorSlotByScriptId(int32_t scriptId);
+int32_t CountActorsOfKind(int32_t kind);
+int32_t GetActorHpPercent(int32_t slot);
+int32_t GetActorRetainFlag(int32_t slot);
+int32_t FindLowestGimmickOnTile(int32_t x, int32_t z);
+void PlayActorAnimation(int32_t slot, int32_t animation, int32_t blend, int32_t delay);
+void ResetActorMotion(int32_t slot);
+void QueueScriptModelLoad(int32_t model);
 
 void ResetActorsStandInState();
 

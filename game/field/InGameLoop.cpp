@@ -12,7 +12,7 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/effects/EffectsStandIn.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
 #include "game/field/CombatLab.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
@@ -176,7 +176,7 @@ void InitInGameSession() {
     Render::ResetPaletteEffects();
     InitScreenTransitionPackets();
     ForgetScreenOverlay();
-    ResetEventInterpreter();
+    InitEventInterpreter();
     ResetEffectManager();
     InitBattleGlobals();
     InitActorDrawState();

@@ -16,6 +16,9 @@ RoomContainerRecord* GetRoomContainerRecords(int32_t* count) {
     return g_MechanismsStandIn.containers;
 }
 
+void SetPlatformHighlight(int32_t) {}
+void SetPlatformsPaused(int32_t) {}
+
 void ResetMechanismsStandInState() { g_MechanismsStandIn = MechanismsStandIn{}; }
 
 }  // namespace OV::Game

@@ -37,6 +37,10 @@ TileEventRecord* FindTileEvent(int32_t x, int32_t z, int32_t layer);
 // The room's container records (none without a room).
 RoomContainerRecord* GetRoomContainerRecords(int32_t* count);
 
+// Scripts switch the platforms' alternate palette and pause them.
+void SetPlatformHighlight(int32_t on);
+void SetPlatformsPaused(int32_t on);
+
 void ResetMechanismsStandInState();
 
 }  // namespace OV::Game

@@ -64,6 +64,9 @@ bool GetPitDestination(int32_t* zone, int32_t* room) {
     return g_RoomsStandIn.pitDestinationValid;
 }
 
+void ClearRoomGroupHideBits() {}
+void StopRoomAmbientSound() { ++g_RoomsStandIn.ambientStops; }
+
 void ResetRoomsStandInState() { g_RoomsStandIn = RoomsStandIn{}; }
 
 }  // namespace OV::Game

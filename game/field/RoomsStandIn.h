@@ -19,6 +19,7 @@ struct RoomsStandIn {
     bool pitDestinationValid = false;
     int32_t pitZone = 0, pitRoom = 0;
     // Game frames run (the effect step's count) when the last room was left and entered.
+    int32_t ambientStops = 0;
     int32_t lastExitFrame = -1, lastEntryFrame = -1, levelAtExit = -1;
 };
 extern RoomsStandIn g_RoomsStandIn;
@@ -50,6 +51,10 @@ uint32_t GetTileWordAt(int32_t x, int32_t z, int32_t layer);
 int32_t GetFloorHeight(int32_t x, int32_t z, int32_t layer);
 // The room a pit leads to, when the room names one.
 bool GetPitDestination(int32_t* zone, int32_t* room);
+
+// Room calls of the event scripts.
+void ClearRoomGroupHideBits();
+void StopRoomAmbientSound();
 
 void ResetRoomsStandInState();
 

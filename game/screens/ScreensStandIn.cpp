@@ -1,6 +1,6 @@
 #include "game/screens/ScreensStandIn.h"
 
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/ScriptFlags.h"
 #include "game/field/ViewContext.h"
 
 namespace OV::Game {
@@ -43,6 +43,20 @@ void ShowBattleInfoMessage(int32_t kind, int32_t, int32_t) {
 }
 int32_t IsBattleInfoMessageShown() { return g_ScreensStandIn.infoShown; }
 void CloseBattleInfoMessage() { g_ScreensStandIn.infoShown = 0; }
+
+int32_t CloseMessageWindow(int32_t) {
+    if (g_ScreensStandIn.windowCloseFrames <= 0) return 0;
+    --g_ScreensStandIn.windowCloseFrames;
+    return 1;
+}
+void StartScriptTimer(int32_t mode, int32_t value, uint32_t time) {
+    ++g_ScreensStandIn.timerStarts;
+    g_ScreensStandIn.timerMode = mode;
+    g_ScreensStandIn.timerValue = value;
+    g_ScreensStandIn.timerTime = time;
+}
+void ResetScriptTimer() { ++g_ScreensStandIn.timerResets; }
+void PauseScriptTimer(int32_t) { ++g_ScreensStandIn.timerPauses; }
 
 void ResetScreensStandInState() { g_ScreensStandIn = ScreensStandIn{}; }
 

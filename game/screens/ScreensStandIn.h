@@ -9,6 +9,10 @@ namespace OV::Game {
 struct ScreensStandIn {
     int32_t infoShown = 0;
     int32_t hudHidden = 0;
+    int32_t windowCloseFrames = 0;  // CloseMessageWindow reports "still open" this many calls
+    int32_t timerStarts = 0, timerResets = 0, timerPauses = 0;
+    int32_t timerMode = 0, timerValue = 0;
+    uint32_t timerTime = 0;
     int32_t hudDraws = 0, messageSteps = 0, infoMessages = 0, lastInfoMessage = -1;
 };
 extern ScreensStandIn g_ScreensStandIn;
@@ -24,6 +28,13 @@ void SetHudHidden(int32_t hidden);
 void ShowBattleInfoMessage(int32_t kind, int32_t argument, int32_t flag);
 int32_t IsBattleInfoMessageShown();
 void CloseBattleInfoMessage();
+
+// Message windows 0..7: non-zero while the window is still closing.
+int32_t CloseMessageWindow(int32_t window);
+// The script timer (its count is mirrored into script flags 160..163).
+void StartScriptTimer(int32_t mode, int32_t value, uint32_t time);
+void ResetScriptTimer();
+void PauseScriptTimer(int32_t on);
 
 void ResetScreensStandInState();
 
