@@ -56,7 +56,7 @@ void RecordActorCall(const char* name, Args... args) {
 
 bool IsActorSlotOccupied(int32_t slot) {
     const StandInActorSlot* s = StandInSlot(slot);
-    return s != nullptr && s->occupied;
+    return slot == 0 || (s != nullptr && s->occupied);
 }
 int32_t FindActorSlotByScriptId(int32_t scriptId) {
     for (int32_t slot = 0; slot < 17; ++slot) {

@@ -67,8 +67,8 @@ void ResetModelAndActorTables();
 void ResetActorTables();
 
 // Actor services the event scripts and room triggers call, until the actor operations
-// land: slots 0..16 with what a test gives them (slot 0's position is the player's
-// above), and the operations called, in order, as "Name(arguments)".
+// land: slots 0..16 with what a test gives them (slot 0 is the player, always there,
+// at the position above), and the operations called, in order, as "Name(arguments)".
 struct StandInActorSlot {
     bool occupied = false;
     int32_t scriptId = -1;

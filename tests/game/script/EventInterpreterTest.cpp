@@ -207,7 +207,8 @@ TEST_F(EventInterpreterTest, SkipFiresBeforeThreadZerosFirstInstructionAndThenEv
     EXPECT_EQ(g_ProbeCalls[1].skipState, kEventSkipping);
     EXPECT_EQ(GetScriptFlag(kFlagEventSkipped), 1);
     EXPECT_EQ(Audio::g_SoundStandIn.musicStops, 1);
-    EXPECT_EQ(g_ActorServicesStandIn.calls, std::vector<std::string>{"PlayActorAnimation(3,1,0,0)"});
+    const std::vector<std::string> idle = {"PlayActorAnimation(0,1,0,0)", "PlayActorAnimation(3,1,0,0)"};
+    EXPECT_EQ(g_ActorServicesStandIn.calls, idle) << "every occupied slot goes back to its idle animation";
 
     g_EventInterpreter.skipTableCopy[kProbe] = &ReportUnknownEventOpcode;
     g_ProbeCalls.clear();
