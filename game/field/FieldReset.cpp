@@ -1,5 +1,6 @@
 #include "game/field/FieldReset.h"
 
+#include "game/field/Actor.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FileLoad.h"
 #include "game/field/FileLoadCdRequests.h"
@@ -30,6 +31,7 @@ void ResetFieldState() {
     ResetInGameLoopState();
     ResetRoomDataState();
     ClearRoomCache();
+    ResetActorRecordsState();
 }
 
 }  // namespace OV::Game
