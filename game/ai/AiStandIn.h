@@ -7,6 +7,7 @@ namespace OV::Game {
 
 struct AiStandIn {
     int32_t roomAiSteps = 0, navigationSteps = 0;
+    int32_t pathRunningFrames = 0;  // IsScriptedPathRunning answers true this many times
 };
 extern AiStandIn g_AiStandIn;
 
@@ -15,6 +16,11 @@ void StepScriptedNavigation();
 void MarkNavTileBlocked(int32_t x, int32_t z);
 void PlanAllActorActions();
 void RefreshActorReservation(int32_t actor);
+
+// Scripted navigation: a path to a tile for a script-driven actor (recorded), and
+// whether it is still being walked.
+void RequestScriptedPath(int32_t actor, int32_t x, int32_t z);
+bool IsScriptedPathRunning(int32_t actor);
 
 void ResetAiStandInState();
 

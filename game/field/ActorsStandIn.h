@@ -81,6 +81,10 @@ struct StandInActorSlot {
 struct ActorServicesStandIn {
     StandInActorSlot slots[17];
     int32_t lowestGimmick = 0;  // FindLowestGimmickOnTile
+    int32_t busyModelLoads = 0;     // ScriptFindFreeModelLoadSlot answers 1 this many times
+    int32_t bankRetireWaits = 0;    // RetireSharedAnimationBank answers -1 this many times
+    uint32_t stateFlags[17] = {};   // GetActorStateFlags of slots 1..16
+    uint32_t displayFlags[17] = {};
     std::vector<std::string> calls;
 };
 extern ActorServicesStandIn g_ActorServicesStandIn;
@@ -89,12 +93,60 @@ bool IsActorSlotOccupied(int32_t slot);
 // The slot of the actor carrying the script id; 1 when none does.
 int32_t FindActorSlotByScriptId(int32_t scriptId);
 int32_t CountActorsOfKind(int32_t kind);
+bool IsActorOfKind(int32_t slot, int32_t kind);
 int32_t GetActorHpPercent(int32_t slot);
 int32_t GetActorRetainFlag(int32_t slot);
 int32_t FindLowestGimmickOnTile(int32_t x, int32_t z);
 void PlayActorAnimation(int32_t slot, int32_t animation, int32_t blend, int32_t delay);
 void ResetActorMotion(int32_t slot);
 void QueueScriptModelLoad(int32_t model);
+// Records one call as "Name(arguments)" (other stand-ins use it too).
+void RecordStandInCall(const std::string& line);
+void ApplyEventActorSetting(int32_t slot, int32_t value);
+void SpawnScriptActor(int32_t slot, int32_t model, uint32_t spawnWord);
+void SlideActorToPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed);
+void ClearActorModelMotion(int32_t slot);
+void SetActorEnabled(int32_t slot, int32_t on);
+void SetActorDisplayFlags(int32_t slot, int32_t flags);
+void RefreshEquipmentModelShade(int32_t slot);
+void ConfigureActorSounds(int32_t slot, int32_t a, int32_t b, int32_t c, int32_t d);
+void MoveActorToTile(int32_t slot, uint32_t tile, int32_t speed, int32_t turn);
+void MoveActorToPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t facing, int32_t speed, int32_t turn);
+void SetActorTileTarget(int32_t slot, int32_t x, int32_t layer, int32_t z, int32_t turn);
+void AttachActorToParent(int32_t slot, int32_t parent, int32_t a, int32_t b);
+void CheckActorParentLoaded(int32_t slot);
+void TurnActorToAngle(int32_t slot, int32_t angle, int32_t turn);
+void TurnActorBy(int32_t slot, int32_t delta, int32_t turn);
+void TurnActorTowardPoint(int32_t slot, uint32_t point, int32_t turn);
+void PlaceActorModel(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t relative);
+void ScriptReleaseActor(int32_t slot);
+void SetActorFixedLight(int32_t slot, int32_t on, int32_t r, int32_t g, int32_t b);
+void SetActorNextAnimation(int32_t slot, int32_t animation, int32_t blend, int32_t frame);
+void MoveActorWithSpeed(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed);
+void AimActorAtPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed);
+void SetActorLookTarget(int32_t slot, int32_t target, int32_t x, int32_t y, int32_t z, int32_t speed, int32_t scale);
+void PlayActorAnimationFrom(int32_t slot, int32_t animation, int32_t blend, int32_t frame);
+void SetActorIdleAnimation(int32_t slot, int32_t animation);
+void QueueActorAnimationLoad(int32_t bank, int32_t id);
+void QueueActorAnimationLoadVariant(int32_t bank, int32_t id, int32_t variant);
+void QueueSharedAnimationLoad(int32_t bank, int32_t id, int32_t variant);
+void ReleaseSharedAnimationSlot(int32_t slot);
+void SelectSharedAnimationBank(int32_t bank);
+void SetActorModelLink(int32_t slot, int32_t on, uint32_t link, int32_t r, int32_t g, int32_t b);
+void PlayActorWeaponAnimation(int32_t slot, int32_t animation);
+void SetAllEnemiesPaused(int32_t on);
+void RestoreActorFully(int32_t slot);
+void LoadActorEquipmentFromStats(int32_t slot);
+void LoadActorEquipmentModels(int32_t slot, int32_t equipment, int32_t option);
+void SetActorShadePulse(int32_t slot, int32_t rate);
+void ApplyActorPreset(int32_t slot, int32_t preset);
+void SetActorPaused(int32_t slot, int32_t on);
+// Positive while a model-load slot is busy.
+int32_t ScriptFindFreeModelLoadSlot();
+// Negative while the bank cannot be retired yet.
+int32_t RetireSharedAnimationBank(int32_t bank);
+uint32_t GetActorDisplayFlags(int32_t slot);
+
 
 void ResetActorsStandInState();
 

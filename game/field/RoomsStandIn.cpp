@@ -66,6 +66,7 @@ bool GetPitDestination(int32_t* zone, int32_t* room) {
 
 void ClearRoomGroupHideBits() {}
 void StopRoomAmbientSound() { ++g_RoomsStandIn.ambientStops; }
+void ApplyRoomVariant(int32_t) {}
 
 void ResetRoomsStandInState() { g_RoomsStandIn = RoomsStandIn{}; }
 

@@ -55,6 +55,7 @@ bool GetPitDestination(int32_t* zone, int32_t* room);
 // Room calls of the event scripts.
 void ClearRoomGroupHideBits();
 void StopRoomAmbientSound();
+void ApplyRoomVariant(int32_t variant);
 
 void ResetRoomsStandInState();
 

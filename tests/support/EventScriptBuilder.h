@@ -51,6 +51,14 @@ inline void FillEventTestLengths(uint8_t lengths[256]) {
         {0xDF, 2}, {0xE8, 3}, {0xE9, 3}, {EventOp::kWaitCamera, 2}, {0xE1, 2}, {0xE2, 5}, {0xE3, 5},
         {0xEA, 4}, {0xEB, 4}, {0xEC, 4}, {0xEE, 4}, {0xEF, 6}, {0xB9, 3}, {0xBA, 2}, {0xBF, 3}, {0xE4, 5},
         {0xE5, 6}, {0xE6, 5}, {0xE7, 2}, {0xED, 5},
+        // actors
+        {0x1E, 4}, {0x1F, 5}, {0x20, 9}, {0x21, 6}, {EventOp::kAnimateActor, 6}, {0x23, 5}, {0x24, 7}, {0x25, 9},
+        {0x26, 12}, {0x27, 7}, {0x28, 10}, {0x29, 7}, {0x2A, 7}, {0x2B, 6}, {0x2C, 6}, {0x2D, 7}, {0x2E, 10},
+        {0x2F, 3}, {EventOp::kWaitActorState, 5}, {0x31, 6}, {EventOp::kQueueActorAnimation, 6}, {0x33, 11},
+        {0x34, 8}, {EventOp::kAnimateActorFrom, 7}, {EventOp::kQueueActorAnimationAt, 7}, {0x37, 5}, {0x38, 6},
+        {0x39, 10}, {0x3A, 4}, {0x3C, 2}, {0x3D, 2}, {0x3E, 10}, {0x3F, 4}, {EventOp::kWeaponAnimation, 4},
+        {0x55, 2}, {0x57, 3}, {0x5C, 6}, {0x5D, 4}, {0x71, 4}, {0xB1, 2}, {0xB2, 8}, {0xB3, 4}, {0xB5, 3},
+        {0xB6, 7},
     };
     for (const Row& row : kRows) lengths[row.op] = row.length;
     static constexpr uint8_t kTrackLengths[12] = {7, 1, 3, 3, 4, 8, 1, 10, 11, 2, 10, 3};
@@ -70,6 +78,12 @@ inline void InstallEventTestTables() {
     g_EventDispatchTable[EventOp::kWaitFrames] = &EventOpWaitFrames;
     g_EventDispatchTable[EventOp::kReturn] = &EventOpReturn;
     g_EventDispatchTable[EventOp::kWaitCamera] = &EventOpWaitCamera;
+    g_EventDispatchTable[EventOp::kAnimateActor] = &EventOpAnimateActor;
+    g_EventDispatchTable[EventOp::kWaitActorState] = &EventOpWaitActorState;
+    g_EventDispatchTable[EventOp::kQueueActorAnimation] = &EventOpQueueActorAnimation;
+    g_EventDispatchTable[EventOp::kAnimateActorFrom] = &EventOpAnimateActorFrom;
+    g_EventDispatchTable[EventOp::kQueueActorAnimationAt] = &EventOpQueueActorAnimationAt;
+    g_EventDispatchTable[EventOp::kWeaponAnimation] = &EventOpWeaponAnimation;
     FillEventTestLengths(g_EventOpLengthTable);
 }
 
