@@ -44,7 +44,8 @@ uint32_t ConditionLength(uint8_t op) {
     return op == 254 || op == 255 ? 1 : 0;
 }
 
-bool Absent(int32_t resolved) { return !IsEventActorSlot(resolved); }
+// No actor: an unresolved reference, a literal, or an empty slot.
+bool Absent(int32_t resolved) { return !IsEventActorSlot(resolved) || !IsActorSlotOccupied(resolved); }
 
 bool OnTile(int32_t slot, int32_t x, int32_t z, int32_t width = 1, int32_t depth = 1) {
     EventActorPlace place{};
@@ -79,10 +80,8 @@ Outcome EvaluateCondition(const uint8_t* c, const TriggerCall& call) {
             return CompareEventValues(kind, GetScriptFlag(flag), c[3]) ? Outcome::Holds : Outcome::Fails;
         }
         case 4: {
-            const uint16_t ref = u16(1);
-            const int32_t slot = ResolveEventActorRef(ref);
-            const bool exists = ref >> 12 == 1 ? IsEventActorSlot(slot) && IsActorSlotOccupied(slot) : !Absent(slot);
-            return exists ? Outcome::Holds : Outcome::Fails;
+            const int32_t slot = ResolveEventActorRef(u16(1));
+            return Absent(slot) ? Outcome::Fails : Outcome::Holds;
         }
         case 5: return StoreOrTest(u16(2), CountActorsOfKind(c[1])) ? Outcome::Holds : Outcome::Fails;
         case 6: {
