@@ -44,9 +44,9 @@ void ShowBattleInfoMessage(int32_t kind, int32_t, int32_t) {
 int32_t IsBattleInfoMessageShown() { return g_ScreensStandIn.infoShown; }
 void CloseBattleInfoMessage() { g_ScreensStandIn.infoShown = 0; }
 
-int32_t CloseMessageWindow(int32_t) {
-    if (g_ScreensStandIn.windowCloseFrames <= 0) return 0;
-    --g_ScreensStandIn.windowCloseFrames;
+int32_t CloseMessageWindow(int32_t window) {
+    if (window < 0 || window >= 8 || g_ScreensStandIn.windowCloseFrames[window] <= 0) return 0;
+    --g_ScreensStandIn.windowCloseFrames[window];
     return 1;
 }
 void StartScriptTimer(int32_t mode, int32_t value, uint32_t time) {

@@ -9,7 +9,7 @@ namespace OV::Game {
 struct ScreensStandIn {
     int32_t infoShown = 0;
     int32_t hudHidden = 0;
-    int32_t windowCloseFrames = 0;  // CloseMessageWindow reports "still open" this many calls
+    int32_t windowCloseFrames[8] = {};  // CloseMessageWindow(w) reports "still open" this many calls
     int32_t timerStarts = 0, timerResets = 0, timerPauses = 0;
     int32_t timerMode = 0, timerValue = 0;
     uint32_t timerTime = 0;

@@ -53,6 +53,11 @@ void ClearCustomCurves() {
     for (EventCurve& curve : g_EventInterpreter.curves) curve = {};
 }
 
+// A queued or running read still owns its buffer (and the file-load queue counts it).
+bool ReadInProgress(const FileLoadSlot* slot) {
+    return slot != nullptr && (slot->state == kFileLoadQueued || slot->state == kFileLoadReading);
+}
+
 // Frees a next-event buffer whose read is over (or never started).
 void ReleaseNextEventRead(FileLoadSlot* slot, uint8_t* buffer) {
     if (slot != nullptr) ReleaseFileLoadSlot(slot);
@@ -61,7 +66,7 @@ void ReleaseNextEventRead(FileLoadSlot* slot, uint8_t* buffer) {
 
 void ServiceOrphanRead() {
     EventInterpreter& s = g_EventInterpreter;
-    if (s.orphanSlot == nullptr || s.orphanSlot->state == kFileLoadReading) return;
+    if (s.orphanSlot == nullptr || ReadInProgress(s.orphanSlot)) return;
     ReleaseNextEventRead(s.orphanSlot, s.orphanBuffer);
     s.orphanSlot = nullptr;
     s.orphanBuffer = nullptr;
@@ -361,7 +366,7 @@ bool DropPendingNextEvent(bool force) {
     }
     // The read of the pending event is the outstanding one only while it is pending.
     FileLoadSlot* slot = s.nextEventPending != 0 ? s.readSlot : nullptr;
-    if (slot != nullptr && slot->state == kFileLoadReading) {
+    if (ReadInProgress(slot)) {
         if (!force) return false;
         if (s.orphanSlot != nullptr) {
             Core::LogFormat(Core::LogLevel::Error, "event", "a dropped next-event read is still in progress; "

@@ -175,7 +175,7 @@ bool IsEventInstructionInBounds(const uint8_t* pc);
 bool FindEventRegion(const uint8_t* pc, const uint8_t** base, uint32_t* size);
 
 // Drops the preloaded next event: its read released, its buffer freed. False (nothing
-// done) while its read is being read into the buffer; force parks it until it is done.
+// done) while its read is queued or running; force parks it until the read is over.
 bool DropPendingNextEvent(bool force);
 
 // Fills the heap copy of the skip table from g_EventSkipTable.
