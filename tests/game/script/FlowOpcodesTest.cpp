@@ -286,6 +286,7 @@ TEST_F(FlowOpcodesTest, SkipSectionsArmEndAndFinish) {
     const Case cases[] = {
         {"plain end", {0x10, 0x10, 0x0F}, 1},
         {"the skip-end pattern first", {0x10, 0x42, 0x07, 0x00, 0x0F}, 0},
+        {"the pattern after the section's end", {0x10, 0x0F, 0x42, 0x07, 0x00, 0x0F}, 1},
         {"runs off the buffer", {}, 1},
     };
     g_SkipEndPattern[0] = 0x42;
