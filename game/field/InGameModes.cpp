@@ -487,7 +487,9 @@ int32_t ExamineTileAhead(int32_t actor) {
     if (position == nullptr) return 0;
     int32_t tile[2];
     GetFacingTile(*position, GetActorFacing(actor), tile);
-    return EvaluateRoomTriggers(4, tile[0] | tile[1] << 8) == 1 ? 1 : 0;
+    // The tile ahead as the triggers' tile condition reads it: x in the low byte, z in the third.
+    const uint32_t packed = static_cast<uint32_t>(tile[0] & 0xFF) | static_cast<uint32_t>(tile[1] & 0xFF) << 16;
+    return EvaluateRoomTriggers(4, 0, packed, 1) == 1 ? 1 : 0;
 }
 
 namespace {
