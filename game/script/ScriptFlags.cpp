@@ -1,11 +1,15 @@
 #include "game/script/ScriptFlags.h"
 
 #include "core/Log.h"
+#include "game/save/SaveState.h"
 #include "game/script/EventDiagnostics.h"
 
 namespace OV::Game {
 
 ScriptFlags g_ScriptFlags{};
+
+// A save holds the whole array as one block.
+static_assert(sizeof(Save::SaveState::scriptFlags) == sizeof(ScriptFlags));
 
 namespace {
 bool FlagInRange(int32_t index, const char* what) {
