@@ -2,6 +2,8 @@
 
 #include "audio/NativeVoiceEngine.h"
 #include "audio/XaPlayback.h"
+#include "audio/driver/CdRequests.h"
+#include "audio/driver/RoomStream.h"
 #include "audio/driver/Sequencer.h"
 #include "audio/driver/SoundApi.h"
 #include "audio/driver/SoundCommands.h"
@@ -11,7 +13,11 @@
 namespace OV::Audio {
 
 void ResetAudioState() {
+    ResetRoomStream();
     ResetXaPlayback();
+    ResetCdRequests();
+    ResetDiscSectorReader();
+    ResetSoundDataSlots();
     GetNativeVoiceEngine().ResetNativeVoices();
     ResetSoundDriverState();
     ResetSoundCommandState();

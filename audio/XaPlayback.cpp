@@ -1,6 +1,9 @@
 #include "audio/XaPlayback.h"
 
 #include "audio/NativeMixOutput.h"
+#include "audio/driver/CdRequests.h"
+#include "audio/driver/DriverRecords.h"
+#include "audio/driver/SoundApi.h"
 #include "audio/formats/XaTrack.h"
 #include "content/ContentStore.h"
 #include "core/Log.h"
@@ -37,7 +40,6 @@ XaState g_xa;
 uint8_t g_attenuation = 127;
 int16_t g_cdVolume = 0;
 bool g_mono = false;
-XaGameHooks g_gameHooks;
 
 // The disc file holding a sector, as the installed content store knows it.
 struct XaTrackEntry {
@@ -158,8 +160,6 @@ void XaGetCallback(void*, AudioSourceStream* stream, int additionalBytes) {
 
 }  // namespace
 
-void InstallXaGameHooks(const XaGameHooks& hooks) { g_gameHooks = hooks; }
-
 void SetXaVolumeSource(int16_t cdVolume, bool mono) {
     g_cdVolume = cdVolume;
     g_mono = mono;
@@ -190,13 +190,12 @@ void ResetXaPlayback() {
     g_attenuation = 127;
     g_cdVolume = 0;
     g_mono = false;
-    g_gameHooks = XaGameHooks{};
     g_xa.packedVolume.store(0, std::memory_order_release);
 }
 
 void StopXaPlayback() {
     StopTrack();
-    if (g_gameHooks.trackStopped) g_gameHooks.trackStopped();
+    OnXaPlaybackStopped();
 }
 
 bool StartXaPlayback(int64_t sector, int32_t volume) {
@@ -212,8 +211,8 @@ bool StartXaPlayback(int64_t sector, int32_t volume) {
         return false;
     }
 
-    if (g_gameHooks.setCdVolume) g_gameHooks.setCdVolume(volume);
-    else g_cdVolume = static_cast<int16_t>(volume);
+    SetCdVolume(volume);
+    g_cdVolume = static_cast<int16_t>(static_cast<uint32_t>(g_SoundDriver.cdVolume) >> 16);
     g_attenuation = 127;
     PublishXaVolume();
 

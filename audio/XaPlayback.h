@@ -10,16 +10,8 @@ namespace OV::Audio {
 // XA playback finds a track's file by sector in the installed content store; without
 // one (no data folder loaded) every request is refused.
 
-// The game's side, which the sound library cannot call directly: the sound driver's
-// CD volume command, which StartXaPlayback calls with the request's volume, and the
-// disc request machine, told when a track stops so that it can leave its XA states.
-// game/boot installs them at start-up; without them the volume is taken as the CD
-// volume directly and a stop tells no one.
-struct XaGameHooks {
-    void (*setCdVolume)(int32_t volume) = nullptr;
-    void (*trackStopped)() = nullptr;
-};
-void InstallXaGameHooks(const XaGameHooks& hooks);
+// A start sets the CD volume through the sound driver's volume command, and every
+// stop tells the disc request machine, so that it leaves its XA states.
 
 // The state the packed volume word is built from.
 void SetXaVolumeSource(int16_t cdVolume, bool mono);
@@ -37,8 +29,8 @@ uint32_t XaPackedVolume();
 uint64_t XaTrackFrames();
 uint64_t XaTrackPosition();
 
-// Stops the track without telling the game and clears the volume state and game
-// hooks (part of ResetAudioState).
+// Stops the track without telling the request machine and clears the volume state
+// (part of ResetAudioState).
 void ResetXaPlayback();
 
 }  // namespace OV::Audio

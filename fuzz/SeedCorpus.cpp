@@ -118,6 +118,17 @@ void AudioSeeds() {
     effect.Op(Test::SeqOp::kOctave, {4}).Note(3, 2).Note(5, 2).End();
     Seed("sfx_data", "two-parts.sfx", Test::BuildSfxData({{effect.bytes, effect.bytes}, {{}, effect.bytes}}));
 
+    Bytes sfxBank{1};
+    Test::Append(sfxBank, Test::BuildSfxBank({Test::BuildSfxData({{effect.bytes, {}}}),
+                                              Test::WithRotationFlag(Test::BuildSfxData({{effect.bytes, effect.bytes}}))}));
+    Seed("sfx_bank", "two-effects.bank", sfxBank);
+
+    Test::SystemSfxTableBuilder systemTable;
+    systemTable.Effect(5, effect.bytes, effect.bytes, 0x8000).Effect(66, {}, effect.bytes);
+    Bytes systemSeed{5};
+    Test::Append(systemSeed, systemTable.Bytes());
+    Seed("system_sfx_table", "two-effects.table", systemSeed);
+
     Test::SoundBankFile soundBank;
     soundBank.count = 3;
     Bytes bankSeed{2};

@@ -217,6 +217,7 @@ struct SoundDriverGlobals {
     uint32_t updateFlags;
     uint32_t sfxActive, sfxPaused, sfxPendingKeyOn, sfxPendingKeyOff;
     uint32_t reservedVoices;  // voices held by streams
+    uint32_t streamReverbVoices;  // stream voices that feed the reverb
     uint32_t musicHeldVoices;
     ByteSpan pendingSequence;
     uint32_t skipCount;

@@ -4,7 +4,7 @@
 #include "audio/NativeMixOutput.h"
 #include "audio/NativeVoiceEngine.h"
 #include "audio/XaPlayback.h"
-#include "audio/driver/SoundSlotsStandIn.h"
+#include "audio/driver/RoomStream.h"
 #include "audio/formats/BankFiles.h"
 #include "content/ContentStore.h"
 #include "core/Log.h"
@@ -110,6 +110,22 @@ void SetNativeVoiceRelease(uint32_t voice, uint32_t releaseShift, uint32_t relea
     const EnvelopePhase release = DecodeEnvelopeWords(0, upper).phases[kEnvelopeRelease];
     g_NativeVoiceParams[voice].parameters.envelope.phases[kEnvelopeRelease] = release;
     GetNativeVoiceEngine().SetVoiceRelease(voice, release);
+}
+
+void SetNativeVoiceAttack(uint32_t voice, uint32_t rate, uint32_t mode) {
+    CheckVoice(voice);
+    const uint16_t lower = static_cast<uint16_t>(((mode & 4) << 13) | ((rate & 127) << 8));
+    g_NativeVoiceParams[voice].parameters.envelope.phases[kEnvelopeAttack] =
+        DecodeEnvelopeWords(lower, 0).phases[kEnvelopeAttack];
+    Post(voice);
+}
+
+void SetNativeVoiceSustain(uint32_t voice, uint32_t rate, uint32_t mode) {
+    CheckVoice(voice);
+    const uint16_t upper = static_cast<uint16_t>((((mode >> 1) & 3) << 14) | ((rate & 127) << 6));
+    g_NativeVoiceParams[voice].parameters.envelope.phases[kEnvelopeSustain] =
+        DecodeEnvelopeWords(0, upper).phases[kEnvelopeSustain];
+    Post(voice);
 }
 
 void SetNativeVoiceVolume(uint32_t voice, uint32_t left, uint32_t right, uint32_t scale) {

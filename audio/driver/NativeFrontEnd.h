@@ -31,6 +31,11 @@ void UpdateSequencerVoice(SequenceChannel& channel);
 void KeyOnNativeVoices(uint32_t mask);
 void KeyOffNativeVoices(uint32_t mask);
 void SetNativeVoiceRelease(uint32_t voice, uint32_t releaseShift, uint32_t releaseMode);
+// The attack and the sustain phase of a voice as the sound library's rate and mode
+// give them (mode 1 and 5 rise linearly and exponentially, 3 and 7 fall); rate 127
+// holds the phase where it is.
+void SetNativeVoiceAttack(uint32_t voice, uint32_t rate, uint32_t mode);
+void SetNativeVoiceSustain(uint32_t voice, uint32_t rate, uint32_t mode);
 void SetNativeVoiceVolume(uint32_t voice, uint32_t left, uint32_t right, uint32_t scale);
 void SetNativeVoicePitch(uint32_t voice, int32_t pitch);
 void SetNativeNoiseVoices(uint32_t mask);

@@ -4,7 +4,7 @@
 
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/SoundMemory.h"
-#include "audio/driver/SoundSlotsStandIn.h"
+#include "audio/driver/RoomStream.h"
 #include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
 
@@ -372,6 +372,10 @@ void RefreshVoiceLevels(uint32_t held) {
     }
 }
 
+int32_t FadedLayerVolume(int32_t volume, int32_t fade) {
+    return static_cast<int32_t>((((int64_t{volume >> 16} * fade) >> 8) / 127) * 256);
+}
+
 void UpdateVoices() {
     SoundDriverGlobals& d = g_SoundDriver;
     const uint32_t busy = BusyVoices();
@@ -391,8 +395,7 @@ void UpdateVoices() {
             if (i >= kNoVoice || (busy & (1u << i))) starting &= ~(1u << i);
         }
         const int32_t savedVolume = p->volume;
-        if (p == d.secondary && (d.status.word1 & 0x100))
-            p->volume = static_cast<int32_t>((((int64_t{p->volume} >> 16) * (p->fadeValue >> 8) / 127) << 8));
+        if (p == d.secondary && (d.status.word1 & 0x100)) p->volume = FadedLayerVolume(p->volume, p->fadeValue);
         AssignVoices(*p, channels, starting & p->priority, true, busy, keyOn);
         AssignVoices(*p, channels, starting & ~p->priority, false, busy, keyOn);
         // Channels whose volume or pitch changed while they sound.
@@ -434,7 +437,7 @@ void UpdateVoices() {
             fm |= VoicesOf(channels, p->fmVoices);
         }
         noise &= ~busy;
-        reverb &= ~busy;
+        reverb = (reverb & ~busy) | (d.streamReverbVoices & d.reservedVoices);
         fm &= ~busy;
         for (uint32_t k = 0; k < kSfxChannels; ++k) {
             const SequenceChannel& c = d.sfxChannels[k];
@@ -724,11 +727,15 @@ void StepSlowSlides() {
 // ---- pause and resume ------------------------------------------------------------------
 
 namespace {
+// Paused voices fall silent and stand still: no volume, no pitch, and the envelope
+// held where it is (attack and sustain at rate 127) until the resume rebinds them.
 void SilenceVoices(uint32_t voices) {
     for (uint32_t v = 0; v < kNoVoice; ++v) {
         if (!(voices & (1u << v))) continue;
         SetNativeVoiceVolume(v, 0, 0, 0);
         SetNativeVoicePitch(v, 0);
+        SetNativeVoiceAttack(v, 127, 1);
+        SetNativeVoiceSustain(v, 127, 3);
     }
 }
 }  // namespace

@@ -41,6 +41,9 @@ void ApplyLayerSwitchMasks();
 void SwitchLayersAtMeasureEnd();
 
 void UpdateVoices();
+// The volume a fading secondary layer plays at for one voice update: its 7-bit volume
+// scaled by the fade value (both 7 bits at bit 16), ((volume >> 16) * fade >> 8) / 127 * 256.
+int32_t FadedLayerVolume(int32_t volume, int32_t fade);
 void KeyOffVoices();
 void RefreshVoiceLevels(uint32_t held);
 

@@ -91,7 +91,11 @@ int32_t PlaySfxDataCommand(const ByteSpan& data, uint32_t mask, uint32_t pan, ui
     if (CheckQuavHeader(data.Contains(data.begin, 4) ? data.begin : nullptr) != 0) return -1;
     return Send(36, SpanReference(data), Mask(mask), I32(pan & 0xFF), I32(volume & 0x7F));
 }
-int32_t PlaySystemSfxDefault(uint32_t id) { return Send(48, id & 0x3FF); }
+int32_t PlaySystemSfxDefault(uint32_t id) {
+    const uint8_t *first = nullptr, *second = nullptr;
+    if (!SystemSfxStreams(id & 0x3FF, &first, &second)) return -1;
+    return Send(48, id & 0x3FF);
+}
 int32_t SendSoundCommand64() { return Send(64); }
 int32_t SetMonoSound(int32_t mono) { return Send(mono == 1 ? 129 : 128); }
 int32_t SoundCommand144(int32_t value) { return Send(144, Word(value)); }

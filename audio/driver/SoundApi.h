@@ -29,6 +29,7 @@ int32_t PlaySystemSfxCommand(uint32_t id, uint32_t mask, uint32_t pan, uint32_t 
 int32_t StopSfxCommand(uint64_t source, uint32_t mask);
 // -1 (nothing sent) unless the data starts with "QUAV".
 int32_t PlaySfxDataCommand(const ByteSpan& data, uint32_t mask, uint32_t pan, uint32_t volume);
+// -1 (nothing sent) for an absent id, as command 32.
 int32_t PlaySystemSfxDefault(uint32_t id);
 int32_t SendSoundCommand64();
 int32_t SetMonoSound(int32_t mono);

@@ -27,13 +27,30 @@ void Put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void TransferDone() { g_SoundTransferStatus.store(0, std::memory_order_release); }
+// A bank whose converted instruments could not be installed: its transfer ends failed,
+// so that the sample writes behind the header do not report it complete.
+bool g_UploadInstallFailed = false;
+
+void TransferDone() { g_SoundTransferStatus.store(g_UploadInstallFailed ? -1 : 0, std::memory_order_release); }
 
 uint8_t* InstrumentBytes() { return reinterpret_cast<uint8_t*>(g_NativeInstrumentTable.data()); }
 
 void EndUpload() {
     g_BankUpload.recordBytes = g_BankUpload.sampleBytes = 0;
     g_SoundDriver.status.word0 &= ~1u;
+}
+
+// A bank that did not arrive is held by no slot, so that it is loaded again.
+void ForgetBank(uint32_t id) {
+    BankUploadState& u = g_BankUpload;
+    for (uint32_t* slot : {&u.slotABank, &u.slotBBank, &u.sfxSlotBank[0], &u.sfxSlotBank[1], &u.sfxSlotBank[2]})
+        if (*slot == id) *slot = 0;
+}
+
+// A refused bank: nothing is written and a waiter sees the transfer failed.
+void RefuseUpload() {
+    EndUpload();
+    g_SoundTransferStatus.store(-1, std::memory_order_release);
 }
 
 // Chooses the slot of a new bank from its header; false (logged) when refused.
@@ -127,19 +144,20 @@ uint32_t UploadBankChunk(const uint8_t* data, uint32_t length, uint32_t kind, bo
         if (length < sizeof u.header || U32(data) != QuavSequence::kMagic) {
             LogFormat(LogLevel::Error, "audio", "bank upload refused: the first piece ({} bytes) holds no QUAV header",
                       length);
-            EndUpload();
+            RefuseUpload();
             return 0;
         }
         uint32_t address = 0, first = 0;
         if (!ChooseSlot(data, kind, &address, &first)) {
-            EndUpload();
+            ForgetBank(U32(data + 4));
+            RefuseUpload();
             return 0;
         }
         std::memcpy(u.header, data, sizeof u.header);
         Put32(u.header + 16, address);
         Put32(u.header + 24, first);
         // The voices play the converted bank: its SFZ instruments go to the same slots.
-        InstallNativeBank(u.header, first, address);
+        g_UploadInstallFailed = InstallNativeBank(u.header, first, address) != 0;
         u.uploadAddress = address;
         u.sampleBytes = U32(data + 20);
         u.recordBytes = 16 * U32(data + 28);
@@ -181,6 +199,12 @@ uint32_t UploadBankChunk(const uint8_t* data, uint32_t length, uint32_t kind, bo
     return u.sampleBytes;
 }
 
+void AbortBankUpload() {
+    if (!(g_SoundDriver.status.word0 & 1)) return;
+    ForgetBank(U32(g_BankUpload.header + 4));
+    RefuseUpload();
+}
+
 void ResetSoundSessionFlags() {
     g_SoundDriver.status.word1 &= ~kSlotBFlag;
     g_BankUpload.slotABank = g_BankUpload.slotBBank = 0;
@@ -213,6 +237,7 @@ int32_t AllocateStreamVoicePair() {
 }
 
 void ResetSoundMemoryState() {
+    g_UploadInstallFailed = false;
     std::memset(&g_SoundRam, 0, sizeof g_SoundRam);
     g_BankUpload = BankUploadState{};
 }

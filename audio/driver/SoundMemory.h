@@ -50,6 +50,9 @@ SoundRamCallback SetSoundRamCallback(SoundRamCallback callback);
 // done, refused or when no upload runs). The first piece holds the whole header.
 void BeginBankUpload();
 uint32_t UploadBankChunk(const uint8_t* data, uint32_t length, uint32_t sfxSlotKind, bool wait);
+// Ends an upload still expecting bytes (its file was shorter than its header says): the
+// transfer is marked failed.
+void AbortBankUpload();
 // Battle start: the alternating slot choice and the instrument slots' ids forgotten.
 void ResetSoundSessionFlags();
 void PreferBankSlotB();

@@ -6,7 +6,7 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/field/FileLoad.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
@@ -39,7 +39,7 @@ OV_FUZZ_TARGET(data, size) {
     namespace Game = OV::Game;
     Game::ResetAllGameState();
     Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
-    Game::SetDiscSectorReader(&ZeroReader);
+    OV::Audio::SetDiscSectorReader(&ZeroReader);
     Game::InitEventInterpreter();
     OV::Test::InstallEventTestTables();
     const std::vector<uint8_t> bytes(data, data + size);

@@ -21,8 +21,8 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomsStandIn.h"
+#include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensStandIn.h"
-#include "audio/driver/SoundStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -63,6 +63,7 @@ void ResetAllGameState() {
     ResetBootState();
     ResetFieldState();
     Save::ResetSaveState();
+    Audio::ResetSoundState();
     ResetScriptState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
@@ -73,7 +74,6 @@ void ResetAllGameState() {
     ResetEffectsStandInState();
     ResetMenusStandInState();
     ResetScreensStandInState();
-    Audio::ResetSoundStandInState();
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();

@@ -4,25 +4,37 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/screens/ScreensStandIn.h"
+#include "game/sound/SoundSlots.h"
+#include "audio/driver/CdRequests.h"
+#include "audio/driver/NativeFrontEnd.h"
+#include "audio/driver/SoundApi.h"
+#include "audio/driver/SoundMemory.h"
 
 namespace OV::Game {
 namespace {
 
 void Nothing() {}
-void NothingWith(int32_t) {}
 void NothingWithFolder(const std::filesystem::path&) {}
+// The sound driver's session calls, with their results dropped.
+void InitCdRequestMachine() { Audio::InitCdRequests(); }
+void StopCurrentMusic() { Audio::StopCurrentMusic(); }
+void SetReverbEnabled(int32_t enabled) { Audio::SetReverbEnabled(enabled != 0 ? 1 : 0); }
+void StopAllMusic() { Audio::SoundStopAllMusic(); }
+void StopAllEffects() { Audio::SoundStopAllEffects(); }
+void StopSoundTick() { Audio::StopSoundTick(); }
+void ClearSecondaryPlayerWord() { Audio::ClearSecondaryPlayerWord(); }
 
 constexpr SubsystemStandIns kStandIns{
     .resetRoomAiBindings = Nothing,
-    .initSoundSystem = Nothing,
-    .initCdRequests = Nothing,
-    .setReverbEnabled = NothingWith,
-    .stopCurrentMusic = Nothing,
-    .soundStopAllMusic = Nothing,
-    .soundStopAllEffects = Nothing,
-    .stopSoundTick = Nothing,
-    .resetSoundSessionFlags = Nothing,
-    .clearSoundRequestId = Nothing,
+    .initSoundSystem = Audio::InitSoundSystem,
+    .initCdRequests = InitCdRequestMachine,
+    .setReverbEnabled = SetReverbEnabled,
+    .stopCurrentMusic = StopCurrentMusic,
+    .soundStopAllMusic = StopAllMusic,
+    .soundStopAllEffects = StopAllEffects,
+    .stopSoundTick = StopSoundTick,
+    .resetSoundSessionFlags = Audio::ResetSoundSessionFlags,
+    .clearSoundRequestId = ClearSecondaryPlayerWord,
     .runTitleMenu = RunTitleMenu,
     .runEnding = Nothing,
     .showCenteredVramImage = ShowCenteredVramImage,

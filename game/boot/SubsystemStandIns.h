@@ -1,7 +1,7 @@
 #pragma once
 // The calls the session flow and the frame wait make into game subsystems that are
-// not built yet (room AI, the sound driver's session calls, the ending, the save
-// flow, message windows and event threads), and those that have landed: the title
+// not built yet (room AI, the ending, the save flow, message windows and event
+// threads), and those that have landed: the sound driver's session calls, the title
 // menu's stand-in, the centred picture, the random shuffle, the in-game loop and the
 // frame pacing. Each entry is a named stand-in that does what the game does
 // without that subsystem; a subsystem that lands puts its own function in its

@@ -3,7 +3,7 @@
 #include "game/field/Actor.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FileLoad.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
@@ -19,8 +19,8 @@ namespace OV::Game {
 void ResetFieldState() {
     ResetFileLoadSlots();
     ResetFileLoadSeams();
-    ResetCdRequests();
-    ResetDiscSectorReader();
+    Audio::ResetCdRequests();
+    Audio::ResetDiscSectorReader();
     ResetGameHeap();
     ClearFieldFrameActive();
     ResetRandomState();

@@ -4,11 +4,19 @@
 #include "core/console/ConsoleStubs.h"
 #include "core/Log.h"
 #include "core/platform/Platform.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 
 #include <cstdlib>
 
 namespace OV::Game {
+
+using Audio::GetCdRequestState;
+using Audio::g_CdRequestState;
+using Audio::kCdRequestFailed;
+using Audio::kCdRequestIdle;
+using Audio::kCdRequestRead;
+using Audio::RequestCdRead;
+using Audio::StepCdRequests;
 
 FileLoadSlot g_FileLoadSlots[kFileLoadSlotCount] = {};
 FileLoadQueueCounters g_FileLoadQueue = {};
@@ -120,6 +128,12 @@ uint16_t ReleaseFileLoadSlot(FileLoadSlot* slot) {
     return static_cast<uint16_t>(former & ~1u);
 }
 
+void CancelFileLoad(FileLoadSlot* slot) {
+    if (slot->state == kFileLoadQueued && g_FileLoadQueue.queued != 0) --g_FileLoadQueue.queued;
+    if (slot->state == kFileLoadReading && g_FileLoadQueue.readsInProgress != 0) --g_FileLoadQueue.readsInProgress;
+    slot->state = kFileLoadFree;
+}
+
 void ResetFileLoadSlots() {
     for (size_t i = kFileLoadSlotCount; i-- > 0;) g_FileLoadSlots[i].state = kFileLoadFree;
     g_FileLoadQueue = {};
@@ -130,13 +144,17 @@ uint32_t ReadDiscSync(int32_t sector, int32_t byteCount, void* destination) {
     for (;;) {
         const uint8_t state = GetCdRequestState();
         if (state != 1 && state != 2 && state != 3 && state != kCdRequestRead) break;
-        if (g_FrameWait != nullptr) {
-            g_FrameWait(0);
-        } else {
-            ServiceFileLoadSlots();
-        }
+        WaitFileLoadFrame();
     }
     return GetCdRequestState() == kCdRequestFailed ? 0 : 1;
+}
+
+void WaitFileLoadFrame() {
+    if (g_FrameWait != nullptr) {
+        g_FrameWait(0);
+    } else {
+        ServiceFileLoadSlots();
+    }
 }
 
 FileLoadFrameWait SetFileLoadFrameWait(FileLoadFrameWait wait) {

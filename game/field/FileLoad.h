@@ -62,6 +62,11 @@ void ServiceFileLoadSlots();
 // reports error 163 and leaves the queue counters as they are.
 uint16_t ReleaseFileLoadSlot(FileLoadSlot* slot);
 
+// Frees a slot whose read is no longer wanted, in any state, keeping the queue
+// counters right: a queued read is never started, and a read in progress has already
+// been performed whole into its buffer (the service reads synchronously).
+void CancelFileLoad(FileLoadSlot* slot);
+
 // Every slot free (the last first), both counters cleared.
 void ResetFileLoadSlots();
 
@@ -74,6 +79,8 @@ uint32_t ReadDiscSync(int32_t sector, int32_t byteCount, void* destination);
 // itself once per poll. Returns the previous wait.
 using FileLoadFrameWait = int32_t (*)(int32_t);
 FileLoadFrameWait SetFileLoadFrameWait(FileLoadFrameWait wait);
+// One poll round of a synchronous load: the frame wait with 0, or the service itself.
+void WaitFileLoadFrame();
 
 // Names the data file that holds a disc sector, for the failure message (by default
 // the content store's lookup; empty: none). Returns the previous one.

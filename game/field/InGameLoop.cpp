@@ -21,7 +21,7 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
-#include "audio/driver/SoundStandIn.h"
+#include "game/sound/SoundSlots.h"
 #include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gte/Geometry.h"
 

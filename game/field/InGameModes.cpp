@@ -17,7 +17,7 @@
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
-#include "audio/driver/SoundStandIn.h"
+#include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/PaletteFadesStandIn.h"
 
 namespace OV::Game {

@@ -1,7 +1,5 @@
 #include "game/script/EventScript.h"
 
-#include "audio/driver/SoundApi.h"
-#include "audio/driver/SoundStandIn.h"
 #include "core/Log.h"
 #include "game/boot/Pads.h"
 #include "game/field/ActorsStandIn.h"
@@ -14,6 +12,8 @@
 #include "game/script/RoomTriggers.h"
 #include "game/script/SceneOpcodesStandIn.h"
 #include "game/script/ScriptFlags.h"
+#include "game/sound/SfxVoiceGroups.h"
+#include "game/sound/SoundSlots.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>
@@ -80,7 +80,7 @@ void FireEventSkip(uint32_t startBit) {
     std::memset(g_EventScratch, 0, sizeof g_EventScratch);
     ClearMessageProgressOnSkip();
     if (s.stopMusicOnSkip != 0) Audio::StopMusicSlot(0);
-    Audio::SoundStopAllEffects();
+    Audio::StopAllSfx();
     StopVibration(0, 2);
     for (int32_t slot = 0; slot < kEventActorSlots; ++slot) {
         if (IsActorSlotOccupied(slot)) PlayActorAnimation(slot, 1, 0, 0);

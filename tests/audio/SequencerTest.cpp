@@ -460,12 +460,26 @@ TEST_F(SequencerTest, PauseSavesAndResumeRestoresTheChannels) {
     EXPECT_EQ(g_SoundDriver.mainPlayer.active, 0u);
     EXPECT_EQ(g_SoundDriver.mainPlayer.paused, 9u);
     EXPECT_EQ(Count(FrontEndPost::Voice, 12), 0u);  // effect voices keep playing
-    EXPECT_EQ(Count(FrontEndPost::Voice, 0), 2u);   // volume 0, pitch 0
-    EXPECT_FLOAT_EQ(g_NativeVoiceParams[0].parameters.leftVolume, 0.0f);
+    EXPECT_EQ(Count(FrontEndPost::Voice, 0), 4u);   // volume 0, pitch 0, attack and sustain held
+    const VoiceParameters& paused = g_NativeVoiceParams[0].parameters;
+    EXPECT_FLOAT_EQ(paused.leftVolume, 0.0f);
+    EXPECT_FLOAT_EQ(paused.pitchRatio, 0.0f);
+    EXPECT_EQ(paused.envelope.phases[kEnvelopeAttack], (EnvelopePhase{31, 3, 0, 0, 1}));
+    EXPECT_EQ(paused.envelope.phases[kEnvelopeSustain], (EnvelopePhase{31, 3, 0, 1, 1}));
     ResumeMusic();
     EXPECT_EQ(g_SoundDriver.mainPlayer.active, 9u);
     EXPECT_EQ(Channel(3).updateFlags & 0x2B13u, 0x2B13u);
     EXPECT_FALSE(g_SoundDriver.pauseFlags & kPauseMusic);
+}
+
+TEST(SequencerFade, AFadingSecondaryLayerPlaysAtItsVolumeScaledByTheFade) {
+    struct Case {
+        int32_t volume, fade, played;
+    };
+    for (const Case& c : {Case{127 << 16, 0x7F0000, 0x7F0000}, Case{127 << 16, 0, 0}, Case{64 << 16, 0x3F8000, 32 << 16},
+                          // The fade's low bits count before the shift: 6,413,568 when they are dropped first.
+                          Case{100 << 16, 0x7C4AAB, 6413824}, Case{1 << 16, 0x10000, 512}, Case{0x7FFFFF, 0x7F0000, 0x7F0000}})
+        EXPECT_EQ(FadedLayerVolume(c.volume, c.fade), c.played) << c.volume << " " << c.fade;
 }
 
 TEST_F(SequencerTest, EffectChannelsStepAtTheEffectTempoOnTheirOwnVoice) {

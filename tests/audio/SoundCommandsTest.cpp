@@ -312,7 +312,7 @@ TEST_F(SoundCommandsTest, WrappersStoreMaskedWordsAndIssueTheirCommand) {
         {"SetAndSlideTempoScale", [] { SetAndSlideTempoScale(300, 0x1F0, -1); }, 210, 300, 0xF0, 0xFF, 0},
         {"SetTempoAndPitchScale", [] { SetTempoAndPitchScale(20); }, 212, 20, 0, 0, 0},  // 208, then 212
         {"PlaySystemSfxCommand", [] { PlaySystemSfxCommand(5 + 1024, 0x1000002, 300, 200); }, 32, 5, 2, 44, 72},
-        {"PlaySystemSfxDefault", [] { PlaySystemSfxDefault(0x7FF); }, 48, 0x3FF, 0, 0, 0},
+        {"PlaySystemSfxDefault", [] { PlaySystemSfxDefault(5 + 1024); }, 48, 5, 0, 0, 0},
         {"StopSfxCommand", [] { StopSfxCommand(7, 0xFFFFFFFF); }, 33, 7, 0xFFFFFF, 0, 0},
         {"SoundDataCommand228", [] { SoundDataCommand228(0xFF); }, 228, 0x7F00, 0, 0, 0},
         {"SoundDataCommand230", [] { SoundDataCommand230(0x1FF); }, 230, 0xFF00, 0, 0, 0},

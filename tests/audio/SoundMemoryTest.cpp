@@ -56,6 +56,8 @@ TEST_F(SoundMemoryTest, AnyChunkingGivesTheSameTableAndMemory) {
         EXPECT_EQ(g_NativeInstrumentTable[13].sampleAddress, 0u);
         EXPECT_EQ(std::memcmp(g_SoundRam.bytes + 0x20000, file.data() + 64 + 48, bank.sampleBytes), 0);
         EXPECT_EQ(g_SoundRam.bytes[0x20000 + bank.sampleBytes], 0);
+        // No converted bank here: the samples arrive, but the transfer stays failed.
+        EXPECT_EQ(g_SoundTransferStatus.load(), -1);
         std::vector<uint8_t> image(reinterpret_cast<const uint8_t*>(g_NativeInstrumentTable.data()),
                                    reinterpret_cast<const uint8_t*>(g_NativeInstrumentTable.data()) + 4096);
         if (expected.empty()) expected = image;
@@ -121,6 +123,8 @@ TEST_F(SoundMemoryTest, RefusedBanksWriteNothing) {
         EXPECT_FALSE(g_SoundDriver.status.word0 & 1);
         for (const NativeInstrument& in : g_NativeInstrumentTable) ASSERT_EQ(in.sampleAddress, 0u);
         EXPECT_EQ(std::count(g_SoundRam.bytes, g_SoundRam.bytes + SoundRam::kSize, 0), SoundRam::kSize);
+        EXPECT_EQ(g_SoundTransferStatus.load(), -1);  // a waiter sees the refusal
+        g_SoundTransferStatus = 0;
     }
     // Without a begun upload a piece does nothing.
     OV::Test::SoundBankFile bank;

@@ -3,6 +3,8 @@
 #include "audio/XaPlayback.h"
 #include "audio/formats/XaTrack.h"
 #include "content/ContentState.h"
+#include "audio/driver/CdRequests.h"
+#include "audio/driver/DriverRecords.h"
 #include "content/ContentStore.h"
 #include "core/Log.h"
 
@@ -216,26 +218,23 @@ TEST_F(XaPlaybackTest, RefusedRequests) {
     EXPECT_EQ((XaPackedVolume() >> 16) & 0xFF, 64u);
 }
 
-TEST_F(XaPlaybackTest, TheGameHooksHearTheVolumeAndTheStopUntilReset) {
+TEST_F(XaPlaybackTest, StartSetsTheDriversCdVolumeAndAStopFreesTheRequestMachine) {
     WriteFlac(Flac("SOUND/VOICE.XA"), std::vector<int16_t>(4800, 0), 1, 48000);
-    static int32_t volume = -1;
-    static int stops = 0;
-    volume = -1;
-    stops = 0;
-    InstallXaGameHooks({[](int32_t v) { volume = v; }, [] { ++stops; }});
     ASSERT_TRUE(StartXaPlayback(1000, 0x1234));
-    EXPECT_EQ(volume, 0x1234);
-    EXPECT_EQ(XaPackedVolume() & 0xFFFF, 0u);  // the driver sets the CD volume, not the request
-    StopXaPlayback();
-    EXPECT_EQ(stops, 1);
-
-    ResetAudioState();
-    EXPECT_EQ(XaPackedVolume(), 0u);
-    ASSERT_TRUE(StartXaPlayback(1000, 0x1234));
+    EXPECT_EQ(g_SoundDriver.cdVolume, 0x1234 << 16);
     EXPECT_EQ(XaPackedVolume() & 0xFFFF, 0x1234u);
+
+    // Only an XA state of the machine returns to idle.
+    g_CdRequestState.requestWord = kCdRequestRead;
     StopXaPlayback();
-    EXPECT_EQ(volume, 0x1234);
-    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(g_CdRequestState.requestWord, kCdRequestRead);
+    g_CdRequestState.requestWord = kCdRequestXaPlaying;
+    g_CdRequestState.xaVolume = 0;
+    g_CdRequestState.cdVolumeWords[0] = 5;
+    StopXaPlayback();
+    EXPECT_EQ(g_CdRequestState.requestWord, 0x8000);
+    EXPECT_EQ(g_CdRequestState.xaVolume, 128);
+    EXPECT_EQ(g_CdRequestState.cdVolumeWords[0], 0);
 }
 
 TEST_F(XaPlaybackTest, NeedsAnOpenDevice) {

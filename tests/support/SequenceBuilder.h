@@ -235,6 +235,11 @@ public:
         Put16(18 + 4 * id, second);
         return *this;
     }
+    // The flag word of an id (bit 15: the effect takes a voice of its group's rotation).
+    SystemSfxTableBuilder& Flags(uint32_t id, uint16_t flags) {
+        Put16(1552 + 2 * id, flags);
+        return *this;
+    }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
 private:
@@ -273,6 +278,27 @@ inline std::vector<uint8_t> BuildSfxData(
         out.insert(out.end(), second.begin(), second.end());
     }
     return out;
+}
+
+// An effect bank or sound table: u32 count, the effects' u32 offsets from its start,
+// then the effects one after the other.
+inline std::vector<uint8_t> BuildSfxBank(const std::vector<std::vector<uint8_t>>& effects) {
+    std::vector<uint8_t> out(4 + 4 * effects.size(), 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put(0, static_cast<uint32_t>(effects.size()));
+    for (size_t k = 0; k < effects.size(); ++k) {
+        put(4 + 4 * k, static_cast<uint32_t>(out.size()));
+        out.insert(out.end(), effects[k].begin(), effects[k].end());
+    }
+    return out;
+}
+
+// Effect data whose rotation flag (bit 7 of byte 9) is set.
+inline std::vector<uint8_t> WithRotationFlag(std::vector<uint8_t> effect) {
+    effect.at(9) |= 0x80;
+    return effect;
 }
 
 // A sound bank file as uploaded in pieces: the 64-byte header, one 16-byte record per

@@ -8,7 +8,7 @@
 #include "game/boot/FrameWait.h"
 #include "game/boot/ModuleDataTables.h"
 #include "game/field/FileLoad.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 #include "render/RenderState.h"
 #include "render/math/MathTables.h"

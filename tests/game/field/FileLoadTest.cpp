@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "game/field/FieldReset.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,16 @@
 #include <vector>
 
 namespace OV::Game {
+
+using Audio::GetCdRequestState;
+using Audio::g_CdRequestState;
+using Audio::kCdRequestFailed;
+using Audio::kCdRequestIdle;
+using Audio::kCdRequestRead;
+using Audio::RequestCdRead;
+using Audio::StepCdRequests;
+using Audio::ResetCdRequests;
+using Audio::SetDiscSectorReader;
 namespace {
 
 struct ReadCall {
@@ -321,4 +331,30 @@ TEST_F(FileLoadTest, ALoadTheMachineRefusesEndsTheGameRatherThanReportDone) {
 }
 
 }  // namespace
+// A cancelled read is never started and leaves the queue as if it had never been
+// queued: the next load is served as soon as it would have been alone.
+TEST_F(FileLoadTest, ACancelledReadLeavesTheQueueAsItWas) {
+    uint8_t first[4] = {}, second[4] = {};
+    FileLoadSlot* cancelled = ClaimFileLoadSlot({7, 4});
+    QueueFileLoad(cancelled, first);
+    CancelFileLoad(cancelled);
+    EXPECT_EQ(g_FileLoadQueue.queued, 0u);
+    FileLoadSlot* next = ClaimFileLoadSlot({9, 4});
+    EXPECT_EQ(next, cancelled);  // the slot is free again
+    QueueFileLoad(next, second);
+    ServiceFileLoadSlots();
+    ServiceFileLoadSlots();
+    EXPECT_EQ(next->state, kFileLoadDone);
+    EXPECT_EQ(second[0], 9);
+    EXPECT_EQ(first[0], 0);
+    // A read in progress has been performed; cancelling it keeps the counters right.
+    FileLoadSlot* reading = ClaimFileLoadSlot({11, 4});
+    QueueFileLoad(reading, first);
+    ServiceFileLoadSlots();
+    ASSERT_EQ(reading->state, kFileLoadReading);
+    CancelFileLoad(reading);
+    EXPECT_EQ(g_FileLoadQueue.readsInProgress, 0u);
+    EXPECT_EQ(reading->state, kFileLoadFree);
+}
+
 }  // namespace OV::Game

@@ -13,8 +13,8 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
-#include "audio/driver/SoundStandIn.h"
 #include "support/HostTestSupport.h"
+#include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,16 @@
 namespace OV::Game {
 namespace {
 
+// The game reset, with the sound effects the modes play recorded.
+void ResetAll() {
+    ResetAllGameState();
+    OV::Test::InstallSfxRecorder();
+}
+
 class InGameModesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAllGameState();
+        ResetAll();
         g_InGameMode = kModeFreeMovement;
     }
     void TearDown() override { ResetAllGameState(); }
@@ -56,13 +62,13 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
         {"sheathed draws the weapon", false, 0, 0, kPadCircle, {}, kModeStanceChange, 0, 1},
     };
     for (const Case& c : cases) {
-        ResetAllGameState();
+        ResetAll();
         g_InGameMode = kModeFreeMovement;
         g_ActorsStandIn.weaponDrawn = c.drawn;
         g_CombatStandIn.actionBanBits = c.banBits;
         g_CombatStandIn.menuBlockWord = c.menuBlock;
         Frame(c.pressed);
-        EXPECT_EQ(Audio::g_SoundStandIn.played, c.sounds) << c.name;
+        EXPECT_EQ(OV::Test::g_RecordedSfx, c.sounds) << c.name;
         EXPECT_EQ(g_InGameMode, c.mode) << c.name;
         EXPECT_EQ(g_CombatStandIn.combatActions, c.combatActions) << c.name;
         EXPECT_EQ(g_ActionBegun, c.combatActions) << c.name;
@@ -149,7 +155,7 @@ TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
         {"sealed", 2, 0, -1, 0, false, 5, 0},
     };
     for (const Case& c : cases) {
-        ResetAllGameState();
+        ResetAll();
         ExitRecord door{.lockKind = c.lockKind, .keyId = c.key};
         g_CombatStandIn.heldItem = c.held;
         SetScriptFlag(kKeyFlagBase + c.key, c.keyFlag);
@@ -158,7 +164,7 @@ TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
         EXPECT_EQ(g_ScreensStandIn.lastInfoMessage, c.message) << c.name;
         EXPECT_EQ(GetScriptFlag(kKeyFlagBase + c.key), c.keyFlagAfter) << c.name;
         const std::vector<int32_t> refusal{101, 102};
-        EXPECT_EQ(Audio::g_SoundStandIn.played, c.opens ? std::vector<int32_t>() : refusal) << c.name;
+        EXPECT_EQ(OV::Test::g_RecordedSfx, c.opens ? std::vector<int32_t>() : refusal) << c.name;
     }
     ExitRecord busy{.busy = 1};
     EXPECT_EQ(TryOpenDoorAhead(&busy), 1);
@@ -176,12 +182,12 @@ TEST_F(InGameModesTest, ImpactSoundsFollowTheImpactKindAndTheWeaponClass) {
         {11, {0}, {}},
     };
     for (const Case& c : cases) {
-        Audio::g_SoundStandIn.played.clear();
+        OV::Test::g_RecordedSfx.clear();
         g_ActorsStandIn.weaponClass = c.weaponClass;
         g_CombatStandIn.hitCount = static_cast<int32_t>(c.kinds.size());
         for (size_t i = 0; i < c.kinds.size(); ++i) g_CombatStandIn.hitImpactKinds[i] = c.kinds[i];
         PlayActionImpactSounds(0);
-        EXPECT_EQ(Audio::g_SoundStandIn.played, c.sounds) << "class " << c.weaponClass;
+        EXPECT_EQ(OV::Test::g_RecordedSfx, c.sounds) << "class " << c.weaponClass;
     }
 }
 
@@ -191,15 +197,15 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
         EXPECT_EQ(ActionHitSound(id), sound) << id;
     g_CombatStandIn.actionId = 150;
     StartActionEffect();
-    EXPECT_EQ(Audio::g_SoundStandIn.played, (std::vector<int32_t>{6}));
+    EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{6}));
     EXPECT_EQ(g_CombatStandIn.effectsStarted, 1);
     EXPECT_EQ(g_ScreensStandIn.hudHidden, 1);
     EXPECT_EQ(g_InGameSubMode, 5);
     // Without an effect the results apply at once, at four blanks a frame.
-    Audio::g_SoundStandIn.played.clear();
+    OV::Test::g_RecordedSfx.clear();
     g_CombatStandIn.actionHasEffect = false;
     StartActionEffect();
-    EXPECT_TRUE(Audio::g_SoundStandIn.played.empty());
+    EXPECT_TRUE(OV::Test::g_RecordedSfx.empty());
     EXPECT_EQ(g_CombatStandIn.resultsApplied, 1);
     EXPECT_EQ(g_FramePacing, 4);
     EndAction(3);
@@ -350,11 +356,11 @@ TEST_F(FieldTileTest, AnEffectUnsealsOnlyAnExitOfTheRoom) {
     g_DoorsStandIn.exitCount = 2;
     UnsealByEffect(16 | 5);  // no exit 5 in this room
     EXPECT_EQ(log.Count("field", "unseal names exit 5 of 2; ignored"), 1u);
-    EXPECT_TRUE(Audio::g_SoundStandIn.played.empty());
+    EXPECT_TRUE(OV::Test::g_RecordedSfx.empty());
     UnsealByEffect(16 | 1);
     EXPECT_EQ(exits[1].open, 1);
     EXPECT_EQ(exits[0].open, 0);
-    EXPECT_EQ(Audio::g_SoundStandIn.played, (std::vector<int32_t>{63, 64}));
+    EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{63, 64}));
 }
 
 TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {

@@ -4,7 +4,7 @@
 #include "game/boot/GameServices.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/field/FileLoad.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/RoomsStandIn.h"
@@ -36,7 +36,7 @@ TEST(EventFrameTest, AnEntryTriggerRunsADiscEventThatMovesTheCameraSetsAFlagAndE
     InitInGameSession();
     OV::Test::InstallEventTestTables();
     EnterRoom(0);
-    SetDiscSectorReader(&ReadEvent);
+    Audio::SetDiscSectorReader(&ReadEvent);
     g_ViewContext.target = {0, 0, 0, 0};
 
     OV::Test::EventScriptBuilder event;

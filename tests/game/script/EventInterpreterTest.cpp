@@ -2,11 +2,11 @@
 
 #include "game/boot/Pads.h"
 #include "game/field/FileLoad.h"
-#include "game/field/FileLoadCdRequests.h"
+#include "audio/driver/CdRequests.h"
 #include "game/script/EventCamera.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
-#include "audio/driver/SoundStandIn.h"
+#include "game/sound/SoundSlots.h"
 #include "game/field/ActorsStandIn.h"
 #include "render/gte/Geometry.h"
 #include "support/LogCapture.h"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         g_DiscEvents.clear();
-        SetDiscSectorReader(&ReadDiscEvent);
+        Audio::SetDiscSectorReader(&ReadDiscEvent);
     }
     // One game frame of the interpreter and the file-load service.
     void Frame() {
@@ -191,6 +191,7 @@ TEST_F(EventInterpreterTest, SkipFiresBeforeThreadZerosFirstInstructionAndThenEv
     StartBufferEvent(b.Build());
     g_EventInterpreter.skipTableCopy[kProbe] = &ProbeOp;
     g_ActorServicesStandIn.slots[3].occupied = true;
+    Audio::g_SoundSlots.currentSlot = 2;
     StepEventScripts();
     ASSERT_EQ(g_ProbeCalls.size(), 2u);
     EXPECT_EQ(g_ProbeCalls[0].skipState, kEventSkipArmed);
@@ -206,7 +207,7 @@ TEST_F(EventInterpreterTest, SkipFiresBeforeThreadZerosFirstInstructionAndThenEv
     EXPECT_EQ(g_ProbeCalls[1].thread, 1);
     EXPECT_EQ(g_ProbeCalls[1].skipState, kEventSkipping);
     EXPECT_EQ(GetScriptFlag(kFlagEventSkipped), 1);
-    EXPECT_EQ(Audio::g_SoundStandIn.musicStops, 1);
+    EXPECT_EQ(Audio::GetCurrentMusicSlot(), 0) << "the music stopped with the skip";
     const std::vector<std::string> idle = {"PlayActorAnimation(0,1,0,0)", "PlayActorAnimation(3,1,0,0)"};
     EXPECT_EQ(g_ActorServicesStandIn.calls, idle) << "every occupied slot goes back to its idle animation";
 
