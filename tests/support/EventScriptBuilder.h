@@ -103,9 +103,10 @@ public:
         const int32_t at = Here();
         bytes_.push_back(opcode);
         bytes_.insert(bytes_.end(), operands.begin(), operands.end());
+        // Opcodes the builder knows must get their operands; others (a test's own) any.
         uint8_t lengths[256];
         FillEventTestLengths(lengths);
-        assert(operands.size() + 1 == lengths[opcode]);
+        assert(lengths[opcode] == 1 || operands.size() + 1 == lengths[opcode]);
         return at;
     }
     // Raw bytes (data, tables, deliberately bad instructions).

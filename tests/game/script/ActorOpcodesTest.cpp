@@ -30,8 +30,7 @@ protected:
         std::copy(std::begin(bases), std::end(bases), g_AnimationBankBases);
     }
     // Runs one instruction through the dispatch table and returns the services it called.
-    Calls Run(std::initializer_list<uint8_t> instruction, EventOpResult* result = nullptr) {
-        std::vector<uint8_t> bytes(instruction);
+    Calls Run(const std::vector<uint8_t>& bytes, EventOpResult* result = nullptr) {
         EXPECT_EQ(bytes.size(), g_EventOpLengthTable[bytes[0]]) << "opcode " << int(bytes[0]);
         std::memcpy(g_EventInterpreter.scriptBuffer + 16, bytes.data(), bytes.size());
         g_ActorServicesStandIn.calls.clear();
@@ -45,7 +44,7 @@ protected:
 TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
     struct Case {
         const char* name;
-        std::initializer_list<uint8_t> instruction;
+        std::vector<uint8_t> instruction;
         Calls calls;
         bool marks;
     };
@@ -120,7 +119,7 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
 
 TEST_F(ActorOpcodesTest, WhileSkippingMovesLandAtOnceAndStillMarkTheActor) {
     g_EventInterpreter.skipState = kEventSkipping;
-    const std::pair<std::initializer_list<uint8_t>, Calls> cases[] = {
+    const std::pair<std::vector<uint8_t>, Calls> cases[] = {
         {{0x21, 5, 0x10, 2, 0, 3}, {"SlideActorToPoint(5,320,0,448,0)", "ClearActorModelMotion(5)"}},
         {{0x2A, 5, 0x10, 0xF4, 1, 0x58, 2}, {"SlideActorToPoint(5,500,0,600,0)", "ClearActorModelMotion(5)"}},
         {{0x25, 5, 0x10, 6, 0, 7, 0, 255, 9}, {"MoveActorToTile(5,458758,0,0)", "ClearActorModelMotion(5)"}},

@@ -4,6 +4,7 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/CameraStandIn.h"
+#include "game/field/GameHeap.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/ScreensStandIn.h"
 #include "game/script/FlowOpcodes.h"
@@ -214,6 +215,26 @@ TEST_F(FlowOpcodesTest, LoadNextEventReplacesAPendingOneAndSubOperationSixDropsI
     EXPECT_EQ(g_EventInterpreter.nextEventPending, 0) << "a negative event number is refused";
 }
 
+TEST_F(FlowOpcodesTest, LoadNextEventWithAFullHeapTriesAgainNextFrame) {
+    std::vector<void*> taken;
+    while (void* block = GameHeapAllocTop(4096)) taken.push_back(block);
+    OV::Test::LogCapture log;
+    EXPECT_EQ(Run({0xF7, 9, 0}), kEventRetry);
+    EXPECT_TRUE(LogContains(log, "no room for the next event"));
+    EXPECT_EQ(g_EventInterpreter.nextEventPending, 0);
+    for (const FileLoadSlot& slot : g_FileLoadSlots) EXPECT_EQ(slot.state, kFileLoadFree) << "nothing claimed";
+    GameHeapFreeTop(taken.back());
+    GameHeapFreeTop(taken[taken.size() - 2]);
+    EXPECT_EQ(Run({0xF7, 9, 0}), kEventContinue);
+    EXPECT_EQ(g_EventInterpreter.nextEventPending, 1);
+}
+
+TEST(FlowOpcodesDeathTest, TheInterpreterCannotStartWithoutItsBuffers) {
+    ResetAllGameState();  // no heap: every block is refused
+    EXPECT_DEATH(InitEventInterpreter(), "no room for the event script buffer");
+    ResetAllGameState();
+}
+
 TEST_F(FlowOpcodesTest, SpecialSubOperations) {
     g_ActorServicesStandIn.slots[4] = {true, 1, 4, {}, 0, 100, 0};
     g_ActorServicesStandIn.slots[6] = {true, 2, 4, {}, 0, 100, 0};
@@ -296,7 +317,7 @@ TEST_F(FlowOpcodesTest, SkipSectionsArmEndAndFinish) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::memset(g_EventInterpreter.scriptBuffer, 0x10, kEventScriptBytes);
-        std::memcpy(Pc() + 3, c.section.data(), c.section.size());
+        if (!c.section.empty()) std::memcpy(Pc() + 3, c.section.data(), c.section.size());
         g_RoomsStandIn.ambientStops = 0;
         g_SceneOpcodesStandIn.screenLayerCalls = 0;
         SetScriptFlag(kFlagEventSkipped, 1);
