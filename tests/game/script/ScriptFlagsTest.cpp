@@ -102,6 +102,29 @@ TEST_F(ScriptFlagsTest, CommandAndResultRecordsDescribeEachInstruction) {
     SetEventDiagnosticFault(false);
 }
 
+TEST_F(ScriptFlagsTest, StepAndBranchLinesShowTheOperandsTheInstructionHas) {
+    OV::Test::EventScriptBuilder b;
+    b.Op(0x42, {5, 0});  // over the next instruction
+    b.Op(0xF4, {0x82});
+    b.Op(0x49, {7, 9});
+    b.Op(0x50, {1, 2, 3});
+    b.Op(kProbe, {1});
+    StartBufferEvent(b.Build(), 5);
+    OV::Test::LogCapture log(Core::LogLevel::Debug, "event-step,event");
+    StepEventScripts();
+    const std::vector<std::string> steps = log.Messages(Core::LogLevel::Debug, "event-step");
+    ASSERT_EQ(steps.size(), 4u);
+    const uint8_t* base = g_EventInterpreter.scriptBuffer;
+    const auto pc = [&](int offset) { return fmt::format("{}", fmt::ptr(base + offset)); };
+    EXPECT_EQ(steps[0], fmt::format("event=5 thread=0 op=42 result={} args=05,00,00 pc={}",
+                                    reinterpret_cast<uintptr_t>(base + 21), pc(16)));
+    EXPECT_EQ(steps[1], "event=5 thread=0 op=49 result=0 args=07,09,00 pc=" + pc(21));
+    EXPECT_EQ(steps[2], "event=5 thread=0 op=50 result=0 args=01,02,03 pc=" + pc(24));
+    EXPECT_EQ(steps[3], "event=5 thread=0 op=A0 result=1 args=01,00,00 pc=" + pc(28));
+    EXPECT_EQ(log.Messages(Core::LogLevel::Debug, "event"),
+              std::vector<std::string>{fmt::format("thread=0 branch={} -> {} skip=0", pc(16), pc(21))});
+}
+
 TEST(EventDiagnosticsTest, FlowNames) {
     const std::pair<uint64_t, const char*> names[] = {{0, "advance"},       {1, "wait"},
                                                       {2, "return_to_vm"},  {3, "thread_finished"},
