@@ -280,6 +280,7 @@ void LoadEventScript(const uint8_t* script) {
     s.cameraReturned = 0;
     std::memset(g_EventScratch, 0, sizeof g_EventScratch);
     s.eventOver = 0;
+    s.capLogged = 0;
     ClearCustomCurves();
     s.musicSlot = Audio::GetCurrentMusicSlot();
     s.readSlot = nullptr;
@@ -302,9 +303,13 @@ int32_t RunEventThread(int32_t thread) {
     }
     for (int32_t count = 0;; ++count) {
         if (count >= kEventInstructionsPerFrame) {
-            Core::LogFormat(Core::LogLevel::Error, "event",
-                            "event={} thread={} ran {} instructions this frame; it resumes at {} next frame",
-                            s.eventNumber, thread, count, fmt::ptr(pc));
+            // Logged once per thread and script: a script that loops for ever would log every frame.
+            if ((s.capLogged & (1u << thread)) == 0) {
+                Core::LogFormat(Core::LogLevel::Error, "event",
+                                "event={} thread={} ran {} instructions this frame; it resumes at {} next frame",
+                                s.eventNumber, thread, count, fmt::ptr(pc));
+                s.capLogged |= static_cast<uint8_t>(1u << thread);
+            }
             s.threads[thread] = pc;
             return 0;
         }

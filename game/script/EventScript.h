@@ -123,6 +123,8 @@ struct EventInterpreter {
     // The region the running script was loaded from (script buffer or room-local table).
     const uint8_t* regionBase;
     uint32_t regionSize;
+    // Threads whose instruction cap was logged since the script was loaded (bit per thread).
+    uint8_t capLogged;
     // A dropped next-event read still being read: its buffer is freed once it is done.
     FileLoadSlot* orphanSlot;
     uint8_t* orphanBuffer;

@@ -274,6 +274,8 @@ TEST_F(EventInterpreterTest, BadInstructionsEndTheirThreadAndARunawayLoopResumes
     EXPECT_TRUE(LogContains(log, "instructions this frame"));
     EXPECT_EQ(ThreadOffset(0), 16);
     EXPECT_EQ(GetEventRunState(), kEventRunning);
+    StepEventScripts();
+    EXPECT_EQ(log.Messages(Core::LogLevel::Error, "event").size(), 1u) << "logged once";
 }
 
 TEST_F(EventInterpreterTest, ScriptLoadClearsTheEventsState) {
