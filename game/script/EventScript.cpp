@@ -45,8 +45,11 @@ constexpr uint8_t kSkipNop[] = {0x10, 0x11, 0x13, 0x22, 0x32, 0x35, 0x36, 0x43, 
 constexpr uint8_t kSkipYield[] = {0x14, 0x15, 0x1A, 0x30, 0x5E, 0x6E, 0x9A, 0xE0, 0xF0};
 static_assert(std::size(kSkipUnknown) == 43 && std::size(kSkipNop) == 30 && std::size(kSkipYield) == 9);
 
+// Compared as addresses: pc may point anywhere a script's branch sent it.
 bool InRegion(const uint8_t* pc, const uint8_t* base, uint32_t size) {
-    return base != nullptr && pc >= base && pc < base + size;
+    const auto at = reinterpret_cast<uintptr_t>(pc);
+    const auto start = reinterpret_cast<uintptr_t>(base);
+    return base != nullptr && at >= start && at - start < size;
 }
 
 void ClearCustomCurves() {
