@@ -146,6 +146,15 @@ int32_t RetireSharedAnimationBank(int32_t bank) {
     return -1;
 }
 void RecordStandInCall(const std::string& line) { g_ActorServicesStandIn.calls.push_back(line); }
+bool GetActorJointMatrixById(int32_t slot, int32_t joint, Render::Matrix4096* out) {
+    RecordActorCall("GetActorJointMatrixById", slot, joint);
+    *out = {};
+    return IsActorSlotOccupied(slot);
+}
+void GetActorJointScreenPosition(const Render::Matrix4096&, int32_t* x, int32_t* y) {
+    *x = g_ActorServicesStandIn.jointScreen[0];
+    *y = g_ActorServicesStandIn.jointScreen[1];
+}
 
 
 void ResetActorsStandInState() {

@@ -85,6 +85,7 @@ struct ActorServicesStandIn {
     int32_t bankRetireWaits = 0;    // RetireSharedAnimationBank answers -1 this many times
     uint32_t stateFlags[17] = {};   // GetActorStateFlags of slots 1..16
     uint32_t displayFlags[17] = {};
+    int32_t jointScreen[2] = {};  // GetActorJointScreenPosition
     std::vector<std::string> calls;
 };
 extern ActorServicesStandIn g_ActorServicesStandIn;
@@ -146,6 +147,9 @@ int32_t ScriptFindFreeModelLoadSlot();
 // Negative while the bank cannot be retired yet.
 int32_t RetireSharedAnimationBank(int32_t bank);
 uint32_t GetActorDisplayFlags(int32_t slot);
+// A joint's world matrix by joint id (false without one), and where it projects on screen.
+bool GetActorJointMatrixById(int32_t slot, int32_t joint, Render::Matrix4096* out);
+void GetActorJointScreenPosition(const Render::Matrix4096& joint, int32_t* x, int32_t* y);
 
 
 void ResetActorsStandInState();

@@ -144,7 +144,7 @@ std::span<const Content::ConsoleAddressRecord> ActorOpcodeAddressRows() {
         FunctionAt(m, 0x800bac5c, EventOpStoreActorBearing), FunctionAt(m, 0x800bad78, EventOpPauseActors),
         FunctionAt(m, 0x800bae74, EventOpConsumeItem),       FunctionAt(m, 0x800baea0, EventOpStoreActorDistance),
         FunctionAt(m, 0x800baf6c, SetActorsHidden),          FunctionAt(m, 0x800bb68c, CollectEventActors),
-        FunctionAt(m, 0x800bb788, NextEventActor),
+        FunctionAt(m, 0x800bb788, NextEventActor),          FunctionAt(m, 0x800bb7c4, GetActorJointScreenAngle),
     };
     return rows;
 }
@@ -180,6 +180,16 @@ void SetActorsHidden(int32_t on) {
 }
 
 void EmptyActorHook() {}
+
+int16_t GetActorJointScreenAngle(int32_t slot, JointScreenAngle* out) {
+    *out = {-1000, 0, 0};
+    Render::Matrix4096 joint{};
+    if (!IsEventActorSlot(slot) || !GetActorJointMatrixById(slot, 1, &joint)) return 0;
+    int32_t x = 0, y = 0;
+    GetActorJointScreenPosition(joint, &x, &y);
+    out->angle = static_cast<int16_t>(Render::Atan2Fixed(y - out->y, x - out->x));
+    return out->angle;
+}
 
 EventOpResult EventOpActorSetting(const uint8_t* pc, int32_t, uint32_t) {
     ForEachInGroup(pc + 1, [&](int32_t slot) { ApplyEventActorSetting(slot, pc[3]); });

@@ -33,6 +33,13 @@ int32_t NextEventActor(EventActorList* list);
 // enemies paused or resumed.
 void SetActorsHidden(int32_t on);
 
+// The screen angle from a point left of the screen ({-1000, 0}) to the actor's joint 1,
+// stored in the record with that point and returned.
+struct JointScreenAngle {
+    int16_t x, y, angle;
+};
+int16_t GetActorJointScreenAngle(int32_t slot, JointScreenAngle* out);
+
 std::span<const EventOpcodeRow> ActorOpcodeRows();
 
 EventOpcodeFunction EventOpActorSetting;

@@ -181,6 +181,20 @@ TEST_F(ActorOpcodesTest, PositionsGoIntoFlags) {
     EXPECT_EQ(GetScriptFlag(530), (Render::IntegerSquareRoot(INT32_MAX) / 128) & 0xFF) << "far apart";
 }
 
+TEST_F(ActorOpcodesTest, JointScreenAngleFromTheLeftOfTheScreen) {
+    g_ActorServicesStandIn.jointScreen[0] = -1000;
+    g_ActorServicesStandIn.jointScreen[1] = 50;
+    JointScreenAngle record{};
+    EXPECT_EQ(GetActorJointScreenAngle(5, &record), Render::Atan2Fixed(50, 0));
+    EXPECT_EQ(record.x, -1000);
+    EXPECT_EQ(record.angle, Render::Atan2Fixed(50, 0));
+    g_ActorServicesStandIn.jointScreen[0] = 0;
+    EXPECT_EQ(GetActorJointScreenAngle(5, &record), Render::Atan2Fixed(50, 1000));
+    EXPECT_EQ(g_ActorServicesStandIn.calls.back(), "GetActorJointMatrixById(5,1)");
+    EXPECT_EQ(GetActorJointScreenAngle(7, &record), 0) << "an empty slot";
+    EXPECT_EQ(GetActorJointScreenAngle(0x2000, &record), 0) << "a literal";
+}
+
 TEST_F(ActorOpcodesTest, WaitsAndTablesAreBounded) {
     EventOpResult result = 0;
     g_ActorServicesStandIn.stateFlags[5] = 0x81;
