@@ -86,6 +86,12 @@ void CloseResultsMenu() { ++g_CombatStandIn.phaseSteps[12]; }
 void WaitEffectsThenFinish() { ++g_CombatStandIn.phaseSteps[13]; }
 void CloseResultsMessage() { ++g_CombatStandIn.phaseSteps[14]; }
 
+void ResetBattleModeTransition() { ++g_CombatStandIn.battleTransitionResets; }
+int32_t StepBattleModeTransition() {
+    if (g_CombatStandIn.battleTransitionSteps <= 0) return 0;
+    --g_CombatStandIn.battleTransitionSteps;
+    return 1;
+}
 bool IsActionKnown(int32_t action) { return action == g_CombatStandIn.learnedAction; }
 void LearnAction(int32_t action) { g_CombatStandIn.learnedAction = action; }
 

@@ -21,6 +21,8 @@ struct CombatStandIn {
     bool actionHasEffect = true;
     int32_t effectsStarted = 0, resultsApplied = 0;
     int32_t trapActions = 0, lastTrapAction = -1;
+    int32_t battleTransitionSteps = 0;  // StepBattleModeTransition answers 1 this many times
+    int32_t battleTransitionResets = 0;
     int32_t learnedAction = -1;  // IsActionKnown answers true for this id; LearnAction sets it
     int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0, consumed = 0;
 };
@@ -44,6 +46,9 @@ void CheckActionLearnThresholds();
 int32_t InventoryHasItem(int32_t item);
 void ConsumeInventoryItem(int32_t item);
 bool IsActionKnown(int32_t action);
+// The battle-mode transition a script starts: reset, then stepped until it answers 0.
+void ResetBattleModeTransition();
+int32_t StepBattleModeTransition();
 void LearnAction(int32_t action);
 int32_t GetEffectBusyBits();
 void ReturnToFreeMovement();

@@ -24,6 +24,7 @@ struct MechanismsStandIn {
     RoomContainerRecord* containers = nullptr;
     int32_t containerCount = 0;
     int32_t platformSteps = 0, switchToggles = 0, delayedClears = 0, tileEventsDone = 0;
+    int32_t lootQueued = 0, lastLoot[4] = {};  // QueueLootRecord
 };
 extern MechanismsStandIn g_MechanismsStandIn;
 
@@ -39,6 +40,8 @@ RoomContainerRecord* GetRoomContainerRecords(int32_t* count);
 
 // Scripts switch the platforms' alternate palette and pause them.
 void SetPlatformHighlight(int32_t on);
+// A loot record a script gives (its four operands).
+void QueueLootRecord(int32_t item, int32_t count, int32_t second, int32_t flags);
 void SetPlatformsPaused(int32_t on);
 
 void ResetMechanismsStandInState();

@@ -4,6 +4,7 @@
 #include "game/ai/AiStandIn.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/MechanismsStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
@@ -142,7 +143,7 @@ std::span<const Content::ConsoleAddressRecord> ActorOpcodeAddressRows() {
         FunctionAt(m, 0x800b9670, EventOpShadePulse),        FunctionAt(m, 0x800b97f8, EventOpActorHook),
         FunctionAt(m, 0x800b9d74, EventOpActorPreset),       FunctionAt(m, 0x800bac38, EventOpRoomVariant),
         FunctionAt(m, 0x800bac5c, EventOpStoreActorBearing), FunctionAt(m, 0x800bad78, EventOpPauseActors),
-        FunctionAt(m, 0x800bae74, EventOpConsumeItem),       FunctionAt(m, 0x800baea0, EventOpStoreActorDistance),
+        FunctionAt(m, 0x800bade0, EventOpGiveLoot),          FunctionAt(m, 0x800bae74, EventOpConsumeItem),       FunctionAt(m, 0x800baea0, EventOpStoreActorDistance),
         FunctionAt(m, 0x800baf6c, SetActorsHidden),          FunctionAt(m, 0x800bb68c, CollectEventActors),
         FunctionAt(m, 0x800bb788, NextEventActor),          FunctionAt(m, 0x800bb7c4, GetActorJointScreenAngle),
     };
@@ -569,6 +570,17 @@ EventOpResult EventOpStoreActorDistance(const uint8_t* pc, int32_t, uint32_t) {
     if (!Distance(pc, &dx, &dz)) return kEventContinue;
     SetScriptFlag(ReadU16(pc + 5), GroundDistance(dx, dz) / 128);
     return kEventContinue;
+}
+
+EventOpResult EventOpGiveLoot(const uint8_t* pc, int32_t, uint32_t) {
+    if (g_FlowOpcodes.battleTransition == 0) {
+        QueueLootRecord(ReadU16(pc + 1), pc[3], ReadU16(pc + 4), pc[6]);
+        g_FlowOpcodes.battleTransition = 1;
+        return kEventRetry;
+    }
+    if (StepBattleModeTransition() != 0) return kEventRetry;
+    g_FlowOpcodes.battleTransition = 0;
+    return kEventYield;
 }
 
 void ResetActorOpcodesState() {

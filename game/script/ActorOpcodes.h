@@ -88,6 +88,7 @@ EventOpcodeFunction EventOpStoreActorBearing;
 EventOpcodeFunction EventOpPauseActors;
 EventOpcodeFunction EventOpConsumeItem;
 EventOpcodeFunction EventOpStoreActorDistance;
+EventOpcodeFunction EventOpGiveLoot;
 void EmptyActorHook();
 // The console address of every handler and helper of the family.
 std::span<const Content::ConsoleAddressRecord> ActorOpcodeAddressRows();

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/boot/Pads.h"
+#include "game/boot/SessionFlow.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/CameraStandIn.h"
@@ -28,6 +29,16 @@ int16_t g_ScriptTimerModes[kScriptTimerTableEntries] = {};
 int16_t g_CameraPitchPresets[kScriptTimerTableEntries] = {};
 uint8_t g_SkipEndPattern[4] = {};
 uint8_t g_SkipEndTemplate[8] = {};
+
+namespace {
+EndingHook g_EndingHook = &RunEndingAndReturnToTitle;
+}  // namespace
+
+EndingHook SetEndingHook(EndingHook hook) {
+    EndingHook previous = g_EndingHook;
+    g_EndingHook = hook != nullptr ? hook : &RunEndingAndReturnToTitle;
+    return previous;
+}
 
 namespace {
 
@@ -317,6 +328,19 @@ EventOpResult EventOpSpecial(const uint8_t* pc, int32_t, uint32_t) {
     const uint8_t a = pc[2];
     switch (pc[1]) {
         case 0: QueueScriptModelLoad(a); break;
+        case 1:
+            // The game-completion transition: once it is over the ending runs and the game
+            // goes back to the title; this never returns.
+            if (g_FlowOpcodes.battleTransition == 0) {
+                SetScriptFlag(kFlagBattleTransition, 3);
+                ResetBattleModeTransition();
+                g_FlowOpcodes.battleTransition = 1;
+            } else if (StepBattleModeTransition() == 0) {
+                SetScriptFlag(kFlagBattleTransition, 0);
+                g_FlowOpcodes.battleTransition = 0;
+                g_EndingHook();
+            }
+            return kEventRetry;
         case 2: g_EventInterpreter.forcedSkip = 1; break;
         case 3:
             if (IsActionKnown(a)) {
@@ -451,6 +475,7 @@ EventOpResult EventOpWaitFrames(const uint8_t* pc, int32_t thread, uint32_t) {
 
 void ResetFlowOpcodesState() {
     g_FlowOpcodes = FlowOpcodeState{};
+    g_EndingHook = &RunEndingAndReturnToTitle;
     std::fill(std::begin(g_ScriptTimerValues), std::end(g_ScriptTimerValues), 0);
     std::fill(std::begin(g_ScriptTimerModes), std::end(g_ScriptTimerModes), 0);
     std::fill(std::begin(g_CameraPitchPresets), std::end(g_CameraPitchPresets), 0);

@@ -30,6 +30,7 @@ inline constexpr uint8_t kAnimateActorFrom = 0x08;
 inline constexpr uint8_t kQueueActorAnimationAt = 0x09;
 inline constexpr uint8_t kWeaponAnimation = 0x0B;
 inline constexpr uint8_t kWaitCamera = 0x4D;
+inline constexpr uint8_t kGiveLoot = 0x1C;
 inline constexpr uint8_t kNop = 0x10;
 inline constexpr uint8_t kYield = 0x14;
 inline constexpr uint8_t kUnknown = 0x00;
@@ -58,7 +59,7 @@ inline void FillEventTestLengths(uint8_t lengths[256]) {
         {0x34, 8}, {EventOp::kAnimateActorFrom, 7}, {EventOp::kQueueActorAnimationAt, 7}, {0x37, 5}, {0x38, 6},
         {0x39, 10}, {0x3A, 4}, {0x3C, 2}, {0x3D, 2}, {0x3E, 10}, {0x3F, 4}, {EventOp::kWeaponAnimation, 4},
         {0x55, 2}, {0x57, 3}, {0x5C, 6}, {0x5D, 4}, {0x71, 4}, {0xB1, 2}, {0xB2, 8}, {0xB3, 4}, {0xB5, 3},
-        {0xB6, 7},
+        {0xB6, 7}, {EventOp::kGiveLoot, 7},
     };
     for (const Row& row : kRows) lengths[row.op] = row.length;
     static constexpr uint8_t kTrackLengths[12] = {7, 1, 3, 3, 4, 8, 1, 10, 11, 2, 10, 3};
@@ -84,6 +85,7 @@ inline void InstallEventTestTables() {
     g_EventDispatchTable[EventOp::kAnimateActorFrom] = &EventOpAnimateActorFrom;
     g_EventDispatchTable[EventOp::kQueueActorAnimationAt] = &EventOpQueueActorAnimationAt;
     g_EventDispatchTable[EventOp::kWeaponAnimation] = &EventOpWeaponAnimation;
+    g_EventDispatchTable[EventOp::kGiveLoot] = &EventOpGiveLoot;
     FillEventTestLengths(g_EventOpLengthTable);
 }
 

@@ -3,6 +3,7 @@
 #include "game/ai/AiStandIn.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/MechanismsStandIn.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"
@@ -179,6 +180,22 @@ TEST_F(ActorOpcodesTest, PositionsGoIntoFlags) {
     g_ActorsStandIn.position = {-32768, 0, -32768};
     Run({0xB6, 5, 0x10, 0, 0x10, OV::Test::Lo(530), OV::Test::Hi(530)});
     EXPECT_EQ(GetScriptFlag(530), (Render::IntegerSquareRoot(INT32_MAX) / 128) & 0xFF) << "far apart";
+}
+
+TEST_F(ActorOpcodesTest, LootIsQueuedAndTheScriptWaitsForTheTransition) {
+    g_CombatStandIn.battleTransitionSteps = 1;
+    EventOpResult result = 0;
+    Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
+    EXPECT_EQ(result, kEventRetry);
+    EXPECT_EQ(g_MechanismsStandIn.lootQueued, 1);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(g_MechanismsStandIn.lastLoot), std::end(g_MechanismsStandIn.lastLoot)),
+              (std::vector<int32_t>{0x1234, 2, 0x5678, 9}));
+    Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
+    EXPECT_EQ(result, kEventRetry) << "the transition still runs";
+    Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
+    EXPECT_EQ(result, kEventYield);
+    EXPECT_EQ(g_MechanismsStandIn.lootQueued, 1);
+    EXPECT_EQ(g_FlowOpcodes.battleTransition, 0);
 }
 
 TEST_F(ActorOpcodesTest, JointScreenAngleFromTheLeftOfTheScreen) {

@@ -287,6 +287,26 @@ TEST_F(FlowOpcodesTest, SpecialSubOperations) {
     EXPECT_EQ(GetScriptFlag(801), 1);
 }
 
+int32_t g_Endings = 0;
+void RecordEnding() { ++g_Endings; }
+
+TEST_F(FlowOpcodesTest, TheCompletionTransitionRunsTheEndingOnceItIsOver) {
+    g_Endings = 0;
+    SetEndingHook(&RecordEnding);
+    g_CombatStandIn.battleTransitionSteps = 2;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(Run({0xB7, 1, 0}), kEventRetry);
+        EXPECT_EQ(GetScriptFlag(kFlagBattleTransition), 3);
+        EXPECT_EQ(g_Endings, 0);
+    }
+    EXPECT_EQ(g_CombatStandIn.battleTransitionResets, 1) << "reset on the first call only";
+    Run({0xB7, 1, 0});
+    EXPECT_EQ(g_Endings, 1);
+    EXPECT_EQ(GetScriptFlag(kFlagBattleTransition), 0);
+    EXPECT_EQ(g_FlowOpcodes.battleTransition, 0);
+    SetEndingHook(nullptr);
+}
+
 TEST_F(FlowOpcodesTest, SkipSectionsArmEndAndFinish) {
     EXPECT_EQ(Run({0x0D, 1}), kEventContinue);
     EXPECT_EQ(g_EventInterpreter.skipState, kEventSkipArmed);
