@@ -3,6 +3,9 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/CameraStandIn.h"
 #include "game/script/EventActors.h"
+#include "game/script/ScriptFlags.h"
+
+#include <cmath>
 #include "game/field/InGameLoop.h"
 #include "game/field/ScreenTransition.h"
 #include "game/script/EventCamera.h"
@@ -176,6 +179,57 @@ TEST_F(EventCameraTest, AnchorFoldsIntoTheTracksWhenCleared) {
     UpdateEventCameraAnchor();
     Frame();
     EXPECT_EQ(g_ViewContext.target.x, 110 * kUnit);
+}
+
+TEST_F(EventCameraTest, OrbitsKeepTheirDistanceAndActorPointsComeFromTheActor) {
+    // Look-at at (100, 0, 200); the eye 200 units from it along -z orbits a quarter turn.
+    Eye().current = {100 * kUnit, 0, 0, 0};
+    Run({0xD0, 0x2C, 0x01, 0, 0, 0xC8, 0});  // destination (300, 0, 200): 200 units along +x
+    Run({0xD4, 0x01, 0, 4});                  // positive turn, linear, 4 frames
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+        const int64_t dx = Eye().current.x - LookAt().current.x, dz = Eye().current.z - LookAt().current.z;
+        EXPECT_NEAR(std::sqrt(double(dx * dx + dz * dz)) / kUnit, 200.0, 1.0) << "frame " << i;
+    }
+    EXPECT_NEAR(double(Eye().current.x) / kUnit, 300.0, 1.0);
+    EXPECT_NEAR(double(Eye().current.z) / kUnit, 200.0, 1.0);
+
+    // Command 3 keeps the distance to the other track's point while it moves.
+    Eye().current = {100 * kUnit, 0, 0, 0};
+    Run({0xD0, 0x90, 0x01, 0, 0, 0xC8, 0});  // (400, 0, 200)
+    Run({0xD3, 0, 2});
+    Frame();
+    const int64_t dx = Eye().current.x - LookAt().current.x, dz = Eye().current.z - LookAt().current.z;
+    EXPECT_NEAR(std::sqrt(double(dx * dx + dz * dz)) / kUnit, 200.0, 1.0);
+
+    // Commands 7 and 10: an actor's point plus an offset, turned by its facing for 10.
+    g_ActorServicesStandIn.slots[6] = {true, 1, 4, {1000, -50, 2000}, 1024, 100, 0};
+    Run({0xC7, 6, 0x10, 0, 10, 0, 0, 0, 0, 0});
+    EXPECT_EQ(LookAt().destination.x, 1010 * kUnit);
+    EXPECT_EQ(LookAt().destination.y, -50 * kUnit);
+    Run({0xCA, 6, 0x10, 0, 10, 0, 0, 0, 0, 0});
+    EXPECT_EQ(LookAt().destination.x, 1000 * kUnit) << "a quarter turn puts x into z";
+    EXPECT_EQ(LookAt().destination.z, 1990 * kUnit);
+    Run({0xCA, 0, 0x20, 0, 10, 0, 0, 0, 0, 0});
+    EXPECT_EQ(LookAt().destination.z, 1990 * kUnit) << "no actor: the destination stays";
+}
+
+TEST_F(EventCameraTest, FieldViewAndDurationsByDistance) {
+    FieldView({40 * kUnit, 0, 0, 0}, {40 * kUnit, -100 * kUnit, 0, 0});
+    g_FieldViewHeights[1] = -30;
+    g_ScriptFlags.bytes[kFlagEventCameraZoomed] = 1;
+    StoreFieldViewIntoTracks(1);
+    EXPECT_EQ(Eye().current.y, -130 * kUnit) << "raised by the height of the zoom";
+    EXPECT_EQ(Eye().destination.y, -100 * kUnit);
+    EXPECT_EQ(LookAt().current.x, 40 * kUnit);
+
+    Run({0xC0, 0x2C, 0x01, 0, 0, 0, 0});  // (300, 0, 0): 260 units from the look-at
+    LookAt().duration = 100;
+    SetTrackDurationByDistance(0);
+    EXPECT_EQ(LookAt().duration, 26);
+    LookAt().duration = 3;
+    SetTrackDurationByDistance(0);
+    EXPECT_EQ(LookAt().duration, 1) << "at least one frame";
 }
 
 TEST_F(EventCameraTest, TheRecordIsFreedOnceAndAFullHeapStartsNoEvent) {
