@@ -9,6 +9,7 @@
 #include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 #include "game/script/EventScript.h"
+#include "game/script/FlowOpcodes.h"
 #include "game/script/RoomTriggers.h"
 #include "support/EventScriptBuilder.h"
 
@@ -17,6 +18,9 @@
 #include <vector>
 
 namespace {
+
+// The ending leaves the session, which has no fiber here: the script just waits on.
+void NoEnding() {}
 
 int32_t ZeroReader(int32_t, uint32_t bytes, void* destination) {
     std::memset(destination, 0, bytes);
@@ -41,6 +45,7 @@ OV_FUZZ_TARGET(data, size) {
     Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
     OV::Audio::SetDiscSectorReader(&ZeroReader);
     Game::InitEventInterpreter();
+    Game::SetEndingHook(&NoEnding);
     OV::Test::InstallEventTestTables();
     const std::vector<uint8_t> bytes(data, data + size);
 
