@@ -364,6 +364,8 @@ void EndEventScript() {
         if (g_EventInterpreter.actorMoved[slot] != 0) ResetActorMotion(slot);
     }
     EndEventCamera();
+    // An event ended with its room may still hold a preloaded next event.
+    DropPendingNextEvent(true);
 }
 
 bool DropPendingNextEvent(bool force) {

@@ -199,7 +199,10 @@ TEST_F(RoomTriggersTest, ReleaseGivesTheBlocksBackAndEndsAnEventThatEndsWithTheR
     EXPECT_NE(g_RoomTriggers.program, nullptr);
     g_EventInterpreter.roomExitState = kRoomExitEndWithRoom;
     g_EventInterpreter.actorMoved[4] = 1;
+    g_EventInterpreter.nextEventBuffer = static_cast<uint8_t*>(GameHeapAllocTop(kEventScriptBytes));
+    g_EventInterpreter.nextEventPending = 1;
     ReleaseRoomTriggers();
+    EXPECT_EQ(g_EventInterpreter.nextEventBuffer, nullptr) << "the preloaded next event is dropped";
     EXPECT_EQ(g_RoomTriggers.program, nullptr);
     EXPECT_EQ(g_RoomTriggers.roomLocalTable, nullptr);
     EXPECT_EQ(GameHeapAllocBottom(24), probe) << "both blocks are back";
