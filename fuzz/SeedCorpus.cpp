@@ -16,6 +16,7 @@
 #include "tests/render/MovieTestSupport.h"
 #include "tests/support/EventScriptBuilder.h"
 #include "tests/support/RoomFileBuilder.h"
+#include "tests/support/ScreenDataBuilder.h"
 #include "tests/support/SequenceBuilder.h"
 #include "tests/support/SyntheticDisc.h"
 
@@ -282,6 +283,19 @@ void RoomSeeds() {
     Seed("room_file", "room", Test::BuildRoomFile(room));
 }
 
+void ScreensSeeds() {
+    // A typed text with a wait mark and inserts, a slot that inserts a number, a
+    // square balloon with one tail.
+    const Bytes text = Test::GameTextOf("Hi", {249, 4, 255, 0, 254, 12, 230});
+    const Bytes slot = Test::GameTextOf("ab", {253, 82});
+    const Bytes shape = Test::BalloonShape({{0, 0}, {255, 0}, {255, 255}, {0, 255}}, {{{90, 255}, {130, 255}, {100, 255}}});
+    Bytes input{0x10, 0x55, uint8_t(text.size()), uint8_t(slot.size())};
+    Test::Append(input, text);
+    Test::Append(input, slot);
+    Test::Append(input, shape);
+    Seed("message_text", "balloon-and-inserts.bin", input);
+}
+
 }  // namespace
 
 // Event scripts and trigger programs from the event-script builder.
@@ -334,6 +348,7 @@ int main(int argc, char** argv) {
     GpuSeeds();
     ModuleSeeds();
     RoomSeeds();
+    ScreensSeeds();
     EventScriptSeeds();
     return 0;
 }

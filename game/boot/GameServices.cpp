@@ -22,7 +22,11 @@
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/ScreensState.h"
+#include "game/menu/MenuTextStandIn.h"
+#include "game/field/TextureAnimationStandIn.h"
+#include "game/effects/ScreenEffectStandIn.h"
+#include "game/combat/ActionQueriesStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -64,6 +68,7 @@ void ResetAllGameState() {
     ResetFieldState();
     Save::ResetSaveState();
     Audio::ResetSoundState();
+    ResetScreensState();
     ResetScriptState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
@@ -73,7 +78,10 @@ void ResetAllGameState() {
     ResetAiStandInState();
     ResetEffectsStandInState();
     ResetMenusStandInState();
-    ResetScreensStandInState();
+    ResetMenuTextStandInState();
+    ResetTextureAnimationStandInState();
+    ResetScreenEffectStandInState();
+    ResetActionQueriesStandInState();
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();

@@ -4,6 +4,7 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/screens/ScreensStandIn.h"
+#include "game/screens/ScreensState.h"
 #include "game/sound/SoundSlots.h"
 #include "audio/driver/CdRequests.h"
 #include "audio/driver/NativeFrontEnd.h"
@@ -43,7 +44,7 @@ constexpr SubsystemStandIns kStandIns{
     .shutdownNativeSaves = Nothing,
     .collectSaveState = Nothing,
     .clearLoadedFromSaveFlag = Nothing,
-    .clearSessionTransitionState = Nothing,
+    .clearSessionTransitionState = ClearScreensSessionState,
     .initRandomShuffle = InitRandomShuffle,
     .runInGameLoop = RunInGameLoop,
     .framePacing = CurrentFramePacing,

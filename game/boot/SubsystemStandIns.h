@@ -35,7 +35,8 @@ struct SubsystemStandIns {
     void (*shutdownNativeSaves)();
     void (*collectSaveState)();
     void (*clearLoadedFromSaveFlag)();
-    // Session leftovers of the message windows, text expansion and event threads.
+    // Session leftovers: the text slots and message windows (the screens' clear);
+    // the event threads add theirs when they land.
     void (*clearSessionTransitionState)();
     // Field: the random shuffle, the in-game main loop (it does not return in play)
     // and the vertical blanks of one game frame (the loop's pacing).

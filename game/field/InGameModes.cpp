@@ -16,7 +16,8 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomsStandIn.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/BattleHud.h"
+#include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/PaletteFadesStandIn.h"
 

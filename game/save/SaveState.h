@@ -13,7 +13,7 @@
 #include "game/menu/OptionSettings.h"
 #include "game/screens/NewGameEntry.h"
 #include "game/screens/ScoreRecord.h"
-#include "game/script/SceneTimer.h"
+#include "game/screens/ScriptTimer.h"
 
 #include <array>
 #include <cstddef>
@@ -40,7 +40,7 @@ struct SaveState {
     std::array<RoomCacheEntry, 4> roomCache;
     uint32_t roomCacheSlot;
     uint64_t playTicks;
-    SceneTimer sceneTimer;
+    ScriptTimer sceneTimer;
     SavedRandom random;
     SavedLocation location;
     FieldCamera camera;
@@ -54,7 +54,7 @@ struct SaveState {
 static_assert(sizeof(OptionSettings) == 32 && sizeof(SavedPlayer) == 220 && sizeof(InventoryItems) == 3840 &&
               sizeof(InventoryOrder) == 176 && sizeof(ContainerImage) == 15360 && sizeof(SavedVisits) == 72 &&
               sizeof(SavedArts) == 36 && sizeof(ScoreRecord) == 276 && sizeof(RoomCacheEntry) == 328 &&
-              sizeof(SceneTimer) == 8 && sizeof(SavedRandom) == 404 && sizeof(SavedLocation) == 40 &&
+              sizeof(ScriptTimer) == 8 && sizeof(SavedRandom) == 404 && sizeof(SavedLocation) == 40 &&
               sizeof(FieldCamera) == 52 && sizeof(NewGameEntry) == 12);
 static_assert(offsetof(SaveState, scriptFlags) == 16);
 static_assert(offsetof(SaveState, learnedActions) == 1104);

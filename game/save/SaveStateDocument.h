@@ -268,7 +268,7 @@ void Describe(V& v, RoomCacheEntry& e) {
 }
 
 template <typename V>
-void Describe(V& v, SceneTimer& t) {
+void Describe(V& v, ScriptTimer& t) {
     v.Int("mode", t.mode);
     v.Int("paused_mode", t.pausedMode);
     v.Int("reset_scope", t.resetScope);

@@ -11,7 +11,8 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/field/ViewContext.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/BattleHud.h"
+#include "game/screens/MessageWindows.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventCamera.h"
 #include "game/script/SceneOpcodesStandIn.h"
@@ -49,10 +50,6 @@ int16_t S16(const uint8_t* p) { return static_cast<int16_t>(ReadU16(p)); }
 // A 10-bit flag index and the kind in the high nibble of byte 1.
 int32_t FlagOperand(const uint8_t* pc) { return (pc[1] & 0x0F) << 6 | pc[2] >> 2; }
 int32_t SecondFlagOperand(const uint8_t* pc) { return (pc[2] & 3) << 8 | pc[3]; }
-
-void SetFrameInterval(int32_t vblanks) {
-    if (vblanks == 2 || vblanks == 4) g_FramePacing = vblanks;
-}
 
 // op 0..6 on a flag value and an operand; false when the result is undefined (a zero
 // divisor), which keeps the flag.

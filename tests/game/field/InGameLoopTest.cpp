@@ -13,6 +13,8 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/RoomsStandIn.h"
+#include "game/effects/ScreenEffectStandIn.h"
+#include "game/screens/BattleHud.h"
 #include "game/screens/ScreensStandIn.h"
 #include "render/RenderState.h"
 #include "render/gpu/PaletteFadesStandIn.h"
@@ -162,15 +164,20 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     Tick(2);
     const int32_t scenes = g_RoomsStandIn.scenesDrawn, actors = g_ActorsStandIn.actorPasses;
     const int32_t models = g_ActorsStandIn.modelQueueSteps, popups = g_CombatStandIn.popupUpdates;
-    const int32_t hud = g_ScreensStandIn.hudDraws, messages = g_ScreensStandIn.messageSteps;
+    // The HUD's stance pulse steps once per frame (128 at two blanks) and the
+    // windows' update steps the screen effect once per frame.
+    g_HudState.stanceVariant = 1;
+    g_HudState.stanceCounter = 4;
+    g_HudState.stancePhase = 0;
+    const int32_t messages = g_ScreenEffectStandIn.updates;
     const int32_t fades = Render::g_PaletteFadesStandIn.paletteSteps, level = g_ScreenTransition.level;
     Tick(20);
     EXPECT_EQ(g_RoomsStandIn.scenesDrawn, scenes);
     EXPECT_EQ(g_ActorsStandIn.actorPasses, actors);
     EXPECT_EQ(g_ActorsStandIn.modelQueueSteps, models);
     EXPECT_EQ(g_CombatStandIn.popupUpdates, popups);
-    EXPECT_EQ(g_ScreensStandIn.hudDraws, hud + 10);
-    EXPECT_EQ(g_ScreensStandIn.messageSteps, messages + 10);
+    EXPECT_EQ(g_HudState.stancePhase, 1280);
+    EXPECT_EQ(g_ScreenEffectStandIn.updates, messages + 10);
     EXPECT_EQ(Render::g_PaletteFadesStandIn.paletteSteps, fades + 10);
     EXPECT_EQ(g_ScreenTransition.level, level - 80);  // the fade-in goes on
     SetRoomSceneVisible(1);

@@ -12,7 +12,8 @@
 #include "game/menu/MenusStandIn.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/RoomsStandIn.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/BattleHud.h"
+#include "game/screens/MessageWindows.h"
 #include "support/HostTestSupport.h"
 #include "support/SoundCommandRecorder.h"
 
@@ -161,7 +162,7 @@ TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
         SetScriptFlag(kKeyFlagBase + c.key, c.keyFlag);
         EXPECT_EQ(TryOpenDoorAhead(&door), 0) << c.name;
         EXPECT_EQ(door.open != 0, c.opens) << c.name;
-        EXPECT_EQ(g_ScreensStandIn.lastInfoMessage, c.message) << c.name;
+        EXPECT_EQ(g_BattleInfoMessage.kind, c.message) << c.name;
         EXPECT_EQ(GetScriptFlag(kKeyFlagBase + c.key), c.keyFlagAfter) << c.name;
         const std::vector<int32_t> refusal{101, 102};
         EXPECT_EQ(OV::Test::g_RecordedSfx, c.opens ? std::vector<int32_t>() : refusal) << c.name;
@@ -199,7 +200,7 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     StartActionEffect();
     EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{6}));
     EXPECT_EQ(g_CombatStandIn.effectsStarted, 1);
-    EXPECT_EQ(g_ScreensStandIn.hudHidden, 1);
+    EXPECT_EQ(g_HudState.hidden, 1);
     EXPECT_EQ(g_InGameSubMode, 5);
     // Without an effect the results apply at once, at four blanks a frame.
     OV::Test::g_RecordedSfx.clear();
@@ -331,7 +332,7 @@ TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
 TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode) {
     TileEventRecord trap{3, 4, 0, 5, {}, 0, 0};
     EnterTileEventMode(&trap, g_PlayerPosition, 0);
-    EXPECT_EQ(g_ScreensStandIn.lastInfoMessage, 11);
+    EXPECT_EQ(g_BattleInfoMessage.kind, 11);
     RunInGameModeHandler();  // the camera is there: the trap springs
     EXPECT_EQ(g_InGameSubMode, 2);
     EXPECT_EQ(g_FramePacing, 4);

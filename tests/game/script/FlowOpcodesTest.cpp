@@ -6,7 +6,9 @@
 #include "game/field/CameraStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/RoomsStandIn.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/BattleHud.h"
+#include "game/screens/MessageWindows.h"
+#include "game/screens/ScriptTimer.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/SceneOpcodesStandIn.h"
 #include "game/script/ScriptFlags.h"
@@ -166,10 +168,12 @@ TEST_F(FlowOpcodesTest, ThreadsStartEndAndWait) {
 }
 
 TEST_F(FlowOpcodesTest, EndEventWaitsForTheMessageWindows) {
-    g_ScreensStandIn.windowCloseFrames[5] = 2;
+    g_MessageWindows[5].openState = 3;  // open
     g_FramePacing = 4;
     EXPECT_EQ(Run({0xFF}), kEventRetry);
+    EXPECT_LT(g_MessageWindows[5].openState, 0) << "it was told to close";
     EXPECT_EQ(Run({0xFE}), kEventRetry);
+    g_MessageWindows[5].openState = 0;  // the window steps have closed it
     EXPECT_EQ(Run({0xFF}), kEventOver);
     EXPECT_EQ(g_FramePacing, 2);
     EXPECT_EQ(Run({0xF1, 4}), kEventContinue);
@@ -264,11 +268,14 @@ TEST_F(FlowOpcodesTest, SpecialSubOperations) {
     g_ScriptTimerModes[2] = 3;
     g_ScriptTimerValues[5] = 60;
     Run({0x5A, 1, 5, 2, 1, 2, 3});
-    EXPECT_EQ(g_ScreensStandIn.timerMode, 3);
-    EXPECT_EQ(g_ScreensStandIn.timerValue, 60);
-    EXPECT_EQ(g_ScreensStandIn.timerTime, 0x01020300u);
+    EXPECT_EQ(g_ScriptTimer.mode, 3);
+    EXPECT_EQ(g_ScriptTimer.resetScope, 60);
+    EXPECT_EQ(g_ScriptTimer.hours, 1);
+    EXPECT_EQ(g_ScriptTimer.minutes, 2);
+    EXPECT_EQ(g_ScriptTimer.seconds, 3);
+    EXPECT_TRUE(IsHudTimerShown());
     Run({0x5A, 0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(g_ScreensStandIn.timerResets, 1);
+    EXPECT_FALSE(IsHudTimerShown());
 
     Run({0x5F, 0xB7});  // curve 2: shape 3, exponent -1
     EXPECT_EQ(g_EventInterpreter.curves[2].shape, 3);

@@ -1,0 +1,27 @@
+#include "game/screens/ScreensState.h"
+
+#include "game/screens/BattleHud.h"
+#include "game/screens/GameText.h"
+#include "game/screens/HudPrimitives.h"
+#include "game/screens/MessageWindows.h"
+#include "game/screens/ScreensStandIn.h"
+
+namespace OV::Game {
+
+void ResetScreensState() {
+    ClearGameTextSlots();
+    g_GlyphWidthTable = {};
+    ResetMessageWindowsState();
+    ResetHudPrimitivesState();
+    ResetBattleHudState();
+    ResetScreensStandInState();
+}
+
+void ClearScreensSessionState() {
+    ClearGameTextSlots();
+    g_MessageWindows = {};
+    g_ChoicePrompt = {};
+    g_BattleInfoMessage = {};
+}
+
+}  // namespace OV::Game
