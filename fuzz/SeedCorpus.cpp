@@ -16,6 +16,7 @@
 #include "tests/render/MovieTestSupport.h"
 #include "tests/support/EventScriptBuilder.h"
 #include "tests/support/RoomFileBuilder.h"
+#include "tests/support/RoomSectionBuilder.h"
 #include "tests/support/ScreenDataBuilder.h"
 #include "tests/support/SequenceBuilder.h"
 #include "tests/support/SyntheticDisc.h"
@@ -281,6 +282,71 @@ void RoomSeeds() {
     room.placements.resize(2);
     room.container = std::string(544, 'c');
     Seed("room_file", "room", Test::BuildRoomFile(room));
+
+    // room_draw: a selector byte, then a mesh, a map scene or light triangles.
+    auto selected = [](char selector, const std::vector<uint8_t>& section) {
+        return std::string(1, selector) + std::string(section.begin(), section.end());
+    };
+    const Game::RoomTriangle triangle = Test::MakeRoomTriangle(-64, -64, 0, {16, 0, 0}, {0, 16, 0});
+    const Game::RoomQuad quad = Test::MakeRoomQuad(-64, -64, 0, {16, 0, 0}, {0, 16, 0}, {16, 16, 0});
+    Seed("room_draw", "mesh", selected(0, Test::BuildMeshSection({{0xFF, {}, {}, {triangle}, {quad}},
+                                                               {0x60FF, {}, {}, {triangle}, {quad}}})));
+    Test::MapSceneRoomSpec map;
+    map.vertices = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
+    map.lists = {std::vector<uint32_t>{0x020100}, {0x03020100}, {0x0100}, {0x0302}, {0x0, 1u << 20, 0x05000001}};
+    Seed("room_draw", "scene", selected(1, Test::BuildMapSceneSection({map, map})));
+    Seed("room_draw", "lights",
+         selected(2, Test::BuildLightTriangleSection(0x203040, {Test::MakeLightTriangle({0, 0, 0, 100, 100, 0}, 1, 2, 3)},
+                                             {Test::MakeLightTriangle({0, 0, 0, 300, 300, 0}, 4, 5, 6)})));
+}
+
+// Rooms whose grid, tile words, information record, picture header and motion
+// sections the terrain, environment and motion readers take apart.
+void RoomSectionSeeds() {
+    Test::RoomFileSpec room;
+    room.sections[0] = Test::BuildRoomMesh({{0, 0}, {0, 0}});
+    room.sections[1] = Test::BuildFlatCollisionGrid(4, 4, 100, 10);
+    room.sections[2] = Test::BuildTileWords({0, 1u << 10, 5u << 10, 1u << 17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::string info(88, '\0');
+    info[52] = 1;   // rain
+    info[60] = 8;   // intensity
+    info[72] = 1, info[76] = 3, info[78] = 3;
+    room.sections[10] = info;
+    std::string picture(140, '\0');
+    picture[0] = 2;
+    Test::PutU32(picture, 68, 64);
+    Test::PutU32(picture, 136, 36);
+    room.sections[15] = picture;
+    std::string chain = std::string("\x06\0\x02\0\x01\0", 6) + std::string("\x0c\0\x03\0\x10\0\0\0\0\0\x02\0", 12) +
+                        std::string("\0\0\x0b\0", 4);
+    std::string motion(4, '\0');
+    motion[1] = 1, motion[2] = 1;
+    motion += chain;
+    motion[0] = static_cast<char>(motion.size());
+    motion.resize((motion.size() + 3) & ~size_t{3}, '\0');
+    room.sections[11] = motion;
+    room.sections[12] = std::string("\x21\0\x05\0", 4);
+    std::string objects(20, '\0');
+    objects[6] = 1, objects[14] = 4;
+    room.sections[19] = objects + std::string(36, '\0');
+    room.sections[19][20 + 6] = 6;
+    Seed("room_sections", "room", Test::BuildRoomFile(room));
+}
+
+void EnemySeeds() {
+    const auto placement = Test::BuildEnemyPlacement(3, 0x00020105);
+    const std::string head(reinterpret_cast<const char*>(placement.data()), placement.size());
+    Seed("enemy_spawn", "no-model", head + Test::BuildEnemyRecord({}));
+    Seed("enemy_spawn", "armed",
+         head + Test::BuildEnemyRecord({.modelId = 5, .hp = 300, .weaponModel = 7, .weaponClass = 3, .shieldModel = 9}) +
+             Test::BuildEnemyModelFile(16));
+    // The common battle data: header offsets, then two images and a menu block.
+    std::string common(32, '\0');
+    const std::string tim = Test::BuildTim(0, 300, 2, 2);
+    for (uint32_t at : {0u, 4u, 12u, 16u, 20u, 24u}) Test::PutU32(common, at, 32);
+    Test::PutU32(common, 8, 32 + static_cast<uint32_t>(tim.size()));
+    Test::PutU32(common, 28, 32 + static_cast<uint32_t>(tim.size()));
+    Seed("common_battle_data", "images", common + tim + std::string(64, 'm'));
 }
 
 void ScreensSeeds() {
@@ -348,6 +414,8 @@ int main(int argc, char** argv) {
     GpuSeeds();
     ModuleSeeds();
     RoomSeeds();
+    RoomSectionSeeds();
+    EnemySeeds();
     ScreensSeeds();
     EventScriptSeeds();
     return 0;

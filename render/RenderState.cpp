@@ -1,7 +1,6 @@
 #include "render/RenderState.h"
 
 #include "render/gpu/Packets.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/math/FixedMath.h"
 #include "render/movie/MoviePlayer.h"
@@ -16,7 +15,6 @@ void ResetRenderState() {
     GetSoftwareGpu().Init();
     ResetTitleMovie();  // stops the movie too
     InstallMovieHost({});
-    ResetPaletteFadesStandInState();
 }
 
 }  // namespace OV::Render

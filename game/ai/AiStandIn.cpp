@@ -11,8 +11,15 @@ AiStandIn g_AiStandIn;
 void UpdateRoomAi() { ++g_AiStandIn.roomAiSteps; }
 void StepScriptedNavigation() { ++g_AiStandIn.navigationSteps; }
 void MarkNavTileBlocked(int32_t, int32_t) {}
-void PlanAllActorActions() {}
+void PlanAllActorActions() { ++g_AiStandIn.plannings; }
 void RefreshActorReservation(int32_t) {}
+void CleanupActorAi(int32_t) { ++g_AiStandIn.cleanups; }
+void TeardownActorAi(Actor*) { ++g_AiStandIn.teardowns; }
+void RefreshAiLeaders() { ++g_AiStandIn.leaderRefreshes; }
+bool BindActorAiState(Actor*, int32_t) {
+    ++g_AiStandIn.statesBound;
+    return g_AiStandIn.startsEngaged;
+}
 
 void RequestScriptedPath(int32_t actor, int32_t x, int32_t z) {
     RecordStandInCall(fmt::format("RequestScriptedPath({},{},{})", actor, x, z));

@@ -7,6 +7,8 @@ namespace OV::Game {
 
 struct AiStandIn {
     int32_t roomAiSteps = 0, navigationSteps = 0;
+    int32_t plannings = 0, cleanups = 0, teardowns = 0, leaderRefreshes = 0, statesBound = 0;
+    bool startsEngaged = false;  // BindActorAiState's answer
     int32_t pathRunningFrames = 0;  // IsScriptedPathRunning answers true this many times
 };
 extern AiStandIn g_AiStandIn;
@@ -16,6 +18,14 @@ void StepScriptedNavigation();
 void MarkNavTileBlocked(int32_t x, int32_t z);
 void PlanAllActorActions();
 void RefreshActorReservation(int32_t actor);
+
+struct Actor;
+void CleanupActorAi(int32_t actor);
+void TeardownActorAi(Actor* actor);
+void RefreshAiLeaders();
+// The AI state of an actor that BindActorAi sets up (allocation, parameter word,
+// reach, behaviour start); whether the actor starts engaged.
+bool BindActorAiState(Actor* actor, int32_t resumeWord);
 
 // Scripted navigation: a path to a tile for a script-driven actor (recorded), and
 // whether it is still being walked.

@@ -11,6 +11,7 @@
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/ModelsStandIn.h"
 #include "game/ai/AiStandIn.h"
 #include "game/field/CameraStandIn.h"
 #include "game/combat/CombatStandIn.h"
@@ -20,6 +21,7 @@
 #include "game/script/ScriptState.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
+#include "game/field/ModelTexturesStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
@@ -85,6 +87,8 @@ void ResetAllGameState() {
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
+    ResetModelTexturesStandInState();
+    ResetModelsStandInState();
 }
 
 }  // namespace OV::Game

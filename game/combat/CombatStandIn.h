@@ -3,6 +3,9 @@
 // phases, targeting, popups, the command menu's mode changes and the inventory.
 // Each phase step does nothing; mode changes go where the real ones lead.
 
+#include "game/combat/EquipPart.h"
+#include "game/combat/InventoryRecords.h"
+
 #include <cstdint>
 
 namespace OV::Game {
@@ -25,6 +28,10 @@ struct CombatStandIn {
     int32_t battleTransitionResets = 0;
     int32_t learnedAction = -1;  // IsActionKnown answers true for this id; LearnAction sets it
     int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0, consumed = 0;
+    int32_t stanceToggles = 0;
+    int32_t actionRecordKind = 0;  // the current action record's kind
+    uint32_t clearedStatusMask = 0, appliedStatusBits = 0;
+    int32_t markerCalls = 0, restoreCounterResets = 0, statRecomputes = 0;
 };
 extern CombatStandIn g_CombatStandIn;
 
@@ -89,6 +96,35 @@ void EaseCameraScaleToDefault();
 void CloseResultsMenu();
 void WaitEffectsThenFinish();
 void CloseResultsMessage();
+
+// Actor stats services: statuses, HUD markers, equipped blocks from enemy parts,
+// the totals after equipment changes, and packing parts into loot entries.
+struct ActorStats;
+void ClearStatusEffects(uint32_t mask, ActorStats* stats);
+void ApplyStatusEffects(ActorStats* stats, uint32_t bits);
+void SetActorMarkerFlags(int32_t actor, int32_t value);
+void ResetCombatRestoreCounter();
+void AssembleEquippedWeapon(EquippedWeapon* block, const uint8_t* source);
+void AssembleEquippedShield(EquippedShield* block, const uint8_t* source);
+void AssembleEquippedArmor(EquippedArmor* block, const uint8_t* source);
+void AssembleEquippedAccessory(EquippedArmor* block, const uint8_t* source);
+void RecomputeActorStats(ActorStats* stats);
+void PackBladeEntry(BladeEntry* out, const EquipPart* part);
+void PackGripEntry(GripEntry* out, const EquipPart* part);
+void PackGemEntry(GemEntry* out, const EquipPart* part);
+void PackArmorEntry(ArmorEntry* out, const EquipPart* part);
+int32_t GetCurrentActionRecordKind();
+// The player's equipment records: the weapon and shield models with their palette
+// variants, and the equipped blocks built from them.
+struct PlayerEquipmentModels {
+    int32_t weapon, shield, weaponVariant, shieldVariant;
+};
+void GetPlayerEquipmentModels(PlayerEquipmentModels* out);
+void BuildPlayerEquippedBlocks(ActorStats* stats);
+// Saved player numbers waiting to be applied (a loaded game): HP, MP, stat pairs,
+// part values, statuses and stance.
+struct Actor;
+void ApplyPlayerSavedStats(Actor* player);
 
 void ResetCombatStandInState();
 

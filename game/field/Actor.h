@@ -154,7 +154,8 @@ struct ActorStats {
     uint8_t flags;          // bit 0 results void / object actor, bit 1 revealed, bits 2-7 enemy byte 35
     uint8_t owner;          // the spawn slot; 128 for script and object actors (unbound)
     std::array<ActorItemPair, 3> items;  // items A and B with counts, item C with its drop chance
-    uint32_t unused2404;
+    std::array<uint8_t, 3> equipmentDropChances;  // weapon, shield, accessory (0..255 of 255)
+    uint8_t unused2407;
 };
 
 inline constexpr size_t kActorStatsClearedBytes = 2404;
@@ -172,7 +173,7 @@ static_assert(offsetof(ActorStats, hp) == 24 && offsetof(ActorStats, maximumHp) 
               offsetof(ActorStats, statuses) == 2376 && offsetof(ActorStats, statusTimers) == 2380 &&
               offsetof(ActorStats, recovery) == 2388 && offsetof(ActorStats, flags) == 2390 &&
               offsetof(ActorStats, owner) == 2391 && offsetof(ActorStats, items) == 2392 &&
-              offsetof(ActorStats, unused2404) == kActorStatsClearedBytes);
+              offsetof(ActorStats, equipmentDropChances) == kActorStatsClearedBytes);
 static_assert(sizeof(ActorStats::bodyParts) == 1320);
 static_assert(offsetof(Actor, state) == 12 && offsetof(Actor, scriptId) == 16 && offsetof(Actor, kind) == 20);
 // Five pointers, the command target and the aim block make the header larger than the
@@ -557,8 +558,13 @@ struct LootRecord {
         uint8_t count;
     };
     std::array<Item, 3> items;
-    std::array<uint8_t, 104> spare;
+    // The state byte of each piece: 3 when filled (see kLootBlade...).
+    std::array<uint8_t, 12> pieceStates;
+    std::array<uint8_t, 92> spare;
 };
+inline constexpr int kLootBlade = 0, kLootGrip = 1, kLootWeaponGems = 2, kLootShield = 5, kLootShieldGems = 6,
+                     kLootArmor = 9, kLootAccessory = 11;
+inline constexpr uint8_t kLootFilled = 3;
 static_assert(sizeof(LootRecord) == 560);
 
 // A movable room object (crate or block). It carries the position fields of
@@ -588,7 +594,7 @@ struct Gimmick {
     uint8_t tileX;          // 255 when not on a tile
     uint8_t tileZ;
     uint8_t landing;
-    uint8_t state;          // 247 after a collapse
+    uint8_t state;
     uint8_t timer;
     uint8_t cue;
     uint8_t unused55;

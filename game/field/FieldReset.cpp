@@ -1,6 +1,9 @@
 #include "game/field/FieldReset.h"
 
 #include "game/field/Actor.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/DefeatLoot.h"
+#include "game/field/Actors.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FileLoad.h"
 #include "audio/driver/CdRequests.h"
@@ -8,9 +11,15 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
+#include "game/field/MeshMotions.h"
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomEnvironment.h"
+#include "game/field/Terrain.h"
+#include "game/field/Minimap.h"
+#include "game/field/PaletteFades.h"
+#include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
@@ -31,7 +40,16 @@ void ResetFieldState() {
     ResetInGameLoopState();
     ResetRoomDataState();
     ClearRoomCache();
+    ResetTerrainState();
+    ResetRoomEnvironmentState();
+    ResetMeshMotionsState();
+    ResetRoomRendererState();
+    ResetPaletteFadesState();
+    ResetMinimapState();
     ResetActorRecordsState();
+    ResetActorsState();
+    ResetActorSpawnState();
+    ResetDefeatLootState();
 }
 
 }  // namespace OV::Game

@@ -19,11 +19,13 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/MeshMotions.h"
+#include "game/field/RoomEnvironment.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SoundSlots.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gte/Geometry.h"
 
 #include <cstdlib>
@@ -154,6 +156,7 @@ void InitBattleGlobals() {
     b.smallBuffer = TakeBlock(GameHeapAllocBottom, 128, "battle scratch buffer");
     b.transitionResult = 0xFFFF;
     ResetRoomEnvironment();
+    ClearRoomMotions();
     ClearDelayedActions();
     SetBackgroundGradient(b.backgroundColours);
 }
@@ -174,7 +177,7 @@ void InitInGameSession() {
         Render::InitMaskPacket(&g_FrameMaskPackets[i].tag, true);
     }
 
-    Render::ResetPaletteEffects();
+    ResetPaletteEffects();
     InitScreenTransitionPackets();
     ForgetScreenOverlay();
     InitEventInterpreter();
@@ -232,7 +235,7 @@ void BuildGameFrame() {
     StepMovingPlatforms();
 
     g_PlayerStateFlags = GetActorStateFlags(0);
-    if (const ObjectPosition* position = GetObjectPosition(0)) g_PlayerPosition = *position;
+    if (ObjectPosition position; GetObjectPosition(0, &position) == 0) g_PlayerPosition = position;
 
     if (FadingForChange()) {
         if (g_InGameMode == kModeEvent)
@@ -255,9 +258,9 @@ void BuildGameFrame() {
 
     for (int32_t i = 0; i < g_FramePacing / 2; ++i) {
         UpdateVibration();
-        Render::StepLightColourFades();
-        Render::StepColourLights();
-        Render::StepPaletteFades();
+        StepLightColourFades();
+        StepColourLights();
+        StepPaletteFades();
     }
 
     StepScreenTransition(table);
@@ -282,7 +285,7 @@ int32_t PresentFrame(PacketTag* head) {
     Render::SetScreenOffset(160, 112);
     const int32_t result = WaitFrame(g_FramePacing);
     ApplyScreenEnvironments();
-    Render::FlushPaletteUpload();
+    FlushPaletteUpload();
     Render::DrawOrderingTable(head);
     return result;
 }

@@ -8,18 +8,19 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/DoorsStandIn.h"
+#include "game/field/Terrain.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/PaletteFades.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 
 namespace OV::Game {
 
@@ -65,7 +66,7 @@ bool HandleCrossInFreeMovement(uint32_t flags) {
         return false;
     }
     if ((flags & 0x3F4000) != 0) return false;
-    const int32_t actor = FindActorAhead(0, 160, 128);
+    const int32_t actor = FindNearestActorAhead(0, 160, 128);
     if ((actor >= 0 && EvaluateRoomTriggers(4, actor) == 1) || ExamineTileAhead(0) != 0) {
         BeginEventMode();
         return true;
@@ -378,10 +379,11 @@ void EnterTileEventMode(TileEventRecord* record, const ObjectPosition& position,
 }
 
 void EnterContainerMode(RoomContainerRecord* record, int32_t actor) {
-    const ObjectPosition* position = GetObjectPosition(actor);
+    ObjectPosition position{};
+    GetObjectPosition(actor, &position);
     g_InGameMode = kModeContainer;
     g_InGameSubMode = 1;
-    g_Interaction = {record, position != nullptr ? *position : ObjectPosition{}, actor, GetFieldCameraDistance()};
+    g_Interaction = {record, position, actor, GetFieldCameraDistance()};
     HaltAllActors();
     PlayInteractionPose(actor, 1);
 }
@@ -458,9 +460,9 @@ void ApplyActionResults() {
 
 void EndAction(int32_t flag) {
     HaltMovingActors();
-    Render::RestorePaletteSlots();
+    RestorePaletteSlots();
     ResumeAllActors();
-    Render::EnablePaletteEffects();
+    SetPaletteEffectsEnabled(1);
     ClearAmbientFreeze();
     SetActorMarkersSuppressed(0);
     g_PendingResultCount = flag;
@@ -484,45 +486,44 @@ int32_t GetFacingTile(const ObjectPosition& position, int32_t angle, int32_t til
 }
 
 int32_t ExamineTileAhead(int32_t actor) {
-    const ObjectPosition* position = GetObjectPosition(actor);
-    if (position == nullptr) return 0;
+    ObjectPosition here;
+    if (GetObjectPosition(actor, &here) != 0) return 0;
     int32_t tile[2];
-    GetFacingTile(*position, GetActorFacing(actor), tile);
+    GetFacingTile(here, GetActorFacing(actor), tile);
     // The tile ahead as the triggers' tile condition reads it: x in the low byte, z in the third.
     const uint32_t packed = static_cast<uint32_t>(tile[0] & 0xFF) | static_cast<uint32_t>(tile[1] & 0xFF) << 16;
     return EvaluateRoomTriggers(4, 0, packed, 1) == 1 ? 1 : 0;
 }
 
 namespace {
-// The floor height of a tile: its low 15 bits, sign-extended.
-int32_t FloorHeightAt(int32_t x, int32_t z) {
-    const int32_t word = GetFloorHeight(x, z, 0) & 0x7FFF;
-    return (word ^ 0x4000) - 0x4000;
+// The floor height at the centre of a tile: its low 15 bits, sign-extended.
+int32_t FloorHeightAt(int32_t tileX, int32_t tileZ) {
+    return FloorHeightToY(GetFloorHeight(tileX * 128 + 64, tileZ * 128 + 64));
 }
 }  // namespace
 
 ExitRecord* FindDoorAhead(int32_t actor) {
-    const ObjectPosition* position = GetObjectPosition(actor);
-    if (position == nullptr) return nullptr;
+    ObjectPosition here;
+    if (GetObjectPosition(actor, &here) != 0) return nullptr;
     int32_t tile[2];
-    GetFacingTile(*position, GetActorFacing(actor), tile);
+    GetFacingTile(here, GetActorFacing(actor), tile);
     // Only a door on a floor within 63 units of the actor's height.
-    const int32_t step = FloorHeightAt(tile[0], tile[1]) - position->y;
+    const int32_t step = FloorHeightAt(tile[0], tile[1]) - here.y;
     if (step < -63 || step > 63) return nullptr;
     return FindExitOnTile(tile[0], tile[1], 0);
 }
 
 RoomContainerRecord* FindContainerAhead(int32_t actor) {
-    const ObjectPosition* position = GetObjectPosition(actor);
-    if (position == nullptr) return nullptr;
+    ObjectPosition here;
+    if (GetObjectPosition(actor, &here) != 0) return nullptr;
     int32_t tile[2];
-    const int32_t direction = GetFacingTile(*position, GetActorFacing(actor), tile);
+    const int32_t direction = GetFacingTile(here, GetActorFacing(actor), tile);
     int32_t count = 0;
     RoomContainerRecord* records = GetRoomContainerRecords(&count);
     for (int32_t i = 0; records != nullptr && i < count; ++i) {
         RoomContainerRecord& r = records[i];
         if (r.tileX == tile[0] && r.tileZ == tile[1] && r.facing == direction && !ContainerOpened(&r) &&
-            FloorHeightAt(tile[0], tile[1]) + 96 == position->y)
+            FloorHeightAt(tile[0], tile[1]) + 96 == here.y)
             return &r;
     }
     return nullptr;
@@ -675,7 +676,7 @@ int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position) {
     const int32_t layer = PlayerLayer(flags);
     const uint32_t packed = PackTile(position, layer);
     const uint32_t moving = flags & 0x4000;
-    const uint32_t tile = GetTileWordAt(position.x / 128, position.z / 128, layer);
+    const uint32_t tile = GetTileWordValue(position.x / 128, position.z / 128, layer);
     const bool onPlatform = (flags & 0x70000) != 0;
     if (g_PlayerTile.stored == 0 || packed != g_PlayerTile.packed || onPlatform || moving != g_PlayerTile.moving) {
         g_PlayerTile.moving = moving;
@@ -717,7 +718,7 @@ int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position) {
 int32_t CheckActorEnteredTile(int32_t actor, const ObjectPosition& position) {
     const uint32_t flags = GetActorStateFlags(actor);
     const int32_t layer = PlayerLayer(flags);
-    const uint32_t tile = GetTileWordAt(position.x / 128, position.z / 128, layer);
+    const uint32_t tile = GetTileWordValue(position.x / 128, position.z / 128, layer);
     if ((tile & 0x10000) != 0 && (flags & 0x16704000) == 0) {
         TileEventRecord* event = FindTileEvent(position.x / 128, position.z / 128, layer);
         if (event != nullptr && event->kind != kSavePointKind) {

@@ -1,6 +1,7 @@
 #include "game/field/MapProgress.h"
 
 #include "core/Log.h"
+#include "game/field/RoomEnvironment.h"
 #include "game/field/RoomsStandIn.h"
 
 namespace OV::Game {
@@ -36,7 +37,7 @@ int32_t GetCurrentRoomListIndex() { return FindRoomListIndex(GetCurrentZoneId(),
 
 void ShowCurrentRoom() { ShowRoom(0); }
 void HideCurrentRoom() { HideRoom(0); }
-void SetRoomEnvironmentPair(int32_t a, int32_t b) { SetRoomEnvironmentValues(a, b); }
+void SetRoomEnvironmentPair(int32_t a, int32_t b) { ClearRoomCacheEntries(a, b); }
 
 void ResetMapProgressState() {
     g_RoomList = {};

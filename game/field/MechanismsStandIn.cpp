@@ -1,5 +1,7 @@
 #include "game/field/MechanismsStandIn.h"
 
+#include "game/field/Actor.h"
+
 namespace OV::Game {
 
 MechanismsStandIn g_MechanismsStandIn;
@@ -14,6 +16,18 @@ TileEventRecord* FindTileEvent(int32_t, int32_t, int32_t) { return g_MechanismsS
 RoomContainerRecord* GetRoomContainerRecords(int32_t* count) {
     if (count != nullptr) *count = g_MechanismsStandIn.containerCount;
     return g_MechanismsStandIn.containers;
+}
+void SetPlatformStep(int32_t, int32_t) {}
+bool MovingPlatformExists(int32_t) { return false; }
+void PushLootRecord(LootRecord* record) {
+    record->next = static_cast<LootRecord*>(const_cast<void*>(g_MechanismsStandIn.lootHead));
+    g_MechanismsStandIn.lootHead = record;
+}
+
+int32_t ListActivePlatforms(PlatformTop* out) {
+    const int32_t count = g_MechanismsStandIn.platformTopCount;
+    for (int32_t i = 0; i < count && i < kMaxPlatformTops; ++i) out[i] = g_MechanismsStandIn.platformTops[i];
+    return count < kMaxPlatformTops ? count : kMaxPlatformTops;
 }
 
 void SetPlatformHighlight(int32_t) {}

@@ -5,6 +5,8 @@
 // count is bounded against the file before use, and a bad one is refused with
 // the file and the field named.
 
+#include "render/gte/GeometryTypes.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -105,6 +107,91 @@ FileCheck CheckRoomFile(std::span<const uint8_t> file, std::string_view name, Ro
 
 inline constexpr uint32_t kRoomMeshMaxGroups = 4096;
 inline constexpr uint32_t kRoomMeshGroupBytes = 64, kRoomTriangleBytes = 32, kRoomQuadBytes = 40;
+
+// One group of the room mesh (section 0): flags, position and angles in 32-bit
+// slots of which the low 16 bits count, the offset of its polygon block from the
+// mesh start and the group's view matrix, rebuilt every frame.
+struct RoomMeshGroup {
+    uint32_t flags;  // octant mask 0-7, disabled 8, screen-facing 10, unscaled 11,
+                     // camera-zone hidden 12, level 13-14, close-view hidden 15, depth bias 16-31
+    int32_t position[3];
+    int32_t angles[3];
+    uint32_t blockOffset;
+    Render::Matrix4096 matrix;
+};
+
+// A textured Gouraud triangle with its vertices packed: vertex 0 in group space,
+// vertices 1 and 2 as 8-bit offsets shifted left by 3 (0 for unscaled groups).
+struct RoomTriangle {
+    int16_t x0, y0, z0;
+    int8_t d1[3];
+    int8_t d2[3];
+    uint8_t colour0[3];
+    uint8_t code;  // GPU command; bit 0: double-sided
+    uint8_t colour1[3];
+    uint8_t u2;
+    uint8_t colour2[3];
+    uint8_t v2;
+    uint16_t uv0;
+    uint16_t clut;
+    uint16_t uv1;
+    uint16_t texturePage;
+};
+
+// A quad: the triangle's fields and a fourth vertex. Vertices 0-1 and 2-3 lie on
+// opposite edges.
+struct RoomQuad {
+    RoomTriangle base;
+    int8_t d3[3];
+    uint8_t u3;
+    uint8_t colour3[3];
+    uint8_t v3;
+};
+
+// A light triangle of section 4: an inclusive bounding box and three ground
+// corners with their colours (R, G, B, pad).
+struct RoomLightTriangle {
+    int16_t minX, minZ, maxX, maxZ;
+    int16_t x0, z0, x1, z1, x2, z2;
+    uint8_t colour0[4];
+    uint8_t colour1[4];
+    uint8_t colour2[4];
+};
+
+// A vertex of a polygon being subdivided.
+struct RoomSplitVertex {
+    int16_t x, y, z, pad;
+    uint32_t colour;  // R, G, B, top byte 0
+    uint16_t uv;      // U low byte, V high byte
+    uint16_t pad2;
+};
+
+// The background dome: 34 coloured vertices, then up to 64 triangles of three
+// vertex indices ended by the first index above 33.
+struct BackdropVertex {
+    int16_t x, y, z, pad;
+    uint32_t colour;
+};
+inline constexpr int kBackdropVertices = 34, kBackdropTriangles = 64;
+struct BackdropMesh {
+    BackdropVertex vertices[kBackdropVertices];
+    uint8_t triangles[kBackdropTriangles][4];
+};
+
+static_assert(sizeof(RoomMeshGroup) == kRoomMeshGroupBytes && offsetof(RoomMeshGroup, angles) == 16 &&
+              offsetof(RoomMeshGroup, blockOffset) == 28 && offsetof(RoomMeshGroup, matrix) == 32);
+static_assert(sizeof(RoomTriangle) == kRoomTriangleBytes && offsetof(RoomTriangle, colour0) == 12 &&
+              offsetof(RoomTriangle, code) == 15 && offsetof(RoomTriangle, u2) == 19 &&
+              offsetof(RoomTriangle, v2) == 23 && offsetof(RoomTriangle, uv0) == 24 &&
+              offsetof(RoomTriangle, clut) == 26 && offsetof(RoomTriangle, texturePage) == 30);
+static_assert(sizeof(RoomQuad) == kRoomQuadBytes && offsetof(RoomQuad, d3) == 32 && offsetof(RoomQuad, u3) == 35 &&
+              offsetof(RoomQuad, colour3) == 36 && offsetof(RoomQuad, v3) == 39);
+static_assert(sizeof(RoomLightTriangle) == 32 && offsetof(RoomLightTriangle, x0) == 8 &&
+              offsetof(RoomLightTriangle, colour0) == 20);
+static_assert(sizeof(RoomSplitVertex) == 16 && offsetof(RoomSplitVertex, colour) == 8 &&
+              offsetof(RoomSplitVertex, uv) == 12);
+static_assert(sizeof(BackdropVertex) == 12 && offsetof(BackdropMesh, triangles) == 408 &&
+              sizeof(BackdropMesh) == 408 + 4 * kBackdropTriangles);
 
 // A room mesh (section 0) whose groups' polygon blocks all lie inside its bytes:
 // a group count of at most 4096, each block after the group records with its two

@@ -11,6 +11,7 @@
 namespace OV::Game {
 
 RoomsStandIn g_RoomsStandIn;
+std::array<uint8_t, 256> g_ActorPairTable{};
 
 int32_t GetCurrentZoneId() { return g_RoomsStandIn.zone; }
 int32_t GetCurrentRoomId() { return g_RoomsStandIn.room; }
@@ -41,23 +42,17 @@ void LeaveRoom() {
     g_RoomsStandIn.lastExitFrame = g_EffectsStandIn.managerSteps;
     g_RoomsStandIn.levelAtExit = g_ScreenTransition.level;
 }
-void DrawRoomBackground() {}
 void DrawRoomScene() { ++g_RoomsStandIn.scenesDrawn; }
 void AdvanceRoomClock() {}
+int32_t GetRoomClock() { return g_RoomsStandIn.roomClock; }
 void RequestRoomFileLoad(int32_t) { ++g_RoomsStandIn.roomFileLoads; }
 void RequestZoneFileLoad(int32_t) { ++g_RoomsStandIn.zoneFileLoads; }
 void SelectEntryRoomVariant(const void*) {}
 void RecordTileLeftThrough() {}
 void ShowRoom(int32_t) {}
 void HideRoom(int32_t) {}
-void SetRoomEnvironmentValues(int32_t, int32_t) {}
 void ClearRoomSections() {}
 void ClearTransitionRecord() {}
-void ResetRoomEnvironment() {}
-void SetBackgroundGradient(const uint8_t*) {}
-uint32_t GetTileWordAt(int32_t, int32_t, int32_t) { return static_cast<uint32_t>(g_RoomsStandIn.tileWord); }
-
-int32_t GetFloorHeight(int32_t, int32_t, int32_t) { return g_RoomsStandIn.floorHeight; }
 bool GetPitDestination(int32_t* zone, int32_t* room) {
     *zone = g_RoomsStandIn.pitZone;
     *room = g_RoomsStandIn.pitRoom;
@@ -65,9 +60,11 @@ bool GetPitDestination(int32_t* zone, int32_t* room) {
 }
 
 void ClearRoomGroupHideBits() {}
-void StopRoomAmbientSound() { ++g_RoomsStandIn.ambientStops; }
 void ApplyRoomVariant(int32_t) {}
 
-void ResetRoomsStandInState() { g_RoomsStandIn = RoomsStandIn{}; }
+void ResetRoomsStandInState() {
+    g_ActorPairTable.fill(0);
+    g_RoomsStandIn = RoomsStandIn{};
+}
 
 }  // namespace OV::Game

@@ -20,6 +20,10 @@ void OpenChestLootMenu(const void*) { ++g_MenusStandIn.lootMenus; }
 void OpenLootMenu(const void*) { ++g_MenusStandIn.lootMenus; }
 
 bool InfoMessagesEnabled() { return g_MenusStandIn.infoMessages; }
+void ResetMenuSystem(const uint8_t* data, uint32_t bytes) {
+    g_MenusStandIn.resetData = data;
+    g_MenusStandIn.resetBytes = bytes;
+}
 
 void ResetMenusStandInState() { g_MenusStandIn = MenusStandIn{}; }
 

@@ -19,6 +19,8 @@ struct MenusStandIn {
     int32_t shortcutResult = 0;
     MenuStatusBlock status{};
     int32_t menuAsks = 0, lastShortcut = 0, containerMenus = 0, lootMenus = 0;
+    const uint8_t* resetData = nullptr;  // ResetMenuSystem's block
+    uint32_t resetBytes = 0;
 };
 extern MenusStandIn g_MenusStandIn;
 
@@ -32,6 +34,8 @@ void OpenChestLootMenu(const void* contents);
 void OpenLootMenu(const void* loot);
 // The option that shows the battle info messages.
 bool InfoMessagesEnabled();
+// Clears the menu globals and uploads the menu font and frames from the common battle data.
+void ResetMenuSystem(const uint8_t* data, uint32_t bytes);
 
 void ResetMenusStandInState();
 

@@ -31,6 +31,8 @@ void ApplyStartKind(int32_t kind) {
     }
 }
 
-void ResetScreensStandInState() {}
+ScoreRecord g_ScoreRecord{};
+
+void ResetScreensStandInState() { g_ScoreRecord = {}; }
 
 }  // namespace OV::Game

@@ -3,7 +3,11 @@
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/ModelsStandIn.h"
+#include "game/field/Terrain.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/script/EventActors.h"
@@ -159,7 +163,8 @@ void CollectEventActors(uint16_t group, EventActorList* list) {
     }
     for (int32_t slot = 0; slot < kEventActorSlots; ++slot) {
         if (!IsActorSlotOccupied(slot)) continue;
-        if (group == 0x2003 && !IsActorOfKind(slot, 4)) continue;
+        const Actor* actor = GetActor(slot);
+        if (group == 0x2003 && (actor == nullptr || actor->kind != 4)) continue;
         list->slots[list->count++] = static_cast<uint8_t>(slot);
     }
 }
@@ -174,8 +179,8 @@ int32_t NextEventActor(EventActorList* list) {
 void SetActorsHidden(int32_t on) {
     for (int32_t slot = 1; slot < kEventActorSlots; ++slot) {
         if (!IsActorSlotOccupied(slot)) continue;
-        const uint32_t flags = GetActorDisplayFlags(slot);
-        SetActorDisplayFlags(slot, static_cast<int32_t>(on != 0 ? flags | 1 : flags & ~1u));
+        const uint32_t flags = GetActorStateFlags(slot);
+        SetActorDisplayFlags(slot, on != 0 ? flags | 1 : flags & ~1u);
     }
     SetAllEnemiesPaused(on);
 }
@@ -230,12 +235,12 @@ EventOpResult EventOpActorDisplay(const uint8_t* pc, int32_t, uint32_t) {
     const uint8_t bits = pc[3];
     const uint8_t options = pc[4];
     ForEachInGroup(pc + 1, [&](int32_t slot) {
-        const uint32_t state = GetActorDisplayFlags(slot);
+        const uint32_t state = GetActorStateFlags(slot);
         SetActorEnabled(slot, (options >> 5) & 1);
         uint32_t flags = bits;
         flags |= (options & 8) != 0 ? state & 0x1000 : ((options & 4) != 0 ? 0x1000 : 0);
         flags |= (options & 2) != 0 ? state & 0x800 : ((options & 1) != 0 ? 0x800 : 0);
-        SetActorDisplayFlags(slot, static_cast<int32_t>(flags));
+        SetActorDisplayFlags(slot, flags);
         RefreshEquipmentModelShade(slot);
     });
     return kEventContinue;
@@ -245,7 +250,7 @@ EventOpResult EventOpActorSounds(const uint8_t* pc, int32_t, uint32_t) {
     // 0x2001 addresses the shared set (-1), the one literal this service takes.
     const bool shared = ReadU16(pc + 1) == 0x2001;
     const int32_t slot = shared ? -1 : Slot(pc + 1);
-    if (slot >= 0 || shared) ConfigureActorSounds(slot, pc[3], pc[4], pc[5], pc[6]);
+    if (slot >= 0 || shared) ConfigureActorSounds(slot, pc + 3);
     return kEventContinue;
 }
 
@@ -296,7 +301,8 @@ EventOpResult EventOpAttachActor(const uint8_t* pc, int32_t, uint32_t) {
     if (slot < 0) return kEventContinue;
     if (ReadU16(pc + 3) < 0x2000) {
         const int32_t parent = Slot(pc + 3);
-        if (parent >= 0) AttachActorToParent(slot, parent, pc[5], pc[6]);
+        // The services take the parent's joint; the second byte has no use there.
+        if (parent >= 0) AttachActorToParent(slot, parent, pc[5]);
     } else {
         CheckActorParentLoaded(slot);
     }
@@ -370,7 +376,7 @@ EventOpResult EventOpActorLight(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
     const bool none = pc[3] == 0 && pc[4] == 0 && pc[5] == 0;
-    SetActorFixedLight(slot, none ? 0 : 1, pc[3], pc[4], pc[5]);
+    SetActorFixedLight(slot, none ? nullptr : pc + 3);
     return kEventContinue;
 }
 
@@ -477,9 +483,12 @@ EventOpResult EventOpLinkActorModel(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
     if (pc[7] != 0 || pc[8] != 0 || pc[9] != 0) {
-        SetActorModelLink(slot, 1, ReadU16(pc + 3) | static_cast<uint32_t>(ReadU16(pc + 5)) << 16, pc[7], pc[8], pc[9]);
+        // The link word, then the colour.
+        const int32_t words[4] = {static_cast<int32_t>(ReadU16(pc + 3) | static_cast<uint32_t>(ReadU16(pc + 5)) << 16),
+                                  pc[7], pc[8], pc[9]};
+        SetActorModelLink(slot, 1, words);
     } else {
-        SetActorModelLink(slot, 0, 0, 0, 0, 0);
+        SetActorModelLink(slot, 0, nullptr);
     }
     return kEventContinue;
 }

@@ -2,7 +2,11 @@
 
 #include "core/Log.h"
 #include "game/boot/Pads.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/ModelsStandIn.h"
+#include "game/field/Terrain.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ScreenTransition.h"
 #include "game/script/ActorOpcodes.h"

@@ -2,7 +2,11 @@
 
 #include "core/Log.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/ModelsStandIn.h"
+#include "game/field/Terrain.h"
 #include "game/field/GameHeap.h"
 #include "game/script/EventActors.h"
 #include "game/script/EventScript.h"

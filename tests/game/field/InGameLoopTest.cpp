@@ -1,8 +1,12 @@
 #include "game/field/InGameLoop.h"
+#include "game/field/PaletteFades.h"
 
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/ModelsStandIn.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
@@ -17,9 +21,9 @@
 #include "game/screens/BattleHud.h"
 #include "game/screens/ScreensStandIn.h"
 #include "render/RenderState.h"
-#include "render/gpu/PaletteFadesStandIn.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/HostTestSupport.h"
+#include "support/RoomFileBuilder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +36,13 @@ namespace OV::Game {
 namespace {
 
 int32_t Frames() { return g_EffectsStandIn.managerSteps; }
+
+// Fades long enough that their frame counters count the steps of the frames run.
+void StartLongFades() {
+    ApplyPaletteEffect(0, 255, 0, 0, 0, 0);
+    OffsetLightColours(0, 255, 0, 0, 0);
+    ApplyLightEffect(0, 255, 1, 0, 0, 0);
+}
 
 // The real host, game fiber and session flow: the title stand-in starts a new game,
 // the battle session runs the in-game loop with stand-in rooms.
@@ -149,12 +160,12 @@ TEST_F(InGameLoopHostTest, FourBlanksPerFrameHalveTheFramesAndStepFadesTwice) {
     Tick(8);  // the frame under way finishes at the old pace
     TickUntil([] { return Frames() % 2 == 0; });
     const int32_t frames = Frames();
-    const int32_t fades = Render::g_PaletteFadesStandIn.paletteSteps;
-    const int32_t vibrationSteps = Render::g_PaletteFadesStandIn.lightFadeSteps;
+    StartLongFades();
     Tick(40);
     EXPECT_EQ(Frames() - frames, 10);
-    EXPECT_EQ(Render::g_PaletteFadesStandIn.paletteSteps - fades, 20);
-    EXPECT_EQ(Render::g_PaletteFadesStandIn.lightFadeSteps - vibrationSteps, 20);
+    EXPECT_EQ(g_PaletteSlots[0].frameCounter, 20);
+    EXPECT_EQ(g_LightColourFade.frameCounter, 20);
+    EXPECT_EQ(g_ColourLights[1].frameCounter, 20);
 }
 
 TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
@@ -162,7 +173,7 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     Tick(1);
     SetRoomSceneVisible(0);
     Tick(2);
-    const int32_t scenes = g_RoomsStandIn.scenesDrawn, actors = g_ActorsStandIn.actorPasses;
+    const int32_t scenes = g_RoomsStandIn.scenesDrawn, actors = g_GimmickDrawFrames;
     const int32_t models = g_ActorsStandIn.modelQueueSteps, popups = g_CombatStandIn.popupUpdates;
     // The HUD's stance pulse steps once per frame (128 at two blanks) and the
     // windows' update steps the screen effect once per frame.
@@ -170,15 +181,16 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     g_HudState.stanceCounter = 4;
     g_HudState.stancePhase = 0;
     const int32_t messages = g_ScreenEffectStandIn.updates;
-    const int32_t fades = Render::g_PaletteFadesStandIn.paletteSteps, level = g_ScreenTransition.level;
+    const int32_t level = g_ScreenTransition.level;
+    StartLongFades();
     Tick(20);
     EXPECT_EQ(g_RoomsStandIn.scenesDrawn, scenes);
-    EXPECT_EQ(g_ActorsStandIn.actorPasses, actors);
+    EXPECT_EQ(g_GimmickDrawFrames, actors);
     EXPECT_EQ(g_ActorsStandIn.modelQueueSteps, models);
     EXPECT_EQ(g_CombatStandIn.popupUpdates, popups);
     EXPECT_EQ(g_HudState.stancePhase, 1280);
     EXPECT_EQ(g_ScreenEffectStandIn.updates, messages + 10);
-    EXPECT_EQ(Render::g_PaletteFadesStandIn.paletteSteps, fades + 10);
+    EXPECT_EQ(g_PaletteSlots[0].frameCounter, 10);
     EXPECT_EQ(g_ScreenTransition.level, level - 80);  // the fade-in goes on
     SetRoomSceneVisible(1);
     Tick(2);
@@ -257,6 +269,28 @@ TEST(InGameStartTest, AFullHeapIsReportedWithWhatAndHowMuch) {
     InitBattleGlobals();  // no heap at all
     EXPECT_EQ(g_Failure, "The game heap has no room for the battle work buffer (2048 bytes); the game cannot go on.");
     ResetAllGameState();
+}
+
+TEST_F(InGameLoopHostTest, SpawnedActorsAreSteppedAndDrawnEveryFrame) {
+    StartLoop();
+    Actor* player = SpawnModelActor(0, 0, 0, 0, 0, 0, 0x00020004u, 0);
+    ASSERT_NE(player, nullptr);
+    g_PlayerActor = player;
+    Actor* foe = SpawnModelActor(2, 5, 0, 0, 0, 0, 0x00030004u, 1);
+    ASSERT_NE(foe, nullptr);
+    // The stand-in loader leaves the models empty: give them a limb, as a finished load would.
+    for (int32_t id : {0, 2}) GetActorModel(id)->jointCount = 1;
+    EXPECT_EQ(GetActorStateFlags(2) & 1, 0u);  // spawned hidden, as a room entry leaves them
+    ShowAllActors();
+    g_ModelsStandIn.drawnSlots.clear();
+    const int32_t frames = Frames();
+    Tick(10);
+    const int32_t ran = Frames() - frames;
+    ASSERT_EQ(ran, 5);
+    EXPECT_EQ(std::count(g_ModelsStandIn.drawnSlots.begin(), g_ModelsStandIn.drawnSlots.end(), 0), ran);
+    EXPECT_EQ(std::count(g_ModelsStandIn.drawnSlots.begin(), g_ModelsStandIn.drawnSlots.end(), 2), ran);
+    EXPECT_EQ(GetActor(0)->next, foe);
+    EXPECT_EQ(foe->kind, kActorKindHostile);
 }
 
 }  // namespace

@@ -11,10 +11,14 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/GameHeap.h"
+#include "game/field/RoomData.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
+#include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
+#include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +69,7 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
     for (const Case& c : cases) {
         ResetAll();
         g_InGameMode = kModeFreeMovement;
-        g_ActorsStandIn.weaponDrawn = c.drawn;
+        OV::Test::PlaceTestActor(0).actor->stance = c.drawn ? 1 : 0;
         g_CombatStandIn.actionBanBits = c.banBits;
         g_CombatStandIn.menuBlockWord = c.menuBlock;
         Frame(c.pressed);
@@ -73,7 +77,7 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
         EXPECT_EQ(g_InGameMode, c.mode) << c.name;
         EXPECT_EQ(g_CombatStandIn.combatActions, c.combatActions) << c.name;
         EXPECT_EQ(g_ActionBegun, c.combatActions) << c.name;
-        EXPECT_EQ(g_ActorsStandIn.stanceToggles, c.stanceToggles) << c.name;
+        EXPECT_EQ(g_CombatStandIn.stanceToggles, c.stanceToggles) << c.name;
     }
 }
 
@@ -182,9 +186,10 @@ TEST_F(InGameModesTest, ImpactSoundsFollowTheImpactKindAndTheWeaponClass) {
         {9, {1, 1}, {105, 106, 105, 106}}, {10, {0}, {91, 92}}, {0, {0, 3}, {51}},
         {11, {0}, {}},
     };
+    Actor* player = OV::Test::PlaceTestActor(0).actor;
     for (const Case& c : cases) {
         OV::Test::g_RecordedSfx.clear();
-        g_ActorsStandIn.weaponClass = c.weaponClass;
+        player->weaponClass = static_cast<uint8_t>(c.weaponClass);
         g_CombatStandIn.hitCount = static_cast<int32_t>(c.kinds.size());
         for (size_t i = 0; i < c.kinds.size(); ++i) g_CombatStandIn.hitImpactKinds[i] = c.kinds[i];
         PlayActionImpactSounds(0);
@@ -236,11 +241,29 @@ class FieldTileTest : public InGameModesTest {
 protected:
     void SetUp() override {
         InGameModesTest::SetUp();
-        g_ActorsStandIn.position = {3 * 128 + 64, 0, 4 * 128 + 64};
-        g_PlayerPosition = g_ActorsStandIn.position;
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        player = OV::Test::PlaceTestActor(0, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
+        other = OV::Test::PlaceTestActor(3, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
+        g_PlayerPosition = {3 * 128 + 64, 0, 4 * 128 + 64};
         g_RoomsStandIn.zone = 2;
         g_RoomsStandIn.room = 5;
+        SetRoom(0, 12);
     }
+    // A room of 5 x 5 tiles with this tile word everywhere and a flat floor at y
+    // (base - 12) x 8 (0 for base 12).
+    void SetRoom(uint32_t tileWord, int16_t base) {
+        ClearRoomSectionTable();
+        OV::Test::RoomFileSpec spec;
+        spec.sections[1] = OV::Test::BuildFlatCollisionGrid(5, 5, base, 6);
+        spec.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(25, tileWord));
+        file_ = OV::Test::BuildRoomFile(spec);
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file_.data()), file_.size());
+        RoomFileHeader header{};
+        ASSERT_TRUE(CheckRoomFile(bytes, "ROOM.MPD", &header));
+        ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);
+    }
+    std::string file_;
+    OV::Test::TestActor player{}, other{};
 };
 
 TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
@@ -255,14 +278,14 @@ TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
                          Case{"exactly twenty hp", false, 20, 1, 0, kTransitionNone}}) {
         g_ScreenTransition = {};
         g_PlayerTile = {};
-        g_RoomsStandIn.tileWord = 0x40000;
+        SetRoom(0x40000, 12);
         g_RoomsStandIn.pitDestinationValid = c.destination;
         g_RoomsStandIn.pitZone = 7;
-        g_ActorsStandIn.hp = c.hp;
+        player.stats->hp = static_cast<int16_t>(c.hp);
         ObjectPosition falling = g_PlayerPosition;
         falling.y = 17;
         EXPECT_EQ(CheckPlayerEnteredTile(0, falling), c.result) << c.name;
-        EXPECT_EQ(g_ActorsStandIn.hp, c.hpAfter) << c.name;
+        EXPECT_EQ(player.stats->hp, c.hpAfter) << c.name;
         EXPECT_EQ(g_ScreenTransition.state, c.state) << c.name;
     }
     // At height 16 the player is still on the edge.
@@ -275,7 +298,7 @@ TEST_F(FieldTileTest, ExitsLeadOnOnceTheirFlagReachesItsThreshold) {
                            {.word = 301, .threshold = 1, .zoneChange = 1, .zone = 9, .room = 1}};
     g_DoorsStandIn.exits = exits;
     g_DoorsStandIn.exitCount = 2;
-    g_RoomsStandIn.tileWord = 0x4000;
+    SetRoom(0x4000, 12);
     SetScriptFlag(300, 1);  // the first exit stays shut
     SetScriptFlag(301, 1);
     EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
@@ -294,7 +317,7 @@ TEST_F(FieldTileTest, ExitsLeadOnOnceTheirFlagReachesItsThreshold) {
 TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
     TileEventRecord trap{3, 4, 0, 2, {}, 0, 0};
     g_MechanismsStandIn.tileEvent = &trap;
-    g_RoomsStandIn.tileWord = 0x10000;
+    SetRoom(0x10000, 12);
     EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
     EXPECT_EQ(g_InGameMode, kModeTileEvent);
     EXPECT_EQ(g_Interaction.record, &trap);
@@ -311,14 +334,14 @@ TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
 TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
     TileEventRecord trap{3, 4, 0, 2, {}, 0, 0};
     g_MechanismsStandIn.tileEvent = &trap;
-    g_RoomsStandIn.tileWord = 0x10000;
+    SetRoom(0x10000, 12);
     EXPECT_EQ(CheckActorEnteredTile(3, g_PlayerPosition), 3);
     EXPECT_EQ(g_Interaction.actor, 3);
-    g_RoomsStandIn.tileWord = 0x40000;
+    SetRoom(0x40000, 12);
     ObjectPosition falling = g_PlayerPosition;
     falling.y = 40;
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 2);
-    EXPECT_EQ(g_ActorsStandIn.hp, 0);
+    EXPECT_EQ(other.stats->hp, 0);
     // A room trigger of kind 12 (one entry firing at once) starts an event.
     InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
     const uint8_t program[] = {4, 0, 0xFF, 0xFF, 0x08, 5, 0, 255};
@@ -371,11 +394,12 @@ TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {
     records[0].facing = 0;
     g_MechanismsStandIn.containers = records;
     g_MechanismsStandIn.containerCount = 1;
-    for (const int32_t floor : {-96, -95, -97}) {
-        g_RoomsStandIn.floorHeight = floor & 0x7FFF;
-        EXPECT_EQ(FindContainerAhead(0) != nullptr, floor == -96) << floor;
+    // Floors at (base - 12) x 8: -96, -88 and -104.
+    for (const int16_t base : {0, 1, -1}) {
+        SetRoom(0, base);
+        EXPECT_EQ(FindContainerAhead(0) != nullptr, base == 0) << base;
     }
-    g_RoomsStandIn.floorHeight = -96 & 0x7FFF;
+    SetRoom(0, 0);
     SetScriptFlag(kContainerOpenedFlagBase + 0, 1);  // opened before
     EXPECT_EQ(FindContainerAhead(0), nullptr);
 }

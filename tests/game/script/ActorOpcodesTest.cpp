@@ -22,11 +22,10 @@ class ActorOpcodesTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        g_ActorsStandIn.position = {3 * 128 + 64, 0, 4 * 128 + 64};
-        StandInActorSlot& a = g_ActorServicesStandIn.slots[5];
-        a = {true, 0x21, 4, {6 * 128 + 10, -20, 7 * 128 + 100}, 1024, 100, 0};
-        g_ActorServicesStandIn.slots[9] = {true, 0x30, 2, {1000, 0, 1000}, 0, 100, 0};
-        g_ActorServicesStandIn.slots[12] = {true, 0x31, 4, {0, 0, 0}, 0, 100, 0};
+        PlaceTestActor(0, {.kind = 1, .x = 3 * 128 + 64, .z = 4 * 128 + 64});
+        PlaceTestActor(5, {.scriptId = 0x21, .kind = 4, .x = 6 * 128 + 10, .y = -20, .z = 7 * 128 + 100, .facing = 1024});
+        PlaceTestActor(9, {.scriptId = 0x30, .kind = 2, .x = 1000, .z = 1000});
+        PlaceTestActor(12, {.scriptId = 0x31, .kind = 4});
         const uint8_t bases[4] = {0, 100, 200, 250};
         std::copy(std::begin(bases), std::end(bases), g_AnimationBankBases);
     }
@@ -51,12 +50,7 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
     };
     const Case cases[] = {
         {"setting", {0x1E, 5, 0x10, 7}, {"ApplyEventActorSetting(5,7)"}, false},
-        {"spawn", {0x20, 5, 0x10, 2, 1, 0x44, 0x33, 0x22, 0x11}, {"SpawnScriptActor(5,258,287454020)"}, false},
         {"walk to a tile", {0x21, 5, 0x10, 2, 0, 3}, {"RequestScriptedPath(5,320,448)", "ClearActorModelMotion(5)"}, true},
-        {"animate", {Op::kAnimateActor, 5, 0x10, 3, 0, 0x45}, {"PlayActorAnimation(5,103,0,5)"}, false},
-        {"display", {0x23, 5, 0x10, 0x10, 0x25},
-         {"SetActorEnabled(5,1)", "SetActorDisplayFlags(5,6160)", "RefreshEquipmentModelShade(5)"}, false},
-        {"shared sounds", {0x24, 0x01, 0x20, 1, 2, 3, 4}, {"ConfigureActorSounds(-1,1,2,3,4)"}, false},
         {"move to a tile", {0x25, 5, 0x10, 6, 0, 7, 0, 255, 9}, {"MoveActorToTile(5,458758,-1,9)", "ClearActorModelMotion(5)"}, true},
         {"move relative", {0x26, 5, 0x10, 201, 0, 0xFB, 0xFF, 30, 0, 255, 4, 5},
          {"MoveActorToPoint(5,878,-25,1026,32768,4,5)", "ClearActorModelMotion(5)"}, true},
@@ -64,8 +58,6 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
          {"MoveActorToPoint(5,100,1,2,48,4,5)", "ClearActorModelMotion(5)"}, true},
         {"face a tile", {0x27, 5, 0x10, 4, 1, 6, 2}, {"SetActorTileTarget(5,4,1,6,2)", "ClearActorModelMotion(5)"}, true},
         {"slide", {0x28, 5, 0x10, 0x90, 1, 0, 0, 0x2C, 1, 8}, {"SlideActorToPoint(5,200,0,300,8)", "ClearActorModelMotion(5)"}, true},
-        {"attach", {0x29, 5, 0x10, 0, 0x10, 5, 6}, {"AttachActorToParent(5,0,5,6)"}, false},
-        {"parent check", {0x29, 5, 0x10, 0, 0x20, 5, 6}, {"CheckActorParentLoaded(5)"}, false},
         {"walk to a point", {0x2A, 5, 0x10, 0xF4, 1, 0x58, 2}, {"RequestScriptedPath(5,500,600)", "ClearActorModelMotion(5)"}, true},
         {"turn to an angle", {0x2B, 5, 0x10, 16, 0, 3}, {"TurnActorToAngle(5,256,3)"}, true},
         {"turn the positive way", {0x2B, 5, 0x10, 0, 1, 3}, {"TurnActorBy(5,3072,3)"}, true},
@@ -74,9 +66,6 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
         {"face an actor", {0x2C, 5, 0x10, 0, 0x10, 2}, {"TurnActorTowardPoint(5,262147,2)"}, true},
         {"face a point", {0x2D, 5, 0x10, 2, 1, 3, 4}, {"TurnActorTowardPoint(5,196866,4)"}, true},
         {"place the model", {0x2E, 5, 0x10, 1, 0, 2, 0, 3, 0, 1}, {"PlaceActorModel(5,1,2,3,1)"}, false},
-        {"release", {0x2F, 5, 0x10}, {"ScriptReleaseActor(5)"}, false},
-        {"light off", {0x31, 5, 0x10, 0, 0, 0}, {"SetActorFixedLight(5,0,0,0,0)"}, false},
-        {"light", {0x31, 5, 0x10, 1, 2, 3}, {"SetActorFixedLight(5,1,1,2,3)"}, false},
         {"queue an animation", {Op::kQueueActorAnimation, 5, 0x10, 2, 0, 0x83}, {"SetActorNextAnimation(5,202,3,0)"}, false},
         {"move with speed", {0x33, 5, 0x10, 1, 10, 0, 20, 0, 30, 0, 7}, {"MoveActorWithSpeed(5,10,20,30,7)"}, true},
         {"aim", {0x33, 5, 0x10, 0, 10, 0, 20, 0, 30, 0, 7}, {"AimActorAtPoint(5,10,20,30,7)"}, true},
@@ -93,20 +82,13 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
         {"load shared animations", {0x3A, 0x10, 0, 0x49}, {"QueueSharedAnimationLoad(1,16,30)"}, false},
         {"release a shared slot", {0x3C, 0x05}, {"ReleaseSharedAnimationSlot(1)"}, false},
         {"select a bank", {0x3D, 4}, {"SelectSharedAnimationBank(4)"}, false},
-        {"link a model", {0x3E, 5, 0x10, 0x0D, 0x0C, 0x0B, 0x0A, 1, 0, 0}, {"SetActorModelLink(5,1,168496141,1,0,0)"}, false},
-        {"unlink", {0x3E, 5, 0x10, 0x0D, 0x0C, 0x0B, 0x0A, 0, 0, 0}, {"SetActorModelLink(5,0,0,0,0,0)"}, false},
         {"weapon animation", {Op::kWeaponAnimation, 5, 0x10, 6}, {"PlayActorWeaponAnimation(5,6)"}, false},
-        {"pause enemies", {0x55, 1}, {"SetAllEnemiesPaused(1)"}, false},
-        {"restore", {0x57, 5, 0x10}, {"RestoreActorFully(5)"}, false},
-        {"equipment from stats", {0x5C, 5, 0x10, 254, 0, 7}, {"LoadActorEquipmentFromStats(5)"}, false},
-        {"equipment models", {0x5C, 5, 0x10, 3, 0, 7}, {"LoadActorEquipmentModels(5,3,7)"}, false},
         {"shade pulse", {0x5D, 5, 0x10, 2}, {"SetActorShadePulse(5,2)"}, false},
         {"preset", {0x71, 5, 0x10, 9}, {"ApplyActorPreset(5,9)"}, false},
-        {"pause one", {0xB3, 5, 0x10, 1}, {"SetActorPaused(5,1)"}, false},
-        {"a literal reaches no service", {0x57, 0x05, 0x30}, {}, false},
+        {"a literal reaches no service", {0x71, 0x05, 0x30, 9}, {}, false},
         {"a slot past 16 is no actor", {0x2B, 0x11, 0x10, 16, 0, 3}, {}, false},
         {"an unknown script id is no actor", {0x2B, 0x99, 0x00, 16, 0, 3}, {}, false},
-        {"a script id", {0x57, 0x21, 0x00}, {"RestoreActorFully(5)"}, false},
+        {"a script id", {0x71, 0x21, 0x00, 9}, {"ApplyActorPreset(5,9)"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,21 +117,12 @@ TEST_F(ActorOpcodesTest, WhileSkippingMovesLandAtOnceAndStillMarkTheActor) {
 }
 
 TEST_F(ActorOpcodesTest, GroupsSelectTheOccupiedSlotsOfKindFourOrAll) {
-    EXPECT_EQ(Run({0xB3, 0x03, 0x20, 1}), (Calls{"SetActorPaused(5,1)", "SetActorPaused(12,1)"}));
-    EXPECT_EQ(Run({0xB3, 0x00, 0x20, 1}),
-              (Calls{"SetActorPaused(0,1)", "SetActorPaused(5,1)", "SetActorPaused(9,1)", "SetActorPaused(12,1)"}));
-    g_ActorServicesStandIn.slots[1].occupied = true;
-    EXPECT_EQ(Run({0xB3, 0x00, 0x20, 1}), Calls{"SetActorPaused(0,1)"}) << "the list stops at slot 1";
-    EXPECT_EQ(Run({0xB3, 0x06, 0x00, 1}), Calls{}) << "an unknown script id";
-
-    // Special sub-operation 5 hides every occupied slot from 1 and pauses the enemies.
-    g_ActorServicesStandIn.displayFlags[5] = 0x40;
-    SetActorsHidden(1);
-    EXPECT_EQ(GetActorDisplayFlags(5), 0x41u);
-    EXPECT_EQ(GetActorDisplayFlags(0), 0u);
-    SetActorsHidden(0);
-    EXPECT_EQ(GetActorDisplayFlags(5), 0x40u);
-    EXPECT_EQ(g_ActorServicesStandIn.calls.back(), "SetAllEnemiesPaused(0)");
+    EXPECT_EQ(Run({0x1E, 0x03, 0x20, 7}), (Calls{"ApplyEventActorSetting(5,7)", "ApplyEventActorSetting(12,7)"}));
+    EXPECT_EQ(Run({0x1E, 0x00, 0x20, 7}), (Calls{"ApplyEventActorSetting(0,7)", "ApplyEventActorSetting(5,7)",
+                                                "ApplyEventActorSetting(9,7)", "ApplyEventActorSetting(12,7)"}));
+    PlaceTestActor(1, {.kind = 2});
+    EXPECT_EQ(Run({0x1E, 0x00, 0x20, 7}), Calls{"ApplyEventActorSetting(0,7)"}) << "the list stops at slot 1";
+    EXPECT_EQ(Run({0x1E, 0x06, 0x00, 7}), Calls{}) << "an unknown script id";
 }
 
 TEST_F(ActorOpcodesTest, PositionsGoIntoFlags) {
@@ -176,8 +149,8 @@ TEST_F(ActorOpcodesTest, PositionsGoIntoFlags) {
     }
     Run({0xB6, 5, 0x10, 0, 0x10, OV::Test::Lo(530), OV::Test::Hi(530)});
     EXPECT_EQ(GetScriptFlag(530), distance / 128);
-    g_ActorServicesStandIn.slots[5].position = {32767, 0, 32767};
-    g_ActorsStandIn.position = {-32768, 0, -32768};
+    PlaceTestActor(5, {.x = 32767, .z = 32767});
+    PlaceTestActor(0, {.kind = 1, .x = -32768, .z = -32768});
     Run({0xB6, 5, 0x10, 0, 0x10, OV::Test::Lo(530), OV::Test::Hi(530)});
     EXPECT_EQ(GetScriptFlag(530), (Render::IntegerSquareRoot(INT32_MAX) / 128) & 0xFF) << "far apart";
 }
@@ -214,23 +187,16 @@ TEST_F(ActorOpcodesTest, JointScreenAngleFromTheLeftOfTheScreen) {
 
 TEST_F(ActorOpcodesTest, WaitsAndTablesAreBounded) {
     EventOpResult result = 0;
-    g_ActorServicesStandIn.stateFlags[5] = 0x81;
     g_AiStandIn.pathRunningFrames = 1;
     Run({Op::kWaitActorState, 5, 0x10, 0x01, 0x00}, &result);
     EXPECT_EQ(result, kEventRetry) << "the scripted path still runs";
     Run({Op::kWaitActorState, 5, 0x10, 0x01, 0x00}, &result);
     EXPECT_EQ(result, kEventContinue);
     Run({Op::kWaitActorState, 5, 0x10, 0x80, 0x00}, &result);
-    EXPECT_EQ(result, kEventContinue);
-    g_ActorServicesStandIn.stateFlags[5] = 0x01;
-    Run({Op::kWaitActorState, 5, 0x10, 0x80, 0x00}, &result);
-    EXPECT_EQ(result, kEventRetry);
+    EXPECT_EQ(result, kEventRetry) << "bit 7 waits until the actor's pose is reached";
+    Run({Op::kWaitActorState, 0x20, 0x00, 0x80, 0x00}, &result);
+    EXPECT_EQ(result, kEventContinue) << "no actor, no wait";
 
-    g_ActorServicesStandIn.busyModelLoads = 1;
-    Run({0x3B}, &result);
-    EXPECT_EQ(result, kEventRetry);
-    Run({0x3B}, &result);
-    EXPECT_EQ(result, kEventContinue);
     g_ActorServicesStandIn.bankRetireWaits = 1;
     Run({0x3C, 0x02}, &result);
     EXPECT_EQ(result, kEventRetry);
@@ -241,9 +207,9 @@ TEST_F(ActorOpcodesTest, WaitsAndTablesAreBounded) {
 
     OV::Test::LogCapture log;
     Run({0x3F, 5, 0x10, 120});
-    EXPECT_EQ(g_ActorsStandIn.stanceToggles, 1);
+    EXPECT_EQ(g_CombatStandIn.stanceToggles, 1);
     Run({0x3F, 5, 0x10, 121});
-    EXPECT_EQ(g_ActorsStandIn.stanceToggles, 1);
+    EXPECT_EQ(g_CombatStandIn.stanceToggles, 1);
     EXPECT_TRUE(LogContains(log, "stance 121 refused"));
 }
 
@@ -251,13 +217,13 @@ TEST_F(ActorOpcodesTest, MovedActorsHaveTheirMotionResetWhenTheEventEnds) {
     OV::Test::EventScriptBuilder b;
     b.Op(0x2B, {5, 0x10, 16, 0, 3});
     b.Op(0x2B, {9, 0x10, 16, 0, 3});
-    b.Op(0x57, {5, 0x10});
+    b.Op(0x71, {5, 0x10, 9});
     b.Op(0xFF);
     StartBufferEvent(b.Build());
     g_ActorServicesStandIn.calls.clear();
     StepEventScripts();
     EXPECT_EQ(GetEventRunState(), kEventIdle);
-    const Calls expected = {"TurnActorToAngle(5,256,3)", "TurnActorToAngle(9,256,3)", "RestoreActorFully(5)",
+    const Calls expected = {"TurnActorToAngle(5,256,3)", "TurnActorToAngle(9,256,3)", "ApplyActorPreset(5,9)",
                             "ResetActorMotion(5)", "ResetActorMotion(9)"};
     EXPECT_EQ(g_ActorServicesStandIn.calls, expected);
 }

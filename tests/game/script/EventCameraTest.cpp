@@ -168,7 +168,7 @@ TEST_F(EventCameraTest, ScalarChannelsEaseAndApply) {
 }
 
 TEST_F(EventCameraTest, AnchorFoldsIntoTheTracksWhenCleared) {
-    g_ActorServicesStandIn.slots[4] = {true, 1, 4, {10, 0, 20}, 0, 100, 0};
+    PlaceTestActor(4, {.x = 10, .z = 20});
     Run({0xE8, 4, 0x10});
     UpdateEventCameraAnchor();
     Frame();
@@ -203,7 +203,7 @@ TEST_F(EventCameraTest, OrbitsKeepTheirDistanceAndActorPointsComeFromTheActor) {
     EXPECT_NEAR(std::sqrt(double(dx * dx + dz * dz)) / kUnit, 200.0, 1.0);
 
     // Commands 7 and 10: an actor's point plus an offset, turned by its facing for 10.
-    g_ActorServicesStandIn.slots[6] = {true, 1, 4, {1000, -50, 2000}, 1024, 100, 0};
+    PlaceTestActor(6, {.x = 1000, .y = -50, .z = 2000, .facing = 1024});
     Run({0xC7, 6, 0x10, 0, 10, 0, 0, 0, 0, 0});
     EXPECT_EQ(LookAt().destination.x, 1010 * kUnit);
     EXPECT_EQ(LookAt().destination.y, -50 * kUnit);

@@ -8,6 +8,7 @@
 #include "game/script/ScriptFlags.h"
 #include "game/sound/SoundSlots.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/ModelsStandIn.h"
 #include "render/gte/Geometry.h"
 #include "support/LogCapture.h"
 
@@ -190,7 +191,8 @@ TEST_F(EventInterpreterTest, SkipFiresBeforeThreadZerosFirstInstructionAndThenEv
     b.Patch16(start + 2, main - start);
     StartBufferEvent(b.Build());
     g_EventInterpreter.skipTableCopy[kProbe] = &ProbeOp;
-    g_ActorServicesStandIn.slots[3].occupied = true;
+    PlaceTestActor(0, {.kind = 1});
+    PlaceTestActor(3, {});
     Audio::g_SoundSlots.currentSlot = 2;
     StepEventScripts();
     ASSERT_EQ(g_ProbeCalls.size(), 2u);
@@ -208,8 +210,7 @@ TEST_F(EventInterpreterTest, SkipFiresBeforeThreadZerosFirstInstructionAndThenEv
     EXPECT_EQ(g_ProbeCalls[1].skipState, kEventSkipping);
     EXPECT_EQ(GetScriptFlag(kFlagEventSkipped), 1);
     EXPECT_EQ(Audio::GetCurrentMusicSlot(), 0) << "the music stopped with the skip";
-    const std::vector<std::string> idle = {"PlayActorAnimation(0,1,0,0)", "PlayActorAnimation(3,1,0,0)"};
-    EXPECT_EQ(g_ActorServicesStandIn.calls, idle) << "every occupied slot goes back to its idle animation";
+    EXPECT_EQ(g_ModelsStandIn.animations, (std::vector<int32_t>{1, 1})) << "every occupied slot goes back to its idle animation";
 
     g_EventInterpreter.skipTableCopy[kProbe] = &ReportUnknownEventOpcode;
     g_ProbeCalls.clear();

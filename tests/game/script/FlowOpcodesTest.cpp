@@ -5,6 +5,7 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/CameraStandIn.h"
 #include "game/field/GameHeap.h"
+#include "game/field/MeshMotions.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
@@ -240,8 +241,8 @@ TEST(FlowOpcodesDeathTest, TheInterpreterCannotStartWithoutItsBuffers) {
 }
 
 TEST_F(FlowOpcodesTest, SpecialSubOperations) {
-    g_ActorServicesStandIn.slots[4] = {true, 1, 4, {}, 0, 100, 0};
-    g_ActorServicesStandIn.slots[6] = {true, 2, 4, {}, 0, 100, 0};
+    PlaceTestActor(4, {.kind = 4});
+    PlaceTestActor(6, {.kind = 4});
     Run({0xB7, 4, 0});
     EXPECT_EQ(GetScriptFlag(kFlagSpecialResult), 2);
     Run({0xB7, 3, 40});
@@ -256,9 +257,6 @@ TEST_F(FlowOpcodesTest, SpecialSubOperations) {
     EXPECT_EQ(g_CameraStandIn.pitchPreset, -300);
     Run({0xB7, 15, 9});
     EXPECT_EQ(g_SceneOpcodesStandIn.distortionParameter, 9);
-    g_ActorServicesStandIn.calls.clear();
-    Run({0xB7, 0, 12});
-    EXPECT_EQ(g_ActorServicesStandIn.calls, std::vector<std::string>{"QueueScriptModelLoad(12)"});
     EXPECT_EQ(Run({0xB7, 200, 0}), kEventContinue);
 
     // 16 runs the built-in script and its return comes back 6 bytes on.
@@ -329,13 +327,13 @@ TEST_F(FlowOpcodesTest, SkipSectionsArmEndAndFinish) {
     struct Case {
         const char* name;
         std::vector<uint8_t> section;  // after the end-skippable instruction
-        int32_t ambientStops;
+        bool ambientStops;
     };
     const Case cases[] = {
-        {"plain end", {0x10, 0x10, 0x0F}, 1},
-        {"the skip-end pattern first", {0x10, 0x42, 0x07, 0x00, 0x0F}, 0},
-        {"the pattern after the section's end", {0x10, 0x0F, 0x42, 0x07, 0x00, 0x0F}, 1},
-        {"runs off the buffer", {}, 1},
+        {"plain end", {0x10, 0x10, 0x0F}, true},
+        {"the skip-end pattern first", {0x10, 0x42, 0x07, 0x00, 0x0F}, false},
+        {"the pattern after the section's end", {0x10, 0x0F, 0x42, 0x07, 0x00, 0x0F}, true},
+        {"runs off the buffer", {}, true},
     };
     g_SkipEndPattern[0] = 0x42;
     g_SkipEndPattern[1] = 0x07;
@@ -345,12 +343,12 @@ TEST_F(FlowOpcodesTest, SkipSectionsArmEndAndFinish) {
         SCOPED_TRACE(c.name);
         std::memset(g_EventInterpreter.scriptBuffer, 0x10, kEventScriptBytes);
         if (!c.section.empty()) std::memcpy(Pc() + 3, c.section.data(), c.section.size());
-        g_RoomsStandIn.ambientStops = 0;
+        g_RoomMotions.ambientSound = 5;  // an ambient loop plays
         g_SceneOpcodesStandIn.screenLayerCalls = 0;
         SetScriptFlag(kFlagEventSkipped, 1);
         g_EventInterpreter.skipState = kEventSkipping;
         EXPECT_EQ(Run({0x0E, 9, 0}), kEventYield);
-        EXPECT_EQ(g_RoomsStandIn.ambientStops, c.ambientStops);
+        EXPECT_EQ(g_RoomMotions.ambientSound == -1, c.ambientStops);
         EXPECT_EQ(GetScriptFlag(kFlagEventSkipped), 0);
         EXPECT_EQ(g_SceneOpcodesStandIn.screenLayerCalls, 3);
         EXPECT_EQ(g_SceneOpcodesStandIn.screenLayerOperands[2], 40);

@@ -2,6 +2,7 @@
 
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/Terrain.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
 #include "support/LogCapture.h"
@@ -19,20 +20,12 @@ class RoomTriggersTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        g_ActorsStandIn.position = {3 * 128 + 64, 0, 4 * 128 + 64};  // the player on tile (3, 4)
-        StandInActorSlot& a = g_ActorServicesStandIn.slots[5];
-        a.occupied = true;
-        a.scriptId = 0x21;
-        a.kind = 4;
-        a.position = {6 * 128 + 10, 0, 7 * 128 + 100};
-        a.hpPercent = 55;
-        a.retain = 1;
-        g_ActorServicesStandIn.slots[9].occupied = true;
-        g_ActorServicesStandIn.slots[9].kind = 2;
+        PlaceTestActor(0, {.kind = 1, .x = 3 * 128 + 64, .z = 4 * 128 + 64});  // the player on tile (3, 4)
+        PlaceTestActor(5, {.scriptId = 0x21, .kind = 4, .x = 6 * 128 + 10, .z = 7 * 128 + 100, .hp = 55, .retain = 1});
+        PlaceTestActor(9, {.scriptId = 0x40, .kind = 2});
         g_ScriptFlags.bytes[300] = 9;
         g_ScriptFlags.bytes[301] = 10;
         g_CombatStandIn.heldItem = 33;
-        g_ActorServicesStandIn.lowestGimmick = -300;
     }
     void Install(const std::vector<uint8_t>& program) { InstallRoomTriggers(program, {}, {}, 1); }
     void Idle() {
@@ -74,7 +67,7 @@ TEST_F(RoomTriggersTest, EachConditionHoldsOrFailsItsEntry) {
         {"player free to act", {9}, true},
         {"item held", {10, 33, 0, 0, 0}, true},
         {"item missing", {10, 34, 0, 0, 0}, false},
-        {"gimmick height", {12, 1, 1, 0, 0}, true},
+        {"gimmick height stored", {12, 1, 1, Lo(403), Hi(403)}, true},
         {"actor on its tile", {13, 0x05, 0x10, 6, 7}, true},
         {"actor in a rectangle", {14, 0x05, 0x10, 5, 6, 2, 2}, true},
         {"actor outside it", {14, 0x05, 0x10, 7, 6, 2, 2}, false},
@@ -119,7 +112,7 @@ TEST_F(RoomTriggersTest, StoredValuesGoToTheirFlagsAndTheFirstMatchingEntryWins)
     EXPECT_EQ(g_EventInterpreter.source, kEventSourceRoomLocal);
     Idle();
     EXPECT_EQ(EvaluateRoomTriggers(4), 1);
-    EXPECT_EQ(GetScriptFlag(402), 2) << "-(-300 / 128)";
+    EXPECT_EQ(GetScriptFlag(402), static_cast<uint8_t>(-(FindLowestGimmickOnTile(1, 1) / 128)));
     EXPECT_EQ(g_EventInterpreter.eventNumber, 5);
 }
 

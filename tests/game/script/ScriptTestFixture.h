@@ -4,6 +4,7 @@
 // test chooses by its operand and whose calls it records.
 
 #include "game/boot/GameServices.h"
+#include "game/field/Actor.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ViewContext.h"
 #include "game/script/EventScript.h"
@@ -16,6 +17,45 @@
 #include <vector>
 
 namespace OV::Game {
+
+// Actor records for the tests, placed straight into the actor and model tables.
+struct TestActorRecords {
+    Actor actors[kActorSlotCount];
+    ActorModel models[kActorModelCount];
+    ActorStats stats[kActorSlotCount];
+};
+inline TestActorRecords g_TestActorRecords;
+
+struct TestActor {
+    uint16_t scriptId = 0;
+    uint16_t kind = 4;
+    int16_t x = 0, y = 0, z = 0;
+    int16_t facing = 0;
+    int16_t hp = 100, maximumHp = 100;
+    uint8_t retain = 0;
+};
+
+inline void PlaceTestActor(int32_t slot, const TestActor& t) {
+    Actor& a = g_TestActorRecords.actors[slot];
+    ActorModel& m = g_TestActorRecords.models[slot];
+    ActorStats& s = g_TestActorRecords.stats[slot];
+    a = Actor{};
+    m = ActorModel{};
+    s = ActorStats{};
+    a.id = slot;
+    a.scriptId = t.scriptId;
+    a.kind = t.kind;
+    a.retain = t.retain;
+    a.stats = &s;
+    a.model = &m;
+    s.hp = t.hp;
+    s.maximumHp = t.maximumHp;
+    m.x = t.x, m.y = t.y, m.z = t.z;
+    m.facing = t.facing;
+    m.tilePosition = static_cast<uint32_t>((t.x >> 7) & 0xFF) | static_cast<uint32_t>((t.z >> 7) & 0xFF) << 16;
+    g_ActorTable[slot] = &a;
+    g_ActorModelTable[slot] = &m;
+}
 
 inline constexpr uint8_t kProbe = 0xA0;  // +1 result: 0..4 the codes, 5 branch to the first instruction, 6 null branch
 

@@ -1,0 +1,109 @@
+#include "game/field/Actors.h"
+#include "game/field/ActorsStandIn.h"
+#include "game/field/CratesStandIn.h"
+#include "game/field/ModelsStandIn.h"
+#include "game/field/ViewContext.h"
+
+namespace OV::Game {
+
+int32_t g_GimmickDrawFrames = 0;
+
+namespace {
+
+// Display byte bits the pass reads and writes.
+inline constexpr uint8_t kDisplayHidden = 0x01, kDisplaySkeleton = 0x04, kDisplayShadow = 0x08,
+                         kDisplayShadowDrawn = 0x80;
+inline constexpr uint8_t kStateAttached = 0x20;
+inline constexpr uint8_t kMotionUnloaded = 252;
+inline constexpr uint8_t kAnimationDoubleStep = 0x08;  // flags C: the sequence runs at two frames per step
+
+bool SharesModelWithLowerId(int32_t id, const ActorModel& m) {
+    for (int32_t lower = 0; lower < id; ++lower)
+        if (const ActorModel* other = GetActorModel(lower); other && other->modelData == m.modelData) return true;
+    return false;
+}
+
+void StepModel(int32_t id, ActorModel& m) {
+    StepActorModelTextures(id, &m);
+    m.display &= static_cast<uint8_t>(~kDisplayShadowDrawn);
+    if (!(m.display & kDisplaySkeleton)) {
+        SetActorRootTransform(&m);
+        return;
+    }
+    StepActorFadeLevels(&m);
+    if (!SharesModelWithLowerId(id, m)) StepActorTextureAnimations(&m);
+    if (m.flagsA & 3) RunActorScriptedMove(id, &m);
+    if (g_FramePacing == 4) m.sequenceStep = static_cast<uint8_t>(m.sequenceStep * 2);
+    UpdateActorSkeleton(&m);
+    m.sequenceStep = (m.flagsC & kAnimationDoubleStep) ? 2 : 1;
+}
+
+// A linked second model drawn with this one: its depth offset (in ordering-table
+// entries) and x, y, z offsets are the four bytes of the first link word.
+void DrawLinkedModel(int32_t id, ActorModel& m, const Render::Matrix4096& view) {
+    const int32_t linked = m.linkedId;
+    if (linked < 1 || linked >= kActorModelCount || linked == id) return;
+    ActorModel* other = linked == 1 ? &m : GetActorModel(linked);
+    if (!other) return;
+    if (other != &m) StepModel(linked, *other);
+    const uint32_t word = static_cast<uint32_t>(m.linkWords[0]);
+    const int32_t depth = static_cast<uint8_t>(word);
+    const int16_t dx = static_cast<int8_t>(word >> 8), dy = static_cast<int8_t>(word >> 16),
+                  dz = static_cast<int8_t>(word >> 24);
+    PacketTag* overlay = g_ViewContext.overlayEntry;
+    if (overlay) g_ViewContext.overlayEntry = overlay + depth;
+    const int16_t x = other->x, y = other->y, z = other->z;
+    other->x = static_cast<int16_t>(x + dx);
+    other->y = static_cast<int16_t>(y + dy);
+    other->z = static_cast<int16_t>(z + dz);
+    UpdateActorBodyTransform(other, 0);
+    DrawActorModel(other, view, linked);
+    other->x = x;
+    other->y = y;
+    other->z = z;
+    g_ViewContext.overlayEntry = overlay;
+}
+
+}  // namespace
+
+void UpdateAndDrawActors(const Render::Matrix4096& view) {
+    SetupActorViewMatrices();
+    for (int32_t id = 0; id < kActorModelCount; ++id) {
+        ActorModel* m = GetActorModel(id);
+        if (!m || m->jointCount == 0 || (m->display & kDisplayHidden) || m->motion == kMotionUnloaded) continue;
+        StepModel(id, *m);
+        if (m->state & kStateAttached) {
+            if (const Render::Matrix4096* parent = ResolveAttachmentParent(m)) DrawActorModel(m, *parent, id);
+        } else {
+            DrawActorModel(m, view, id);
+        }
+        DrawLinkedModel(id, *m, view);
+        if (m->height >= 128 && (m->display & kDisplayShadow)) m->display |= kDisplayShadowDrawn;
+    }
+
+    for (EquipmentModel* e : g_EquipmentModelTable) {
+        if (!e || !(e->flags & 0x10) || e->jointIndex == 0 || e->jointIndex >= kMaxActorJoints) continue;
+        const ActorModel* parent = GetActorModel(e->flags & 0xF);
+        if (!parent || ((parent->display | parent->state << 8) & 0x1003) != 2) continue;
+        const JointMatrix& j = parent->jointMatrices[e->jointIndex];
+        Render::Matrix4096 joint{};
+        for (int i = 0; i < 9; ++i) joint.m[i] = j.m[i];
+        for (int i = 0; i < 3; ++i) joint.t[i] = j.t[i];
+        RenderAttachedModel(e, joint);
+    }
+
+    PacketTag* overlay = g_ViewContext.overlayEntry;
+    if (overlay) g_ViewContext.overlayEntry = overlay + 4;
+    for (int32_t i = 0; i < kGimmickCount; ++i) {
+        Gimmick* g = g_GimmickTable[i];
+        if (!g || !g->present) continue;
+        const bool pushed = i == g_CratesStandIn.pushedGimmick && !g_CratesStandIn.pushStartedThisFrame;
+        if (pushed || g->motionState == 247) UpdateGimmickMotion(g, g_FramePacing / 2);
+        DrawGimmickModel(g, view);
+    }
+    g_ViewContext.overlayEntry = overlay;
+    g_CratesStandIn.pushStartedThisFrame = false;
+    ++g_GimmickDrawFrames;
+}
+
+}  // namespace OV::Game

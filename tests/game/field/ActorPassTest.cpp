@@ -1,0 +1,94 @@
+#include "game/field/Actors.h"
+
+#include "game/boot/GameServices.h"
+#include "game/field/ActorsStandIn.h"
+#include "game/field/CratesStandIn.h"
+#include "game/field/ModelsStandIn.h"
+#include "game/field/ViewContext.h"
+#include "support/ActorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+using OV::Test::PlaceTestActor;
+
+class ActorPassTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+    Render::Matrix4096 view_{};
+};
+
+TEST_F(ActorPassTest, ShownModelsStepAndDrawInIdOrder) {
+    auto player = PlaceTestActor(0, {.equipment = true});
+    auto hidden = PlaceTestActor(2);
+    auto rider = PlaceTestActor(4);
+    auto still = PlaceTestActor(6);
+    auto unloaded = PlaceTestActor(8);
+    hidden.model->display |= 1;
+    rider.model->state |= 0x20;  // attached to a parent
+    still.model->display &= static_cast<uint8_t>(~0x04);  // no skeleton
+    unloaded.model->jointCount = 0;
+    Render::Matrix4096 limb{};
+    g_ModelsStandIn.attachmentParent = &limb;
+
+    UpdateAndDrawActors(view_);
+    EXPECT_EQ(g_ModelsStandIn.drawnSlots, (std::vector<int32_t>{0, 4, 6}));
+    EXPECT_EQ(g_ModelsStandIn.drawnOnParent, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(g_ModelsStandIn.skeletonSteps.size(), 2u);  // the model without a skeleton is only placed
+    EXPECT_EQ(g_ActorsStandIn.rootTransforms, 1);
+
+    // Without a parent to hang on, an attached model is not drawn.
+    g_ModelsStandIn = {};
+    UpdateAndDrawActors(view_);
+    EXPECT_EQ(g_ModelsStandIn.drawnSlots, (std::vector<int32_t>{0, 6}));
+    (void)player;
+}
+
+TEST_F(ActorPassTest, FourBlanksAFrameDoubleTheSequenceStep) {
+    auto a = PlaceTestActor(1);
+    a.model->sequenceStep = 1;
+    g_FramePacing = 4;
+    UpdateAndDrawActors(view_);
+    g_FramePacing = 2;
+    UpdateAndDrawActors(view_);
+    EXPECT_EQ(g_ModelsStandIn.skeletonSteps, (std::vector<uint8_t>{2, 1}));
+    EXPECT_EQ(a.model->sequenceStep, 1);
+}
+
+TEST_F(ActorPassTest, EquipmentHangsOnShownParentsAndGimmicksStep) {
+    auto player = PlaceTestActor(0, {.equipment = true});
+    player.weapon->flags |= 0x10;  // shown
+    player.weapon->jointIndex = 5;
+    player.shield->flags |= 0x10;  // shown, but on joint 0: not drawn
+    UpdateAndDrawActors(view_);
+    EXPECT_EQ(g_ActorsStandIn.attachedModelsDrawn, 1);
+    player.model->display |= 1;  // a hidden parent draws no equipment
+    UpdateAndDrawActors(view_);
+    EXPECT_EQ(g_ActorsStandIn.attachedModelsDrawn, 1);
+
+    Gimmick crate{}, settling{};
+    crate.present = settling.present = 1;
+    settling.motionState = 247;
+    g_GimmickTable[0] = &crate;
+    g_GimmickTable[3] = &settling;
+    g_CratesStandIn.pushedGimmick = 0;
+    g_CratesStandIn.pushStartedThisFrame = true;  // the push began this frame: not stepped yet
+    PacketTag table[32]{};
+    g_ViewContext.overlayEntry = &table[18];
+    UpdateAndDrawActors(view_);
+    EXPECT_EQ(g_CratesStandIn.motionSteps, 1);
+    EXPECT_EQ(g_ActorsStandIn.gimmicksDrawn, 2);
+    EXPECT_FALSE(g_CratesStandIn.pushStartedThisFrame);
+    EXPECT_EQ(g_ViewContext.overlayEntry, &table[18]);
+    UpdateAndDrawActors(view_);
+    EXPECT_EQ(g_CratesStandIn.motionSteps, 3);
+    EXPECT_EQ(g_GimmickDrawFrames, 4);
+}
+
+}  // namespace
+}  // namespace OV::Game

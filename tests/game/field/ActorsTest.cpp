@@ -1,0 +1,269 @@
+#include "game/field/Actors.h"
+
+#include "game/ai/AiStandIn.h"
+#include "game/boot/GameServices.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/CratesStandIn.h"
+#include "game/field/GameHeap.h"
+#include "game/field/ModelsStandIn.h"
+#include "support/ActorFixture.h"
+#include "support/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace OV::Game {
+namespace {
+
+using Test::PlaceTestActor;
+
+class ActorsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+TEST_F(ActorsTest, DisplayChangesFollowTheLinkChainAndACycleEnds) {
+    auto a3 = PlaceTestActor(3), a5 = PlaceTestActor(5), a7 = PlaceTestActor(7);
+    Gimmick crate{};
+    crate.present = 1;
+    crate.display = 1;  // hidden
+    g_GimmickTable[2] = &crate;
+    ShowAllActors();  // the crate alone in slot 2 is shown too
+    EXPECT_EQ(crate.display & 1, 0);
+    EXPECT_EQ(GetActorStateFlags(2), 1u);
+    CollapseActor(2, nullptr, 1);  // a crate settles instead
+    EXPECT_EQ(crate.motionState, 247);
+    EXPECT_EQ(crate.cue, 50);
+
+    a3.model->linkedId = 5;
+    a5.model->linkedId = 1;  // ids below 2 end the chain
+    HideActor(3);
+    EXPECT_TRUE(a3.model->display & 1);
+    EXPECT_TRUE(a5.model->display & 1);
+    EXPECT_FALSE(a7.model->display & 1);
+    EXPECT_EQ(GetActorStateFlags(3) & 1, 0u);
+
+    // A chain reaching an id without a model ends on that id's gimmick.
+    a5.model->linkedId = 2;
+    crate.display = 1;
+    ShowActor(3);
+    EXPECT_FALSE(a5.model->display & 1);
+    EXPECT_EQ(crate.display & 1, 0);
+
+    // Script-set ids can close a cycle: the walk stops and says so.
+    a5.model->linkedId = 7;
+    a7.model->linkedId = 3;
+    OV::Test::LogRecorder log;
+    HideActor(3);
+    EXPECT_TRUE(a7.model->display & 1);
+    EXPECT_EQ(log.Count("actors", "link chain from actor 3 runs past 17 models: stopped"), 1u);
+    CollapseActor(3, nullptr, 1);  // each model of the walk plays its collapse, 17 in all
+    EXPECT_EQ(log.Count("actors", "link chain from actor 3 runs past 17 models: stopped"), 2u);
+    EXPECT_EQ(g_ModelsStandIn.animations.size(), 17u);
+    EXPECT_EQ(a7.model->state & 0xF, 1);
+}
+
+TEST_F(ActorsTest, PausedActorsLeaveTheirKindCountAndTheChain) {
+    PlaceTestActor(0);
+    auto enemy = PlaceTestActor(4, {.kind = kActorKindHostile});
+    auto other = PlaceTestActor(6, {.kind = kActorKindHostile});
+    PlaceTestActor(8, {.kind = kActorKindPeaceful});
+    EXPECT_EQ(CountActorsOfKind(4), 2);
+
+    SetActorPaused(4, 0);
+    EXPECT_EQ(enemy.actor->kind, 0x8004);
+    EXPECT_EQ(enemy.actor->state, kActorStatePaused);
+    EXPECT_EQ(CountActorsOfKind(4), 1);
+    SetAllEnemiesPaused(1);
+    EXPECT_EQ(CountActorsOfKind(4), 2);
+    EXPECT_EQ(enemy.actor->state, 0);
+
+    // The chain: the player heads it, the newest actor right behind; peaceful,
+    // object and already-linked actors are refused.
+    EXPECT_TRUE(LinkActorIntoChain(enemy.actor));
+    EXPECT_TRUE(LinkActorIntoChain(other.actor));
+    EXPECT_FALSE(LinkActorIntoChain(enemy.actor));
+    EXPECT_FALSE(LinkActorIntoChain(GetActor(8)));
+    EXPECT_EQ(GetActor(0)->next, other.actor);
+    EXPECT_EQ(other.actor->next, enemy.actor);
+
+    SetActorEnabled(6, 1);
+    EXPECT_EQ(GetActor(0)->next, enemy.actor);
+    EXPECT_EQ(g_AiStandIn.cleanups, 1);
+    EXPECT_TRUE(other.model->flagsD & 1);  // animation locked
+    SetActorEnabled(6, 1);                 // not in the chain: nothing more
+    EXPECT_EQ(g_AiStandIn.cleanups, 1);
+    EXPECT_EQ(g_AiStandIn.plannings, 1);
+    SetActorEnabled(6, 0);
+    EXPECT_EQ(GetActor(0)->next, other.actor);
+    EXPECT_EQ(g_AiStandIn.leaderRefreshes, 1);
+    EXPECT_EQ(g_AiStandIn.plannings, 2);
+}
+
+TEST_F(ActorsTest, StateFlagsReportTheModel) {
+    auto a = PlaceTestActor(3, {.equipment = true});
+    const uint32_t base = GetActorStateFlags(3);
+    EXPECT_EQ(base, 0x8007u);  // shown, drawable, active
+    struct Case {
+        const char* name;
+        void (*set)(ActorModel&);
+        uint32_t bits;
+    };
+    const Case cases[] = {
+        {"forced motion", [](ActorModel& m) { m.flagsA = 1; }, (1u << 3) | (1u << 4)},
+        {"scaling", [](ActorModel& m) { m.scaleFrames = 2; }, 1u << 5},
+        {"held at the end", [](ActorModel& m) { m.targetPose.flags = 1; }, (1u << 7) | (1u << 27)},
+        {"animation locked", [](ActorModel& m) { m.flagsD = 1; }, 1u << 13},
+        {"down", [](ActorModel& m) { m.motion = 3; }, 1u << 14},
+        {"riding platform 1", [](ActorModel& m) { m.platform = 3; }, 3u << 16},
+        {"sliding", [](ActorModel& m) { m.motion = 0x10; }, 1u << 20},
+        {"following a path", [](ActorModel& m) { m.motion = 0x08; }, (1u << 20) | (1u << 29)},
+        {"collapsed", [](ActorModel& m) { m.state = 1; }, 1u << 24},
+        {"state number 6", [](ActorModel& m) { m.state = 6; }, 0},
+        {"posture 2", [](ActorModel& m) { m.posture = 2; }, 1u << 25},
+        {"posture 3", [](ActorModel& m) { m.posture = 3; }, 1u << 28},
+        {"scripted move", [](ActorModel& m) { m.state = 0x40; }, 1u << 30},
+        {"animation 71", [](ActorModel& m) { m.animationId = 71; }, 1u << 19},
+    };
+    for (const Case& c : cases) {
+        ActorModel saved = *a.model;
+        c.set(*a.model);
+        EXPECT_EQ(GetActorStateFlags(3) ^ base, c.bits) << c.name;
+        EXPECT_EQ(g_LastActorStateFlags ^ base, c.bits) << c.name;
+        *a.model = saved;
+    }
+    a.weapon->flags |= 0x10;
+    EXPECT_EQ(GetActorStateFlags(3) ^ base, 1u << 11);
+    SetActorDisplayFlags(3, 6214);  // hidden, active, weapon and shield shown
+    EXPECT_EQ(GetActorStateFlags(3) & 0x1807u, 0x1806u);
+    EXPECT_EQ(GetActorStateFlags(9), 0u);
+}
+
+TEST_F(ActorsTest, HpPercent) {
+    struct Case {
+        int16_t hp, maximum;
+        int32_t percent;
+    };
+    for (const Case c : {Case{1, 999, 1}, Case{0, 999, 0}, Case{-5, 100, 0}, Case{500, 999, 50},
+                         Case{999, 999, 100}, Case{7, 0, 100}}) {
+        PlaceTestActor(2, {.hp = c.hp, .maximumHp = c.maximum});
+        EXPECT_EQ(GetActorHpPercent(2), c.percent) << c.hp << "/" << c.maximum;
+    }
+    EXPECT_EQ(GetActorHpPercent(9), 0);
+}
+
+TEST_F(ActorsTest, NearestActorAheadTakesTheLowerIdOnATie) {
+    // The player at the origin facing 0 looks toward -z.
+    PlaceTestActor(0, {.x = 1000, .z = 1000});
+    const auto at = [](int32_t id, int16_t dx, int16_t y, int16_t dz) {
+        PlaceTestActor(id, {.x = static_cast<int16_t>(1000 + dx), .y = y, .z = static_cast<int16_t>(1000 + dz)});
+    };
+    at(5, 100, 0, -100);
+    at(2, -100, 0, -100);
+    at(9, 0, 0, 60);    // nearer, but behind
+    at(11, 0, 200, -50);  // nearer, but above the band
+    EXPECT_EQ(FindNearestActorAhead(0, 160, 128), 2);
+    EXPECT_EQ(FindNearestActorAhead(0, 142, 128), 2);
+    EXPECT_EQ(FindNearestActorAhead(0, 141, 128), -1);   // both just out of range
+    EXPECT_EQ(FindNearestActorAhead(0, 160, 200), 11);  // the band is inclusive
+    GetActorModel(2)->display |= 1;                     // hidden
+    EXPECT_EQ(FindNearestActorAhead(0, 160, 128), 5);
+    EXPECT_EQ(FindNearestActorAhead(3, 160, 128), -1);  // no model
+}
+
+TEST_F(ActorsTest, ReleasingASlotFreesItsBlockAndItsTableEntries) {
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    EXPECT_EQ(ReleaseActorSlot(16, 0), 0);
+    EXPECT_EQ(ReleaseActorSlot(3, 0), 1);  // empty: nothing happens
+    EXPECT_EQ(g_AiStandIn.teardowns, 0);
+
+    PlaceTestActor(0);
+    void* probe = GameHeapAllocBottom(kFullActorBlockBytes);
+    GameHeapFreeBottom(probe);
+    auto enemy = PlaceTestActor(4, {.kind = kActorKindHostile, .equipment = true});
+    EXPECT_EQ(static_cast<void*>(enemy.actor), probe);
+    LinkActorIntoChain(enemy.actor);
+    auto object = PlaceTestActor(6, {.kind = kActorKindObject});
+
+    EXPECT_TRUE(IsActorSlotOccupied(4));
+    EXPECT_EQ(ReleaseActorSlot(4, 0), 1);
+    EXPECT_EQ(GetActor(4), nullptr);
+    EXPECT_TRUE(IsActorSlotEmpty(4));
+    EXPECT_FALSE(IsActorSlotEmpty(16));
+    EXPECT_FALSE(IsActorSlotOccupied(-1));
+    EXPECT_EQ(GetActorModel(4), nullptr);
+    EXPECT_EQ(g_EquipmentModelTable[8], nullptr);
+    EXPECT_EQ(g_EquipmentModelTable[9], nullptr);
+    EXPECT_EQ(GetActor(0)->next, nullptr);
+    EXPECT_EQ(g_AiStandIn.teardowns, 1);
+    EXPECT_EQ(g_CratesStandIn.released, 0);
+    // The freed block is the first the heap hands out again.
+    void* again = GameHeapAllocBottom(kFullActorBlockBytes);
+    EXPECT_EQ(again, probe);
+
+    EXPECT_EQ(ReleaseActorSlot(6, 0), 1);
+    EXPECT_EQ(g_CratesStandIn.released, 1);
+    (void)object;
+}
+
+TEST_F(ActorsTest, ScriptSetLinksAndParentsStayInsideTheModelTable) {
+    auto a = PlaceTestActor(3), parent = PlaceTestActor(5);
+    OV::Test::LogRecorder log;
+    const int32_t words[2] = {7, 8};
+    SetActorModelLink(3, 17, words);
+    EXPECT_EQ(a.model->linkedId, 0);
+    SetActorModelLink(3, 5, words);
+    EXPECT_EQ(a.model->linkedId, 5);
+    EXPECT_EQ(a.model->linkWords[1], 8);
+    AttachActorToParent(3, 40, 2);
+    EXPECT_EQ(a.model->parentId, 255);
+    EXPECT_EQ(log.Count("actors", "parent 40 of actor 3 refused: ids run 0..16"), 1u);
+    AttachActorToParent(3, 5, 2);
+    EXPECT_EQ(a.model->parentId, 5);
+    EXPECT_EQ(parent.model->flagsA & 0x30, 0x10);
+    EXPECT_EQ(CheckActorParentLoaded(3), -1);
+    EXPECT_EQ(a.model->state & 0x20, 0);  // the parent has joints: no longer waiting
+    EXPECT_EQ(GetActorStateFlags(5) & (1u << 9), 1u << 9);
+    EXPECT_EQ(GetActorStateFlags(3) & (1u << 10), 1u << 10);
+    EXPECT_EQ(SetActorHighlightBit(3, 8), -2);
+    EXPECT_EQ(SetActorHighlightBit(3, 0), 0);
+    EXPECT_EQ(a.model->highlightBits, 0x80);
+    EXPECT_EQ(ClearActorHighlightBit(3, -1), 0);
+    EXPECT_EQ(a.model->highlightBits, 0);
+}
+
+TEST_F(ActorsTest, AnInGameStartForgetsTheRecordsOfTheOldHeap) {
+    PlaceTestActor(0, {.equipment = true});
+    Gimmick crate{};
+    g_GimmickTable[1] = &crate;
+    g_EnemyModelFile = {GameHeapArena() + 4096, 100, 3};
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    ResetModelAndActorTables();
+    ResetActorTables();
+    EXPECT_EQ(GetActorModel(0), nullptr);
+    EXPECT_EQ(g_EquipmentModelTable[0], nullptr);
+    EXPECT_EQ(GetGimmick(1), nullptr);
+    EXPECT_EQ(g_PlayerActor, nullptr);
+    EXPECT_EQ(GetActor(0), nullptr);
+    FreeZoneActorModelBuffer();  // nothing of the old heap is handed back to the new one
+    EXPECT_EQ(g_EnemyModelFile.index, -1);
+}
+
+TEST_F(ActorsTest, MovementCommands) {
+    OV::Test::LogRecorder log;
+    SetActorMovementCommand(3, 0x10002, 5);  // no actor 3: logged, dropped
+    SetActorMovementCommandPacked(17, 0x10002, 5, 0);
+    EXPECT_EQ(log.Count("actors", "Movement command references missing actor 3"), 1u);
+    EXPECT_EQ(log.Count("actors", "Movement command references missing actor 17"), 1u);
+    auto a = PlaceTestActor(3);
+    SetActorMovementCommand(3, 0x00120034, 5);
+    EXPECT_EQ(a.model->commandTarget, 0x34);
+    EXPECT_EQ(a.model->commandFacing, 0x36);
+    EXPECT_EQ(a.model->commandSpeed, 5);
+    SetActorMovementCommandPacked(3, 0x00120034, 7, 0x0800);
+    EXPECT_EQ(a.model->commandKind, 1);
+    EXPECT_EQ(a.model->commandFacing, 0x0812);
+}
+
+}  // namespace
+}  // namespace OV::Game

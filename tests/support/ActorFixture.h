@@ -1,0 +1,71 @@
+#pragma once
+// Actors for tests: a zeroed full actor block (header, stats, model, weapon and
+// shield instances) from the bottom of the game heap, entered in the actor and
+// model tables the way a spawn leaves it: shown, drawable and active, no parent,
+// no link. The heap is set up over its arena when no test did it before.
+
+#include "game/field/Actor.h"
+#include "game/field/GameHeap.h"
+
+#include <cstring>
+
+namespace OV::Test {
+
+struct TestActor {
+    Game::Actor* actor;
+    Game::ActorStats* stats;
+    Game::ActorModel* model;
+    Game::EquipmentModel* weapon;
+    Game::EquipmentModel* shield;
+};
+
+struct TestActorSpec {
+    uint16_t kind = Game::kActorKindCompanion;
+    int16_t x = 64, y = 0, z = 64, facing = 0;
+    int16_t hp = 100, maximumHp = 100;
+    bool equipment = false;  // enter the weapon and shield instances in the equipment table
+};
+
+inline TestActor PlaceTestActor(int32_t slot, const TestActorSpec& spec = {}) {
+    using namespace Game;
+    if (g_GameHeap.arena == nullptr) InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    auto* block = static_cast<uint8_t*>(GameHeapAllocBottom(kFullActorBlockBytes));
+    std::memset(block, 0, kFullActorBlockBytes);
+    TestActor t{};
+    t.actor = reinterpret_cast<Actor*>(block);
+    t.stats = reinterpret_cast<ActorStats*>(block + sizeof(Actor));
+    t.model = reinterpret_cast<ActorModel*>(block + sizeof(Actor) + sizeof(ActorStats));
+    t.weapon = reinterpret_cast<EquipmentModel*>(block + sizeof(Actor) + sizeof(ActorStats) + sizeof(ActorModel));
+    t.shield = t.weapon + 1;
+    t.actor->id = slot;
+    t.actor->kind = slot == 0 ? kActorKindPlayer : spec.kind;
+    t.actor->blockKind = 1;
+    t.actor->stats = t.stats;
+    t.actor->model = t.model;
+    t.actor->weapon = t.weapon;
+    t.actor->shield = t.shield;
+    t.actor->weaponClass = 10;
+    t.stats->hp = spec.hp;
+    t.stats->maximumHp = spec.maximumHp;
+    t.model->jointCount = 1;
+    t.model->display = 0x06;
+    t.model->actorId = static_cast<uint8_t>(slot);
+    t.model->parentId = 255;
+    t.model->x = spec.x;
+    t.model->y = spec.y;
+    t.model->z = spec.z;
+    t.model->facing = spec.facing;
+    t.model->tilePosition = static_cast<uint32_t>(spec.x / 128) | static_cast<uint32_t>(spec.z / 128) << 16;
+    g_ActorTable[slot] = t.actor;
+    g_ActorModelTable[slot] = t.model;
+    if (spec.equipment && 2 * slot + 1 < kEquipmentModelCount) {
+        t.weapon->flags = static_cast<uint8_t>(slot);
+        t.shield->flags = static_cast<uint8_t>(slot);
+        g_EquipmentModelTable[2 * slot] = t.weapon;
+        g_EquipmentModelTable[2 * slot + 1] = t.shield;
+    }
+    if (slot == 0) g_PlayerActor = t.actor;
+    return t;
+}
+
+}  // namespace OV::Test

@@ -1,0 +1,140 @@
+#pragma once
+// Builds the bytes of single room sections for tests and seeds: the room mesh
+// (section 0), the light triangles (section 4) and the map scene (section 14).
+// RoomFileBuilder puts such sections into whole room files.
+
+#include "game/field/RoomData.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace OV::Test {
+
+template <typename T>
+inline void AppendRecord(std::string& s, const T& record) {
+    s.append(reinterpret_cast<const char*>(&record), sizeof record);
+}
+inline void AppendWord(std::string& s, uint32_t v) { AppendRecord(s, v); }
+
+// A triangle with vertex 0 at (x, y, z) and the other two at the given offsets
+// (before the group's shift), white vertices and a 15-bit texture page.
+inline Game::RoomTriangle MakeRoomTriangle(int16_t x, int16_t y, int16_t z, std::array<int8_t, 3> d1,
+                                           std::array<int8_t, 3> d2, uint8_t code = 0x34) {
+    Game::RoomTriangle t{};
+    t.x0 = x, t.y0 = y, t.z0 = z;
+    std::memcpy(t.d1, d1.data(), 3);
+    std::memcpy(t.d2, d2.data(), 3);
+    for (uint8_t* c : {t.colour0, t.colour1, t.colour2}) c[0] = c[1] = c[2] = 0x80;
+    t.code = code;
+    t.uv0 = 0x0000, t.uv1 = 0x001E, t.u2 = 0x00, t.v2 = 0x1E;
+    t.clut = 0x3830;
+    t.texturePage = 0x010A;  // 15-bit texels at x 640
+    return t;
+}
+
+inline Game::RoomQuad MakeRoomQuad(int16_t x, int16_t y, int16_t z, std::array<int8_t, 3> d1,
+                                   std::array<int8_t, 3> d2, std::array<int8_t, 3> d3, uint8_t code = 0x3C) {
+    Game::RoomQuad q{};
+    q.base = MakeRoomTriangle(x, y, z, d1, d2, code);
+    std::memcpy(q.d3, d3.data(), 3);
+    q.u3 = 0x1E, q.v3 = 0x1E;
+    q.colour3[0] = q.colour3[1] = q.colour3[2] = 0x80;
+    return q;
+}
+
+struct RoomMeshGroupSpec {
+    uint32_t flags = 0xFF;  // every octant
+    std::array<int16_t, 3> position{};
+    std::array<int16_t, 3> angles{};
+    std::vector<Game::RoomTriangle> triangles;
+    std::vector<Game::RoomQuad> quads;
+};
+
+// Group records, then each group's polygon block in order.
+inline std::vector<uint8_t> BuildMeshSection(const std::vector<RoomMeshGroupSpec>& groups) {
+    std::string s;
+    AppendWord(s, static_cast<uint32_t>(groups.size()));
+    uint32_t block = 4 + 64 * static_cast<uint32_t>(groups.size());
+    for (const RoomMeshGroupSpec& g : groups) {
+        Game::RoomMeshGroup record{};
+        record.flags = g.flags;
+        for (int k = 0; k < 3; ++k) record.position[k] = g.position[k], record.angles[k] = g.angles[k];
+        record.blockOffset = block;
+        AppendRecord(s, record);
+        block += 8 + 32 * static_cast<uint32_t>(g.triangles.size()) + 40 * static_cast<uint32_t>(g.quads.size());
+    }
+    for (const RoomMeshGroupSpec& g : groups) {
+        AppendWord(s, static_cast<uint32_t>(g.triangles.size()));
+        AppendWord(s, static_cast<uint32_t>(g.quads.size()));
+        for (const auto& t : g.triangles) AppendRecord(s, t);
+        for (const auto& q : g.quads) AppendRecord(s, q);
+    }
+    return {s.begin(), s.end()};
+}
+
+inline Game::RoomLightTriangle MakeLightTriangle(std::array<int16_t, 6> corners, uint32_t c0, uint32_t c1,
+                                                 uint32_t c2) {
+    Game::RoomLightTriangle t{};
+    t.x0 = corners[0], t.z0 = corners[1], t.x1 = corners[2], t.z1 = corners[3], t.x2 = corners[4], t.z2 = corners[5];
+    t.minX = std::min({t.x0, t.x1, t.x2}), t.maxX = std::max({t.x0, t.x1, t.x2});
+    t.minZ = std::min({t.z0, t.z1, t.z2}), t.maxZ = std::max({t.z0, t.z1, t.z2});
+    std::memcpy(t.colour0, &c0, 4);
+    std::memcpy(t.colour1, &c1, 4);
+    std::memcpy(t.colour2, &c2, 4);
+    return t;
+}
+
+inline std::vector<uint8_t> BuildLightTriangleSection(uint32_t defaultColour, const std::vector<Game::RoomLightTriangle>& list0,
+                                              const std::vector<Game::RoomLightTriangle>& list1) {
+    std::string s;
+    AppendWord(s, defaultColour);
+    AppendWord(s, static_cast<uint32_t>(list0.size()));
+    AppendWord(s, static_cast<uint32_t>(list1.size()));
+    for (const auto& t : list0) AppendRecord(s, t);
+    for (const auto& t : list1) AppendRecord(s, t);
+    return {s.begin(), s.end()};
+}
+
+// One room of a map scene: vertices and the five lists' words (triangles, quads,
+// two line lists, markers).
+struct MapSceneRoomSpec {
+    uint32_t shown = 1;
+    std::vector<std::array<int16_t, 3>> vertices;
+    std::array<std::vector<uint32_t>, 5> lists;
+    uint32_t spareBytes = 0;  // extra bytes at the end of the payload (a fault)
+};
+
+// An unresolved scene (payload words hold lengths), nameBytes bytes of names per room.
+inline std::vector<uint8_t> BuildMapSceneSection(const std::vector<MapSceneRoomSpec>& rooms, uint32_t nameBytes = 36) {
+    std::vector<std::string> payloads;
+    for (const MapSceneRoomSpec& room : rooms) {
+        std::string p;
+        AppendWord(p, static_cast<uint32_t>(room.vertices.size()));
+        for (const auto& v : room.vertices) {
+            const int16_t vertex[4] = {v[0], v[1], v[2], 0};
+            AppendRecord(p, vertex);
+        }
+        for (const auto& list : room.lists) {
+            AppendWord(p, static_cast<uint32_t>(list.size()));
+            for (uint32_t w : list) AppendWord(p, w);
+        }
+        p.append(room.spareBytes, '\0');
+        payloads.push_back(p);
+    }
+    std::string s;
+    AppendWord(s, static_cast<uint32_t>(rooms.size()));
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        AppendWord(s, rooms[i].shown);
+        AppendWord(s, static_cast<uint32_t>(payloads[i].size()));
+        AppendWord(s, 0);
+    }
+    for (const auto& p : payloads) s += p;
+    s.append(static_cast<size_t>(nameBytes) * rooms.size(), 'N');
+    return {s.begin(), s.end()};
+}
+
+}  // namespace OV::Test
