@@ -4,6 +4,7 @@
 #include "audio/driver/SoundCommands.h"
 #include "content/ModuleDataStore.h"
 #include "game/boot/BootImage.h"
+#include "game/combat/CombatModuleData.h"
 #include "game/script/ScriptState.h"
 #include "render/math/MathTables.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 constexpr Content::ModuleLayout kModuleLayouts[] = {
     {kBootExecutablePath, {kMainExecutableLoadAddress, kMainExecutableHeaderSize, kMainExecutableImageSize}},
-    {"BATTLE/BATTLE.PRG", {0x80068800, 0, 0x800F9800 - 0x80068800}},
+    {kBattleModulePath, {0x80068800, 0, 0x800F9800 - 0x80068800}},
     {"EFFECT/PLG###.BIN", {0x800F9800, 0, 0x80200000 - 0x800F9800}},
 };
 
@@ -32,6 +33,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Render::FixedMathModuleData(),
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
+        CombatModuleData(),
         EventScriptModuleData(),
         BootModuleData(),
     };

@@ -2,7 +2,9 @@
 
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
+#include "game/combat/ActionTable.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/Inventory.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
@@ -123,7 +125,7 @@ std::span<const EventOpcodeRow> ActorOpcodeRows() { return kActorRows; }
 
 std::span<const Content::ConsoleAddressRecord> ActorOpcodeAddressRows() {
     using Content::FunctionAt;
-    const char* m = kBattleModulePath;
+    const char* m = kScriptModulePath;
     static const Content::ConsoleAddressRecord rows[] = {
         FunctionAt(m, 0x800b7428, EventOpActorSetting),      FunctionAt(m, 0x800b7490, EventOpStoreActorTile),
         FunctionAt(m, 0x800b7574, EventOpSpawnActor),        FunctionAt(m, 0x800b75f4, EventOpWalkToTile),

@@ -3,7 +3,9 @@
 #include "core/Log.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
+#include "game/combat/ActionTable.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/Inventory.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
@@ -345,7 +347,7 @@ EventOpResult EventOpSpecial(const uint8_t* pc, int32_t, uint32_t) {
             return kEventRetry;
         case 2: g_EventInterpreter.forcedSkip = 1; break;
         case 3:
-            if (IsActionKnown(a)) {
+            if (IsActionKnown(a) != 0) {
                 SetScriptFlag(kFlagSpecialResult, 0);
             } else {
                 LearnAction(a);

@@ -1,7 +1,9 @@
 #include "game/script/RoomTriggers.h"
 
 #include "core/Log.h"
+#include "game/combat/ActionTable.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/Inventory.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"

@@ -17,7 +17,7 @@ namespace OV::Game {
 namespace {
 
 using Content::FunctionAt;
-constexpr const char* kModule = kBattleModulePath;
+constexpr const char* kModule = kScriptModulePath;
 
 std::vector<Content::ConsoleAddressRecord> BuildAddressRows() {
     std::vector<Content::ConsoleAddressRecord> rows = {

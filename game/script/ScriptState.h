@@ -7,7 +7,7 @@
 
 namespace OV::Game {
 
-inline constexpr const char* kBattleModulePath = "BATTLE/BATTLE.PRG";
+inline constexpr const char* kScriptModulePath = "BATTLE/BATTLE.PRG";
 
 Content::ModuleDataSection EventScriptModuleData();
 

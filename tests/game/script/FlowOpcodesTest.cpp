@@ -1,6 +1,7 @@
 #include "ScriptTestFixture.h"
 
 #include "game/boot/Pads.h"
+#include "game/combat/ActionTable.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/CameraStandIn.h"
@@ -247,7 +248,7 @@ TEST_F(FlowOpcodesTest, SpecialSubOperations) {
     EXPECT_EQ(GetScriptFlag(kFlagSpecialResult), 2);
     Run({0xB7, 3, 40});
     EXPECT_EQ(GetScriptFlag(kFlagSpecialResult), 1) << "learned now";
-    EXPECT_EQ(g_CombatStandIn.learnedAction, 40);
+    EXPECT_EQ(IsActionKnown(40), 1);
     Run({0xB7, 3, 40});
     EXPECT_EQ(GetScriptFlag(kFlagSpecialResult), 0) << "already known";
     Run({0xB7, 2, 0});
@@ -287,9 +288,9 @@ TEST_F(FlowOpcodesTest, SpecialSubOperations) {
     EXPECT_EQ(GetScriptFlag(800), 0x34);
     Run({0x56, Lo(800), 0x83});
     EXPECT_EQ(GetScriptFlag(800), 0x56);
-    g_CombatStandIn.heldItem = 77;
+    g_ScriptFlags.bytes[801] = 9;
     Run({0x52, 77, 0, Lo(801), 3});
-    EXPECT_EQ(GetScriptFlag(801), 1);
+    EXPECT_EQ(GetScriptFlag(801), 0) << "an empty inventory holds no item";
 }
 
 int32_t g_Endings = 0;

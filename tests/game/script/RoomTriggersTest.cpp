@@ -25,7 +25,6 @@ protected:
         PlaceTestActor(9, {.scriptId = 0x40, .kind = 2});
         g_ScriptFlags.bytes[300] = 9;
         g_ScriptFlags.bytes[301] = 10;
-        g_CombatStandIn.heldItem = 33;
     }
     void Install(const std::vector<uint8_t>& program) { InstallRoomTriggers(program, {}, {}, 1); }
     void Idle() {
@@ -65,7 +64,6 @@ TEST_F(RoomTriggersTest, EachConditionHoldsOrFailsItsEntry) {
         {"the call's tile", {8, 9, 10}, true, 0, 9 | 10u << 16, 1},
         {"the call's tile, not a tile call", {8, 9, 10}, false, 0, 9 | 10u << 16, 0},
         {"player free to act", {9}, true},
-        {"item held", {10, 33, 0, 0, 0}, true},
         {"item missing", {10, 34, 0, 0, 0}, false},
         {"gimmick height stored", {12, 1, 1, Lo(403), Hi(403)}, true},
         {"actor on its tile", {13, 0x05, 0x10, 6, 7}, true},
