@@ -26,6 +26,7 @@ void SetAiMoveSpeeds(int32_t, int32_t walk, int32_t run) {
     g_AiStandIn.lastRunSpeed = run;
 }
 
+void TeardownRoomAi() { ++g_AiStandIn.roomTeardowns; }
 void RequestScriptedPath(int32_t actor, int32_t x, int32_t z) {
     RecordStandInCall(fmt::format("RequestScriptedPath({},{},{})", actor, x, z));
 }

@@ -5,6 +5,7 @@
 #include "content/ModuleDataStore.h"
 #include "game/boot/BootImage.h"
 #include "game/combat/CombatModuleData.h"
+#include "game/field/ModelTables.h"
 #include "game/script/ScriptState.h"
 #include "render/math/MathTables.h"
 
@@ -34,6 +35,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
+        ActorModelModuleData(),
         EventScriptModuleData(),
         BootModuleData(),
     };

@@ -1,9 +1,12 @@
 #pragma once
-// Stand-in for the actor models and the actors' movement until those land: motion
-// halts, locomotion and the player's walk answer what a test gives them, and the
-// model drawing calls of the actor pass do nothing.
+// Stand-in for the actors' movement until it lands: locomotion and the player's walk
+// answer what a test gives them. The model drawing calls of the actor pass go to the
+// actor model renderer (the calls are counted for the pass's tests); room objects draw
+// nothing yet.
 
+#include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>
@@ -15,20 +18,18 @@ namespace OV::Game {
 struct ActorsStandIn {
     int32_t movementResult = 1;     // ApplyPlayerMovementInput: 0 when the player is idle
     int32_t locomotionResult = 0;   // UpdateActorLocomotion
-    int32_t busy = 0;
     // Calls seen (tests).
-    int32_t movementInputs = 0, modelQueueSteps = 0, halts = 0;
+    int32_t movementInputs = 0;
     int32_t rootTransforms = 0, attachedModelsDrawn = 0, gimmicksDrawn = 0;
+    int32_t positionSpawns = 0, lastSpawnSlot = -1, slideX = 0, slideZ = 0;
+    uint32_t lastSpawnPosition = 0;
 };
 extern ActorsStandIn g_ActorsStandIn;
 
-void HaltActorMotion(int32_t actor);
-void HaltAllActors();
 void HaltMovingActors();
 void QueueAbilityModelLoad(int32_t actionId);
 int32_t ApplyPlayerMovementInput();
 int32_t UpdateActorLocomotion();
-int32_t IsActorBusy(int32_t actor);
 void PlayInteractionPose(int32_t actor, int32_t pose);
 void UpdateRoomObjectMotion();
 void RunActorScriptedMove(int32_t actor, ActorModel* model);
@@ -42,17 +43,17 @@ void SetActorRootTransformUnscaled(const void* model);
 void RenderAttachedModel(const void* instance, const Render::Matrix4096& joint);
 void DrawGimmickModel(const void* gimmick, const Render::Matrix4096& view);
 
-// The model-load queue.
-void ServiceModelLoadQueue();
 void EndFrameModelRequestFlags();
 void InitActorDrawState();
 
+// The placement actor made from its own position bytes (no zone definition), and the
+// player's slide into the room; the creation code has no entry for either yet.
+void* SpawnPositionActor(int32_t slot, uint32_t position, int32_t flags);
+void SetActorSlideVector(int32_t actor, int32_t x, int32_t y, int32_t z);
 // Actor operations the event scripts call that are not built yet: each records its
-// call, in order, as "Name(arguments)"; the joint queries answer what a test gives them.
+// call, in order, as "Name(arguments)".
 struct ActorServicesStandIn {
     std::vector<std::string> calls;
-    int32_t bankRetireWaits = 0;  // RetireSharedAnimationBank answers -1 this many times
-    int32_t jointScreen[2] = {};  // GetActorJointScreenPosition
 };
 extern ActorServicesStandIn g_ActorServicesStandIn;
 
@@ -67,26 +68,15 @@ void TurnActorToAngle(int32_t slot, int32_t angle, int32_t turn);
 void TurnActorBy(int32_t slot, int32_t delta, int32_t turn);
 void TurnActorTowardPoint(int32_t slot, uint32_t point, int32_t turn);
 void PlaceActorModel(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t relative);
-void SetActorNextAnimation(int32_t slot, int32_t animation, int32_t blend, int32_t frame);
 void MoveActorWithSpeed(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed);
 void AimActorAtPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed);
-void SetActorLookTarget(int32_t slot, int32_t target, int32_t x, int32_t y, int32_t z, int32_t speed, int32_t scale);
-void PlayActorAnimationFrom(int32_t slot, int32_t animation, int32_t blend, int32_t frame);
 void SetActorIdleAnimation(int32_t slot, int32_t animation);
-void QueueActorAnimationLoad(int32_t bank, int32_t id);
 void QueueActorAnimationLoadVariant(int32_t bank, int32_t id, int32_t variant);
-void QueueSharedAnimationLoad(int32_t bank, int32_t id, int32_t variant);
 void ReleaseSharedAnimationSlot(int32_t slot);
-void SelectSharedAnimationBank(int32_t bank);
 void PlayActorWeaponAnimation(int32_t slot, int32_t animation);
 void SetActorShadePulse(int32_t slot, int32_t rate);
 void ApplyActorPreset(int32_t slot, int32_t preset);
 void ResetActorMotion(int32_t slot);
-// Negative while the bank cannot be retired yet.
-int32_t RetireSharedAnimationBank(int32_t bank);
-// A joint's world matrix by joint id (false without a model), and where it projects.
-bool GetActorJointMatrixById(int32_t slot, int32_t joint, Render::Matrix4096* out);
-void GetActorJointScreenPosition(const Render::Matrix4096& joint, int32_t* x, int32_t* y);
 
 void ResetActorsStandInState();
 

@@ -10,11 +10,18 @@
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/ActorJoints.h"
+#include "game/field/AnimationBanks.h"
 #include "game/field/MapProgress.h"
+#include "game/field/ModelLoader.h"
+#include "game/field/ModelTables.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
 #include "game/field/Minimap.h"
@@ -39,6 +46,7 @@ void ResetFieldState() {
     ResetInGameModesState();
     ResetInGameLoopState();
     ResetRoomDataState();
+    ResetRoomEntryState();
     ClearRoomCache();
     ResetTerrainState();
     ResetRoomEnvironmentState();
@@ -47,6 +55,12 @@ void ResetFieldState() {
     ResetPaletteFadesState();
     ResetMinimapState();
     ResetActorRecordsState();
+    ResetModelTexturesState();
+    ResetModelTablesState();
+    ResetModelLoaderState();
+    ResetAnimationBankState();
+    ResetActorAnimationState();
+    ResetActorJointsState();
     ResetActorsState();
     ResetActorSpawnState();
     ResetDefeatLootState();

@@ -22,6 +22,10 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/ModelLoader.h"
+#include "game/field/ModelTextures.h"
+#include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/PaletteFades.h"
@@ -167,6 +171,7 @@ void InitBattleGlobals() {
 void InitInGameSession() {
     Audio::ResetSoundSlots();
     InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    BuildZoneFileTable();
 
     g_FramePacketBuffers[0] = g_FramePacketBuffers[1] = nullptr;
     for (FrameOrderingTable*& table : g_FrameOrderingTables)
@@ -189,6 +194,7 @@ void InitInGameSession() {
     InitActionState();
     InitActorDrawState();
     ResetModelAndActorTables();
+    InitActorModelSystem();
     ResetVibration();
     UnpackLearnedActionFlags();
 
@@ -225,6 +231,7 @@ void RunGameFrame() {
     BuildGameFrame();
     PresentFrame(g_CurrentOrderingTable->data() + kChainHeadEntry);
     EndFrameModelRequestFlags();
+    AgeVramSlotReleases();
 }
 
 void BuildGameFrame() {

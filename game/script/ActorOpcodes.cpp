@@ -5,6 +5,8 @@
 #include "game/combat/ActionTable.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/Inventory.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/ActorJoints.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
@@ -191,11 +193,12 @@ void EmptyActorHook() {}
 
 int16_t GetActorJointScreenAngle(int32_t slot, JointScreenAngle* out) {
     *out = {-1000, 0, 0};
-    Render::Matrix4096 joint{};
-    if (!IsEventActorSlot(slot) || !GetActorJointMatrixById(slot, 1, &joint)) return 0;
-    int32_t x = 0, y = 0;
-    GetActorJointScreenPosition(joint, &x, &y);
-    out->angle = static_cast<int16_t>(Render::Atan2Fixed(y - out->y, x - out->x));
+    JointMatrix joint{};
+    int32_t length = 0;
+    if (!IsEventActorSlot(slot) || GetActorJointMatrixById(slot, 1, &joint, &length) != 0) return 0;
+    int32_t screen[3] = {};
+    if (GetActorJointScreenPosition(slot, 1, screen, 0) != 0) return 0;
+    out->angle = static_cast<int16_t>(Render::Atan2Fixed(screen[1] - out->y, screen[0] - out->x));
     return out->angle;
 }
 
@@ -403,7 +406,8 @@ EventOpResult EventOpMoveWithSpeed(const uint8_t* pc, int32_t, uint32_t) {
 
 EventOpResult EventOpLookAtPoint2D(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
-    if (slot >= 0) SetActorLookTarget(slot, 252, S16(pc + 3), S16(pc + 5), 0, pc[7], 4096);
+    const int16_t point[3] = {S16(pc + 3), S16(pc + 5), 0};
+    if (slot >= 0) SetActorLookTarget(slot, 252, point, pc[7]);
     return kEventContinue;
 }
 
@@ -437,16 +441,17 @@ EventOpResult EventOpLookAtActor(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
     if (ReadU16(pc + 3) == kEventActorLiteralNone) {
-        SetActorLookTarget(slot, -2, 0, 0, 0, pc[5], 0);
+        SetActorLookTarget(slot, -2, nullptr, pc[5]);
     } else if (const int32_t target = Slot(pc + 3); target >= 0) {
-        SetActorLookTarget(slot, target, 0, 0, 0, pc[5], 0);
+        SetActorLookTarget(slot, target, nullptr, pc[5]);
     }
     return kEventContinue;
 }
 
 EventOpResult EventOpLookAtPoint(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
-    if (slot >= 0) SetActorLookTarget(slot, 255, S16(pc + 3), S16(pc + 5), S16(pc + 7), pc[9], 0);
+    const int16_t point[3] = {S16(pc + 3), S16(pc + 5), S16(pc + 7)};
+    if (slot >= 0) SetActorLookTarget(slot, 255, point, pc[9]);
     return kEventContinue;
 }
 

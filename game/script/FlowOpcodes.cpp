@@ -16,6 +16,7 @@
 #include "game/field/MapProgress.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/MeshMotions.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/field/ViewContext.h"
 #include "game/screens/BattleHud.h"

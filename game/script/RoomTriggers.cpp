@@ -196,6 +196,16 @@ int32_t InstallRoomTriggers(std::span<const uint8_t> program, std::span<const ui
     return 0;
 }
 
+int32_t InstallRoomTriggers(const RoomTriggerSources& sources, int32_t keepFlags) {
+    const auto block = [](const uint8_t* bytes, int64_t size) {
+        return bytes != nullptr && size > 0 ? std::span<const uint8_t>(bytes, static_cast<size_t>(size))
+                                            : std::span<const uint8_t>();
+    };
+    return InstallRoomTriggers(block(sources.program, sources.programBytes),
+                               block(sources.localEvents, sources.localEventBytes),
+                               block(sources.thirdEvents, sources.thirdEventBytes), keepFlags);
+}
+
 void ReleaseRoomTriggers() {
     if (g_EventInterpreter.roomExitState == kRoomExitEndWithRoom) EndEventScript();
     FreeTriggerBlocks();

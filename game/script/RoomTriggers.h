@@ -27,6 +27,18 @@ inline constexpr int32_t kTriggerEntryCount = 16;
 // this room (its buffered event is then not installed), else 0.
 int32_t InstallRoomTriggers(std::span<const uint8_t> program, std::span<const uint8_t> bufferedEvent,
                             std::span<const uint8_t> roomLocalTable, int32_t keepFlags);
+// The room file's three blocks as the room entry hands them over: the trigger program,
+// the buffered (entry) event and the room-local event table, {bytes, size} each; keep
+// is 1 when the session's entry kind is 1 (the room flags are kept).
+struct RoomTriggerSources {
+    const uint8_t* program;
+    uint32_t programBytes;
+    const uint8_t* localEvents;
+    uint32_t localEventBytes;
+    const uint8_t* thirdEvents;
+    int16_t thirdEventBytes;
+};
+int32_t InstallRoomTriggers(const RoomTriggerSources& sources, int32_t keepFlags);
 void ReleaseRoomTriggers();
 // 1 an event was requested, 2 an event runs (kind 255, or a triggered event for the
 // mask kinds), 0 nothing applies. The third argument is a value (an actor, or a packed

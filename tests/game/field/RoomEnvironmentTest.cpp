@@ -14,6 +14,8 @@
 #include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
 
+#include "game/field/ModelTextures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -93,8 +95,7 @@ protected:
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file_.data()), file_.size());
         RoomFileHeader header{};
         ASSERT_TRUE(CheckRoomFile(bytes, "ROOM.MPD", &header));
-        ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);
-        InitRoomEnvironment();
+        ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);  // and the environment
     }
     void InstallInfo(const std::string& info) {
         OV::Test::RoomFileSpec spec;
@@ -402,6 +403,8 @@ TEST_F(RoomEnvironmentTest, APictureLoadsIntoVramAndItsPaletteSlot) {
     spec.sections[15] = header;
     Install(spec);
     Render::UploadVramRect({int16_t(kPaletteVramX), int16_t(kPaletteVramY + 14), 1, 1}, &kZeroColour);
+    AgeVramSlotReleases();  // the released pages come back two frames later
+    AgeVramSlotReleases();
     ASSERT_EQ(LoadBackgroundPicture(owner), 1);
     std::memcpy(g_RoomEnvironment.pictureImage, small.data(), small.size());
     g_RoomEnvironment.pictureSlots[0]->state = kFileLoadDone;

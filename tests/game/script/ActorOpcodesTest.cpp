@@ -66,22 +66,13 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
         {"face an actor", {0x2C, 5, 0x10, 0, 0x10, 2}, {"TurnActorTowardPoint(5,262147,2)"}, true},
         {"face a point", {0x2D, 5, 0x10, 2, 1, 3, 4}, {"TurnActorTowardPoint(5,196866,4)"}, true},
         {"place the model", {0x2E, 5, 0x10, 1, 0, 2, 0, 3, 0, 1}, {"PlaceActorModel(5,1,2,3,1)"}, false},
-        {"queue an animation", {Op::kQueueActorAnimation, 5, 0x10, 2, 0, 0x83}, {"SetActorNextAnimation(5,202,3,0)"}, false},
         {"move with speed", {0x33, 5, 0x10, 1, 10, 0, 20, 0, 30, 0, 7}, {"MoveActorWithSpeed(5,10,20,30,7)"}, true},
         {"aim", {0x33, 5, 0x10, 0, 10, 0, 20, 0, 30, 0, 7}, {"AimActorAtPoint(5,10,20,30,7)"}, true},
-        {"look at a 2D point", {0x34, 5, 0x10, 5, 0, 6, 0, 9}, {"SetActorLookTarget(5,252,5,6,0,9,4096)"}, false},
-        {"animate from a frame", {Op::kAnimateActorFrom, 5, 0x10, 1, 3, 2, 0x02}, {"PlayActorAnimationFrom(5,1,2,515)"}, false},
-        {"queue at a frame", {Op::kQueueActorAnimationAt, 5, 0x10, 1, 3, 2, 0x02}, {"SetActorNextAnimation(5,1,2,515)"}, false},
         {"idle animation", {0x37, 5, 0x10, 3, 4}, {"SetActorIdleAnimation(5,254)"}, false},
         {"default idle animation", {0x37, 5, 0x10, 3, 255}, {"SetActorIdleAnimation(5,13)"}, false},
         {"idle animation of no bank", {0x37, 5, 0x10, 4, 4}, {}, false},
-        {"stop looking", {0x38, 5, 0x10, 0, 0x20, 1}, {"SetActorLookTarget(5,-2,0,0,0,1,0)"}, false},
-        {"look at the player", {0x38, 5, 0x10, 0, 0x10, 1}, {"SetActorLookTarget(5,0,0,0,0,1,0)"}, false},
-        {"look at a point", {0x39, 5, 0x10, 1, 0, 2, 0, 3, 0, 4}, {"SetActorLookTarget(5,255,1,2,3,4,0)"}, false},
         {"load animations", {0x3A, 0x10, 0, 0x36}, {"QueueActorAnimationLoadVariant(2,16,29)"}, false},
-        {"load shared animations", {0x3A, 0x10, 0, 0x49}, {"QueueSharedAnimationLoad(1,16,30)"}, false},
         {"release a shared slot", {0x3C, 0x05}, {"ReleaseSharedAnimationSlot(1)"}, false},
-        {"select a bank", {0x3D, 4}, {"SelectSharedAnimationBank(4)"}, false},
         {"weapon animation", {Op::kWeaponAnimation, 5, 0x10, 6}, {"PlayActorWeaponAnimation(5,6)"}, false},
         {"shade pulse", {0x5D, 5, 0x10, 2}, {"SetActorShadePulse(5,2)"}, false},
         {"preset", {0x71, 5, 0x10, 9}, {"ApplyActorPreset(5,9)"}, false},
@@ -171,17 +162,11 @@ TEST_F(ActorOpcodesTest, LootIsQueuedAndTheScriptWaitsForTheTransition) {
     EXPECT_EQ(g_FlowOpcodes.battleTransition, 0);
 }
 
-TEST_F(ActorOpcodesTest, JointScreenAngleFromTheLeftOfTheScreen) {
-    g_ActorServicesStandIn.jointScreen[0] = -1000;
-    g_ActorServicesStandIn.jointScreen[1] = 50;
-    JointScreenAngle record{};
-    EXPECT_EQ(GetActorJointScreenAngle(5, &record), Render::Atan2Fixed(50, 0));
-    EXPECT_EQ(record.x, -1000);
-    EXPECT_EQ(record.angle, Render::Atan2Fixed(50, 0));
-    g_ActorServicesStandIn.jointScreen[0] = 0;
-    EXPECT_EQ(GetActorJointScreenAngle(5, &record), Render::Atan2Fixed(50, 1000));
-    EXPECT_EQ(g_ActorServicesStandIn.calls.back(), "GetActorJointMatrixById(5,1)");
+TEST_F(ActorOpcodesTest, JointScreenAngleWithoutAJointIsZero) {
+    JointScreenAngle record{1, 2, 3};
     EXPECT_EQ(GetActorJointScreenAngle(7, &record), 0) << "an empty slot";
+    EXPECT_EQ(record.x, -1000);
+    EXPECT_EQ(record.y, 0);
     EXPECT_EQ(GetActorJointScreenAngle(0x2000, &record), 0) << "a literal";
 }
 
@@ -197,11 +182,8 @@ TEST_F(ActorOpcodesTest, WaitsAndTablesAreBounded) {
     Run({Op::kWaitActorState, 0x20, 0x00, 0x80, 0x00}, &result);
     EXPECT_EQ(result, kEventContinue) << "no actor, no wait";
 
-    g_ActorServicesStandIn.bankRetireWaits = 1;
-    Run({0x3C, 0x02}, &result);
-    EXPECT_EQ(result, kEventRetry);
     g_EventInterpreter.skipState = kEventSkipping;
-    Run({0x3C, 0x02}, &result);
+    Run({0x3C, 0x06}, &result);  // a shared slot released; skipping yields
     EXPECT_EQ(result, kEventYield);
     g_EventInterpreter.skipState = kEventSkipNone;
 

@@ -35,7 +35,6 @@ TEST(EventFrameTest, AnEntryTriggerRunsADiscEventThatMovesTheCameraSetsAFlagAndE
     Render::ResetRenderState();
     InitInGameSession();
     OV::Test::InstallEventTestTables();
-    EnterRoom(0);
     Audio::SetDiscSectorReader(&ReadEvent);
     g_ViewContext.target = {0, 0, 0, 0};
 

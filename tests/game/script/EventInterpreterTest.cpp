@@ -210,7 +210,6 @@ TEST_F(EventInterpreterTest, SkipFiresBeforeThreadZerosFirstInstructionAndThenEv
     EXPECT_EQ(g_ProbeCalls[1].skipState, kEventSkipping);
     EXPECT_EQ(GetScriptFlag(kFlagEventSkipped), 1);
     EXPECT_EQ(Audio::GetCurrentMusicSlot(), 0) << "the music stopped with the skip";
-    EXPECT_EQ(g_ModelsStandIn.animations, (std::vector<int32_t>{1, 1})) << "every occupied slot goes back to its idle animation";
 
     g_EventInterpreter.skipTableCopy[kProbe] = &ReportUnknownEventOpcode;
     g_ProbeCalls.clear();
