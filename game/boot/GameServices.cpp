@@ -20,15 +20,15 @@
 #include "game/field/CratesStandIn.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/effects/EffectsStandIn.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/ScriptState.h"
 #include "game/field/MechanismsStandIn.h"
-#include "game/menu/MenusStandIn.h"
+#include "game/menu/MenuReset.h"
+#include "game/menu/MenuDrive.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/save/ResumeStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
-#include "game/menu/MenuTextStandIn.h"
 #include "game/effects/ScreenEffectStandIn.h"
 #include "game/combat/ActionQueriesStandIn.h"
 
@@ -73,18 +73,17 @@ void ResetAllGameState() {
     Save::ResetSaveState();
     Audio::ResetSoundState();
     ResetScreensState();
+    ResetMenuState();
     ResetCombatState();
     ResetFieldCombatStandInState();
+    ResetScriptState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();
     ResetCameraStandInState();
-    ResetEventScriptsStandInState();
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
-    ResetMenusStandInState();
-    ResetMenuTextStandInState();
     ResetScreenEffectStandInState();
     ResetActionQueriesStandInState();
     ResetMechanismsStandInState();

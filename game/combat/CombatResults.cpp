@@ -6,12 +6,15 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/CombatStats.h"
 #include "game/combat/StatusEffects.h"
+#include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,10 +6,12 @@
 #include "game/field/Actor.h"
 #include "game/field/Random.h"
 #include "game/field/ViewContext.h"
-#include "game/menu/MenuTextStandIn.h"
+#include "game/menu/MenuText.h"
+#include "game/menu/MenuDrive.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

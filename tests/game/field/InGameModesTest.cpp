@@ -7,9 +7,12 @@
 #include "game/combat/CombatFlowStandIn.h"
 #include "game/combat/Inventory.h"
 #include "game/field/DoorsStandIn.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/field/GameHeap.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 #include "game/field/MechanismsStandIn.h"
-#include "game/menu/MenusStandIn.h"
+#include "game/menu/MenuDrive.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/GameHeap.h"
@@ -39,6 +42,7 @@ void HoldItem(int32_t id) {
 // The game reset, with the sound effects the modes play recorded.
 void ResetAll() {
     ResetAllGameState();
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);  // the menu's windows come from it
     OV::Test::InstallSfxRecorder();
 }
 
@@ -90,7 +94,6 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
 }
 
 TEST_F(InGameModesTest, TriangleWhileMovingOpensTheMenuInTheFirstStillFrame) {
-    g_MenusStandIn.acceptMenu = 1;
     g_PlayerStateFlags = 0x4000;  // motion in progress
     Frame(kPadTriangle);
     EXPECT_EQ(g_MenuOpenPending, 1);
@@ -105,11 +108,12 @@ TEST_F(InGameModesTest, TriangleWhileMovingOpensTheMenuInTheFirstStillFrame) {
 }
 
 TEST_F(InGameModesTest, TriangleAtRestAsksTheMenuAndARefusalLeavesNothingPending) {
-    Frame(kPadTriangle);  // the menu refuses
-    EXPECT_EQ(g_MenusStandIn.menuAsks, 1);
+    g_MenuDrive.state = 0;  // a menu is open: the next open is refused
+    Frame(kPadTriangle);
+    EXPECT_EQ(OV::Test::g_RecordedSfx.back(), 7);
     EXPECT_EQ(g_MenuOpenPending, 0);
     EXPECT_EQ(g_InGameMode, kModeFreeMovement);
-    g_MenusStandIn.acceptMenu = 1;
+    g_MenuDrive.state = kMenuClosed;
     Frame(kPadTriangle);
     EXPECT_EQ(g_InGameMode, kModeCommandMenu);
 }
@@ -118,13 +122,15 @@ TEST_F(InGameModesTest, HoldingL2ChoosesShortcuts) {
     Frame(0, kPadL2);
     EXPECT_EQ(g_InGameMode, kModeShortcutChoice);
     // Circle 1, Triangle 2, Square 3, Cross 4, Up 5, Down 6, Right 7, Left 8; the first in that order wins.
+    // Nothing learned: the spell and ability shortcuts are refused.
     Frame(kPadSquare | kPadLeft, kPadL2);
-    EXPECT_EQ(g_MenusStandIn.lastShortcut, 3);
+    EXPECT_EQ(g_MenuStatusBlock.status, 2);
     EXPECT_EQ(g_InGameMode, kModeShortcutChoice);
     Frame(kPadLeft, kPadL2);
-    EXPECT_EQ(g_MenusStandIn.lastShortcut, 8);
-    g_MenusStandIn.shortcutResult = 1;
-    Frame(kPadCircle, kPadL2);
+    EXPECT_EQ(g_InGameMode, kModeShortcutChoice);
+    // Up opens the item menu, which needs nothing.
+    Frame(kPadUp, kPadL2);
+    EXPECT_EQ(g_MenuDrive.kind, 5);
     EXPECT_EQ(g_InGameMode, kModeCommandMenu);
     g_InGameMode = kModeShortcutChoice;
     Frame(0);  // released
@@ -140,7 +146,7 @@ TEST_F(InGameModesTest, AfterAnActionSettleLootOrLearn) {
     ContinueAfterAction();
     EXPECT_EQ(g_InGameMode, kModeAction);
     EXPECT_EQ(g_InGameSubMode, 12);
-    EXPECT_EQ(g_MenusStandIn.lootMenus, 1);
+    EXPECT_EQ(g_MenuDrive.lootSource, &loot);
     g_MechanismsStandIn.lootHead = nullptr;
     ContinueAfterAction();
     EXPECT_EQ(g_CombatStandIn.learnChecks, 1);
@@ -354,9 +360,13 @@ TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
     falling.y = 40;
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 2);
     EXPECT_EQ(other.stats->hp, 0);
-    g_EventScriptsStandIn.triggerResult = 1;
+    // A room trigger of kind 12 (one entry firing at once) starts an event.
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    const uint8_t program[] = {4, 0, 0xFF, 0xFF, 0x08, 5, 0, 255};
+    InstallRoomTriggers(program, {}, {}, 1);
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 1);
-    EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 12);
+    EXPECT_EQ(GetEventRunState(), kEventRequested);
+    EXPECT_EQ(g_EventInterpreter.eventNumber, 5);
     EXPECT_EQ(CheckActorEnteredTile(3, g_PlayerPosition), 0);  // on the edge
 }
 
