@@ -199,10 +199,13 @@ void OutputLight(int32_t light) {
     const ColourLight& l = g_ColourLights[light];
     const int8_t offsets[3] = {int8_t(Whole(l.current.red) - 64), int8_t(Whole(l.current.green) - 64),
                                int8_t(Whole(l.current.blue) - 64)};
-    if (light == 0)
+    if (light == 0) {
         SetRoomTintOverride(offsets, l.level >> 2);
-    else
-        SetActorLightOffset(light - 1, reinterpret_cast<const uint8_t*>(offsets));
+    } else {
+        // The actor record keeps its offsets as B, G, R.
+        const int8_t blueFirst[3] = {offsets[2], offsets[1], offsets[0]};
+        SetActorLightOffset(light - 1, reinterpret_cast<const uint8_t*>(blueFirst));
+    }
 }
 
 void StartLightFadeTo(int32_t frames, int32_t light, const int32_t target[3]) {

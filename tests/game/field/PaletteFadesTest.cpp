@@ -33,8 +33,9 @@ protected:
     static void PlaceActors() {
         for (int32_t slot = 0; slot < 16; ++slot) OV::Test::PlaceTestActor(slot).model->lightOffset = {9, 9, 9};
     }
+    // Channel 0 red, 1 green, 2 blue; the actor record keeps them as B, G, R.
     static int8_t LightOffset(int32_t actor, int32_t channel) {
-        return static_cast<int8_t>(g_ActorModelTable[actor]->lightOffset[channel]);
+        return static_cast<int8_t>(g_ActorModelTable[actor]->lightOffset[2 - channel]);
     }
     static bool LightUntouched(int32_t actor) { return g_ActorModelTable[actor]->lightOffset == std::array<uint8_t, 3>{9, 9, 9}; }
 
