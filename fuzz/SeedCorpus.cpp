@@ -14,6 +14,7 @@
 #include "tests/game/save/SaveSamples.h"
 #include "tests/launcher/UpdateTestPackage.h"
 #include "tests/render/MovieTestSupport.h"
+#include "tests/support/CombatBuilder.h"
 #include "tests/support/RoomFileBuilder.h"
 #include "tests/support/RoomSectionBuilder.h"
 #include "tests/support/ScreenDataBuilder.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace fs = std::filesystem;
 using namespace OV;
@@ -183,6 +185,69 @@ void MovieSeeds() {
     Seed("movie_file", "unknown-size.mkv",
          Concat({Header(), UnknownSizeElement(kSegment, Concat({Element(kTracks, VideoTrack(1, 16, 16)),
                                                                               Cluster(0, {SimpleBlock(1, 0, Bytes(2, 9))})}))}));
+}
+
+void InventorySeeds() {
+    // The Inventory, its order lists, a container's contents, the menu's stack, the id bounds.
+    std::string bytes(sizeof(Game::Inventory) + sizeof(Game::InventoryOrder) + sizeof(Game::ContainerContents) + 4 + 32,
+                      '\0');
+    auto inventory = std::make_unique<Game::Inventory>();
+    *inventory = {};
+    Test::PutWeapon(*inventory, 3);
+    inventory->misc[0] = {400, 99, 1};
+    std::memcpy(bytes.data(), inventory.get(), sizeof(Game::Inventory));
+    Game::InventoryOrder order{};
+    order.weapons[0] = 1;
+    order.misc = {1, 9};
+    std::memcpy(bytes.data() + sizeof(Game::Inventory), &order, sizeof order);
+    Game::ContainerContents contents{};
+    contents.weaponPresence = 1;
+    contents.weapon.blade.definition = 40;
+    contents.weapon.gems[0].definition = 50;
+    contents.armor[0].presence = 3;
+    contents.armor[0].armor.definition = 12;
+    contents.stacks[0] = {400, 1, 5};
+    std::memcpy(bytes.data() + sizeof(Game::Inventory) + sizeof order, &contents, sizeof contents);
+    const uint32_t bounds[8] = {100, 200, 300, 320, 390, 600, 700, 800};
+    std::memcpy(bytes.data() + bytes.size() - sizeof bounds, bounds, sizeof bounds);
+    Seed("inventory_blocks", "weapon-and-stacks", bytes);
+}
+
+void CombatSeeds() {
+    // Eight action records (an attack, a self-heal, a status), the status rules and the
+    // small tables, then three actors' stats.
+    std::string bytes(8 * sizeof(Game::ActionRecord) + 512 + 16 + 20 + 24 + 3 * sizeof(Game::ActorStats), '\0');
+    for (int a = 0; a < 8; ++a) {
+        Game::ActionRecord r{};
+        r.number = static_cast<uint8_t>(a);
+        r.flags = static_cast<uint8_t>(1 | (a % 4) << 1 | (a % 16) << 4);
+        r.cost = static_cast<uint8_t>(a * 3);
+        r.recoveryTime = 20;
+        r.effectWords[0] = Test::EffectWord({.callback = uint32_t(a * 9), .kind = uint32_t(a == 1 ? 3 : 10 + a),
+                                             .hit = uint32_t(a), .amount = uint32_t(a * 3), .power = 5});
+        r.effectWords[1] = Test::EffectWord({.callback = uint32_t(60 + a), .kind = 12, .hit = 1, .amount = 2});
+        r.reserved28[0] = static_cast<uint8_t>(a * 13);
+        std::memcpy(bytes.data() + a * sizeof r, &r, sizeof r);
+    }
+    size_t at = 8 * sizeof(Game::ActionRecord);
+    for (int rule = 0; rule < 32; ++rule) {
+        const Game::StatusRule s{.applyMask = 1u << rule, .duration = 3, .period = 2};
+        std::memcpy(bytes.data() + at + rule * sizeof s, &s, sizeof s);
+    }
+    at += 512 + 16 + 20 + 24;
+    for (int slot = 0; slot < 3; ++slot) {
+        Game::ActorStats s{};
+        s.hp = s.maximumHp = 120;
+        s.mp = s.maximumMp = 40;
+        s.strength = s.agility = s.intelligence = {30, 30};
+        s.owner = static_cast<uint8_t>(slot);
+        s.statuses = slot == 2 ? (1u << 14) | (1u << 17) : 0;
+        s.statusTimers[5] = 1;
+        for (auto& part : s.bodyParts) part.hp = part.maximumHp = 20;
+        s.weapon.blade.definition = 1;
+        std::memcpy(bytes.data() + at + slot * sizeof s, &s, sizeof s);
+    }
+    Seed("combat_actions", "three-actors", bytes);
 }
 
 void SaveSeeds() {
@@ -375,6 +440,8 @@ int main(int argc, char** argv) {
     AudioSeeds();
     MovieSeeds();
     SaveSeeds();
+    InventorySeeds();
+    CombatSeeds();
     LauncherSeeds();
     GpuSeeds();
     ModuleSeeds();

@@ -16,6 +16,11 @@ bool BindActorAiState(Actor*, int32_t) {
     ++g_AiStandIn.statesBound;
     return g_AiStandIn.startsEngaged;
 }
+void SetAiMoveSpeeds(int32_t, int32_t walk, int32_t run) {
+    ++g_AiStandIn.moveSpeedCalls;
+    g_AiStandIn.lastWalkSpeed = walk;
+    g_AiStandIn.lastRunSpeed = run;
+}
 
 void ResetAiStandInState() { g_AiStandIn = AiStandIn{}; }
 

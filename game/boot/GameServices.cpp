@@ -6,6 +6,7 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
+#include "game/field/FieldCombatStandIn.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
@@ -14,6 +15,7 @@
 #include "game/field/ModelsStandIn.h"
 #include "game/ai/AiStandIn.h"
 #include "game/field/CameraStandIn.h"
+#include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/DoorsStandIn.h"
@@ -71,6 +73,8 @@ void ResetAllGameState() {
     Save::ResetSaveState();
     Audio::ResetSoundState();
     ResetScreensState();
+    ResetCombatState();
+    ResetFieldCombatStandInState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();

@@ -4,6 +4,7 @@
 #include "audio/driver/SoundCommands.h"
 #include "content/ModuleDataStore.h"
 #include "game/boot/BootImage.h"
+#include "game/combat/CombatModuleData.h"
 #include "render/math/MathTables.h"
 
 #include <string_view>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr Content::ModuleLayout kModuleLayouts[] = {
     {kBootExecutablePath, {kMainExecutableLoadAddress, kMainExecutableHeaderSize, kMainExecutableImageSize}},
-    {"BATTLE/BATTLE.PRG", {0x80068800, 0, 0x800F9800 - 0x80068800}},
+    {kBattleModulePath, {0x80068800, 0, 0x800F9800 - 0x80068800}},
     {"EFFECT/PLG###.BIN", {0x800F9800, 0, 0x80200000 - 0x800F9800}},
 };
 
@@ -31,6 +32,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Render::FixedMathModuleData(),
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
+        CombatModuleData(),
         BootModuleData(),
     };
     return sections;

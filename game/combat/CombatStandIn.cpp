@@ -7,11 +7,6 @@ namespace OV::Game {
 
 CombatStandIn g_CombatStandIn;
 
-int32_t StepStatusTimers() {
-    ++g_CombatStandIn.statusTimerSteps;
-    return g_CombatStandIn.statusTimerResult;
-}
-void AdvancePlayerGaugeWhileTargeting() {}
 void UpdateTargetingSphere() {}
 void UpdateBattlePopups() { ++g_CombatStandIn.popupUpdates; }
 void BeginCombatAction(int32_t, int32_t) {
@@ -24,7 +19,6 @@ void SetActorBattleStance(int32_t actor, int32_t) {
     ++g_CombatStandIn.stanceToggles;
 }
 void ResetBattleGlobals() {}
-void UnpackLearnedActionFlags() {}
 void DispatchPlayerCommand(const void*) { ReturnToFreeMovement(); }
 void OpenCommandMenuDimmed() {
     ++g_CombatStandIn.commandMenus;
@@ -39,8 +33,6 @@ void LeaveDimmedMode() { ReturnToFreeMovement(); }
 void EnterDimmedPause() {}
 void LeaveDimmedPause() {}
 void CheckActionLearnThresholds() { ++g_CombatStandIn.learnChecks; }
-int32_t InventoryHasItem(int32_t item) { return item == g_CombatStandIn.heldItem ? 1 : 0; }
-void ConsumeInventoryItem(int32_t) { ++g_CombatStandIn.consumed; }
 int32_t GetEffectBusyBits() { return g_CombatStandIn.effectBusyBits; }
 void ReturnToFreeMovement() {
     g_InGameMode = kModeFreeMovement;
@@ -49,28 +41,16 @@ void ReturnToFreeMovement() {
 void ReturnToFreeMovementAfterAction() { ReturnToFreeMovement(); }
 int32_t GetPlayerMenuBlockWord() { return g_CombatStandIn.menuBlockWord; }
 uint32_t GetPlayerActionBanBits() { return g_CombatStandIn.actionBanBits; }
-void ResolveActorDefeat(int32_t, int32_t, int32_t) {}
 void SpawnTileEffect(int32_t, int32_t) {}
 void RunContainerRefusalStep() {}
 void EnterDoorDimmedStep() {}
 void EndLimbTrails(int32_t, int32_t) {}
 void QueueDamagePopup(int32_t, int32_t) {}
 void QueuePositionPopup(uint32_t) {}
-void LoadTrapAction(int32_t actionId, int32_t) {
-    ++g_CombatStandIn.trapActions;
-    g_CombatStandIn.lastTrapAction = actionId;
-}
 void ClearActionStateFlags() {}
-int32_t GetActionHitCount() { return g_CombatStandIn.hitCount; }
-int32_t GetCurrentActionId() { return g_CombatStandIn.actionId; }
-bool CurrentActionHasEffect() { return g_CombatStandIn.actionHasEffect; }
 void StartCurrentActionEffect() { ++g_CombatStandIn.effectsStarted; }
-void ApplyResultsOfCurrentAction() { ++g_CombatStandIn.resultsApplied; }
 void SetActorMarkersSuppressed(int32_t) {}
 void ClearAmbientFreeze() {}
-int32_t GetActionHitImpactKind(int32_t target) {
-    return target >= 0 && target < 8 ? g_CombatStandIn.hitImpactKinds[target] : 0;
-}
 
 void StepCommandTargeting() { ++g_CombatStandIn.phaseSteps[1]; }
 void StepAreaTargeting() { ++g_CombatStandIn.phaseSteps[2]; }

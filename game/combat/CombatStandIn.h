@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in for combat and items until they land: the field's calls into the action
-// phases, targeting, popups, the command menu's mode changes and the inventory.
-// Each phase step does nothing; mode changes go where the real ones lead.
+// Stand-in for the combat flow until it lands: the field's calls into the action
+// phases, targeting, the command menu's mode changes and the battle modes. Each phase
+// step does nothing; mode changes go where the real ones lead.
 
 #include "game/combat/EquipPart.h"
 #include "game/combat/InventoryRecords.h"
@@ -11,20 +11,13 @@
 namespace OV::Game {
 
 struct CombatStandIn {
-    int32_t statusTimerResult = 0;
     int32_t menuBlockWord = 0;
     uint32_t actionBanBits = 0;  // bit 0x20: attacks banned
     int32_t effectBusyBits = 0;
-    int32_t heldItem = -1;       // InventoryHasItem answers 1 for this id
     // Calls seen (tests).
-    int32_t combatActions = 0, statusTimerSteps = 0, popupUpdates = 0, phaseSteps[15] = {};
-    int32_t hitImpactKinds[8] = {};
-    int32_t hitCount = 0;
-    int32_t actionId = 0;
-    bool actionHasEffect = true;
-    int32_t effectsStarted = 0, resultsApplied = 0;
-    int32_t trapActions = 0, lastTrapAction = -1;
-    int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0, consumed = 0;
+    int32_t combatActions = 0, popupUpdates = 0, phaseSteps[15] = {};
+    int32_t effectsStarted = 0;
+    int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0;
     int32_t stanceToggles = 0;
     int32_t actionRecordKind = 0;  // the current action record's kind
     uint32_t clearedStatusMask = 0, appliedStatusBits = 0;
@@ -32,14 +25,11 @@ struct CombatStandIn {
 };
 extern CombatStandIn g_CombatStandIn;
 
-int32_t StepStatusTimers();
-void AdvancePlayerGaugeWhileTargeting();
 void UpdateTargetingSphere();
 void UpdateBattlePopups();
 void BeginCombatAction(int32_t actor, int32_t commandEntry);
 void SetActorBattleStance(int32_t actor, int32_t value);
 void ResetBattleGlobals();
-void UnpackLearnedActionFlags();
 void DispatchPlayerCommand(const void* status);
 void OpenCommandMenuDimmed();
 void OpenShortcutChoice();
@@ -47,32 +37,21 @@ void LeaveDimmedMode();
 void EnterDimmedPause();
 void LeaveDimmedPause();
 void CheckActionLearnThresholds();
-int32_t InventoryHasItem(int32_t item);
-void ConsumeInventoryItem(int32_t item);
 int32_t GetEffectBusyBits();
 void ReturnToFreeMovement();
 void ReturnToFreeMovementAfterAction();
 int32_t GetPlayerMenuBlockWord();
 uint32_t GetPlayerActionBanBits();
-void ResolveActorDefeat(int32_t a, int32_t actor, int32_t b);
 void SpawnTileEffect(int32_t x, int32_t z);
 void RunContainerRefusalStep();
 void EnterDoorDimmedStep();
 void EndLimbTrails(int32_t actor, int32_t joint);
 void QueueDamagePopup(int32_t actor, int32_t amount);
 void QueuePositionPopup(uint32_t positionWord);
-// Fills the current action slot for a trap: target kind 3, one target, the action id.
-void LoadTrapAction(int32_t actionId, int32_t actor);
 void ClearActionStateFlags();
-// The hit targets of the current action and their impact kinds.
-int32_t GetActionHitCount();
-int32_t GetCurrentActionId();
-bool CurrentActionHasEffect();
 void StartCurrentActionEffect();
-void ApplyResultsOfCurrentAction();
 void SetActorMarkersSuppressed(int32_t flag);
 void ClearAmbientFreeze();
-int32_t GetActionHitImpactKind(int32_t target);
 
 // The action phases of the action mode, by sub-mode (8 is the field's own).
 void StepCommandTargeting();

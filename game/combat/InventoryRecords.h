@@ -1,6 +1,7 @@
 #pragma once
 // Item records of the carried inventory and the storage container, as the game keeps
-// them (little-endian layout), and the display order rows of the carried lists.
+// them (little-endian layout), the display order rows of the carried lists, the items
+// a container or a defeated enemy offers, and the list of offers of one pickup.
 
 #include <array>
 #include <cstddef>
@@ -126,6 +127,8 @@ struct ItemLists {
 
 using InventoryItems = ItemLists<8, 8, 16, 16, 16, 48, 64>;
 using ContainerImage = ItemLists<32, 32, 64, 64, 64, 192, 256>;
+// The player's carried items.
+using Inventory = InventoryItems;
 
 // Display order rows of the carried lists, in the game's container order.
 struct InventoryOrder {
@@ -136,6 +139,59 @@ struct InventoryOrder {
     std::array<uint8_t, 16> armor;
     std::array<uint8_t, 48> gems;
     std::array<uint8_t, 64> misc;
+};
+
+// The items a container or a defeated enemy offers. Each group has a presence byte
+// whose bits name the rounds of the game in which it is offered (bit 0 the first).
+struct ContainerContents {
+    struct WeaponGroup {
+        BladeEntry blade;
+        GripEntry grip;
+        std::array<GemEntry, 3> gems;  // definition 0: none
+        std::array<uint8_t, 24> name;
+    };
+    struct ShieldGroup {
+        ArmorEntry base;
+        std::array<GemEntry, 3> gems;
+    };
+    struct ArmorGroup {
+        uint8_t presence;
+        std::array<uint8_t, 3> reserved;
+        ArmorEntry armor;
+    };
+    struct StackGroup {
+        uint16_t item;
+        uint8_t presence;
+        uint8_t count;
+    };
+    uint8_t weaponPresence;
+    std::array<uint8_t, 3> reserved1;
+    WeaponGroup weapon;
+    uint8_t bladePresence;
+    std::array<uint8_t, 3> reserved173;
+    BladeEntry blade;
+    uint8_t gripPresence;
+    std::array<uint8_t, 3> reserved221;
+    GripEntry grip;
+    uint8_t shieldPresence;
+    std::array<uint8_t, 3> reserved241;
+    ShieldGroup shield;
+    std::array<ArmorGroup, 3> armor;
+    uint8_t gemPresence;
+    std::array<uint8_t, 3> reserved501;
+    GemEntry gem;
+    std::array<StackGroup, 3> stacks;
+};
+
+struct LootRecord;
+inline constexpr int32_t kPickupOfferCapacity = 176;
+
+// The offers of one pickup: pointers to the presence bytes of the items offered.
+struct ItemPickupList {
+    const LootRecord* source;  // a chain of loot records, or null for the default contents
+    std::array<uint8_t*, kPickupOfferCapacity> offers;
+    int32_t used;
+    int32_t overflow;  // 1 when some item could not be offered
 };
 
 // Layout checks: sizes and offsets are part of the record's contract.
@@ -158,5 +214,16 @@ static_assert(sizeof(InventoryItems) == 3840 && offsetof(InventoryItems, shields
               offsetof(InventoryItems, misc) == 3584);
 static_assert(sizeof(ContainerImage) == 15360);
 static_assert(sizeof(InventoryOrder) == 176);
+static_assert(sizeof(ContainerContents) == 544 && offsetof(ContainerContents, weapon) == 4 &&
+              offsetof(ContainerContents, weapon.grip) == 48 && offsetof(ContainerContents, weapon.gems) == 64 &&
+              offsetof(ContainerContents, weapon.name) == 148 && offsetof(ContainerContents, bladePresence) == 172 &&
+              offsetof(ContainerContents, blade) == 176 && offsetof(ContainerContents, gripPresence) == 220 &&
+              offsetof(ContainerContents, grip) == 224 && offsetof(ContainerContents, shieldPresence) == 240 &&
+              offsetof(ContainerContents, shield) == 244 && offsetof(ContainerContents, shield.gems) == 284 &&
+              offsetof(ContainerContents, armor) == 368 && sizeof(ContainerContents::ArmorGroup) == 44 &&
+              offsetof(ContainerContents, gemPresence) == 500 && offsetof(ContainerContents, gem) == 504 &&
+              offsetof(ContainerContents, stacks) == 532);
+// Native pointers: the record is the 64-bit port's.
+static_assert(sizeof(ItemPickupList) == 1424 && offsetof(ItemPickupList, used) == 1416);
 
 }  // namespace OV::Game

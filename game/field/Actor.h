@@ -92,7 +92,8 @@ struct ActorBodyPart {
     uint8_t armorDropChance;
     uint8_t armorPresent;
     int16_t defence;
-    std::array<uint8_t, 20> unused36;
+    uint8_t damageShare;  // percent of a spread hit this part takes (categories 5, 7, 14)
+    std::array<uint8_t, 19> unused37;
     EquippedArmor armor;
 };
 
@@ -161,7 +162,8 @@ struct ActorStats {
 inline constexpr size_t kActorStatsClearedBytes = 2404;
 
 static_assert(sizeof(ActorBodyPart) == 220 && offsetof(ActorBodyPart, classValues) == 6 &&
-              offsetof(ActorBodyPart, elementValues) == 14 && offsetof(ActorBodyPart, armor) == 56);
+              offsetof(ActorBodyPart, elementValues) == 14 && offsetof(ActorBodyPart, damageShare) == 36 &&
+              offsetof(ActorBodyPart, armor) == 56);
 static_assert(sizeof(ActorStats) == 2408);
 static_assert(offsetof(ActorStats, hp) == 24 && offsetof(ActorStats, maximumHp) == 26 &&
               offsetof(ActorStats, mp) == 28 && offsetof(ActorStats, maximumMp) == 30 &&

@@ -9,7 +9,10 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/field/CameraStandIn.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/StatusEffects.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
@@ -183,6 +186,7 @@ void InitInGameSession() {
     ResetEventInterpreter();
     ResetEffectManager();
     InitBattleGlobals();
+    InitActionState();
     InitActorDrawState();
     ResetModelAndActorTables();
     ResetVibration();

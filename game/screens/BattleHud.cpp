@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/combat/ActionQueriesStandIn.h"
+#include "game/combat/ActionTable.h"
 #include "game/field/Actor.h"
 #include "game/field/Random.h"
 #include "game/field/ViewContext.h"

@@ -3,6 +3,9 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/Inventory.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
@@ -24,6 +27,13 @@
 
 namespace OV::Game {
 namespace {
+
+// Keys are item stacks: every id from 1 up is a stack id, and the player holds one of this id.
+void HoldItem(int32_t id) {
+    std::fill(std::begin(g_ItemIdBounds), std::end(g_ItemIdBounds), 1u);
+    g_ItemIdBounds[5] = g_ItemIdBounds[6] = g_ItemIdBounds[7] = 0xFFFFu;
+    if (id > 0) g_Inventory.misc[0] = ItemStackEntry{static_cast<uint16_t>(id), 1, 1};
+}
 
 // The game reset, with the sound effects the modes play recorded.
 void ResetAll() {
@@ -159,7 +169,7 @@ TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
     for (const Case& c : cases) {
         ResetAll();
         ExitRecord door{.lockKind = c.lockKind, .keyId = c.key};
-        g_CombatStandIn.heldItem = c.held;
+        HoldItem(c.held);
         SetScriptFlag(kKeyFlagBase + c.key, c.keyFlag);
         EXPECT_EQ(TryOpenDoorAhead(&door), 0) << c.name;
         EXPECT_EQ(door.open != 0, c.opens) << c.name;
@@ -187,8 +197,9 @@ TEST_F(InGameModesTest, ImpactSoundsFollowTheImpactKindAndTheWeaponClass) {
     for (const Case& c : cases) {
         OV::Test::g_RecordedSfx.clear();
         player->weaponClass = static_cast<uint8_t>(c.weaponClass);
-        g_CombatStandIn.hitCount = static_cast<int32_t>(c.kinds.size());
-        for (size_t i = 0; i < c.kinds.size(); ++i) g_CombatStandIn.hitImpactKinds[i] = c.kinds[i];
+        ActionSlot& ring = CurrentRingSlot(*g_ActionState);
+        ring.targetCount = static_cast<uint16_t>(c.kinds.size());
+        for (size_t i = 0; i < c.kinds.size(); ++i) ring.targets[i].impactKind = static_cast<uint8_t>(c.kinds[i]);
         PlayActionImpactSounds(0);
         EXPECT_EQ(OV::Test::g_RecordedSfx, c.sounds) << "class " << c.weaponClass;
     }
@@ -198,7 +209,9 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     for (const auto& [id, sound] : std::vector<std::pair<int32_t, int32_t>>{
              {1, 4}, {140, 4}, {141, 6}, {183, 6}, {184, 4}, {223, 4}, {224, 5}, {400, 5}})
         EXPECT_EQ(ActionHitSound(id), sound) << id;
-    g_CombatStandIn.actionId = 150;
+    ActionSlot& ring = CurrentRingSlot(*g_ActionState);
+    ring.action = 150;
+    g_ActionTable.records[150].flags = 1;  // plays its effect
     StartActionEffect();
     EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{6}));
     EXPECT_EQ(g_CombatStandIn.effectsStarted, 1);
@@ -206,10 +219,11 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     EXPECT_EQ(g_InGameSubMode, 5);
     // Without an effect the results apply at once, at four blanks a frame.
     OV::Test::g_RecordedSfx.clear();
-    g_CombatStandIn.actionHasEffect = false;
+    g_ActionTable.records[150].flags = 0;
+    ring.targetCount = 1;  // one result for the player
     StartActionEffect();
     EXPECT_TRUE(OV::Test::g_RecordedSfx.empty());
-    EXPECT_EQ(g_CombatStandIn.resultsApplied, 1);
+    EXPECT_EQ(g_CombatFlowStandIn.displayRefreshes, 1) << "its result was applied";
     EXPECT_EQ(g_FramePacing, 4);
     EndAction(3);
     EXPECT_EQ(g_FramePacing, 2);
@@ -220,7 +234,7 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
 TEST_F(InGameModesTest, KeyFlagsBeyondTheScriptFlagsAreRefused) {
     OV::Test::LogRecorder log;
     ExitRecord door{.lockKind = 1, .keyId = 700};  // flag 1,138 is outside the 1,088 flag bytes
-    g_CombatStandIn.heldItem = 700;
+    HoldItem(700);
     TryOpenDoorAhead(&door);
     EXPECT_EQ(door.open, 1);
     EXPECT_EQ(log.Count("event", "script flag 1138 outside 0..1087: write refused"), 1u);
@@ -352,7 +366,7 @@ TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode)
     RunInGameModeHandler();  // the camera is there: the trap springs
     EXPECT_EQ(g_InGameSubMode, 2);
     EXPECT_EQ(g_FramePacing, 4);
-    EXPECT_EQ(g_CombatStandIn.lastTrapAction, 11);  // kind + 6
+    EXPECT_EQ(CurrentRingSlot(*g_ActionState).action, 11);  // kind + 6
     g_CombatStandIn.effectBusyBits = 1;
     RunInGameModeHandler();  // its effect still runs
     EXPECT_EQ(g_InGameSubMode, 2);

@@ -2,6 +2,7 @@
 
 #include "ScreensTestSupport.h"
 #include "game/combat/ActionQueriesStandIn.h"
+#include "game/combat/ActionTable.h"
 #include "game/field/Actor.h"
 #include "game/field/Random.h"
 #include "game/menu/MenuTextStandIn.h"
@@ -181,11 +182,16 @@ TEST_F(BattleHudTest, TheCarouselTurnsThroughThreeIcons) {
 }
 
 TEST_F(BattleHudTest, IconBrightnessFollowsKnownActionsAndAvailability) {
-    g_ActionQueriesStandIn.knownGroups = 1u << 2;
+    // Groups 0 and 2 list one action each; group 2's is known.
+    static const uint8_t kGroup0[] = {90}, kGroup2[] = {91};
+    g_ActionGroupLists[0] = kGroup0;
+    g_ActionGroupLists[2] = kGroup2;
+    g_ActionGroupCounts[0] = g_ActionGroupCounts[2] = 1;
+    LearnAction(91);
     g_ActionQueriesStandIn.knownLists = 1u << 1;
     EXPECT_EQ(GetHudIconBrightness(0), 0);  // group 1 unknown
     EXPECT_EQ(GetHudIconBrightness(2), 0);  // type 2 is group 0
-    g_ActionQueriesStandIn.knownGroups = 1u << 0;
+    LearnAction(90);
     EXPECT_EQ(GetHudIconBrightness(2), 384);
     g_MenuTextStandIn.availabilityFlags = 0x08;  // outside 0xB7, 0x07
     EXPECT_EQ(GetHudIconBrightness(2), 384);

@@ -2,7 +2,7 @@
 
 #include "ScreensTestSupport.h"
 #include "game/boot/Pads.h"
-#include "game/combat/ActionQueriesStandIn.h"
+#include "game/combat/ActionTable.h"
 #include "game/field/GameHeap.h"
 #include "game/field/TextureAnimationStandIn.h"
 #include "game/menu/MenuTextStandIn.h"
@@ -263,7 +263,7 @@ TEST_F(BattleInfoTest, CategoryAndLearnedTextsAndAnUntimedMessageWaitsToBeRead) 
     static const std::vector<uint8_t> learned = OV::Test::GameTextOf("New");
     g_BattleTextTables.categoryTexts[5] = category;
     g_BattleTextTables.learnedText = learned;
-    g_ActionQueriesStandIn.records[40][2] = 5 << 1;
+    g_ActionTable.records[40].flags = 5 << 1;
     ShowBattleInfoMessage(11, 40, 0);
     EXPECT_EQ(Shown(), (std::vector<uint8_t>{248, 0, 251, 4, 12, 36, 55, kTextEnd}));
     EXPECT_EQ(g_MessageWindows[kHelpWindow].flags & 0xFFFF, 0x0004u);  // no icon

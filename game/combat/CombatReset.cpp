@@ -1,0 +1,42 @@
+#include "game/combat/CombatReset.h"
+
+#include "game/combat/ActionResolution.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/ArtsProgress.h"
+#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/EquipmentLearning.h"
+#include "game/field/Random.h"
+#include "game/combat/Inventory.h"
+#include "game/combat/ItemPickup.h"
+#include "game/combat/ItemData.h"
+#include "game/combat/StatusEffects.h"
+
+#include <memory>
+
+namespace OV::Game {
+
+namespace {
+// The record is large (93 KB): it lives for the process and is cleared per session.
+std::unique_ptr<ActionState> g_ActionStateRecord;
+}  // namespace
+
+void InitActionState() {
+    if (!g_ActionStateRecord) g_ActionStateRecord = std::make_unique<ActionState>();
+    *g_ActionStateRecord = ActionState{};
+    g_ActionState = g_ActionStateRecord.get();
+}
+
+void ResetCombatState() {
+    ResetActionTableState();
+    ResetActionResolutionState();
+    ResetStatusEffectsState();
+    ResetArtsProgressState();
+    ResetInventoryState();
+    ResetItemPickupState();
+    ResetItemDataState();
+    ResetCombatFlowStandInState();
+    g_TrainingDraw = ShuffledRandom;
+    InitActionState();
+}
+
+}  // namespace OV::Game

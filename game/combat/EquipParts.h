@@ -1,0 +1,66 @@
+#pragma once
+// What the player wears, expanded: each equipped weapon, shield, armour piece and the
+// accessory becomes an equipped block of uniform parts with totals, inside the
+// player's stats, built from the Inventory records and written back to them.
+
+#include "game/combat/EquipPart.h"
+#include "game/combat/InventoryRecords.h"
+
+#include <cstdint>
+
+namespace OV::Game {
+
+struct ActorStats;
+
+EquipPart ExpandBladeEntry(const BladeEntry& blade);
+EquipPart ExpandGripEntry(const GripEntry& grip);
+EquipPart ExpandArmorEntry(const ArmorEntry& armor);
+EquipPart ExpandGemEntry(const GemEntry& gem);
+// Write a part's fields into the record's bytes; bytes the part does not carry stay.
+void PackBladeEntry(BladeEntry& destination, const EquipPart& part);
+void PackGripEntry(GripEntry& destination, const EquipPart& part);
+void PackArmorEntry(ArmorEntry& destination, const EquipPart& part);
+void PackGemEntry(GemEntry& destination, const EquipPart& part);
+
+// The assembly of parts a block is made from.
+struct WeaponAssembly {
+    std::array<uint8_t, 24> name;
+    EquipPart blade, grip;
+    std::array<EquipPart, 3> gems;
+    uint8_t ownSlot, parent;
+};
+struct ShieldAssembly {
+    EquipPart base;
+    std::array<EquipPart, 3> gems;
+    uint8_t ownSlot;
+};
+void AssembleEquippedWeapon(EquippedWeapon& block, const WeaponAssembly& parts);
+void AssembleEquippedShield(EquippedShield& block, const ShieldAssembly& parts);
+void AssembleEquippedArmor(EquippedArmor& block, const EquipPart& part);
+void AssembleEquippedAccessory(EquippedArmor& block, const EquipPart& part);
+
+// Expand Inventory entries (null: an all-zero block). An entry whose part references
+// leave their containers is refused (logged); the block is then all zero and the
+// answer false.
+bool BuildEquippedWeapon(EquippedWeapon& block, const WeaponEntry* weapon);
+bool BuildEquippedShield(EquippedShield& block, const ShieldEntry* shield);
+bool BuildEquippedArmor(EquippedArmor& block, const ArmorEntry* armor);
+bool BuildEquippedAccessory(EquippedArmor& block, const ArmorEntry* armor);
+
+void EquipPlayerWeapon(const WeaponEntry* weapon);
+void EquipPlayerShield(const ShieldEntry* shield);
+void EquipPlayerArmor(int32_t limb, const ArmorEntry* armor);
+void EquipPlayerAccessory(const ArmorEntry* armor);
+
+void StoreEquippedWeaponBack(ActorStats& stats);
+void StoreEquippedShieldBack(ActorStats& stats);
+void StoreEquippedArmorBack(ActorStats& stats, int32_t limb);
+void StoreEquippedAccessoryBack(ActorStats& stats);
+// Every equipped block of the player back into the Inventory.
+void StoreEquipmentBack();
+
+// Unequip the player's weapon (shield) and clear the equipped marks of all entries.
+void ClearWeaponContainer();
+void ClearShieldContainer();
+
+}  // namespace OV::Game

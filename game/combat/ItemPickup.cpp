@@ -1,0 +1,296 @@
+#include "game/combat/ItemPickup.h"
+
+#include "core/Log.h"
+#include "game/field/Actor.h"
+#include "game/script/EventScriptsStandIn.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace OV::Game {
+
+ItemPickupList g_ItemPickupList{};
+PickupWorkArea* g_PickupWork = nullptr;
+ContainerContents* g_DefaultPickupContents = nullptr;
+
+namespace {
+
+constexpr const char* kChannel = "inventory";
+
+Inventory* Staging() {
+    if (g_PickupWork == nullptr) {
+        Core::LogFormatPlain(Core::LogLevel::Error, kChannel, "item staging without an open pickup: refused");
+        return nullptr;
+    }
+    return &g_PickupWork->staging;
+}
+
+// A queued loot record holds its offered items, in container-contents form, after its
+// link and its two words.
+constexpr size_t kLootContentsOffset = 16;
+static_assert(sizeof(LootRecord) == kLootContentsOffset + sizeof(ContainerContents) &&
+              offsetof(LootRecord, weapon) == kLootContentsOffset);
+
+}  // namespace
+
+const LootRecord* NextLootRecord(const LootRecord* record) { return record->next; }
+const ContainerContents* LootRecordContents(const LootRecord* record) {
+    return reinterpret_cast<const ContainerContents*>(reinterpret_cast<const uint8_t*>(record) + kLootContentsOffset);
+}
+
+int32_t StageBlade(const BladeEntry& part, uint8_t parent) {
+    Inventory* s = Staging();
+    if (s == nullptr) return 0;
+    const int32_t free = FindFreeContainerEntry(kKindBlade, s);
+    if (free >= ContainerCapacity(kKindBlade)) return 0;
+    s->blades[free] = part;
+    s->blades[free].index = static_cast<uint8_t>(free + 1);
+    s->blades[free].assembledWeaponSlot = parent;
+    return free + 1;
+}
+
+int32_t StageGrip(const GripEntry& part, uint16_t parent) {
+    Inventory* s = Staging();
+    if (s == nullptr) return 0;
+    const int32_t free = FindFreeContainerEntry(kKindGrip, s);
+    if (free >= ContainerCapacity(kKindGrip)) return 0;
+    s->grips[free] = part;
+    s->grips[free].index = static_cast<uint16_t>(free + 1);
+    s->grips[free].assembledWeaponSlot = parent;
+    return free + 1;
+}
+
+int32_t StageGem(const GemEntry& part, uint16_t parent) {
+    Inventory* s = Staging();
+    if (s == nullptr) return 0;
+    const int32_t free = FindFreeContainerEntry(kKindGem, s);
+    if (free >= ContainerCapacity(kKindGem)) return 0;
+    s->gems[free] = part;
+    s->gems[free].index = static_cast<int16_t>(free + 1);
+    s->gems[free].equippedItemSlot = parent;
+    return free + 1;
+}
+
+int32_t StageArmor(const ArmorEntry& part) {
+    Inventory* s = Staging();
+    if (s == nullptr) return 0;
+    const int32_t free = FindFreeContainerEntry(kKindArmor, s);
+    if (free >= ContainerCapacity(kKindArmor)) return 0;
+    s->armor[free] = part;
+    s->armor[free].index = static_cast<uint8_t>(free + 1);
+    return free + 1;
+}
+
+int32_t StageShield(const ContainerContents::ShieldGroup& shield) {
+    Inventory* s = Staging();
+    if (s == nullptr) return 0;
+    int32_t gems = 0;
+    for (const GemEntry& g : shield.gems) gems += g.definition != 0 ? 1 : 0;
+    if (CountInventoryEntries(kKindShield, s) >= ContainerCapacity(kKindShield) ||
+        CountInventoryEntries(kKindGem, s) + gems > ContainerCapacity(kKindGem)) {
+        return 0;
+    }
+    const int32_t free = FindFreeContainerEntry(kKindShield, s);
+    ShieldEntry& entry = s->shields[free];
+    entry = {};
+    entry.base = shield.base;
+    // The staged shield keeps its slot in the base's limb byte; byte 0 stays 0.
+    entry.base.limb = static_cast<uint8_t>(free + 1);
+    for (int32_t g = 0; g < 3; ++g) {
+        if (shield.gems[g].definition != 0) {
+            entry.gemSlots[g] = static_cast<uint8_t>(StageGem(shield.gems[g], static_cast<uint16_t>(128 + free + 1)));
+        }
+    }
+    return free + 1;
+}
+
+int32_t StageWeapon(const ContainerContents::WeaponGroup& weapon) {
+    Inventory* s = Staging();
+    if (s == nullptr) return 0;
+    int32_t gems = 0;
+    for (const GemEntry& g : weapon.gems) gems += g.definition != 0 ? 1 : 0;
+    if (CountInventoryEntries(kKindWeapon, s) >= ContainerCapacity(kKindWeapon) ||
+        CountInventoryEntries(kKindBlade, s) >= ContainerCapacity(kKindBlade) ||
+        CountInventoryEntries(kKindGrip, s) >= ContainerCapacity(kKindGrip) ||
+        CountInventoryEntries(kKindGem, s) + gems > ContainerCapacity(kKindGem)) {
+        return 0;
+    }
+    const int32_t free = FindFreeContainerEntry(kKindWeapon, s);
+    const auto slot = static_cast<uint8_t>(free + 1);
+    WeaponEntry entry{};
+    entry.index = slot;
+    entry.bladeSlot = static_cast<uint8_t>(StageBlade(weapon.blade, slot));
+    entry.gripSlot = static_cast<uint8_t>(StageGrip(weapon.grip, slot));
+    for (int32_t g = 0; g < 3; ++g) {
+        if (weapon.gems[g].definition != 0) entry.gemSlots[g] = static_cast<uint8_t>(StageGem(weapon.gems[g], slot));
+    }
+    entry.nameGlyphs = weapon.name;
+    s->weapons[free] = entry;
+    return slot;
+}
+
+int32_t StageItemStack(const ContainerContents::StackGroup& stack) {
+    Inventory* s = Staging();
+    if (s == nullptr) return 0;
+    if (stack.count > kMaxStackCount) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel, "item {} offered in a stack of {}: refused", stack.item,
+                        stack.count);
+        return 0;
+    }
+    const int32_t free = FindFreeContainerEntry(kKindItemStack, s);
+    if (free >= ContainerCapacity(kKindItemStack)) return 0;
+    s->misc[free] = ItemStackEntry{stack.item, stack.count, static_cast<uint8_t>(free + 1)};
+    return free + 1;
+}
+
+bool HasStagingRoom(int32_t kind, int32_t n) {
+    if (g_PickupWork == nullptr || kind < 0 || kind >= kKindCount) return false;
+    return CountInventoryEntries(kind, &g_PickupWork->staging) + n <= ContainerCapacity(kind);
+}
+
+bool IsAvailableInRound(uint32_t presence) { return (presence & (GetScriptFlag(1) + 1u)) != 0; }
+
+bool CheckPickupCapacity(uint8_t* presence) {
+    (void)presence;
+    if (g_ItemPickupList.used < kPickupOfferCapacity) return true;
+    g_ItemPickupList.overflow = 1;
+    return false;
+}
+
+void AppendOfferRow(int32_t kind, int32_t slot) {
+    if (g_PickupWork == nullptr || g_PickupWork->rowCount >= kPickupOfferCapacity) return;
+    g_PickupWork->rows[g_PickupWork->rowCount++] =
+        PickupOfferRow{static_cast<uint8_t>(kind), static_cast<uint8_t>(slot), 0, 0};
+}
+
+void AddPickupOffer(uint8_t* presence, int32_t kind, int32_t slot) {
+    if (slot == 0 || g_ItemPickupList.used >= kPickupOfferCapacity) {
+        g_ItemPickupList.overflow = 1;
+        return;
+    }
+    AppendOfferRow(kind, slot - 1);
+    g_ItemPickupList.offers[g_ItemPickupList.used++] = presence;
+}
+
+void OfferContainerContents(ContainerContents& c) {
+    const auto offer = [&](uint8_t* presence, int32_t kind, auto&& stage) {
+        if (!IsAvailableInRound(*presence)) return;
+        if (!CheckPickupCapacity(presence)) return;
+        AddPickupOffer(presence, kind, stage());
+    };
+    offer(&c.weaponPresence, kKindWeapon, [&] { return StageWeapon(c.weapon); });
+    offer(&c.bladePresence, kKindBlade, [&] { return StageBlade(c.blade, 0); });
+    offer(&c.gripPresence, kKindGrip, [&] { return StageGrip(c.grip, 0); });
+    offer(&c.shieldPresence, kKindShield, [&] { return StageShield(c.shield); });
+    for (ContainerContents::ArmorGroup& a : c.armor) offer(&a.presence, kKindArmor, [&] { return StageArmor(a.armor); });
+    offer(&c.gemPresence, kKindGem, [&] { return StageGem(c.gem, 0); });
+    for (ContainerContents::StackGroup& s : c.stacks) {
+        if (s.item == 0 || s.count == 0) continue;
+        offer(&s.presence, kKindItemStack, [&] { return StageItemStack(s); });
+    }
+}
+
+void BeginItemPickup(const LootRecord* source) {
+    g_ItemPickupList = {};
+    g_ItemPickupList.source = source;
+    if (g_PickupWork != nullptr) {
+        g_PickupWork->rowCount = 0;
+        g_PickupWork->cursor = 0;
+        g_PickupWork->firstRow = 0;
+        g_PickupWork->staging = {};
+    }
+    if (source == nullptr) {
+        if (g_DefaultPickupContents != nullptr) OfferContainerContents(*g_DefaultPickupContents);
+        return;
+    }
+    // The loot queue is a short chain on the heap; a loop in it would be a broken list.
+    int32_t records = 0;
+    for (const LootRecord* r = source; r != nullptr; r = NextLootRecord(r)) {
+        if (++records > 256) {
+            Core::LogFormatPlain(Core::LogLevel::Error, kChannel, "loot record chain does not end");
+            std::abort();
+        }
+        OfferContainerContents(*const_cast<ContainerContents*>(LootRecordContents(r)));
+    }
+}
+
+void RefreshPickupFitFlags() {
+    PickupWorkArea* w = g_PickupWork;
+    if (w == nullptr) return;
+    for (int32_t i = 0; i < w->rowCount; ++i) {
+        PickupOfferRow& row = w->rows[i];
+        row.fits = HasContainerRoom(row.kind, nullptr, row.slot, &w->staging) != 0 ? 1 : 0;
+    }
+    const int32_t rows = w->rowCount;
+    if (rows <= 8) {
+        const int32_t at = std::min(w->cursor + w->firstRow, std::max(rows - 1, 0));
+        w->cursor = static_cast<uint8_t>(at);
+        w->firstRow = 0;
+        return;
+    }
+    if (w->firstRow > rows - 8) w->firstRow = static_cast<uint8_t>(rows - 8);
+    if (w->cursor == 7 && w->firstRow + 8 < rows) {
+        w->cursor = 6;
+        ++w->firstRow;
+    }
+}
+
+int32_t MatchesPickupFilter(uint32_t filter, const PickupOfferRow& row) {
+    if (filter > 6) return 0;
+    if (filter != kKindBlade && filter != kKindGrip && filter != kKindGem) return row.kind == filter ? 1 : 0;
+    if (filter != kKindGem) return (row.kind == filter || row.kind == kKindWeapon) ? 1 : 0;
+    if (row.kind == kKindGem) return 1;
+    if (g_PickupWork == nullptr) return 0;
+    const Inventory& s = g_PickupWork->staging;
+    // The capacity byte comes with the item: only the three gem slots there are count.
+    const auto countGems = [](const std::array<uint8_t, 4>& slots, uint32_t capacity) {
+        if (capacity > 3) {
+            Core::LogFormat(Core::LogLevel::Error, kChannel, "gem capacity {} beyond the 3 gem slots: 3 counted",
+                            capacity);
+            capacity = 3;
+        }
+        int32_t n = 0;
+        for (uint32_t g = 0; g < capacity; ++g) n += slots[g] != 0 ? 1 : 0;
+        return n;
+    };
+    if (row.kind == kKindShield && row.slot < Inventory::kShields) {
+        const ShieldEntry& shield = s.shields[row.slot];
+        return countGems(shield.gemSlots, shield.base.gemCapacity);
+    }
+    if (row.kind == kKindWeapon && row.slot < Inventory::kWeapons) {
+        const WeaponEntry& weapon = s.weapons[row.slot];
+        if (!IsPartSlot(weapon.gripSlot, Inventory::kGrips)) return 0;
+        return countGems(weapon.gemSlots, s.grips[weapon.gripSlot - 1].gemCapacity);
+    }
+    return 0;
+}
+
+void ResetItemPickupList(const LootRecord* source) {
+    g_ItemPickupList = {};
+    g_ItemPickupList.source = source;
+    if (g_PickupWork != nullptr) {
+        g_PickupWork->rowCount = 0;
+        g_PickupWork->cursor = 0;
+        g_PickupWork->firstRow = 0;
+    }
+}
+
+void ClearItemPickupList() { g_ItemPickupList = {}; }
+
+int32_t CommitItemPickup() {
+    if (g_ItemPickupList.overflow == 0) return 0;
+    for (int32_t i = 0; i < g_ItemPickupList.used && i < kPickupOfferCapacity; ++i) {
+        if (g_ItemPickupList.offers[i] != nullptr) *g_ItemPickupList.offers[i] = 0;
+    }
+    BeginItemPickup(g_ItemPickupList.source);
+    return g_PickupWork != nullptr && g_PickupWork->rowCount != 0 ? 1 : 0;
+}
+
+void ResetItemPickupState() {
+    g_ItemPickupList = {};
+    g_PickupWork = nullptr;
+    g_DefaultPickupContents = nullptr;
+}
+
+}  // namespace OV::Game

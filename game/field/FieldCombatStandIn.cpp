@@ -1,0 +1,38 @@
+#include "game/field/FieldCombatStandIn.h"
+
+#include "game/field/Actor.h"
+
+namespace OV::Game {
+
+FieldCombatStandIn g_FieldCombatStandIn;
+
+int32_t GetActorJointPosition(int32_t actor, int32_t, Render::ShortVector* out, int32_t) {
+    if (actor < 0 || actor >= kActorSlotCount || g_ActorTable[actor] == nullptr) return 1;
+    const Actor& a = *g_ActorTable[actor];
+    if (a.blockKind == 0 || a.model == nullptr) return 1;
+    const auto* model = static_cast<const ActorModel*>(a.model);
+    *out = Render::ShortVector{model->x, model->y, model->z, 0};
+    return 0;
+}
+int32_t GetActorJointPositionByTag(int32_t actor, int32_t tag, Render::ShortVector* out, int32_t mode) {
+    return GetActorJointPosition(actor, tag, out, mode);
+}
+int32_t CollectPlatformHits(const Render::ShortVector&, const Render::ShortVector&, Render::ShortVector* hit) {
+    ++g_FieldCombatStandIn.segmentTests;
+    if (hit != nullptr) *hit = g_FieldCombatStandIn.segmentPoint;
+    return g_FieldCombatStandIn.segmentHit;
+}
+void DefeatActor(int32_t, int32_t actor, int32_t) {
+    ++g_FieldCombatStandIn.defeats;
+    if (actor >= 0 && actor < kActorSlotCount && g_ActorTable[actor] != nullptr) g_ActorTable[actor]->defeated |= 0x80;
+}
+void PlayActorStagger(int32_t, const int16_t*) { ++g_FieldCombatStandIn.staggers; }
+void PlayActorHitReaction(int32_t, const int16_t*) { ++g_FieldCombatStandIn.hitReactions; }
+void PlayActorInteractionPose(int32_t, const int16_t*, int32_t kind) {
+    ++g_FieldCombatStandIn.interactionPoses;
+    g_FieldCombatStandIn.lastPoseKind = kind;
+}
+
+void ResetFieldCombatStandInState() { g_FieldCombatStandIn = FieldCombatStandIn{}; }
+
+}  // namespace OV::Game
