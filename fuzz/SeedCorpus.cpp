@@ -413,6 +413,29 @@ void EnemySeeds() {
     Seed("common_battle_data", "images", common + tim + std::string(64, 'm'));
 }
 
+void ModelSeeds() {
+    Test::ModelGeometrySpec geometry;
+    geometry.limbs = {{.length = 100}, {.length = 50, .parent = 0}};
+    geometry.vertices = {{0, 0, 0, 0}, {10, 0, 0, 0}, {0, 10, 0, 1}, {10, 10, 0, 1}};
+    geometry.polygons = {{{0, 1, 2}, {{0, 0}, {10, 0}, {0, 10}}}, {{0, 1, 2, 3}, {{0, 0}, {9, 0}, {0, 9}, {9, 9}}}};
+    Seed("model_file", "actor", Test::BuildActorModelFile({.geometry = geometry, .bank = std::string(16, 'b'),
+                                                           .width = 8, .halfHeight = 32,
+                                                           .palette = std::vector<uint16_t>(16, 0x7FFF)}));
+    Seed("model_file", "actor-shared-texture",
+         Test::BuildActorModelFile({.geometry = geometry, .textureKind = 4, .sharedModelId = 3}));
+    Seed("model_file", "weapon", Test::BuildEquipmentModelFile({.geometry = geometry, .width = 40, .eightBit = true}));
+    Seed("model_file", "bank", Test::BuildAnimationBank(1, 2, std::string(40, 's')));
+    Seed("model_file", "shared-bank",
+         Test::BuildSharedBank({{1, 0, std::string(16, 'e')}, {7, 2, std::string(24, 'f')}}));
+    Seed("model_file", "bank-image", Test::BuildBankImage(4));
+    // A sequence bank for a model of no limbs: restarts, plays, waits, bends and root moves.
+    std::string events;
+    for (int b : {0, 36, 0x20, 3, 1, 55, 4, 2, 53, 1, 2, 3, 4, 0, 3, 1, 0, 22, 2, 4, 255, 10, 0, 0})
+        events.push_back(char(b));
+    Seed("model_file", "sequences",
+         Test::BuildSequenceBank(0, {{.length = 20, .events = events}, {.length = 5, .base = 0}}, {255, 0, 1, 0, 1, 0}));
+}
+
 void ScreensSeeds() {
     // A typed text with a wait mark and inserts, a slot that inserts a number, a
     // square balloon with one tail.
@@ -446,6 +469,7 @@ int main(int argc, char** argv) {
     GpuSeeds();
     ModuleSeeds();
     RoomSeeds();
+    ModelSeeds();
     RoomSectionSeeds();
     EnemySeeds();
     ScreensSeeds();

@@ -23,12 +23,11 @@
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenusStandIn.h"
-#include "game/field/ModelTexturesStandIn.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/menu/MenuTextStandIn.h"
-#include "game/field/TextureAnimationStandIn.h"
 #include "game/effects/ScreenEffectStandIn.h"
 #include "game/combat/ActionQueriesStandIn.h"
 
@@ -85,13 +84,11 @@ void ResetAllGameState() {
     ResetEffectsStandInState();
     ResetMenusStandInState();
     ResetMenuTextStandInState();
-    ResetTextureAnimationStandInState();
     ResetScreenEffectStandInState();
     ResetActionQueriesStandInState();
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
-    ResetModelTexturesStandInState();
     ResetModelsStandInState();
 }
 

@@ -5,6 +5,7 @@
 #include "content/ModuleDataStore.h"
 #include "game/boot/BootImage.h"
 #include "game/combat/CombatModuleData.h"
+#include "game/field/ModelTables.h"
 #include "render/math/MathTables.h"
 
 #include <string_view>
@@ -33,6 +34,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
+        ActorModelModuleData(),
         BootModuleData(),
     };
     return sections;

@@ -422,7 +422,26 @@ struct ActorModel {
     uint16_t ledgeFacing;
     int16_t climbLimit;
     std::array<uint8_t, 232> parameters;  // the model file's parameter block
-    std::array<uint8_t, 1572> spare;  // room for fields the loaders and the motion code add
+    // Model loading and the model's texture (the model loader fills these).
+    uint8_t modelId;           // 127 = no model
+    uint8_t textureBandExtra;  // bands after textureSlot the texture occupies (n - 1)
+    uint8_t textureFlags;      // bit 0 owns its bands, bit 1 shares a model's texture, bit 4 second polygon layout, bit 7 8-bit
+    uint8_t holder;            // the actor carrying this one, 255 none
+    uint16_t paletteWordCount; // colours of the working palette: 160 for an 8-bit texture, else 16
+    std::array<uint16_t, 2> cluts;  // the CLUT identifiers of the actor's two palette rows
+    std::array<uint16_t, 160> workingPalette;
+    std::array<std::array<uint16_t, 160>, 2> savedPalettes;
+    uint8_t carriedActor;      // the actor this one holds, 255 none
+    uint8_t carryState;
+    // Bytes of each bank the pointers above reach: base, own, second (extra), weapon-type
+    // (type-4/5) and the three shared-bank entries.
+    uint32_t baseBankBytes;
+    uint32_t ownBankBytes;
+    uint32_t secondBankBytes;
+    uint32_t weaponBankBytes;
+    std::array<uint32_t, 3> sharedBankBytes;
+    uint32_t boundBankBytes;  // bytes of the bank boundBank points into
+    std::array<uint8_t, 566> spare;  // room for fields the motion code adds
 };
 static_assert(sizeof(ActorModel) == 6488 && offsetof(ActorModel, display) == 8 &&
               offsetof(ActorModel, currentPose) % 8 == 0);
@@ -445,12 +464,12 @@ struct EquipmentModel {
     uint8_t jointIndex;
     std::array<uint8_t, 3> shade;
     uint8_t loaded;
-    uint16_t unused26;
+    uint16_t geometryLength;  // bytes of geometry (at most 2,048)
     uint32_t value;       // SetWeaponModelFlag's value word
     std::array<uint8_t, 64> basePalette;
     std::array<std::array<uint8_t, 128>, 7> materialPalettes;
-    std::array<uint8_t, 128> workingPalette;
-    std::array<std::array<uint8_t, 8>, 51> extraWords;  // one per limb
+    std::array<uint8_t, 192> workingPalette;  // 16 or 32 base colours, then 32 or 64 material colours
+    std::array<std::array<uint8_t, 8>, 43> extraWords;  // one per limb (at most 42)
 };
 static_assert(sizeof(EquipmentModel) == 1528 && offsetof(EquipmentModel, basePalette) == 32);
 

@@ -1,11 +1,11 @@
 #include "game/field/ActorsStandIn.h"
 
+#include "game/field/ActorRenderer.h"
+
 namespace OV::Game {
 
 ActorsStandIn g_ActorsStandIn;
 
-void HaltActorMotion(int32_t) { ++g_ActorsStandIn.halts; }
-void HaltAllActors() { ++g_ActorsStandIn.halts; }
 void HaltMovingActors() {}
 void QueueAbilityModelLoad(int32_t) {}
 int32_t ApplyPlayerMovementInput() {
@@ -13,17 +13,23 @@ int32_t ApplyPlayerMovementInput() {
     return g_ActorsStandIn.movementResult;
 }
 int32_t UpdateActorLocomotion() { return g_ActorsStandIn.locomotionResult; }
-int32_t IsActorBusy(int32_t) { return g_ActorsStandIn.busy; }
 void PlayInteractionPose(int32_t, int32_t) {}
 void UpdateRoomObjectMotion() {}
 void RunActorScriptedMove(int32_t, ActorModel*) {}
 void SetObjectSpeedLimits(int32_t, int32_t, int32_t) {}
-void SetActorRootTransform(const void*) { ++g_ActorsStandIn.rootTransforms; }
-void SetActorRootTransformUnscaled(const void*) {}
-void RenderAttachedModel(const void*, const Render::Matrix4096&) { ++g_ActorsStandIn.attachedModelsDrawn; }
+void SetActorRootTransform(const void* model) {
+    ++g_ActorsStandIn.rootTransforms;
+    SetActorRootTransform(static_cast<const ActorModel*>(model));
+}
+void SetActorRootTransformUnscaled(const void* model) {
+    SetActorRootTransformUnscaled(static_cast<const ActorModel*>(model));
+}
+void RenderAttachedModel(const void* instance, const Render::Matrix4096& joint) {
+    ++g_ActorsStandIn.attachedModelsDrawn;
+    RenderAttachedModel(static_cast<const EquipmentModel*>(instance), joint);
+}
 void DrawGimmickModel(const void*, const Render::Matrix4096&) { ++g_ActorsStandIn.gimmicksDrawn; }
 
-void ServiceModelLoadQueue() { ++g_ActorsStandIn.modelQueueSteps; }
 void EndFrameModelRequestFlags() {}
 void InitActorDrawState() {}
 

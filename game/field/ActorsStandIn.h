@@ -1,9 +1,12 @@
 #pragma once
-// Stand-in for the actor models and the actors' movement until those land: motion
-// halts, locomotion and the player's walk answer what a test gives them, and the
-// model drawing calls of the actor pass do nothing.
+// Stand-in for the actors' movement until it lands: locomotion and the player's walk
+// answer what a test gives them. The model drawing calls of the actor pass go to the
+// actor model renderer (the calls are counted for the pass's tests); room objects draw
+// nothing yet.
 
+#include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>
@@ -13,20 +16,16 @@ namespace OV::Game {
 struct ActorsStandIn {
     int32_t movementResult = 1;     // ApplyPlayerMovementInput: 0 when the player is idle
     int32_t locomotionResult = 0;   // UpdateActorLocomotion
-    int32_t busy = 0;
     // Calls seen (tests).
-    int32_t movementInputs = 0, modelQueueSteps = 0, halts = 0;
+    int32_t movementInputs = 0;
     int32_t rootTransforms = 0, attachedModelsDrawn = 0, gimmicksDrawn = 0;
 };
 extern ActorsStandIn g_ActorsStandIn;
 
-void HaltActorMotion(int32_t actor);
-void HaltAllActors();
 void HaltMovingActors();
 void QueueAbilityModelLoad(int32_t actionId);
 int32_t ApplyPlayerMovementInput();
 int32_t UpdateActorLocomotion();
-int32_t IsActorBusy(int32_t actor);
 void PlayInteractionPose(int32_t actor, int32_t pose);
 void UpdateRoomObjectMotion();
 void RunActorScriptedMove(int32_t actor, ActorModel* model);
@@ -40,8 +39,6 @@ void SetActorRootTransformUnscaled(const void* model);
 void RenderAttachedModel(const void* instance, const Render::Matrix4096& joint);
 void DrawGimmickModel(const void* gimmick, const Render::Matrix4096& view);
 
-// The model-load queue.
-void ServiceModelLoadQueue();
 void EndFrameModelRequestFlags();
 void InitActorDrawState();
 

@@ -26,13 +26,17 @@ void DefeatActor(int32_t, int32_t actor, int32_t) {
     ++g_FieldCombatStandIn.defeats;
     if (actor >= 0 && actor < kActorSlotCount && g_ActorTable[actor] != nullptr) g_ActorTable[actor]->defeated |= 0x80;
 }
-void PlayActorStagger(int32_t, const int16_t*) { ++g_FieldCombatStandIn.staggers; }
-void PlayActorHitReaction(int32_t, const int16_t*) { ++g_FieldCombatStandIn.hitReactions; }
-void PlayActorInteractionPose(int32_t, const int16_t*, int32_t kind) {
-    ++g_FieldCombatStandIn.interactionPoses;
-    g_FieldCombatStandIn.lastPoseKind = kind;
+void ResetFieldCombatStandInState() {
+    g_FieldCombatStandIn = FieldCombatStandIn{};
+    SetReactionObserver([](int32_t reaction, int32_t, int32_t kind) {
+        FieldCombatStandIn& s = g_FieldCombatStandIn;
+        if (reaction == 0) ++s.staggers;
+        else if (reaction == 1) ++s.hitReactions;
+        else {
+            ++s.interactionPoses;
+            s.lastPoseKind = kind;
+        }
+    });
 }
-
-void ResetFieldCombatStandInState() { g_FieldCombatStandIn = FieldCombatStandIn{}; }
 
 }  // namespace OV::Game

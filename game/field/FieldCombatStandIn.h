@@ -4,6 +4,7 @@
 // the segment test answers what a test sets, and the defeat and reaction calls are
 // counted.
 
+#include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
 #include "render/gte/GeometryTypes.h"
 
@@ -27,10 +28,8 @@ int32_t GetActorJointPositionByTag(int32_t actor, int32_t tag, Render::ShortVect
 // The first platform or actor hit along the segment: actor number + 1, 0 terrain, -1 nothing.
 int32_t CollectPlatformHits(const Render::ShortVector& from, const Render::ShortVector& to, Render::ShortVector* hit);
 void DefeatActor(int32_t skipPose, int32_t actor, int32_t playPose);
-// Reactions toward a point {x, y, z}.
-void PlayActorStagger(int32_t actor, const int16_t* point);
-void PlayActorHitReaction(int32_t actor, const int16_t* point);
-void PlayActorInteractionPose(int32_t actor, const int16_t* point, int32_t kind);
+// The reactions toward a point are the joints' (game/field/ActorJoints.h); the reset
+// counts them here.
 
 void ResetFieldCombatStandInState();
 

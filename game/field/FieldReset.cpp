@@ -10,7 +10,13 @@
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/ActorJoints.h"
+#include "game/field/AnimationBanks.h"
 #include "game/field/MapProgress.h"
+#include "game/field/ModelLoader.h"
+#include "game/field/ModelTables.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
@@ -47,6 +53,12 @@ void ResetFieldState() {
     ResetPaletteFadesState();
     ResetMinimapState();
     ResetActorRecordsState();
+    ResetModelTexturesState();
+    ResetModelTablesState();
+    ResetModelLoaderState();
+    ResetAnimationBankState();
+    ResetActorAnimationState();
+    ResetActorJointsState();
     ResetActorsState();
     ResetActorSpawnState();
     ResetDefeatLootState();

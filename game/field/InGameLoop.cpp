@@ -22,6 +22,8 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
+#include "game/field/ModelLoader.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/PaletteFades.h"
@@ -189,6 +191,7 @@ void InitInGameSession() {
     InitActionState();
     InitActorDrawState();
     ResetModelAndActorTables();
+    InitActorModelSystem();
     ResetVibration();
     UnpackLearnedActionFlags();
 
@@ -225,6 +228,7 @@ void RunGameFrame() {
     BuildGameFrame();
     PresentFrame(g_CurrentOrderingTable->data() + kChainHeadEntry);
     EndFrameModelRequestFlags();
+    AgeVramSlotReleases();
 }
 
 void BuildGameFrame() {

@@ -6,7 +6,7 @@
 #include "game/field/Actors.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
-#include "game/field/ModelTexturesStandIn.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/Random.h"
 #include "game/field/RoomData.h"
 #include "game/field/Terrain.h"

@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "game/boot/Pads.h"
-#include "game/field/TextureAnimationStandIn.h"
+#include "game/field/ActorAnimation.h"
 #include "game/field/ViewContext.h"
 #include "game/screens/GameText.h"
 #include "game/screens/MessageWindows.h"

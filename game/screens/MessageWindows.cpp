@@ -7,7 +7,7 @@
 #include "game/effects/ScreenEffectStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/Random.h"
-#include "game/field/TextureAnimationStandIn.h"
+#include "game/field/ActorAnimation.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuTextStandIn.h"
 #include "game/screens/BattleHud.h"

@@ -232,4 +232,231 @@ inline std::array<uint8_t, 40> BuildEnemyPlacement(uint8_t slot, uint32_t positi
     return p;
 }
 
+// ---- actor and equipment models, animation banks ------------------------------------
+
+inline void PutU16(std::string& s, size_t at, uint16_t v) {
+    if (s.size() < at + 2) s.resize(at + 2, '\0');
+    std::memcpy(s.data() + at, &v, 2);
+}
+
+struct ModelLimbSpec {
+    int32_t length = 0;  // a child sits at minus its parent's length along x
+    uint8_t parent = 0;
+    uint8_t kind = 0;
+    uint8_t special = 0;
+    uint8_t jointId = 0;
+    uint8_t groupTag = 0;  // group + 1 in the high nibble, tag + 1 in the low one
+};
+struct ModelVertexSpec {
+    int16_t x = 0, y = 0, z = 0;
+    uint8_t limb = 0;
+};
+struct ModelPolygonSpec {
+    std::vector<uint16_t> corners;                // 3 or 4 vertex indices
+    std::vector<std::pair<uint8_t, uint8_t>> uv;  // one pair per corner
+};
+struct ModelGeometrySpec {
+    std::vector<ModelLimbSpec> limbs{ModelLimbSpec{}};
+    std::vector<ModelVertexSpec> vertices;
+    std::vector<ModelPolygonSpec> polygons;  // triangles first, then quadrilaterals (layout one)
+};
+
+// Geometry in the first polygon layout: 64-byte header, limb table, 8-byte vertices, polygons.
+inline std::string BuildModelGeometry(const ModelGeometrySpec& spec) {
+    std::string g(64, '\0');
+    for (const ModelLimbSpec& l : spec.limbs) {
+        std::string r(16, '\0');
+        std::memcpy(r.data(), &l.length, 4);
+        r[4] = char(l.parent), r[6] = char(l.jointId), r[7] = char(l.groupTag), r[8] = char(l.kind), r[12] = char(l.special);
+        g += r;
+    }
+    PutU32(g, 52, uint32_t(g.size()));
+    for (const ModelVertexSpec& v : spec.vertices) {
+        const size_t at = g.size();
+        PutU16(g, at, uint16_t(v.x)), PutU16(g, at + 2, uint16_t(v.y)), PutU16(g, at + 4, uint16_t(v.z));
+        g.push_back(char(v.limb)), g.push_back('\0');
+    }
+    PutU32(g, 56, uint32_t(g.size()));
+    PutU32(g, 60, uint32_t(g.size()));
+    for (const ModelPolygonSpec& p : spec.polygons) {
+        const bool tri = p.corners.size() == 3;
+        std::string r(tri ? 16 : 20, '\0');
+        r[0] = char(tri ? 0x24 : 0x2C);
+        for (size_t c = 0; c < p.corners.size(); ++c) PutU16(r, 2 + 2 * c, p.corners[c]);
+        const size_t uv = tri ? 10 : 12;
+        for (size_t c = 0; c < p.uv.size(); ++c) r[uv + 2 * c] = char(p.uv[c].first), r[uv + 2 * c + 1] = char(p.uv[c].second);
+        g += r;
+    }
+    while (g.size() % 4) g.push_back('\0');
+    return g;
+}
+inline uint16_t CountPolygons(const ModelGeometrySpec& spec, size_t corners) {
+    uint16_t n = 0;
+    for (const ModelPolygonSpec& p : spec.polygons) n += p.corners.size() == corners;
+    return n;
+}
+
+struct ActorModelFileSpec {
+    ModelGeometrySpec geometry;
+    std::string rawGeometry;  // used instead of geometry when not empty
+    std::string bank;         // the embedded bank's data (B bytes)
+    uint32_t textureKind = 0;
+    uint32_t sharedModelId = 0;  // texture kind 4
+    uint8_t textureFlags = 0;
+    uint8_t width = 16;       // VRAM units
+    uint8_t halfHeight = 32;  // lines / 2
+    std::vector<uint16_t> palette;  // colours; two per palette word
+    uint16_t firstPixel = 0x1234;   // pixel i = firstPixel + i
+};
+
+inline std::string BuildActorModelFile(const ActorModelFileSpec& spec) {
+    const std::string g = spec.rawGeometry.empty() ? BuildModelGeometry(spec.geometry) : spec.rawGeometry;
+    std::string f(248, '\0');
+    f[4] = char(spec.geometry.limbs.size());
+    PutU16(f, 6, CountPolygons(spec.geometry, 3));
+    PutU16(f, 8, CountPolygons(spec.geometry, 4));
+    PutU32(f, 244, uint32_t(g.size()));
+    f += g;
+    std::string bankHeader(8, '\0');
+    PutU32(bankHeader, 4, uint32_t(spec.bank.size()));
+    f += bankHeader + spec.bank;
+    AppendU32(f, spec.textureKind);
+    if (spec.textureKind == 4) {
+        AppendU32(f, spec.sharedModelId);
+        return f;
+    }
+    std::vector<uint16_t> palette = spec.palette;
+    if (palette.size() % 2) palette.push_back(0);
+    f.push_back(char(spec.textureFlags)), f.push_back(char(spec.width)), f.push_back(char(spec.halfHeight));
+    f.push_back(char(palette.size() / 2));
+    f.append(reinterpret_cast<const char*>(palette.data()), palette.size() * 2);
+    for (uint32_t i = 0; i < uint32_t(spec.width) * 2 * spec.halfHeight; ++i) {
+        const uint16_t p = uint16_t(spec.firstPixel + i);
+        f.append(reinterpret_cast<const char*>(&p), 2);
+    }
+    return f;
+}
+
+struct EquipmentModelFileSpec {
+    ModelGeometrySpec geometry;
+    uint8_t width = 16;  // W VRAM units
+    bool eightBit = false;
+    uint16_t paletteFill = 0x0101;  // colour c of palette block k is paletteFill * (k + 1) + c
+    uint16_t firstPixel = 0x4000;
+};
+
+inline std::string BuildEquipmentModelFile(const EquipmentModelFileSpec& spec) {
+    const std::string g = BuildModelGeometry(spec.geometry);
+    std::string f(16, '\0');
+    f[4] = char(spec.geometry.limbs.size());
+    PutU16(f, 6, CountPolygons(spec.geometry, 3));
+    PutU16(f, 8, CountPolygons(spec.geometry, 4));
+    PutU32(f, 12, uint32_t(g.size()));
+    f += g;
+    std::string t(8, '\0');
+    t[5] = char(spec.width), t[7] = char(spec.eightBit ? 96 : 0);
+    f += t;
+    const size_t base = spec.eightBit ? 32 : 16, material = spec.eightBit ? 64 : 32;
+    for (size_t k = 0; k < 8; ++k) {
+        for (size_t c = 0; c < (k == 0 ? base : material); ++c) {
+            const uint16_t v = uint16_t(spec.paletteFill * (k + 1) + c);
+            f.append(reinterpret_cast<const char*>(&v), 2);
+        }
+    }
+    for (uint32_t i = 0; i < uint32_t(spec.width) * 32; ++i) {
+        const uint16_t p = uint16_t(spec.firstPixel + i);
+        f.append(reinterpret_cast<const char*>(&p), 2);
+    }
+    for (size_t i = 0; i < spec.geometry.limbs.size(); ++i) AppendU32(f, uint32_t(0xE0 + i)), AppendU32(f, 0);
+    return f;
+}
+
+// An animation bank of types 0, 3, 4, 5: bank byte, limb count, length, data.
+inline std::string BuildAnimationBank(uint8_t bankByte, uint16_t limbs, const std::string& data) {
+    std::string b(8, '\0');
+    b[0] = char(bankByte);
+    PutU16(b, 2, limbs);
+    PutU32(b, 4, uint32_t(data.size()));
+    b += data;
+    while (b.size() % 4) b.push_back('\0');
+    return b;
+}
+
+// A shared bank: keys, values and entries (each entry's bytes; its sequence data 8 bytes in).
+struct SharedBankEntrySpec {
+    uint16_t key;
+    uint8_t value;
+    std::string entry;
+};
+inline std::string BuildSharedBank(const std::vector<SharedBankEntrySpec>& entries) {
+    std::string b;
+    AppendU32(b, uint32_t(entries.size()));
+    for (const auto& e : entries) AppendU32(b, e.key);
+    for (const auto& e : entries) AppendU32(b, e.value);
+    uint32_t offset = 0;
+    for (const auto& e : entries) AppendU32(b, offset), offset += uint32_t(e.entry.size());
+    for (const auto& e : entries) b += e.entry;
+    return b;
+}
+
+// A bank image: width word, height, then 64 units per line (pixel i = first + i).
+inline std::string BuildBankImage(uint16_t height, uint16_t first = 0x2000) {
+    std::string b(4, '\0');
+    PutU16(b, 0, 64), PutU16(b, 2, height);
+    for (uint32_t i = 0; i < 64u * height; ++i) {
+        const uint16_t p = uint16_t(first + i);
+        b.append(reinterpret_cast<const char*>(&p), 2);
+    }
+    return b;
+}
+
+// A sequence bank (a model's bank data): data base 0, the id table, headers of
+// 10 + 4 x joints bytes, then the streams. Start values are stored as the pose's
+// value / 2, big-endian.
+struct SequenceSpec {
+    uint16_t length = 30;
+    uint8_t base = 255;            // base header index
+    uint8_t scaleFlags = 0;        // bit 0: joint scale streams present
+    std::string events;            // first delay, then events with their delays; empty: none
+    std::array<int16_t, 3> root{};
+    std::vector<std::array<int16_t, 3>> rotations;  // per joint (pose units)
+    std::vector<std::array<uint8_t, 3>> scales;     // per joint, the plain-byte form
+};
+inline std::string BuildSequenceBank(uint32_t joints, const std::vector<SequenceSpec>& sequences,
+                                     const std::vector<uint8_t>& idTable) {
+    const size_t headerBytes = 10 + 4 * size_t(joints);
+    std::string b(8 + headerBytes * sequences.size(), '\0');
+    PutU32(b, 0, 0);
+    PutU32(b, 4, uint32_t(b.size()));
+    b.append(reinterpret_cast<const char*>(idTable.data()), idTable.size());
+    auto triple = [&](const std::array<int16_t, 3>& v) {
+        const size_t at = b.size();
+        for (int c = 0; c < 3; ++c) {
+            const uint16_t half = uint16_t(v[c] / 2);
+            b.push_back(char(half >> 8)), b.push_back(char(half & 0xFF));
+        }
+        return uint16_t(at);
+    };
+    for (size_t i = 0; i < sequences.size(); ++i) {
+        const SequenceSpec& q = sequences[i];
+        const size_t h = 8 + headerBytes * i;
+        PutU16(b, h, q.length);
+        PutU16(b, h + 2, uint16_t(q.base | (q.scaleFlags << 8)));
+        if (!q.events.empty()) {
+            PutU16(b, h + 4, uint16_t(b.size()));
+            b += q.events;
+        }
+        PutU16(b, h + 6, triple(q.root));
+        for (uint32_t j = 0; j < joints; ++j)
+            PutU16(b, h + 10 + 2 * j, triple(j < q.rotations.size() ? q.rotations[j] : std::array<int16_t, 3>{}));
+        for (uint32_t j = 0; j < joints && (q.scaleFlags & 1); ++j) {
+            PutU16(b, h + 10 + 2 * joints + 2 * j, uint16_t(b.size()));
+            const auto sc = j < q.scales.size() ? q.scales[j] : std::array<uint8_t, 3>{64, 64, 64};
+            b.push_back(char(sc[0])), b.push_back(char(sc[1])), b.push_back(char(sc[2]));
+        }
+    }
+    while (b.size() % 4) b.push_back('\0');
+    return b;
+}
+
 }  // namespace OV::Test

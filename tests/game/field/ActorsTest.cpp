@@ -57,9 +57,10 @@ TEST_F(ActorsTest, DisplayChangesFollowTheLinkChainAndACycleEnds) {
     HideActor(3);
     EXPECT_TRUE(a7.model->display & 1);
     EXPECT_EQ(log.Count("actors", "link chain from actor 3 runs past 17 models: stopped"), 1u);
+    a7.model->flagsC |= 0x10;  // every animation start clears it
     CollapseActor(3, nullptr, 1);  // each model of the walk plays its collapse, 17 in all
     EXPECT_EQ(log.Count("actors", "link chain from actor 3 runs past 17 models: stopped"), 2u);
-    EXPECT_EQ(g_ModelsStandIn.animations.size(), 17u);
+    EXPECT_EQ(a7.model->flagsC & 0x10, 0) << "its collapse animation was started";
     EXPECT_EQ(a7.model->state & 0xF, 1);
 }
 

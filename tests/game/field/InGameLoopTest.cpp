@@ -174,7 +174,10 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     SetRoomSceneVisible(0);
     Tick(2);
     const int32_t scenes = g_RoomsStandIn.scenesDrawn, actors = g_GimmickDrawFrames;
-    const int32_t models = g_ActorsStandIn.modelQueueSteps, popups = g_CombatStandIn.popupUpdates;
+    const int32_t popups = g_CombatStandIn.popupUpdates;
+    ModelLoadRequest waiting{};
+    waiting.kind = kModelKindEquipmentDisc;  // done at its first service
+    ASSERT_EQ(QueueModelLoad(waiting), 0);
     // The HUD's stance pulse steps once per frame (128 at two blanks) and the
     // windows' update steps the screen effect once per frame.
     g_HudState.stanceVariant = 1;
@@ -186,7 +189,7 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     Tick(20);
     EXPECT_EQ(g_RoomsStandIn.scenesDrawn, scenes);
     EXPECT_EQ(g_GimmickDrawFrames, actors);
-    EXPECT_EQ(g_ActorsStandIn.modelQueueSteps, models);
+    EXPECT_EQ(FindFreeModelLoadSlot(), 1) << "the model queue waits for the room scene";
     EXPECT_EQ(g_CombatStandIn.popupUpdates, popups);
     EXPECT_EQ(g_HudState.stancePhase, 1280);
     EXPECT_EQ(g_ScreenEffectStandIn.updates, messages + 10);
@@ -278,8 +281,16 @@ TEST_F(InGameLoopHostTest, SpawnedActorsAreSteppedAndDrawnEveryFrame) {
     g_PlayerActor = player;
     Actor* foe = SpawnModelActor(2, 5, 0, 0, 0, 0, 0x00030004u, 1);
     ASSERT_NE(foe, nullptr);
-    // The stand-in loader leaves the models empty: give them a limb, as a finished load would.
-    for (int32_t id : {0, 2}) GetActorModel(id)->jointCount = 1;
+    // No model files are on this disc: enter the actors' model records as a finished
+    // load would, with a limb.
+    for (Actor* a : {player, foe}) {
+        auto* m = static_cast<ActorModel*>(a->model);
+        m->actorId = static_cast<uint8_t>(a->id);
+        m->parentId = 255;
+        m->display |= 0x07;
+        m->jointCount = 1;
+        g_ActorModelTable[static_cast<size_t>(a->id)] = m;
+    }
     EXPECT_EQ(GetActorStateFlags(2) & 1, 0u);  // spawned hidden, as a room entry leaves them
     ShowAllActors();
     g_ModelsStandIn.drawnSlots.clear();

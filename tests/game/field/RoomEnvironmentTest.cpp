@@ -14,6 +14,8 @@
 #include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
 
+#include "game/field/ModelTextures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -402,6 +404,8 @@ TEST_F(RoomEnvironmentTest, APictureLoadsIntoVramAndItsPaletteSlot) {
     spec.sections[15] = header;
     Install(spec);
     Render::UploadVramRect({int16_t(kPaletteVramX), int16_t(kPaletteVramY + 14), 1, 1}, &kZeroColour);
+    AgeVramSlotReleases();  // the released pages come back two frames later
+    AgeVramSlotReleases();
     ASSERT_EQ(LoadBackgroundPicture(owner), 1);
     std::memcpy(g_RoomEnvironment.pictureImage, small.data(), small.size());
     g_RoomEnvironment.pictureSlots[0]->state = kFileLoadDone;

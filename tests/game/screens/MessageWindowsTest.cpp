@@ -4,7 +4,7 @@
 #include "game/boot/Pads.h"
 #include "game/combat/ActionTable.h"
 #include "game/field/GameHeap.h"
-#include "game/field/TextureAnimationStandIn.h"
+#include "game/field/ActorAnimation.h"
 #include "game/menu/MenuTextStandIn.h"
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
@@ -131,20 +131,21 @@ TEST_F(MessageWindowsTest, AWaitMarkBeforeTheEndIsReadWithOnePress) {
 }
 
 TEST_F(MessageWindowsTest, TypingPlaysItsSoundAndMovesTheSpeakersMouth) {
+    ActorModel speaker{};
+    g_ActorModelTable[5] = &speaker;
     MessageWindow* w = ConfigureMessageWindow(3, 0x10, 10, 10, 10, 2, 0, 0);
     w->flags = (w->flags & ~kWindowNoSpeaker) | (5u << kWindowSpeakerShift);
     w->mouthSequence = 6;
     FramesUntilOpen(3);
     static const std::vector<uint8_t> text{kTextTypingSound, 9, 10, 11, 12, kTextEnd};
     SetMessageWindowText(3, text);
-    EXPECT_EQ(g_TextureAnimationStandIn.lastActor, 5);
-    EXPECT_EQ(g_TextureAnimationStandIn.lastSequence, 7);
-    EXPECT_EQ(g_TextureAnimationStandIn.lastCommand, 1);
+    EXPECT_EQ(speaker.textureChannelState[0], 0x17) << "actor 5's mouth channel plays sequence 7";
     for (int i = 0; i < 5; ++i) Frame();
     // One more glyph in each of three frames; none once all are shown.
     EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{9, 9, 9}));
     EXPECT_EQ(CloseMessageWindow(3), -1);
-    EXPECT_EQ(g_TextureAnimationStandIn.lastCommand, 0);
+    EXPECT_EQ(speaker.textureChannelState[0], 0x07) << "stopped, its sequence kept";
+    g_ActorModelTable[5] = nullptr;
 }
 
 TEST_F(MessageWindowsTest, WindowNumbersOutsideTheTableAreRefused) {

@@ -1,0 +1,250 @@
+#include "game/field/ActorRenderer.h"
+
+#include "core/Log.h"
+#include "game/field/InGameLoop.h"
+#include "game/field/ModelDraw.h"
+#include "game/field/ModelFiles.h"
+#include "game/field/ModelLoader.h"
+#include "game/field/ModelTextures.h"
+#include "game/field/ViewContext.h"
+#include "render/gte/Geometry.h"
+#include "render/math/FixedMath.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace OV::Game {
+
+Render::Matrix4096 g_ActorRootMatrix;
+
+namespace {
+
+using Render::Matrix4096;
+
+static_assert(sizeof(JointMatrix) == sizeof(Matrix4096) && sizeof(PoseEntry) == sizeof(LimbEntry));
+
+ActorModel* ModelAt(int32_t id) { return id >= 0 && id < kActorModelCount ? g_ActorModelTable[id] : nullptr; }
+
+Matrix4096 ToMatrix(const JointMatrix& j) {
+    Matrix4096 m;
+    std::memcpy(&m, &j, sizeof m);
+    return m;
+}
+
+void RootTransform(const ActorModel* model, bool scaled);
+
+}  // namespace
+
+const JointMatrix* ResolveAttachmentParent(const ActorModel* child) {
+    constexpr const char* kChannel = "actors.attachment";
+    if (child == nullptr) {
+        Core::LogFormatPlain(Core::LogLevel::Error, kChannel, "Cannot resolve a null child actor");
+        return nullptr;
+    }
+    const uint32_t parentId = child->parentId, bone = child->parentJoint;
+    if (parentId >= static_cast<uint32_t>(kActorModelCount)) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel, "Invalid parent actor={} parent={} bone={}", child->actorId,
+                        parentId, bone);
+        return nullptr;
+    }
+    const ActorModel* parent = g_ActorModelTable[parentId];
+    if (parent == nullptr || parent->modelData == nullptr || parent->jointCount == 0) {
+        Core::LogFormat(Core::LogLevel::Debug, kChannel, "Deferred draw actor={} parent={} bone={}: parent unavailable",
+                        child->actorId, parentId, bone);
+        return nullptr;
+    }
+    if (parent->jointCount >= 43 || parent->jointCount <= bone) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel, "Invalid bone actor={} parent={} bone={} parent_bones={}",
+                        child->actorId, parentId, bone, parent->jointCount);
+        return nullptr;
+    }
+    return &parent->jointMatrices[bone];
+}
+
+namespace {
+
+void RootTransform(const ActorModel* model, bool scaled) {
+    Matrix4096 m;
+    Render::RotationMatrixFromAngles({model->pitch, model->facing, model->roll, 0}, m);
+    if (scaled) {
+        const int32_t s = model->modelScale == 0 ? 4096 : model->modelScale;
+        const Render::LongVector scale{model->scale[0] * s / 4096, model->scale[1] * s / 4096, model->scale[2] * s / 4096, 0};
+        Render::ScaleMatrix(m, scale);
+    }
+    const PoseEntry& root = model->currentPose.rootTranslation;
+    m.t[0] = model->x + root.x / 2;
+    m.t[1] = model->y + root.y / 2;
+    m.t[2] = model->z + root.z / 2;
+    g_ActorRootMatrix = m;
+    // An attached model's place and facing are offsets from its parent's limb.
+    if (model->parentId != 255) {
+        if (const JointMatrix* joint = ResolveAttachmentParent(model)) Render::ComposeMatrix(ToMatrix(*joint), m, g_ActorRootMatrix);
+    }
+}
+
+ModelDrawTarget FrameTarget() {
+    if (g_CurrentOrderingTable == nullptr || Render::BoundPacketSpace() == nullptr) return {nullptr, 0, nullptr};
+    return {g_CurrentOrderingTable->data(), kOrderingTableEntries, Render::BoundPacketSpace(), kOverlayEntry + 1};
+}
+
+}  // namespace
+
+void SetActorRootTransform(const ActorModel* model) {
+    if (model != nullptr) RootTransform(model, true);
+}
+void SetActorRootTransformUnscaled(const ActorModel* model) {
+    if (model != nullptr) RootTransform(model, false);
+}
+
+int32_t TransformActorLimbs(ActorModel* model, int32_t poseSource) {
+    if (model == nullptr || model->modelData == nullptr) return 0;
+    const ActorPose& pose = poseSource == 1 ? model->targetPose : model->currentPose;
+    const uint32_t limbs = model->jointCount;
+    if (limbs == 0 || limbs > static_cast<uint32_t>(kMaxModelLimbs)) return 0;
+    if (model->modelDataSize < kModelHeaderBytes + uint64_t{kModelLimbRecordBytes} * limbs) return 0;
+    if (model->parentId != 255 && ResolveAttachmentParent(model) == nullptr) return 0;  // drawn once its parent is
+    SetActorRootTransform(model);
+    Matrix4096 world[kMaxModelLimbs];
+    // Limb 0 takes the root entry's angles: the pose's rotation entries 0..40 are limbs 0..40.
+    LimbEntry angles[kMaxModelLimbs] = {};
+    LimbEntry scales[kMaxModelLimbs];
+    for (uint32_t i = 0; i < limbs; ++i) {
+        if (i < pose.jointRotations.size()) std::memcpy(&angles[i], &pose.jointRotations[i], sizeof(LimbEntry));
+        if (i < pose.jointScales.size()) std::memcpy(&scales[i], &pose.jointScales[i], sizeof(LimbEntry));
+        else scales[i] = {64, 64, 64, 0};
+        if (scales[i].x == 0 && scales[i].y == 0 && scales[i].z == 0) scales[i] = {64, 64, 64, 0};
+        // Joint kinds 1 and 2 follow the head-tracking angles (4096 a turn; the pose counts 8192).
+        const uint8_t kind = model->modelData[kModelHeaderBytes + kModelLimbRecordBytes * i + 8];
+        if (kind == 1 || kind == 2) {
+            angles[i].x = static_cast<int16_t>(angles[i].x + 2 * model->headPitch);
+            angles[i].y = static_cast<int16_t>(angles[i].y + 2 * model->headYaw);
+        }
+    }
+    if (!TransformModelLimbs({model->modelData, model->modelDataSize}, limbs, angles, scales, g_ActorRootMatrix, world))
+        return 0;
+    // Joint kinds 7-9 turn to face the camera: in yaw with the view's pitch (7), in yaw
+    // and pitch (8), in yaw only (9).
+    const Render::LongVector& eye = g_ViewContext.eye;
+    for (uint32_t i = 0; i < limbs; ++i) {
+        const uint8_t kind = model->modelData[kModelHeaderBytes + kModelLimbRecordBytes * i + 8];
+        if (kind < 7 || kind > 9) continue;
+        const int32_t dx = eye.x / 4096 - world[i].t[0], dy = eye.y / 4096 - world[i].t[1], dz = eye.z / 4096 - world[i].t[2];
+        const int32_t yaw = Render::Atan2Fixed(dx, dz);
+        int32_t pitch = 0;
+        if (kind == 7) pitch = g_ViewContext.angles.pitch;
+        if (kind == 8) pitch = -Render::Atan2Fixed(dy, Render::IntegerSquareRoot(dx * dx + dz * dz));
+        Matrix4096 facing;
+        Render::RotationMatrixFromAngles({static_cast<int16_t>(pitch), static_cast<int16_t>(yaw), 0, 0}, facing);
+        std::memcpy(world[i].m, facing.m, sizeof facing.m);
+    }
+    for (uint32_t i = 0; i < limbs; ++i) std::memcpy(&model->jointMatrices[i], &world[i], sizeof(JointMatrix));
+    return 1;
+}
+
+Render::RgbQuad SampleActorLightColour(const ActorModel& m) {
+    Render::RgbQuad light{128, 128, 128, 0};
+    if (m.flagsB & 1) light = {m.fixedLight[2], m.fixedLight[1], m.fixedLight[0], 0};
+    auto add = [](uint8_t c, uint8_t offset) { return static_cast<uint8_t>(std::min(255, c + offset * 4)); };
+    return {add(light.r, m.lightOffset[2]), add(light.g, m.lightOffset[1]), add(light.b, m.lightOffset[0]), 0};
+}
+
+void DrawActorModel(ActorModel* model, int32_t poseSource, int32_t slot) {
+    if (model == nullptr || (model->display & 2) == 0 || (model->display & 1) != 0) return;
+    if (!TransformActorLimbs(model, poseSource)) return;
+    const std::span<const uint8_t> geometry(model->modelData, model->modelDataSize);
+    const bool second = (model->textureFlags & 0x10) != 0;
+    auto invalid = [&] {
+        Core::LogFormat(Core::LogLevel::Debug, "render", "Invalid actor model {} data or texture slot", model->actorId);
+    };
+    if (model->textureSlot > 24) return invalid();
+    const ModelDrawTarget target = FrameTarget();
+    if (target.table == nullptr) return;
+    const Matrix4096& view = g_ViewContext.viewMatrix;
+    Matrix4096 limbs[kMaxModelLimbs];
+    for (uint32_t i = 0; i < model->jointCount; ++i) Render::ComposeMatrix(view, ToMatrix(model->jointMatrices[i]), limbs[i]);
+    const ModelPolygonStyle style{g_TextureBands[std::min<int32_t>(model->textureSlot, kTextureBandCount - 1)].texturePage,
+                                  model->cluts[0], SampleActorLightColour(*model), second};
+    // The submission checks the geometry whole before it writes a packet.
+    if (SubmitModelPolygons(geometry, model->jointCount, model->polygonCounts.data(), limbs, style, target) < 0)
+        return invalid();
+    if (slot == 0 && model->parentId == 255 && model->radius > 0 && (model->motion & 0x20) == 0) {
+        const Render::RgbQuad light = SampleActorLightColour(*model);
+        DrawModelShadow(model->x, model->y, model->z, model->radius, (light.r + light.g + light.b) / 6, view, target);
+    }
+}
+
+void RenderAttachedModel(const EquipmentModel* e, const Matrix4096& joint) {
+    if (e == nullptr || e->geometry == nullptr || e->loaded == 0 || (e->flags & 0x10) == 0) return;
+    const std::span<const uint8_t> geometry(e->geometry, e->geometryLength);
+    uint32_t limbs = 0;
+    // The instance's limb count is its first limb record run: as many as the geometry's
+    // vertex offset leaves room for.
+    const uint32_t vertex = ReadModelU32(geometry, 52);
+    if (vertex >= kModelHeaderBytes) limbs = std::min<uint32_t>((vertex - kModelHeaderBytes) / kModelLimbRecordBytes, kMaxModelLimbs);
+    if (limbs == 0) return;
+    const LimbEntry angles[kMaxModelLimbs] = {};
+    Matrix4096 matrices[kMaxModelLimbs];
+    if (!TransformModelLimbs(geometry, limbs, angles, nullptr, joint, matrices)) return;
+    const ModelDrawTarget target = FrameTarget();
+    if (target.table == nullptr || e->textureStrip >= kEquipmentStripCount) return;
+    const EquipmentStripEntry& strip = g_EquipmentStrips[e->textureStrip];
+    const ModelPolygonStyle style{strip.texturePage, strip.clut, {e->shade[0], e->shade[1], e->shade[2], 0}, false};
+    SubmitModelPolygons(geometry, limbs, e->polygonCounts.data(), matrices, style, target);
+}
+
+void DrawActorModelNow(int32_t id, const Matrix4096& view) {
+    ActorModel* m = ModelAt(id);
+    if (m == nullptr) return;
+    const uint8_t display = m->display;
+    const uint8_t step = m->sequenceStep;
+    m->display = static_cast<uint8_t>(display & ~1);
+    m->sequenceStep = 1;
+    const Matrix4096 saved = g_ViewContext.viewMatrix;
+    g_ViewContext.viewMatrix = view;
+    DrawActorModel(m, 0, 0);
+    if (id < 10) {
+        for (int hand = 0; hand < 2; ++hand) {
+            const EquipmentModel* e = g_EquipmentModelTable[static_cast<size_t>(id * 2 + hand)];
+            if (e == nullptr || e->jointIndex >= m->jointCount) continue;
+            Matrix4096 joint;
+            Render::ComposeMatrix(view, ToMatrix(m->jointMatrices[e->jointIndex]), joint);
+            RenderAttachedModel(e, joint);
+        }
+    }
+    g_ViewContext.viewMatrix = saved;
+    m->display = display;
+    m->sequenceStep = step;
+}
+
+int32_t GetActorLimbPosition(int32_t actor, int32_t limb, int32_t out[2], int32_t mode) {
+    return GetModelLimbPosition(actor >= 1 && actor <= 16 ? ModelAt(actor) : nullptr, limb, out, mode);
+}
+
+void UploadActorPalettes(int32_t actor) {
+    ActorModel* m = ModelAt(actor);
+    if (m == nullptr) return;
+    m->workingPalette = m->savedPalettes[0];
+    UploadActorModelPalette(actor, *m);
+}
+
+int32_t GetModelLimbPosition(const ActorModel* m, int32_t limb, int32_t out[2], int32_t mode) {
+    if (m == nullptr || m->modelData == nullptr || out == nullptr) return -1;
+    if (limb < 0 || limb >= m->jointCount || limb >= kMaxActorJoints) return -4;
+    Matrix4096 world = ToMatrix(m->jointMatrices[static_cast<size_t>(limb)]);
+    int32_t length = 0;
+    if (mode == 1 || mode == 2) std::memcpy(&length, m->modelData + kModelHeaderBytes + kModelLimbRecordBytes * limb, 4);
+    const int32_t along = mode == 2 ? -length / 2 : -length;
+    Render::SetRotationMatrix(g_ViewContext.viewMatrix);
+    Render::SetTranslationFromMatrix(g_ViewContext.viewMatrix);
+    const Render::ShortVector p{static_cast<int16_t>(world.t[0] + ((world.m[0] * along) >> 12)),
+                                static_cast<int16_t>(world.t[1] + ((world.m[3] * along) >> 12)),
+                                static_cast<int16_t>(world.t[2] + ((world.m[6] * along) >> 12)), 0};
+    uint32_t xy = 0, flags = 0;
+    int32_t cue = 0;
+    const int32_t depth = Render::TransformPerspectiveFull(p, xy, cue, flags);
+    out[0] = static_cast<int32_t>(xy);
+    out[1] = std::clamp(depth, 0, 0xFFFF);
+    return 0;
+}
+
+}  // namespace OV::Game

@@ -1,0 +1,302 @@
+#include "game/field/ActorAnimation.h"
+
+#include "game/field/FieldReset.h"
+#include "game/field/ModelTables.h"
+#include "support/LogCapture.h"
+#include "support/RoomFileBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+using OV::Test::SequenceSpec;
+
+// Events: an opcode, its operands, then the delay to the next event.
+std::string Ev(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s.push_back(char(b));
+    return s;
+}
+
+class ActorAnimationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFieldState();
+        std::memset(g_AnimationEventLengths, 1, sizeof g_AnimationEventLengths);
+        g_AnimationEventLengths[20] = 2;
+        g_AnimationEventLengths[36] = 3;
+        g_AnimationEventLengths[55] = 2;
+        model = std::make_unique<ActorModel>();
+        std::memset(static_cast<void*>(model.get()), 0, sizeof(ActorModel));
+        m().actorId = 2;
+        m().jointCount = 2;
+        m().radius = 64;
+        m().boundHeaderIndex = 255;
+        m().sequenceStep = 1;
+        // Model data with a bend table of 8-byte entries at byte 96.
+        modelData.assign(128, 0);
+        const uint32_t table = 96;
+        std::memcpy(modelData.data() + 56, &table, 4);
+        m().modelData = modelData.data();
+        m().modelDataSize = uint32_t(modelData.size());
+        g_ActorModelTable[2] = model.get();
+    }
+    void TearDown() override { ResetFieldState(); }
+    ActorModel& m() { return *model; }
+    void SetBank(const uint8_t*& slot, uint32_t& bytes, const std::string& bank) {
+        banks.push_back(bank);
+        slot = reinterpret_cast<const uint8_t*>(banks.back().data());
+        bytes = uint32_t(banks.back().size());
+    }
+    int16_t BendX() {
+        int16_t v;
+        std::memcpy(&v, modelData.data() + 96 + 8 * 3, 2);
+        return v;
+    }
+
+    std::unique_ptr<ActorModel> model;
+    std::vector<uint8_t> modelData;
+    std::vector<std::string> banks = std::vector<std::string>();
+    void Reserve() { banks.reserve(8); }
+};
+
+TEST_F(ActorAnimationTest, IdsResolveToTheirBanks) {
+    Reserve();
+    SetBank(m().baseBank, m().baseBankBytes, OV::Test::BuildSequenceBank(2, {{.length = 10}}, {0}));
+    SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, {{.length = 11}, {.length = 12}}, {255, 1, 0, 255}));
+    m().ownBankCount = 4;
+    std::vector<uint8_t> fifteen(15, 0);
+    SetBank(m().secondBank, m().secondBankBytes, OV::Test::BuildSequenceBank(2, {{.length = 13}}, fifteen));
+    m().secondBankCount = 15;
+    SetBank(m().sharedBanks[1], m().sharedBankBytes[1], OV::Test::BuildSequenceBank(2, {{.length = 14}}, {0, 0}));
+    struct Case {
+        int id;
+        bool resolves;
+        const uint8_t* bank;
+    };
+    const Case cases[] = {
+        {0, true, m().baseBank},    {1, true, m().ownBank},      {2, true, m().ownBank},
+        {3, false, nullptr},        {4, false, nullptr},         {114, true, m().secondBank},
+        {115, false, nullptr},      {120, false, nullptr},       {200, false, nullptr},
+        {201, false, nullptr},      {221, false, nullptr},       {254, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        AnimationRef a;
+        EXPECT_EQ(ResolveActorAnimation(&m(), c.id, &a), c.resolves) << c.id;
+        EXPECT_EQ(a.bank, c.bank) << c.id;
+    }
+    ASSERT_EQ(SelectSharedAnimationBank(2), 0);
+    AnimationRef a;
+    EXPECT_TRUE(ResolveActorAnimation(&m(), 221, &a)) << "the selected shared bank";
+    EXPECT_EQ(SelectSharedAnimationBank(4), -1);
+
+    // 120 resolves to nothing: the base bank's first sequence plays as animation 0.
+    ASSERT_EQ(PlayActorAnimation(2, 120, 0, 0), 0);
+    EXPECT_EQ(m().animationId, 0);
+    EXPECT_EQ(m().boundBank, m().baseBank);
+    EXPECT_EQ(m().sequenceLength, 10);
+}
+
+TEST_F(ActorAnimationTest, BindingTakesStartValuesAndRequestingTheBoundOneKeepsItRunning) {
+    Reserve();
+    SequenceSpec q{.length = 40, .scaleFlags = 1, .root = {10, -20, 30},
+                   .rotations = {{100, 200, -300}, {8, 16, 24}}, .scales = {{32, 64, 96}, {64, 64, 64}}};
+    SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, {q}, {255, 0}));
+    m().ownBankCount = 2;
+    ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    EXPECT_EQ(m().animationId, 1);
+    EXPECT_EQ(m().sequenceLength, 40);
+    EXPECT_EQ(m().targetPose.jointRotations[0].x, 100);
+    EXPECT_EQ(m().targetPose.jointRotations[0].z, -300);
+    EXPECT_EQ(m().targetPose.jointRotations[0].cursor, 6);
+    EXPECT_EQ(m().targetPose.rootTranslation.y, -20);
+    EXPECT_EQ(m().targetPose.jointScales[0].x, 32);
+    EXPECT_EQ(m().targetPose.jointScales[0].cursor, 3);
+    EXPECT_EQ(m().targetPose.nextEventFrame, -1) << "no events";
+
+    UpdateActorSkeleton(m());
+    UpdateActorSkeleton(m());
+    EXPECT_EQ(m().targetPose.elapsedFrame, 2);
+    EXPECT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    EXPECT_EQ(m().targetPose.elapsedFrame, 2) << "the bound sequence keeps running";
+    g_EventRunState = 4;
+    EXPECT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    EXPECT_EQ(m().targetPose.elapsedFrame, 0) << "a script restarts it";
+    // The key streams hold their start values to the end, which is then held.
+    for (int i = 0; i < 45; ++i) UpdateActorSkeleton(m());
+    EXPECT_EQ(m().currentPose.jointRotations[1].y, 16);
+    EXPECT_EQ(m().targetPose.flags & 1, 1);
+}
+
+TEST_F(ActorAnimationTest, TheNextAnimationStartsAfterTheEndAndItsDelay) {
+    Reserve();
+    SetBank(m().ownBank, m().ownBankBytes,
+            OV::Test::BuildSequenceBank(2, {{.length = 3}, {.length = 7}}, {255, 0, 1}));
+    m().ownBankCount = 3;
+    ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    ASSERT_EQ(SetActorNextAnimation(2, 2, 0, 2), 0);
+    EXPECT_EQ(SetActorNextAnimation(16, 2, 0, 2), -1);
+    int frames = 0;
+    while (m().animationId == 1 && frames < 20) {
+        UpdateActorSkeleton(m());
+        ++frames;
+    }
+    EXPECT_EQ(frames, 5) << "3 frames to the end, then 2 of delay";
+    EXPECT_EQ(m().sequenceLength, 7);
+}
+
+TEST_F(ActorAnimationTest, BusyByStateHoldAndAnimation) {
+    struct Case {
+        uint8_t state, flags, animation;
+        int32_t busy;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 0},   {1, 0, 1, 1},   {5, 0, 28, 1},  {11, 1, 28, 0}, {0, 0, 59, 1},  {0, 0, 70, 1},
+        {0, 0, 71, 0},  {0, 0, 128, 1}, {0, 0, 150, 0}, {0, 0, 164, 1}, {0, 0, 198, 0}, {0, 0, 202, 1},
+    };
+    for (const Case& c : cases) {
+        m().state = c.state;
+        m().targetPose.flags = c.flags;
+        m().animationId = c.animation;
+        EXPECT_EQ(IsActorBusy(2), c.busy) << int(c.state) << "/" << int(c.flags) << "/" << int(c.animation);
+    }
+    EXPECT_EQ(IsActorBusy(3), -1);
+    m().state = 0;
+    m().animationId = 199;
+    EXPECT_EQ(HaltActorMotion(2), 199) << "a special pose is kept";
+    m().animationId = 200;
+    EXPECT_EQ(StopActorMotion(2, 1), 200);
+}
+
+TEST_F(ActorAnimationTest, DrawingTheWeaponShowsTheEquipmentAndQueuesTheIdle) {
+    EquipmentModel weapon{};
+    g_EquipmentModelTable[4] = &weapon;  // actor 2's weapon
+    SetActorWeaponDrawn(2, 1, 2);
+    EXPECT_EQ(m().motion & 0x80, 0x80);
+    EXPECT_EQ(weapon.flags & 0x10, 0x10);
+    EXPECT_EQ(weapon.shade[0], 0x40);
+    EXPECT_EQ(m().nextAnimationId, 0) << "mode 2 plays nothing";
+    SetActorWeaponDrawn(2, 0, 0);
+    EXPECT_EQ(m().motion & 0x80, 0);
+    EXPECT_EQ(m().flagsC & 0x10, 0x10);
+    SetActorWeaponDrawn(2, 1, 0);
+    EXPECT_EQ(m().nextAnimationId, 1);
+    EXPECT_EQ(m().nextAnimationBlend, 16);
+    m().flagsC = 0;
+    SetActorWeaponDrawn(2, 1, 0);
+    EXPECT_EQ(m().flagsC & 0x10, 0) << "no change, nothing plays";
+    g_EquipmentModelTable[4] = nullptr;
+}
+
+TEST_F(ActorAnimationTest, BodyMovesTurnsAndLooksByItsRemainders) {
+    m().x = 64, m().z = 64;
+    m().moveRemainder = {100, 0, 128};
+    m().moveFrames = 3;
+    m().rotationRemainder = {0, -100, 0};
+    m().turnFrames = 2;
+    m().lookTargetId = -3;
+    m().lookTarget = {0, 2000, 0};  // far to one side: the head stops at 800
+    m().lookSpeed = 300;
+    const int16_t xs[3] = {64 + 33, 64 + 66, 64 + 100};
+    for (int frame = 0; frame < 3; ++frame) {
+        UpdateActorBodyTransform(m(), 0);
+        EXPECT_EQ(m().x, xs[frame]) << frame;
+    }
+    EXPECT_EQ(m().moveFrames, 0);
+    EXPECT_EQ(m().tilePosition & 0xFF, 1u) << "x 164 is tile 1";
+    EXPECT_EQ((m().tilePosition >> 16) & 0xFF, 1u) << "z 192 is tile 1";
+    EXPECT_EQ(m().facing, 4096 - 100);
+    EXPECT_EQ(m().headYaw, 800);
+    UpdateActorBodyTransform(m(), 1);
+    EXPECT_EQ(m().x, 164) << "the flag holds the body";
+}
+
+TEST_F(ActorAnimationTest, EventStreamsScheduleAndEnd) {
+    Reserve();
+    struct Case {
+        const char* name;
+        std::string events;
+        int frames;
+        int16_t nextFrame;
+    };
+    const Case cases[] = {
+        {"opcode 0 first ends the stream", Ev({0, 0, 5}), 1, -1},
+        {"a delay of 255 then 10 is frame 265", Ev({2, 25, 255, 10, 0, 0}), 3, 265},
+        {"events a frame apart run one a frame", Ev({0, 25, 1, 25, 1, 25, 40, 0, 0}), 2, 40},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SetBank(m().ownBank, m().ownBankBytes,
+                OV::Test::BuildSequenceBank(2, {{.length = 300, .events = c.events}}, {255, 0}));
+        m().ownBankCount = 2;
+        ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0) << c.name;
+        for (int i = 0; i < c.frames; ++i) UpdateActorSkeleton(m());
+        EXPECT_EQ(m().targetPose.nextEventFrame, c.nextFrame) << c.name;
+    }
+}
+
+TEST_F(ActorAnimationTest, RootMotionEventsMoveTheRootBase) {
+    Reserve();
+    g_AnimationEventLengths[51] = 4;
+    g_AnimationEventLengths[53] = 6;
+    // Frame 0: both offsets (x 0x0102, z -2) at once; frame 1: x 300 over 3 steps.
+    const std::string events = Ev({0, 53, 0x01, 0x02, 0xFF, 0xFE, 0, 1, 51, 0x01, 0x2C, 3, 0, 0, 0});
+    SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, {{.length = 10, .events = events}}, {255, 0}));
+    m().ownBankCount = 2;
+    m().baseOffset = {10, 20};
+    ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    EXPECT_EQ(m().rootBase[0], 10) << "without a blend the root base is the base offsets";
+    UpdateActorSkeleton(m());
+    EXPECT_EQ(m().rootBase[0], 0x0102);
+    EXPECT_EQ(m().rootBase[1], -2);
+    EXPECT_EQ(m().rootPending[0], 300 - 0x0102);
+    EXPECT_EQ(m().rootSteps, 3);
+}
+
+TEST_F(ActorAnimationTest, UnwindRestoresModelDataBentByTheSequence) {
+    Reserve();
+    // Two bends of entry 3 (+0x20 >> 1 each), then the end.
+    const std::string events = Ev({0, 36, 0x20, 3, 1, 36, 0x20, 3, 2, 0, 0});
+    SetBank(m().ownBank, m().ownBankBytes,
+            OV::Test::BuildSequenceBank(2, {{.length = 10, .events = events}, {.length = 10}}, {255, 0, 1}));
+    m().ownBankCount = 3;
+    ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    for (int i = 0; i < 4; ++i) UpdateActorSkeleton(m());
+    EXPECT_EQ(BendX(), 32);
+    EXPECT_EQ(m().flagsC & 0x80, 0x80) << "an unwind is due";
+    ASSERT_EQ(PlayActorAnimation(2, 2, 0, 0), 0);
+    EXPECT_EQ(BendX(), 0) << "leaving the animation undoes both bends";
+    EXPECT_EQ(m().flagsC & 0x80, 0);
+    EXPECT_EQ(m().animationId, 2);
+}
+
+TEST_F(ActorAnimationTest, RestartAtFrameZeroStopsAfterEightAndRetirementsAreChecked) {
+    Reserve();
+    SetBank(m().ownBank, m().ownBankBytes,
+            OV::Test::BuildSequenceBank(2, {{.length = 10, .events = Ev({0, 1, 0})}}, {255, 0}));
+    m().ownBankCount = 2;
+    ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    OV::Test::LogCapture log;
+    UpdateActorSkeleton(m());  // returns: the cycle is cut
+    int stops = 0;
+    for (const auto& r : log.records) stops += r.channel == "actors.sequence" && r.message.find("restarts") != std::string::npos;
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(m().targetPose.nextEventFrame, -1);
+
+    for (int bank : {0, 4}) {
+        OV::Test::LogCapture retire;
+        EXPECT_EQ(RetireSharedAnimationBank(bank), -1);
+        ASSERT_FALSE(retire.records.empty());
+        EXPECT_EQ(retire.records.back().message, "invalid shared bank retirement=" + std::to_string(bank));
+    }
+    EXPECT_EQ(RetireSharedAnimationBank(2), 0);
+}
+
+}  // namespace
+}  // namespace OV::Game

@@ -1,0 +1,210 @@
+#include "game/field/ActorRenderer.h"
+
+#include "game/field/FieldReset.h"
+#include "game/field/GameHeap.h"
+#include "game/field/ModelLoader.h"
+#include "game/field/ModelTextures.h"
+#include "game/field/PaletteFades.h"
+#include "game/field/ViewContext.h"
+#include "render/RenderState.h"
+#include "render/gpu/SoftwareGpu.h"
+#include "render/gte/Geometry.h"
+#include "support/LogCapture.h"
+#include "support/RoomFileBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+class ActorRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFieldState();
+        Render::ResetRenderState();
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        for (int i = 0; i < kBandPositionCount; ++i) g_BandPositions[i] = {uint16_t(4 + (i % 19) / 4), 0};
+        InitActorModelSystem();
+        table = std::make_unique<FrameOrderingTable>();
+        Render::ClearOrderingTableReversed(table->data(), table->size());
+        g_CurrentOrderingTable = table.get();
+        cursor = buffer.data();
+        space.cursor = &cursor;
+        space.end = buffer.data() + buffer.size();
+        Render::BindPacketSpace(&space);
+        Render::SetScreenOffset(160, 120);
+        Render::SetProjectionDistance(256);
+        gpu.SetDrawArea(0, 0, 319, 239);
+        gpu.SetDrawOffset(0, 0);
+    }
+    void TearDown() override {
+        Render::BindPacketSpace(nullptr);
+        g_CurrentOrderingTable = nullptr;
+        ResetFieldState();
+        Render::ResetRenderState();
+    }
+    // A model of `limbs` limbs loaded from memory into actor 3 at tile (3, 5).
+    ActorModel* Load(size_t limbs = 2) {
+        OV::Test::ModelGeometrySpec g;
+        g.limbs.resize(limbs);
+        g.limbs[0].length = 100;
+        g.vertices = {{-40, -40, 0, 0}, {40, -40, 0, 0}, {-40, 40, 0, 0}, {40, 40, 0, 0}, {-20, -40, 0, 1},
+                      {20, -40, 0, 1}, {-20, 40, 0, 1}};
+        g.polygons = {{{4, 5, 6}, {{0, 0}, {15, 0}, {0, 15}}}, {{0, 1, 2, 3}, {{0, 0}, {15, 0}, {0, 15}, {15, 15}}}};
+        std::vector<uint16_t> palette(16);
+        for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint16_t(0x100 + i);
+        file = OV::Test::BuildActorModelFile({.geometry = g, .width = 16, .halfHeight = 32, .palette = palette});
+        ModelLoadRequest r{};
+        r.kind = kModelKindActorMemory;
+        r.actor = 3;
+        r.model = 5;
+        r.record = &record;
+        r.data = reinterpret_cast<uintptr_t>(file.data());
+        r.position = 3u | (5u << 16);
+        r.type = 255;
+        EXPECT_GE(QueueModelLoad(r, uint32_t(file.size())), 0);
+        WaitForModelQueue();
+        ActorModel* m = g_ActorModelTable[3];
+        if (m != nullptr) m->display &= static_cast<uint8_t>(~1);  // loaded models start hidden
+        return m;
+    }
+    // The camera 1,000 units in front of the actor's feet, looking along +z.
+    void LookAtActor(const ActorModel& m) {
+        Render::Matrix4096 view;
+        view.m[0] = view.m[4] = view.m[8] = 4096;
+        view.t[0] = -m.x;
+        view.t[1] = -m.y;
+        view.t[2] = 1000 - m.z;
+        g_ViewContext.viewMatrix = view;
+    }
+
+    Render::SoftwareGpu& gpu = Render::GetSoftwareGpu();
+    std::unique_ptr<FrameOrderingTable> table;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(65536);
+    uint8_t* cursor = nullptr;
+    Render::PacketSpace space;
+    std::string file;
+    ActorModel record{};
+};
+
+TEST_F(ActorRendererTest, LoadedModelDrawsWithItsBandTextureAndPalette) {
+    ActorModel* m = Load();
+    ASSERT_NE(m, nullptr);
+    LookAtActor(*m);
+    FlushPaletteUpload();
+    DrawActorModel(m, 0, 1);
+    Render::DrawOrderingTable(table->data() + kChainHeadEntry);
+    // 4-bit texels index the actor's palette 0x100 + i, uploaded to its row.
+    const uint16_t centre = gpu.VramAt(160, 120) & 0x7FFF;
+    EXPECT_GE(centre, 0x101);
+    EXPECT_LE(centre, 0x10F);
+    const uint16_t limb1 = gpu.VramAt(131, 115) & 0x7FFF;
+    EXPECT_GE(limb1, 0x101) << "limb 1, 100 units along minus x";
+    EXPECT_LE(limb1, 0x10F);
+    EXPECT_EQ(gpu.VramAt(145, 120), 0);
+    // The joint matrices keep the limbs' world places for the joint queries.
+    EXPECT_EQ(m->jointMatrices[1].t[0], m->x - 100);
+    int32_t limb[2];
+    ASSERT_EQ(GetActorLimbPosition(3, 1, limb, 0), 0);
+    EXPECT_EQ(limb[0] & 0xFFFF, 134) << "x 160 - 100 x 256 / 1000, rounded down";
+    EXPECT_EQ(limb[0] >> 16, 120);
+    EXPECT_EQ(limb[1], 250) << "depth 1000 / 4";
+    ASSERT_EQ(GetActorLimbPosition(3, 0, limb, 0), 0);
+    EXPECT_EQ(limb[0] & 0xFFFF, 160);
+    ASSERT_EQ(GetActorLimbPosition(3, 0, limb, 1), 0);
+    EXPECT_EQ(limb[0] & 0xFFFF, 134) << "the root's far end: minus its length of 100";
+    ASSERT_EQ(GetActorLimbPosition(3, 0, limb, 2), 0);
+    EXPECT_EQ(limb[0] & 0xFFFF, 147) << "its middle";
+    EXPECT_EQ(GetActorLimbPosition(3, 2, limb, 0), -4);
+    EXPECT_EQ(GetActorLimbPosition(0, 0, limb, 0), -1);
+}
+
+TEST_F(ActorRendererTest, AttachedModelsHangOnTheirParentsLimb) {
+    ActorModel* parent = Load();
+    ASSERT_NE(parent, nullptr);
+    LookAtActor(*parent);
+    ASSERT_EQ(TransformActorLimbs(parent, 0), 1);
+    auto child = std::make_unique<ActorModel>(*parent);
+    child->actorId = 7;
+    child->parentId = 3;
+    child->parentJoint = 1;
+    child->x = 10, child->y = 0, child->z = 0;
+    child->facing = 0;
+    ASSERT_EQ(TransformActorLimbs(child.get(), 0), 1);
+    EXPECT_EQ(child->jointMatrices[0].t[0], parent->jointMatrices[1].t[0] + 10) << "offset from the parent's limb 1";
+
+    struct Case {
+        const char* name;
+        const ActorModel* model;
+        uint8_t parentId, bone;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no child", nullptr, 0, 0, "Cannot resolve a null child actor"},
+        {"parent 17", child.get(), 17, 0, "Invalid parent actor=7 parent=17 bone=0"},
+        {"bone 2 of two", child.get(), 3, 2, "Invalid bone actor=7 parent=3 bone=2 parent_bones=2"},
+        {"parent not loaded", child.get(), 9, 0, "Deferred draw actor=7 parent=9 bone=0: parent unavailable"},
+    };
+    for (const Case& c : cases) {
+        if (c.model != nullptr) child->parentId = c.parentId, child->parentJoint = c.bone;
+        OV::Test::LogCapture log;
+        EXPECT_EQ(ResolveAttachmentParent(c.model), nullptr) << c.name;
+        ASSERT_FALSE(log.records.empty()) << c.name;
+        EXPECT_EQ(log.records.back().channel, "actors.attachment") << c.name;
+        EXPECT_EQ(log.records.back().message, c.message) << c.name;
+    }
+    EXPECT_EQ(TransformActorLimbs(child.get(), 0), 0) << "a child waits for its parent";
+}
+
+TEST_F(ActorRendererTest, HeadJointsFollowTheLookAngles) {
+    ActorModel* m = Load(3);
+    ASSERT_NE(m, nullptr);
+    // Limb 2 becomes a head joint (kind 1); limb 1 stays plain.
+    std::vector<uint8_t> data(m->modelData, m->modelData + m->modelDataSize);
+    data[64 + 16 * 2 + 8] = 1;
+    m->modelData = data.data();
+    m->headYaw = 1024;  // a quarter turn
+    ASSERT_EQ(TransformActorLimbs(m, 0), 1);
+    EXPECT_EQ(m->jointMatrices[1].m[0], 4096);
+    EXPECT_EQ(m->jointMatrices[2].m[0], 0) << "the head turned a quarter";
+    // Kind 9 faces the camera in yaw: with the eye straight along +x it turns a quarter.
+    data[64 + 16 * 2 + 8] = 9;
+    m->headYaw = 0;
+    const int32_t limbX = m->x - 100;  // limb 2 hangs on the root, 100 along minus x
+    g_ViewContext.eye = {(limbX + 1000) * 4096, m->y * 4096, m->z * 4096, 0};
+    ASSERT_EQ(TransformActorLimbs(m, 0), 1);
+    EXPECT_EQ(m->jointMatrices[2].m[0], 0);
+    g_ViewContext.eye = {limbX * 4096, m->y * 4096, (m->z + 1000) * 4096, 0};
+    ASSERT_EQ(TransformActorLimbs(m, 0), 1);
+    EXPECT_EQ(m->jointMatrices[2].m[0], 4096) << "facing the eye straight ahead";
+    m->modelData = nullptr;  // the loader's block is not this copy
+}
+
+TEST_F(ActorRendererTest, HiddenBrokenAndTooLargeModelsDrawNothing) {
+    ActorModel* m = Load();
+    ASSERT_NE(m, nullptr);
+    LookAtActor(*m);
+    m->display |= 1;  // hidden again
+    DrawActorModel(m, 0, 1);
+    EXPECT_EQ(cursor, buffer.data());
+    m->display &= static_cast<uint8_t>(~1);
+    m->textureSlot = 25;
+    OV::Test::LogCapture log;
+    DrawActorModel(m, 0, 1);
+    EXPECT_EQ(cursor, buffer.data());
+    ASSERT_FALSE(log.records.empty());
+    EXPECT_EQ(log.records.back().message, "Invalid actor model 3 data or texture slot");
+    m->textureSlot = 0;
+    m->jointCount = 43;
+    DrawActorModel(m, 0, 1);
+    EXPECT_EQ(cursor, buffer.data());
+    m->jointCount = 2;
+    DrawActorModel(m, 0, 1);
+    EXPECT_GT(cursor, buffer.data());
+}
+
+}  // namespace
+}  // namespace OV::Game

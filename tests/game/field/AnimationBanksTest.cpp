@@ -1,0 +1,172 @@
+#include "game/field/AnimationBanks.h"
+
+#include "game/field/FieldReset.h"
+#include "game/field/FileLoad.h"
+#include "audio/driver/CdRequests.h"
+#include "game/field/GameHeap.h"
+#include "game/field/ModelLoader.h"
+#include "game/field/ModelTables.h"
+#include "game/field/ModelTextures.h"
+#include "render/RenderState.h"
+#include "render/gpu/SoftwareGpu.h"
+#include "support/RoomFileBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace OV::Game {
+namespace {
+
+std::map<int32_t, std::string> g_Files;
+
+int32_t ReadFiles(int32_t sector, uint32_t bytes, void* destination) {
+    std::memset(destination, 0, bytes);
+    const auto it = g_Files.find(sector);
+    if (it != g_Files.end()) std::memcpy(destination, it->second.data(), std::min<size_t>(bytes, it->second.size()));
+    return 1;
+}
+
+class AnimationBanksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFieldState();
+        Render::ResetRenderState();
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitActorModelSystem();
+        g_Files.clear();
+        Audio::SetDiscSectorReader(&ReadFiles);
+        for (int id : {2, 3, 5}) {
+            models[id] = std::make_unique<ActorModel>();
+            std::memset(static_cast<void*>(models[id].get()), 0, sizeof(ActorModel));
+            models[id]->modelId = uint8_t(id == 5 ? 30 : 20);
+            models[id]->jointCount = 2;
+            g_ActorModelTable[id] = models[id].get();
+        }
+    }
+    void TearDown() override {
+        ResetFieldState();
+        Render::ResetRenderState();
+    }
+    void Put(uint16_t* sectors, uint8_t* sizes, int id, uint32_t base, const std::string& file) {
+        sectors[id] = uint16_t(20 * id);
+        sizes[id] = uint8_t((file.size() + 2047) / 2048);
+        g_Files[int32_t(base) + 20 * id] = file;
+    }
+    int32_t Load(ModelLoadRequest r) {
+        EXPECT_GE(QueueModelLoad(r), 0);
+        int32_t last = 0;
+        for (int i = 0; i < 20 && FindFreeModelLoadSlot() != 0; ++i) {
+            last = ServiceModelLoadQueue();
+            WaitFileLoadFrame();
+        }
+        return last;
+    }
+    std::unique_ptr<ActorModel> models[17];
+};
+
+TEST_F(AnimationBanksTest, SharedBankBindsTheModelsItListsAndRetires) {
+    const std::string bank = OV::Test::BuildSharedBank({{20, 4, std::string(24, 'a')}, {99, 1, std::string(16, 'b')}});
+    Put(g_ModelDiscTables.sharedBankSectors, g_ModelDiscTables.sharedBankSizes, 6, kSharedBankBaseSector, bank);
+    ModelLoadRequest r{};
+    r.kind = kModelKindBankDisc;
+    r.actor = 2;  // shared bank 2
+    r.model = 6;
+    r.type = 1;
+    EXPECT_EQ(Load(r), 1);
+    const SharedAnimationBank& b = g_SharedAnimationBanks[1];
+    ASSERT_NE(b.buffer, nullptr);
+    EXPECT_EQ(b.count, 2u);
+    EXPECT_EQ(g_ActorModelTable[2]->sharedBanks[1], b.buffer + b.entryOffsets[0] + 8);
+    EXPECT_EQ(g_ActorModelTable[3]->sharedBankRows[1], 4);
+    EXPECT_EQ(g_ActorModelTable[5]->sharedBanks[1], nullptr) << "model 30 is not listed";
+    EXPECT_EQ(g_ActorModelTable[5]->sharedBankRows[1], 255);
+    EXPECT_EQ(Load(r), -1) << "refused while the bank is still loaded";
+
+    const uint8_t* buffer = b.buffer;
+    EXPECT_EQ(RetireModelBank(2, 1), 0);
+    EXPECT_EQ(g_SharedAnimationBanks[1].buffer, nullptr);
+    EXPECT_EQ(g_ActorModelTable[2]->sharedBanks[1], nullptr);
+    void* probe = GameHeapAllocBottom(uint32_t(bank.size()));
+    EXPECT_EQ(probe, buffer) << "the bank's buffer is freed";
+    EXPECT_EQ(RetireModelBank(4, 1), -1);
+}
+
+TEST_F(AnimationBanksTest, BankImageTakesItsPageAndReleasesTheLastOne) {
+    const std::string image = OV::Test::BuildBankImage(16);
+    Put(g_ModelDiscTables.bankImageSectors, g_ModelDiscTables.bankImageSizes, 3, kBankImageBaseSector, image);
+    ModelLoadRequest r{};
+    r.kind = kModelKindBankImage;
+    r.actor = 1;
+    r.model = 3;
+    r.link = 27;
+    EXPECT_EQ(Load(r), 1);
+    EXPECT_EQ(g_SharedAnimationBanks[0].page, 27);
+    EXPECT_EQ(g_VramSlotOwners[27], kBankImageOwner);
+    EXPECT_EQ(Render::GetSoftwareGpu().VramAt((27 % 16) * 64, 256), 0x2000);
+    r.link = 28;
+    EXPECT_EQ(Load(r), 1);
+    EXPECT_EQ(g_VramSlotOwners[27], kPageReleasedNow) << "the old page is released";
+    EXPECT_EQ(g_SharedAnimationBanks[0].page, 28);
+    g_VramSlotOwners[29] = 6;  // taken by a screen effect
+    r.link = 29;
+    EXPECT_EQ(Load(r), -1);
+    r.actor = 4;
+    EXPECT_EQ(Load(r), -1) << "banks are 1..3";
+}
+
+TEST_F(AnimationBanksTest, CompanionBankFillsItsFixedBufferAndNoMore) {
+    struct Case {
+        size_t bytes;
+        int32_t result;
+    };
+    for (const Case c : {Case{18432, 1}, Case{18436, -1}}) {
+        SetUp();
+        const std::string bank = OV::Test::BuildAnimationBank(0, 0, std::string(c.bytes, 'c'));
+        g_ModelDiscTables.companionSectorBytes[2 * 4] = 0x34;  // row 4 at sector 98371 + 0x1234
+        g_ModelDiscTables.companionSectorBytes[2 * 4 + 1] = 0x12;
+        g_ModelDiscTables.companionSizes[4] = uint8_t((bank.size() + 2047) / 2048);
+        g_Files[int32_t(kCompanionBankBaseSector) + 0x1234] = bank;
+        ModelLoadRequest r{};
+        r.kind = kModelKindBankDisc;
+        r.type = 3;
+        r.extra = 4;
+        EXPECT_EQ(Load(r), c.result) << c.bytes;
+        EXPECT_EQ(g_CompanionBankBytes, c.result == 1 ? c.bytes : 0u) << c.bytes;
+    }
+    ModelLoadRequest r{};
+    r.kind = kModelKindBankDisc;
+    r.type = 3;
+    r.extra = 10;  // past the 21 bytes of the sector table
+    EXPECT_EQ(Load(r), -1);
+}
+
+TEST_F(AnimationBanksTest, ModelBanksCheckTheirLimbCountAndSize) {
+    ActorModel& m = *g_ActorModelTable[2];
+    ModelLoadRequest r{};
+    r.kind = kModelKindBankMemory;
+    r.actor = 2;
+    r.type = 0;
+    r.model = 3;  // an extra bank
+    const std::string mismatched = OV::Test::BuildAnimationBank(15, 5, std::string(40, 's'));
+    r.data = reinterpret_cast<uintptr_t>(mismatched.data());
+    ASSERT_GE(QueueModelLoad(r, uint32_t(mismatched.size())), 0);
+    EXPECT_EQ(ServiceModelLoadQueue(), -1) << "made for 5 limbs";
+    const std::string fits = OV::Test::BuildAnimationBank(15, 2, std::string(40, 's'));
+    r.data = reinterpret_cast<uintptr_t>(fits.data());
+    ASSERT_GE(QueueModelLoad(r, uint32_t(fits.size())), 0);
+    EXPECT_EQ(ServiceModelLoadQueue(), 1);
+    EXPECT_EQ(m.secondBankCount, 15);
+    EXPECT_EQ(m.secondBankBytes, 40u);
+    ASSERT_NE(m.secondBank, nullptr);
+    EXPECT_EQ(m.secondBank[0], 's');
+    // A memory request without its length is refused, not read.
+    r.model = 0;
+    ASSERT_GE(QueueModelLoad(r), 0);
+    EXPECT_EQ(ServiceModelLoadQueue(), -1);
+}
+
+}  // namespace
+}  // namespace OV::Game

@@ -1,0 +1,100 @@
+// Models through the real in-game frame: the host, the game fiber and the session flow
+// run the loop, whose frame services the model queue once and whose frame wait finishes
+// the disc reads from the content store.
+#include "game/field/ModelLoader.h"
+
+#include "content/ContentStore.h"
+#include "core/host/GameHost.h"
+#include "game/boot/GameServices.h"
+#include "game/boot/SessionFlow.h"
+#include "game/boot/SubsystemStandIns.h"
+#include "game/effects/EffectsStandIn.h"
+#include "game/field/ModelTables.h"
+#include "game/field/ModelTextures.h"
+#include "render/RenderState.h"
+#include "support/HostTestSupport.h"
+#include "support/RoomFileBuilder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace OV::Game {
+namespace {
+
+class ModelLoaderFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OV::Test::ResetHostGlobals();
+        ResetAllGameState();
+        Render::ResetRenderState();
+        OV::Test::ModelGeometrySpec g;
+        g.limbs = {{.length = 100}, {.length = 30, .parent = 0}};
+        g.vertices = {{-40, -40, 0, 0}, {40, -40, 0, 0}, {-40, 40, 0, 1}};
+        g.polygons = {{{0, 1, 2}, {{0, 0}, {15, 0}, {0, 15}}}};
+        model_ = OV::Test::BuildActorModelFile({.geometry = g, .palette = std::vector<uint16_t>(32, 0x1F)});
+        std::string manifest = "lba\tsize\tform\tpath\n";
+        for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
+                                            std::pair{kInGameProgramSecond, "S.PRG"}}) {
+            manifest += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
+            OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
+        }
+        // Actor model 5 at sector 95000 + 40.
+        manifest += fmt::format("{}\t{}\traw\tOBJ/05.SHP\n", kActorModelBaseSector + 40, model_.size());
+        OV::Test::WriteFile(dir_ / "disc" / "OBJ" / "05.SHP", model_);
+        OV::Test::WriteFile(dir_ / "files.tsv", manifest);
+        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
+        game_ = InstallGameCore();
+        game_.initModuleData = [] { return uint32_t{0}; };
+    }
+    void TearDown() override {
+        DestroyGameHost(host_);
+        OV::Test::ResetHostGlobals();
+        ResetAllGameState();
+        Render::ResetRenderState();
+    }
+    void Tick() {
+        if (!host_.fiber) CreateGameHost(host_, {.game = game_});
+        GameHostTick(host_, {}, true);
+    }
+    std::string model_;
+    OV::Test::TempDir dir_;
+    Content::ScopedContentStore scope_;
+    Core::GameInterface game_;
+    Core::GameHost host_;
+};
+
+TEST_F(ModelLoaderFrameTest, AQueuedModelLoadsOverTheLoopsFrames) {
+    for (int i = 0; i < 2000 && g_EffectsStandIn.managerSteps == 0; ++i) Tick();
+    ASSERT_GT(g_EffectsStandIn.managerSteps, 0) << "the in-game loop runs";
+    g_ModelDiscTables.actorModelSectors[5] = 40;
+    g_ModelDiscTables.actorModelSizes[5] = uint8_t((model_.size() + 2047) / 2048);
+    auto record = std::make_unique<ActorModel>();
+    ModelLoadRequest r{};
+    r.kind = kModelKindActorDisc;
+    r.actor = 2;
+    r.model = 5;
+    r.record = record.get();
+    r.type = 255;
+    ASSERT_EQ(QueueModelLoad(r), 0);
+    const int32_t start = g_EffectsStandIn.managerSteps;
+    for (int i = 0; i < 400 && FindFreeModelLoadSlot() != 0; ++i) Tick();
+    EXPECT_EQ(FindFreeModelLoadSlot(), 0);
+    ASSERT_EQ(g_ActorModelTable[2], record.get());
+    EXPECT_EQ(record->modelId, 5);
+    EXPECT_EQ(record->textureSlot, 0);
+    EXPECT_GE(g_EffectsStandIn.managerSteps - start, 3) << "claim and read, parse, then the texture step: frames apart";
+    // Released pages age with the loop's frames.
+    ASSERT_EQ(ReserveVramSlots(30, 1, 5), 30);
+    ASSERT_EQ(ReleaseVramSlots(30, 1, 5), 1);
+    const int32_t frames = g_EffectsStandIn.managerSteps;
+    for (int i = 0; i < 400 && g_EffectsStandIn.managerSteps < frames + 2; ++i) Tick();
+    EXPECT_EQ(g_VramSlotOwners[30], 0);
+    g_ActorModelTable[2] = nullptr;
+}
+
+}  // namespace
+}  // namespace OV::Game
