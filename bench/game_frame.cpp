@@ -5,7 +5,7 @@
 #include "game/boot/GameServices.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/ScreenTransition.h"
-#include "game/field/RoomsStandIn.h"
+#include "game/field/RoomEntry.h"
 #include "render/RenderState.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@ void BM_InGameFrameWork(benchmark::State& state) {
     ResetAllGameState();
     OV::Render::ResetRenderState();
     InitInGameSession();
+    SetRoomDataFailureHook([](const std::string&) {});  // no zone or room files here: an empty room
     EnterRoom(0);
     for (auto _ : state) {
         g_ScreenTransition.state = kTransitionHeld;  // a half fade drawn every frame

@@ -346,6 +346,12 @@ void RoomSeeds() {
     room.placements.resize(2);
     room.container = std::string(544, 'c');
     Seed("room_file", "room", Test::BuildRoomFile(room));
+    // A model actor asking for a free slot and a zone actor of its own position bytes.
+    room.placements[0][0] = 1, room.placements[0][7] = 255, room.placements[0][8] = 255;
+    room.placements[1][4] = 127, room.placements[1][35] = 1;
+    room.placements.push_back(room.placements[1]);
+    room.placements[2][5] = 3;
+    Seed("room_file", "placements", Test::BuildRoomFile(room));
 
     // room_draw: a selector byte, then a mesh, a map scene or light triangles.
     auto selected = [](char selector, const std::vector<uint8_t>& section) {
@@ -447,6 +453,14 @@ void ScreensSeeds() {
     Test::Append(input, slot);
     Test::Append(input, shape);
     Seed("message_text", "balloon-and-inserts.bin", input);
+
+    // A menu text with a spacing pair, then a backdrop table of one zero run and two literals.
+    const Bytes menuText = Test::GameTextOf("Row", {250, 4, 240});
+    Bytes menu{uint8_t(menuText.size())};
+    Test::Append(menu, menuText);
+    for (uint32_t word : {0x00020003u, 0x11111111u, 0x22222222u})
+        for (int shift = 0; shift < 32; shift += 8) menu.push_back(uint8_t(word >> shift));
+    Seed("menu_data", "text-and-backdrop.bin", menu);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "game/boot/Pads.h"
 #include "game/field/ViewContext.h"
-#include "game/menu/MenuTextStandIn.h"
+#include "game/menu/MenuText.h"
 #include "game/screens/GameText.h"
 #include "game/screens/MessageWindows.h"
 #include "game/screens/ScreensState.h"

@@ -89,5 +89,5 @@ OV_FUZZ_TARGET(data, size) {
     OV::Render::BindPacketSpace(nullptr);
     Game::g_CurrentOrderingTable = nullptr;
     Game::g_ViewContext.overlayEntry = nullptr;
-    Game::ReleaseRoomData();
+    (void)Game::ReleaseRoomData(0);
 }

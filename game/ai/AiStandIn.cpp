@@ -22,6 +22,8 @@ void SetAiMoveSpeeds(int32_t, int32_t walk, int32_t run) {
     g_AiStandIn.lastRunSpeed = run;
 }
 
+void TeardownRoomAi() { ++g_AiStandIn.roomTeardowns; }
+
 void ResetAiStandInState() { g_AiStandIn = AiStandIn{}; }
 
 }  // namespace OV::Game

@@ -22,12 +22,13 @@
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
-#include "game/menu/MenusStandIn.h"
+#include "game/menu/MenuReset.h"
+#include "game/menu/MenuDrive.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/RoomsStandIn.h"
+#include "game/save/ResumeStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
-#include "game/menu/MenuTextStandIn.h"
 #include "game/effects/ScreenEffectStandIn.h"
 #include "game/combat/ActionQueriesStandIn.h"
 
@@ -72,6 +73,7 @@ void ResetAllGameState() {
     Save::ResetSaveState();
     Audio::ResetSoundState();
     ResetScreensState();
+    ResetMenuState();
     ResetCombatState();
     ResetFieldCombatStandInState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
@@ -82,13 +84,12 @@ void ResetAllGameState() {
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
-    ResetMenusStandInState();
-    ResetMenuTextStandInState();
     ResetScreenEffectStandInState();
     ResetActionQueriesStandInState();
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
+    ResetResumeStandInState();
     ResetModelsStandInState();
 }
 

@@ -66,6 +66,8 @@ void CloseResultsMenu() { ++g_CombatStandIn.phaseSteps[12]; }
 void WaitEffectsThenFinish() { ++g_CombatStandIn.phaseSteps[13]; }
 void CloseResultsMessage() { ++g_CombatStandIn.phaseSteps[14]; }
 
+void UpdateActorMarkers() {}
+void QueueStatusPopups(int32_t, uint32_t) {}
 void ClearStatusEffects(uint32_t mask, ActorStats* stats) {
     g_CombatStandIn.clearedStatusMask = mask;
     if (stats) stats->statuses &= ~mask;

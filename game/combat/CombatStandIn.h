@@ -68,6 +68,10 @@ void CloseResultsMenu();
 void WaitEffectsThenFinish();
 void CloseResultsMessage();
 
+// The actor markers' per-frame step (the room scene).
+void UpdateActorMarkers();
+// Status popups of an actor by status bits (the player's at room entry).
+void QueueStatusPopups(int32_t actor, uint32_t bits);
 // Actor stats services: statuses, HUD markers, equipped blocks from enemy parts,
 // the totals after equipment changes, and packing parts into loot entries.
 struct ActorStats;

@@ -33,6 +33,17 @@ void DrawGimmickModel(const void*, const Render::Matrix4096&) { ++g_ActorsStandI
 void EndFrameModelRequestFlags() {}
 void InitActorDrawState() {}
 
+void* SpawnPositionActor(int32_t slot, uint32_t position, int32_t) {
+    ++g_ActorsStandIn.positionSpawns;
+    g_ActorsStandIn.lastSpawnSlot = slot;
+    g_ActorsStandIn.lastSpawnPosition = position;
+    return nullptr;
+}
+void SetActorSlideVector(int32_t, int32_t x, int32_t, int32_t z) {
+    g_ActorsStandIn.slideX = x;
+    g_ActorsStandIn.slideZ = z;
+}
+
 void ResetActorsStandInState() { g_ActorsStandIn = ActorsStandIn{}; }
 
 }  // namespace OV::Game

@@ -19,6 +19,8 @@ struct ActorsStandIn {
     // Calls seen (tests).
     int32_t movementInputs = 0;
     int32_t rootTransforms = 0, attachedModelsDrawn = 0, gimmicksDrawn = 0;
+    int32_t positionSpawns = 0, lastSpawnSlot = -1, slideX = 0, slideZ = 0;
+    uint32_t lastSpawnPosition = 0;
 };
 extern ActorsStandIn g_ActorsStandIn;
 
@@ -42,6 +44,10 @@ void DrawGimmickModel(const void* gimmick, const Render::Matrix4096& view);
 void EndFrameModelRequestFlags();
 void InitActorDrawState();
 
+// The placement actor made from its own position bytes (no zone definition), and the
+// player's slide into the room; the creation code has no entry for either yet.
+void* SpawnPositionActor(int32_t slot, uint32_t position, int32_t flags);
+void SetActorSlideVector(int32_t actor, int32_t x, int32_t y, int32_t z);
 void ResetActorsStandInState();
 
 }  // namespace OV::Game

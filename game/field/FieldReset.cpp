@@ -21,6 +21,7 @@
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
 #include "game/field/Minimap.h"
@@ -45,6 +46,7 @@ void ResetFieldState() {
     ResetInGameModesState();
     ResetInGameLoopState();
     ResetRoomDataState();
+    ResetRoomEntryState();
     ClearRoomCache();
     ResetTerrainState();
     ResetRoomEnvironmentState();

@@ -24,6 +24,8 @@
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
+#include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/PaletteFades.h"
@@ -169,6 +171,7 @@ void InitBattleGlobals() {
 void InitInGameSession() {
     Audio::ResetSoundSlots();
     InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    BuildZoneFileTable();
 
     g_FramePacketBuffers[0] = g_FramePacketBuffers[1] = nullptr;
     for (FrameOrderingTable*& table : g_FrameOrderingTables)

@@ -1,6 +1,8 @@
 #include "game/field/MapProgress.h"
 
 #include "core/Log.h"
+#include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomsStandIn.h"
 

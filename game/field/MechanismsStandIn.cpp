@@ -24,6 +24,9 @@ void PushLootRecord(LootRecord* record) {
     g_MechanismsStandIn.lootHead = record;
 }
 
+void StepDelayedActions() {}
+void DrawPlatformShadows() {}
+void ResetPlatforms() {}
 int32_t ListActivePlatforms(PlatformTop* out) {
     const int32_t count = g_MechanismsStandIn.platformTopCount;
     for (int32_t i = 0; i < count && i < kMaxPlatformTops; ++i) out[i] = g_MechanismsStandIn.platformTops[i];

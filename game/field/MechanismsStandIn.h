@@ -41,6 +41,11 @@ void ClearLootQueue();
 const void* GetLootQueueHead();
 void ToggleRoomSwitch(RoomContainerRecord* record);
 void ClearDelayedActions();
+// Room steps: the delayed switch actions each frame, the platforms' shadows, and the
+// platforms placed at room entry.
+void StepDelayedActions();
+void DrawPlatformShadows();
+void ResetPlatforms();
 void MarkTileEventDone(void* record);
 TileEventRecord* FindTileEvent(int32_t x, int32_t z, int32_t layer);
 // The room's container records (none without a room).

@@ -4,7 +4,6 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomRenderer.h"
-#include "game/field/RoomsStandIn.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "game/field/RoomCache.h"
 
 #include "game/field/RoomData.h"
+#include "game/field/RoomEnvironment.h"
 
 #include <algorithm>
 
@@ -8,15 +9,22 @@ namespace OV::Game {
 
 RoomCache g_RoomCache;
 
+namespace {
+// Placements whose state the cache keeps at most.
+constexpr int32_t kCachedPlacements = 32;
+}  // namespace
+
 void SelectRoomCacheSlot(int32_t zone, int32_t room, ActorPlacement* placements, int32_t count) {
-    const int32_t held = std::clamp(count, 0, static_cast<int32_t>(RoomCacheEntry{}.actors.size()));
     int32_t chosen = -1;
     for (int32_t i = 0; i < 4 && chosen < 0; ++i) {
         const RoomCacheEntry& e = g_RoomCache.slots[i];
         if (e.recency != 0 && e.zone == static_cast<uint8_t>(zone) && e.map == static_cast<uint16_t>(room)) chosen = i;
     }
     if (chosen >= 0) {
-        for (int32_t j = 0; j < held; ++j) placements[j].bytes[2] = g_RoomCache.slots[chosen].actors[j].hidden;
+        g_RoomCache.current = chosen;
+        // Entries are keyed by a byte: placement + 1, so 254 placements at most.
+        for (int32_t j = 0; j < std::min(count, 254); ++j)
+            if (const RoomCacheActor* e = FindRoomCacheActorState(j)) placements[j].bytes[2] = e->hidden;
     } else {
         chosen = 0;
         for (int32_t i = 1; i < 3; ++i)
@@ -35,8 +43,8 @@ void SelectRoomCacheSlot(int32_t zone, int32_t room, ActorPlacement* placements,
 }
 
 void StoreRoomCachePlacementStates(const ActorPlacement* placements, int32_t count) {
-    const int32_t held = std::clamp(count, 0, static_cast<int32_t>(RoomCacheEntry{}.actors.size()));
-    for (int32_t j = 0; j < held; ++j) g_RoomCache.slots[g_RoomCache.current].actors[j].hidden = placements[j].bytes[2];
+    for (int32_t j = 0; j < std::min(count, kCachedPlacements); ++j)
+        if (RoomCacheActor* e = FindRoomCacheActorState(j)) e->hidden = placements[j].bytes[2];
 }
 
 void ClearRoomCache() { g_RoomCache = {}; }

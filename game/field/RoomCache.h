@@ -8,8 +8,8 @@
 namespace OV::Game {
 
 struct RoomCacheActor {
-    uint8_t spawnSlot;
-    uint8_t hidden;
+    uint8_t spawnSlot;  // the placement the entry keeps + 1; 0: unused
+    uint8_t hidden;     // the placement's state byte (its byte 2)
     int16_t aiFlags;
     int16_t hp;
     int16_t maximumHp;
@@ -49,11 +49,12 @@ extern RoomCache g_RoomCache;
 struct ActorPlacement;
 
 // Makes the slot of the room (zone, room) current: a cached one gives every placement
-// it holds back its state byte (placement byte 2); otherwise the oldest slot is
-// cleared for it. Every slot younger than the chosen one ages by 1; the chosen one
-// becomes the latest.
+// it holds an entry for back its state byte (placement byte 2); otherwise the oldest
+// slot is cleared for it (the entries are found by FindRoomCacheActorState). Every slot younger than the chosen one ages by 1; the chosen
+// one becomes the latest.
 void SelectRoomCacheSlot(int32_t zone, int32_t room, ActorPlacement* placements, int32_t count);
-// Copies each placement's state byte into the current slot.
+// Copies the state byte of each placement (at most 32) that the current slot keeps an
+// entry for into that entry.
 void StoreRoomCachePlacementStates(const ActorPlacement* placements, int32_t count);
 void ClearRoomCache();
 

@@ -3,6 +3,13 @@
 #include "content/ContentStore.h"
 #include "core/Log.h"
 #include "game/field/GameHeap.h"
+#include "game/field/MechanismsStandIn.h"
+#include "game/field/RoomEntry.h"
+#include "game/field/MeshMotions.h"
+#include "game/field/Minimap.h"
+#include "game/field/RoomEnvironment.h"
+#include "game/field/RoomRenderer.h"
+#include "game/field/ViewContext.h"
 #include "game/field/TimImage.h"
 #include "render/gpu/Packets.h"
 
@@ -157,6 +164,7 @@ bool ShiftRoomTexturePages(int32_t delta, uint8_t* mesh, uint32_t bytes) {
 
 int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
     if (block.size() < kRoomLengthTableBytes) return 0;
+    ClearRoomTintOverride();
     std::array<uint32_t, kRoomSectionCount> lengths;
     std::memcpy(lengths.data(), block.data(), kRoomLengthTableBytes);
     uint64_t sum = 0;
@@ -217,6 +225,20 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
         const int16_t area = static_cast<int16_t>(ReadS16(s1) * ReadS16(s1 + 2));
         std::memcpy(s1 + 6, &area, 2);
     }
+    // A map scene that does not parse leaves the room without one (the parser logged why).
+    if (uint8_t* s14 = g_RoomSections.sections[14];
+        s14 != nullptr && ParseMapScene(s14, g_RoomSections.lengths[14]) == nullptr) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "room map scene of {} bytes refused: the room has none",
+                        g_RoomSections.lengths[14]);
+        g_RoomSections.sections[14] = nullptr;
+        g_RoomSections.lengths[14] = 0;
+    }
+    ClearDelayedActions();
+    InitRoomMotions();
+    ResetPlatforms();
+    InitRoomEnvironment();
+    UploadRoomPalettes();
+    g_RoomScene.frameCounter = 0;
     return 1;
 }
 
@@ -275,7 +297,7 @@ int32_t GetRoomInfoPair() {
                                 static_cast<uint32_t>(int32_t{ReadS16(RoomInfo() + 84)}));
 }
 int32_t GetRoomEnvironmentLevel() { return RoomInfo() ? ReadU16(RoomInfo() + 86) : 0; }
-int32_t ReadRoomInfoAreaCode() { return RoomInfo() ? ReadS16(RoomInfo() + 80) : 0; }
+int32_t GetRoomAreaCode() { return RoomInfo() ? ReadS16(RoomInfo() + 80) : 0; }
 int32_t RoomHasNoObjects() { return g_RoomSections.sections[19] == nullptr ? 1 : 0; }
 
 uint8_t* GetRoomSection6Entry(int32_t i) {
@@ -322,6 +344,10 @@ int32_t ApplyCameraZone(int32_t x, int32_t z, int32_t layerBit, int32_t farBit, 
         at += (4 + uint64_t{count} + 3) & ~uint64_t{3};
     }
     return 0;
+}
+
+int32_t ApplyCameraZone(int32_t x, int32_t z, int32_t layerBit, int32_t farBit) {
+    return ApplyCameraZone(x, z, layerBit, farBit, g_ViewContext.angles.yaw);
 }
 
 bool CopyRoomPaletteRow(const uint16_t* pixels, int32_t palette, int32_t first, int32_t count) {
@@ -374,17 +400,19 @@ void ReleaseZoneTables() {
     g_ZoneTables = {};
 }
 
-bool SetUpZoneFromFile(std::span<const uint8_t> file, std::string_view name) {
+FileCheck SetUpZoneFromFile(std::span<const uint8_t> file, std::string_view name) {
     ZoneFileView zone{};
     if (const FileCheck check = CheckZoneFile(file, name, &zone); !check) {
         Core::LogFormat(Core::LogLevel::Error, "field", "{}", check.error);
-        return false;
+        return check;
     }
     ReleaseZoneTables();
+    FileCheck refusal;
     auto copy = [&](uint64_t offset, uint64_t bytes, const char* what) -> uint8_t* {
         auto* block = static_cast<uint8_t*>(GameHeapAllocBottom(static_cast<uint32_t>(bytes)));
         if (block == nullptr) {
-            Core::LogFormat(Core::LogLevel::Error, "field", "{}: no heap block for the {} ({} bytes)", name, what, bytes);
+            refusal.error = fmt::format("{}: no heap block for the {} ({} bytes)", name, what, bytes);
+            Core::LogFormatPlain(Core::LogLevel::Error, "field", refusal.error);
             return nullptr;
         }
         std::memcpy(block, file.data() + offset, bytes);
@@ -399,7 +427,7 @@ bool SetUpZoneFromFile(std::span<const uint8_t> file, std::string_view name) {
                  uint64_t{zone.actorCount} * kZoneActorDefinitionBytes, "actor definitions");
         if (g_ZoneTables.actorEntries == nullptr || g_ZoneTables.actorDefinitions == nullptr) {
             ReleaseZoneTables();
-            return false;
+            return refusal;
         }
         g_ZoneTables.actorCount = zone.actorCount;
     }
@@ -407,13 +435,13 @@ bool SetUpZoneFromFile(std::span<const uint8_t> file, std::string_view name) {
     if (zone.roomCount == 0) Core::LogFormat(Core::LogLevel::Error, "field", "{}: the room table is empty", name);
     g_ZoneTables.rooms = reinterpret_cast<ZoneRoomRecord*>(
         copy(zone.header.roomTableOffset, zone.header.roomTableBytes, "room table"));
-    if (g_ZoneTables.rooms == nullptr) {
+    if (g_ZoneTables.rooms == nullptr && zone.roomCount != 0) {
         ReleaseZoneTables();
-        return false;
+        return refusal;
     }
     g_ZoneTables.roomCount = zone.roomCount;
     g_ZoneTables.musicId = zone.header.musicId;
-    return true;
+    return {};
 }
 
 const ZoneRoomRecord* GetZoneRoomRecord(int32_t roomId) {
@@ -425,14 +453,34 @@ const ZoneRoomRecord* GetZoneRoomRecord(int32_t roomId) {
     return &g_ZoneTables.rooms[roomId];
 }
 
-void ReleaseRoomData() {
+namespace {
+void FreeRoomData() {
     GameHeapFreeBottom(g_RoomPlacements.records);
     g_RoomPlacements = {};
+    GameHeapFreeBottom(g_RoomEffectScratch);
+    g_RoomEffectScratch = nullptr;
     ClearRoomSectionTable();
+}
+}  // namespace
+
+int32_t ReleaseRoomData(int32_t roomIndex) {
+    if (g_RoomSections.loaded == 0 || g_RoomSections.roomIndex != roomIndex) return 0;
+    ReleaseBackgroundPicture();
+    ReleaseRoomObjectSounds();
+    FreeRoomData();
+    return 1;
+}
+
+void ForgetRoomHeapBlocks() {
+    g_RoomEffectScratch = nullptr;
+    g_RoomPlacements = {};
+    g_ZoneTables = {};
+    g_RoomSectionBlock = nullptr;
+    g_RoomSections = {};
 }
 
 bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name) {
-    ReleaseRoomData();
+    FreeRoomData();
     RoomFileHeader header{};
     if (const FileCheck check = CheckRoomFile(file, name, &header); !check) {
         Core::LogFormat(Core::LogLevel::Error, "field", "{}", check.error);
@@ -446,7 +494,7 @@ bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name) {
         if (g_RoomPlacements.records == nullptr) {
             Core::LogFormat(Core::LogLevel::Error, "field", "{}: no heap block for the actor placements ({} bytes)",
                             name, placements.size);
-            ReleaseRoomData();
+            FreeRoomData();
             return false;
         }
         std::memcpy(g_RoomPlacements.records, file.data() + placements.offset, placements.size);

@@ -232,7 +232,7 @@ int32_t GetRoomInfoByte49();
 int32_t GetRoomInfoByte50();
 int32_t GetRoomInfoPair();
 int32_t GetRoomEnvironmentLevel();
-int32_t ReadRoomInfoAreaCode();
+int32_t GetRoomAreaCode();
 int32_t RoomHasNoObjects();
 // Entry i of section 6 (8-byte entries), null when absent or past the section.
 uint8_t* GetRoomSection6Entry(int32_t i);
@@ -244,6 +244,8 @@ std::array<int16_t, 4> ReadRoomCameraBounds(int16_t gridWidth, int16_t gridHeigh
 // Hides the groups a camera zone lists when one matches the tile, layer, zoom
 // and yaw octant; 1 when one matched. The walk stops at a record past the section.
 int32_t ApplyCameraZone(int32_t x, int32_t z, int32_t layerBit, int32_t farBit, int32_t cameraYaw);
+// The same for the view's current yaw.
+int32_t ApplyCameraZone(int32_t x, int32_t z, int32_t layerBit, int32_t farBit);
 
 // Room palettes 0-2 and the crates' palette 3, 256 colours each.
 extern std::array<std::array<uint16_t, 256>, 4> g_RoomPalettes;
@@ -271,9 +273,9 @@ struct ZoneTables {
 extern ZoneTables g_ZoneTables;
 
 // Checks a zone file and sets the zone up from it: actor tables, images and palette
-// rows, room table and music id. False (logged with the file and field) when the
-// file is refused or the heap has no room for a table; nothing is kept then.
-bool SetUpZoneFromFile(std::span<const uint8_t> file, std::string_view name);
+// rows, room table and music id. A refusal (the file is refused or the heap has no
+// room for a table) is logged and names the file and field; nothing is kept then.
+FileCheck SetUpZoneFromFile(std::span<const uint8_t> file, std::string_view name);
 // Frees the zone's tables.
 void ReleaseZoneTables();
 
@@ -292,8 +294,12 @@ extern RoomPlacementTable g_RoomPlacements;
 // contents, placements and camera bounds. False (logged with the file and field)
 // when the file is refused; the room then has no data.
 bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name);
-// Frees the room's sections and placements.
-void ReleaseRoomData();
+// Releases the room's background picture and object sounds and frees its sections,
+// placements and effect scratch block when the room of that index is loaded: 1, else 0.
+int32_t ReleaseRoomData(int32_t roomIndex);
+// Forgets (frees nothing) every block the zone and room tables held: the heap they
+// lived in was made anew.
+void ForgetRoomHeapBlocks();
 extern std::array<int16_t, 4> g_RoomCameraBounds;
 
 void ResetRoomDataState();

@@ -1,6 +1,7 @@
 #pragma once
 // The option settings block: menu switches, control bindings and the save counters
-// that the option screens and the save flow keep.
+// that the option screens and the save flow keep. One global instance that the whole
+// game reads; saves carry it whole.
 
 #include <array>
 #include <cstddef>
@@ -30,5 +31,16 @@ struct OptionSettings {
 // Layout checks: sizes and offsets are part of the record's contract.
 static_assert(sizeof(OptionSettings) == 32 && offsetof(OptionSettings, chainBindings) == 12 &&
               offsetof(OptionSettings, sourceSaveGeneration) == 28);
+
+inline constexpr uint8_t kOptionContainerEmpty = 1u << 4, kOptionAbilityTiming = 1u << 5,
+                          kOptionWeaponStatus = 1u << 6, kOptionArmorStatus = 1u << 7;
+// Rows 4, 5, 7, 8 and 10 of the main menu.
+inline constexpr uint16_t kDefaultMenuFlags = 0x02D8;
+
+extern OptionSettings g_OptionSettings;
+
+// The settings of a new game: container empty and ability timing on, cursor memory and
+// information on, the minimap with its frame, rows 4, 5, 7, 8 and 10 enabled.
+void ResetOptionSettings();
 
 }  // namespace OV::Game

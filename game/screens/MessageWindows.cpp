@@ -9,7 +9,8 @@
 #include "game/field/Random.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ViewContext.h"
-#include "game/menu/MenuTextStandIn.h"
+#include "game/menu/MenuText.h"
+#include "game/menu/MessageText.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
@@ -434,12 +435,12 @@ void UpdateMessageWindows() {
             switch (w.flags & 7) {
                 case kStyleTextOnly:
                     if (closing) {
-                        CaptureMessageWindowBackdrop(index, g);
+                        StampMessageWindowText(index, g);
                         text = false;
                     }
                     break;
                 case kStyleBackdrop:
-                    CaptureMessageWindowBackdrop(index, g);
+                    StampMessageWindowText(index, g);
                     text = false;
                     break;
                 case kStyleBalloon:

@@ -25,7 +25,7 @@ void SetScriptFlag(int32_t index, int32_t value) {
     if (FlagInRange(index, "write")) g_EventScriptsStandIn.flags[index] = static_cast<uint8_t>(value);
 }
 
-void ClearLocalScriptFlags() { std::fill(g_EventScriptsStandIn.flags + 64, g_EventScriptsStandIn.flags + 128, 0); }
+void ClearLocalScriptFlags(int32_t) { std::fill(g_EventScriptsStandIn.flags + 64, g_EventScriptsStandIn.flags + 128, 0); }
 void StepEventScripts() { ++g_EventScriptsStandIn.steps; }
 int32_t EvaluateRoomTriggers(int32_t kind, int32_t) {
     ++g_EventScriptsStandIn.triggerCalls;
@@ -35,6 +35,13 @@ int32_t EvaluateRoomTriggers(int32_t kind, int32_t) {
 }
 int32_t GetCurrentEventKey() { return g_EventScriptsStandIn.eventRunning; }
 void ReleasePendingEvent() {}
+int32_t InstallRoomTriggers(const RoomTriggerSources&, int32_t newGame) {
+    ++g_EventScriptsStandIn.triggerInstalls;
+    g_EventScriptsStandIn.lastInstallNewGame = newGame;
+    return g_EventScriptsStandIn.installResult;
+}
+void ReleaseRoomTriggers() { ++g_EventScriptsStandIn.triggerReleases; }
+void RoomTriggerNoOp() {}
 void ResetEventInterpreter() {}
 
 void ResetEventScriptsStandInState() { g_EventScriptsStandIn = EventScriptsStandIn{}; }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -21,6 +22,11 @@ inline void PutU32(std::string& s, size_t at, uint32_t v) {
     std::memcpy(s.data() + at, &v, 4);
 }
 inline void AppendU32(std::string& s, uint32_t v) { PutU32(s, s.size(), v); }
+inline uint32_t GetU32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    if (at + 4 <= s.size()) std::memcpy(&v, s.data() + at, 4);
+    return v;
+}
 
 // A 16-bit TIM image of width x height VRAM units at (x, y); pixel i is first + i.
 inline std::string BuildTim(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t first = 0) {
@@ -174,6 +180,45 @@ inline std::map<std::string, uint32_t> WriteRoomDataFolder(const std::filesystem
     WriteFile(folder / "files.tsv", manifest);
     return sectors;
 }
+
+// An extracted data folder built file by file: each file gets its sectors when it is
+// added (so that a zone's room table can name the room files added before it), and
+// Write puts the files and "files.tsv" (with any further rows given) into a folder.
+struct RoomDataFolder {
+    struct File {
+        std::string path, bytes;
+        uint32_t sector;
+    };
+    uint32_t nextSector = 2000;
+    std::vector<File> files;
+    std::string otherRows;  // manifest rows of files written by the caller
+
+    // The file's {first sector, byte size}.
+    std::pair<uint32_t, uint32_t> Add(const std::string& path, std::string bytes) {
+        const std::pair<uint32_t, uint32_t> where{nextSector, static_cast<uint32_t>(bytes.size())};
+        nextSector += static_cast<uint32_t>((bytes.size() + 2047) / 2048) + 1;
+        files.push_back({path, std::move(bytes), where.first});
+        return where;
+    }
+    // A zone of the given room files (added first, in room order) as MAP/ZONEnnn.ZND.
+    void AddZone(int zone, ZoneFileSpec spec, const std::vector<std::string>& rooms) {
+        char name[32];
+        for (size_t i = 0; i < rooms.size(); ++i) {
+            std::snprintf(name, sizeof name, "MAP/Z%03dR%02zu.MPD", zone, i);
+            spec.rooms.push_back(Add(name, rooms[i]));
+        }
+        std::snprintf(name, sizeof name, "MAP/ZONE%03d.ZND", zone);
+        Add(name, BuildZoneFile(spec));
+    }
+    void Write(const std::filesystem::path& folder) const {
+        std::string manifest = "lba\tsize\tform\tpath\n" + otherRows;
+        for (const File& f : files) {
+            WriteFile(folder / "disc" / f.path, f.bytes);
+            manifest += std::to_string(f.sector) + "\t" + std::to_string(f.bytes.size()) + "\traw\t" + f.path + "\n";
+        }
+        WriteFile(folder / "files.tsv", manifest);
+    }
+};
 
 // An enemy definition of a zone's actor tables (1,124 bytes): the fields the
 // spawner reads, the rest zero.

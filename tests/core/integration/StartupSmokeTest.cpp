@@ -2,6 +2,7 @@
 // and a real window under a virtual X server.
 
 #include "core/Process.h"
+#include "support/RoomFileBuilder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,13 @@ protected:
             manifest += std::to_string(p.sector) + "\t" + std::to_string(p.bytes) + "\traw\t" + p.name + "\n";
             OV::Test::WriteFile(temp_ / "data" / "disc" / p.name, std::string(p.bytes, '\0'));
         }
-        OV::Test::WriteFile(temp_ / "data" / "files.tsv", manifest);
+        // The zone a new game starts in, with one room.
+        OV::Test::RoomDataFolder data;
+        data.otherRows = manifest.substr(manifest.find('\n') + 1);
+        OV::Test::RoomFileSpec room;
+        room.sections[10] = std::string(88, '\0');
+        data.AddZone(1, {}, {OV::Test::BuildRoomFile(room)});
+        data.Write(temp_ / "data");
         setenv("OV_NO_MESSAGE_BOX", "1", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("OV_DISC");

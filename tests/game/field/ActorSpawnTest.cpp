@@ -9,8 +9,9 @@
 #include "game/field/ModelsStandIn.h"
 #include "game/field/Random.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomsStandIn.h"
-#include "game/menu/MenusStandIn.h"
+#include "game/menu/MenuDrive.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
@@ -355,7 +356,7 @@ TEST(CommonBattleData, ImagesColoursAndTheMenuBlockArrive) {
     EXPECT_EQ(vram[239 * 1024 + 768], 0x0101);
     EXPECT_EQ(vram[239 * 1024 + 768 + 14], 0x0101);
     EXPECT_EQ(vram[239 * 1024 + 768 + 15], 0);
-    EXPECT_EQ(g_MenusStandIn.resetBytes, kCommonBattleDataBytes - header[7]);
+    EXPECT_EQ(g_MenuDrive.state, kMenuClosed);  // the menu system was reset from the block
     EXPECT_EQ(log.Count("actors", "common battle data: image at 4294967040 refused"), 1u);
     // The block is given back: the heap's top is free again.
     EXPECT_EQ(GameHeapAllocTop(kCommonBattleDataBytes), probe);

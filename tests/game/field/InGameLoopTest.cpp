@@ -16,6 +16,8 @@
 #include "game/field/InGameModes.h"
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/effects/ScreenEffectStandIn.h"
 #include "game/screens/BattleHud.h"
@@ -45,20 +47,25 @@ void StartLongFades() {
 }
 
 // The real host, game fiber and session flow: the title stand-in starts a new game,
-// the battle session runs the in-game loop with stand-in rooms.
+// the battle session runs the in-game loop in synthetic zones 1, 5 and 20 of four
+// plain rooms each, loaded from the data folder.
 class InGameLoopHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
         Render::ResetRenderState();
-        std::string manifest = "lba\tsize\tform\tpath\n";
+        OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
                                             std::pair{kInGameProgramSecond, "S.PRG"}}) {
-            manifest += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
+            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
             OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
         }
-        OV::Test::WriteFile(dir_ / "files.tsv", manifest);
+        OV::Test::RoomFileSpec room;
+        room.sections[10] = std::string(88, '\0');
+        const std::string plain = OV::Test::BuildRoomFile(room);
+        for (int zone : {1, 5, 20}) data.AddZone(zone, {}, {plain, plain, plain, plain});
+        data.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         game_ = InstallGameCore();
         game_.initModuleData = [] { return uint32_t{0}; };
@@ -98,8 +105,8 @@ uint32_t LcgAfter(int steps) {
 TEST_F(InGameLoopHostTest, FramesRunEveryTwoTicksOnAlternatingBuffers) {
     StartLoop();
     EXPECT_EQ(g_RoomDestination.zone, 1);  // the new game's start entry
-    EXPECT_EQ(g_RoomsStandIn.zone, 1);
-    EXPECT_EQ(g_RoomsStandIn.room, 0);
+    EXPECT_EQ(GetCurrentZoneId(), 1);
+    EXPECT_EQ(GetCurrentRoomId(), 0);
     EXPECT_EQ(g_InGameMode, kModeFreeMovement);
 
     const int32_t first = Frames();
@@ -129,28 +136,26 @@ TEST_F(InGameLoopHostTest, ARoomChangePresentsTheFullFadeThenLeavesAndEntersWith
     const int32_t requested = Frames();
     RoomDestination destination{9, 3, 0, 0, 0, 0};
     RequestRoomChange(destination, 0, 8);
-    TickUntil([] { return g_RoomsStandIn.roomExits == 1; });
-    EXPECT_EQ(g_RoomsStandIn.lastExitFrame, requested + 32);  // the frame that reached 255 ran and was presented
-    EXPECT_EQ(g_RoomsStandIn.levelAtExit, 255);
-    EXPECT_EQ(g_RoomsStandIn.lastEntryFrame, g_RoomsStandIn.lastExitFrame);
-    EXPECT_EQ(g_RoomsStandIn.roomEntries, 2);
-    EXPECT_EQ(g_RoomsStandIn.room, 3);
-    EXPECT_EQ(g_RoomsStandIn.zone, 1);  // a room change keeps the zone
-    EXPECT_EQ(g_RoomsStandIn.zoneEntries, 1);
-    EXPECT_EQ(g_RoomsStandIn.zoneExits, 0);
-    EXPECT_EQ(g_ScreenTransition.state, kTransitionFadeIn);
+    const uint8_t* zoneTable = reinterpret_cast<const uint8_t*>(g_ZoneTables.rooms);
+    TickUntil([] { return GetCurrentRoomId() == 3; });
+    // The file was read during the fade, so the exit, the entry and the new room's first
+    // frame (fading in by 8) run within one tick after the frame that reached 255: no
+    // frame ran between the exit and the entry.
+    EXPECT_EQ(Frames(), requested + 33);
+    EXPECT_EQ(g_ScreenTransition.level, 255 - 8);
+    EXPECT_EQ(GetCurrentZoneId(), 1);  // a room change keeps the zone
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(g_ZoneTables.rooms), zoneTable);
+    TickUntil([] { return g_ScreenTransition.state == kTransitionFadeIn; });
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
 }
 
 TEST_F(InGameLoopHostTest, AZoneChangeLeavesTheRoomAndTheZone) {
     StartLoop();
     RoomDestination destination{5, 2, 0, 0, 0, 0};
     RequestZoneChange(destination, 0, 16);
-    TickUntil([] { return g_RoomsStandIn.zoneEntries == 2; });
-    EXPECT_EQ(g_RoomsStandIn.roomExits, 1);
-    EXPECT_EQ(g_RoomsStandIn.zoneExits, 1);
-    EXPECT_EQ(g_RoomsStandIn.zone, 5);
-    EXPECT_EQ(g_RoomsStandIn.room, 2);
-    EXPECT_EQ(g_RoomsStandIn.roomEntries, 2);
+    TickUntil([] { return GetCurrentZoneId() == 5; });
+    EXPECT_EQ(GetCurrentRoomId(), 2);
+    EXPECT_EQ(g_ZoneTables.roomCount, 4u);
 }
 
 TEST_F(InGameLoopHostTest, FourBlanksPerFrameHalveTheFramesAndStepFadesTwice) {
@@ -173,7 +178,7 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     Tick(1);
     SetRoomSceneVisible(0);
     Tick(2);
-    const int32_t scenes = g_RoomsStandIn.scenesDrawn, actors = g_GimmickDrawFrames;
+    const int32_t scenes = g_RoomScene.frameCounter, actors = g_GimmickDrawFrames;
     const int32_t popups = g_CombatStandIn.popupUpdates;
     ModelLoadRequest waiting{};
     waiting.kind = kModelKindEquipmentDisc;  // done at its first service
@@ -187,7 +192,7 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     const int32_t level = g_ScreenTransition.level;
     StartLongFades();
     Tick(20);
-    EXPECT_EQ(g_RoomsStandIn.scenesDrawn, scenes);
+    EXPECT_EQ(g_RoomScene.frameCounter, scenes);
     EXPECT_EQ(g_GimmickDrawFrames, actors);
     EXPECT_EQ(FindFreeModelLoadSlot(), 1) << "the model queue waits for the room scene";
     EXPECT_EQ(g_CombatStandIn.popupUpdates, popups);
@@ -197,7 +202,7 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     EXPECT_EQ(g_ScreenTransition.level, level - 80);  // the fade-in goes on
     SetRoomSceneVisible(1);
     Tick(2);
-    EXPECT_EQ(g_RoomsStandIn.scenesDrawn, scenes + 1);
+    EXPECT_EQ(g_RoomScene.frameCounter, scenes + 1);
 }
 
 int g_TitleRuns = 0;
@@ -211,7 +216,7 @@ TEST_F(InGameLoopHostTest, ADemoEndsOnAnyButtonButTheDirections) {
         return uint32_t{3};
     };
     StartLoop();
-    EXPECT_EQ(g_RoomsStandIn.zone, 20);
+    EXPECT_EQ(GetCurrentZoneId(), 20);
     Core::HostPadState directions;
     directions.buttons = kPadUp | kPadLeft | 0x0200 | kPadR3;  // directions, L3 and R3
     Tick(10, directions);

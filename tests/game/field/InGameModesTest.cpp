@@ -9,8 +9,9 @@
 #include "game/field/DoorsStandIn.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
-#include "game/menu/MenusStandIn.h"
+#include "game/menu/MenuDrive.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/GameHeap.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomsStandIn.h"
@@ -38,6 +39,7 @@ void HoldItem(int32_t id) {
 // The game reset, with the sound effects the modes play recorded.
 void ResetAll() {
     ResetAllGameState();
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);  // the menu's windows come from it
     OV::Test::InstallSfxRecorder();
 }
 
@@ -89,7 +91,6 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
 }
 
 TEST_F(InGameModesTest, TriangleWhileMovingOpensTheMenuInTheFirstStillFrame) {
-    g_MenusStandIn.acceptMenu = 1;
     g_PlayerStateFlags = 0x4000;  // motion in progress
     Frame(kPadTriangle);
     EXPECT_EQ(g_MenuOpenPending, 1);
@@ -104,11 +105,12 @@ TEST_F(InGameModesTest, TriangleWhileMovingOpensTheMenuInTheFirstStillFrame) {
 }
 
 TEST_F(InGameModesTest, TriangleAtRestAsksTheMenuAndARefusalLeavesNothingPending) {
-    Frame(kPadTriangle);  // the menu refuses
-    EXPECT_EQ(g_MenusStandIn.menuAsks, 1);
+    g_MenuDrive.state = 0;  // a menu is open: the next open is refused
+    Frame(kPadTriangle);
+    EXPECT_EQ(OV::Test::g_RecordedSfx.back(), 7);
     EXPECT_EQ(g_MenuOpenPending, 0);
     EXPECT_EQ(g_InGameMode, kModeFreeMovement);
-    g_MenusStandIn.acceptMenu = 1;
+    g_MenuDrive.state = kMenuClosed;
     Frame(kPadTriangle);
     EXPECT_EQ(g_InGameMode, kModeCommandMenu);
 }
@@ -117,13 +119,15 @@ TEST_F(InGameModesTest, HoldingL2ChoosesShortcuts) {
     Frame(0, kPadL2);
     EXPECT_EQ(g_InGameMode, kModeShortcutChoice);
     // Circle 1, Triangle 2, Square 3, Cross 4, Up 5, Down 6, Right 7, Left 8; the first in that order wins.
+    // Nothing learned: the spell and ability shortcuts are refused.
     Frame(kPadSquare | kPadLeft, kPadL2);
-    EXPECT_EQ(g_MenusStandIn.lastShortcut, 3);
+    EXPECT_EQ(g_MenuStatusBlock.status, 2);
     EXPECT_EQ(g_InGameMode, kModeShortcutChoice);
     Frame(kPadLeft, kPadL2);
-    EXPECT_EQ(g_MenusStandIn.lastShortcut, 8);
-    g_MenusStandIn.shortcutResult = 1;
-    Frame(kPadCircle, kPadL2);
+    EXPECT_EQ(g_InGameMode, kModeShortcutChoice);
+    // Up opens the item menu, which needs nothing.
+    Frame(kPadUp, kPadL2);
+    EXPECT_EQ(g_MenuDrive.kind, 5);
     EXPECT_EQ(g_InGameMode, kModeCommandMenu);
     g_InGameMode = kModeShortcutChoice;
     Frame(0);  // released
@@ -139,7 +143,7 @@ TEST_F(InGameModesTest, AfterAnActionSettleLootOrLearn) {
     ContinueAfterAction();
     EXPECT_EQ(g_InGameMode, kModeAction);
     EXPECT_EQ(g_InGameSubMode, 12);
-    EXPECT_EQ(g_MenusStandIn.lootMenus, 1);
+    EXPECT_EQ(g_MenuDrive.lootSource, &loot);
     g_MechanismsStandIn.lootHead = nullptr;
     ContinueAfterAction();
     EXPECT_EQ(g_CombatStandIn.learnChecks, 1);
@@ -256,8 +260,8 @@ protected:
         player = OV::Test::PlaceTestActor(0, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
         other = OV::Test::PlaceTestActor(3, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
         g_PlayerPosition = {3 * 128 + 64, 0, 4 * 128 + 64};
-        g_RoomsStandIn.zone = 2;
-        g_RoomsStandIn.room = 5;
+        g_RoomScene.currentZone = 2;
+        g_RoomScene.currentRoom = 5;
         SetRoom(0, 12);
     }
     // A room of 5 x 5 tiles with this tile word everywhere and a flat floor at y

@@ -3,7 +3,7 @@
 #include "game/field/Minimap.h"
 
 #include "game/boot/GameServices.h"
-#include "game/field/RoomsStandIn.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/ViewContext.h"
 #include "render/RenderState.h"
 #include "render/gpu/Packets.h"
@@ -167,7 +167,7 @@ protected:
 };
 
 TEST_F(MinimapDrawTest, ListsGoAfterEntryFiveAndMarkersAfterEntryFourEachHeadedByADrawMode) {
-    g_RoomsStandIn.roomClock = 0x20;
+    g_RoomScene.clock = 0x20;
     Draw();
     const std::vector<const uint32_t*> lists = After(5), markers = After(4);
     const uint32_t drawMode = Render::DrawModeWord(true, false, 12);
@@ -194,7 +194,7 @@ TEST_F(MinimapDrawTest, ListsGoAfterEntryFiveAndMarkersAfterEntryFourEachHeadedB
 }
 
 TEST_F(MinimapDrawTest, TheBlinkingMarkerFollowsBitFiveOfTheRoomClockAndMarkedIdsDrawCrosses) {
-    g_RoomsStandIn.roomClock = 0x1F;
+    g_RoomScene.clock = 0x1F;
     g_MapMarkerStates[5] = 1;
     Draw();
     const std::multiset<uint32_t> codes = Codes(After(4));

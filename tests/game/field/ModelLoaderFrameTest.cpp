@@ -36,16 +36,20 @@ protected:
         g.vertices = {{-40, -40, 0, 0}, {40, -40, 0, 0}, {-40, 40, 0, 1}};
         g.polygons = {{{0, 1, 2}, {{0, 0}, {15, 0}, {0, 15}}}};
         model_ = OV::Test::BuildActorModelFile({.geometry = g, .palette = std::vector<uint16_t>(32, 0x1F)});
-        std::string manifest = "lba\tsize\tform\tpath\n";
+        OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
                                             std::pair{kInGameProgramSecond, "S.PRG"}}) {
-            manifest += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
+            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
             OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
         }
         // Actor model 5 at sector 95000 + 40.
-        manifest += fmt::format("{}\t{}\traw\tOBJ/05.SHP\n", kActorModelBaseSector + 40, model_.size());
+        data.otherRows += fmt::format("{}\t{}\traw\tOBJ/05.SHP\n", kActorModelBaseSector + 40, model_.size());
         OV::Test::WriteFile(dir_ / "disc" / "OBJ" / "05.SHP", model_);
-        OV::Test::WriteFile(dir_ / "files.tsv", manifest);
+        // The new game's first zone: one plain room.
+        OV::Test::RoomFileSpec room;
+        room.sections[10] = std::string(88, '\0');
+        data.AddZone(1, {}, {OV::Test::BuildRoomFile(room)});
+        data.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         game_ = InstallGameCore();
         game_.initModuleData = [] { return uint32_t{0}; };

@@ -105,7 +105,7 @@ TEST_F(RoomDataTest, ShortSectionsAreDroppedAndRoomInfoReadsZero) {
     }
     EXPECT_EQ(GetRoomContainerAccess(), 3);
     EXPECT_EQ(GetRoomInfoByte50(), 9);
-    EXPECT_EQ(ReadRoomInfoAreaCode(), 0x1234);
+    EXPECT_EQ(GetRoomAreaCode(), 0x1234);
     EXPECT_EQ(GetRoomInfoPair(), 0x00020005);
     EXPECT_EQ(GetRoomEnvironmentLevel(), 6);
     EXPECT_EQ((ReadRoomCameraBounds(7, 8)), (std::array<int16_t, 4>{0, 0, 7, 8}));
@@ -117,7 +117,7 @@ TEST_F(RoomDataTest, ShortSectionsAreDroppedAndRoomInfoReadsZero) {
     spec.sections[10] = info.substr(0, 87);
     ASSERT_EQ(Load(OV::Test::BuildRoomFile(spec)), 1);
     EXPECT_EQ(GetRoomContainerAccess(), 0);
-    EXPECT_EQ(ReadRoomInfoAreaCode(), 0);
+    EXPECT_EQ(GetRoomAreaCode(), 0);
     EXPECT_EQ(GetRoomEnvironmentLevel(), 0);
 }
 
@@ -242,6 +242,7 @@ TEST_F(RoomDataTest, TheFifthRoomEvictsTheLeastRecentAndARevisitRestoresPlacemen
     };
     for (int room = 0; room < 4; ++room) {
         SelectRoomCacheSlot(3, room, placements.data(), 9);
+        g_RoomCache.slots[g_RoomCache.current].actors[5].spawnSlot = 1 + 1;  // an entry for placement 1
         placements[1].bytes[2] = static_cast<uint8_t>(10 + room);
         placements[8].bytes[2] = 99;  // past the eight the cache holds
         StoreRoomCachePlacementStates(placements.data(), 9);
@@ -251,13 +252,14 @@ TEST_F(RoomDataTest, TheFifthRoomEvictsTheLeastRecentAndARevisitRestoresPlacemen
     EXPECT_EQ(g_RoomCache.current, 0);
     EXPECT_EQ(ages(), (std::array<int, 4>{4, 1, 2, 3}));
     EXPECT_EQ(g_RoomCache.slots[0].map, 9);
-    EXPECT_EQ(g_RoomCache.slots[0].actors[1].hidden, 0);
+    EXPECT_EQ(g_RoomCache.slots[0].actors[5].hidden, 0);
 
     placements = {};
     SelectRoomCacheSlot(3, 2, placements.data(), 9);
     EXPECT_EQ(g_RoomCache.current, 2);
     EXPECT_EQ(placements[1].bytes[2], 12);
-    EXPECT_EQ(placements[8].bytes[2], 0);
+    EXPECT_EQ(placements[8].bytes[2], 0);  // no entry keeps it
+    EXPECT_EQ(g_RoomCache.slots[2].actors[5].hidden, 12);
     EXPECT_EQ(ages(), (std::array<int, 4>{3, 1, 4, 2}));
     SelectRoomCacheSlot(4, 2, placements.data(), 9);  // another zone's room 2
     EXPECT_EQ(g_RoomCache.current, 1);
@@ -294,23 +296,7 @@ TEST_F(RoomDataTest, ZoneImagesMoveLeftAndDownAndTheirPaletteRowsFillRoomPalette
     EXPECT_TRUE(log.Has(Core::LogLevel::Error, "ZONE002.ZND: TIM image block at byte 8 runs past the 52 bytes")) << log.All();
 }
 
-// Groups of {triangles, quads} with their blocks after the group records.
-std::string Mesh(const std::vector<std::pair<uint32_t, uint32_t>>& groups) {
-    std::string m(4 + 64 * groups.size(), '\0');
-    OV::Test::PutU32(m, 0, static_cast<uint32_t>(groups.size()));
-    for (size_t g = 0; g < groups.size(); ++g) {
-        OV::Test::PutU32(m, 4 + 64 * g + 28, static_cast<uint32_t>(m.size()));
-        const size_t block = m.size();
-        OV::Test::PutU32(m, block, groups[g].first);
-        OV::Test::PutU32(m, block + 4, groups[g].second);
-        m.resize(block + 8 + 32 * groups[g].first + 40 * groups[g].second, '\0');
-        for (uint32_t p = 0; p < groups[g].first + groups[g].second; ++p) {
-            const size_t at = block + 8 + (p < groups[g].first ? 32 * p : 32 * groups[g].first + 40 * (p - groups[g].first));
-            m[at + 30] = static_cast<char>(p + 1);
-        }
-    }
-    return m;
-}
+std::string Mesh(const std::vector<std::pair<uint32_t, uint32_t>>& groups) { return OV::Test::BuildRoomMesh(groups); }
 
 TEST_F(RoomDataTest, MeshValidationBoundsEveryBlockAndOnlyValidMeshesAreShifted) {
     const std::string good = Mesh({{2, 1}, {0, 2}});
@@ -482,9 +468,8 @@ TEST_F(RoomDataTest, RoomsOfAZoneReplaceEachOtherAndGiveTheHeapBack) {
     EXPECT_EQ(g_RoomPlacements.count, 0u);
     EXPECT_EQ(GetRoomSection(1), nullptr);
     EXPECT_EQ(g_RoomCameraBounds, (std::array<int16_t, 4>{1, 2, 3, 4}));
-    ReleaseRoomData();
-    GameHeapFreeBottom(g_RoomEffectScratch);  // kept from room to room; one block, not one per room
-    g_RoomEffectScratch = nullptr;
+    EXPECT_EQ(ReleaseRoomData(0), 1);  // sections, placements and the one effect scratch block
+    EXPECT_EQ(ReleaseRoomData(0), 0);
     EXPECT_EQ(GameHeapAllocBottom(1 << 20), lowest);
 
     OV::Test::LogCapture log;

@@ -95,8 +95,7 @@ protected:
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file_.data()), file_.size());
         RoomFileHeader header{};
         ASSERT_TRUE(CheckRoomFile(bytes, "ROOM.MPD", &header));
-        ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);
-        InitRoomEnvironment();
+        ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);  // and the environment
     }
     void InstallInfo(const std::string& info) {
         OV::Test::RoomFileSpec spec;

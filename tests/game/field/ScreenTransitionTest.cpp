@@ -3,7 +3,8 @@
 #include "game/boot/GameServices.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MapProgress.h"
-#include "game/field/RoomsStandIn.h"
+#include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
@@ -169,24 +170,33 @@ TEST_F(ScreenTransitionTest, OverlayDepthOutsideTheTableIsIgnored) {
 
 TEST_F(ScreenTransitionTest, ExitTransitionsLoadWhatChangesAndRefuseBadIndices) {
     OV::Test::LogRecorder log;
-    g_RoomsStandIn.zone = 3;
-    g_RoomsStandIn.room = 1;
+    g_RoomScene.currentZone = 3;
+    g_RoomScene.currentRoom = 1;
+    const uint32_t rooms[6] = {900, 64, 901, 64, 902, 64};
+    SetZoneRoomTable(reinterpret_cast<const uint8_t*>(rooms), sizeof rooms);
+    g_ZoneFileTable[7] = {800, 64};
     g_RoomList[10] = {3, 1};  // this room
     g_RoomList[11] = {3, 2};  // another room of the zone
     g_RoomList[511] = {7, 0};
     struct Case {
         int32_t index;
-        int32_t result, state, roomLoads, zoneLoads;
+        int32_t result, state;
+        bool roomLoad, zoneLoad;
     };
-    for (const Case c : {Case{10, 1, kTransitionRoomChange, 0, 0}, Case{11, 1, kTransitionRoomChange, 1, 0},
-                         Case{511, 1, kTransitionZoneChange, 0, 1}, Case{512, 0, kTransitionNone, 0, 0},
-                         Case{-1, 0, kTransitionNone, 0, 0}}) {
+    for (const Case c : {Case{10, 1, kTransitionRoomChange, false, false}, Case{11, 1, kTransitionRoomChange, true, false},
+                         Case{511, 1, kTransitionZoneChange, false, true}, Case{512, 0, kTransitionNone, false, false},
+                         Case{-1, 0, kTransitionNone, false, false}}) {
         g_ScreenTransition = {};
-        g_RoomsStandIn.roomFileLoads = g_RoomsStandIn.zoneFileLoads = 0;
         EXPECT_EQ(RequestExitTransition(5, 9, c.index, 0, 8), c.result) << c.index;
         EXPECT_EQ(g_ScreenTransition.state, c.state) << c.index;
-        EXPECT_EQ(g_RoomsStandIn.roomFileLoads, c.roomLoads) << c.index;
-        EXPECT_EQ(g_RoomsStandIn.zoneFileLoads, c.zoneLoads) << c.index;
+        EXPECT_EQ(g_RoomScene.load.slot != nullptr, c.roomLoad) << c.index;
+        EXPECT_EQ(g_ZoneState.load.slot != nullptr, c.zoneLoad) << c.index;
+        for (PendingFileLoad* load : {&g_RoomScene.load, &g_ZoneState.load}) {
+            if (load->slot != nullptr) EXPECT_EQ(load->slot->request.startSector, c.roomLoad ? 902u : 800u);
+            GameHeapFreeTop(load->buffer);
+            *load = {};
+        }
+        ResetFileLoadSlots();
     }
     EXPECT_EQ(log.Count("field", "exit transition to room list entry 512 refused (0..511)"), 1u);
     // The last accepted request: zone 7 room 0, tile (5, 9), facing quarter 0.

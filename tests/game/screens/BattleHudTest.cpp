@@ -5,7 +5,8 @@
 #include "game/combat/ActionTable.h"
 #include "game/field/Actor.h"
 #include "game/field/Random.h"
-#include "game/menu/MenuTextStandIn.h"
+#include "game/menu/MenuDrive.h"
+#include "support/MenuDataBuilder.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/EventScriptsStandIn.h"
 #include "render/gte/Geometry.h"
@@ -20,6 +21,7 @@ namespace {
 
 class BattleHudTest : public OV::Test::ScreensTest {
 protected:
+    static const Render::PacketTag* FrameHead() { return g_CurrentOrderingTable->data() + kChainHeadEntry; }
     void SetUp() override {
         ScreensTest::SetUp();
         OV::Test::InstallHudLayout();
@@ -51,17 +53,22 @@ TEST_F(BattleHudTest, ConditionLevels) {
 
 TEST_F(BattleHudTest, RiskZeroShowsItsLabelAndFullRiskFillsTheGauge) {
     OV::Test::ScreensFrame frame;
+    OV::Test::InstallLabelFont();
     DrawBattleHud();
-    EXPECT_EQ(g_MenuTextStandIn.lastAscii, "RISK  ZERO");
-    EXPECT_EQ(g_MenuTextStandIn.lastAsciiPosition, PackScreenXY(12, 22));
-    const int32_t labels = g_MenuTextStandIn.asciiDraws;
+    const auto riskZero = [] {
+        for (const OV::Test::LabelRun& run : OV::Test::LabelRuns(FrameHead()))
+            if (run.firstPosition == PackScreenXY(12, 22) && run.glyphs == 10) return true;
+        return false;
+    };
+    EXPECT_TRUE(riskZero());
     const size_t withoutRisk = frame.BytesUsed();
     frame.Restart();
     stats_.risk = 100;
     DrawBattleHud();
-    EXPECT_EQ(g_MenuTextStandIn.asciiDraws, labels);
-    // The RISK gauge adds its bar (13 words), three digits and its label.
-    EXPECT_EQ(frame.BytesUsed(), withoutRisk + 56 + 3 * 24 + 24);
+    EXPECT_FALSE(riskZero());
+    // The RISK gauge adds its bar (13 words), three digits and its label; the label
+    // "RISK  ZERO" (its draw mode, ten glyphs and its end) is gone.
+    EXPECT_EQ(frame.BytesUsed(), withoutRisk + 56 + 3 * 24 + 24 - (8 + 10 * 20 + 4));
     frame.Draw();
     // Filled to 64: x 21..84 of row 16 + 24 + 2 is the bar's, not the background's.
     const uint16_t back = OV::Test::Rgb15(0, 40, 64);
@@ -136,14 +143,18 @@ TEST_F(BattleHudTest, TheStanceIndicatorRisesAndPulses) {
 
 TEST_F(BattleHudTest, TheHudSlidesOutAndBack) {
     OV::Test::ScreensFrame frame;
+    OV::Test::InstallLabelFont();
     SetHudHidden(1);
+    uint32_t lastLabel = 0;
     for (int32_t frameIndex = 1; frameIndex <= 4; ++frameIndex) {
-        const int32_t labels = g_MenuTextStandIn.asciiDraws;
+        frame.Restart();
         DrawBattleHud();
         EXPECT_EQ(g_HudState.slideOffset, std::min(8 * frameIndex, 32) << 16);
-        EXPECT_EQ(g_MenuTextStandIn.asciiDraws, labels + (frameIndex < 4 ? 1 : 0)) << frameIndex;
+        const auto runs = OV::Test::LabelRuns(FrameHead());
+        EXPECT_EQ(runs.size(), frameIndex < 4 ? 1u : 0u) << frameIndex;
+        if (!runs.empty()) lastLabel = runs.back().firstPosition;
     }
-    EXPECT_EQ(g_MenuTextStandIn.lastAsciiPosition, PackScreenXY(12, 22 - 24));
+    EXPECT_EQ(lastLabel, PackScreenXY(12, 22 - 24));
     SetHudHidden(0);
     DrawBattleHud();
     EXPECT_EQ(g_HudState.slideOffset, 24 << 16);
@@ -193,10 +204,10 @@ TEST_F(BattleHudTest, IconBrightnessFollowsKnownActionsAndAvailability) {
     EXPECT_EQ(GetHudIconBrightness(2), 0);  // type 2 is group 0
     LearnAction(90);
     EXPECT_EQ(GetHudIconBrightness(2), 384);
-    g_MenuTextStandIn.availabilityFlags = 0x08;  // outside 0xB7, 0x07
+    // Availability bit 3 (the player has no model record) lies outside 0xB7 and 0x07.
     EXPECT_EQ(GetHudIconBrightness(2), 384);
     EXPECT_EQ(GetHudIconBrightness(4), 384);
-    g_MenuTextStandIn.availabilityFlags = 0x10;
+    stats_.mp = 0;  // availability bit 5
     EXPECT_EQ(GetHudIconBrightness(2), 320);
     EXPECT_EQ(GetHudIconBrightness(4), 384);
     EXPECT_EQ(GetHudIconBrightness(5), 384);
@@ -274,10 +285,16 @@ TEST_F(BattleHudTest, AStopwatchStopsAtOneHourAndShowsTheTopTime) {
     TickScriptTimer();
     EXPECT_EQ(g_ScriptTimer.frames, 0);
     EXPECT_EQ(g_ScriptTimer.seconds, 0);
-    DrawHudTimer(g_ScriptTimer);
-    EXPECT_STREQ(HudTimerText(), "59:59:99");
-    EXPECT_EQ(g_MenuTextStandIn.lastAscii, "59:59:99");
-    EXPECT_EQ(g_MenuTextStandIn.lastAsciiPosition, PackScreenXY(128, 200));
+    {
+        OV::Test::ScreensFrame frame;
+        OV::Test::InstallLabelFont();
+        DrawHudTimer(g_ScriptTimer);
+        EXPECT_STREQ(HudTimerText(), "59:59:99");
+        const auto runs = OV::Test::LabelRuns(FrameHead());
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.back().firstPosition, PackScreenXY(128, 200));
+        EXPECT_EQ(runs.back().glyphs, 8);
+    }
 
     // Paused and resumed, the mode comes back; minutes from packed data show two digits.
     EXPECT_EQ(PauseScriptTimer(1), 1);

@@ -1,6 +1,6 @@
 #include "game/screens/GameText.h"
 
-#include "game/menu/MenuTextStandIn.h"
+#include "game/menu/MenuText.h"
 #include "game/screens/MessageWindows.h"
 #include "game/screens/ScreensState.h"
 #include "support/ScreenDataBuilder.h"

@@ -5,7 +5,7 @@
 #include "game/combat/ActionTable.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ActorAnimation.h"
-#include "game/menu/MenuTextStandIn.h"
+#include "game/menu/MessageText.h"
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 #include "render/gte/Geometry.h"

@@ -8,12 +8,14 @@
 #include "game/effects/EffectsStandIn.h"
 #include "game/field/Actor.h"
 #include "game/field/InGameLoop.h"
-#include "game/menu/MenuTextStandIn.h"
+#include "game/menu/MenuText.h"
+#include "support/MenuDataBuilder.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/GameText.h"
 #include "game/screens/MessageWindows.h"
 #include "render/RenderState.h"
 #include "support/HostTestSupport.h"
+#include "support/RoomFileBuilder.h"
 #include "support/ScreenDataBuilder.h"
 #include "support/SoundCommandRecorder.h"
 #include "support/TempDir.h"
@@ -34,13 +36,17 @@ protected:
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
         Render::ResetRenderState();
-        std::string manifest = "lba\tsize\tform\tpath\n";
+        OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
                                             std::pair{kInGameProgramSecond, "S.PRG"}}) {
-            manifest += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
+            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
             OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
         }
-        OV::Test::WriteFile(dir_ / "files.tsv", manifest);
+        // The zone a new game starts in, with one room.
+        OV::Test::RoomFileSpec room;
+        room.sections[10] = std::string(88, '\0');
+        data.AddZone(1, {}, {OV::Test::BuildRoomFile(room)});
+        data.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         game_ = InstallGameCore();
         game_.initModuleData = [] { return uint32_t{0}; };
@@ -90,13 +96,16 @@ TEST_F(ScreensScenarioTest, AWindowTypesWaitsIsReadAndClosesWhileTheHudSlidesOut
     ASSERT_EQ(SetMessageWindowText(0, typed), 0);
 
     // The HUD draws each frame ("RISK  ZERO" with a RISK of 0) until it has slid out.
-    const int32_t labels = g_MenuTextStandIn.asciiDraws;
+    OV::Test::InstallLabelFont();
     SetHudHidden(1);
-    int32_t frames = 0;
-    while (SetMessageWindowText(0, {}) != 0 && frames < 30 && (g_MessageWindows[0].typingPosition < 6 || frames < 8))
+    int32_t frames = 0, labels = 0;
+    while (SetMessageWindowText(0, {}) != 0 && frames < 30 && (g_MessageWindows[0].typingPosition < 6 || frames < 8)) {
         Frame(), ++frames;
+        for (const OV::Test::LabelRun& run : OV::Test::LabelRuns(g_CurrentOrderingTable->data() + kChainHeadEntry))
+            labels += run.glyphs == 10 ? 1 : 0;
+    }
     EXPECT_EQ(g_HudState.slideOffset, kHudSlideOut);
-    EXPECT_EQ(g_MenuTextStandIn.asciiDraws, labels + 3);  // 8, 16, 24 pixels; then not drawn
+    EXPECT_EQ(labels, 3);  // 8, 16, 24 pixels; then not drawn
     // Five glyphs typed one per frame, each with the typing sound; then the wait mark holds.
     EXPECT_EQ(OV::Test::g_RecordedSfx, std::vector<int32_t>(5, 21));
     EXPECT_EQ(SetMessageWindowText(0, {}), -1);

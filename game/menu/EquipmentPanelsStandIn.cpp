@@ -1,0 +1,7 @@
+#include "game/menu/EquipmentPanelsStandIn.h"
+
+namespace OV::Game {
+
+void DrawEquipmentPanels() {}
+
+}  // namespace OV::Game

@@ -1,0 +1,86 @@
+#pragma once
+// The in-game menu's drive: the pause menu (ten rows from which screens open) or a
+// direct screen opened by the game, stepped once a frame by UpdateInGameMenu. Each
+// screen is a step machine; its code and data come with a menu module read from the
+// disc into the main module area (module 0) or the screen area behind it. The main
+// loop reads the MenuStatusBlock: 1 while a menu is active, 2 once it closed.
+
+#include "game/field/FileLoad.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace OV::Game {
+
+struct MenuStatusBlock {
+    uint16_t status;    // 1 while a menu is active, 2 when it closed
+    uint16_t followUp;  // something was taken (containers), or an item was chosen
+    uint32_t value;
+};
+static_assert(sizeof(MenuStatusBlock) == 8 && offsetof(MenuStatusBlock, value) == 4);
+
+inline constexpr uint8_t kMenuClosed = 63, kMenuCloseRequested = 127, kMenuClosing = 31;
+inline constexpr uint8_t kMenuFromMainMenu = 64;
+inline constexpr int32_t kMenuModuleCount = 16;
+inline constexpr uint32_t kMenuMainModuleBytes = 30 * 2048;
+inline constexpr uint32_t kMenuScreenAreaOffset = 36864;
+inline constexpr uint32_t kAvailabilityDirect = 1u << 9, kAvailabilityContainer = 1u << 10;
+
+// Start sector << 8 | sector count of each menu module.
+extern const std::array<uint32_t, kMenuModuleCount> kMenuModuleTable;
+
+struct MenuDriveState {
+    uint8_t state = kMenuClosed;
+    uint8_t savedState = 0;
+    int8_t loadedModule = -1;
+    uint8_t kind = 0;            // 0 pause menu, 1..8 the shortcut that opened it
+    uint8_t noBackdrop = 0;
+    uint8_t loadPending = 0;
+    FileLoadSlot* loadSlot = nullptr;
+    uint8_t* backdrop = nullptr;  // 46,080 bytes while the backdrop is built
+    std::array<uint8_t, 16> steps{};
+    int32_t openingCounter = 0;
+    uint32_t availability = 0;
+    int32_t closeCounter = 0;
+    uint32_t containerNumber = 0;
+    const void* lootSource = nullptr;
+    const void* chestSource = nullptr;
+    uint8_t artReached = 0, abilityReached = 0;
+};
+extern MenuDriveState g_MenuDrive;
+extern MenuStatusBlock g_MenuStatusBlock;
+
+// A row screen or direct screen: takes its step byte, nonzero when finished.
+using MenuScreen = int32_t (*)(uint8_t* step);
+// The screens of main-menu rows 1..10 and of the direct screens 0..15 (null: none).
+extern std::array<MenuScreen, 11> g_MenuRowScreens;
+extern std::array<MenuScreen, 16> g_MenuDirectScreens;
+
+int32_t OpenInGameMenu(int32_t screen, int32_t mode);
+int32_t OpenMenuShortcut(int32_t type);
+void OpenLootMenu(const void* loot);
+void OpenChestLootMenu(const void* contents);
+void OpenContainerMenu(int32_t index);
+void OpenAbilityLearnedMenu(int32_t artReached, int32_t abilityReached);
+void OpenResultMenu();
+void UpdateInGameMenu();
+const MenuStatusBlock* GetMenuStatusBlock();
+void ResumeInterruptedMenu();
+void FreeMenuWindows();
+// Clears the menu's records and uploads its font and frame images (3 x 28,672 bytes
+// from images; fewer than 77,568 bytes are refused).
+void ResetMenuSystem(const uint8_t* images, size_t bytes);
+int32_t UpdateMainMenu(int32_t mode);
+int32_t DrawMenuRowCursor(int32_t slot, int32_t row);
+int32_t LoadMenuModule(int32_t index);
+void RunMenuSubScreen(uint8_t state);
+uint32_t ComputeMenuAvailabilityFlags(int32_t mode);
+// Builds the backdrop picture from the module's run-length table and uploads it.
+void BuildMenuBackdrop();
+// The option that shows the battle info messages.
+bool InfoMessagesEnabled();
+
+void ResetMenuDriveState();
+
+}  // namespace OV::Game

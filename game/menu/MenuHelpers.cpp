@@ -1,0 +1,80 @@
+#include "game/menu/MenuHelpers.h"
+
+#include "core/Log.h"
+#include "game/menu/MenuFrame.h"
+#include "game/menu/MenuLists.h"
+#include "game/menu/MenuText.h"
+#include "game/screens/HudPrimitives.h"
+#include "render/gpu/Packets.h"
+
+#include <algorithm>
+
+namespace OV::Game {
+
+namespace {
+
+Render::ScreenRect Rect(uint32_t position, uint32_t size) {
+    return {int16_t(position & 0xFFFF), int16_t(position >> 16), int16_t(size & 0xFFFF), int16_t(size >> 16)};
+}
+
+std::array<Render::PacketTag, 6> g_SaveSpritePacket{};
+
+}  // namespace
+
+void UploadImageToVram(uint32_t position, const uint16_t* pixels, uint32_t size) {
+    const Render::ScreenRect rect = Rect(position, size);
+    if (pixels == nullptr || rect.width <= 0 || rect.height <= 0) return;
+    Render::UploadVramRect(rect, pixels);
+}
+
+void ReadImageFromVram(uint32_t position, uint16_t* buffer, uint32_t size) {
+    const Render::ScreenRect rect = Rect(position, size);
+    if (buffer == nullptr || rect.width <= 0 || rect.height <= 0) return;
+    Render::DownloadVramRect(rect, buffer);
+}
+
+void DrawSaveSprite(uint32_t position, uint32_t texture, uint32_t size, uint32_t mode) {
+    auto& p = g_SaveSpritePacket;
+    const uint32_t dark = std::min<uint32_t>(mode >> 16, 128);
+    p[0] = Render::WithLength(Render::kEndOfChain, 5);
+    p[1] = 0xE1000000u | (mode & 0x9FF);
+    p[2] = 0x64000000u | (0x80 - dark) * 0x010101u;
+    p[3] = position;
+    p[4] = texture;
+    p[5] = size;
+    Render::DrawPacket(p.data());
+}
+
+uint32_t BlendColorEighths(uint32_t a, uint32_t b, int32_t t) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int32_t ca = int32_t((a >> shift) & 0xFF), cb = int32_t((b >> shift) & 0xFF);
+        out |= (uint32_t((ca * (8 - t) + cb * t) >> 3) & 0xFF) << shift;
+    }
+    return out;
+}
+
+void DrawMenuWindowGradient(MenuWindow& w) {
+    // The same bobbing arrow, sliced text and strips as a window with an arrow.
+    const uint8_t kind = w.arrowKind;
+    if (w.arrowKind == 0) w.arrowKind = 2;
+    DrawMenuWindowWithArrow(w);
+    w.arrowKind = kind;
+}
+
+void CloseMenuWindowsExcept8() { CloseOtherMenuWindows(8); }
+bool MenuWindowsIdleWrapper() { return AreMenuWindowsIdle(); }
+
+void ResetMenuBaseModule() {
+    // The framework's drawing state: backdrop, header, list and window flags.
+    ResetMenuDrawState();
+    g_MenuWindowDraw.hidden = false;
+}
+
+void ResetMenuModule(int32_t index) {
+    // The screens of the other modules keep their state in their own records, which
+    // they set up when they start; only the base module's state lives here.
+    if (index == 0) ResetMenuBaseModule();
+}
+
+}  // namespace OV::Game

@@ -1,0 +1,27 @@
+#pragma once
+// Small services the menu screens, the save screens and the title share: image
+// rectangles to and from VRAM, one sprite drawn at once, a colour blend in eighths,
+// the gradient form of a menu window, thin list helpers, and the reset of each menu
+// module's screen state (what reading the module afresh did).
+
+#include "game/menu/MenuWindows.h"
+
+#include <cstdint>
+
+namespace OV::Game {
+
+void UploadImageToVram(uint32_t position, const uint16_t* pixels, uint32_t size);
+void ReadImageFromVram(uint32_t position, uint16_t* buffer, uint32_t size);
+// mode: bits 0-10 the draw-mode bits (mask 0x9FF), bits 16 up darken each channel of 0x808080.
+void DrawSaveSprite(uint32_t position, uint32_t texture, uint32_t size, uint32_t mode);
+uint32_t BlendColorEighths(uint32_t a, uint32_t b, int32_t t);
+// The records screens' form of a window: arrow, text, twelve shaded lines, the screen under it.
+void DrawMenuWindowGradient(MenuWindow& w);
+void CloseMenuWindowsExcept8();
+bool MenuWindowsIdleWrapper();
+
+// Module n's reset, run each time module n finishes loading.
+void ResetMenuModule(int32_t index);
+void ResetMenuBaseModule();
+
+}  // namespace OV::Game

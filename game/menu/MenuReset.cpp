@@ -1,0 +1,23 @@
+#include "game/menu/MenuReset.h"
+
+#include "game/menu/MenuDrive.h"
+#include "game/menu/MenuFrame.h"
+#include "game/menu/MenuLists.h"
+#include "game/menu/MenuServices.h"
+#include "game/menu/MenuText.h"
+#include "game/menu/MenuWindows.h"
+#include "game/menu/OptionSettings.h"
+
+namespace OV::Game {
+
+void ResetMenuState() {
+    ResetMenuWindowsState();
+    ResetMenuTextState();
+    ResetMenuFrameState();
+    ResetMenuListsState();
+    ResetMenuDriveState();
+    ResetMenuServicesState();
+    ResetOptionSettings();
+}
+
+}  // namespace OV::Game

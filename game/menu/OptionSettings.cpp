@@ -1,0 +1,16 @@
+#include "game/menu/OptionSettings.h"
+
+namespace OV::Game {
+
+OptionSettings g_OptionSettings{};
+
+void ResetOptionSettings() {
+    g_OptionSettings = OptionSettings{};
+    g_OptionSettings.optionFlags = kOptionContainerEmpty | kOptionAbilityTiming;
+    g_OptionSettings.cursorMemory = 1;
+    g_OptionSettings.menuFlags = kDefaultMenuFlags;
+    g_OptionSettings.information = 1;
+    g_OptionSettings.simpleMap = 3;
+}
+
+}  // namespace OV::Game

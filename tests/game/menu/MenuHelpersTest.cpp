@@ -1,0 +1,57 @@
+#include "game/menu/MenuHelpers.h"
+
+#include "MenuTestSupport.h"
+#include "game/menu/OptionSettings.h"
+#include "game/screens/HudPrimitives.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+class MenuHelpersTest : public OV::Test::MenuTest {};
+
+TEST_F(MenuHelpersTest, BlendsInEighths) {
+    EXPECT_EQ(BlendColorEighths(0x000000, 0xFFFFFF, 4), 0x7F7F7Fu);
+    EXPECT_EQ(BlendColorEighths(0x123456, 0xABCDEF, 0), 0x123456u);
+    EXPECT_EQ(BlendColorEighths(0x123456, 0xABCDEF, 8), 0xABCDEFu);
+}
+
+TEST_F(MenuHelpersTest, SaveSpriteDarkensAndImagesRoundTrip) {
+    // A 4 x 4 15-bit texture at (640, 0), palette-free: page depth 2.
+    const std::vector<uint16_t> texels(16, OV::Test::Rgb15(200, 100, 40));
+    UploadImageToVram(OV::Game::PackScreenXY(640, 0), texels.data(), OV::Game::PackScreenXY(4, 4));
+    std::vector<uint16_t> back(16);
+    ReadImageFromVram(OV::Game::PackScreenXY(640, 0), back.data(), OV::Game::PackScreenXY(4, 4));
+    EXPECT_EQ(back, texels);
+    const uint32_t page = Render::MakeTexturePageId(2, 0, 640, 0);
+    DrawSaveSprite(OV::Game::PackScreenXY(10, 10), 0, OV::Game::PackScreenXY(4, 4), page);
+    EXPECT_EQ(OV::Test::Pixel(11, 11), texels[0]);
+    DrawSaveSprite(OV::Game::PackScreenXY(20, 10), 0, OV::Game::PackScreenXY(4, 4), page | (128u << 16));
+    EXPECT_EQ(OV::Test::Pixel(21, 11), 0);
+}
+
+TEST_F(MenuHelpersTest, TheBaseModuleResetIsIdempotentAndOptionsStartAsANewGame) {
+    g_MenuDraw.backdropLevel = 9;
+    g_MenuDraw.headerWanted = 3;
+    ResetMenuModule(0);
+    const MenuDrawState once = g_MenuDraw;
+    ResetMenuModule(0);
+    EXPECT_EQ(g_MenuDraw.backdropLevel, 0);
+    EXPECT_EQ(g_MenuDraw.headerWanted, once.headerWanted);
+    EXPECT_EQ(g_MenuDraw.headerSlide, once.headerSlide);
+    EXPECT_EQ(g_MenuDraw.pageHintCounter, 11);
+
+    ResetOptionSettings();
+    EXPECT_EQ(g_OptionSettings.menuFlags, 0x02D8);
+    EXPECT_EQ(g_OptionSettings.optionFlags, 0x30);
+    EXPECT_EQ(g_OptionSettings.cursorMemory, 1);
+    EXPECT_EQ(g_OptionSettings.information, 1);
+    EXPECT_EQ(g_OptionSettings.simpleMap, 3);
+    EXPECT_EQ(g_OptionSettings.vibration, 0);
+}
+
+}  // namespace
+}  // namespace OV::Game

@@ -1,0 +1,95 @@
+#pragma once
+// A drawing frame for the menu tests (an ordering table and a packet buffer bound as
+// the view's, drawn into the process GPU's VRAM on request) and the fixture that
+// resets the game, opens the game heap and installs the synthetic menu data.
+
+#include "game/boot/GameServices.h"
+#include "game/field/GameHeap.h"
+#include "game/field/ViewContext.h"
+#include "game/menu/MenuFrame.h"
+#include "render/RenderState.h"
+#include "render/gpu/Packets.h"
+#include "render/gpu/SoftwareGpu.h"
+#include "support/LogCapture.h"
+#include "support/MenuDataBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace OV::Test {
+
+class MenuFrameFixture {
+public:
+    MenuFrameFixture() : buffer_(Render::kFramePacketBufferBytes) {
+        table_ = std::make_unique<Game::FrameOrderingTable>();
+        Restart();
+        Game::g_CurrentOrderingTable = table_.get();
+        space_.cursor = &Game::g_ViewContext.packetCursor;
+        space_.end = buffer_.data() + buffer_.size();
+        space_.frontEntry = &Game::g_ViewContext.frontEntry;
+        Render::BindPacketSpace(&space_);
+    }
+    ~MenuFrameFixture() {
+        Render::BindPacketSpace(nullptr);
+        Game::g_CurrentOrderingTable = nullptr;
+        Game::g_ViewContext = {};
+    }
+    void Restart() {
+        Render::ClearOrderingTableReversed(table_->data(), Game::kOrderingTableEntries);
+        Game::g_ViewContext.packetCursor = buffer_.data();
+        Game::g_ViewContext.frontEntry = table_->data() + Game::kFrontEntry;
+        Game::g_ViewContext.overlayEntry = table_->data() + Game::kOverlayEntry;
+    }
+    const Render::PacketTag* Head() const { return table_->data() + Game::kChainHeadEntry; }
+    // Links the menu's table into the frame and executes the whole frame.
+    void Draw() {
+        Game::LinkMenuOrderingTable();
+        ASSERT_GE(Render::DrawOrderingTable(table_->data() + Game::kChainHeadEntry), 0);
+    }
+    size_t BytesUsed() const { return size_t(Game::g_ViewContext.packetCursor - buffer_.data()); }
+
+private:
+    std::vector<uint8_t> buffer_;
+    std::unique_ptr<Game::FrameOrderingTable> table_;
+    Render::PacketSpace space_{};
+};
+
+constexpr uint16_t Rgb15(int r, int g, int b) { return uint16_t((r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10)); }
+
+// 15-bit pixel against a 24-bit GPU colour word (0xBBGGRR): each 5-bit channel within
+// one step (the bars are dithered).
+inline bool NearColour(uint16_t pixel, uint32_t colour) {
+    for (int shift = 0; shift < 3; ++shift) {
+        const int got = (pixel >> (5 * shift)) & 31, want = int((colour >> (8 * shift)) & 0xFF) >> 3;
+        if (std::abs(got - want) > 1) return false;
+    }
+    return true;
+}
+inline bool Logged(const LogCapture& log, std::string_view part) {
+    for (const auto& r : log.Lines())
+        if (r.message.find(part) != std::string::npos) return true;
+    return false;
+}
+inline uint16_t Pixel(int32_t x, int32_t y) { return Render::GetSoftwareGpu().VramAt(x, y); }
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Game::ResetAllGameState();
+        Render::ResetRenderState();
+        Render::GetSoftwareGpu().Init();
+        Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+        InstallMenuModuleTables();
+        InstallLabelFont();
+        InstallGlyphWidths();
+    }
+    void TearDown() override {
+        Game::ResetAllGameState();
+        Render::ResetRenderState();
+    }
+};
+
+}  // namespace OV::Test

@@ -1,0 +1,138 @@
+#pragma once
+// Synthetic menu data for tests: the label font (widths, texture bytes, a few kerning
+// pairs), the menu module's tables (slide steps, bar colours, cursor pulse, labels,
+// row and reason texts), font and menu-art images in VRAM, and a probe that reads
+// the ASCII labels back out of a frame's packets.
+
+#include "audio/driver/CdRequests.h"
+#include "game/menu/MenuModuleData.h"
+#include "game/menu/MenuText.h"
+#include "render/gpu/Packets.h"
+#include "render/gpu/SoftwareGpu.h"
+#include "support/ScreenDataBuilder.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace OV::Test {
+
+// Label widths: 5 for letters and digits, 4 for the space, 3 for other signs; texture
+// byte of c is 2 (c - 32) (row 0). Kerning: "AV" 3, "LT" 1.
+inline void InstallLabelFont() {
+    Game::LabelFontTables& f = Game::g_LabelFont;
+    f = {};
+    for (int32_t c = ' '; c <= '['; ++c) {
+        const bool alnum = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const int32_t width = c == ' ' ? 4 : alnum ? 5 : 3;
+        const int32_t i = c - ' ';
+        f.widths[size_t(i / 2)] |= uint8_t(width << ((i % 2) * 4));
+        if (c <= 'Z') f.textures[size_t(i)] = uint8_t((2 * i) & 0xFE);
+    }
+    const auto kern = [&](char a, char b, int32_t value) {
+        const int32_t i = (a - 'A') * 26 + (b - 'A');
+        f.kerning[size_t(i / 4)] |= uint8_t(value << ((i % 4) * 2));
+    };
+    kern('A', 'V', 3);
+    kern('L', 'T', 1);
+}
+
+// The menu module's tables: an 8-halving slide table 0, 1, 2, 4, ..., 128, 255...;
+// bar colour pairs; a pulse of 128 - 4 k; labels "L103".."L127"; row texts "ROW1".. and
+// reason texts "WHY0".. in GameText.
+struct MenuModuleFixture {
+    std::vector<std::vector<uint8_t>> texts;
+    std::vector<std::string> labels;
+};
+inline MenuModuleFixture& InstallMenuModuleTables() {
+    static MenuModuleFixture fixture;
+    fixture = {};
+    Game::MenuModuleTables& t = Game::g_MenuModuleTables;
+    t = {};
+    t.slideSteps = {0, 0, 1, 2, 4, 8, 16, 32, 48, 64, 96, 128, 160, 192, 224, 255, 255};
+    t.barColours = {0x101010, 0x202020, 0x303030, 0x404040, 0x111111, 0x212121, 0x313131, 0x414141};
+    for (size_t k = 0; k < t.cursorPulse.size(); ++k) t.cursorPulse[k] = uint8_t(128 - 4 * k);
+    for (int32_t k = 0; k < int32_t(Game::kMenuLabelCount); ++k) fixture.labels.push_back("L" + std::to_string(103 + k));
+    for (size_t k = 0; k < Game::kMenuLabelCount; ++k) t.labels[k] = fixture.labels[k].c_str();
+    for (int32_t k = 0; k < 10; ++k) fixture.texts.push_back(GameTextOf("ROW" + std::to_string(k + 1)));
+    fixture.texts.resize(Game::kMenuReasonTextFirst);
+    for (int32_t k = 0; k < 10; ++k) fixture.texts.push_back(GameTextOf("WHY" + std::to_string(k)));
+    for (size_t k = 0; k < fixture.texts.size(); ++k) t.texts[k] = fixture.texts[k];
+    return fixture;
+}
+
+// The game-font page at (832, 0): every texel palette index 1; text palettes of row 222
+// (columns 16 k) give index 1 a colour of their own: palette column p is (8 (p mod 32), 0, 248).
+inline void InstallFontImage() {
+    Render::SoftwareGpu& gpu = Render::GetSoftwareGpu();
+    std::vector<uint16_t> texels(64 * 256, 0x1111);
+    gpu.WriteRect({832, 0, 64, 256}, texels.data());
+    for (int32_t p = 0; p < 64; ++p) {
+        const uint16_t palette[2] = {0, uint16_t((p & 31) | (31 << 10))};
+        gpu.WriteRect({int16_t(16 * p), 222, 2, 1}, palette);
+    }
+}
+
+// The ASCII labels of a frame's table, in drawing order: each run of a label's draw
+// mode (0xE100000C alone in its packet), its glyph rectangles and its closing packet.
+struct LabelRun {
+    int32_t glyphs = 0;
+    uint32_t firstPosition = 0;  // of the first glyph; 0 when none was drawn
+    std::vector<int32_t> glyphX;
+};
+inline std::vector<LabelRun> LabelRuns(const Render::PacketTag* head) {
+    std::vector<LabelRun> runs;
+    LabelRun* open = nullptr;
+    const Render::PacketTag* p = head;
+    for (size_t steps = 0; p != nullptr && steps < 200000; ++steps) {
+        const uint32_t length = Render::PacketLength(*p);
+        if (length == 1 && p[1] == Game::kLabelDrawMode) {
+            runs.emplace_back();
+            open = &runs.back();
+        } else if (open != nullptr && length == 4 && (p[1] >> 24) == 0x64) {
+            if (open->glyphs++ == 0) open->firstPosition = p[2];
+            open->glyphX.push_back(int16_t(p[2] & 0xFFFF));
+        } else if (open != nullptr && length == 0) {
+            open = nullptr;
+        }
+        const uint32_t link = Render::PacketLink(*p);
+        if (link == Render::kEndOfChain) break;
+        p = Render::ResolvePacketIndex(link);
+    }
+    return runs;
+}
+
+// A synthetic disc holding the menu modules: every sector from 85000 to 85399 reads
+// as its module's sectors, each byte the low byte of the sector number; reads are
+// recorded.
+struct MenuDiscRead {
+    int32_t sector;
+    uint32_t bytes;
+};
+inline std::vector<MenuDiscRead>& MenuDiscReads() {
+    static std::vector<MenuDiscRead> reads;
+    return reads;
+}
+inline int32_t ReadMenuDiscSector(int32_t sector, uint32_t bytes, void* destination) {
+    MenuDiscReads().push_back({sector, bytes});
+    if (sector < 85000 || sector >= 85400) return 0;
+    std::memset(destination, sector & 0xFF, bytes);
+    return 1;
+}
+inline void InstallMenuDisc() {
+    MenuDiscReads().clear();
+    Audio::SetDiscSectorReader(&ReadMenuDiscSector);
+}
+
+// A backdrop table: n zero words, then the given literal words, repeated as given.
+inline std::vector<uint32_t> BackdropRuns(std::initializer_list<std::pair<uint32_t, std::vector<uint32_t>>> runs) {
+    std::vector<uint32_t> table;
+    for (const auto& [zeros, literals] : runs) {
+        table.push_back(zeros | uint32_t(literals.size()) << 16);
+        table.insert(table.end(), literals.begin(), literals.end());
+    }
+    return table;
+}
+
+}  // namespace OV::Test
