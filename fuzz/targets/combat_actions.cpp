@@ -54,17 +54,25 @@ OV_FUZZ_TARGET(data, size) {
     FillTable(Game::g_AmountCalculatorTable, Game::FormulaOperation::Table::Amount);
     FillTable(Game::g_EffectCallbackTable, Game::FormulaOperation::Table::Effect);
 
+    // The actors are not heap blocks: they are retained, so a defeat never releases them.
     static std::array<Game::Actor, 3> actors;
     static std::array<Game::ActorStats, 3> stats;
+    static std::array<Game::ActorModel, 3> models;
     for (int slot = 0; slot < 3; ++slot) {
         actors[slot] = {};
+        models[slot] = {};
         take(&stats[slot], sizeof(Game::ActorStats));
         actors[slot].id = slot;
+        actors[slot].blockKind = 1;
         actors[slot].stats = &stats[slot];
+        actors[slot].model = &models[slot];
         actors[slot].stance = stats[slot].identity[0] & 1;
         actors[slot].weaponClass = stats[slot].identity[1];
-        actors[slot].retain = stats[slot].identity[2] & 1;
+        actors[slot].retain = 1;
+        models[slot].parentId = 255;
+        models[slot].actorId = static_cast<uint8_t>(slot);
         Game::g_ActorTable[slot] = &actors[slot];
+        Game::g_ActorModelTable[slot] = &models[slot];
     }
 
     Game::ActionState& state = *Game::g_ActionState;
@@ -87,5 +95,8 @@ OV_FUZZ_TARGET(data, size) {
         ++state.chainSteps;
     }
     for (int frame = 0; frame < 120; ++frame) (void)Game::TickActorRecovery();
-    for (int slot = 0; slot < 3; ++slot) Game::g_ActorTable[slot] = nullptr;
+    for (int slot = 0; slot < 3; ++slot) {
+        Game::g_ActorTable[slot] = nullptr;
+        Game::g_ActorModelTable[slot] = nullptr;
+    }
 }

@@ -27,6 +27,7 @@ OV_FUZZ_TARGET(data, size) {
     player = {};
     stats = {};
     player.stats = &stats;
+    player.retain = 1;
     Game::g_ActorTable[0] = &player;
     static auto work = std::make_unique<Game::PickupWorkArea>();
     static Game::ContainerContents contents{};

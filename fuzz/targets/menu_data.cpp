@@ -26,7 +26,7 @@ OV_FUZZ_TARGET(data, size) {
     const size_t split = std::min<size_t>(data[0], size - 1);
     const std::vector<uint8_t> text(data + 1, data + 1 + split);
     std::vector<uint32_t> table((size - 1 - split) / 4);
-    std::memcpy(table.data(), data + 1 + split, table.size() * 4);
+    if (!table.empty()) std::memcpy(table.data(), data + 1 + split, table.size() * 4);
 
     ResetMenuState();
     ResetMessageWindowsState();

@@ -6,6 +6,7 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/CombatStats.h"
 #include "game/combat/StatusEffects.h"
+#include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/field/FieldCombatStandIn.h"

@@ -68,26 +68,9 @@ void CloseResultsMessage() { ++g_CombatStandIn.phaseSteps[14]; }
 
 void UpdateActorMarkers() {}
 void QueueStatusPopups(int32_t, uint32_t) {}
-void ClearStatusEffects(uint32_t mask, ActorStats* stats) {
-    g_CombatStandIn.clearedStatusMask = mask;
-    if (stats) stats->statuses &= ~mask;
-}
-void ApplyStatusEffects(ActorStats* stats, uint32_t bits) {
-    g_CombatStandIn.appliedStatusBits = bits;
-    if (stats) stats->statuses |= bits;
-}
 void SetActorMarkerFlags(int32_t, int32_t) { ++g_CombatStandIn.markerCalls; }
 void ResetCombatRestoreCounter() { ++g_CombatStandIn.restoreCounterResets; }
-void AssembleEquippedWeapon(EquippedWeapon*, const uint8_t*) {}
-void AssembleEquippedShield(EquippedShield*, const uint8_t*) {}
-void AssembleEquippedArmor(EquippedArmor*, const uint8_t*) {}
-void AssembleEquippedAccessory(EquippedArmor*, const uint8_t*) {}
 void RecomputeActorStats(ActorStats*) { ++g_CombatStandIn.statRecomputes; }
-// The packers keep only the definition, so that a loot record shows what it took.
-void PackBladeEntry(BladeEntry* out, const EquipPart* part) { out->definition = static_cast<uint8_t>(part->definition); }
-void PackGripEntry(GripEntry* out, const EquipPart* part) { out->definition = part->definition; }
-void PackGemEntry(GemEntry* out, const EquipPart* part) { out->definition = part->definition; }
-void PackArmorEntry(ArmorEntry* out, const EquipPart* part) { out->definition = static_cast<uint8_t>(part->definition); }
 int32_t GetCurrentActionRecordKind() { return g_CombatStandIn.actionRecordKind; }
 void GetPlayerEquipmentModels(PlayerEquipmentModels* out) { *out = {}; }
 void BuildPlayerEquippedBlocks(ActorStats*) {}

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-in for the combat flow until it lands: the field's calls into the action
-// phases, targeting, the command menu's mode changes and the battle modes. Each phase
-// step does nothing; mode changes go where the real ones lead.
+// phases, targeting, the command menu's mode changes and the battle modes, and the
+// actor services no combat Part gives. Each phase step does nothing; mode changes go
+// where the real ones lead.
 
 #include "game/combat/EquipPart.h"
 #include "game/combat/InventoryRecords.h"
@@ -20,7 +21,6 @@ struct CombatStandIn {
     int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0;
     int32_t stanceToggles = 0;
     int32_t actionRecordKind = 0;  // the current action record's kind
-    uint32_t clearedStatusMask = 0, appliedStatusBits = 0;
     int32_t markerCalls = 0, restoreCounterResets = 0, statRecomputes = 0;
 };
 extern CombatStandIn g_CombatStandIn;
@@ -72,22 +72,12 @@ void CloseResultsMessage();
 void UpdateActorMarkers();
 // Status popups of an actor by status bits (the player's at room entry).
 void QueueStatusPopups(int32_t actor, uint32_t bits);
-// Actor stats services: statuses, HUD markers, equipped blocks from enemy parts,
-// the totals after equipment changes, and packing parts into loot entries.
+// Actor stats services: HUD markers, the restore counter, the totals after equipment
+// changes and the current action record's kind.
 struct ActorStats;
-void ClearStatusEffects(uint32_t mask, ActorStats* stats);
-void ApplyStatusEffects(ActorStats* stats, uint32_t bits);
 void SetActorMarkerFlags(int32_t actor, int32_t value);
 void ResetCombatRestoreCounter();
-void AssembleEquippedWeapon(EquippedWeapon* block, const uint8_t* source);
-void AssembleEquippedShield(EquippedShield* block, const uint8_t* source);
-void AssembleEquippedArmor(EquippedArmor* block, const uint8_t* source);
-void AssembleEquippedAccessory(EquippedArmor* block, const uint8_t* source);
 void RecomputeActorStats(ActorStats* stats);
-void PackBladeEntry(BladeEntry* out, const EquipPart* part);
-void PackGripEntry(GripEntry* out, const EquipPart* part);
-void PackGemEntry(GemEntry* out, const EquipPart* part);
-void PackArmorEntry(ArmorEntry* out, const EquipPart* part);
 int32_t GetCurrentActionRecordKind();
 // The player's equipment records: the weapon and shield models with their palette
 // variants, and the equipped blocks built from them.

@@ -268,6 +268,38 @@ void AssembleEquippedArmor(EquippedArmor& block, const EquipPart& part) {
 
 void AssembleEquippedAccessory(EquippedArmor& block, const EquipPart& part) { AssembleEquippedArmor(block, part); }
 
+namespace {
+EquipPart PartAt(const uint8_t* source, size_t index) {
+    EquipPart part{};
+    std::memcpy(&part, source + index * sizeof(EquipPart), sizeof part);
+    return part;
+}
+}  // namespace
+
+void AssembleEquippedWeapon(EquippedWeapon* block, const uint8_t* source) {
+    WeaponAssembly a{};
+    a.blade = PartAt(source, 0);
+    a.grip = PartAt(source, 1);
+    for (size_t g = 0; g < 3; ++g) a.gems[g] = PartAt(source, 2 + g);
+    std::memcpy(a.name.data(), source + 5 * sizeof(EquipPart) + 4, a.name.size());
+    AssembleEquippedWeapon(*block, a);
+}
+
+void AssembleEquippedShield(EquippedShield* block, const uint8_t* source) {
+    ShieldAssembly a{};
+    a.base = PartAt(source, 0);
+    for (size_t g = 0; g < 3; ++g) a.gems[g] = PartAt(source, 1 + g);
+    AssembleEquippedShield(*block, a);
+}
+
+void AssembleEquippedArmor(EquippedArmor* block, const uint8_t* source) {
+    AssembleEquippedArmor(*block, PartAt(source, 0));
+}
+
+void AssembleEquippedAccessory(EquippedArmor* block, const uint8_t* source) {
+    AssembleEquippedAccessory(*block, PartAt(source, 0));
+}
+
 bool BuildEquippedWeapon(EquippedWeapon& block, const WeaponEntry* weapon) {
     block = {};
     if (weapon == nullptr) return true;

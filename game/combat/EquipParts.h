@@ -6,6 +6,7 @@
 #include "game/combat/EquipPart.h"
 #include "game/combat/InventoryRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace OV::Game {
@@ -21,6 +22,10 @@ void PackBladeEntry(BladeEntry& destination, const EquipPart& part);
 void PackGripEntry(GripEntry& destination, const EquipPart& part);
 void PackArmorEntry(ArmorEntry& destination, const EquipPart& part);
 void PackGemEntry(GemEntry& destination, const EquipPart& part);
+inline void PackBladeEntry(BladeEntry* destination, const EquipPart* part) { PackBladeEntry(*destination, *part); }
+inline void PackGripEntry(GripEntry* destination, const EquipPart* part) { PackGripEntry(*destination, *part); }
+inline void PackArmorEntry(ArmorEntry* destination, const EquipPart* part) { PackArmorEntry(*destination, *part); }
+inline void PackGemEntry(GemEntry* destination, const EquipPart* part) { PackGemEntry(*destination, *part); }
 
 // The assembly of parts a block is made from.
 struct WeaponAssembly {
@@ -35,6 +40,14 @@ struct ShieldAssembly {
     uint8_t ownSlot;
 };
 void AssembleEquippedWeapon(EquippedWeapon& block, const WeaponAssembly& parts);
+// The same from an assembly record as enemy records hold it: the parts (48 bytes each:
+// blade, grip, three gems for a weapon; base and three gems for a shield; one part for
+// armour), four bytes, and for a weapon its 24-byte name (268, 196 and 52 bytes).
+inline constexpr size_t kWeaponAssemblyBytes = 268, kShieldAssemblyBytes = 196, kArmorAssemblyBytes = 52;
+void AssembleEquippedWeapon(EquippedWeapon* block, const uint8_t* source);
+void AssembleEquippedShield(EquippedShield* block, const uint8_t* source);
+void AssembleEquippedArmor(EquippedArmor* block, const uint8_t* source);
+void AssembleEquippedAccessory(EquippedArmor* block, const uint8_t* source);
 void AssembleEquippedShield(EquippedShield& block, const ShieldAssembly& parts);
 void AssembleEquippedArmor(EquippedArmor& block, const EquipPart& part);
 void AssembleEquippedAccessory(EquippedArmor& block, const EquipPart& part);

@@ -5,6 +5,8 @@
 #include "game/ai/AiStandIn.h"
 #include "game/boot/FrameWait.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/EquipParts.h"
+#include "game/combat/StatusEffects.h"
 #include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/FileLoad.h"
@@ -136,7 +138,7 @@ void ApplyResumedEnemy(Actor* actor, const ResumedEnemy& r) {
     ActorStatPair* pairs[3] = {&s.strength, &s.intelligence, &s.agility};
     for (int i = 0; i < 3; ++i) pairs[i]->current = r.stats[i];
     for (int i = 0; i < 6; ++i) s.bodyParts[i].hp = r.partHp[i];
-    ApplyStatusEffects(&s, r.statuses);
+    ApplyStatusEffects(r.statuses, s);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/StatusEffects.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/GameHeap.h"
@@ -128,7 +129,7 @@ void RestoreActorFully(int32_t slot) {
     s->risk = 0;
     s->recovery = 0;
     for (ActorBodyPart& part : s->bodyParts) part.hp = part.maximumHp;
-    ClearStatusEffects(0x7FFFFFFF, s);
+    ClearStatusEffects(0x7FFFFFFF, *s);
     ResetCombatRestoreCounter();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/EquipParts.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/Random.h"

@@ -12,6 +12,7 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/StatusEffects.h"
 #include "game/field/Actor.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
@@ -424,7 +425,7 @@ void EnterRoom(int32_t room) {
     SpawnRoomPlacements();
 
     QueueStatusPopups(0, 0x21000);
-    ClearStatusEffects(0x21000, g_PlayerActor != nullptr ? g_PlayerActor->stats : nullptr);
+    if (g_PlayerActor != nullptr && g_PlayerActor->stats != nullptr) ClearStatusEffects(0x21000, *g_PlayerActor->stats);
     SetAllEnemiesPaused(1);
     g_ViewContext.viewScale = 4096;
 

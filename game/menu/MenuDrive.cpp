@@ -292,6 +292,7 @@ void ResumeInterruptedMenu() {
         RunMiscItemMenu(2);
     } else {
         g_MenuDrive.state = g_MenuDrive.savedState;
+        SetStepOf(g_MenuDrive.state, g_MenuDrive.resumeStep);
     }
     if (g_MenuDrive.noBackdrop == 0) ReserveVramSlots(kBackdropSlot, kBackdropSlots, kMenuOwner);
 }

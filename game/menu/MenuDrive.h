@@ -47,6 +47,7 @@ struct MenuDriveState {
     const void* lootSource = nullptr;
     const void* chestSource = nullptr;
     uint8_t artReached = 0, abilityReached = 0;
+    uint8_t resumeStep = 0;  // the step the interrupting combat code resumes the screen at
 };
 extern MenuDriveState g_MenuDrive;
 extern MenuStatusBlock g_MenuStatusBlock;

@@ -3,10 +3,91 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuWindows.h"
 #include "game/field/ModelTextures.h"
+#include "game/field/Actor.h"
+#include "game/field/Actors.h"
+#include "game/field/CameraStandIn.h"
+#include "game/field/InGameLoop.h"
+#include "game/field/ViewContext.h"
+#include "game/menu/MenuModuleData.h"
+#include "render/gte/Geometry.h"
+
+#include <algorithm>
 
 namespace OV::Game {
 
 StatusScreenFlags g_StatusScreenFlags{};
+MenuCameraZoom g_MenuCameraZoom{};
+
+void ResetMenuCameraZoom() { g_MenuCameraZoom = MenuCameraZoom{}; }
+
+void RunMenuCameraZoom(int32_t mode) {
+    MenuCameraZoom& z = g_MenuCameraZoom;
+    ViewContext& view = g_ViewContext;
+    if (mode == 1) {
+        if (z.active) return;
+        z = MenuCameraZoom{};
+        z.active = true;
+        z.phase = 2;
+        z.savedProjection = g_ProjectionDistance;
+        z.savedEye = view.eye, z.savedTarget = view.target;
+        z.savedRoll = view.angles.roll, z.savedViewScale = view.viewScale;
+        g_ProjectionDistance = 512;
+        Render::SetProjectionDistance(512);
+        view.angles.roll = 0;
+        view.viewScale = 4096;
+        BuildViewMatrix();
+        SetMenuBackdropLayer(2046, 128);
+        StartEquipmentDisplay(0);
+        return;
+    }
+    if (mode == 2) {
+        if (!z.active) return;
+        EndEquipmentDisplay();
+        SetMenuBackdropLayer(-4, 128);
+        g_ProjectionDistance = z.savedProjection;
+        Render::SetProjectionDistance(z.savedProjection);
+        view.eye = z.savedEye, view.target = z.savedTarget;
+        view.angles.roll = z.savedRoll, view.viewScale = z.savedViewScale;
+        BuildViewMatrix();
+        z.active = false;
+        return;
+    }
+    if (!z.active) return;
+    const auto& steps = g_MenuModuleTables.slideSteps;
+    switch (z.phase) {
+        case 0:
+            z.counter = std::min(z.counter + 1, 10);
+            z.distance = 128 - steps[size_t(11 - z.counter)];
+            break;
+        case 1:
+            z.counter = std::max(z.counter - 1, 0);
+            z.distance = steps[size_t(z.counter + 1)];
+            break;
+        case 2:
+            z.counter = std::min(z.counter + 1, 10);
+            z.distance = steps[size_t(11 - z.counter)] + 128;
+            if (z.counter == 10) z.phase = 0;
+            break;
+        default:
+            z.counter = std::max(z.counter - 1, 0);
+            z.distance = 608 - 48 * z.counter;
+            break;
+    }
+    if (z.frames++ == 0) return;
+    const ActorModel* model = GetActorModel(0);
+    if (model == nullptr) return;
+    const int64_t c = model->scale[0], a = z.distance;
+    const int64_t sine = Render::SineFixed(2816), cosine = Render::CosineFixed(2816);
+    view.eye.x = int32_t(-(a * sine / 256) * c);
+    view.eye.y = int32_t(-2048 * int64_t(model->height));
+    view.eye.z = int32_t((a * cosine / 256) * c);
+    view.target.x = int32_t(view.eye.x + 4 * c * cosine);
+    view.target.y = view.eye.y;
+    view.target.z = int32_t(view.eye.z + 4 * c * sine);
+    view.angles.roll = 0;
+    view.viewScale = 4096;
+    BuildViewMatrix();
+}
 
 void RaiseStatusRow(int32_t n) {
     CloseOtherMenuWindows(40);
@@ -53,6 +134,9 @@ int32_t FinishMenuScreen(uint32_t flags) {
 
 void SetMenuHeaderShown(int32_t shown) { SetMenuWindowsHidden(shown == 0); }
 
-void ResetMenuServicesState() { g_StatusScreenFlags = StatusScreenFlags{}; }
+void ResetMenuServicesState() {
+    g_StatusScreenFlags = StatusScreenFlags{};
+    ResetMenuCameraZoom();
+}
 
 }  // namespace OV::Game

@@ -7,6 +7,7 @@
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/MessageText.h"
+#include "render/gte/GeometryTypes.h"
 
 #include <cstdint>
 
@@ -41,6 +42,20 @@ inline int32_t DrawMenuGlyph(int32_t glyph, int32_t x, int32_t y, Render::Packet
 }
 inline void CaptureMessageWindowBackdrop(int32_t window, int32_t weight) { StampMessageWindowText(window, weight); }
 inline void SetMenuBackdropFade(int32_t depthOffset, int32_t level) { SetMenuBackdropLayer(depthOffset, level); }
+
+// The status pages' camera zoom onto the player: mode 1 starts (saving the view),
+// 0 steps, 2 ends (restoring it). The screens pick the phase: 0 in, 1 out, 2 the
+// opening swing, 3 the far pull.
+struct MenuCameraZoom {
+    bool active = false;
+    int32_t counter = 0, phase = 0, frames = 0, distance = 0;
+    int32_t savedProjection = 0, savedViewScale = 0;
+    Render::LongVector savedEye{}, savedTarget{};
+    int32_t savedRoll = 0;
+};
+extern MenuCameraZoom g_MenuCameraZoom;
+void RunMenuCameraZoom(int32_t mode);
+void ResetMenuCameraZoom();
 
 void ResetMenuServicesState();
 

@@ -66,6 +66,9 @@ public:
         model = {};
         model.x = x;
         model.z = z;
+        model.parentId = 255;
+        model.actorId = static_cast<uint8_t>(slot);
+        Game::g_ActorModelTable[slot] = &model;
         stats.owner = static_cast<uint8_t>(slot);
         stats.hp = stats.maximumHp = hp;
         stats.mp = stats.maximumMp = 50;

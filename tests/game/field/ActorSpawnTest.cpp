@@ -279,7 +279,6 @@ TEST_F(ActorSpawnTest, AFullRestore) {
     EXPECT_EQ(s.recovery, 0);
     EXPECT_EQ(s.bodyParts[4].hp, 40);
     EXPECT_EQ(s.statuses, 0u);
-    EXPECT_EQ(g_CombatStandIn.clearedStatusMask, 0x7FFFFFFFu);
     EXPECT_EQ(g_CombatStandIn.restoreCounterResets, 1);
 }
 

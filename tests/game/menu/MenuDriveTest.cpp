@@ -44,6 +44,18 @@ protected:
         UpdateInGameMenu();
         g_Pads.pressed = g_Pads.repeat = 0;
     }
+    // The hand cursors linked into the frame's front entry this frame.
+    static std::vector<uint32_t> Hands() {
+        std::vector<uint32_t> hands;
+        const Render::PacketTag* p = g_ViewContext.frontEntry;
+        const Render::PacketTag* end = g_CurrentOrderingTable->data() + 1;
+        for (int steps = 0; p != nullptr && p != end && steps < 5000; ++steps) {
+            if (Render::PacketLength(*p) == 5 && p[1] == kMenuArtDrawMode && (p[4] & 0xFFFF) == ((48u << 8) | 32u))
+                hands.push_back(p[3]);
+            p = Render::ResolvePacketIndex(Render::PacketLink(*p));
+        }
+        return hands;
+    }
     int32_t FramesUntilState(uint8_t state, int32_t limit = 80) {
         int32_t n = 0;
         while (g_MenuDrive.state != state && n < limit) Frame(), ++n;
@@ -86,6 +98,7 @@ TEST_F(MenuDriveTest, ThePauseMenuOpensRunsARowAndCloses) {
     EXPECT_EQ(g_MenuDrive.steps[0], 6);
     EXPECT_EQ(GetMenuWindow(6)->selected, 1);
     EXPECT_EQ(GetMenuWindow(4)->selected, 0);
+    EXPECT_EQ(Hands(), std::vector<uint32_t>{PackScreenXY(180, 10 + 16 * 2)});  // the third row shown
 
     // Circle opens row 7's screen: its row moves up, its module loads, the screen
     // (a stand-in) finishes and the main menu comes back on the same row.
@@ -130,6 +143,19 @@ TEST_F(MenuDriveTest, RefusalsAndAMaskWithoutRows) {
     for (int32_t n = 0; n < 10; ++n) EXPECT_EQ(GetMenuWindow(n)->state, kWindowFree);
     Frame(kPadTriangle);
     EXPECT_EQ(g_MenuDrive.state, kMenuClosing);
+}
+
+TEST_F(MenuDriveTest, AnInterruptedScreenResumesAtItsStep) {
+    g_MenuDrive.savedState = 4 | kMenuFromMainMenu;
+    g_MenuDrive.resumeStep = 6;
+    g_MenuStatusBlock.status = 2;
+    ResumeInterruptedMenu();
+    EXPECT_EQ(g_MenuStatusBlock.status, 1);
+    EXPECT_EQ(g_MenuDrive.state, 4 | kMenuFromMainMenu);
+    EXPECT_EQ(g_MenuDrive.steps[4], 6);
+    g_MenuDrive.kind = 5;  // the item menu restarts on its own
+    ResumeInterruptedMenu();
+    EXPECT_EQ(g_MenuDrive.state, 4);
 }
 
 TEST_F(MenuDriveTest, RestrictedRowsShowTheirReason) {
