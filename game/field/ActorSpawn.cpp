@@ -11,18 +11,18 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
-#include "game/field/TimImage.h"
-#include "game/menu/MenuDrive.h"
-#include "render/gpu/Packets.h"
-#include "game/field/PaletteFades.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/ModelsStandIn.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/Random.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
+#include "game/field/TimImage.h"
+#include "game/menu/MenuDrive.h"
 #include "game/save/SaveFlowStandIn.h"
+#include "render/gpu/Packets.h"
 
 #include <algorithm>
 #include <cstring>

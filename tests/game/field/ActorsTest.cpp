@@ -140,6 +140,56 @@ TEST_F(ActorsTest, StateFlagsReportTheModel) {
     EXPECT_EQ(GetActorStateFlags(9), 0u);
 }
 
+TEST_F(ActorsTest, AModelResetAndARoomExit) {
+    auto a = PlaceTestActor(3);
+    ActorModel& m = *a.model;
+    m.scale = {100, 200, 300};
+    m.facing = 1000;
+    m.moveFrames = 4;
+    m.motion = 0xFF;
+    m.posture = 0xF3;
+    m.state = 0x7F;
+    m.display = 0;
+    m.radius = 200;
+    m.linkedId = 1;
+    m.flagsB = 0x81;
+    m.baseOffset = {11, 22};
+    m.commandSpeed = 9;
+    m.flagsC = 0x10;  // every animation start clears it
+    ResetActorModelState(3);
+    EXPECT_EQ(m.scale, (std::array<int16_t, 3>{4096, 4096, 4096}));
+    EXPECT_EQ(m.facing, 0);
+    EXPECT_EQ(m.moveFrames, 0);
+    EXPECT_EQ(m.motion, 0xE0);    // motion state and path mode cleared
+    EXPECT_EQ(m.posture, 0x80);
+    EXPECT_EQ(m.state, 0xB0);     // bits 4, 5 and 7 kept, bit 7 set
+    EXPECT_EQ(m.display & 7, 7);  // hidden and active
+    EXPECT_EQ(m.lookTargetId, -2);
+    EXPECT_EQ(m.lookSpeed, 20);   // a large model
+    EXPECT_EQ(m.linkedId, 0);
+    EXPECT_EQ(m.flagsB, 0);
+    EXPECT_EQ(m.flagsD & 1, 0);
+    EXPECT_EQ(m.resetByte, 4);
+    EXPECT_EQ(m.rootBase, (std::array<int16_t, 2>{11, 22}));
+    EXPECT_EQ(m.commandSpeed, 0);
+    EXPECT_EQ(m.flagsC & 0x10, 0) << "its standing animation was started";
+    m.flagsD = 1;  // locked: the reset's animation does not start, but the lock is lifted
+    ResetActorModelState(3);
+    EXPECT_EQ(m.flagsD & 1, 0);
+
+    m.platform = 0x23;
+    m.motion = 0xFF;
+    m.state = 0x40;
+    m.flagsA = 0x0F;
+    m.commandSpeed = 5;
+    ClearRoomActorState();
+    EXPECT_EQ(m.platform, 0);
+    EXPECT_EQ(m.motion, 0xE0);
+    EXPECT_EQ(m.state, 0);
+    EXPECT_EQ(m.flagsA, 0x07);
+    EXPECT_EQ(m.commandSpeed, 0);
+}
+
 TEST_F(ActorsTest, HpPercent) {
     struct Case {
         int16_t hp, maximum;
