@@ -15,6 +15,7 @@
 #include "tests/launcher/UpdateTestPackage.h"
 #include "tests/render/MovieTestSupport.h"
 #include "tests/support/CombatBuilder.h"
+#include "tests/support/EventScriptBuilder.h"
 #include "tests/support/RoomFileBuilder.h"
 #include "tests/support/RoomSectionBuilder.h"
 #include "tests/support/ScreenDataBuilder.h"
@@ -465,6 +466,40 @@ void ScreensSeeds() {
 
 }  // namespace
 
+// Event scripts and trigger programs from the event-script builder.
+void EventScriptSeeds() {
+    using Test::EventScriptBuilder;
+    const auto toBytes = [](const std::vector<uint8_t>& v) { return Bytes(v.begin(), v.end()); };
+    EventScriptBuilder flow;
+    flow.Op(0x49, {3, 4});                                                 // loop counter 3 = 4
+    const int32_t top = flow.Op(0x50, {Test::FlagByte1(0, 200), Test::FlagByte2(200), 1});
+    flow.Op(0x4A, {3, 0, 0});
+    flow.Patch16(flow.Here() - 2, flow.Here() - 4 - top);
+    const int32_t start = flow.Op(0xF5, {1, 0, 0});                        // thread 1 waits 3 frames
+    flow.Op(Test::EventOp::kWaitFrames, {3});
+    flow.Op(0xF6);
+    flow.Patch16(start + 2, flow.Here() - start);
+    flow.Op(0xD0, {0x10, 0, 0, 0, 0x20, 0});                               // an eye move
+    flow.Op(0xD2, {2, 6});
+    flow.Op(0x40, {Test::FlagByte1(2, 200), Test::FlagByte2(200), 4, 3, 0});
+    flow.Op(0xFF);
+    Seed("event_script", "flow", toBytes(flow.Build()));
+    EventScriptBuilder skip;
+    skip.Op(0x0D, {0});
+    skip.Op(0x0E, {5, 0});
+    skip.Op(0x2B, {5, 0x10, 16, 0, 3});
+    skip.Op(0x0F);
+    skip.Op(0xFE);
+    Seed("event_script", "skip", toBytes(skip.Build()));
+    Seed("event_script", "room-local", toBytes(Test::BuildRoomLocalTable({flow.Build(), skip.Build()})));
+    Seed("room_triggers", "entries",
+         toBytes(Test::TriggerProgramBuilder()
+                     .Entry(0x02, 0x8001, {1, 3, 4, 254, 3, Test::FlagByte1(2, 40), Test::FlagByte2(40), 1})
+                     .Entry(0x0C, 0x0030, {5, 4, 0x90, 0x01, 14, 0x05, 0x10, 1, 1, 4, 4})
+                     .Entry(0xFF, 0x0031, {15, Test::FlagByte1(4, 40), Test::FlagByte2(40, 41), 41, 16, 0x00, 0x10})
+                     .Build()));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
@@ -487,5 +522,6 @@ int main(int argc, char** argv) {
     RoomSectionSeeds();
     EnemySeeds();
     ScreensSeeds();
+    EventScriptSeeds();
     return 0;
 }

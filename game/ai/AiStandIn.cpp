@@ -1,5 +1,9 @@
 #include "game/ai/AiStandIn.h"
 
+#include "game/field/ActorsStandIn.h"
+
+#include <fmt/format.h>
+
 namespace OV::Game {
 
 AiStandIn g_AiStandIn;
@@ -23,6 +27,14 @@ void SetAiMoveSpeeds(int32_t, int32_t walk, int32_t run) {
 }
 
 void TeardownRoomAi() { ++g_AiStandIn.roomTeardowns; }
+void RequestScriptedPath(int32_t actor, int32_t x, int32_t z) {
+    RecordStandInCall(fmt::format("RequestScriptedPath({},{},{})", actor, x, z));
+}
+bool IsScriptedPathRunning(int32_t) {
+    if (g_AiStandIn.pathRunningFrames <= 0) return false;
+    --g_AiStandIn.pathRunningFrames;
+    return true;
+}
 
 void ResetAiStandInState() { g_AiStandIn = AiStandIn{}; }
 

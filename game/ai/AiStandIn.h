@@ -10,6 +10,7 @@ struct AiStandIn {
     int32_t plannings = 0, cleanups = 0, teardowns = 0, leaderRefreshes = 0, statesBound = 0;
     bool startsEngaged = false;  // BindActorAiState's answer
     int32_t moveSpeedCalls = 0, lastWalkSpeed = -1, lastRunSpeed = -1;
+    int32_t pathRunningFrames = 0;  // IsScriptedPathRunning answers true this many times
 };
 extern AiStandIn g_AiStandIn;
 
@@ -29,6 +30,11 @@ void RefreshAiLeaders();
 // The AI state of an actor that BindActorAi sets up (allocation, parameter word,
 // reach, behaviour start); whether the actor starts engaged.
 bool BindActorAiState(Actor* actor, int32_t resumeWord);
+
+// Scripted navigation: a path to a tile for a script-driven actor (recorded), and
+// whether it is still being walked.
+void RequestScriptedPath(int32_t actor, int32_t x, int32_t z);
+bool IsScriptedPathRunning(int32_t actor);
 
 void ResetAiStandInState();
 

@@ -20,7 +20,7 @@
 #include "game/field/CratesStandIn.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/effects/EffectsStandIn.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/ScriptState.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenuReset.h"
 #include "game/menu/MenuDrive.h"
@@ -76,11 +76,11 @@ void ResetAllGameState() {
     ResetMenuState();
     ResetCombatState();
     ResetFieldCombatStandInState();
+    ResetScriptState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();
     ResetCameraStandInState();
-    ResetEventScriptsStandInState();
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();

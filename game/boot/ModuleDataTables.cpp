@@ -6,6 +6,7 @@
 #include "game/boot/BootImage.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/field/ModelTables.h"
+#include "game/script/ScriptState.h"
 #include "render/math/MathTables.h"
 
 #include <string_view>
@@ -35,6 +36,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
         ActorModelModuleData(),
+        EventScriptModuleData(),
         BootModuleData(),
     };
     return sections;

@@ -10,7 +10,9 @@
 #include "game/combat/TargetShapes.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "game/field/Random.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

@@ -12,7 +12,9 @@
 #include "game/field/FieldCombatStandIn.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 
 #include <algorithm>
 #include <cstdlib>

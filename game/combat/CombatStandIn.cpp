@@ -76,6 +76,13 @@ void GetPlayerEquipmentModels(PlayerEquipmentModels* out) { *out = {}; }
 void BuildPlayerEquippedBlocks(ActorStats*) {}
 void ApplyPlayerSavedStats(Actor*) {}
 
+void ResetBattleModeTransition() { ++g_CombatStandIn.battleTransitionResets; }
+int32_t StepBattleModeTransition() {
+    if (g_CombatStandIn.battleTransitionSteps <= 0) return 0;
+    --g_CombatStandIn.battleTransitionSteps;
+    return 1;
+}
+
 void ResetCombatStandInState() { g_CombatStandIn = CombatStandIn{}; }
 
 }  // namespace OV::Game

@@ -19,6 +19,8 @@ struct CombatStandIn {
     int32_t combatActions = 0, popupUpdates = 0, phaseSteps[15] = {};
     int32_t effectsStarted = 0;
     int32_t commandMenus = 0, shortcutChoices = 0, learnChecks = 0;
+    int32_t battleTransitionSteps = 0;  // StepBattleModeTransition answers 1 this many times
+    int32_t battleTransitionResets = 0;
     int32_t stanceToggles = 0;
     int32_t actionRecordKind = 0;  // the current action record's kind
     int32_t markerCalls = 0, restoreCounterResets = 0, statRecomputes = 0;
@@ -37,6 +39,9 @@ void LeaveDimmedMode();
 void EnterDimmedPause();
 void LeaveDimmedPause();
 void CheckActionLearnThresholds();
+// The battle-mode transition a script starts: reset, then stepped until it answers 0.
+void ResetBattleModeTransition();
+int32_t StepBattleModeTransition();
 int32_t GetEffectBusyBits();
 void ReturnToFreeMovement();
 void ReturnToFreeMovementAfterAction();

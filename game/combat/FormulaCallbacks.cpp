@@ -6,7 +6,9 @@
 #include "game/combat/EquipmentLearning.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/Random.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 
 #include <algorithm>
 #include <array>

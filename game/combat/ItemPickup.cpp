@@ -2,7 +2,9 @@
 
 #include "core/Log.h"
 #include "game/field/Actor.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -11,7 +11,9 @@
 #include "game/field/InGameModes.h"
 #include "game/field/Random.h"
 #include "game/field/ViewContext.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 
 #include <algorithm>
 

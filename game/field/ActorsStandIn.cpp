@@ -44,6 +44,43 @@ void SetActorSlideVector(int32_t, int32_t x, int32_t, int32_t z) {
     g_ActorsStandIn.slideZ = z;
 }
 
-void ResetActorsStandInState() { g_ActorsStandIn = ActorsStandIn{}; }
+
+ActorServicesStandIn g_ActorServicesStandIn;
+
+namespace {
+template <typename... Args>
+void RecordActorCall(const char* name, Args... args) {
+    std::string line = std::string(name) + "(";
+    const char* separator = "";
+    ((line += separator, line += std::to_string(args), separator = ","), ...);
+    g_ActorServicesStandIn.calls.push_back(line + ")");
+}
+}  // namespace
+
+void RecordStandInCall(const std::string& line) { g_ActorServicesStandIn.calls.push_back(line); }
+void ApplyEventActorSetting(int32_t slot, int32_t value) { RecordActorCall("ApplyEventActorSetting", slot, value); }
+void SlideActorToPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed) { RecordActorCall("SlideActorToPoint", slot, x, y, z, speed); }
+void ClearActorModelMotion(int32_t slot) { RecordActorCall("ClearActorModelMotion", slot); }
+void MoveActorToTile(int32_t slot, uint32_t tile, int32_t speed, int32_t turn) { RecordActorCall("MoveActorToTile", slot, tile, speed, turn); }
+void MoveActorToPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t facing, int32_t speed, int32_t turn) { RecordActorCall("MoveActorToPoint", slot, x, y, z, facing, speed, turn); }
+void SetActorTileTarget(int32_t slot, int32_t x, int32_t layer, int32_t z, int32_t turn) { RecordActorCall("SetActorTileTarget", slot, x, layer, z, turn); }
+void TurnActorToAngle(int32_t slot, int32_t angle, int32_t turn) { RecordActorCall("TurnActorToAngle", slot, angle, turn); }
+void TurnActorBy(int32_t slot, int32_t delta, int32_t turn) { RecordActorCall("TurnActorBy", slot, delta, turn); }
+void TurnActorTowardPoint(int32_t slot, uint32_t point, int32_t turn) { RecordActorCall("TurnActorTowardPoint", slot, point, turn); }
+void PlaceActorModel(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t relative) { RecordActorCall("PlaceActorModel", slot, x, y, z, relative); }
+void MoveActorWithSpeed(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed) { RecordActorCall("MoveActorWithSpeed", slot, x, y, z, speed); }
+void AimActorAtPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed) { RecordActorCall("AimActorAtPoint", slot, x, y, z, speed); }
+void SetActorIdleAnimation(int32_t slot, int32_t animation) { RecordActorCall("SetActorIdleAnimation", slot, animation); }
+void QueueActorAnimationLoadVariant(int32_t bank, int32_t id, int32_t variant) { RecordActorCall("QueueActorAnimationLoadVariant", bank, id, variant); }
+void ReleaseSharedAnimationSlot(int32_t slot) { RecordActorCall("ReleaseSharedAnimationSlot", slot); }
+void PlayActorWeaponAnimation(int32_t slot, int32_t animation) { RecordActorCall("PlayActorWeaponAnimation", slot, animation); }
+void SetActorShadePulse(int32_t slot, int32_t rate) { RecordActorCall("SetActorShadePulse", slot, rate); }
+void ApplyActorPreset(int32_t slot, int32_t preset) { RecordActorCall("ApplyActorPreset", slot, preset); }
+void ResetActorMotion(int32_t slot) { RecordActorCall("ResetActorMotion", slot); }
+
+void ResetActorsStandInState() {
+    g_ActorsStandIn = ActorsStandIn{};
+    g_ActorServicesStandIn = ActorServicesStandIn{};
+}
 
 }  // namespace OV::Game

@@ -10,6 +10,8 @@
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace OV::Game {
 
@@ -48,6 +50,34 @@ void InitActorDrawState();
 // player's slide into the room; the creation code has no entry for either yet.
 void* SpawnPositionActor(int32_t slot, uint32_t position, int32_t flags);
 void SetActorSlideVector(int32_t actor, int32_t x, int32_t y, int32_t z);
+// Actor operations the event scripts call that are not built yet: each records its
+// call, in order, as "Name(arguments)".
+struct ActorServicesStandIn {
+    std::vector<std::string> calls;
+};
+extern ActorServicesStandIn g_ActorServicesStandIn;
+
+void RecordStandInCall(const std::string& line);
+void ApplyEventActorSetting(int32_t slot, int32_t value);
+void SlideActorToPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed);
+void ClearActorModelMotion(int32_t slot);
+void MoveActorToTile(int32_t slot, uint32_t tile, int32_t speed, int32_t turn);
+void MoveActorToPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t facing, int32_t speed, int32_t turn);
+void SetActorTileTarget(int32_t slot, int32_t x, int32_t layer, int32_t z, int32_t turn);
+void TurnActorToAngle(int32_t slot, int32_t angle, int32_t turn);
+void TurnActorBy(int32_t slot, int32_t delta, int32_t turn);
+void TurnActorTowardPoint(int32_t slot, uint32_t point, int32_t turn);
+void PlaceActorModel(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t relative);
+void MoveActorWithSpeed(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed);
+void AimActorAtPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed);
+void SetActorIdleAnimation(int32_t slot, int32_t animation);
+void QueueActorAnimationLoadVariant(int32_t bank, int32_t id, int32_t variant);
+void ReleaseSharedAnimationSlot(int32_t slot);
+void PlayActorWeaponAnimation(int32_t slot, int32_t animation);
+void SetActorShadePulse(int32_t slot, int32_t rate);
+void ApplyActorPreset(int32_t slot, int32_t preset);
+void ResetActorMotion(int32_t slot);
+
 void ResetActorsStandInState();
 
 }  // namespace OV::Game

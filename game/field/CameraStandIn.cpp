@@ -8,6 +8,14 @@ namespace OV::Game {
 CameraStandIn g_CameraStandIn;
 
 void ResetFieldCamera() {}
+void ResetFieldCamera(int32_t, int32_t) {
+    if (!g_CameraStandIn.fieldViewSet) return;
+    const int32_t* e = g_CameraStandIn.fieldEye;
+    const int32_t* t = g_CameraStandIn.fieldTarget;
+    g_ViewContext.eye.x = e[0], g_ViewContext.eye.y = e[1], g_ViewContext.eye.z = e[2];
+    g_ViewContext.target.x = t[0], g_ViewContext.target.y = t[1], g_ViewContext.target.z = t[2];
+}
+void SetCameraPitchPreset(int32_t pitch) { g_CameraStandIn.pitchPreset = pitch; }
 void SetFieldCameraDefaults() {}
 void FieldCameraFollowStep() { ++g_CameraStandIn.followSteps; }
 void CameraTrackingStep() { ++g_CameraStandIn.trackingSteps; }

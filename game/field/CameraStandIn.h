@@ -8,10 +8,18 @@ namespace OV::Game {
 
 struct CameraStandIn {
     int32_t followSteps = 0, trackingSteps = 0, updates = 0;
+    // The field view ResetFieldCamera(step, zoom) puts into the view context (world x 4096).
+    bool fieldViewSet = false;
+    int32_t fieldEye[3] = {}, fieldTarget[3] = {};
+    int32_t pitchPreset = 0;
 };
 extern CameraStandIn g_CameraStandIn;
 
 void ResetFieldCamera();
+// The field camera's view for a rotation step and zoom (-1: the current ones), placed
+// in the view context's eye and target.
+void ResetFieldCamera(int32_t step, int32_t zoom);
+void SetCameraPitchPreset(int32_t pitch);
 void SetFieldCameraDefaults();
 void FieldCameraFollowStep();
 void CameraTrackingStep();

@@ -15,7 +15,7 @@
 #include "game/combat/StatusEffects.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/effects/EffectsStandIn.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
 #include "game/field/CombatLab.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
@@ -188,7 +188,7 @@ void InitInGameSession() {
     ResetPaletteEffects();
     InitScreenTransitionPackets();
     ForgetScreenOverlay();
-    ResetEventInterpreter();
+    InitEventInterpreter();
     ResetEffectManager();
     InitBattleGlobals();
     InitActionState();

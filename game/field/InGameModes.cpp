@@ -13,7 +13,9 @@
 #include "game/field/DoorsStandIn.h"
 #include "game/field/Terrain.h"
 #include "game/effects/EffectsStandIn.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/PaletteFades.h"
@@ -492,7 +494,9 @@ int32_t ExamineTileAhead(int32_t actor) {
     if (GetObjectPosition(actor, &here) != 0) return 0;
     int32_t tile[2];
     GetFacingTile(here, GetActorFacing(actor), tile);
-    return EvaluateRoomTriggers(4, tile[0] | tile[1] << 8) == 1 ? 1 : 0;
+    // The tile ahead as the triggers' tile condition reads it: x in the low byte, z in the third.
+    const uint32_t packed = static_cast<uint32_t>(tile[0] & 0xFF) | static_cast<uint32_t>(tile[1] & 0xFF) << 16;
+    return EvaluateRoomTriggers(4, 0, packed, 1) == 1 ? 1 : 0;
 }
 
 namespace {

@@ -33,6 +33,14 @@ int32_t ListActivePlatforms(PlatformTop* out) {
     return count < kMaxPlatformTops ? count : kMaxPlatformTops;
 }
 
+void SetPlatformHighlight(int32_t) {}
+void QueueLootRecord(int32_t item, int32_t count, int32_t second, int32_t flags) {
+    MechanismsStandIn& m = g_MechanismsStandIn;
+    ++m.lootQueued;
+    m.lastLoot[0] = item, m.lastLoot[1] = count, m.lastLoot[2] = second, m.lastLoot[3] = flags;
+}
+void SetPlatformsPaused(int32_t) {}
+
 void ResetMechanismsStandInState() { g_MechanismsStandIn = MechanismsStandIn{}; }
 
 }  // namespace OV::Game

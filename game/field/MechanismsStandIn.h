@@ -33,6 +33,7 @@ struct MechanismsStandIn {
     PlatformTop platformTops[4] = {};
     int32_t platformTopCount = 0;
     int32_t platformSteps = 0, switchToggles = 0, delayedClears = 0, tileEventsDone = 0;
+    int32_t lootQueued = 0, lastLoot[4] = {};  // QueueLootRecord
 };
 extern MechanismsStandIn g_MechanismsStandIn;
 
@@ -59,6 +60,12 @@ void PushLootRecord(LootRecord* record);
 
 // Writes the tops of the enabled platforms (at most four); returns their count.
 int32_t ListActivePlatforms(PlatformTop* out);
+
+// Scripts switch the platforms' alternate palette and pause them.
+void SetPlatformHighlight(int32_t on);
+// A loot record a script gives (its four operands).
+void QueueLootRecord(int32_t item, int32_t count, int32_t second, int32_t flags);
+void SetPlatformsPaused(int32_t on);
 
 void ResetMechanismsStandInState();
 

@@ -36,7 +36,9 @@
 #include "game/save/ResumeStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/ScriptTimer.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 #include "game/sound/SoundSlots.h"
 #include "render/gte/Geometry.h"
 

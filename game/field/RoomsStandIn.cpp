@@ -13,6 +13,8 @@ bool GetPitDestination(int32_t* zone, int32_t* room) {
     return g_RoomsStandIn.pitDestinationValid;
 }
 
+void ApplyRoomVariant(int32_t) {}
+
 void ResetRoomsStandInState() {
     g_RoomsStandIn = RoomsStandIn{};
 }

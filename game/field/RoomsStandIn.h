@@ -18,6 +18,9 @@ void RecordTileLeftThrough();
 // The room a pit leads to, when the room names one.
 bool GetPitDestination(int32_t* zone, int32_t* room);
 
+// Room calls of the event scripts.
+void ApplyRoomVariant(int32_t variant);
+
 void ResetRoomsStandInState();
 
 }  // namespace OV::Game

@@ -21,7 +21,9 @@
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
 #include "game/screens/HudPrimitives.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"
 

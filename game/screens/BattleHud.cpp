@@ -10,7 +10,8 @@
 #include "game/menu/MenuDrive.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

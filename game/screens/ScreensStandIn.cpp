@@ -1,6 +1,6 @@
 #include "game/screens/ScreensStandIn.h"
 
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/ScriptFlags.h"
 #include "game/field/ViewContext.h"
 
 namespace OV::Game {

@@ -7,7 +7,9 @@
 #include "game/combat/StatusEffects.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/field/FieldCombatStandIn.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"
 
@@ -183,7 +185,8 @@ TEST_F(CombatResultsTest, Defeats) {
     EXPECT_EQ(g_FieldCombatStandIn.defeats, 1);
     EXPECT_EQ(g_ActorTable[1], nullptr) << "no retain byte: the slot is released";
     EXPECT_EQ(ResolveActorDefeat(0, 0, 0), 1);
-    EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 64);
+    EXPECT_EQ(GetEventRunState(), kEventRequested) << "the game-over event (kind 64) was asked for";
+    EXPECT_EQ(g_EventInterpreter.source, kEventSourceDisc);
     EXPECT_EQ(g_CombatFlowStandIn.defeatFlag, 1);
     EXPECT_EQ(ResolveActorDefeat(0, 7, 0), 0) << "an empty slot";
     (void)player;
@@ -221,7 +224,8 @@ TEST_F(CombatResultsTest, AnEnemyHitDefeatsThePlayer) {
     EXPECT_EQ(g_FieldCombatStandIn.staggers, 1);
     EXPECT_EQ(StepStatusTimers(), 1);
     EXPECT_EQ(g_FieldCombatStandIn.defeats, 1);
-    EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 64);
+    EXPECT_EQ(GetEventRunState(), kEventRequested) << "the game-over event (kind 64) was asked for";
+    EXPECT_EQ(g_EventInterpreter.source, kEventSourceDisc);
     EXPECT_EQ(g_DoorsStandIn.eventModes, 1);
 }
 

@@ -3,7 +3,7 @@
 #include "game/boot/GameServices.h"
 #include "game/combat/ItemPickup.h"
 #include "game/field/Actor.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/ScriptFlags.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"
 

@@ -9,7 +9,9 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ViewContext.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>
@@ -277,7 +279,8 @@ TEST_F(StatusEffectsTest, LossOverTimeDefeatsThePlayerOverFrames) {
     EXPECT_EQ(s.hp, 0);
     EXPECT_GE(seen.size(), 2u);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i], seen[i - 1]);
-    EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 64) << "the game-over event was asked for";
+    EXPECT_EQ(GetEventRunState(), kEventRequested) << "the game-over event (kind 64) was asked for";
+    EXPECT_EQ(g_EventInterpreter.source, kEventSourceDisc);
     // One loss per 60 recovery frames: at least (12 / 5) periods went by.
     EXPECT_GE(frames * g_FramePacing, 60 * 2);
 }

@@ -7,7 +7,10 @@
 #include "game/combat/CombatFlowStandIn.h"
 #include "game/combat/Inventory.h"
 #include "game/field/DoorsStandIn.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/field/GameHeap.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenuDrive.h"
 #include "game/field/ScreenTransition.h"
@@ -357,9 +360,13 @@ TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
     falling.y = 40;
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 2);
     EXPECT_EQ(other.stats->hp, 0);
-    g_EventScriptsStandIn.triggerResult = 1;
+    // A room trigger of kind 12 (one entry firing at once) starts an event.
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    const uint8_t program[] = {4, 0, 0xFF, 0xFF, 0x08, 5, 0, 255};
+    InstallRoomTriggers(program, {}, {}, 1);
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 1);
-    EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 12);
+    EXPECT_EQ(GetEventRunState(), kEventRequested);
+    EXPECT_EQ(g_EventInterpreter.eventNumber, 5);
     EXPECT_EQ(CheckActorEnteredTile(3, g_PlayerPosition), 0);  // on the edge
 }
 

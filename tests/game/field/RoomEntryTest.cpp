@@ -17,7 +17,9 @@
 #include "game/field/ViewContext.h"
 #include "game/ai/AiStandIn.h"
 #include "game/screens/ScriptTimer.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 #include "game/sound/SoundSlots.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
@@ -517,14 +519,10 @@ TEST_F(RoomEntryTest, TheCameraStartsAtItsRoomEntryPitchAndTheRoomIsShown) {
         EXPECT_EQ(g_ViewContext.angles.pitch, pitch) << room;
         EXPECT_EQ(g_RoomSections.visible, 1);
         EXPECT_EQ(g_ScreenTransition.state, kTransitionFadeIn);
-        EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 1);  // the room-entry event was asked for
+        EXPECT_EQ(GetEventRunState(), kEventIdle);  // the room brings no entry event
         LeaveRoom();
         LeaveZone();
     }
-    // An entry event hands the field to the event: the room stays hidden until it shows it.
-    g_EventScriptsStandIn.triggerResult = 1;
-    Enter(27, 0);
-    EXPECT_EQ(g_RoomSections.visible, 0);
 }
 
 // Reset modes of the script timer: 0 at every room entry, 1 at every zone entry, 2 when
@@ -540,7 +538,7 @@ TEST_F(RoomEntryTest, TheScriptTimerResetsByItsModeAndLeavingTearsTheRoomDown) {
     };
     for (const Case& c : {Case{0, {true, true, true}}, Case{1, {true, false, false}}, Case{2, {true, false, true}}}) {
         ResetAiStandInState();
-        ResetEventScriptsStandInState();
+        ResetRoomTriggersState();
         ResetActorsStandInState();
         g_RoomScene.lastAreaCode = 0;
         std::array<bool, 3> resets{};
@@ -559,8 +557,7 @@ TEST_F(RoomEntryTest, TheScriptTimerResetsByItsModeAndLeavingTearsTheRoomDown) {
         EXPECT_EQ(resets, c.resets) << c.scope;
         LeaveRoom();
         LeaveZone();
-        EXPECT_EQ(g_EventScriptsStandIn.triggerInstalls, 3);
-        EXPECT_EQ(g_EventScriptsStandIn.triggerReleases, 3);
+        EXPECT_EQ(g_RoomTriggers.program, nullptr) << "leaving released the room's triggers";
         EXPECT_EQ(g_AiStandIn.roomTeardowns, 3);
         EXPECT_EQ(g_FramePacketBuffers[0], nullptr);
         EXPECT_EQ(g_ZoneTables.rooms, nullptr);

@@ -8,7 +8,10 @@
 #include "game/menu/MenuDrive.h"
 #include "support/MenuDataBuilder.h"
 #include "game/screens/MessageWindows.h"
-#include "game/script/EventScriptsStandIn.h"
+#include "game/field/GameHeap.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"
 #include "support/ScreenDataBuilder.h"
 
@@ -216,16 +219,25 @@ TEST_F(BattleHudTest, IconBrightnessFollowsKnownActionsAndAvailability) {
     EXPECT_EQ(GetHudIconBrightness(9), 384);
 }
 
+// A room whose one trigger entry fires on the timed kind (16), starting disc event 16.
+void InstallTimedTrigger() {
+    ResetRoomTriggersState();  // the heap is made afresh: nothing of a last room is kept
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    g_EventInterpreter.runState = kEventIdle;
+    const uint8_t program[] = {4, 0, 0xFF, 0xFF, 0x10, 16, 0, 255};
+    InstallRoomTriggers(program, {}, {}, 1);
+}
+
 TEST_F(BattleHudTest, ACountdownFromOneSecondAsksTheTriggersAtZero) {
     StartScriptTimer(2, 0, 1u << 8);  // 0 frames, 1 second
     EXPECT_EQ(Flags(), (std::array<int32_t, 4>{0, 1, 0, 0}));
     EXPECT_TRUE(IsHudTimerShown());
-    g_EventScriptsStandIn.triggerResult = 1;
+    InstallTimedTrigger();
     int32_t ticks = 0, started = 0;
     while (started == 0 && ticks < 100) started = TickScriptTimer(), ++ticks;
     EXPECT_EQ(ticks, 30);  // 60 frames at 2 per game frame
-    EXPECT_EQ(g_EventScriptsStandIn.triggerCalls, 1);
-    EXPECT_EQ(g_EventScriptsStandIn.lastTriggerKind, 16);
+    EXPECT_EQ(GetEventRunState(), kEventRequested) << "the timed trigger (kind 16) started its event";
+    EXPECT_EQ(g_EventInterpreter.eventNumber, 16);
     EXPECT_EQ(Flags(), (std::array<int32_t, 4>{0, 0, 0, 0}));
     ResetScriptTimer();
     EXPECT_FALSE(IsHudTimerShown());
@@ -242,10 +254,10 @@ TEST_F(BattleHudTest, FramesThatAreNoMultipleOfTheIntervalStillReachZero) {
     for (const Case c : {Case{"odd frames", 59, -1, 30}, Case{"switch to 4 at 58", 1u << 8, 1, 1 + 15}}) {
         ResetScriptTimer();
         g_FramePacing = 2;
-        g_EventScriptsStandIn.triggerCalls = 0;
+        InstallTimedTrigger();
         StartScriptTimer(3, 0, c.packed);
         int32_t ticks = 0;
-        while (g_EventScriptsStandIn.triggerCalls == 0 && ticks < 200) {
+        while (GetEventRunState() == kEventIdle && ticks < 200) {
             if (ticks == c.switchTo4After) {
                 EXPECT_EQ(SetFrameInterval(4), 4);
             }
