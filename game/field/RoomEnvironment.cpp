@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/field/Actor.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/Actors.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/ModelTextures.h"

@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "game/field/Actor.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/Actors.h"
 #include "game/field/LocomotionStandIn.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/field/RoomData.h"

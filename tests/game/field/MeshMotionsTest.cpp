@@ -103,8 +103,7 @@ protected:
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file_.data()), file_.size());
         RoomFileHeader header{};
         ASSERT_TRUE(CheckRoomFile(bytes, "ROOM.MPD", &header));
-        ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);
-        InitRoomMotions();
+        ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);  // and the motions
     }
     std::string file_;
 };

@@ -2,7 +2,7 @@
 
 #include "game/boot/GameServices.h"
 #include "game/field/Actor.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/Actors.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MapProgress.h"
 #include "game/field/PaletteFades.h"
