@@ -660,7 +660,8 @@ void LoadCommonBattleData() {
             Core::LogFormat(Core::LogLevel::Error, "actors", "common battle data: colours at {} refused", colours);
         UploadCommonImage(data, ReadU32(data + 24), 768, 240);
         const uint32_t menu = ReadU32(data + 28);
-        if (menu < kCommonBattleDataBytes)
+        // The menu images are 16-bit words: an odd offset would misalign every one of them.
+        if (menu < kCommonBattleDataBytes && (menu & 1) == 0)
             ResetMenuSystem(data + menu, kCommonBattleDataBytes - menu);
         else
             Core::LogFormat(Core::LogLevel::Error, "actors", "common battle data: menu block at {} refused", menu);
