@@ -28,18 +28,9 @@ Inventory* Staging() {
     return &g_PickupWork->staging;
 }
 
-// A queued loot record holds its offered items, in container-contents form, after its
-// link and its two words.
-constexpr size_t kLootContentsOffset = 16;
-static_assert(sizeof(LootRecord) == kLootContentsOffset + sizeof(ContainerContents) &&
-              offsetof(LootRecord, weapon) == kLootContentsOffset);
-
 }  // namespace
 
 const LootRecord* NextLootRecord(const LootRecord* record) { return record->next; }
-const ContainerContents* LootRecordContents(const LootRecord* record) {
-    return reinterpret_cast<const ContainerContents*>(reinterpret_cast<const uint8_t*>(record) + kLootContentsOffset);
-}
 
 int32_t StageBlade(const BladeEntry& part, uint8_t parent) {
     Inventory* s = Staging();
@@ -193,6 +184,43 @@ void OfferContainerContents(ContainerContents& c) {
     }
 }
 
+// A loot record (a defeat's or a script's) keeps each won piece with its own state
+// byte (3 when filled); the state bytes serve as the offers' presence bytes.
+void OfferLootRecord(LootRecord& r) {
+    const auto offer = [&](uint8_t* presence, int32_t kind, auto&& stage) {
+        if (!IsAvailableInRound(*presence)) return;
+        if (!CheckPickupCapacity(presence)) return;
+        AddPickupOffer(presence, kind, stage());
+    };
+    const auto filled = [&](int piece) { return r.pieceStates[piece] == kLootFilled; };
+    offer(&r.pieceStates[kLootBlade], kKindWeapon, [&] {
+        ContainerContents::WeaponGroup weapon{};
+        weapon.blade = r.blade;
+        if (filled(kLootGrip)) weapon.grip = r.grip;
+        for (int i = 0; i < 3; ++i)
+            if (filled(kLootWeaponGems + i)) weapon.gems[i] = r.weaponGems[i];
+        weapon.name = r.weapon.nameGlyphs;
+        return StageWeapon(weapon);
+    });
+    offer(&r.pieceStates[kLootShield], kKindShield, [&] {
+        ContainerContents::ShieldGroup shield{};
+        shield.base = r.shield.base;
+        for (int i = 0; i < 3; ++i)
+            if (filled(kLootShieldGems + i)) shield.gems[i] = r.shieldGems[i];
+        return StageShield(shield);
+    });
+    for (int i = 0; i < 2; ++i)
+        offer(&r.pieceStates[kLootArmor + i], kKindArmor, [&] { return StageArmor(r.armor[i]); });
+    offer(&r.pieceStates[kLootAccessory], kKindArmor, [&] { return StageArmor(r.accessory); });
+    for (LootRecord::Item& item : r.items) {
+        if (item.id == 0 || item.count == 0) continue;
+        offer(&item.state, kKindItemStack, [&] {
+            const ContainerContents::StackGroup stack{item.id, item.state, item.count};
+            return StageItemStack(stack);
+        });
+    }
+}
+
 void BeginItemPickup(const LootRecord* source) {
     g_ItemPickupList = {};
     g_ItemPickupList.source = source;
@@ -213,7 +241,7 @@ void BeginItemPickup(const LootRecord* source) {
             Core::LogFormatPlain(Core::LogLevel::Error, kChannel, "loot record chain does not end");
             std::abort();
         }
-        OfferContainerContents(*const_cast<ContainerContents*>(LootRecordContents(r)));
+        OfferLootRecord(*const_cast<LootRecord*>(r));
     }
 }
 

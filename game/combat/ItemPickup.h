@@ -32,7 +32,6 @@ static_assert(sizeof(PickupWorkArea) == 9088 && offsetof(PickupWorkArea, rows) =
 // A loot record as the loot queue keeps it: the link, the source word and the items.
 // Its owner defines it; pickup reads only these two fields through the functions below.
 const LootRecord* NextLootRecord(const LootRecord* record);
-const ContainerContents* LootRecordContents(const LootRecord* record);
 
 extern ItemPickupList g_ItemPickupList;
 extern PickupWorkArea* g_PickupWork;                   // set by the loot screen while it is open
@@ -50,6 +49,8 @@ bool HasStagingRoom(int32_t kind, int32_t n);
 
 void BeginItemPickup(const LootRecord* source);
 void OfferContainerContents(ContainerContents& contents);
+// Offers the won pieces of one loot record, its state bytes serving as presence bytes.
+void OfferLootRecord(LootRecord& record);
 void AddPickupOffer(uint8_t* presence, int32_t kind, int32_t slot);
 void AppendOfferRow(int32_t kind, int32_t slot);
 bool CheckPickupCapacity(uint8_t* presence);

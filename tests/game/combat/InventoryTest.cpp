@@ -231,27 +231,24 @@ TEST_F(ItemPickupTest, OffersByRoundStagesAndFits) {
 }
 
 TEST_F(ItemPickupTest, AnOverflowedPickupIsOfferedAgain) {
-    // 17 armour pieces: three per contents record, the staging block holds 16.
+    // 17 armour pieces: three per loot record (two armour entries and the accessory),
+    // each with its state byte; the staging block holds 16.
     std::vector<LootRecord> loot(6);
-    std::vector<ContainerContents*> contents;
     for (size_t i = 0; i < loot.size(); ++i) {
         loot[i] = {};
         loot[i].next = i + 1 < loot.size() ? &loot[i + 1] : nullptr;
-        auto* c = reinterpret_cast<ContainerContents*>(reinterpret_cast<uint8_t*>(&loot[i]) + 16);
-        for (auto& a : c->armor) {
-            a.presence = 1;
-            a.armor.definition = static_cast<uint8_t>(10 + i);
-        }
-        contents.push_back(c);
+        for (int piece : {kLootArmor, kLootArmor + 1, kLootAccessory}) loot[i].pieceStates[piece] = kLootFilled;
+        loot[i].armor[0].definition = loot[i].armor[1].definition = loot[i].accessory.definition =
+            static_cast<uint8_t>(10 + i);
     }
-    contents[5]->armor[2].presence = 0;
+    loot[5].pieceStates[kLootAccessory] = 0;
     BeginItemPickup(&loot[0]);
     EXPECT_EQ(work_->rowCount, 16);
     EXPECT_EQ(g_ItemPickupList.overflow, 1);
     EXPECT_EQ(CommitItemPickup(), 1) << "a further batch is offered";
     EXPECT_EQ(work_->rowCount, 1) << "the one that did not fit";
     EXPECT_EQ(work_->staging.armor[0].definition, 15);
-    EXPECT_EQ(contents[0]->armor[0].presence, 0) << "the offered items are taken";
+    EXPECT_EQ(loot[0].pieceStates[kLootArmor], 0) << "the offered items are taken";
     EXPECT_EQ(g_ItemPickupList.overflow, 0);
     EXPECT_EQ(CommitItemPickup(), 0) << "without an overflow nothing more comes";
 }
