@@ -166,34 +166,37 @@ void AddPickupOffer(uint8_t* presence, int32_t kind, int32_t slot) {
     g_ItemPickupList.offers[g_ItemPickupList.used++] = presence;
 }
 
+namespace {
+
+// Offers one piece when it is available this round and the list has room; stage puts
+// it into the staging block and answers its slot.
+template <typename Stage>
+void OfferPiece(uint8_t* presence, int32_t kind, Stage&& stage) {
+    if (!IsAvailableInRound(*presence)) return;
+    if (!CheckPickupCapacity(presence)) return;
+    AddPickupOffer(presence, kind, stage());
+}
+
+}  // namespace
+
 void OfferContainerContents(ContainerContents& c) {
-    const auto offer = [&](uint8_t* presence, int32_t kind, auto&& stage) {
-        if (!IsAvailableInRound(*presence)) return;
-        if (!CheckPickupCapacity(presence)) return;
-        AddPickupOffer(presence, kind, stage());
-    };
-    offer(&c.weaponPresence, kKindWeapon, [&] { return StageWeapon(c.weapon); });
-    offer(&c.bladePresence, kKindBlade, [&] { return StageBlade(c.blade, 0); });
-    offer(&c.gripPresence, kKindGrip, [&] { return StageGrip(c.grip, 0); });
-    offer(&c.shieldPresence, kKindShield, [&] { return StageShield(c.shield); });
-    for (ContainerContents::ArmorGroup& a : c.armor) offer(&a.presence, kKindArmor, [&] { return StageArmor(a.armor); });
-    offer(&c.gemPresence, kKindGem, [&] { return StageGem(c.gem, 0); });
+    OfferPiece(&c.weaponPresence, kKindWeapon, [&] { return StageWeapon(c.weapon); });
+    OfferPiece(&c.bladePresence, kKindBlade, [&] { return StageBlade(c.blade, 0); });
+    OfferPiece(&c.gripPresence, kKindGrip, [&] { return StageGrip(c.grip, 0); });
+    OfferPiece(&c.shieldPresence, kKindShield, [&] { return StageShield(c.shield); });
+    for (ContainerContents::ArmorGroup& a : c.armor) OfferPiece(&a.presence, kKindArmor, [&] { return StageArmor(a.armor); });
+    OfferPiece(&c.gemPresence, kKindGem, [&] { return StageGem(c.gem, 0); });
     for (ContainerContents::StackGroup& s : c.stacks) {
         if (s.item == 0 || s.count == 0) continue;
-        offer(&s.presence, kKindItemStack, [&] { return StageItemStack(s); });
+        OfferPiece(&s.presence, kKindItemStack, [&] { return StageItemStack(s); });
     }
 }
 
 // A loot record (a defeat's or a script's) keeps each won piece with its own state
 // byte (3 when filled); the state bytes serve as the offers' presence bytes.
 void OfferLootRecord(LootRecord& r) {
-    const auto offer = [&](uint8_t* presence, int32_t kind, auto&& stage) {
-        if (!IsAvailableInRound(*presence)) return;
-        if (!CheckPickupCapacity(presence)) return;
-        AddPickupOffer(presence, kind, stage());
-    };
     const auto filled = [&](int piece) { return r.pieceStates[piece] == kLootFilled; };
-    offer(&r.pieceStates[kLootBlade], kKindWeapon, [&] {
+    OfferPiece(&r.pieceStates[kLootBlade], kKindWeapon, [&] {
         ContainerContents::WeaponGroup weapon{};
         weapon.blade = r.blade;
         if (filled(kLootGrip)) weapon.grip = r.grip;
@@ -202,7 +205,7 @@ void OfferLootRecord(LootRecord& r) {
         weapon.name = r.weapon.nameGlyphs;
         return StageWeapon(weapon);
     });
-    offer(&r.pieceStates[kLootShield], kKindShield, [&] {
+    OfferPiece(&r.pieceStates[kLootShield], kKindShield, [&] {
         ContainerContents::ShieldGroup shield{};
         shield.base = r.shield.base;
         for (int i = 0; i < 3; ++i)
@@ -210,11 +213,11 @@ void OfferLootRecord(LootRecord& r) {
         return StageShield(shield);
     });
     for (int i = 0; i < 2; ++i)
-        offer(&r.pieceStates[kLootArmor + i], kKindArmor, [&] { return StageArmor(r.armor[i]); });
-    offer(&r.pieceStates[kLootAccessory], kKindArmor, [&] { return StageArmor(r.accessory); });
+        OfferPiece(&r.pieceStates[kLootArmor + i], kKindArmor, [&] { return StageArmor(r.armor[i]); });
+    OfferPiece(&r.pieceStates[kLootAccessory], kKindArmor, [&] { return StageArmor(r.accessory); });
     for (LootRecord::Item& item : r.items) {
         if (item.id == 0 || item.count == 0) continue;
-        offer(&item.state, kKindItemStack, [&] {
+        OfferPiece(&item.state, kKindItemStack, [&] {
             const ContainerContents::StackGroup stack{item.id, item.state, item.count};
             return StageItemStack(stack);
         });
