@@ -11,10 +11,6 @@ AiStandIn g_AiStandIn;
 void UpdateRoomAi() { ++g_AiStandIn.roomAiSteps; }
 void StepScriptedNavigation() { ++g_AiStandIn.navigationSteps; }
 void MarkNavTileBlocked(int32_t, int32_t) {}
-void PlanAllActorActions() { ++g_AiStandIn.plannings; }
-void RefreshActorReservation(int32_t) {}
-void CleanupActorAi(int32_t) { ++g_AiStandIn.cleanups; }
-void TeardownActorAi(Actor*) { ++g_AiStandIn.teardowns; }
 void RefreshAiLeaders() { ++g_AiStandIn.leaderRefreshes; }
 bool BindActorAiState(Actor*, int32_t) {
     ++g_AiStandIn.statesBound;

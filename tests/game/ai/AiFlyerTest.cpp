@@ -1,0 +1,97 @@
+#include "game/ai/AiFlyer.h"
+
+#include "game/ai/AiReactions.h"
+#include "game/boot/GameServices.h"
+#include "game/field/Random.h"
+#include "support/AiFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace OV::Game {
+namespace {
+
+using Test::AiRoomFixture;
+
+class AiFlyerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+TEST_F(AiFlyerTest, TheCirclingRadiusStepsTowardItsTargetAndSnapsWithin32) {
+    struct Case {
+        int32_t from, to;
+    };
+    for (const Case c : {Case{1050, 1024}, Case{1100, 1068}, Case{1000, 1024}, Case{900, 932}, Case{0, 32}})
+        EXPECT_EQ(StepCircleRadius(c.from), c.to) << c.from;
+}
+
+TEST_F(AiFlyerTest, ADiveTableWithoutItsEndMarkerEndsAfterFourteenSteps) {
+    AiRoomFixture room;
+    room.AddActor(0, 2000, 2000);
+    AiActorState& s = room.AddActor(1, 1000, 1000);
+    AllocateOrbitState(&s);
+    for (AiDiveStep& step : g_AiDiveTable.steps) step = {40, 8};  // no {0, 0} anywhere
+    for (int k = 0; k < kAiDiveSteps; ++k) {
+        EXPECT_EQ(StepAiDive(&s), 0) << k;
+        EXPECT_NE(s.model->display & 0x10, 0);
+    }
+    EXPECT_EQ(StepAiDive(&s), 1);
+    EXPECT_EQ(s.model->display & 0x10, 0);
+    EXPECT_EQ(g_AiOrbitState->diveState, 0);
+    // With its marker the dive ends there.
+    g_AiDiveTable.steps[2] = {0, 0};
+    EXPECT_EQ(StepAiDive(&s), 0);
+    EXPECT_EQ(StepAiDive(&s), 0);
+    EXPECT_EQ(StepAiDive(&s), 1);
+}
+
+TEST_F(AiFlyerTest, AnUnforcedAllianceTakesHoldOnItsSecondAcceptedDraw) {
+    AiRoomFixture room;
+    room.AddActor(0);
+    AiActorState& s = room.AddActor(2);
+    // A seed whose next two draws are both accepted.
+    uint32_t seed = 1;
+    for (;; ++seed) {
+        SeedRandom(seed);
+        const bool a = (NextRandom() & 0x7c) <= 74, b = (NextRandom() & 0x7c) <= 74;
+        if (a && b) break;
+    }
+    SeedRandom(seed);
+    SetTavrekAlliance(&s, 0);
+    EXPECT_EQ(s.allyOfPlayer, 0) << "the first accepted draw only counts";
+    SetTavrekAlliance(&s, 0);
+    EXPECT_EQ(s.allyOfPlayer, 1);
+    EXPECT_EQ(s.alliance, 1);
+    EXPECT_NE(s.behaviour, s.savedBehaviour);
+    ClearTavrekAlliance(&s);
+    EXPECT_EQ(s.allyOfPlayer, 0);
+    EXPECT_EQ(s.behaviour, nullptr) << "the saved behaviour is back";
+    EXPECT_EQ(s.markerValue, 6);
+    EXPECT_EQ(s.markerTimer, 40);
+}
+
+TEST_F(AiFlyerTest, AllianceOfGroupKindThreeIsFriendlyToThePlayerAndHostileToOtherGroups) {
+    AiRoomFixture room;
+    AiActorState& player = room.AddActor(0);
+    AiActorState& s = room.AddActor(1);
+    AiActorState& other = room.AddActor(2);
+    AiActorState& outsider = room.AddActor(3);
+    g_AiThinkExtras[1].groupKind = 3;
+    g_AiThinkExtras[2].groupKind = 1;
+    g_AiThinkExtras[3].groupKind = 3;
+    for (AiActorState* a : {&player, &other, &outsider}) a->relations[1] = 2u << 6;  // none joins the search
+    PropagateAiAlliance(&s);
+    EXPECT_EQ(RelationClass(s.relations[0]), kClassFriendly);
+    EXPECT_EQ(RelationClass(s.relations[2]), kClassHostile);
+    EXPECT_EQ(RelationClass(s.relations[3]), kClassFriendly) << "group kind 3 is no AI group member";
+    EXPECT_EQ(s.relations[1] & kRelationClassMask, kRelationSelfMark);
+    // An actor that has not classed it yet is searched from too.
+    other.relations[1] = 0;
+    PropagateAiAlliance(&s);
+    EXPECT_EQ(RelationClass(other.relations[0]), 1u) << "group kind 1 toward the player: table entry 2";
+    EXPECT_EQ(RelationClass(other.relations[3]), 1u) << "and toward a kind-3 actor: entry 2";
+}
+
+}  // namespace
+}  // namespace OV::Game

@@ -1,0 +1,170 @@
+#include "game/ai/AiPlanning.h"
+
+#include "game/ai/AiBehaviours.h"
+#include "game/boot/GameServices.h"
+#include "game/field/Random.h"
+#include "support/AiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace OV::Game {
+namespace {
+
+using Test::AiRoomFixture;
+
+class AiPlanningTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+AiConditionEntry Entry(uint16_t hp, uint16_t maxHp, uint16_t mp, uint16_t maxMp, uint32_t statuses = 0,
+                       uint16_t extra = 0, uint16_t extraMax = 0) {
+    AiConditionEntry e{};
+    e.actorId = 1;
+    e.hp = hp;
+    e.maximumHp = maxHp;
+    e.mp = mp;
+    e.maximumMp = maxMp;
+    e.statuses = statuses;
+    e.extraA = extra;
+    e.extraMaximumA = extraMax;
+    return e;
+}
+
+TEST_F(AiPlanningTest, ConditionScoresWeighStatusesHealthAndRatios) {
+    AiRoomFixture room;
+    AiActorState& owner = room.AddActor(1);
+    struct Case {
+        const char* what;
+        AiConditionEntry entry;
+        int32_t weight, score;
+    };
+    const Case cases[] = {
+        {"healthy", Entry(100, 100, 50, 50), 0, 4 * 128 + 128},
+        {"below 44/128 of max HP", Entry(30, 100, 50, 50), -84, 6 * -84 + 4 * 38 + 128},
+        {"at 0 HP", Entry(0, 100, 50, 50), -128, 6 * -128 + 128},
+        {"no MP at all scores an MP ratio of 0", Entry(100, 100, 0, 0), 0, 4 * 128},
+        {"statuses 0, 6 and 17", Entry(100, 100, 50, 50, 1u | 1u << 6 | 1u << 17), -51 + 50 + 76, 6 * 75 + 640},
+        {"status 12 without an MP reserve", Entry(100, 100, 50, 50, 1u << 12), 0, 640},
+        {"weapon points", Entry(100, 100, 50, 50, 0, 5, 10), 0, 640 + 2 * 64},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ConditionWeight(c.entry), c.weight) << c.what;
+        EXPECT_EQ(ScoreConditionEntry(c.entry), c.score) << c.what;
+    }
+    owner.mpReserve = 10;
+    EXPECT_EQ(ConditionWeight(Entry(100, 100, 50, 50, 1u << 12)), -51);
+}
+
+TEST_F(AiPlanningTest, ThePointerSortMatchesAReferenceSortOnRandomKeys) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        const int n = 1 + static_cast<int>(random() % 40);
+        std::vector<AiCandidate> records(n);
+        std::vector<AiCandidate*> pointers(n);
+        for (int k = 0; k < n; ++k) {
+            records[k].score = static_cast<int32_t>(random() % 9) - 4;  // many equal keys
+            if (round % 2 == 1) records[k].score = static_cast<int32_t>(random());
+            pointers[k] = &records[k];
+        }
+        std::vector<int32_t> expected;
+        for (const AiCandidate& r : records) expected.push_back(r.score);
+        std::sort(expected.begin(), expected.end(), std::greater<>());
+        SortCandidatePointers(pointers.data(), 0, n - 1);
+        std::vector<int32_t> got;
+        for (const AiCandidate* p : pointers) got.push_back(p->score);
+        EXPECT_EQ(got, expected) << round;
+        std::sort(pointers.begin(), pointers.end());
+        EXPECT_EQ(std::adjacent_find(pointers.begin(), pointers.end()), pointers.end()) << "a permutation";
+    }
+    AiCandidate* none[2] = {nullptr, nullptr};
+    EXPECT_DEATH(SortCandidatePointers(none, 0, 1), "Pointer sort contains a null record");
+    EXPECT_DEATH(SortCandidatePointers(none, 0, 256), "Pointer-sort indices exceed the original byte-index range");
+}
+
+TEST_F(AiPlanningTest, PlanningHorizonsFollowTheActionLock) {
+    struct Case {
+        int32_t lock, cooldown, first, second;
+    };
+    for (const Case c : {Case{70, 0, 2, 455}, Case{0, 20, 20, 455}, Case{35 * 500, 0, 500, 500}}) {
+        const auto h = PlanningHorizons(c.lock, c.cooldown);
+        EXPECT_EQ(h[0], c.first) << c.lock;
+        EXPECT_EQ(h[1], c.second) << c.lock;
+        EXPECT_EQ(h[2], 2900);
+    }
+}
+
+TEST_F(AiPlanningTest, ACandidateDueTooSoonAfterTheFirstIsPushedToItsReadyTimePlus80) {
+    AiRoomFixture room;
+    AiActorState& s = room.AddActor(1);
+    s.rankedCount = 3;
+    const uint32_t ready[] = {100, 150, 400};
+    for (int k = 0; k < 3; ++k) {
+        s.candidates[k] = {};
+        SetCandidateReadyTime(s.candidates[k], ready[k]);
+        s.ranked[k] = static_cast<uint8_t>(k);
+    }
+    const uint32_t seed = g_RandomState;
+    int32_t draws[3];
+    for (int32_t& d : draws) d = NextRandom() & 7;
+    g_RandomState = seed;
+    SpreadReadyTimes(&s);
+    const uint32_t first = 100 + static_cast<uint32_t>(draws[0]);
+    EXPECT_EQ(CandidateReadyTime(s.candidates[0]), first);
+    EXPECT_EQ(CandidateReadyTime(s.candidates[1]), first + 80 + static_cast<uint32_t>(draws[1]));
+    EXPECT_EQ(CandidateReadyTime(s.candidates[2]), 400 + static_cast<uint32_t>(draws[2])) << "far enough already";
+}
+
+TEST_F(AiPlanningTest, AZeroDivisorSkipsItsStatusTerm) {
+    AiRoomFixture room;
+    room.AddActor(0);
+    AiActorState& s = room.AddActor(1, 64, 64, 1000);
+    s.stats->statuses = 1u << 14;  // draining
+    s.stats->hp = 500;
+    AdvanceSimulatedTime(100);  // g = 100 / 32 = 3
+    EXPECT_EQ(s.stats->hp, 500) << "no divisor: no drain, no trap";
+    g_AiStatusDivisors = {1, 0};
+    AdvanceSimulatedTime(100);
+    EXPECT_EQ(s.stats->hp, 500 - 3 * 1000 * 5 / 100);
+    EXPECT_EQ(g_RoomAiState->aiClock, 200);
+}
+
+TEST_F(AiPlanningTest, AnActionWithTheRejectFlagIsRejectedInAbout115Of128Scorings) {
+    AiRoomFixture room;
+    room.AddActor(0);
+    AiActorState& s = room.AddActor(1);
+    ActionRecord& r = AiRoomFixture::Action(5, 0x20);
+    AiPlannerWork work{};
+    BindPlannerWork(&work);
+    int rejected = 0;
+    for (int k = 0; k < 1280; ++k) {
+        AiCandidate c{};
+        ScoreCondition(&s, &c, 0, &r);
+        rejected += c.score == kCandidateRejected;
+    }
+    ClearPlannerWork();
+    EXPECT_GT(rejected, 1080);
+    EXPECT_LT(rejected, 1220);
+}
+
+TEST_F(AiPlanningTest, AnEnemyWithoutMpPlansWithoutTrapping) {
+    AiRoomFixture room;
+    AiActorState& player = room.AddActor(0, 200, 64);
+    AiActorState& s = room.AddActor(1);
+    s.stats->maximumMp = s.stats->mp = 0;
+    player.stats->maximumMp = player.stats->mp = 0;
+    AiRoomFixture::Relate(s, player, kClassHostile);
+    AiRoomFixture::SetClass(s, 1, kClassFriendly);
+    AiRoomFixture::Action(7, 0x8000);  // harms
+    AiRoomFixture::GridAction(s, 0, 0, 7);
+    PlanAllActorActions();
+    EXPECT_EQ(g_AiPlannerWork, nullptr) << "the work area is unbound after the pass";
+    EXPECT_EQ(g_AiStatSnapshots, nullptr);
+}
+
+}  // namespace
+}  // namespace OV::Game
