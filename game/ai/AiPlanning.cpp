@@ -28,6 +28,7 @@ std::array<uint16_t, 2> g_AiStatusDivisors{};
 std::array<uint32_t, 5> g_AiTimedStatusMasks{};
 std::array<AiThinkExtras, kAiActorCount> g_AiThinkExtras{};
 uint32_t g_AiPlanningPasses = 0;
+AiPreviewFunction g_AiPreview = PreviewActionOnTarget;
 
 namespace {
 
@@ -356,7 +357,7 @@ int32_t SimulateAction(AiActorState* state, AiCandidate* c, int32_t mode) {
         const Render::ShortVector to{tm->x, static_cast<int16_t>(tm->y - static_cast<int32_t>(CandidateHeightOffset(*c))), tm->z, 0};
         ok = BuildAiActionCandidate(action, state->actorId, target, part, from, to, preview);
     } else {
-        ok = PreviewActionOnTarget(action, state->actorId, target, part, preview);
+        ok = g_AiPreview(action, state->actorId, target, part, preview);
     }
     if (ok == 0) return 0;
     ApplySimulatedResult(preview);
@@ -744,6 +745,7 @@ void ResetAiThinkState() {
     g_AiDiveTable = {};
     g_AiRandomWord = 1;
     g_AiPlanningPasses = 0;
+    g_AiPreview = PreviewActionOnTarget;
 }
 
 }  // namespace OV::Game

@@ -32,6 +32,11 @@ extern std::array<uint32_t, 5> g_AiTimedStatusMasks;
 // Clears the planner and flyer globals, the per-actor extras and the AI generator word.
 void ResetAiThinkState();
 
+// The combat preview the planner resolves its candidates with (tests put a recorder here).
+using AiPreviewFunction = uint32_t (*)(int32_t action, int32_t attacker, int32_t target, int32_t limb,
+                                       ActionSlot& preview);
+extern AiPreviewFunction g_AiPreview;
+
 void BindPlannerWork(AiPlannerWork* work);
 void ClearPlannerWork();
 

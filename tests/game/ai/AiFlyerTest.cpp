@@ -32,6 +32,7 @@ TEST_F(AiFlyerTest, ADiveTableWithoutItsEndMarkerEndsAfterFourteenSteps) {
     AiActorState& s = room.AddActor(1, 1000, 1000);
     AllocateOrbitState(&s);
     for (AiDiveStep& step : g_AiDiveTable.steps) step = {40, 8};  // no {0, 0} anywhere
+    g_AiDiveTable.angularSpeed = 0x10001;                         // nor right after the steps
     for (int k = 0; k < kAiDiveSteps; ++k) {
         EXPECT_EQ(StepAiDive(&s), 0) << k;
         EXPECT_NE(s.model->display & 0x10, 0);
