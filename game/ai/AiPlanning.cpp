@@ -735,6 +735,11 @@ int32_t PlanAllActorActions(const ActionSlot* slot) {
 
 namespace OV::Game {
 
+void ClearAiThinkBindings() {
+    ClearPlannerWork();
+    g_AiOrbitState = nullptr;
+}
+
 void ResetAiThinkState() {
     ClearPlannerWork();
     g_AiConditionSnapshot = {};

@@ -31,6 +31,9 @@ extern std::array<uint32_t, 5> g_AiTimedStatusMasks;
 
 // Clears the planner and flyer globals, the per-actor extras and the AI generator word.
 void ResetAiThinkState();
+// What the room AI's forget-all after a heap reset clears here: the orbit state and
+// the planner's work pointers (nothing is freed).
+void ClearAiThinkBindings();
 
 // The combat preview the planner resolves its candidates with (tests put a recorder here).
 using AiPreviewFunction = uint32_t (*)(int32_t action, int32_t attacker, int32_t target, int32_t limb,

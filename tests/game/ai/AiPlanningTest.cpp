@@ -166,5 +166,31 @@ TEST_F(AiPlanningTest, AnEnemyWithoutMpPlansWithoutTrapping) {
     EXPECT_EQ(g_AiStatSnapshots, nullptr);
 }
 
+TEST_F(AiPlanningTest, APreviewIsReadUpToItsTargetCountAndBadSnapshotIdsAbort) {
+    AiRoomFixture room;
+    room.AddActor(0);
+    AiActorState& s = room.AddActor(1);
+    AiActorState& t = room.AddActor(2);
+    (void)s;
+    (void)t;
+    RefreshConditionSnapshot();
+    static ActionSlot preview;
+    preview = {};
+    preview.action = 9;
+    preview.attacker.actorSlot = 1;
+    preview.targetCount = 1;
+    preview.targets[0].actorSlot = 2;
+    preview.targets[0].hp = 30;
+    SetResultFlags(preview.targets[0], kFlagsHp, 1);
+    preview.targets[1] = preview.targets[0];  // beyond the count: stale
+    preview.targets[1].actorSlot = 0;
+    ApplySimulatedResult(preview);
+    EXPECT_EQ(g_AiConditionSnapshot[2].hp, 70);
+    EXPECT_EQ(g_AiConditionSnapshot[0].hp, 100) << "the entry past the target count is not read";
+    // An actor in the list whose id no snapshot has.
+    g_ActorTable[2]->id = 16;
+    EXPECT_DEATH(RefreshConditionSnapshot(), "Invalid condition snapshot actor=16");
+}
+
 }  // namespace
 }  // namespace OV::Game
