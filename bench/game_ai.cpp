@@ -13,7 +13,7 @@
 namespace {
 
 using namespace OV::Game;
-using OV::Test::AiRoomFixture;
+using AiRoomFixture = OV::Test::AiThinkRoom;
 
 struct Room {
     std::unique_ptr<AiRoomFixture> room;

@@ -49,8 +49,6 @@ int32_t OtherOffset(int32_t id, int32_t observerY) {
     return other->eyeHeight;
 }
 
-bool SameTile(uint32_t a, uint32_t b) { return ((a ^ b) & kPackedTileMask) == 0; }
-
 uint16_t NavCellAt(uint32_t tile) {
     const uint32_t x = tile & 0xff, z = (tile >> 16) & 0xff;
     if (g_NavTileGrid == nullptr || x > 31 || z > 31) return 0;
@@ -65,11 +63,6 @@ bool ActionIsSilent(uint32_t action) {
 
 }  // namespace
 
-void TickAiActorCounters(AiActorState* state) {
-    if (state->reactionDelay > 0) --state->reactionDelay;
-    if (state->actionCooldown > 0) --state->actionCooldown;
-}
-
 int32_t ViewCosine(const int16_t* from, const int16_t* to, int32_t facing, uint32_t distanceSquared) {
     if (from == nullptr || to == nullptr) FatalAiError("AI facing cosine requires native positions");
     if (distanceSquared == 0) return 4096;
@@ -80,20 +73,20 @@ int32_t ViewCosine(const int16_t* from, const int16_t* to, int32_t facing, uint3
 namespace {
 
 int32_t LineBlocked(const int16_t* from, const int16_t* to, int32_t otherHeight, int32_t ownHeight) {
-    return AiSegmentMeetsTerrain(from[0], from[1] + ownHeight, from[2], to[0], to[1] + otherHeight, to[2]) != 0 ? 1 : 0;
+    return AiSegmentMeetsTerrain(from, to, ownHeight, otherHeight) != 0 ? 1 : 0;
 }
 
 }  // namespace
 
 int32_t HasEyeLine(const int16_t* from, const int16_t* to, const AiActorState* other, const AiActorState* own) {
-    const int32_t otherEye = other != nullptr ? -std::abs(other->eyeHeight) : -64;
-    const int32_t ownEye = own != nullptr ? -std::abs(own->eyeHeight) : -64;
+    const int32_t otherEye = other != nullptr ? std::abs(other->eyeHeight) : 64;
+    const int32_t ownEye = own != nullptr ? std::abs(own->eyeHeight) : 64;
     return LineBlocked(from, to, otherEye, ownEye);
 }
 
 int32_t HasBodyLine(const int16_t* from, const int16_t* to, const AiActorState* other, const AiActorState* own) {
-    const int32_t otherBody = other != nullptr ? -other->bodyHeight / 2 : -64;
-    const int32_t ownBody = own != nullptr ? -own->bodyHeight / 2 : -64;
+    const int32_t otherBody = other != nullptr ? other->bodyHeight : 128;
+    const int32_t ownBody = own != nullptr ? own->bodyHeight : 128;
     return LineBlocked(from, to, otherBody, ownBody);
 }
 

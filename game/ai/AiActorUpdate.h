@@ -23,7 +23,5 @@ void UpdateAllegiance(AiActorState* state);
 void ClearActorPlanFlag(const ActionSlot* slot);
 void DecideActor(AiActorState* state);
 void HandleHitReaction(AiActorState* state);
-// The reaction delay and the action cooldown, each down by one to 0.
-void TickAiActorCounters(AiActorState* state);
 
 }  // namespace OV::Game

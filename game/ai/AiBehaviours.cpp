@@ -67,14 +67,14 @@ bool IsGimmickTarget(uint32_t id) { return id < kGimmickCount && g_GimmickTable[
 
 void SeedAiRandom(uint32_t seed) { g_AiRandomWord = seed; }
 
-int32_t NextAiRandom(int32_t range) {
-    if (range <= 0) FatalAiError("AI random mask requires a positive range");
+uint32_t NextAiRandom(uint32_t range) {
+    if (static_cast<int32_t>(range) <= 0) FatalAiError("AI random mask requires a positive range");
     g_AiRandomWord = g_AiRandomWord * kRandomMultiplier + kRandomIncrement;
     const int32_t draw = static_cast<int32_t>((g_AiRandomWord >> 16) & 0x7fff);
     const int64_t s = static_cast<int64_t>(static_cast<int16_t>(g_RoomAiHeader.randomAccumulator)) + draw;
     if (s < INT32_MIN || s > INT32_MAX) FatalAiError("AI actor random accumulator overflow");
     g_RoomAiHeader.randomAccumulator = static_cast<uint32_t>(s);
-    return static_cast<int32_t>(s) & (range - 1);
+    return static_cast<uint32_t>(s) & (range - 1);
 }
 
 void ResetMovementCooldown(AiActorState* state) {
@@ -350,7 +350,7 @@ int32_t TryCandidate(AiActorState* state, AiCandidate* c) {
     g_AiActionCommitted = 1;
     const ActorModel* tm = ModelOf(CandidateTarget(*c));
     if (tm != nullptr && (tm->motion & 0x18) != 0) {
-        SetCandidatePart(*c, static_cast<uint32_t>(NextAiRandom(2)));
+        SetCandidatePart(*c, NextAiRandom(2));
         SetCandidateHeightOffset(*c, 217);
     }
     IssueAiActorCommand(state, 15);

@@ -18,7 +18,7 @@ inline constexpr uint8_t kModeNone = 0, kModePursuit = 1, kModeMoveToTile = 2, k
 // that the AI's draws repeat with the same inputs and leave the shared generator alone.
 extern uint32_t g_AiRandomWord;
 void SeedAiRandom(uint32_t seed);
-int32_t NextAiRandom(int32_t range);
+uint32_t NextAiRandom(uint32_t range);
 
 extern AiBehaviourTable g_AiBehaviourTable;
 

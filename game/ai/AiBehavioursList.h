@@ -1,7 +1,11 @@
 #pragma once
 // The checked walk over the linked actor list used by the behaviours.
 
-#include "game/ai/AiMoveStandIn.h"
+#include "game/ai/AiCommands.h"
+#include "game/ai/AiHeights.h"
+#include "game/ai/AiLocomotion.h"
+#include "game/ai/AiMovementSteps.h"
+#include "game/ai/RoomAi.h"
 #include "game/field/Actor.h"
 
 namespace OV::Game {

@@ -1,6 +1,6 @@
 #include "game/ai/AiEngagement.h"
 
-#include "game/ai/AiMoveStandIn.h"
+#include "game/ai/AiBehavioursList.h"
 #include "game/ai/AiThinkRecords.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/Actor.h"

@@ -735,7 +735,7 @@ int32_t PlanAllActorActions(const ActionSlot* slot) {
 
 namespace OV::Game {
 
-void ClearAiThinkBindings() {
+void ForgetAiPlannerBindings() {
     ClearPlannerWork();
     g_AiOrbitState = nullptr;
 }

@@ -33,7 +33,7 @@ extern std::array<uint32_t, 5> g_AiTimedStatusMasks;
 void ResetAiThinkState();
 // What the room AI's forget-all after a heap reset clears here: the orbit state and
 // the planner's work pointers (nothing is freed).
-void ClearAiThinkBindings();
+void ForgetAiPlannerBindings();
 
 // The combat preview the planner resolves its candidates with (tests put a recorder here).
 using AiPreviewFunction = uint32_t (*)(int32_t action, int32_t attacker, int32_t target, int32_t limb,

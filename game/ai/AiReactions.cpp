@@ -2,7 +2,7 @@
 
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiEngagement.h"
-#include "game/ai/AiMoveStandIn.h"
+#include "game/ai/AiBehavioursList.h"
 #include "game/ai/AiThinkRecords.h"
 #include "game/field/Actor.h"
 #include "game/field/GameHeap.h"
@@ -31,7 +31,7 @@ bool IsOrbitingActor(const Actor* actor) { return actor->recordId == 172 || acto
 
 void RequestReaction(AiActorState* state, int32_t code, int32_t range) {
     if (state == nullptr) FatalAiError("AI reaction request requires state");
-    const int32_t r = NextAiRandom(range);
+    const int32_t r = static_cast<int32_t>(NextAiRandom(static_cast<uint32_t>(range)));
     if (state->scriptedRoute != nullptr || state->reactionDelay != 0 || r >= range) return;
     CheckCleanupId(state->actorId);
     if (state->actor == nullptr) FatalAiError("AI reaction request requires an actor");
@@ -128,9 +128,7 @@ void ReleaseTileReservation(int32_t x, int32_t z) {
     g_NavTileGrid->cells[z][x] &= static_cast<uint16_t>(~kNavReserved);
 }
 
-void FreeScriptedRoute(int32_t actorId) {
-    CheckCleanupId(actorId);
-    AiActorState* s = g_AiStateTable[actorId];
+void FreeScriptedRoute(AiActorState* s) {
     if (g_NavTileGrid == nullptr || s == nullptr) return;
     AiActorState* route = s->scriptedRoute;
     s->scriptedRoute = nullptr;

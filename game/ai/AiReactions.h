@@ -26,7 +26,7 @@ uint16_t GetActorAiStatus(int32_t actorId);
 void ClearReservationHold(int32_t actorId);
 void HoldReservation(int32_t actorId);
 void ReleaseTileReservation(int32_t x, int32_t z);
-void FreeScriptedRoute(int32_t actorId);
+void FreeScriptedRoute(AiActorState* state);
 void AllocateOrbitState(AiActorState* state);
 void TeardownActorAi(Actor* actor);
 void InitAiReactionsHook();

@@ -3,6 +3,7 @@
 #include "audio/driver/Sequencer.h"
 #include "audio/driver/SoundCommands.h"
 #include "content/ModuleDataStore.h"
+#include "game/ai/AiModuleData.h"
 #include "game/boot/BootImage.h"
 #include "game/ai/AiThinkModuleData.h"
 #include "game/combat/CombatModuleData.h"
@@ -36,6 +37,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
+        AiModuleData(),
         AiThinkModuleData(),
         ActorModelModuleData(),
         EventScriptModuleData(),

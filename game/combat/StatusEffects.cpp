@@ -1,6 +1,6 @@
 #include "game/combat/StatusEffects.h"
 
-#include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/CombatFlowStandIn.h"
 #include "game/combat/CombatResults.h"

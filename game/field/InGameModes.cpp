@@ -4,6 +4,7 @@
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/field/CameraStandIn.h"

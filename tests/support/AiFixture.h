@@ -1,8 +1,8 @@
 #pragma once
-// AI fixtures: a room AI state bound to the AI globals, with a room AI section (patrol
-// waypoints and all), and AI actors in the linked actor list: each a test actor with a
-// zeroed AI state from the game heap, as AI creation leaves it, and helpers for the
-// relation classes, the action grid and the action records the planner reads.
+// The thinking side's room: the shared AI room (set up through the real room AI set-up,
+// every tile reachable by actions, engaged limit 7) with actors placed at world points,
+// seeing far and wide, and helpers for the relation classes, the action grid and the
+// action records the planner reads.
 
 #include "game/ai/AiRecords.h"
 #include "game/ai/AiThinkRecords.h"
@@ -10,83 +10,56 @@
 #include "game/field/Actor.h"
 #include "game/field/GameHeap.h"
 #include "support/ActorFixture.h"
+#include "support/AiRoomFixture.h"
 
 #include <array>
 #include <cstring>
 
 namespace OV::Test {
 
-class AiRoomFixture {
+class AiThinkRoom {
 public:
-    // Every navigation cell carries the bit that lets actions reach a target on it.
-    AiRoomFixture() {
-        room_ = Game::RoomAiState{};
-        room_.bounds = {31, 31, 0, 0};
-        room_.gridExtent = 32 | 32 << 8;
-        room_.engagedCooldown = 150;
-        room_.engagedLimit = 7;
-        for (auto& row : room_.navigation.cells) row.fill(Game::kNavRelationBit);
-        section_.fill(0);
-        Game::g_RoomAiState = &room_;
-        Game::g_NavTileGrid = &room_.navigation;
-        Game::g_GimmickOccupancyGrid = &room_.occupancy;
-        Game::g_RoomAiSection = section_.data();
-        Game::g_RoomAiPatrol = section_.data() + Game::kRoomAiPatrolOffset;
-        Game::g_RoomAiHeader.room = &room_;
-        Game::g_RoomAiHeader.navigation = &room_.navigation;
+    // Every tile carries the bit that lets actions reach a target on it.
+    AiThinkRoom() {
+        AiRoomSpec spec;
+        spec.tileWords.assign(32 * 32, 1u << 29);
+        spec.roomAiWord = 150u << 21 | 7u << 29;  // engaged limit 7
+        room_.Install(spec);
     }
-    AiRoomFixture(const AiRoomFixture&) = delete;
-    AiRoomFixture& operator=(const AiRoomFixture&) = delete;
+    AiThinkRoom(const AiThinkRoom&) = delete;
+    AiThinkRoom& operator=(const AiThinkRoom&) = delete;
 
-    Game::RoomAiState& Room() { return room_; }
+    AiRoomFixture& Base() { return room_; }
+    Game::RoomAiState& Room() { return *Game::g_RoomAiState; }
 
     // A patrol waypoint of the room's section (row 0..3, index 0..7).
     void SetWaypoint(int row, int index, int x, int z) {
         const uint16_t w = static_cast<uint16_t>(0x8000 | (x & 31) | (z & 31) << 5);
-        uint8_t* p = section_.data() + Game::kRoomAiPatrolOffset + 16 * row + 2 * index;
+        uint8_t* p = Game::g_RoomAiPatrol + 16 * row + 2 * index;
         p[0] = static_cast<uint8_t>(w);
         p[1] = static_cast<uint8_t>(w >> 8);
     }
 
-    // An actor at (x, z) with an AI state, appended to the linked actor list (slot 0
-    // heads it). The state sees far and wide until a test narrows it.
+    // An actor at (x, z) with an AI state, in the linked actor list in slot order (the
+    // player heads it). The state sees far and wide until a test narrows it.
     Game::AiActorState& AddActor(int slot, int16_t x = 64, int16_t z = 64, int16_t hp = 100) {
-        TestActorSpec spec{};
-        spec.kind = slot == 0 ? Game::kActorKindPlayer : Game::kActorKindHostile;
-        spec.x = x;
-        spec.z = z;
-        spec.hp = spec.maximumHp = hp;
-        const TestActor t = PlaceTestActor(slot, spec);
-        for (Game::ActorBodyPart& part : t.stats->bodyParts) part.hp = part.maximumHp = 20;
-        t.actor->state = 0;
-        t.actor->command = 8;
-        auto* s = static_cast<Game::AiActorState*>(Game::GameHeapAllocBottom(sizeof(Game::AiActorState)));
-        std::memset(static_cast<void*>(s), 0, sizeof *s);
-        s->actorId = static_cast<uint8_t>(slot);
-        s->actor = t.actor;
-        s->model = t.model;
-        s->stats = t.stats;
-        s->partnerId = s->commandTargetId = s->attentionTarget = static_cast<uint8_t>(Game::kAiNoActor);
-        s->lastStateIndex = 8;
-        s->targetMemory = -1;
-        s->bodyRadius = slot == 0 ? 40 : 62;
-        s->bodyHeight = 128;
-        s->eyeHeight = -100;
-        s->sightRangeSq = s->attackRangeSq = 0x240000;
-        s->viewConeCosine = -4096;
-        s->fastestSpeed = 8;
-        s->x = x;
-        s->z = z;
-        s->tileWord = t.model->tilePosition;
-        Game::g_AiStateTable[slot] = s;
-        Game::g_RoomAiHeader.actorStates[slot] = s;
-        Game::g_AiActiveMask |= 1u << slot;
-        if (slot != 0) {
-            Game::Actor* last = Game::g_ActorTable[0];
-            while (last != nullptr && last->next != nullptr) last = last->next;
-            if (last != nullptr) last->next = t.actor;
-        }
-        return *s;
+        Game::AiActorState& s = *room_.AddActor(slot, x / 128, z / 128);
+        s.actor->state = 0;
+        s.actor->command = 8;
+        s.stats->hp = s.stats->maximumHp = hp;
+        for (Game::ActorBodyPart& part : s.stats->bodyParts) part.hp = part.maximumHp = 20;
+        s.model->x = x;
+        s.model->y = 0;
+        s.model->z = z;
+        AiRoomFixture::SyncFromModel(&s);
+        s.lastStateIndex = 8;
+        s.bodyRadius = slot == 0 ? 40 : 62;
+        s.eyeHeight = -100;
+        s.sightRangeSq = s.attackRangeSq = 0x240000;
+        s.viewConeCosine = -4096;
+        s.fastestSpeed = 8;
+        s.movementCooldownEnable = 0;
+        return s;
     }
 
     static void SetClass(Game::AiActorState& observer, int other, uint32_t cls) {
@@ -121,8 +94,7 @@ public:
     }
 
 private:
-    Game::RoomAiState room_{};
-    std::array<uint8_t, Game::kRoomAiSectionHeadBytes> section_{};
+    AiRoomFixture room_;
 };
 
 }  // namespace OV::Test

@@ -15,7 +15,7 @@
 namespace OV::Game {
 namespace {
 
-using Test::AiRoomFixture;
+using AiRoomFixture = Test::AiThinkRoom;
 
 class AiBehavioursTest : public ::testing::Test {
 protected:

@@ -9,7 +9,7 @@
 namespace OV::Game {
 namespace {
 
-using Test::AiRoomFixture;
+using AiRoomFixture = Test::AiThinkRoom;
 
 class AiEngagementTest : public ::testing::Test {
 protected:

@@ -10,7 +10,7 @@
 namespace OV::Game {
 namespace {
 
-using Test::AiRoomFixture;
+using AiRoomFixture = Test::AiThinkRoom;
 
 class AiFlyerTest : public ::testing::Test {
 protected:

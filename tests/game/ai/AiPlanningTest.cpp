@@ -13,7 +13,7 @@
 namespace OV::Game {
 namespace {
 
-using Test::AiRoomFixture;
+using AiRoomFixture = Test::AiThinkRoom;
 
 class AiPlanningTest : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "game/field/RoomsStandIn.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
+#include "game/ai/AiRecords.h"
 #include "game/ai/AiStandIn.h"
 #include "game/screens/ScriptTimer.h"
 #include "game/script/EventScript.h"
@@ -558,7 +559,8 @@ TEST_F(RoomEntryTest, TheScriptTimerResetsByItsModeAndLeavingTearsTheRoomDown) {
         LeaveRoom();
         LeaveZone();
         EXPECT_EQ(g_RoomTriggers.program, nullptr) << "leaving released the room's triggers";
-        EXPECT_EQ(g_AiStandIn.roomTeardowns, 3);
+        EXPECT_EQ(g_RoomAiState, nullptr) << "leaving tore the room AI down";
+        EXPECT_EQ(g_NavTileGrid, nullptr);
         EXPECT_EQ(g_FramePacketBuffers[0], nullptr);
         EXPECT_EQ(g_ZoneTables.rooms, nullptr);
     }
