@@ -2,10 +2,13 @@
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiEngagement.h"
 #include "game/ai/AiPlanning.h"
+#include "game/ai/RoomAi.h"
 #include "game/boot/GameServices.h"
 #include "support/AiFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace OV::Game {
 namespace {
@@ -57,9 +60,7 @@ TEST_F(AiScenarioTest, AnEnemyPlansEngagesAndAttacksWhenItsFirstCandidateIsDue) 
     int attackFrame = -1;
     for (int frame = 1; frame <= 200 && attackFrame < 0; ++frame) {
         enemy.actor->state = 0;
-        StepAiActors();
-        StepAiPlans();
-        StepEngagementHighlight();
+        UpdateRoomAi();
         if (enemy.actor->state == 128 && enemy.actor->command == 24) attackFrame = frame;
     }
     ASSERT_GT(attackFrame, 0) << "the attack was issued";
@@ -69,6 +70,31 @@ TEST_F(AiScenarioTest, AnEnemyPlansEngagesAndAttacksWhenItsFirstCandidateIsDue) 
     EXPECT_EQ(enemy.selectedCandidate, RankedCandidate(&enemy, 0));
     EXPECT_EQ(enemy.actionCooldown, 150) << "the room's engaged-action cooldown";
     EXPECT_EQ(g_AiActionCommitted, 1u);
+}
+
+// The same frames from the same start draw the same AI numbers, however long the
+// frame work takes.
+TEST_F(AiScenarioTest, TheSameFramesTwiceGiveTheSameAiDraws) {
+    const auto run = [] {
+        ResetAllGameState();
+        AiRoomFixture room;
+        AiActorState& player = room.AddActor(0, 900, 900);
+        AiActorState& a = room.AddActor(1, 64, 64);
+        AiActorState& b = room.AddActor(2, 1500, 300);
+        AiRoomFixture::Relate(a, player, kClassNeutral);
+        AiRoomFixture::Relate(b, player, kClassNeutral);
+        a.wanderRadius = b.wanderRadius = 512;
+        std::vector<uint32_t> trace;
+        for (int frame = 0; frame < 120; ++frame) {
+            UpdateRoomAi();
+            trace.push_back(g_AiRandomAccumulator);
+            trace.push_back(a.actor->command | b.actor->command << 8);
+        }
+        return trace;
+    };
+    const std::vector<uint32_t> first = run();
+    EXPECT_EQ(run(), first);
+    EXPECT_NE(first.front(), first.back()) << "the actors drew numbers";
 }
 
 }  // namespace
