@@ -63,11 +63,6 @@ uint8_t& Exclusion(uint32_t target, uint32_t action) {
     return g_AiPlannerWork->exclusion[target & 15][action & 255];
 }
 
-uint32_t Square(int64_t v) {
-    const int64_t s = v * v;
-    return s > 0xffffffffll ? 0xffffffffu : static_cast<uint32_t>(s);
-}
-
 int32_t Ratio(int32_t value, int32_t maximum) { return maximum == 0 ? 0 : value * 128 / maximum; }
 
 uint32_t BuildSlotWord(uint32_t row, uint32_t column, uint32_t action, uint32_t ready) {
