@@ -95,8 +95,9 @@ int32_t ApplyStatDelta(int32_t value, int32_t maximum, int32_t delta, int32_t mo
 int32_t ConditionWeight(const AiConditionEntry& e) {
     int32_t weight = 0;
     const AiActorState* owner = g_AiStateTable[e.actorId & 15];
-    for (int32_t bit = 0; bit < 32; ++bit) {
-        if (((e.statuses >> bit) & 1) == 0) continue;
+    // Only the set bits (usually none) are visited.
+    for (uint32_t bits = e.statuses; bits != 0; bits &= bits - 1) {
+        const int32_t bit = __builtin_ctz(bits);
         if (bit == 12 && (owner == nullptr || owner->mpReserve == 0)) continue;
         weight += kConditionWeights[bit];
     }
