@@ -131,3 +131,81 @@ TEST_F(AiActorUpdateTest, AnActorPastTheBudgetIsNotPlannedThisFrame) {
 
 }  // namespace
 }  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+using AiRoomFixture = Test::AiThinkRoom;
+
+class AiReactionPassTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+// A resolved slot of the attacker's action with one target entry.
+ActionSlot& HitSlot(int attacker, int target, int action) {
+    static ActionSlot slot;
+    slot = {};
+    slot.action = static_cast<uint16_t>(action);
+    slot.attacker.actorSlot = static_cast<uint8_t>(attacker);
+    slot.targetCount = 1;
+    slot.targets[0].actorSlot = static_cast<uint8_t>(target);
+    slot.targets[0].hp = 10;
+    return slot;
+}
+
+TEST_F(AiReactionPassTest, AHarmedActorIsAlertedAndCountsDownItsHostility) {
+    AiRoomFixture room;
+    AiActorState& player = room.AddActor(0);
+    AiActorState& s = room.AddActor(1);
+    AiActorState& t = room.AddActor(2);
+    AiRoomFixture::Relate(s, player, kClassNeutral);
+    AiRoomFixture::Relate(t, player, kClassNeutral);
+    AiRoomFixture::Action(20, 0x8000);  // harms
+    s.hitReaction = 1;
+    RunBehaviourList(&HitSlot(0, 1, 20));
+    const uint32_t w = s.relations[0];
+    EXPECT_EQ((w & kRelationAlertMask) >> kRelationAlertShift, 28u);
+    EXPECT_EQ(RelationHostility(w), 127u);
+    EXPECT_EQ((w >> kRelationSavedClassShift) & 3, kClassNeutral);
+    EXPECT_EQ(RelationClass(w), kClassNeutral) << "no retaliation option";
+    EXPECT_EQ(s.hitReaction, 2);
+    EXPECT_EQ(t.relations[0] & kRelationAlertMask, 0u) << "not a target";
+
+    // With the retaliation option the hit makes it hostile at once.
+    s.relations[0] = WithRelationClass(0, kClassNeutral);
+    s.retaliation = 1;
+    RunBehaviourList(&HitSlot(0, 1, 20));
+    EXPECT_EQ(RelationClass(s.relations[0]), kClassHostile);
+    EXPECT_EQ(s.startled, 1);
+    // An action whose effect kind is 3 (on the actor itself) draws no reaction.
+    g_ActionTable.records[20].effectWords[0] = 3u << 7;
+    t.relations[0] = 0;
+    RunBehaviourList(&HitSlot(0, 2, 20));
+    EXPECT_EQ(t.relations[0] & kRelationAlertMask, 0u);
+}
+
+TEST_F(AiReactionPassTest, AnAlertedFriendTurnsOnWhatItsFriendHates) {
+    AiRoomFixture room;
+    AiActorState& player = room.AddActor(0);
+    AiActorState& s = room.AddActor(1);
+    AiActorState& friendState = room.AddActor(2);
+    AiRoomFixture::Relate(s, friendState, kClassFriendly);
+    s.alertPropagation = 1;
+    AiRoomFixture::SetClass(friendState, 0, kClassHostile);
+    s.relations[0] = WithRelationClass(kRelationSees, kClassNeutral);  // sees the player, neutral
+    (void)player;
+    UpdateAllegiance(&s);
+    EXPECT_EQ(RelationClass(s.relations[0]), kClassHostile);
+    // A friend who still likes the player holds it back.
+    s.relations[0] = WithRelationClass(kRelationSees, kClassNeutral);
+    AiActorState& other = room.AddActor(3);
+    AiRoomFixture::Relate(s, other, kClassFriendly);
+    AiRoomFixture::SetClass(other, 0, kClassFriendly);
+    UpdateAllegiance(&s);
+    EXPECT_EQ(RelationClass(s.relations[0]), kClassNeutral);
+}
+
+}  // namespace
+}  // namespace OV::Game

@@ -194,3 +194,57 @@ TEST_F(AiPlanningTest, APreviewIsReadUpToItsTargetCountAndBadSnapshotIdsAbort) {
 
 }  // namespace
 }  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+using AiRoomFixture = Test::AiThinkRoom;
+
+class AiRecheckTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+TEST_F(AiRecheckTest, ACandidateThatBecameUnusableGivesWayToTheNext) {
+    AiRoomFixture room;
+    AiActorState& player = room.AddActor(0);
+    AiActorState& s = room.AddActor(1);
+    AiRoomFixture::Relate(s, player, kClassHostile);
+    AiRoomFixture::Action(30, 0x8000, kCostMp, 10);  // a spell: needs 10 MP
+    AiRoomFixture::Action(31, 0x8000);
+    AiRoomFixture::GridAction(s, 0, 0, 30);
+    AiRoomFixture::GridAction(s, 1, 0, 31);
+    const auto candidate = [](uint32_t row, uint32_t action, uint32_t ready) {
+        AiCandidate c{};
+        c.slot = row | action << 5 | ready << 13;
+        c.flags = kCandidateHarms;
+        SetCandidatePriority(c, 100);
+        return c;
+    };
+    s.candidates[0] = candidate(0, 30, 0);
+    s.candidates[1] = candidate(1, 31, 40);
+    s.ranked[0] = 0;
+    s.ranked[1] = 1;
+    s.rankedCount = 2;
+    s.stats->mp = 50;
+    EXPECT_EQ(RecheckCandidates(&s), 0);
+    EXPECT_EQ(s.planState, 0) << "due now";
+    s.stats->mp = 5;  // the spell can no longer be paid
+    EXPECT_EQ(RecheckCandidates(&s), 1);
+    EXPECT_EQ(s.rankedCount, 1);
+    EXPECT_EQ(CandidateAction(*RankedCandidate(&s, 0)), 31u);
+    EXPECT_EQ(s.planState, 1) << "due in 40 frames";
+    EXPECT_EQ(s.decisionKind, 1);
+    // Once nothing is left: hostile toward somebody or not.
+    SetCandidatePriority(*RankedCandidate(&s, 0), 0);
+    EXPECT_EQ(RecheckCandidates(&s), 0);
+    EXPECT_EQ(s.rankedCount, 0);
+    EXPECT_EQ(s.planState, 2);
+    AiRoomFixture::SetClass(s, 0, kClassNeutral);
+    RecheckCandidates(&s);
+    EXPECT_EQ(s.planState, 3);
+}
+
+}  // namespace
+}  // namespace OV::Game
