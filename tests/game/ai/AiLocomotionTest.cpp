@@ -97,5 +97,41 @@ TEST_F(AiLocomotionTest, ASpecialRouteMasksTheDirectionsBelowTheActor) {
     EXPECT_EQ(MaskAiDirectionsBelow(0x40, s->tileWord, 896), 0x40);
 }
 
+TEST_F(AiLocomotionTest, AWanderRadiusAbove62PicksHeadingsAndUpTo62WalksTileByTile) {
+    for (int32_t radius : {63, 62}) {
+        s->wanderState = 0;
+        s->wanderStartState = 0;
+        s->wanderTimer = 0;
+        s->moveLength = 100;
+        s->restLength = 50;
+        s->wanderChance = 1;
+        s->wanderHeading = -1;
+        s->heightFilter = 0;
+        g_RoomAiHeader.passableTested = g_RoomAiHeader.passable = g_RoomAiHeader.blockerTested = 0;
+        StepAiWander(s, s->tileWord, radius);
+        if (radius == 63) {
+            EXPECT_GE(s->wanderHeading, 0) << "a heading";
+            EXPECT_EQ(s->heightFilter, 0);
+            EXPECT_EQ(s->wanderState, 1);
+        } else {
+            EXPECT_EQ(s->heightFilter, 1) << "tile by tile";
+        }
+    }
+}
+
+TEST_F(AiLocomotionTest, AnApproachEntersTheNearBandAtExactlyTheApproachDistanceLess96) {
+    const int32_t r = 500;
+    for (auto [offset, band] : {std::pair{r - 96, 1}, std::pair{r - 95, 0}}) {
+        s->approachBand = 0;
+        s->approachTargetId = 0;
+        s->approachDistance = r;
+        s->relations[0] = 1;  // in reach
+        g_ActorModelTable[0]->x = static_cast<int16_t>(s->x + offset);
+        g_ActorModelTable[0]->z = static_cast<int16_t>(s->z);
+        EXPECT_EQ(StepAiApproach(s, 0), 1);
+        EXPECT_EQ(s->approachBand, band) << offset;
+    }
+}
+
 }  // namespace
 }  // namespace OV::Game
