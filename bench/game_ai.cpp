@@ -1,70 +1,72 @@
-// One planning pass of a full room: 14 enemies, one ally and the player, each enemy
-// with 8 usable single-target actions (a typical room) or a full 6 x 4 grid, every
-// candidate previewed through the combat resolver.
-#include "game/ai/AiPlanning.h"
+// The room AI's frame: 15 AI actors pursuing the player across a 32 x 32 room with a
+// wall and two areas joined by a crossing (the decision passes stand in as a plan that
+// sends each actor toward the player's tile); and the room AI set-up of a room entry
+// (17 floor samples a tile).
+#include "game/ai/AiNavigation.h"
+#include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
 #include "game/boot/GameServices.h"
-#include "support/AiFixture.h"
-#include "support/CombatBuilder.h"
+#include "game/field/Actor.h"
+#include "game/field/GameHeap.h"
+#include "support/AiRoomFixture.h"
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 namespace {
 
 using namespace OV::Game;
-using AiRoomFixture = OV::Test::AiThinkRoom;
 
-struct Room {
-    std::unique_ptr<AiRoomFixture> room;
-    explicit Room(int actions) {
-        ResetAllGameState();
-        InitRandomShuffle();
-        OV::Test::CombatBuilder::FillTables({
-            .hit = {{0, "AgilityChance"}},
-            .condition = {{10, "Always"}},
-            .amount = {{0, "PhysicalDamage"}},
-            .effect = {{0, "HpDamageEffect"}},
-        });
-        room = std::make_unique<AiRoomFixture>();
-        AiActorState* states[kAiActorCount]{};
-        for (int slot = 0; slot < kAiActorCount; ++slot) {
-            states[slot] = &room->AddActor(slot, static_cast<int16_t>(200 + 150 * (slot % 4)),
-                                           static_cast<int16_t>(200 + 150 * (slot / 4)), 300);
-            states[slot]->stats->strength.current = 30;
-            states[slot]->stats->agility.current = 20;
-        }
-        for (int action = 1; action <= 24; ++action) {
-            ActionRecord& r = AiRoomFixture::Action(100 + action, 0x8000);
-            r.effectWords[0] = OV::Test::EffectWord({.callback = 0, .kind = 10, .hit = 0, .amount = 0, .power = 4});
-        }
-        for (int slot = 0; slot < kAiActorCount; ++slot) {
-            AiActorState& s = *states[slot];
-            for (int other = 0; other < kAiActorCount; ++other) {
-                // The player and the ally (slot 1) against the enemies (2..15).
-                const bool sameSide = (slot <= 1) == (other <= 1);
-                AiRoomFixture::SetClass(s, other, sameSide ? kClassFriendly : kClassHostile);
-            }
-            if (slot < 2) continue;
-            for (int k = 0; k < actions; ++k)
-                AiRoomFixture::GridAction(s, k / 4, k % 4, static_cast<uint16_t>(101 + k));
-        }
-    }
-    ~Room() {
-        room.reset();
-        ResetAllGameState();
-    }
-};
-
-void BM_PlanAllActorActions(benchmark::State& state) {
-    Room room(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        PlanAllActorActions();
-        benchmark::DoNotOptimize(g_AiStateTable[15]->rankedCount);
-    }
-    state.counters["candidates"] = g_AiStateTable[15]->rankedCount;
-    state.SetLabel(state.range(0) == 8 ? "14 enemies, 8 actions each" : "14 enemies, full 6 x 4 grids");
+void Pursue(AiActorState* s) {
+    if (s->actorId == 0) return;
+    OV::Test::AiRoomFixture::SyncFromModel(s);
+    if ((s->movementCooldown & kDetourCountdownMask) != 0) s->movementCooldown -= 1u << kDetourCountdownShift;
+    s->areaChange = 1;
+    s->destinationTile = g_AiStateTable[0]->model->tilePosition & kPackedTileMask;
+    DispatchAiLocomotion(s, 0, 0);
 }
-BENCHMARK(BM_PlanAllActorActions)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
+
+OV::Test::AiRoomSpec RoomSpec() {
+    OV::Test::AiRoomSpec spec;
+    spec.tileWords.assign(1024, 0);
+    for (int z = 0; z < 32; ++z)
+        for (int x = 16; x < 32; ++x) spec.tileWords[z * 32 + x] = 1u << 23;
+    spec.routes[0 + 16 * 1] = OV::Test::RoutePoint(15, 5, 3u << 11) | OV::Test::RoutePoint(15, 25, 3u << 11) << 16;
+    spec.routes[1 + 16 * 0] = OV::Test::RoutePoint(16, 5, 1u << 11) | OV::Test::RoutePoint(16, 25, 1u << 11) << 16;
+    return spec;
+}
+
+void BM_UpdateRoomAi(benchmark::State& state) {
+    ResetAllGameState();
+    OV::Test::AiRoomFixture room;
+    room.Install(RoomSpec());
+    for (int x = 4; x <= 13; ++x) {
+        room.Wall(x, 10, 0);
+        room.Wall(x, 8, 4);
+        room.SetHeight(x, 9, 640 - 1024);
+    }
+    room.AddActor(0, 26, 16);
+    for (int slot = 1; slot <= 15; ++slot) room.AddActor(slot, 1 + (slot % 5) * 2, 12 + slot);
+    g_AiStandIn.planActor = Pursue;
+    for (auto _ : state) {
+        UpdateRoomAi();
+        benchmark::DoNotOptimize(g_RoomAiHeader.lastCommandIntent);
+    }
+    state.SetItemsProcessed(state.iterations());
+    ResetAllGameState();
+}
+BENCHMARK(BM_UpdateRoomAi)->Unit(benchmark::kMicrosecond);
+
+void BM_SetUpRoomAi(benchmark::State& state) {
+    ResetAllGameState();
+    OV::Test::AiRoomFixture room;
+    room.Build(RoomSpec());
+    for (auto _ : state) {
+        SetUpRoomAi();
+        benchmark::DoNotOptimize(g_RoomAiState);
+        TeardownRoomAi();
+    }
+    ResetAllGameState();
+}
+BENCHMARK(BM_SetUpRoomAi)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "game/ai/AiRecords.h"
 
+#include "game/ai/AiAreas.h"
+
 namespace OV::Game {
 
 std::array<AiActorState*, kAiActorCount> g_AiStateTable{};
@@ -37,6 +39,7 @@ void ResetAiState() {
     g_RoomAiSpawnWords = nullptr;
     g_RoomAiRouteGates = nullptr;
     g_RoomAiHeader = RoomAiHeader{};
+    g_AiRouteStepDirections = {0, 2, 4, 6};
 }
 
 }  // namespace OV::Game

@@ -120,7 +120,7 @@ public:
         s->modelPosition = &t.model->x;
         s->modelTile = &t.model->tilePosition;
         s->actorId = static_cast<uint8_t>(slot);
-        s->movementTypes = {0x42, 0x84};
+        s->movementTypes = {0x02, 0x04};  // walks with the first type, runs with the second
         s->walkSpeed = 32;
         s->runSpeed = 48;
         s->fastestSpeed = 48;

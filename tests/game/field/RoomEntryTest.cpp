@@ -509,6 +509,21 @@ TEST_F(RoomEntryTest, ThePlayerIsPlacedOnTheEntryTileAndSlidesInWhenAsked) {
     }
 }
 
+TEST_F(RoomEntryTest, TheRoomAiComesWithThePlayersPlacementAndGoesWithTheRoom) {
+    OV::Test::RoomDataFolder data;
+    data.AddZone(1, {}, {Room(5)});
+    Install(data);
+    OV::Test::PlaceTestActor(0);
+    Enter(1, 0);
+    ASSERT_NE(g_RoomAiState, nullptr);
+    EXPECT_EQ(g_NavTileGrid, &g_RoomAiState->navigation);
+    EXPECT_EQ(g_RoomAiHeader.room, g_RoomAiState);
+    LeaveRoom();
+    EXPECT_EQ(g_RoomAiState, nullptr);
+    LeaveZone();
+    EXPECT_TRUE(g_Refusals.empty());
+}
+
 TEST_F(RoomEntryTest, TheCameraStartsAtItsRoomEntryPitchAndTheRoomIsShown) {
     OV::Test::RoomDataFolder data;
     data.AddZone(27, {}, {Room(1), Room(1)});
