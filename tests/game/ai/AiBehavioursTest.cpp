@@ -167,3 +167,52 @@ TEST_F(AiBehavioursTest, PatrolPicksTheNearestWaypointAndTheLowerIndexOnATie) {
 
 }  // namespace
 }  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+using AiRoomFixture = Test::AiThinkRoom;
+
+class AiBehaviourCallbackTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+TEST_F(AiBehaviourCallbackTest, PlanOrPatrolFleesWhenItWantsToAndPatrolsWithoutAPlan) {
+    AiRoomFixture room;
+    AiActorState& player = room.AddActor(0, 1000, 1000);
+    AiActorState& s = room.AddActor(1, 5 * 128 + 64, 5 * 128 + 64);
+    room.SetWaypoint(0, 2, 9, 9);
+    s.planState = 3;  // no candidates, nobody hostile
+    EXPECT_EQ(BehaviourPlanOrPatrol(&s), 1);
+    EXPECT_EQ(s.activeMode, kModePatrol);
+    EXPECT_EQ(s.patrolIndex, 2);
+    // Wanting to flee from an aware enemy.
+    s.fleeWanted = 1;
+    AiRoomFixture::Relate(s, player, kClassHostile);
+    EXPECT_EQ(BehaviourPlanOrPatrol(&s), 1);
+    EXPECT_EQ(s.activeMode, kModeFlee);
+    EXPECT_EQ(s.fleePoint, 1000u / 128 | (1000u / 128) << 16);
+}
+
+TEST_F(AiBehaviourCallbackTest, StayNearFriendWandersByANearFriendAndWalksToAFarOne) {
+    AiRoomFixture room;
+    room.AddActor(0, 3000, 3000);
+    AiActorState& s = room.AddActor(1, 640, 640);
+    AiActorState& f = room.AddActor(2, 700, 700);
+    s.planState = 3;
+    AiRoomFixture::Relate(s, f, kClassFriendly);
+    s.distancesSq[2] = 409600;
+    EXPECT_EQ(BehaviourStayNearFriend(&s), 1);
+    EXPECT_EQ(s.activeMode, kModeWander);
+    s.distancesSq[2] = 409601;
+    EXPECT_EQ(BehaviourStayNearFriend(&s), 1);
+    EXPECT_EQ(s.activeMode, kModeMoveToTile);
+    EXPECT_EQ(s.destinationTile, f.model->tilePosition);
+    AiRoomFixture::SetClass(s, 2, kClassNeutral);
+    EXPECT_EQ(BehaviourStayNearFriend(&s), 0) << "no friend: it declines";
+}
+
+}  // namespace
+}  // namespace OV::Game

@@ -3,6 +3,7 @@
 #include "game/ai/AiReactions.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Random.h"
+#include "game/script/ScriptFlags.h"
 #include "support/AiFixture.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,79 @@ TEST_F(AiFlyerTest, AllianceOfGroupKindThreeIsFriendlyToThePlayerAndHostileToOth
     PropagateAiAlliance(&s);
     EXPECT_EQ(RelationClass(other.relations[0]), 1u) << "group kind 1 toward the player: table entry 2";
     EXPECT_EQ(RelationClass(other.relations[3]), 1u) << "and toward a kind-3 actor: entry 2";
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+using AiRoomFixture = Test::AiThinkRoom;
+
+class AiCirclingTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+TEST_F(AiCirclingTest, TheFlyerCirclesAsksForADiveDivesAndAttacksThePlayer) {
+    AiRoomFixture room;
+    room.AddActor(0, 2500, 2000);
+    AiActorState& s = room.AddActor(1, 3000, 1984, 100);
+    AllocateOrbitState(&s);
+    g_AiDiveTable.steps[0] = {100, 10};
+    g_AiDiveTable.steps[1] = {200, 20};
+    g_AiDiveTable.angularStep = 8;
+    s.rankedCount = 3;
+
+    // Circling: glide commands toward points on the circle, the radius closing in on 1,024.
+    g_AiOrbitState->countdown = 1;
+    StepAiCircling(&s);
+    EXPECT_EQ(g_AiOrbitState->radius, 32);
+    EXPECT_EQ(g_RoomAiHeader.lastCommandIntent, 8u);
+    EXPECT_EQ(GetScriptFlag(kFlagCirclingPhase), 0);
+    // Three quarters of its HP gone: a dive is asked for and the candidates are held.
+    s.stats->hp = 70;
+    StepAiCircling(&s);
+    EXPECT_EQ(GetScriptFlag(kFlagCirclingPhase), 1);
+    EXPECT_EQ(g_AiOrbitState->countdown, 900);
+    EXPECT_EQ(s.rankedCount, 0);
+    // The field turns the request into the dive: two steps, then the end marker.
+    SetScriptFlag(kFlagCirclingPhase, 4);
+    StepAiCircling(&s);
+    StepAiCircling(&s);
+    EXPECT_NE(s.model->display & 0x10, 0) << "shown as a circling flyer while diving";
+    EXPECT_EQ(GetScriptFlag(kFlagCirclingPhase), 4);
+    s.actor->state = 0;
+    StepAiCircling(&s);
+    EXPECT_EQ(GetScriptFlag(kFlagCirclingPhase), 6);
+    EXPECT_EQ(s.actor->state, 128);
+    EXPECT_EQ(s.actor->command, 24) << "an attack at the player";
+    EXPECT_EQ(s.actor->commandTarget[0], 2500);
+    EXPECT_EQ(s.rankedCount, 3) << "the held candidates come back";
+    EXPECT_EQ(s.model->display & 0x10, 0);
+}
+
+TEST_F(AiCirclingTest, TheRelationTowardThePlayerIsRestoredFromTheCreationOptions) {
+    AiRoomFixture room;
+    room.AddActor(0);
+    AiActorState& s = room.AddActor(1);
+    AiActorState& kept = room.AddActor(2);
+    s.creationOptions = 3u << 1 | 2u << 3 | 100u << 6;  // class 3, saved class 2, countdown 100
+    kept.creationOptions = 0x8000 | 1;                   // bit 15: left alone
+    s.relations[0] = 0xffffffffu;
+    kept.relations[0] = 0x55;
+    RefreshTavrekAlliance();
+    EXPECT_EQ(RelationClass(s.relations[0]), kClassHostile);
+    EXPECT_EQ((s.relations[0] >> kRelationSavedClassShift) & 3, kClassFriendly);
+    EXPECT_EQ(RelationHostility(s.relations[0]), 100u);
+    EXPECT_EQ(s.relations[0] & 0xc80fff30u, 0xc80fff30u) << "the other bits are kept";
+    EXPECT_EQ(s.allyOfPlayer, 0);
+    EXPECT_EQ(kept.relations[0], 0x55u);
+    s.creationOptions |= 1;  // option bit 0: an ally at once
+    RefreshTavrekAlliance();
+    EXPECT_EQ(s.allyOfPlayer, 1);
 }
 
 }  // namespace
