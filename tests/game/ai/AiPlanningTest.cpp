@@ -248,3 +248,62 @@ TEST_F(AiRecheckTest, ACandidateThatBecameUnusableGivesWayToTheNext) {
 
 }  // namespace
 }  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+using AiRoomFixture = Test::AiThinkRoom;
+
+uint32_t PreviewHit(int32_t action, int32_t attacker, int32_t target, int32_t limb, ActionSlot& slot) {
+    slot.action = static_cast<uint16_t>(action);
+    slot.attacker = {};
+    slot.attacker.actorSlot = static_cast<uint8_t>(attacker);
+    slot.targetCount = 1;
+    slot.targets[0] = {};
+    slot.targets[0].actorSlot = static_cast<uint8_t>(target);
+    slot.targets[0].limb = static_cast<uint8_t>(limb);
+    slot.targets[0].hitChance = 90;
+    slot.targets[0].hp = 5;
+    SetResultFlags(slot.targets[0], kFlagsHp, 1);
+    return 1;
+}
+
+class AiThinkTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+// Fourteen actions on one target: ten are kept at the first horizon, three at the
+// second and one at the third; the ready times follow the horizons of a lock of 70.
+TEST_F(AiThinkTest, ThePlanKeepsTenThreeAndOneCandidatesAtTheirHorizons) {
+    AiRoomFixture room;
+    AiActorState& player = room.AddActor(0, 300, 64);
+    AiActorState& s = room.AddActor(1);
+    AiRoomFixture::Relate(s, player, kClassHostile);
+    AiRoomFixture::SetClass(s, 1, kClassFriendly);
+    for (int k = 0; k < 14; ++k) {
+        AiRoomFixture::Action(40 + k, 0x8000);
+        AiRoomFixture::GridAction(s, k / 4, k % 4, static_cast<uint16_t>(40 + k));
+    }
+    s.stats->recovery = 70;
+    g_AiPreview = PreviewHit;
+    PlanAllActorActions();
+    ASSERT_EQ(s.rankedCount, 14);
+    int early = 0, middle = 0, late = 0;
+    for (int k = 0; k < s.rankedCount; ++k) {
+        const uint32_t ready = CandidateReadyTime(*RankedCandidate(&s, k));
+        if (ready < 2 + 8 + 80 + 8) ++early;
+        else if (ready >= 455 && ready < 455 + 8) ++middle;
+        else if (ready >= 2900 && ready < 2900 + 8) ++late;
+    }
+    EXPECT_EQ(early, 10);
+    EXPECT_EQ(middle, 3);
+    EXPECT_EQ(late, 1);
+    EXPECT_LT(CandidateReadyTime(*RankedCandidate(&s, 0)), 2u + 8);
+    EXPECT_EQ(g_RoomAiState->aiClock, 0) << "the simulated time is taken back";
+    EXPECT_EQ(s.stats->recovery, 70);
+}
+
+}  // namespace
+}  // namespace OV::Game
