@@ -160,7 +160,7 @@ int32_t CheckActionSlotUsable(AiActorState* state, int32_t row, int32_t column) 
         switch (kind) {
         case 1: usable = static_cast<uint32_t>(std::max<int32_t>(s.mp, 0)) >= cost && (s.statuses & kStatusMpWeight) == 0; break;
         case 3: usable = s.hp >= s.maximumHp / 2 + static_cast<int32_t>(cost); break;
-        case 4: usable = s.risk >= cost; break;
+        case 4: usable = s.weapon.pp >= cost; break;  // the weapon points pay
         default: break;
         }
     }

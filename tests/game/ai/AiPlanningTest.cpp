@@ -307,3 +307,55 @@ TEST_F(AiThinkTest, ThePlanKeepsTenThreeAndOneCandidatesAtTheirHorizons) {
 
 }  // namespace
 }  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+using AiRoomFixture = Test::AiThinkRoom;
+
+class AiSlotTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+TEST_F(AiSlotTest, ASlotIsUsableWhileItsBodyPartLivesAndItsCostCanBePaid) {
+    AiRoomFixture room;
+    AiActorState& s = room.AddActor(1, 64, 64, 100);
+    struct Case {
+        const char* what;
+        uint32_t costKind, cost;
+        int16_t partHp, mp, hp;
+        uint16_t weaponPp;
+        uint32_t statuses;
+        int32_t usable;
+    };
+    const Case cases[] = {
+        {"free", 0, 0, 20, 50, 100, 0, 0, 1},
+        {"its body part is down to 1 HP", 0, 0, 1, 50, 100, 0, 0, 0},
+        {"a spell with enough MP", 1, 10, 20, 10, 100, 0, 0, 1},
+        {"a spell without", 1, 10, 20, 9, 100, 0, 0, 0},
+        {"a spell while status 12 is set", 1, 10, 20, 50, 100, 0, 1u << 12, 0},
+        {"HP above half plus the cost", 3, 10, 20, 50, 60, 0, 0, 1},
+        {"HP below that", 3, 10, 20, 50, 59, 0, 0, 0},
+        {"weapon points", 4, 10, 20, 50, 100, 10, 0, 1},
+        {"too few weapon points", 4, 10, 20, 50, 100, 9, 0, 0},
+        {"status 13 lets spells only", 3, 0, 20, 50, 100, 0, 1u << 13, 0},
+        {"status 13 and a spell", 1, 0, 20, 50, 100, 0, 1u << 13, 1},
+    };
+    for (const Case& c : cases) {
+        AiRoomFixture::Action(60, 0, c.costKind, c.cost);
+        AiRoomFixture::GridAction(s, 2, 1, 60);
+        s.stats->bodyParts[2].hp = c.partHp;
+        s.stats->mp = c.mp;
+        s.stats->hp = c.hp;
+        s.stats->weapon.pp = c.weaponPp;
+        s.stats->statuses = c.statuses;
+        EXPECT_EQ(CheckActionSlotUsable(&s, 2, 1), c.usable) << c.what;
+        EXPECT_EQ((s.actionGrid[2][1].flags & kSlotUsable) != 0, c.usable != 0) << c.what;
+    }
+    EXPECT_DEATH(CheckActionSlotUsable(&s, 6, 0), "AI planning action slot is out of bounds");
+}
+
+}  // namespace
+}  // namespace OV::Game
