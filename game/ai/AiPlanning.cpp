@@ -5,6 +5,7 @@
 #include "game/ai/AiEngagement.h"
 #include "game/ai/AiFlyer.h"
 #include "game/ai/AiReactions.h"
+#include "game/ai/RoomAi.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/ActionTable.h"
 #include "game/field/Actor.h"
@@ -715,8 +716,14 @@ int32_t PlanAllActorActions(const ActionSlot* slot) {
     static AiPlannerWork work;
     std::memset(static_cast<void*>(&work), 0, sizeof work);
     BindPlannerWork(&work);
-    ForEachPlannedActor([](Actor* a) {
-        if (AiActorState* s = g_AiStateTable[a->id]) ScoreCandidateRows(s);
+    ForEachPlannedActor([&](Actor* a) {
+        AiActorState* s = g_AiStateTable[a->id];
+        if (s == nullptr) return;
+        ScoreCandidateRows(s);
+        // Each actor moves at its two profile speeds; the subject of the action lets go
+        // of its engagement.
+        SetAiMoveSpeeds(a->id, a->stats->profiles[0].speed, a->stats->profiles[1].speed);
+        if (slot != nullptr && slot->attacker.actorSlot == a->id) Disengage(s);
     });
     if (slot != nullptr) ResetActorPlans(*slot);
     ForEachPlannedActor([](Actor* a) {

@@ -1,6 +1,7 @@
 #include "game/ai/AiPlanning.h"
 
 #include "game/ai/AiBehaviours.h"
+#include "game/ai/AiEngagement.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Random.h"
 #include "support/AiFixture.h"
@@ -355,6 +356,41 @@ TEST_F(AiSlotTest, ASlotIsUsableWhileItsBodyPartLivesAndItsCostCanBePaid) {
         EXPECT_EQ((s.actionGrid[2][1].flags & kSlotUsable) != 0, c.usable != 0) << c.what;
     }
     EXPECT_DEATH(CheckActionSlotUsable(&s, 6, 0), "AI planning action slot is out of bounds");
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+using AiRoomFixture = Test::AiThinkRoom;
+
+class AiPlanPassTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+TEST_F(AiPlanPassTest, APassHandsOutProfileSpeedsAndReleasesTheActionsSubject) {
+    AiRoomFixture room;
+    room.AddActor(0);
+    AiActorState& s = room.AddActor(1);
+    AiActorState& other = room.AddActor(2);
+    s.stats->profiles[0].speed = 12;
+    s.stats->profiles[1].speed = 30;
+    ASSERT_EQ(RequestEngagement(&s), 1);
+    ASSERT_EQ(RequestEngagement(&other), 1);
+    static ActionSlot slot;
+    slot = {};
+    slot.action = 7;
+    slot.attacker.actorSlot = 1;
+    EXPECT_EQ(PlanAllActorActions(&slot), 0);
+    EXPECT_EQ(s.walkSpeed, 12);
+    EXPECT_EQ(s.runSpeed, 30);
+    EXPECT_EQ(s.engagement, 0) << "the subject of the action";
+    EXPECT_NE(other.engagement, 0);
+    EXPECT_EQ(g_AiPlanningPasses, 1u);
 }
 
 }  // namespace
