@@ -5,6 +5,7 @@
 #include "game/ai/AiPlanning.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Random.h"
+#include "render/math/FixedMath.h"
 #include "support/AiFixture.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,59 @@ TEST_F(AiBehaviourCallbackTest, StayNearFriendWandersByANearFriendAndWalksToAFar
     EXPECT_EQ(s.destinationTile, f.model->tilePosition);
     AiRoomFixture::SetClass(s, 2, kClassNeutral);
     EXPECT_EQ(BehaviourStayNearFriend(&s), 0) << "no friend: it declines";
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+using AiRoomFixture = Test::AiThinkRoom;
+
+class AiFollowPlanTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+TEST_F(AiFollowPlanTest, ThePlanStateChoosesWhomToApproachAndHowClose) {
+    AiRoomFixture room;
+    AiActorState& player = room.AddActor(0, 1500, 1500);
+    AiActorState& s = room.AddActor(1, 64, 64);
+    AiActorState& ally = room.AddActor(2, 900, 300);
+    AiRoomFixture::Relate(s, ally, kClassFriendly);
+    s.candidates[0] = {};
+    SetCandidateTarget(s.candidates[0], 2);
+    s.candidates[0].range = 300 * 300;
+    s.candidates[1] = s.candidates[0];
+    s.candidates[1].range = 200 * 200;
+    s.ranked[0] = 0;
+    s.ranked[1] = 1;
+    s.rankedCount = 2;
+
+    // Due later, friendly target, nobody hostile: close in to the second candidate's reach.
+    s.planState = 1;
+    EXPECT_EQ(FollowPlan(&s), 1);
+    EXPECT_EQ(s.pursuitTargetId, 2);
+    EXPECT_EQ(s.approachDistance, Render::IntegerSquareRoot(200 * 200)) << "the game's square root";
+    // Hostile toward the player: the player comes first, at 640.
+    AiRoomFixture::Relate(s, player, kClassHostile);
+    EXPECT_EQ(FollowPlan(&s), 1);
+    EXPECT_EQ(s.pursuitTargetId, 0);
+    EXPECT_EQ(s.approachDistance, 640);
+    // Due now (plan state 0): the first candidate is carried out; past the approach
+    // gate it is approached from the edge of its reach.
+    s.planState = 0;
+    s.decisionKind = 1;
+    s.distancesSq[2] = 1000000;
+    EXPECT_EQ(FollowPlan(&s), 1);
+    EXPECT_EQ(s.pursuitTargetId, 2);
+    EXPECT_EQ(s.approachDistance, Render::IntegerSquareRoot(300 * 300));
+    EXPECT_EQ(s.engagement, 0) << "too far to engage";
+    // Nothing planned and nobody to chase.
+    s.planState = 3;
+    EXPECT_EQ(FollowPlan(&s), 0);
 }
 
 }  // namespace
