@@ -1,5 +1,6 @@
 #include "game/ai/AiPlanning.h"
 
+#include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiEngagement.h"
 #include "game/boot/GameServices.h"
@@ -391,6 +392,61 @@ TEST_F(AiPlanPassTest, APassHandsOutProfileSpeedsAndReleasesTheActionsSubject) {
     EXPECT_EQ(s.engagement, 0) << "the subject of the action";
     EXPECT_NE(other.engagement, 0);
     EXPECT_EQ(g_AiPlanningPasses, 1u);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+using AiRoomFixture = Test::AiThinkRoom;
+
+class AiResetPlansTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllGameState(); }
+    void TearDown() override { ResetAllGameState(); }
+};
+
+TEST_F(AiResetPlansTest, AnAttackerAttendsToItsTargetAndRemembersOnlyAnObjectTarget) {
+    AiRoomFixture room;
+    room.AddActor(0, 300, 300);
+    AiActorState& s = room.AddActor(1);
+    s.actor->command = 24;  // attacking
+    s.candidates[0] = {};
+    s.candidates[0].slot = 33u << 5;
+    SetCandidateTarget(s.candidates[0], 0);
+    s.ranked[0] = 0;
+    s.rankedCount = 1;
+    s.targetMemory = 5;
+    static ActionSlot slot;
+    slot = {};
+    slot.action = 33;
+    slot.attacker.actorSlot = 1;
+    slot.targetCount = 1;
+    slot.targets[0].actorSlot = 0;  // an actor, not an object
+    ResetActorPlans(slot);
+    EXPECT_EQ(s.attentionTarget, 0);
+    EXPECT_EQ(s.targetMemory, -1);
+    // An object target of another kind: the first candidate's target is remembered.
+    Gimmick crate{};
+    crate.present = 1;
+    crate.flags = 1;
+    g_GimmickTable[0] = &crate;
+    ResetActorPlans(slot);
+    EXPECT_EQ(s.memoryCountdown, 900);
+    EXPECT_EQ(static_cast<uint32_t>(s.targetMemory) >> 24, 0u);
+    EXPECT_NE(s.targetMemory, -1);
+    g_GimmickTable[0] = nullptr;
+    // Another state than attacking leaves the plans alone.
+    s.actor->command = 9;
+    s.attentionTarget = kAiNoActor;
+    ResetActorPlans(slot);
+    EXPECT_EQ(s.attentionTarget, kAiNoActor);
+    // The chained follow-up clears the attacker's marker countdown.
+    s.markerCountdown = 50;
+    ClearActorPlanFlag(&slot);
+    EXPECT_EQ(s.markerCountdown, 0);
 }
 
 }  // namespace
