@@ -146,20 +146,25 @@ TEST_F(EffectManagerTest, SecondaryInstancesRunInSpawnOrderAndShareOneId) {
 }
 
 TEST_F(EffectManagerTest, MultiTargetIdStaysTakenUntilTheLastInstanceEnds) {
-    // Target 1's instances (register from the kind) end a frame later than target 0's.
+    // Effect 3's entry waits a frame at a time until it is sent to the end.
     Bytes script = JumpTable({0, 0, 0, 12});
-    script.insert(script.end(), {kOpJumpAndWait, 15, 0, kOpEnd});
+    script.insert(script.end(), {kOpJumpAndWait, 12, 0, kOpEnd});
+    const uint16_t end = static_cast<uint16_t>(script.size() - 1);
     Load(EffectPackageBuilder().Script(script).Build(), 0);
     const int32_t id = SpawnSecondaryEffect(RequestFor(3, 2), 0);
     Frame();
     Frame();
-    // End the first instance alone: its id must stay with the second.
     EffectInstance* first = g_EffectManager.secondary;
-    ASSERT_NE(first, nullptr);
-    first->cursor = static_cast<uint16_t>(script.size() - 1);
+    ASSERT_TRUE(first != nullptr && first->next != nullptr);
+    first->cursor = end;
+    Frame();
+    ASSERT_NE(g_EffectManager.secondary, nullptr);
+    EXPECT_NE(g_EffectManager.idPool[0] & (1u << id), 0u) << "the second instance still holds the id";
+    EXPECT_NE(AllocateEffectInstanceId(), id);
+    g_EffectManager.secondary->cursor = end;
     Frame();
     EXPECT_EQ(g_EffectManager.secondary, nullptr);
-    EXPECT_EQ(g_EffectManager.idPool[0] & (1u << id), 0u);
+    EXPECT_EQ(g_EffectManager.idPool[0] & (1u << id), 0u) << "freed with the last";
     // A request without targets holds nothing.
     const int32_t none = SpawnSecondaryEffect(RequestFor(3, 0), 0);
     EXPECT_EQ(g_EffectManager.idPool[none / 32] & (1u << (none % 32)), 0u);
