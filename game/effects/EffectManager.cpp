@@ -428,6 +428,7 @@ int32_t StepSecondaryEffectInstances() {
 }  // namespace
 
 void SetEffectLoadState(uint32_t state) { M().loadState = state; }
+void EffectErrorHook(int32_t) {}
 
 int32_t AllocateEffectInstanceId() {
     for (uint32_t word = 0; word < 4; ++word) {
