@@ -266,8 +266,13 @@ void RunEvent(EffectInstance* instance, EffectTimeline* timeline, uint32_t op, u
     int16_t point[4];
     switch (op) {
     case 0:
-        if (IsActor(instance->targetA)) ApplyCombatResults(Slot(instance->targetA), nullptr);
-        else ApplyCombatResults(static_cast<int16_t>(U16(instance->targetA.data + 6)), PointOf(instance->targetA, point));
+        if (IsActor(instance->targetA)) {
+            ApplyCombatResults(Slot(instance->targetA), nullptr);
+        } else if (const int16_t target = static_cast<int16_t>(U16(instance->targetA.data + 6)); target >= 0) {
+            ApplyCombatResults(target, PointOf(instance->targetA, point));
+        } else {
+            Core::LogFormat(Core::LogLevel::Error, "effects", "combat results for target {} refused", target);
+        }
         break;
     case 1:
         if (IsActor(instance->sourceA)) ApplyActorResultOnEffectHit(Slot(instance->sourceA), nullptr);

@@ -1,6 +1,7 @@
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectScript.h"
 #include "game/effects/EffectTimelines.h"
+#include "game/combat/CombatFlowStandIn.h"
 #include "game/combat/EffectCombatCallsStandIn.h"
 
 #include "EffectTestFixture.h"
@@ -104,6 +105,22 @@ TEST_F(EffectTimelineTest, EventOpensTheChainWindowAtTheHitFrame) {
     StepEffectTimeline(instance, 0);
     EXPECT_EQ(g_EffectCombatCallsStandIn.chainWindows, 1);
     EXPECT_EQ(g_EffectCombatCallsStandIn.lastSlot, 3);
+}
+
+TEST_F(EffectTimelineTest, HitResultsGoToThePointsPopupAndANegativeTargetIsRefused) {
+    EffectInstance* instance = Start({{{kTrackEvent, 2, Concat({Event(0, 0), Event(1, 0)})}}});
+    const int16_t popup[4] = {7, 8, 9, 0x80};
+    instance->targetA = EffectPointAt(0, 0, 0);
+    std::memcpy(instance->targetA.data, popup, sizeof(popup));
+    StepEffectTimeline(instance, 0);
+    EXPECT_EQ(g_CombatFlowStandIn.popupCount, 1);
+    EXPECT_EQ(g_CombatFlowStandIn.popups[0].value, 9);
+    const int16_t negative = -3;
+    std::memcpy(instance->targetA.data + 6, &negative, 2);
+    LogCapture log;
+    StepEffectTimeline(instance, 0);
+    EXPECT_EQ(g_CombatFlowStandIn.popupCount, 1);
+    EXPECT_EQ(log.Messages(Core::LogLevel::Error, "effects").size(), 1u);
 }
 
 TEST_F(EffectTimelineTest, PerTargetSpawnsEachTargetThenTheClosingChild) {
