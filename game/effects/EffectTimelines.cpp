@@ -369,6 +369,31 @@ uint32_t EffectTrackItemBytes(uint32_t kind) {
     }
 }
 
+int32_t LoadEmitItem(EffectTimelineTrack* track) {
+    if (track->index >= 0) LoadItem(*track);
+    return track->countdown;
+}
+
+int32_t LoadCurveItem(EffectTimelineTrack* track) {
+    if (track->index >= 0) LoadItem(*track);
+    return track->countdown;
+}
+
+const uint8_t* GetTimelineRecord(uint32_t k) {
+    const EffectBlockEntry& table = TimelineTable();
+    if (k >= EffectTimelineCount() || 4 + 2 * (k + 1) > table.length) return nullptr;
+    const uint32_t offset = U16(table.data + 4 + 2 * k);
+    return offset <= table.length && table.length - offset >= 4 ? table.data + offset : nullptr;
+}
+
+const uint8_t* GetTimelineTrackItems(uint32_t k, uint32_t j) {
+    const EffectBlockEntry& table = TimelineTable();
+    const uint8_t* record = GetTimelineRecord(k);
+    if (record == nullptr || static_cast<uint32_t>(table.data + table.length - record) < 8 + 4 * j) return nullptr;
+    const uint32_t items = U16(record + 6 + 4 * j);
+    return items < table.length ? table.data + items : nullptr;
+}
+
 uint32_t EffectTimelineCount() {
     const EffectBlockEntry& table = TimelineTable();
     return table.data != nullptr && table.length >= 4 ? U32(table.data) : 0;

@@ -35,6 +35,14 @@ uint32_t EffectTimelineCount();
 void StartEffectTimeline(EffectInstance* instance, uint32_t n);
 void StepEffectTimeline(EffectInstance* instance, uint16_t word);
 int32_t AdvanceTimelineTrack(EffectTimelineTrack* track);
+// Loads the current kind-1 item and returns its countdown.
+int32_t LoadEmitItem(EffectTimelineTrack* track);
+// Loads the current kind-13 item's curve length and returns it.
+int32_t LoadCurveItem(EffectTimelineTrack* track);
+// Timeline record k of the current context's table, and track j's first item; null
+// when outside the table.
+const uint8_t* GetTimelineRecord(uint32_t k);
+const uint8_t* GetTimelineTrackItems(uint32_t k, uint32_t j);
 
 // The random draw of the sound-variant event, shared by all instances.
 extern uint8_t g_LastSoundVariant;

@@ -125,6 +125,14 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800d1930, ResetEffectCameraControl);
         add(0x800d2560, StepEffectCamera);
         add(0x800d55a4, StartEffectTimeline);
+        add(0x800d5550, GetTimelineRecord);
+        add(0x800d5564, GetTimelineTrackItems);
+        add(0x800d5700, LoadEmitItem);
+        add(0x800d5738, LoadCurveItem);
+        add(0x800d1de4, AddEffectCameraShakeBits);
+        add(0x800d1dfc, ClearEffectCameraShakeBits);
+        add(0x800d1e2c, ResolveSequencedOperand);
+        add(0x800d1e78, RandomBelowOperand);
         add(0x800d5780, AdvanceTimelineTrack);
         add(0x800d6aec, StepEffectTimeline);
         add(0x800cfef0, InitEffectNodes);
