@@ -294,7 +294,9 @@ void RunEvent(EffectInstance* instance, EffectTimeline* timeline, uint32_t op, u
     case 5:
         if (EffectNodeRecord* node = NodeRecord(instance, b)) node->commandFlags |= 4;
         break;
-    case 6: timeline->flags |= kEffectTimelineFrozen; break;
+    case 6:
+        if (timeline != nullptr) timeline->flags |= kEffectTimelineFrozen;
+        break;
     case 7: ShowPlatformHighlight(); break;
     case 8:
         if (IsActor(instance->sourceA)) FlagActorModelForEffect(Slot(instance->sourceA));
@@ -355,6 +357,48 @@ int32_t StepCurve(EffectTimelineTrack& track, int32_t t) {
 }
 
 }  // namespace
+
+// The kind handlers on their own, as the console program registers them: one frame
+// of the track at the instance timeline's frame.
+#define OV_TIMELINE_HANDLER(name, call)                                                   \
+    int32_t name(EffectInstance* instance, EffectTimelineTrack* track, uint16_t word) {   \
+        EffectTimeline* timeline = instance->timeline;                                    \
+        if (timeline == nullptr || track == nullptr || track->index < 0) return 0;        \
+        const int32_t t = timeline->frame;                                                \
+        (void)word;                                                                       \
+        return call;                                                                      \
+    }
+OV_TIMELINE_HANDLER(TimelineEmitHandler, StepEmit(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineSoundHandler, StepSound(instance, *track, t))
+OV_TIMELINE_HANDLER(TimelinePerTargetHandler, StepPerTarget(instance, *track, t, word))
+OV_TIMELINE_HANDLER(TimelineProgramHandler, StepProgram(instance, *track, t))
+OV_TIMELINE_HANDLER(TimelineVibrationHandler, StepVibration(instance, *track, t))
+OV_TIMELINE_HANDLER(TimelineSourceFlashHandler, StepFlash(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineTargetFlashHandler, StepFlash(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineGroupFlashHandler, StepFlash(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineSceneFlashHandler, StepFlash(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineLightFlashHandler, StepFlash(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineEventHandler, StepEvent(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineCurveHandler, StepCurve(*track, t))
+#undef OV_TIMELINE_HANDLER
+
+#define OV_TIMELINE_OPERATION(op) \
+    void TimelineEventOperation##op(EffectInstance* instance, uint8_t b, uint8_t c) { RunEvent(instance, instance->timeline, op, b, c); }
+OV_TIMELINE_OPERATION(0)
+OV_TIMELINE_OPERATION(1)
+OV_TIMELINE_OPERATION(2)
+OV_TIMELINE_OPERATION(3)
+OV_TIMELINE_OPERATION(4)
+OV_TIMELINE_OPERATION(5)
+OV_TIMELINE_OPERATION(6)
+OV_TIMELINE_OPERATION(7)
+OV_TIMELINE_OPERATION(8)
+OV_TIMELINE_OPERATION(9)
+OV_TIMELINE_OPERATION(10)
+OV_TIMELINE_OPERATION(11)
+OV_TIMELINE_OPERATION(12)
+OV_TIMELINE_OPERATION(15)
+#undef OV_TIMELINE_OPERATION
 
 uint32_t EffectTrackItemBytes(uint32_t kind) {
     switch (kind) {
