@@ -7,6 +7,7 @@
 #include "game/boot/BootImage.h"
 #include "game/ai/AiThinkModuleData.h"
 #include "game/combat/CombatModuleData.h"
+#include "game/effects/EffectsModuleData.h"
 #include "game/field/ModelTables.h"
 #include "game/script/ScriptState.h"
 #include "render/math/MathTables.h"
@@ -37,6 +38,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
+        EffectsModuleData(),
         AiModuleData(),
         AiThinkModuleData(),
         ActorModelModuleData(),
