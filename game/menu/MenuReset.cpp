@@ -1,5 +1,6 @@
 #include "game/menu/MenuReset.h"
 
+#include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
@@ -18,6 +19,7 @@ void ResetMenuState() {
     ResetMenuDriveState();
     ResetMenuServicesState();
     ResetOptionSettings();
+    ResetEquipmentPanelsState();
 }
 
 }  // namespace OV::Game
