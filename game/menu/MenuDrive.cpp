@@ -17,6 +17,7 @@
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
+#include "game/menu/ItemMenu.h"
 #include "game/menu/MenuScreensStandIn.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"

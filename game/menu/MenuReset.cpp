@@ -1,6 +1,8 @@
 #include "game/menu/MenuReset.h"
 
 #include "game/menu/EquipmentPanels.h"
+#include "game/menu/FieldMenuTexts.h"
+#include "game/menu/ItemMenu.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
@@ -20,6 +22,8 @@ void ResetMenuState() {
     ResetMenuServicesState();
     ResetOptionSettings();
     ResetEquipmentPanelsState();
+    ResetFieldMenuTextsState();
+    ResetItemMenuState();
 }
 
 }  // namespace OV::Game

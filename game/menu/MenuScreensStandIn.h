@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the menu screens that are not built yet: each finishes at once, so a
 // row or direct screen opens and returns straight to the main menu (or closes the
-// menu). The item menu of the item shortcut finishes the same way.
+// menu).
 
 #include <cstdint>
 
@@ -25,6 +25,5 @@ int32_t RunLootScreen(uint8_t* step);
 int32_t RunCombineScreen(uint8_t* step);
 int32_t RunItemStorageScreen(uint8_t* step);
 int32_t RunResultScreen(uint8_t* step);
-int32_t RunMiscItemMenu(int32_t step);
 
 }  // namespace OV::Game

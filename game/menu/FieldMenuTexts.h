@@ -1,0 +1,48 @@
+#pragma once
+// Texts and small tables the field menu screens take from their menu modules. They
+// are native records of the modules' data with no known place inside them, so nothing
+// fills them when a module is read: the game's data installer (and tests) fill them.
+// An empty text draws nothing.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace OV::Game {
+
+using MenuText = std::span<const uint8_t>;
+
+struct FieldMenuTexts {
+    // Item menu: the help text of an empty bag.
+    MenuText itemMenuEmpty;
+    // Spell list: category names, their alternative names, the travel row (name,
+    // description, barred description), and the spell and travel place texts.
+    std::array<MenuText, 4> categoryNames{}, categoryAlternatives{};
+    std::array<MenuText, 4> categoryDescriptions{};
+    MenuText travelName, travelDescription, travelBarred;
+    std::array<MenuText, 50> spellDescriptions{};  // 0..49 by category, as the list tables give
+    std::array<MenuText, 18> spellNames{};         // category 0
+    std::array<MenuText, 48> placeNames{}, placeDescriptions{};
+    MenuText placeBarred;
+};
+extern FieldMenuTexts g_FieldMenuTexts;
+
+// The spell categories' action tables (18, 6, 18, 8 action numbers) and the travel
+// places: 48 place words (room list number in bits 0-15, arrival coordinates in bytes
+// 2 and 3) with the step costs between neighbours.
+struct FieldMenuTables {
+    std::array<uint8_t, 18> spells0{};
+    std::array<uint8_t, 6> spells1{};
+    std::array<uint8_t, 18> spells2{};
+    std::array<uint8_t, 8> spells3{};
+    std::array<uint32_t, 48> travelPlaces{};
+    std::array<uint8_t, 48> travelStepCosts{};
+};
+extern FieldMenuTables g_FieldMenuTables;
+
+// The travel step costs of a new game: 4 between neighbours, none after the last.
+void InitTravelStepCosts();
+
+void ResetFieldMenuTextsState();
+
+}  // namespace OV::Game
