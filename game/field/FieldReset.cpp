@@ -28,6 +28,7 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/TravelQueriesStandIn.h"
 #include "game/field/ViewContext.h"
 
 namespace OV::Game {
@@ -41,6 +42,7 @@ void ResetFieldState() {
     ClearFieldFrameActive();
     ResetRandomState();
     ResetMapProgressState();
+    ResetTravelQueriesStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();
     ResetInGameModesState();

@@ -3,6 +3,7 @@
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/ItemMenu.h"
+#include "game/menu/SpellList.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
@@ -24,6 +25,7 @@ void ResetMenuState() {
     ResetEquipmentPanelsState();
     ResetFieldMenuTextsState();
     ResetItemMenuState();
+    ResetSpellListState();
 }
 
 }  // namespace OV::Game

@@ -2,7 +2,6 @@
 
 namespace OV::Game {
 
-int32_t RunSpellListScreen(uint8_t*) { return 1; }
 int32_t RunWeaponArtsScreen(uint8_t*) { return 1; }
 int32_t RunBattleAbilityScreen(uint8_t*) { return 1; }
 int32_t RunStatusScreen(uint8_t*) { return 1; }

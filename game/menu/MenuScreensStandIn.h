@@ -7,7 +7,6 @@
 
 namespace OV::Game {
 
-int32_t RunSpellListScreen(uint8_t* step);
 int32_t RunWeaponArtsScreen(uint8_t* step);
 int32_t RunBattleAbilityScreen(uint8_t* step);
 int32_t RunStatusScreen(uint8_t* step);
