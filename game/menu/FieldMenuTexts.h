@@ -10,20 +10,20 @@
 
 namespace OV::Game {
 
-using MenuText = std::span<const uint8_t>;
+using MenuTextSpan = std::span<const uint8_t>;
 
 struct FieldMenuTexts {
     // Item menu: the help text of an empty bag.
-    MenuText itemMenuEmpty;
+    MenuTextSpan itemMenuEmpty;
     // Spell list: category names, their alternative names, the travel row (name,
     // description, barred description), and the spell and travel place texts.
-    std::array<MenuText, 4> categoryNames{}, categoryAlternatives{};
-    std::array<MenuText, 4> categoryDescriptions{};
-    MenuText travelName, travelDescription, travelBarred;
-    std::array<MenuText, 50> spellDescriptions{};  // 0..49 by category, as the list tables give
-    std::array<MenuText, 18> spellNames{};         // category 0
-    std::array<MenuText, 48> placeNames{}, placeDescriptions{};
-    MenuText placeBarred;
+    std::array<MenuTextSpan, 4> categoryNames{}, categoryAlternatives{};
+    std::array<MenuTextSpan, 4> categoryDescriptions{};
+    MenuTextSpan travelName, travelDescription, travelBarred;
+    std::array<MenuTextSpan, 50> spellDescriptions{};  // 0..49 by category, as the list tables give
+    std::array<MenuTextSpan, 18> spellNames{};         // category 0
+    std::array<MenuTextSpan, 48> placeNames{}, placeDescriptions{};
+    MenuTextSpan placeBarred;
 };
 extern FieldMenuTexts g_FieldMenuTexts;
 

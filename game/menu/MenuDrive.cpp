@@ -18,6 +18,7 @@
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/ItemMenu.h"
+#include "game/menu/AbilityScreens.h"
 #include "game/menu/SpellList.h"
 #include "game/menu/MenuScreensStandIn.h"
 #include "game/menu/MenuWindows.h"

@@ -1,5 +1,6 @@
 #include "game/menu/MenuReset.h"
 
+#include "game/menu/AbilityScreens.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/ItemMenu.h"
@@ -26,6 +27,7 @@ void ResetMenuState() {
     ResetFieldMenuTextsState();
     ResetItemMenuState();
     ResetSpellListState();
+    ResetAbilityScreens();
 }
 
 }  // namespace OV::Game

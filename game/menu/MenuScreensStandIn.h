@@ -8,7 +8,6 @@
 namespace OV::Game {
 
 int32_t RunWeaponArtsScreen(uint8_t* step);
-int32_t RunBattleAbilityScreen(uint8_t* step);
 int32_t RunStatusScreen(uint8_t* step);
 int32_t RunActorStatusScreen(uint8_t* step);
 int32_t RunMapScreen(uint8_t* step);
@@ -16,7 +15,6 @@ int32_t RunSaveLoadScreen(uint8_t* step);
 int32_t RunOptionsScreen(uint8_t* step);
 int32_t RunRecordsScreen(uint8_t* step);
 int32_t RunHelpBookScreen(uint8_t* step);
-int32_t RunAbilityLearnedScreen(uint8_t* step);
 int32_t RunContainerScreen(uint8_t* step);
 int32_t RunGameOverScreen(uint8_t* step);
 int32_t RunNameEntryScreen(uint8_t* step);
