@@ -105,19 +105,19 @@ TEST_F(AbilityScreensTest, OffersFollowTheThresholdsAndTheOfferCount) {
     // Every chain ability known: only the defense heading opens.
     g_Arts.abilitiesUnlocked = 3;
     for (uint8_t id : g_AbilityTables.chain) LearnAction(id);
-    LearnAction(47);
+    for (int32_t k = 0; k < 8; ++k) LearnAction(g_AbilityTables.defense[size_t(k)]);
     ASSERT_EQ(RunAbilityChoiceList(1), 0);
     EXPECT_EQ(g_Arts.abilitiesUnlocked, 4);
     EXPECT_EQ(g_AbilityScreens.chainCount, 0);
-    EXPECT_EQ(g_AbilityScreens.defenseCount, 10);
+    EXPECT_EQ(g_AbilityScreens.defenseCount, 3);
     ChoiceFrames(1);
     EXPECT_EQ(g_AbilityScreens.choiceStep, 5 - 2);
     ASSERT_NE(GetMenuWindow(1), nullptr);
     EXPECT_NE(GetMenuWindow(1)->state, kWindowFree);
-    // Ten offered: the list shows four; the last offered waits.
+    // Three offered: the list shows two; the last offered waits for a later offer.
     ChoiceFrames(40);
     ASSERT_EQ(g_AbilityScreens.choiceStep, 5);
-    EXPECT_EQ(g_MenuList.count, 4);
+    EXPECT_EQ(g_MenuList.count, 2);
 }
 
 TEST_F(AbilityScreensTest, AReachedArtIsAnnouncedAndLearned) {
