@@ -50,6 +50,16 @@ uint32_t ComposeMiscItemText(const ItemStackEntry& stack, std::span<const uint8_
     return uint32_t(stack.count & 127) << 19;
 }
 
+std::span<const uint8_t> ComposeWeaponEntryText(const WeaponEntry& weapon) {
+    const auto& name = weapon.nameGlyphs;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (name[i] == kEnd) return {name.data(), i + 1};
+    return {};
+}
+
+std::span<const uint8_t> ComposeShieldEntryText(const ShieldEntry& shield) { return ItemNameText(shield.base.definition); }
+std::span<const uint8_t> ComposeArmorEntryText(const ArmorEntry& armor) { return ItemNameText(armor.definition); }
+
 void ResetItemTextsState() { g_ItemActionTable.fill(0); }
 
 }  // namespace OV::Game

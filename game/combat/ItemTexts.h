@@ -30,6 +30,11 @@ int32_t ItemActionOf(uint32_t item);
 uint32_t ComposeMiscItemText(const ItemStackEntry& stack, std::span<const uint8_t>& name,
                              std::span<const uint8_t>& description);
 
+// Names of equipment entries: a weapon's own name, a shield's or armour piece's item name.
+std::span<const uint8_t> ComposeWeaponEntryText(const WeaponEntry& weapon);
+std::span<const uint8_t> ComposeShieldEntryText(const ShieldEntry& shield);
+std::span<const uint8_t> ComposeArmorEntryText(const ArmorEntry& armor);
+
 void ResetItemTextsState();
 
 }  // namespace OV::Game

@@ -28,6 +28,7 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/PlayerMotionsStandIn.h"
 #include "game/field/TravelQueriesStandIn.h"
 #include "game/field/ViewContext.h"
 
@@ -43,6 +44,7 @@ void ResetFieldState() {
     ResetRandomState();
     ResetMapProgressState();
     ResetTravelQueriesStandInState();
+    ResetPlayerMotionsStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();
     ResetInGameModesState();

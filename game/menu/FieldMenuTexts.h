@@ -24,6 +24,10 @@ struct FieldMenuTexts {
     std::array<MenuTextSpan, 18> spellNames{};         // category 0
     std::array<MenuTextSpan, 48> placeNames{}, placeDescriptions{};
     MenuTextSpan placeBarred;
+    // Status screen module: page titles 0..7, slot names 12..19, the empty slot's
+    // name and description 20 and 21; the slot list's heading.
+    std::array<MenuTextSpan, 24> statusTexts{};
+    MenuTextSpan slotListHeading;
 };
 extern FieldMenuTexts g_FieldMenuTexts;
 

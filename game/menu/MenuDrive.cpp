@@ -20,6 +20,7 @@
 #include "game/menu/ItemMenu.h"
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/SpellList.h"
+#include "game/menu/StatusScreen.h"
 #include "game/menu/MenuScreensStandIn.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"

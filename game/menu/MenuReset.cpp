@@ -3,7 +3,10 @@
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
+#include "game/menu/EquipmentPages.h"
 #include "game/menu/ItemMenu.h"
+#include "game/menu/StatusScreen.h"
+#include "game/menu/StatusScreensStandIn.h"
 #include "game/menu/SpellList.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
@@ -28,6 +31,9 @@ void ResetMenuState() {
     ResetItemMenuState();
     ResetSpellListState();
     ResetAbilityScreens();
+    ResetEquipmentPagesState();
+    ResetStatusScreenState();
+    ResetStatusScreensStandInState();
 }
 
 }  // namespace OV::Game

@@ -3,7 +3,6 @@
 namespace OV::Game {
 
 int32_t RunWeaponArtsScreen(uint8_t*) { return 1; }
-int32_t RunStatusScreen(uint8_t*) { return 1; }
 int32_t RunActorStatusScreen(uint8_t*) { return 1; }
 int32_t RunMapScreen(uint8_t*) { return 1; }
 int32_t RunSaveLoadScreen(uint8_t*) { return 1; }

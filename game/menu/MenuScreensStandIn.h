@@ -8,7 +8,6 @@
 namespace OV::Game {
 
 int32_t RunWeaponArtsScreen(uint8_t* step);
-int32_t RunStatusScreen(uint8_t* step);
 int32_t RunActorStatusScreen(uint8_t* step);
 int32_t RunMapScreen(uint8_t* step);
 int32_t RunSaveLoadScreen(uint8_t* step);
