@@ -28,6 +28,14 @@ struct FieldMenuTexts {
     // name and description 20 and 21; the slot list's heading.
     std::array<MenuTextSpan, 24> statusTexts{};
     MenuTextSpan slotListHeading;
+    // Loot screen module: the empty-loot help, the no-room choice's rows and helps, the
+    // prompts' rows, the questions (game text naming the item through string slot 0)
+    // and the notice for a key item left behind; the categories' names.
+    MenuTextSpan lootEmpty, lootBagView, lootDismantle, lootRegroup;
+    std::array<MenuTextSpan, 3> lootNoRoomHelp{};  // second row, dismantle, regroup
+    MenuTextSpan lootConfirm, lootCancel, lootDismantleQuestion, lootRegroupQuestion;
+    MenuTextSpan lootLeaveQuestion, lootLeaveUntouchedQuestion, lootKeyItemNotice;
+    std::array<MenuTextSpan, 7> lootCategoryNames{};
 };
 extern FieldMenuTexts g_FieldMenuTexts;
 

@@ -19,6 +19,7 @@
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/AbilityScreens.h"
+#include "game/menu/LootScreen.h"
 #include "game/menu/SpellList.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/MenuScreensStandIn.h"

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/ItemMenu.h"
+#include "game/menu/LootScreen.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
@@ -83,6 +84,10 @@ void ResetMenuModule(int32_t index) {
         break;
     case 3: ResetAbilityScreens(); break;
     case 4: InitStatusScreenState(); break;
+    case 12:
+        ResetLootScreenState();
+        InitStatusScreenState();
+        break;
     default: break;
     }
 }

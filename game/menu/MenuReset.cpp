@@ -5,6 +5,7 @@
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/EquipmentPages.h"
 #include "game/menu/ItemMenu.h"
+#include "game/menu/LootScreen.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StatusScreensStandIn.h"
 #include "game/menu/SpellList.h"
@@ -33,6 +34,7 @@ void ResetMenuState() {
     ResetAbilityScreens();
     ResetEquipmentPagesState();
     ResetStatusScreenState();
+    ResetLootScreenState();
     ResetStatusScreensStandInState();
 }
 

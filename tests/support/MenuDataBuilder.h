@@ -80,6 +80,7 @@ inline void InstallFontImage() {
 // mode (0xE100000C alone in its packet), its glyph rectangles and its closing packet.
 struct LabelRun {
     int32_t glyphs = 0;
+    uint32_t colour = 0;        // of the first glyph
     uint32_t firstPosition = 0;  // of the first glyph; 0 when none was drawn
     std::vector<int32_t> glyphX;
 };
@@ -93,7 +94,7 @@ inline std::vector<LabelRun> LabelRuns(const Render::PacketTag* head) {
             runs.emplace_back();
             open = &runs.back();
         } else if (open != nullptr && length == 4 && (p[1] >> 24) == 0x64) {
-            if (open->glyphs++ == 0) open->firstPosition = p[2];
+            if (open->glyphs++ == 0) open->firstPosition = p[2], open->colour = p[1] & 0xFFFFFF;
             open->glyphX.push_back(int16_t(p[2] & 0xFFFF));
         } else if (open != nullptr && length == 0) {
             open = nullptr;
