@@ -8,6 +8,7 @@
 #include "game/menu/LootScreen.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StatusScreensStandIn.h"
+#include "game/menu/StorageBlocks.h"
 #include "game/menu/SpellList.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
@@ -35,6 +36,7 @@ void ResetMenuState() {
     ResetEquipmentPagesState();
     ResetStatusScreenState();
     ResetLootScreenState();
+    ResetStorageBlocksState();
     ResetStatusScreensStandInState();
 }
 
