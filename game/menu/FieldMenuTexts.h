@@ -36,6 +36,15 @@ struct FieldMenuTexts {
     MenuTextSpan lootConfirm, lootCancel, lootDismantleQuestion, lootRegroupQuestion;
     MenuTextSpan lootLeaveQuestion, lootLeaveUntouchedQuestion, lootKeyItemNotice;
     std::array<MenuTextSpan, 7> lootCategoryNames{};
+    // Storage screen module: the side headings (bag, container), the storage heading,
+    // the top menu's rows and helps and the "OK" help, each side's empty-list help,
+    // the action rows (move, go to, discard, discard all, sort) with their reasons, the
+    // yes/no rows and the leave prompt's rows.
+    std::array<MenuTextSpan, 2> storageSideHeadings{}, storageTopRows{}, storageTopHelp{}, storageEmpty{};
+    MenuTextSpan storageHeading, storageOkHelp;
+    std::array<MenuTextSpan, 5> storageActions{}, storageActionHelp{};
+    std::array<MenuTextSpan, 8> storageRefusals{};  // mounted, set, equipped, key item, no references, no room, ...
+    MenuTextSpan storageYes, storageNo, storageLeaveConfirm, storageLeaveCancel, storageDiscardQuestion;
 };
 extern FieldMenuTexts g_FieldMenuTexts;
 

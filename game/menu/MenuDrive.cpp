@@ -22,6 +22,7 @@
 #include "game/menu/LootScreen.h"
 #include "game/menu/SpellList.h"
 #include "game/menu/StatusScreen.h"
+#include "game/menu/StorageScreen.h"
 #include "game/menu/MenuScreensStandIn.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"

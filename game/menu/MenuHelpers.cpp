@@ -5,6 +5,7 @@
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
 #include "game/menu/StatusScreen.h"
+#include "game/menu/StorageScreen.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuText.h"
@@ -87,6 +88,10 @@ void ResetMenuModule(int32_t index) {
     case 12:
         ResetLootScreenState();
         InitStatusScreenState();
+        break;
+    case 14:
+        ResetItemStorageScreen();
+        ResetStorageMenuState();
         break;
     default: break;
     }

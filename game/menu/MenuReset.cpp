@@ -9,6 +9,7 @@
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StatusScreensStandIn.h"
 #include "game/menu/StorageBlocks.h"
+#include "game/menu/StorageScreen.h"
 #include "game/menu/SpellList.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
@@ -37,6 +38,7 @@ void ResetMenuState() {
     ResetStatusScreenState();
     ResetLootScreenState();
     ResetStorageBlocksState();
+    ResetItemStorageScreen();
     ResetStatusScreensStandInState();
 }
 
