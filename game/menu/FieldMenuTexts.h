@@ -45,6 +45,8 @@ struct FieldMenuTexts {
     std::array<MenuTextSpan, 5> storageActions{}, storageActionHelp{};
     std::array<MenuTextSpan, 8> storageRefusals{};  // mounted, set, equipped, key item, no references, no room, ...
     MenuTextSpan storageYes, storageNo, storageLeaveConfirm, storageLeaveCancel, storageDiscardQuestion;
+    // Detail screens: the help texts of the help cursor's items (by item number).
+    std::array<MenuTextSpan, 21> detailHelp{};
 };
 extern FieldMenuTexts g_FieldMenuTexts;
 
@@ -58,6 +60,10 @@ struct FieldMenuTables {
     std::array<uint8_t, 8> spells3{};
     std::array<uint32_t, 48> travelPlaces{};
     std::array<uint8_t, 48> travelStepCosts{};
+    // The detail screens' help cursor: per item the item that Up, Down, Left and Right
+    // lead to, and the cursor's packed screen position.
+    std::array<std::array<uint8_t, 4>, 21> detailMoves{};
+    std::array<uint32_t, 21> detailPositions{};
 };
 extern FieldMenuTables g_FieldMenuTables;
 

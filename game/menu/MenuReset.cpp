@@ -4,6 +4,7 @@
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/EquipmentPages.h"
+#include "game/menu/ItemDetail.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
 #include "game/menu/StatusScreen.h"
@@ -39,6 +40,7 @@ void ResetMenuState() {
     ResetLootScreenState();
     ResetStorageBlocksState();
     ResetItemStorageScreen();
+    ResetItemDetailState();
     ResetStatusScreensStandInState();
 }
 

@@ -6,6 +6,7 @@
 #include "game/combat/ItemTexts.h"
 #include "game/field/InGameModes.h"
 #include "game/menu/FieldMenuTexts.h"
+#include "game/menu/ItemDetail.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
@@ -38,7 +39,7 @@ constexpr uint32_t kListCodeBase = 102993;
 
 enum ListState : uint8_t {
     kBuild = 1, kBrowse = 2, kSwitching = 3, kRebuild = 4, kBackToBrowse = 5, kSecondChoice = 6,
-    kActions = 9, kGoTo = 10, kDiscard = 11, kSort = 12, kLeavePrompt = 15, kLeaving = 17,
+    kDetail = 7, kActions = 9, kGoTo = 10, kDiscard = 11, kSort = 12, kLeavePrompt = 15, kLeaving = 17,
 };
 
 // The shoulder buttons of the pad word (L2 bit 0, R2 bit 1, L1 bit 2, R1 bit 3).
@@ -475,6 +476,15 @@ int32_t RunInventoryListScreen(int32_t open) {
             }
             return 0;
         }
+        if (Pressed(kPadSquare) && s.view >= 1 && s.view <= 6 && IsMenuListOpen()) {
+            Audio::PlaySystemSfx5();
+            Remember();
+            const int32_t closed = CloseMenuList();
+            const uint32_t row = uint32_t(closed & 0xFF), window = uint32_t(closed >> 8);
+            RunItemDetailScreen(uint32_t(s.view - 1) | (row + 1) << 4 | window << 12);
+            s.listStep = kDetail;
+            return 0;
+        }
         const int32_t r = PollMenuListChoice();
         if (r == kListOpen) return 0;
         Remember();
@@ -583,6 +593,13 @@ int32_t RunInventoryListScreen(int32_t open) {
             s.listStep = kSort;
             break;
         }
+        return 0;
+    }
+    case kDetail: {
+        const int32_t r = RunItemDetailScreen(0);
+        if (r == 0) return 0;
+        if (r == -2) return -2;
+        s.listStep = kBuild;
         return 0;
     }
     case kGoTo:
