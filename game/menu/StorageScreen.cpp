@@ -145,6 +145,24 @@ int32_t MoveRefusal(int32_t category, int32_t e) {
     if (IsMounted(category, e, items)) return 1;
     if (IsEquipped(category, e, items)) return 3;
     if (category == 6 && items.misc[size_t(e)].definition >= kKeyItemFirst) return 4;
+    if (category == 6) {
+        // Stacks: merged with the selected ones into the destination's copy, the stack must
+        // land within the bag's 64; with 64 entries selected it must fit the selected
+        // stacks of its item completely.
+        StorageBuffer& b = *Buffer();
+        const ItemStackEntry& stack = items.misc[size_t(e)];
+        const auto& refs = b.references;
+        const bool selectionFull = std::find(refs.begin(), refs.end(), uint16_t{0}) == refs.end();
+        if (selectionFull) {
+            int32_t room = 0;
+            for (const ItemStackEntry& s : b.selection.misc)
+                if (s.definition == stack.definition) room += std::max(0, 100 - int32_t(s.count));
+            return stack.count <= room ? 0 : 5;
+        }
+        MergeSelectedItemStacks(g_StorageView.destination->items, b.selection, b.scratch);
+        const int32_t position = TransferStorageEntry(6, b.scratch, e, g_StorageView.browsed->items);
+        return position == 0 || (g_StorageView.destinationIsBag && position > 64) ? 6 : 0;
+    }
     const int32_t check = CheckStorageMove(category, e);
     return check == 0 ? 0 : 4 + check;
 }

@@ -122,6 +122,23 @@ TEST_F(LootScreenTest, AChestLeftUntouchedEndsWithoutThePrompt) {
     EXPECT_EQ(BagCount(9), 0);
 }
 
+TEST_F(LootScreenTest, AFullHeapLeavesTheLootAsCrossWould) {
+    LootRecord loot{};
+    AddStack(loot, 0, 5, 10);
+    OpenLootMenu(&loot);
+    for (int i = 0; i < 100 && g_MenuDrive.loadPending != 0; ++i) Frame();
+    std::vector<void*> blocks;
+    while (void* b = GameHeapAllocTop(4096)) blocks.push_back(b);
+    OV::Test::LogCapture log;
+    for (int i = 0; i < 10 && g_LootScreen.listSlide == 10 && !OV::Test::Logged(log, "loot work area"); ++i) Frame();
+    for (void* b : blocks) GameHeapFreeTop(b);
+    EXPECT_TRUE(OV::Test::Logged(log, "no room in the game heap for the loot work area"));
+    for (int i = 0; i < 200 && g_MenuStatusBlock.status != 2; ++i) Frame();
+    EXPECT_EQ(g_MenuStatusBlock.status, 2);
+    EXPECT_EQ(g_MenuStatusBlock.followUp, 0);
+    EXPECT_EQ(BagCount(5), 0);
+}
+
 class LootPanelTest : public OV::Test::MenuTest {
 protected:
     void SetUp() override {
