@@ -10,6 +10,7 @@
 #include "game/screens/BattleHud.h"
 #include "game/field/PlayerMotionsStandIn.h"
 #include "game/menu/EquipmentPanels.h"
+#include "game/screens/HudPrimitives.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/StatusScreen.h"
@@ -89,6 +90,11 @@ TEST_F(EquipmentPagesTest, TenCandidatesScrollUnderTheCursor) {
         EXPECT_EQ(GetMenuWindow(21 + i)->y, 34 + 16 * i) << i;
     }
     EXPECT_EQ(GetMenuWindow(25)->arrowKind, 2);
+    ListFrame();
+    EXPECT_EQ(OV::Test::TableHands(), (std::vector<uint32_t>{PackScreenXY(141, 10)})) << "the hand on row 0";
+    ListFrame(kPadDown);
+    EXPECT_EQ(OV::Test::TableHands(), (std::vector<uint32_t>{PackScreenXY(155, 26)}));
+    ListFrame(kPadUp);
     struct Move {
         uint32_t button;
         int32_t top, cursor;

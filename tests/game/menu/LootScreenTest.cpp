@@ -9,6 +9,7 @@
 #include "game/field/InGameModes.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuWindows.h"
+#include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/ScriptFlags.h"
 #include "support/SoundCommandRecorder.h"
@@ -80,8 +81,9 @@ TEST_F(LootScreenTest, TakeOneTakeAllAndLeaveCommitsToTheBag) {
     // The armour comes first and does not fit: the stacks are rows 1..3.
     EXPECT_EQ(g_PickupWork->rows[0].kind, kKindArmor);
     EXPECT_EQ(g_PickupWork->rows[0].fits, 0);
-    // Take one: the first stack.
+    // Take one: the first stack. The hand points at the cursor row.
     Frame(kPadDown);
+    EXPECT_EQ(OV::Test::FrameHands(), (std::vector<uint32_t>{PackScreenXY(10, 42 + 16)}));
     OV::Test::g_RecordedSfx.clear();
     Frame(kPadCircle);
     EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{13}));
