@@ -234,6 +234,38 @@ void DrawStorageCounts() {
     }
 }
 
+void DrawStorageListPanel() {
+    StorageScreenState& s = g_StorageScreen;
+    StorageBuffer* b = Buffer();
+    if (b == nullptr || g_StorageView.destination == nullptr) return;
+    // The side heading: the browsed category's count and capacity, or the selection's use.
+    const int32_t category = s.view - 1;
+    if (MenuWindow* w = SetupMenuWindow(31, 180, 34, 140, 8, g_FieldMenuTexts.storageSideHeadings[s.side == 1 ? 1 : 0])) {
+        w->selected = 1;
+        if (category >= 0 && category < kStorageCategories) {
+            w->number = uint16_t(CountStorageEntries(category, g_StorageView.browsed->items));
+            w->maximum = uint16_t(g_StorageView.destinationIsBag ? kContainerCapacities[size_t(category)]
+                                                                 : kBagCapacities[size_t(category)]);
+        } else {
+            const auto& refs = b->references;
+            w->number = uint16_t(std::find(refs.begin(), refs.end(), uint16_t{0}) - refs.begin());
+            w->maximum = uint16_t(kSelectionReferences);
+        }
+    }
+    const bool browsing = s.listStep == 2 || s.listStep == 6;
+    const uint32_t legend = browsing ? kTextNeutral : kTextDim;
+    DrawAsciiText("STATUS", PackScreenXY(28, 40), legend, nullptr);
+    DrawAsciiText("CANCEL", PackScreenXY(28, 52), legend, nullptr);
+    DrawAsciiText("END", PackScreenXY(28, 64), legend, nullptr);
+    DrawAsciiText(g_StorageView.destinationIsBag ? "GADGET BAG" : "CONTAINER", PackScreenXY(8, 80), kTextNeutral, nullptr);
+    for (int32_t c = 0; c < kStorageCategories; ++c) {
+        const int32_t y = 92 + 12 * c;
+        DrawAsciiText(kCategoryLabels[c], PackScreenXY(8, y), kTextNeutral, nullptr);
+        DrawCountOfCapacity(DestinationCapacity(c), 120, y, CountStorageEntries(c, g_StorageView.destination->items),
+                            CountStorageEntries(c, b->selection));
+    }
+}
+
 void PrepareBagBlock() {
     StorageBuffer* b = Buffer();
     if (b == nullptr) return;
@@ -564,10 +596,15 @@ int32_t RunInventoryListScreen(int32_t open) {
         return 0;
     }
     case kSwitching: {
+        // Holding a side keeps skipping through the views without building them; the
+        // view is built once the windows are idle and the side is let go.
         const bool left = Held(kPadLeft | kPadL1), right = Held(kPadRight | kPadR1);
-        // The new view is built once the windows are idle and a side is let go, so
-        // holding a side skips through the views without building them.
-        if (AreMenuWindowsIdle() && !(left && right)) s.listStep = kBuild;
+        if (left != right && Repeated(left ? (kPadLeft | kPadL1) : (kPadRight | kPadR1))) {
+            s.view = uint8_t((s.view + (left ? kStorageViews - 1 : 1)) % kStorageViews);
+            PlaySystemSfx4();
+            return 0;
+        }
+        if (AreMenuWindowsIdle() && !left && !right) s.listStep = kBuild;
         return 0;
     }
     case kActions: {
@@ -745,7 +782,8 @@ int32_t RunItemStorageScreen(uint8_t* stepByte) {
         step = 0;
         break;
     }
-    if (step >= 4) DrawStorageCounts();
+    if (step >= 4) DrawStorageListPanel();
+    else if (step == 3) DrawStorageCounts();
     return 0;
 }
 

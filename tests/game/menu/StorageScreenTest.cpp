@@ -37,14 +37,15 @@ protected:
         frame_.reset();
         MenuTest::TearDown();
     }
-    int32_t Frame(uint32_t pressed = 0) {
+    int32_t Frame(uint32_t pressed = 0, uint32_t held = 0) {
         ServiceFileLoadSlots();
         frame_->Restart();
         g_Pads.pressed = g_Pads.repeat = pressed;
+        g_Pads.held = held | pressed;
         const int32_t done = RunItemStorageScreen(&step_);
         DrawMenuFrame();
         UpdateMessageWindows();
-        g_Pads.pressed = g_Pads.repeat = 0;
+        g_Pads.pressed = g_Pads.repeat = g_Pads.held = 0;
         return done;
     }
     // Frames until the windows are idle (and at least one).
@@ -129,6 +130,35 @@ TEST_F(StorageScreenTest, AMarkedWeaponMovesIntoTheBagOnLeaving) {
     EXPECT_EQ(g_MenuStatusBlock.followUp, 1);
     EXPECT_NE(buffer_->bag.weapons[0].bladeSlot, 0) << "the bag's records carry the weapon";
     EXPECT_EQ(buffer_->bagOrder.weapons[0], 1);
+}
+
+TEST_F(StorageScreenTest, HoldingASideSkipsThroughTheViews) {
+    constexpr uint32_t kR1 = 0x0008, kL1 = 0x0004;
+    for (int i = 0; i < 20 && step_ != 3; ++i) Frame();
+    Settle();
+    Frame(kPadCircle);
+    Settle();
+    ASSERT_EQ(g_StorageScreen.listStep, 2);
+    ASSERT_EQ(g_StorageScreen.view, 1);
+    Frame(kPadRight);  // a pulse: the next view, not built yet
+    EXPECT_EQ(g_StorageScreen.view, 2);
+    EXPECT_EQ(g_StorageScreen.listStep, 3);
+    for (int i = 0; i < 30; ++i) Frame(0, kPadRight);  // held, no pulse: waits
+    EXPECT_EQ(g_StorageScreen.listStep, 3);
+    Frame(kR1, kPadRight);  // another pulse while held
+    EXPECT_EQ(g_StorageScreen.view, 3);
+    Frame(kPadLeft, kPadRight);  // both sides held: no switching
+    EXPECT_EQ(g_StorageScreen.view, 3);
+    Settle();  // let go: the view is built
+    EXPECT_EQ(g_StorageScreen.listStep, 2);
+    EXPECT_EQ(g_StorageScreen.view, 3);
+    // Left from the first category wraps round to the selection view and then to items.
+    Frame(kL1);
+    Frame(kL1);
+    Frame(kPadLeft);
+    EXPECT_EQ(g_StorageScreen.view, 0);
+    Frame(kPadLeft);
+    EXPECT_EQ(g_StorageScreen.view, 7);
 }
 
 }  // namespace
