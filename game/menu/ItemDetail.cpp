@@ -7,6 +7,7 @@
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
+#include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/menu/StorageScreen.h"
@@ -64,6 +65,33 @@ std::span<const uint8_t> EntryTitle(int32_t category, int32_t entry) {
     }
 }
 
+// The part lines of a weapon (blade, grip, three gems) or the gem slots of a shield,
+// one pop-up row each.
+void ShowPartLine(int32_t category, int32_t entry, int32_t line) {
+    if (Browsed() == nullptr) return;
+    const ContainerImage& items = Browsed()->items;
+    std::span<const uint8_t> name;
+    bool present = false;
+    if (category == 0 && IsStorageEntryPresent(0, entry - 1, items)) {
+        const WeaponEntry& w = items.weapons[size_t(entry - 1)];
+        const uint32_t part = line == 0 ? w.bladeSlot : line == 1 ? w.gripSlot : w.gemSlots[size_t(line - 2)];
+        const int32_t kind = line == 0 ? 1 : line == 1 ? 2 : 5;
+        present = part != 0 && IsStorageEntryPresent(kind, int32_t(part) - 1, items);
+        if (present) name = ItemNameText(GetStorageEntryId(kind, int32_t(part) - 1, items));
+    } else if (category == 3 && IsStorageEntryPresent(3, entry - 1, items)) {
+        const uint32_t gem = items.shields[size_t(entry - 1)].gemSlots[size_t(line)] & 0x7F;
+        present = gem != 0 && IsStorageEntryPresent(5, int32_t(gem) - 1, items);
+        if (present) name = ItemNameText(GetStorageEntryId(5, int32_t(gem) - 1, items));
+    }
+    if (MenuWindow* w = SetupMenuWindow(32 + line, 24 + 7 * (line >= 2 ? 1 : 0), 130 + 16 * line, 152, 0, name))
+        w->restricted = present ? 0 : 1;
+}
+
+void ShowPartLines(int32_t category, int32_t entry) {
+    const int32_t lines = category == 0 ? 5 : category == 3 ? 3 : 0;
+    for (int32_t k = 0; k < lines; ++k) ShowPartLine(category, entry, k);
+}
+
 bool HasDurability(int32_t category, int32_t entry) {
     if (category == 0 || category == 3) return true;
     return category == 4 && Browsed() != nullptr && IsStorageEntryPresent(4, entry - 1, Browsed()->items) &&
@@ -102,9 +130,18 @@ int32_t RunDetail(int32_t category, int32_t arg) {
         d.step = 1;
         return 0;
     case 1:
+        // Weapons show their five part lines one a frame, shields their three gem slots.
+        if ((category == 0 && d.counter < 5) || (category == 3 && d.counter < 3)) ShowPartLine(category, entry, d.counter);
         if (++d.counter >= 10 && AreMenuWindowsIdle()) d.step = 2;
         return 0;
     case 2: {
+        if (category == 2 && Browsed() != nullptr && IsStorageEntryPresent(2, entry - 1, Browsed()->items)) {
+            // A grip's gem slots in the counts template, the last character the digit.
+            char counts[8] = "X     0";
+            counts[6] = char('0' + std::min<int32_t>(Browsed()->items.grips[size_t(entry - 1)].gemCapacity, 9));
+            DrawMenuIcon(22u | 0x100u, 264, 34);
+            DrawAsciiText(counts, PackScreenXY(280, 36), kTextNeutral, nullptr);
+        }
         if (Pressed(kPadCross | kPadTriangle)) {
             Audio::PlaySystemSfx6();
             CloseOtherMenuWindows(40);
@@ -128,6 +165,7 @@ int32_t RunDetail(int32_t category, int32_t arg) {
             ShowMenuInfoPopup(d.titleWindow, EntryTitle(category, e), {}, 0, 0);
             Audio::PlaySystemSfx4();
             LoadPanels(category, e);
+            ShowPartLines(category, e);
         }
         return 0;
     }

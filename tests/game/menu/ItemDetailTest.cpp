@@ -93,5 +93,27 @@ TEST_F(ItemDetailTest, OneItemRefusesPagingCrossReturnsTriangleClosesAll) {
     EXPECT_EQ(r, -2);
 }
 
+TEST_F(ItemDetailTest, AWeaponListsItsPartsOneAFrame) {
+    StorageBlock& b = buffer_->containerBlock;
+    b.items.blades[0] = OV::Test::MakeBlade(1);
+    b.items.grips[0] = OV::Test::MakeGrip(1, {}, 1);
+    b.items.gems[0] = OV::Test::MakeGem(1);
+    b.items.weapons[0].index = 1, b.items.weapons[0].bladeSlot = 1, b.items.weapons[0].gripSlot = 1;
+    b.items.weapons[0].gemSlots = {1, 0, 0, 0};
+    b.order.weapons[0] = 1;
+    RunItemDetailScreen(0 | 1u << 4 | 20u << 12);
+    for (int i = 0; i < 60 && g_ItemDetail.step != 1; ++i) Frame();
+    ASSERT_EQ(g_ItemDetail.step, 1);
+    for (int32_t line = 0; line < 5; ++line) {
+        EXPECT_EQ(GetMenuWindow(32 + line)->state, kWindowFree) << "line " << line << " not yet";
+        Frame();
+        EXPECT_NE(GetMenuWindow(32 + line)->state, kWindowFree) << "line " << line;
+    }
+    // The empty gem slots show restricted rows.
+    EXPECT_EQ(GetMenuWindow(32 + 2)->restricted, 0);
+    EXPECT_EQ(GetMenuWindow(32 + 3)->restricted, 1);
+    EXPECT_EQ(g_EquipmentPanels.kind, kPanelWeapon);
+}
+
 }  // namespace
 }  // namespace OV::Game

@@ -196,5 +196,25 @@ TEST_F(SpellListTest, ACastClosesTheMenuAndTheResumedMenuReturnsToTheList) {
     EXPECT_EQ(g_MenuDrive.state, kMenuClosed);
 }
 
+TEST_F(SpellListTest, ALeveledSpellIsCastAtThePickedLevel) {
+    g_FieldMenuTables.spells0 = {0x6A, 0x10};
+    g_ActionGroupLists[0] = g_FieldMenuTables.spells0.data();
+    g_ActionGroupCounts[0] = 2;
+    for (int32_t a : {0x6A, 0x6B, 0x6C}) LearnAction(a);  // three levels learned, the fourth not
+    ASSERT_EQ(OpenMenuShortcut(1), 1);
+    UntilList(1);
+    Frame(kPadCircle);
+    for (int i = 0; i < 100 && g_SpellList.categories[0].subStep != 4; ++i) Frame();
+    ASSERT_EQ(g_SpellList.categories[0].subStep, 4);
+    EXPECT_EQ(g_SpellList.levelCount, 3);
+    for (int i = 0; i < 4; ++i) Frame(kPadRight);  // stops at the last learned level
+    EXPECT_EQ(g_SpellList.levelCursor, 2);
+    Frame(kPadLeft);
+    Frame(kPadCircle);
+    UntilClosed();
+    EXPECT_EQ(g_MenuStatusBlock.followUp, kSpellFollowUpCast);
+    EXPECT_EQ(g_MenuStatusBlock.value, 0x6Bu);
+}
+
 }  // namespace
 }  // namespace OV::Game
