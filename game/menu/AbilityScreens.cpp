@@ -137,8 +137,8 @@ int32_t RemainingForNextAbility() {
 }
 
 void DrawNextAbilityCount(int32_t x) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02d", std::min(RemainingForNextAbility(), 99));
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02d", std::clamp(RemainingForNextAbility(), 0, 99));
     DrawAsciiText("NEXT", PackScreenXY(x, 208), kTextNeutral, nullptr);
     DrawAsciiText(text, PackScreenXY(x + 56, 208), kTextNeutral, nullptr);
 }

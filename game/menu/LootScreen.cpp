@@ -33,6 +33,11 @@ namespace OV::Game {
 
 LootScreenState g_LootScreen{};
 
+// The work area as the pickup code lays it out: the found records, their backup, the
+// found list at 7,680 (176 entries; its backup is kept in the screen's own state).
+static_assert(sizeof(PickupWorkArea) == 9088 && offsetof(PickupWorkArea, backup) == 3840 &&
+              offsetof(PickupWorkArea, rows) == 7680 && offsetof(PickupWorkArea, rows) + 4 * 176 == 8384);
+
 namespace {
 
 using Audio::PlaySfx;
