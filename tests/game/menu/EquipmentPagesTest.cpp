@@ -4,6 +4,7 @@
 #include "game/boot/Pads.h"
 #include "game/combat/Inventory.h"
 #include "game/field/FileLoad.h"
+#include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/StatusScreensStandIn.h"
@@ -113,6 +114,19 @@ TEST_F(EquipmentPagesTest, TenCandidatesScrollUnderTheCursor) {
     ListFrame(kPadCircle);
     EXPECT_EQ(PollEquipChoiceList(), 6);
     EXPECT_EQ(g_EquipChoiceList.rows, nullptr);
+}
+
+TEST_F(EquipmentPagesTest, AChoiceListWithoutHeapRoomEndsAsCrossWould) {
+    const auto name = GameTextOf("ROW");
+    const std::vector<MenuListEntry> entries(3, MenuListEntry{name, {}});
+    const std::vector<uint32_t> values(3, 0);
+    std::vector<void*> blocks;
+    while (void* b = GameHeapAllocTop(128)) blocks.push_back(b);
+    OV::Test::LogCapture log;
+    EXPECT_EQ(OpenEquipChoiceList(3, entries, values), nullptr);
+    for (void* b : blocks) GameHeapFreeTop(b);
+    EXPECT_EQ(PollEquipChoiceList(), -2);
+    EXPECT_TRUE(OV::Test::Logged(log, "no room in the game heap for 3 equipment rows"));
 }
 
 TEST_F(EquipmentPagesTest, AccessoryRowZeroRemovesAndAnotherRowEquips) {

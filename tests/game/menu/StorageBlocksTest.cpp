@@ -1,6 +1,7 @@
 #include "game/menu/StorageBlocks.h"
 
 #include "MenuTestSupport.h"
+#include "game/field/GameHeap.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,24 @@ TEST_F(StorageBlocksTest, ARefusedMoveKeepsTheRestSelected) {
     EXPECT_EQ(FindSelectionReference(4, 1), 1);
     EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{7}));
     EXPECT_TRUE(OV::Test::Logged(log, "move stopped"));
+}
+
+TEST_F(StorageBlocksTest, AShieldSortWithoutHeapRoomIsRefused) {
+    for (uint8_t k = 0; k < 2; ++k) {
+        Container().shields[k].index = uint8_t(k + 1);
+        Container().shields[k].base = OV::Test::MakeArmor(uint8_t(k + 1), 1, {.dp = uint16_t(100 * (k + 1))});
+    }
+    auto& order = buffer_->containerBlock.order.shields;
+    order[0] = 1, order[1] = 2;
+    std::vector<void*> blocks;
+    while (void* b = GameHeapAllocTop(128)) blocks.push_back(b);
+    OV::Test::LogCapture log;
+    EXPECT_FALSE(SortShieldList(4));
+    EXPECT_EQ(order[0], 1) << "left as it was";
+    EXPECT_TRUE(OV::Test::Logged(log, "no room in the game heap to sort the shields"));
+    for (void* b : blocks) GameHeapFreeTop(b);
+    EXPECT_TRUE(SortShieldList(4));
+    EXPECT_EQ(order[0], 2) << "DP descending";
 }
 
 }  // namespace
