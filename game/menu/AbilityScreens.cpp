@@ -375,6 +375,42 @@ int32_t RunAbilityChoiceList(int32_t argument) {
     }
 }
 
+namespace {
+
+// The art of the equipped weapon's category that its progress has reached, or -1.
+int32_t ReachedArt(int32_t& category) {
+    const ActorStats* s = GetActorStats(0);
+    category = s != nullptr ? s->weapon.blade.category % 10 : 0;
+    const int32_t learned = g_Arts.learned[size_t(category)];
+    if (learned >= 4 || g_Arts.weaponKills[size_t(category)] < g_KillThresholds[category][learned]) return -1;
+    return learned;
+}
+
+void AnnounceArt(int32_t category, int32_t learned) {
+    const int32_t art = ArtAction(category, learned);
+    g_TextStringSlots[0] = g_AbilityTexts.weaponCategories[size_t(category)];
+    ShowLearned(g_AbilityTexts.artLearned, ActionName(art));
+    LearnAction(art);
+    g_Arts.learned[size_t(category)] = uint8_t(learned + 1);
+    g_AbilityScreens.learnedTimer = kLearnedTimer;
+}
+
+}  // namespace
+
+int32_t CheckWeaponArtLearned(int32_t prepare) {
+    if (prepare != 0) {
+        int32_t category = 0;
+        const int32_t learned = ReachedArt(category);
+        if (learned < 0) return 1;
+        AnnounceArt(category, learned);
+        return 0;
+    }
+    if (!HelpTyped()) return 0;
+    if (g_AbilityScreens.learnedTimer <= 0 || Pressed(kFaceAndShoulders)) return 1;
+    --g_AbilityScreens.learnedTimer;
+    return 0;
+}
+
 int32_t RunAbilityLearnedScreen(uint8_t* stepByte) {
     uint8_t& step = *stepByte;
     AbilityScreensState& a = g_AbilityScreens;
@@ -385,16 +421,10 @@ int32_t RunAbilityLearnedScreen(uint8_t* stepByte) {
     case 1: {
         step = 3;
         if (g_MenuDrive.artReached == 0) return 0;
-        const ActorStats* s = GetActorStats(0);
-        const int32_t c = s != nullptr ? s->weapon.blade.category % 10 : 0;
-        const int32_t learned = g_Arts.learned[size_t(c)];
-        if (learned < 4 && g_Arts.weaponKills[size_t(c)] >= g_KillThresholds[c][learned]) {
-            const int32_t art = ArtAction(c, learned);
-            g_TextStringSlots[0] = g_AbilityTexts.weaponCategories[size_t(c)];
-            ShowLearned(g_AbilityTexts.artLearned, ActionName(art));
-            LearnAction(art);
-            g_Arts.learned[size_t(c)] = uint8_t(learned + 1);
-            a.learnedTimer = kLearnedTimer;
+        int32_t category = 0;
+        const int32_t learned = ReachedArt(category);
+        if (learned >= 0) {
+            AnnounceArt(category, learned);
             step = 2;
         }
         return 0;

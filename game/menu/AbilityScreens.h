@@ -76,6 +76,9 @@ MenuTextSpan GetAbilityDescription(int32_t action);
 int32_t RemainingForNextAbility();
 void DrawNextAbilityCount(int32_t x);
 void DrawRiskCost(int32_t action);
+// The weapon-art announcement on its own: 1 prepares (1 when no art is reached), 0
+// steps (1 when the announcement has been read).
+int32_t CheckWeaponArtLearned(int32_t prepare);
 
 void ResetAbilityScreens();
 

@@ -104,16 +104,7 @@ int32_t RunDetail(int32_t category, int32_t arg) {
     if (arg != 0) {
         d.row = (arg & 0xFF) - 1;
         d.titleWindow = (arg >> 8) & 0xFF;
-        CloseOtherMenuWindows(40);
-        if (MenuWindow* t = GetMenuWindow(31)) {
-            t->state = kWindowSlideY;
-            t->targetX = 18;
-        }
-        if (MenuWindow* w = GetMenuWindow(d.titleWindow)) {
-            w->state = kWindowSlideX;
-            w->targetX = 155;
-            w->selected = 1;
-        }
+        OpenDetailTitle(d.titleWindow);
         d.step = 0;
         return 0;
     }
@@ -121,9 +112,7 @@ int32_t RunDetail(int32_t category, int32_t arg) {
     switch (d.step) {
     case 0:
         if (!AreMenuWindowsIdle()) return 0;
-        PinMenuWindowAsTitle(d.titleWindow);
-        StepStatPagePanel(kStatMasks[category]);
-        DrawEquipmentComparison(1);
+        ShowDetailPanels(d.titleWindow, kStatMasks[category]);
         LoadPanels(category, entry);
         if (HasDurability(category, entry)) DrawDurabilityPanel(category == 4 ? 1 : 3);
         d.counter = 0;
@@ -143,13 +132,7 @@ int32_t RunDetail(int32_t category, int32_t arg) {
             DrawAsciiText(counts, PackScreenXY(280, 36), kTextNeutral, nullptr);
         }
         if (Pressed(kPadCross | kPadTriangle)) {
-            Audio::PlaySystemSfx6();
-            CloseOtherMenuWindows(40);
-            DismissOtherPopupWindows(-1);
-            StepStatPagePanel(-1);
-            DrawEquipmentComparison(2);
-            d.panelMode = 2;
-            d.closeAll = Pressed(kPadTriangle) ? 1 : 0;
+            CloseDetailPanels(Pressed(kPadTriangle) ? 1 : 0);
             if (HasDurability(category, entry)) DrawDurabilityPanel(4);
             d.step = 3;
             return 0;
@@ -219,6 +202,37 @@ std::span<const uint8_t> ComposeStorageShieldText(int32_t index) {
     if (Browsed() == nullptr || !IsStorageEntryPresent(3, index - 1, Browsed()->items)) return {};
     return ComposeShieldEntryText(Browsed()->items.shields[size_t(index - 1)]);
 }
+
+void OpenDetailTitle(int32_t window) {
+    CloseOtherMenuWindows(40);
+    if (MenuWindow* t = GetMenuWindow(31)) {
+        t->state = kWindowSlideY;
+        t->targetX = 18;
+    }
+    if (MenuWindow* w = GetMenuWindow(window)) {
+        w->state = kWindowSlideX;
+        w->targetX = 155;
+        w->selected = 1;
+    }
+}
+
+void ShowDetailPanels(int32_t window, int32_t pageMask) {
+    PinMenuWindowAsTitle(window);
+    StepStatPagePanel(pageMask);
+    DrawEquipmentComparison(1);
+}
+
+void CloseDetailPanels(int32_t closeAll) {
+    Audio::PlaySystemSfx6();
+    CloseOtherMenuWindows(40);
+    DismissOtherPopupWindows(-1);
+    StepStatPagePanel(-1);
+    DrawEquipmentComparison(2);
+    g_ItemDetail.panelMode = 2;
+    g_ItemDetail.closeAll = uint8_t(closeAll != 0 ? 1 : 0);
+}
+
+void SetStoragePanelsShown(int32_t value) { g_ItemDetail.panelMode = uint8_t(value); }
 
 void ResetDetailHelpCursor() { g_ItemDetail.helpItem = 9; }
 

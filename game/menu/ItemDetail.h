@@ -31,6 +31,11 @@ std::span<const uint8_t> ComposeStorageWeaponText(int32_t index);
 std::span<const uint8_t> ComposeStorageShieldText(int32_t index);
 int32_t GetOrderListEntry(int32_t category, int32_t row);
 uint16_t AddDifference(uint16_t a, uint16_t b, uint16_t c);
+// Pieces of the handlers kept as routines of their own.
+void OpenDetailTitle(int32_t window);
+void ShowDetailPanels(int32_t window, int32_t pageMask);
+void CloseDetailPanels(int32_t closeAll);
+void SetStoragePanelsShown(int32_t value);
 
 namespace StorageDetail {
 int32_t RunWeaponDetail(int32_t arg);

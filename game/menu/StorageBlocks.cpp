@@ -696,6 +696,19 @@ bool SortPartList(int32_t category, int32_t key) {
     return true;
 }
 
+void ExpandStoragePart(EquipPart& part, int32_t category, int32_t entry) {
+    StorageBlock* b = Browsed();
+    if (b == nullptr || !IsStorageEntryPresent(category, entry, b->items)) return;
+    const size_t i = size_t(entry);
+    switch (category) {
+    case 1: part = ExpandBladeEntry(b->items.blades[i]); break;
+    case 2: part = ExpandGripEntry(b->items.grips[i]); break;
+    case 4: part = ExpandArmorEntry(b->items.armor[i]); break;
+    case 5: part = ExpandGemEntry(b->items.gems[i]); break;
+    default: break;
+    }
+}
+
 std::span<const uint8_t> SortKeyRows(int32_t category) {
     static constexpr uint8_t kAll[24] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
     static constexpr uint8_t kGrips[7] = {0, 8, 9, 10, 24, 25, 26};

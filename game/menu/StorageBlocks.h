@@ -133,6 +133,9 @@ bool SortWeaponList(int32_t key);
 bool SortShieldList(int32_t key);
 bool SortItemStackList(bool byCount);
 bool SortPartList(int32_t category, int32_t key);
+// A blade, grip, armour or gem entry (0-based) of the browsed block expanded; other
+// categories leave the part as it is.
+void ExpandStoragePart(EquipPart& part, int32_t category, int32_t entry);
 // The sort key numbers of each category's sort menu rows.
 std::span<const uint8_t> SortKeyRows(int32_t category);
 

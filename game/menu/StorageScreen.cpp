@@ -234,6 +234,17 @@ void DrawStorageCounts() {
     }
 }
 
+void DrawStorageButtonHints(int32_t slide, int32_t mode) {
+    const int32_t y = 222 + 8 * (4 - std::clamp(slide, 0, 4));
+    const uint32_t colour = mode != 0 ? kTextNeutral : kTextDim;
+    DrawMenuMarker(2, 8, y, nullptr);
+    DrawAsciiText("SELECT", PackScreenXY(26, y + 2), colour, nullptr);
+    DrawMenuMarker(4, 84, y, nullptr);
+    DrawAsciiText("DETAIL", PackScreenXY(102, y + 2), colour, nullptr);
+    DrawMenuMarker(3, 160, y, nullptr);
+    DrawAsciiText("BACK", PackScreenXY(178, y + 2), colour, nullptr);
+}
+
 void DrawStorageListPanel() {
     StorageScreenState& s = g_StorageScreen;
     StorageBuffer* b = Buffer();
@@ -253,6 +264,7 @@ void DrawStorageListPanel() {
         }
     }
     const bool browsing = s.listStep == 2 || s.listStep == 6;
+    DrawStorageButtonHints(4, browsing ? 1 : 0);
     const uint32_t legend = browsing ? kTextNeutral : kTextDim;
     DrawAsciiText("STATUS", PackScreenXY(28, 40), legend, nullptr);
     DrawAsciiText("CANCEL", PackScreenXY(28, 52), legend, nullptr);

@@ -42,6 +42,8 @@ int32_t RunInventoryListScreen(int32_t open);
 int32_t RunDiscardDialog(uint32_t code);
 int32_t RunSortMenu(int32_t open);
 void DrawStorageCounts();
+// The button icons bar, slid in by slide 0..4; mode 1 while the list takes input.
+void DrawStorageButtonHints(int32_t slide, int32_t mode);
 // The list's side heading and the destination's counts with the selection.
 void DrawStorageListPanel();
 void DrawCountOfCapacity(int32_t capacity, int32_t x, int32_t y, int32_t count, int32_t selected);

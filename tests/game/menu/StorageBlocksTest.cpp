@@ -118,7 +118,9 @@ TEST_F(StorageBlocksTest, StacksCombineUpToAHundred) {
         EXPECT_EQ(CombineItemStacks(a, b), c.usedUp);
         EXPECT_EQ(a.count, c.firstAfter);
         EXPECT_EQ(b.count, c.secondAfter);
-        if (c.usedUp) EXPECT_EQ(b.definition, 0);
+        if (c.usedUp) {
+            EXPECT_EQ(b.definition, 0);
+        }
     }
 }
 
