@@ -112,6 +112,28 @@ TEST_F(LootScreenTest, TakeOneTakeAllAndLeaveCommitsToTheBag) {
     EXPECT_EQ(BagCount(5) + BagCount(6), 30);
 }
 
+TEST_F(LootScreenTest, AKeyItemLeftBehindShowsTheNoticeAndKeepsTheList) {
+    FillBagArmour();
+    LootRecord loot{};
+    AddStack(loot, 0, 470, 1);  // a key item, left in the list
+    AddStack(loot, 1, 5, 2);
+    OpenLootMenu(&loot);
+    UntilActive();
+    ASSERT_EQ(g_PickupWork->rowCount, 2);
+    Frame(kPadDown);
+    Frame(kPadCircle);  // take the ordinary stack
+    Frames(6);
+    ASSERT_EQ(g_PickupWork->rowCount, 1);
+    Frame(kPadCross);
+    Frames(3);
+    EXPECT_EQ(g_LootScreen.listStep, 5) << "the notice waits in the leave prompt";
+    EXPECT_EQ(g_LootScreen.subStep, 10);
+    Frame(kPadCircle);
+    EXPECT_EQ(g_LootScreen.listStep, 1) << "back to the list";
+    EXPECT_EQ(g_LootScreen.listActive, 1);
+    EXPECT_EQ(g_MenuStatusBlock.status, 1);
+}
+
 TEST_F(LootScreenTest, AChestLeftUntouchedEndsWithoutThePrompt) {
     ContainerContents chest{};
     chest.stacks[0] = {9, 1, 4};
