@@ -65,6 +65,31 @@ std::span<const uint8_t> EntryTitle(int32_t category, int32_t entry) {
     }
 }
 
+// The help of a weapon's or shield's part item (0 the item itself; a weapon's 1 blade,
+// 2 grip, 3..5 gems; a shield's 1..3 gems): the part's name, its values loaded into the
+// panels when the cursor arrives (a missing gem clears them).
+std::span<const uint8_t> DetailPartHelp(int32_t category, int32_t entry, int32_t part, bool load) {
+    if (Browsed() == nullptr || !IsStorageEntryPresent(category, entry - 1, Browsed()->items)) return {};
+    const ContainerImage& items = Browsed()->items;
+    int32_t kind = category, index = entry;
+    if (part > 0) {
+        if (category == 0) {
+            const WeaponEntry& w = items.weapons[size_t(entry - 1)];
+            kind = part == 1 ? 1 : part == 2 ? 2 : 5;
+            index = part == 1 ? w.bladeSlot : part == 2 ? w.gripSlot : w.gemSlots[size_t(std::min(part - 3, 2))];
+        } else {
+            kind = 5;
+            index = part <= 3 ? items.shields[size_t(entry - 1)].gemSlots[size_t(part - 1)] & 0x7F : 0;
+        }
+    }
+    const bool present = index != 0 && IsStorageEntryPresent(kind, index - 1, items);
+    if (load) {
+        if (present) LoadPanels(kind, index);
+        else ClearEquipmentPanel();
+    }
+    return present ? EntryTitle(kind, index) : std::span<const uint8_t>{};
+}
+
 // The part lines of a weapon (blade, grip, three gems) or the gem slots of a shield,
 // one pop-up row each.
 void ShowPartLine(int32_t category, int32_t entry, int32_t line) {
@@ -297,11 +322,19 @@ void StepDetailHelpCursor() {
         }
         item = next;
     }
-    if (item != d.helpItem) {
+    const bool changed = item != d.helpItem;
+    if (changed) {
         d.helpItem = item;
         Audio::PlaySystemSfx4();
     }
-    ShowMenuHelpText(g_FieldMenuTexts.detailHelp[size_t(item)]);
+    std::span<const uint8_t> help = g_FieldMenuTexts.detailHelp[size_t(item)];
+    if ((d.category == 0 || d.category == 3) && item >= 9 && item <= 14) {
+        // The part items: the weapon or shield itself, then its blade, grip and gems.
+        help = DetailPartHelp(d.category, GetOrderListEntry(d.category, d.row), item - 9, changed);
+    } else if (changed && (d.category == 0 || d.category == 3)) {
+        LoadPanels(d.category, GetOrderListEntry(d.category, d.row));
+    }
+    ShowMenuHelpText(help);
     uint32_t position = g_FieldMenuTables.detailPositions[size_t(item)];
     if (item == 15) position += uint32_t(g_EquipmentPanels.helpMarker * 16) << 16;
     d.cursorSlot = uint8_t(DrawMenuCursor(d.cursorSlot, position));

@@ -4,6 +4,7 @@
 #include "game/boot/Pads.h"
 #include "game/field/InGameModes.h"
 #include "game/menu/EquipmentPanels.h"
+#include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/menu/StorageScreen.h"
@@ -113,6 +114,16 @@ TEST_F(ItemDetailTest, AWeaponListsItsPartsOneAFrame) {
     EXPECT_EQ(GetMenuWindow(32 + 2)->restricted, 0);
     EXPECT_EQ(GetMenuWindow(32 + 3)->restricted, 1);
     EXPECT_EQ(g_EquipmentPanels.kind, kPanelWeapon);
+    // The help cursor on the weapon's blade item loads the blade into the panels.
+    g_FieldMenuTables.detailMoves[9] = {9, 10, 9, 9};
+    g_FieldMenuTables.detailMoves[10] = {9, 10, 10, 10};
+    for (int i = 0; i < 60 && !(g_ItemDetail.step == 2 && AreMenuWindowsIdle()); ++i) Frame();
+    Frame(kPadDown);
+    EXPECT_EQ(g_ItemDetail.helpItem, 10);
+    EXPECT_EQ(g_EquipmentPanels.kind, kPanelBlade);
+    Frame(kPadUp);
+    EXPECT_EQ(g_ItemDetail.helpItem, 9);
+    EXPECT_EQ(g_EquipmentPanels.kind, kPanelWeapon) << "back on the weapon itself";
 }
 
 }  // namespace
