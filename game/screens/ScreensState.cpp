@@ -4,6 +4,7 @@
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
+#include "game/screens/ResultSprites.h"
 #include "game/screens/ScreensStandIn.h"
 
 namespace OV::Game {
@@ -14,6 +15,7 @@ void ResetScreensState() {
     ResetMessageWindowsState();
     ResetHudPrimitivesState();
     ResetBattleHudState();
+    ResetResultSpritesState();
     ResetScreensStandInState();
 }
 
