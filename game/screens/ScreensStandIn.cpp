@@ -31,8 +31,4 @@ void ApplyStartKind(int32_t kind) {
     }
 }
 
-ScoreRecord g_ScoreRecord{};
-
-void ResetScreensStandInState() { g_ScoreRecord = {}; }
-
 }  // namespace OV::Game

@@ -5,7 +5,7 @@
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
 #include "game/screens/ResultSprites.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/ScoreRecords.h"
 
 namespace OV::Game {
 
@@ -16,7 +16,7 @@ void ResetScreensState() {
     ResetHudPrimitivesState();
     ResetBattleHudState();
     ResetResultSpritesState();
-    ResetScreensStandInState();
+    ResetScoreRecordsState();
 }
 
 void ClearScreensSessionState() {
