@@ -18,6 +18,7 @@
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuScreensStandIn.h"
+#include "game/screens/ResultScreens.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
 #include "game/screens/HudPrimitives.h"

@@ -19,7 +19,6 @@ int32_t RunNameEntryScreen(uint8_t*) { return 1; }
 int32_t RunLootScreen(uint8_t*) { return 1; }
 int32_t RunCombineScreen(uint8_t*) { return 1; }
 int32_t RunItemStorageScreen(uint8_t*) { return 1; }
-int32_t RunResultScreen(uint8_t*) { return 1; }
 int32_t RunMiscItemMenu(int32_t) { return 1; }
 
 }  // namespace OV::Game

@@ -24,7 +24,6 @@ int32_t RunNameEntryScreen(uint8_t* step);
 int32_t RunLootScreen(uint8_t* step);
 int32_t RunCombineScreen(uint8_t* step);
 int32_t RunItemStorageScreen(uint8_t* step);
-int32_t RunResultScreen(uint8_t* step);
 int32_t RunMiscItemMenu(int32_t step);
 
 }  // namespace OV::Game

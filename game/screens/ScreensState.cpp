@@ -5,7 +5,9 @@
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
 #include "game/screens/ResultSprites.h"
+#include "game/screens/ResultScreens.h"
 #include "game/screens/ScoreRecords.h"
+#include "game/screens/ScoreTally.h"
 
 namespace OV::Game {
 
@@ -17,6 +19,8 @@ void ResetScreensState() {
     ResetBattleHudState();
     ResetResultSpritesState();
     ResetScoreRecordsState();
+    ResetResultScreensState();
+    ResetScoreTallyState();
 }
 
 void ClearScreensSessionState() {
