@@ -6,6 +6,8 @@
 #include "game/boot/BootImage.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/field/ModelTables.h"
+#include "game/screens/Ending.h"
+#include "game/screens/ScreensModuleData.h"
 #include "game/script/ScriptState.h"
 #include "render/math/MathTables.h"
 
@@ -24,6 +26,7 @@ constexpr Content::ModuleLayout kModuleLayouts[] = {
     {kBootExecutablePath, {kMainExecutableLoadAddress, kMainExecutableHeaderSize, kMainExecutableImageSize}},
     {kBattleModulePath, {0x80068800, 0, 0x800F9800 - 0x80068800}},
     {"EFFECT/PLG###.BIN", {0x800F9800, 0, 0x80200000 - 0x800F9800}},
+    {kEndingModulePath, {kEndingLoadAddress, 0, kEndingModuleBytes}},
 };
 
 }  // namespace
@@ -37,6 +40,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         CombatModuleData(),
         ActorModelModuleData(),
         EventScriptModuleData(),
+        ScreensModuleData(),
         BootModuleData(),
     };
     return sections;

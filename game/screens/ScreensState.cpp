@@ -1,6 +1,7 @@
 #include "game/screens/ScreensState.h"
 
 #include "game/screens/BattleHud.h"
+#include "game/screens/Ending.h"
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
@@ -21,6 +22,7 @@ void ResetScreensState() {
     ResetScoreRecordsState();
     ResetResultScreensState();
     ResetScoreTallyState();
+    ResetEndingState();
 }
 
 void ClearScreensSessionState() {
