@@ -4,7 +4,7 @@
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
 #include "game/screens/Ending.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/TitleScreen.h"
 #include "game/screens/ScreensState.h"
 #include "game/sound/SoundSlots.h"
 #include "audio/driver/CdRequests.h"

@@ -9,6 +9,7 @@
 #include "game/screens/ResultScreens.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/screens/ScoreTally.h"
+#include "game/screens/TitleScreen.h"
 
 namespace OV::Game {
 
@@ -23,6 +24,7 @@ void ResetScreensState() {
     ResetResultScreensState();
     ResetScoreTallyState();
     ResetEndingState();
+    ResetTitleScreenState();
 }
 
 void ClearScreensSessionState() {

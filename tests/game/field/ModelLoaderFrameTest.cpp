@@ -8,6 +8,7 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
+#include "game/screens/TitleScreen.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/field/ModelTables.h"
 #include "game/field/ModelTextures.h"
@@ -30,6 +31,8 @@ protected:
     void SetUp() override {
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
+        // Straight into play: a new game without the title screen.
+        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::ModelGeometrySpec g;
         g.limbs = {{.length = 100}, {.length = 30, .parent = 0}};
