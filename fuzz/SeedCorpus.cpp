@@ -468,6 +468,9 @@ void ScreensSeeds() {
     Bytes ending{1, 2, 3, 'A', 'B', 'C', 3, 1, 2, 4, 2, 255, 0, 0, 0, 0, 0};
     Test::Append(ending, Bytes{2, 'x', 'y', 'z', 0x80, 2, 124, 125, 3, 'q', 126, 1, 'a', 'b', 127});
     Seed("ending_data", "sequence-and-stream.bin", ending);
+
+    // A picture file of one small image with a palette.
+    Seed("result_pictures", "one-image.bin", Test::TimFile(832, 0, 4, 2, 0x1234, 16, 0x7FFF));
 }
 
 }  // namespace

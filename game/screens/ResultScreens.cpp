@@ -168,18 +168,12 @@ void BeginResultPictureLoad(int32_t kind, const ResultPictureFile& file) {
     s.slots[size_t(kind)] = slot;
 }
 
-bool FinishResultPictureLoad(int32_t kind, const ResultPictureFile& file) {
-    ResultScreenState& s = S();
-    FileLoadSlot* slot = s.slots[size_t(kind)];
-    if (slot == nullptr) return true;  // nothing was read (no buffer)
-    if (slot->state != kFileLoadDone) return false;
-    ReleaseFileLoadSlot(slot);
-    s.slots[size_t(kind)] = nullptr;
-    const uint8_t* buffer = s.buffers[size_t(kind)];
-    const uint32_t bytes = file.request.byteCount;
+void UploadResultPictureFile(const uint8_t* buffer, uint32_t bytes, const ResultPictureFile& file) {
+    if (buffer == nullptr) return;
     for (int32_t i = 0; i < file.images; ++i) {
         const uint32_t offset = uint32_t(i) * kResultImageStride;
-        const uint32_t length = i + 1 < file.images ? kResultImageStride : bytes - offset;
+        if (offset >= bytes) break;
+        const uint32_t length = i + 1 < file.images ? std::min(kResultImageStride, bytes - offset) : bytes - offset;
         TimImage tim{};
         if (!ReadTimImage(buffer + offset, length, &tim, "result picture")) continue;
         if (tim.pixels != nullptr) {
@@ -203,6 +197,16 @@ bool FinishResultPictureLoad(int32_t kind, const ResultPictureFile& file) {
             Render::UploadVramRect({768, 511, int16_t(file.paletteWidth), 1}, g_ResultPalette.data());
         }
     }
+}
+
+bool FinishResultPictureLoad(int32_t kind, const ResultPictureFile& file) {
+    ResultScreenState& s = S();
+    FileLoadSlot* slot = s.slots[size_t(kind)];
+    if (slot == nullptr) return true;  // nothing was read (no buffer)
+    if (slot->state != kFileLoadDone) return false;
+    ReleaseFileLoadSlot(slot);
+    s.slots[size_t(kind)] = nullptr;
+    UploadResultPictureFile(s.buffers[size_t(kind)], file.request.byteCount, file);
     return true;
 }
 

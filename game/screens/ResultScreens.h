@@ -66,6 +66,8 @@ int32_t RunResultScreenKind();
 void BeginResultPictureLoad(int32_t kind, const ResultPictureFile& file);
 bool FinishResultPictureLoad(int32_t kind, const ResultPictureFile& file);
 void FreeResultPictureBuffer(int32_t kind);
+// Splits a loaded picture file into its images and uploads them and the palette row.
+void UploadResultPictureFile(const uint8_t* buffer, uint32_t bytes, const ResultPictureFile& file);
 
 int32_t PrepareChallengeStart();
 int32_t PrepareChallengeRecord();
