@@ -6,6 +6,7 @@
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
 #include "game/screens/ResultSprites.h"
+#include "game/screens/RecordsPages.h"
 #include "game/screens/ResultScreens.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/screens/ScoreTally.h"
@@ -25,6 +26,7 @@ void ResetScreensState() {
     ResetScoreTallyState();
     ResetEndingState();
     ResetTitleScreenState();
+    ResetRecordsPagesState();
 }
 
 void ClearScreensSessionState() {

@@ -212,3 +212,47 @@ TEST_F(ScoreRecordsTest, ClearTimeText) {
 
 }  // namespace
 }  // namespace OV::Game
+
+#include "game/screens/RecordsPages.h"
+
+namespace OV::Game {
+namespace {
+
+TEST_F(ScoreRecordsTest, RecordPagesListEarnedTitlesTrialsAndStatistics) {
+    static const uint8_t earned[] = {1, kTextEnd}, unknown[] = {2, kTextEnd}, trial[] = {3, kTextEnd};
+    g_RecordsTexts.titleNames[5] = earned;
+    g_RecordsTexts.titleNames[6] = earned;
+    g_RecordsTexts.unknownName = unknown;
+    g_RecordsTexts.trialNames[2] = trial;
+    g_ScoreRecord.titles = int32_t(1u << 5);
+    BuildTitleRecordList();
+    EXPECT_EQ(g_RecordEntries[5].enabled, 1);
+    EXPECT_EQ(g_RecordEntries[5].name, earned);
+    EXPECT_EQ(g_RecordEntries[6].enabled, 0);
+    EXPECT_EQ(g_RecordEntries[6].name, unknown);  // not earned: the unknown title
+    EXPECT_EQ(g_RecordEntries[31].number, 32);
+
+    g_ScoreRecord.trials[2][0] = 0x000100;
+    SetupTimeTrialPage();
+    EXPECT_EQ(g_RecordEntries[2].unset, 0);
+    EXPECT_EQ(g_RecordEntries[2].name, trial);
+    EXPECT_EQ(g_RecordEntries[3].unset, 1);
+    EXPECT_EQ(g_RecordEntries[7].fade, 8);  // one window a frame
+    g_RecordEntries[0].fade = 1;           // started
+    StepRecordItemFades();
+    EXPECT_EQ(g_RecordEntries[0].x, 320);
+    EXPECT_EQ(g_RecordEntries[1].fade, 255);
+
+    g_ScoreRecord.weaponAttacks = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    g_ScoreRecord.openedChests = 26;
+    EXPECT_EQ(RecordStatOf(13, 1, 0, 0).value, 11u);  // rows 13..21: weapons 1..9
+    EXPECT_EQ(RecordStatOf(21, 1, 0, 0).value, 19u);
+    EXPECT_EQ(RecordStatOf(22, 1, 0, 0).value, 10u);  // weapon 0 last
+    const RecordStatValue chests = RecordStatOf(3, 1, 0, 0);
+    EXPECT_TRUE(chests.percent);
+    EXPECT_EQ(chests.value, 50u);
+    EXPECT_EQ(RecordStatOf(4, 1, 0, 361).value, 100u);
+}
+
+}  // namespace
+}  // namespace OV::Game
