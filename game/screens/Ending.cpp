@@ -668,7 +668,9 @@ void RunEnding() {
         f.tables[size_t(i)] = static_cast<FrameOrderingTable*>(GameHeapAllocBottom(sizeof(FrameOrderingTable)));
     }
     if (!PrepareEmbeddedTims()) {
+        // The completion is still recorded, so the clear is not lost with the pictures.
         Core::LogFormatPlain(Core::LogLevel::Error, "ending", "the ending's images are invalid; the ending is skipped");
+        RecordEndingClear();
         return;
     }
     for (int32_t i = 0; i < kEmbeddedTimCount; ++i) UploadTimImage(GetEmbeddedTim(uint32_t(i)));

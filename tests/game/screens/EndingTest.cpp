@@ -2,6 +2,8 @@
 
 #include "ScreensTestSupport.h"
 #include "game/boot/Pads.h"
+#include "game/field/ViewContext.h"
+#include "game/script/ScriptFlags.h"
 #include "support/LogCapture.h"
 #include "support/ScreenDataBuilder.h"
 
@@ -146,6 +148,16 @@ TEST_F(EndingTest, EmbeddedImagesAreCheckedBeforeUse) {
     g_EndingModule[kEmbeddedTimOffsets[0]] = 17;
     EXPECT_FALSE(PrepareEmbeddedTims());
     EXPECT_TRUE(log.Has("embedded TIM1 has invalid source blocks"));
+}
+
+TEST_F(EndingTest, InvalidImagesSkipTheEndingButKeepTheClear) {
+    OV::Test::LogCapture log;
+    SetScriptFlag(0, 1);
+    RunEnding();  // the module is all zeros
+    EXPECT_TRUE(log.Has("embedded TIM1 has invalid source blocks"));
+    EXPECT_TRUE(log.Has("the ending's images are invalid; the ending is skipped"));
+    EXPECT_EQ(GetScriptFlag(0), 2);  // the next round
+    EXPECT_EQ(g_StartLocation.zone, 1);
 }
 
 TEST_F(EndingTest, DecompressorCodesAndBounds) {
