@@ -24,6 +24,7 @@ std::array<std::array<uint8_t, kEmbeddedTimSlotBytes>, kEmbeddedTimCount> g_Embe
 bool g_EmbeddedTimsReady = false;
 std::array<EndingDataFile, 11> g_EndingPictureFiles{};
 std::array<uint8_t, 224> g_CreditsFontWidths{};
+int32_t (*g_EndingReadPads)() = ReadPads;
 
 const std::array<uint32_t, kEmbeddedTimCount> kEmbeddedTimOffsets = {
     0, 389856, 425760, 431872, 426784, 438336, 438800, 28736, 100960, 173184, 245408, 317632};
@@ -600,6 +601,7 @@ void EndEndingFrame() {
     FrameOrderingTable* table = b.tables[size_t(b.index)];
     b.index ^= 1;
     WaitFrame(2);
+    g_EndingReadPads();  // the next frame's presses
     Render::ApplyDisplayEnvironment(&b.display[size_t(b.index)]);
     Render::ApplyDrawEnvironment(&b.draw[size_t(b.index)]);
     if (table != nullptr) Render::DrawOrderingTable(table->data() + kChainHeadEntry);
@@ -725,6 +727,7 @@ void ResetEndingState() {
     g_EndingPictureData = {};
     g_CurrentPicture = nullptr;
     g_Decompressor = {};
+    g_EndingReadPads = ReadPads;
 }
 
 }  // namespace OV::Game

@@ -72,6 +72,8 @@ struct EndingDataFile {
 };
 extern std::array<EndingDataFile, 11> g_EndingPictureFiles;
 extern std::array<uint8_t, 224> g_CreditsFontWidths;
+// Reads the pads once an ending frame (tests replace it).
+extern int32_t (*g_EndingReadPads)();
 
 // A TIM image split into its blocks.
 struct ParsedTim {

@@ -4,6 +4,7 @@
 #include "game/boot/Pads.h"
 #include "game/field/ViewContext.h"
 #include "game/script/ScriptFlags.h"
+#include "audio/driver/CdRequests.h"
 #include "support/LogCapture.h"
 #include "support/ScreenDataBuilder.h"
 
@@ -148,6 +149,33 @@ TEST_F(EndingTest, EmbeddedImagesAreCheckedBeforeUse) {
     g_EndingModule[kEmbeddedTimOffsets[0]] = 17;
     EXPECT_FALSE(PrepareEmbeddedTims());
     EXPECT_TRUE(log.Has("embedded TIM1 has invalid source blocks"));
+}
+
+int32_t g_EndingReads = 0;
+// Start at the sixth frame, then any button from the 300th on.
+int32_t ScriptedEndingPads() {
+    const int32_t read = g_EndingReads++;
+    g_Pads.pressed = read == 5 ? 0x0800u : read >= 300 ? 0x0020u : 0u;
+    return 0;
+}
+
+TEST_F(EndingTest, StartSkipsToTheTallyAndAPressEndsIt) {
+    InstallEmbeddedImages();
+    static const uint8_t sequence[] = {1, 255};
+    std::memcpy(g_EndingModule.data() + kEndingSequenceOffset, sequence, sizeof sequence);
+    OV::Test::ResultDiscFiles().clear();
+    OV::Test::ResultDiscFiles()[86332] = OV::Test::ResultPictureFile(100352, {});
+    OV::Test::ResultDiscFiles()[86381] = OV::Test::TimFile(0, 0, 8, 4, 0x4321);  // the rank 0 picture
+    Audio::SetDiscSectorReader(&OV::Test::ReadResultDiscSectors);
+    g_EndingReads = 0;
+    g_EndingReadPads = ScriptedEndingPads;
+    SetScriptFlag(0, 1);
+    RunEnding();
+    Audio::ResetDiscSectorReader();
+    EXPECT_GT(g_EndingReads, 300);  // the tally waited for its press
+    EXPECT_LT(g_EndingReads, 400);
+    EXPECT_EQ(GetScriptFlag(0), 2);  // the clear is recorded
+    EXPECT_EQ(Render::GetSoftwareGpu().VramAt(7, 259), 0x4321);  // the rank picture at (0, 256)
 }
 
 TEST_F(EndingTest, InvalidImagesSkipTheEndingButKeepTheClear) {
