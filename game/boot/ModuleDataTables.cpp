@@ -6,6 +6,7 @@
 #include "game/ai/AiModuleData.h"
 #include "game/boot/BootImage.h"
 #include "game/combat/CombatModuleData.h"
+#include "game/effects/EffectsModuleData.h"
 #include "game/field/ModelTables.h"
 #include "game/screens/Ending.h"
 #include "game/screens/ScreensModuleData.h"
@@ -39,6 +40,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
+        EffectsModuleData(),
         AiModuleData(),
         ActorModelModuleData(),
         EventScriptModuleData(),
