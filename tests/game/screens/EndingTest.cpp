@@ -213,7 +213,9 @@ TEST_F(EndingTest, DecompressorCodesAndBounds) {
         StepEndingDecompression();
         EXPECT_FALSE(IsEndingDecompressionArmed()) << c.name;
         EXPECT_EQ(EndingDecompressedBytes(), c.bytes) << c.name;
-        if (c.bytes > 0) EXPECT_EQ(std::string(out.begin(), out.begin() + c.bytes), c.out) << c.name;
+        if (c.bytes > 0) {
+            EXPECT_EQ(std::string(out.begin(), out.begin() + c.bytes), c.out) << c.name;
+        }
     }
 }
 
