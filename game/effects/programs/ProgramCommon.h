@@ -14,6 +14,15 @@
 
 namespace OV::Game {
 
+// 32-bit arithmetic with the console's wrap (no signed overflow).
+constexpr int32_t Mul32(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
+constexpr int32_t Add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+constexpr int32_t Sub32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+// a × b >> 12 in 32 bits.
+constexpr int32_t MulShift12(int32_t a, int32_t b) { return Mul32(a, b) >> 12; }
+// a × b / 4096 (signed division) in 32 bits.
+constexpr int32_t MulDiv4096(int32_t a, int32_t b) { return Mul32(a, b) / 4096; }
+
 // Every state record begins with the Create argument: byte 0 the end countdown
 // (0 = runs freely), byte 1 the definition index.
 struct ProgramHeader {
@@ -89,7 +98,7 @@ void EmitChildParticles(const EffectDefinition& d, const int32_t* position);
 // Colour channel scaled by a curve: level × curve / 128 (level when the curve byte is 0).
 int32_t ScaledChannel(int32_t level, uint8_t curve, int32_t frame);
 // Doubled channel: 128 without curve, else min(2 × value, 255).
-int32_t DoubledChannel(uint8_t curve, int32_t frame);
+int32_t DoubledChannel(uint32_t curve, int32_t frame);
 
 // ---- Plug-in data blocks ------------------------------------------------------
 

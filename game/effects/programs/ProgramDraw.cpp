@@ -1,7 +1,7 @@
 #include "game/effects/programs/ProgramDraw.h"
 
 #include "core/Log.h"
-#include "game/effects/programs/ProgramRuntime.h"
+#include "game/effects/EffectsRuntimeStandIn.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
