@@ -1,3 +1,4 @@
+#include "game/effects/programs/ProgramCommon.h"
 #include "game/boot/GameServices.h"
 
 #include "game/boot/BootImage.h"
@@ -84,6 +85,7 @@ void ResetAllGameState() {
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
+    ResetEffectProgramsState();
     ResetScreenEffectStandInState();
     ResetActionQueriesStandInState();
     ResetMechanismsStandInState();
