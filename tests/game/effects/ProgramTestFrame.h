@@ -46,6 +46,7 @@ protected:
         Game::g_ViewNearDepth = 64;
         Game::g_CurrentEffectBlockTable = &Game::g_EffectBlockTables[1];
         Game::g_CurrentEffectInstance = nullptr;
+        Game::g_EffectRequests[1] = {};
     }
     void TearDown() override { Render::BindPacketSpace(nullptr); }
 

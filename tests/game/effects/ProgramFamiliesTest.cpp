@@ -1,0 +1,369 @@
+#include "game/effects/programs/ArcPlacement.h"
+#include "game/effects/programs/ProgramCommon.h"
+#include "game/effects/programs/ProgramDraw.h"
+#include "game/field/Random.h"
+#include "ProgramTestFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace OV;
+using namespace OV::Game;
+using OV::Test::LinkedPacket;
+
+namespace {
+
+uint8_t QuadU(const Render::PacketTag* p, int corner) { return uint8_t(p[4 + 3 * corner] & 0xFF); }
+uint8_t QuadV(const Render::PacketTag* p, int corner) { return uint8_t(p[4 + 3 * corner] >> 8); }
+uint32_t QuadXY(const Render::PacketTag* p, int corner) { return p[3 + 3 * corner]; }
+
+void SetPair(EffectDefinition& d, size_t offset, int16_t from, int16_t to) {
+    auto* bytes = reinterpret_cast<uint8_t*>(&d);
+    std::memcpy(bytes + offset, &from, 2);
+    std::memcpy(bytes + offset + 2, &to, 2);
+}
+void SetByte(EffectDefinition& d, size_t offset, uint8_t value) { reinterpret_cast<uint8_t*>(&d)[offset] = value; }
+
+template <typename T>
+T StateField(const EffectObject& o, size_t offset) {
+    T value;
+    std::memcpy(&value, static_cast<const uint8_t*>(o.state) + offset, sizeof value);
+    return value;
+}
+
+class FamilyTest : public OV::Test::ProgramFrame {
+protected:
+    // Definition 0 with curve 1 = full (128) on the given curve bytes.
+    EffectDefinition& Definition(std::initializer_list<size_t> fullCurves) {
+        blocks.AddDefinition();
+        full = blocks.AddSequence({128});
+        EffectDefinition& d = blocks.Definition(0);
+        for (size_t byte : fullCurves) SetByte(d, byte, uint8_t(full));
+        blocks.SetFrame(0x7000, 0x0018, 0, 0, 64, 64);
+        return d;
+    }
+    std::vector<LinkedPacket> Steps(EffectProgram program, EffectObject& o, int steps, uint32_t argument = 0) {
+        Install();
+        program(&o, kEffectMessageCreate, argument);
+        for (int i = 0; i < steps; ++i) program(&o, kEffectMessageStep, 0);
+        return Packets();
+    }
+    const LinkedPacket* FindQuad(const std::vector<LinkedPacket>& quads, uint8_t u0, uint8_t u1, uint8_t v0) {
+        for (const LinkedPacket& q : quads)
+            if (QuadU(q.packet, 0) == u0 && QuadU(q.packet, 1) == u1 && QuadV(q.packet, 0) == v0) return &q;
+        return nullptr;
+    }
+    uint32_t full = 0;
+};
+
+// ---- Multi-quad ring ------------------------------------------------------------------
+
+class MultiQuadRingTest : public FamilyTest {
+protected:
+    void SetUp() override {
+        FamilyTest::SetUp();
+        block.intensities = intensities;
+        g_EffectRequests[1].effectId = 49;
+        SetEffectPluginData(49, &block);
+    }
+    EffectDefinition& Ring() {
+        EffectDefinition& d = Definition({9, 11, 23});
+        SetPair(d, 36, 300, 300);  // base radius
+        SetPair(d, 40, 100, 100);  // base height
+        SetPair(d, 48, 2048, 2048);
+        SetPair(d, 64, 4096, 4096);  // a whole turn of arc, no margin
+        return d;
+    }
+    uint8_t intensities[32] = {200, 100, 50, 0};
+    EffectPluginData block;
+};
+
+TEST_F(MultiQuadRingTest, WholeArcClosesOnColumnZero) {
+    g_ViewContext.viewMatrix.t[1] = 200;
+    Ring();
+    EffectObject o{};
+    const std::vector<LinkedPacket> quads = Steps(MultiQuadRingProgram, o, 1);
+    ASSERT_EQ(quads.size(), 16u);
+    const LinkedPacket* last = FindQuad(quads, 56, 64, 0);
+    const LinkedPacket* first = FindQuad(quads, 0, 8, 0);
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(QuadXY(last->packet, 1), QuadXY(first->packet, 0));
+    EXPECT_EQ(QuadXY(last->packet, 3), QuadXY(first->packet, 2));
+    // Row brightness from the intensity entry: inner, middle.
+    EXPECT_EQ(first->packet[2], 0x3EC8C8C8u);
+    EXPECT_EQ(first->packet[8] & 0xFFFFFF, 0x646464u);
+}
+
+TEST_F(MultiQuadRingTest, ColourCurveAboveFullWrapsAndTurnBounds) {
+    EffectDefinition& d = Ring();
+    const uint32_t bright = blocks.AddSequence({192});
+    SetByte(blocks.Definition(0), 196, uint8_t(bright));
+    SetPair(blocks.Definition(0), 164, 10, 10);  // lower bound
+    SetPair(blocks.Definition(0), 168, 20, 20);  // upper bound
+    (void)d;
+    SetByte(blocks.Definition(0), 12, uint8_t(full));
+    EffectObject o{};
+    const std::vector<LinkedPacket> quads = Steps(MultiQuadRingProgram, o, 1);
+    const LinkedPacket* inner = FindQuad(quads, 0, 8, 0);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->packet[2] & 0xFF, uint32_t(200 * 192 / 128) & 0xFF);  // 300 kept to 8 bits
+    const int32_t angle = StateField<int32_t>(o, 20);
+    EXPECT_GE(angle, 10);
+    EXPECT_LE(angle, 20);
+
+    SetUp();
+    Ring();
+    SetPair(blocks.Definition(0), 164, 15, 15);
+    SetPair(blocks.Definition(0), 168, 15, 15);
+    SetByte(blocks.Definition(0), 12, uint8_t(full));
+    const uint32_t random = GetRandomState();
+    EffectObject p{};
+    Steps(MultiQuadRingProgram, p, 2);
+    EXPECT_EQ(GetRandomState(), random);  // equal bounds draw no number
+    EXPECT_EQ(StateField<int32_t>(p, 20), 30);
+}
+
+TEST_F(MultiQuadRingTest, TransposedFormTurnsTheTexture) {
+    Ring();
+    blocks.SetFrame(0, 0, 0, 0, 64, 80);
+    EffectObject o{};
+    const std::vector<LinkedPacket> quads = Steps(TransposedMultiQuadRingProgram, o, 1);
+    ASSERT_EQ(quads.size(), 16u);
+    // Quad (row 0, column 0): u runs across the band, v along the arc.
+    bool found = false;
+    for (const LinkedPacket& q : quads) {
+        if (QuadU(q.packet, 0) == 0 && QuadV(q.packet, 0) == 0 && QuadV(q.packet, 2) == 10) {
+            found = true;
+            EXPECT_EQ(QuadU(q.packet, 1), 32);  // middle row at half the width
+            EXPECT_EQ(QuadV(q.packet, 1), 0);
+            EXPECT_EQ(QuadU(q.packet, 2), 0);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(MultiQuadRingTest, MissingIntensityTableDrawsNothing) {
+    SetEffectPluginData(49, nullptr);
+    Ring();
+    EffectObject o{};
+    EXPECT_TRUE(Steps(MultiQuadRingProgram, o, 2, EffectProgramArgument::Make(3, 0)).empty());
+    EXPECT_EQ(MultiQuadRingProgram(&o, kEffectMessageStep, 0), 0);  // the lifetime still runs
+}
+
+// ---- Arc particles ---------------------------------------------------------------------
+
+class ArcParticleTest : public FamilyTest {
+protected:
+    EffectDefinition& Burst(int16_t count, int16_t lower, int16_t upper) {
+        EffectDefinition& d = Definition({8, 12, 14, 15});
+        SetPair(d, 24, -300, -300);  // emission centre x
+        SetPair(d, 124, 300, 300);   // target centre x
+        SetPair(d, 164, 64, 64);     // control 1 a quarter along
+        SetPair(d, 168, 192, 192);
+        SetPair(d, 100, 16, 16);     // ribbon width
+        SetPair(d, 48, 100, 100);    // initial speed
+        SetPair(d, 180, lower, lower);
+        SetPair(d, 184, upper, upper);
+        SetPair(d, 192, count, count);
+        return d;
+    }
+    const uint8_t* Particle(const EffectObject& o, int i, size_t bytes) {
+        return StateField<uint8_t*>(o, 8) + bytes * size_t(i);
+    }
+};
+
+TEST_F(ArcParticleTest, CountsAreClampedToTheBuffer) {
+    struct Case {
+        EffectProgram program;
+        int16_t count;
+        uint8_t expected;
+    };
+    for (const Case& c : {Case{ArcParticleProgram, 40, 16}, Case{WideArcParticleProgram, 40, 8},
+                          Case{ArcParticleProgram, -3, 0}, Case{ArcParticleProgram, 5, 5}}) {
+        SetUp();
+        Burst(c.count, 6, 6);
+        Install();
+        EffectObject o{};
+        c.program(&o, kEffectMessageCreate, 0);
+        EXPECT_EQ(StateField<uint8_t>(o, 2), c.expected) << c.count;
+        c.program(&o, kEffectMessageStep, 0);
+        EXPECT_EQ(c.program(&o, kEffectMessageDestroy, 0), 0);
+        EXPECT_EQ(StateField<uint8_t*>(o, 8), nullptr);
+    }
+}
+
+TEST_F(ArcParticleTest, HeadLandsOnTheEndPointAtFrameK) {
+    for (const int16_t speed : {int16_t(0), int16_t(100), int16_t(-900)}) {
+        SetUp();
+        Burst(3, 6, 6);
+        SetPair(blocks.Definition(0), 48, speed, speed);
+        EffectObject o{};
+        Steps(ArcParticleProgram, o, 6);
+        for (int i = 0; i < 3; ++i) {
+            const uint8_t* p = Particle(o, i, 88);
+            ArcPoints points;
+            std::memcpy(&points, p, sizeof points);
+            EXPECT_EQ(p[32], 6);  // flight frames
+            Render::ShortVector head;
+            std::memcpy(&head, p + 36 + 8 * p[35], sizeof head);
+            EXPECT_NEAR(head.x, points.p3.x, 1) << speed;
+            EXPECT_NEAR(head.y, points.p3.y, 1);
+            EXPECT_NEAR(head.z, points.p3.z, 1);
+        }
+    }
+}
+
+TEST_F(ArcParticleTest, FlightBoundsZeroGiveOneFrame) {
+    Burst(2, 0, 0);
+    EffectObject o{};
+    Steps(ArcParticleProgram, o, 1);
+    EXPECT_EQ(Particle(o, 0, 88)[32], 1);
+    EXPECT_EQ(Particle(o, 1, 88)[32], 1);
+}
+
+TEST_F(ArcParticleTest, TrailGrowsToFiveThenFadesUndrawnBelowTwoEntries) {
+    Burst(1, 6, 6);
+    Install();
+    EffectObject o{};
+    ArcParticleProgram(&o, kEffectMessageCreate, 0);
+    const size_t expected[10] = {1, 2, 3, 4, 4, 4, 3, 2, 1, 0};
+    for (int frame = 0; frame < 10; ++frame) {
+        const size_t before = Packets().size();
+        ArcParticleProgram(&o, kEffectMessageStep, 0);
+        EXPECT_EQ(Packets().size() - before, expected[frame]) << frame;
+    }
+}
+
+TEST_F(ArcParticleTest, ShapeSevenKeepsTheClearedStarts) {
+    EffectDefinition& d = Burst(4, 6, 6);
+    d.flags = 7u << 3;
+    EffectObject o{};
+    Steps(ArcParticleProgram, o, 1);
+    for (int i = 0; i < 4; ++i) {
+        Render::ShortVector p0;
+        std::memcpy(&p0, Particle(o, i, 88), sizeof p0);
+        EXPECT_EQ(p0.x, 0);
+        EXPECT_EQ(p0.y, 0);
+        EXPECT_EQ(p0.z, 0);
+    }
+}
+
+TEST_F(ArcParticleTest, CounterShapesNeedThePluginCounter) {
+    EffectDefinition& d = Burst(4, 6, 6);
+    d.flags = (6u << 3) | (1u << 12);  // exact ring points
+    SetPair(d, 36, 100, 100);
+    SetPair(d, 44, 100, 100);
+    SetByte(d, 9, uint8_t(full));
+    SetByte(d, 202, 4);
+    EffectObject o{};
+    EXPECT_TRUE(Steps(ArcParticleProgram, o, 3).empty());
+
+    SetUp();
+    EffectDefinition& e = Burst(4, 6, 6);
+    e.flags = (6u << 3) | (1u << 12);
+    SetPair(e, 36, 100, 100);
+    SetPair(e, 44, 100, 100);
+    SetByte(e, 9, uint8_t(full));
+    SetByte(e, 202, 4);
+    uint32_t counter = 0;
+    EffectPluginData block;
+    block.rotatingCounter = &counter;
+    SetEffectPluginData(0, &block);
+    EffectObject p{};
+    EXPECT_FALSE(Steps(ArcParticleProgram, p, 1).empty());
+    EXPECT_EQ(counter, 0u);  // four particles around four points
+    // Exact points: the first particle takes point 1 at angle 512 + 1024.
+    Render::ShortVector p0;
+    std::memcpy(&p0, Particle(p, 0, 88), sizeof p0);
+    EXPECT_EQ(p0.x, int16_t(-300 + (100 * Render::CosineFixed(1536) >> 12)));
+}
+
+// ---- Stacked ring -------------------------------------------------------------------------
+
+TEST_F(FamilyTest, StackedRingStraightCylinderAndBrightness) {
+    g_ViewContext.viewMatrix.t[1] = 300;
+    EffectDefinition& d = Definition({9});
+    SetPair(d, 36, 200, 200);  // base radius
+    SetPair(d, 40, 50, 50);    // base spacing
+    EffectObject o{};
+    const std::vector<LinkedPacket> quads = Steps(StackedRingProgram, o, 1);
+    ASSERT_EQ(quads.size(), 64u);
+    // Band 3, column 0: its lower corners are ring 4 at height 4 × 50.
+    const LinkedPacket* top = FindQuad(quads, 0, 4, 48);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(QuadXY(top->packet, 2), ProjectPoint({200, 200, 0, 0}).xy);
+    EXPECT_EQ(QuadXY(top->packet, 0), ProjectPoint({200, 150, 0, 0}).xy);
+    EXPECT_EQ(top->packet[2] & 0xFFFFFF, 0xFFFFFFu);  // no brightness curve: 255
+
+    SetUp();
+    EffectDefinition& e = Definition({9});
+    SetPair(e, 36, 200, 200);
+    SetPair(e, 40, 50, 50);
+    const uint32_t falloff = blocks.AddSequence({128, 64, 32, 16, 0});
+    blocks.Definition(0).flags = (falloff - 1) << 26;
+    EffectObject p{};
+    Steps(StackedRingProgram, p, 1);
+    const int32_t expected[5] = {255, 128, 64, 32, 0};
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(StateField<int32_t>(p, 28 + 4 * size_t(n)), expected[n]) << n;
+}
+
+TEST_F(FamilyTest, StackedRingTurnStepTwistsOneVertexPerRing) {
+    g_ViewContext.viewMatrix.t[1] = 300;
+    EffectDefinition& d = Definition({9, 11});
+    SetPair(d, 36, 200, 200);
+    SetPair(d, 40, 50, 50);
+    SetPair(d, 64, 256, 256);
+    EffectObject o{};
+    const std::vector<LinkedPacket> quads = Steps(StackedRingProgram, o, 1);
+    ASSERT_EQ(quads.size(), 64u);
+    // Ring 1 vertex 0 lies where ring 0 vertex 1 would at the next height.
+    const LinkedPacket* q = FindQuad(quads, 0, 4, 0);
+    ASSERT_NE(q, nullptr);
+    const int32_t c = Render::CosineFixed(256), s = Render::SineFixed(256);
+    EXPECT_EQ(QuadXY(q->packet, 2), ProjectPoint({int16_t(200 * c >> 12), 50, int16_t(200 * s >> 12), 0}).xy);
+}
+
+// ---- Wave grid -------------------------------------------------------------------------------
+
+TEST_F(FamilyTest, WaveGridScrollAtTheWrapStandsStillAndLayerOne) {
+    g_ViewContext.viewMatrix.t[1] = 300;
+    EffectDefinition& d = Definition({9, 19, 23});
+    SetPair(d, 36, 40, 40);     // x half spacing
+    SetPair(d, 40, 40, 40);     // z half spacing
+    SetPair(d, 148, 64, 64);    // u wrap
+    SetPair(d, 152, 0, 0);      // no v wrap: its scroll stays at 0
+    SetPair(d, 156, 64, 64);    // u scroll speed = the wrap
+    SetPair(d, 160, 5, 5);
+    SetPair(d, 48, 1, 1);       // layer 1
+    d.byte202 = 3;
+    d.byte203 = 2;
+    d.flags = 5u << 26;
+    EffectObject o{};
+    Install();
+    WaveGridProgram(&o, kEffectMessageCreate, 0);
+    EXPECT_EQ(StateField<uint16_t>(o, 6), 3 | 0x18 | 5 << 5);
+    EXPECT_EQ(StateField<uint16_t>(o, 8), 15408 + 128);
+    WaveGridProgram(&o, kEffectMessageStep, 0);
+    std::vector<LinkedPacket> first = Packets();
+    ASSERT_EQ(first.size(), 64u);
+    for (const LinkedPacket& q : first) EXPECT_EQ(q.depth, 2046);
+    std::vector<uint32_t> before;
+    for (const LinkedPacket& q : first) before.push_back(q.packet[4] & 0xFFFF);
+    WaveGridProgram(&o, kEffectMessageStep, 0);
+    std::vector<LinkedPacket> both = Packets();
+    ASSERT_EQ(both.size(), 128u);
+    std::vector<uint32_t> after;
+    for (size_t i = 0; i < 64; ++i) after.push_back(both[i].packet[4] & 0xFFFF);
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(StateField<uint8_t>(o, 4), 0);  // u scroll
+    EXPECT_EQ(StateField<uint8_t>(o, 5), 0);  // v scroll without a wrap
+    EXPECT_EQ(first[0].packet[2] >> 24, 0x2Eu);
+    EXPECT_EQ(first[0].packet[0] >> 24, 11u);
+}
+
+}  // namespace
