@@ -367,3 +367,241 @@ TEST_F(FamilyTest, WaveGridScrollAtTheWrapStandsStillAndLayerOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Arc bolts -------------------------------------------------------------------------------
+
+class ArcBoltTest : public FamilyTest {
+protected:
+    EffectDefinition& Bolts(int16_t interval) {
+        EffectDefinition& d = Definition({8, 9, 12, 14, 15, 22});
+        SetPair(d, 24, -300, -300);
+        SetPair(d, 36, 50, 50);  // emission spread: ellipsoid starts differ per placement
+        SetPair(d, 40, 50, 50);
+        SetPair(d, 44, 50, 50);
+        SetPair(d, 124, 300, 300);
+        SetPair(d, 164, 64, 64);
+        SetPair(d, 168, 192, 192);
+        SetPair(d, 100, 16, 16);
+        SetPair(d, 116, interval, interval);
+        SetPair(d, 192, 2, 2);
+        return d;
+    }
+    Render::ShortVector Start(const EffectObject& o, int bolt) {
+        Render::ShortVector p0;
+        std::memcpy(&p0, StateField<uint8_t*>(o, 8) + 32 * size_t(bolt), sizeof p0);
+        return p0;
+    }
+};
+
+TEST_F(ArcBoltTest, IntervalsZeroAndOneReplaceEveryFrame) {
+    struct Case {
+        int16_t interval;
+        bool replacedAtFrame[4];
+    };
+    for (const Case& c : {Case{0, {true, true, true, true}}, Case{1, {true, true, true, true}},
+                          Case{3, {true, false, false, true}}}) {
+        SetUp();
+        Bolts(c.interval);
+        Install();
+        EffectObject o{};
+        ArcBoltEmitterProgram(&o, kEffectMessageCreate, 0);
+        Render::ShortVector last{};
+        for (int frame = 0; frame < 4; ++frame) {
+            ArcBoltEmitterProgram(&o, kEffectMessageStep, 0);
+            const Render::ShortVector now = Start(o, 0);
+            const bool changed = now.x != last.x || now.y != last.y || now.z != last.z;
+            if (frame > 0) EXPECT_EQ(changed, c.replacedAtFrame[frame]) << c.interval << " " << frame;
+            last = now;
+        }
+    }
+}
+
+TEST_F(ArcBoltTest, CountBeyondTheBufferIsClamped) {
+    Bolts(1);
+    SetPair(blocks.Definition(0), 192, 1, 4);  // buffer of 4; the curve extrapolates the track to 6
+    const uint32_t over = blocks.AddSequence({255});
+    SetByte(blocks.Definition(0), 22, uint8_t(over));
+    EffectObject o{};
+    const std::vector<LinkedPacket> quads = Steps(ArcBoltEmitterProgram, o, 1);
+    EXPECT_EQ(StateField<int16_t>(o, 2), 4);
+    EXPECT_LE(quads.size(), 4u * 8u);
+    EXPECT_GT(quads.size(), 0u);
+    EXPECT_EQ(ArcBoltEmitterProgram(&o, kEffectMessageDestroy, 0), 0);
+}
+
+TEST_F(ArcBoltTest, LineFormDrawsEightBlendedLinesPerBoltWithoutJitter) {
+    EffectDefinition& d = Bolts(1);
+    d.flags = 2u << 26;  // blend mode 2
+    SetPair(d, 48, 0, 0);  // jitter 0 is taken as 1
+    SetByte(d, 23, uint8_t(full));
+    EffectObject o{};
+    const std::vector<LinkedPacket> lines = Steps(LineArcBoltEmitterProgram, o, 1);
+    ASSERT_EQ(lines.size(), 16u);
+    for (const LinkedPacket& l : lines) {
+        EXPECT_EQ(l.packet[0] >> 24, 5u);
+        EXPECT_EQ(l.packet[1], 0xE1000000u | 2u << 5);
+        EXPECT_EQ(l.packet[2], 0x42808080u);
+        EXPECT_EQ(l.packet[5], 0xE1000200u);
+    }
+}
+
+// ---- Layered shells ----------------------------------------------------------------------------
+
+class LayeredShellTest : public FamilyTest {
+protected:
+    void SetUp() override {
+        FamilyTest::SetUp();
+        for (int r = 0; r < 5; ++r) {
+            for (int j = 0; j < 16; ++j) {
+                const int32_t radius = 100 * (r + 1);
+                shape[r * 16 + j] = {int16_t(radius * Render::CosineFixed(256 * j) >> 12), int16_t(40 * (r + 1)),
+                                     int16_t(radius * Render::SineFixed(256 * j) >> 12), 0};
+            }
+        }
+        block.shellShape = shape;
+        SetEffectPluginData(0, &block);
+        g_ViewContext.viewMatrix.t[1] = 300;
+    }
+    EffectDefinition& Shell() {
+        EffectDefinition& d = Definition({9});
+        SetPair(d, 36, 4096, 4096);  // horizontal scale 1.0
+        SetPair(d, 40, 4096, 4096);  // vertical scale 1.0
+        return d;
+    }
+    uint32_t Projected(int ring, int point, bool mirrored) {
+        Render::ShortVector p = shape[ring * 16 + point];
+        if (mirrored) p.y = int16_t(-p.y);
+        return ProjectPoint(p).xy;
+    }
+    Render::ShortVector shape[80];
+    EffectPluginData block;
+};
+
+TEST_F(LayeredShellTest, WideShellRunsFromTheLastShapeRingAndBackMirrored) {
+    Shell();
+    EffectObject o{};
+    const std::vector<LinkedPacket> quads = Steps(WideLayeredShellProgram, o, 1);
+    ASSERT_EQ(quads.size(), 128u);
+    const LinkedPacket* band3 = FindQuad(quads, 0, 4, 24);
+    const LinkedPacket* band4 = FindQuad(quads, 0, 4, 32);
+    ASSERT_NE(band3, nullptr);
+    ASSERT_NE(band4, nullptr);
+    LoadProgramMatrix(nullptr);
+    EXPECT_EQ(QuadXY(band3->packet, 0), Projected(1, 0, false));  // ring 3: shape ring 1
+    EXPECT_EQ(QuadXY(band3->packet, 2), Projected(0, 0, false));  // ring 4: shape ring 0
+    EXPECT_EQ(QuadXY(band4->packet, 2), Projected(1, 0, true));   // ring 5: shape ring 1, y negated
+    EXPECT_EQ(QuadXY(band4->packet, 3), Projected(1, 1, true));
+}
+
+TEST_F(LayeredShellTest, UniformScaleWithoutRingStepsAndLevelCurve) {
+    Shell();
+    const uint32_t levels = blocks.AddSequence({128, 64, 64, 64, 32});
+    blocks.Definition(0).flags = (levels - 1) << 26;
+    EffectObject o{};
+    const std::vector<LinkedPacket> quads = Steps(LayeredShellProgram, o, 1);
+    ASSERT_EQ(quads.size(), 64u);
+    const int32_t expected[5] = {255, 128, 128, 128, 64};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(StateField<int32_t>(o, 24 + 4 * size_t(k)), expected[k]) << k;
+    // Every ring is its shape ring at scale 1.0: band 1, column 0 joins rings 1 and 2.
+    const LinkedPacket* band1 = FindQuad(quads, 0, 4, 16);
+    ASSERT_NE(band1, nullptr);
+    LoadProgramMatrix(nullptr);
+    EXPECT_EQ(QuadXY(band1->packet, 0), Projected(1, 0, false));
+    EXPECT_EQ(QuadXY(band1->packet, 2), Projected(2, 0, false));
+    EXPECT_EQ(band1->packet[2] & 0xFFFFFF, 0x808080u);
+    EXPECT_EQ(band1->packet[8] & 0xFFFFFF, 0x808080u);
+}
+
+TEST_F(LayeredShellTest, MissingShapeTableDrawsNothing) {
+    SetEffectPluginData(0, nullptr);
+    Shell();
+    EffectObject o{};
+    EXPECT_TRUE(Steps(LayeredShellProgram, o, 2).empty());
+}
+
+// ---- Rotating triangle -----------------------------------------------------------------------------
+
+class RotatingTriangleTest : public FamilyTest {
+protected:
+    void SetUp() override {
+        FamilyTest::SetUp();
+        for (int k = 0; k < 10; ++k) points[k] = {int16_t(10 * k), int16_t(5 * k), int16_t(-3 * k), int16_t(k & 1)};
+        for (int t = 0; t < 16; ++t) {
+            uint8_t* e = triangles + 6 * t;
+            e[0] = uint8_t(t % 10);
+            e[1] = uint8_t((t + 1) % 10);
+            e[2] = uint8_t((t + 2) % 10);
+            e[3] = 0;
+            e[4] = 4;
+            e[5] = 10;
+        }
+        block.solidPoints = points;
+        block.solidTriangles = triangles;
+        SetEffectPluginData(0, &block);
+    }
+    EffectDefinition& Solid() {
+        EffectDefinition& d = Definition({9, 11, 16});
+        SetPair(d, 36, 4096, 4096);
+        SetPair(d, 40, 4096, 4096);
+        SetPair(d, 44, 4096, 4096);
+        SetPair(d, 136, 4096, 4096);
+        SetPair(d, 140, 4096, 4096);
+        SetPair(d, 144, 4096, 4096);
+        return d;
+    }
+    Render::ShortVector points[10];
+    uint8_t triangles[96];
+    EffectPluginData block;
+};
+
+TEST_F(RotatingTriangleTest, DepthSumLimitAndTablesChecked) {
+    struct Case {
+        int32_t eye;
+        size_t drawn;
+    };
+    for (const Case& c : {Case{8188, 16}, Case{8192, 0}}) {
+        SetUp();
+        EffectDefinition& d = Solid();
+        for (size_t offset : {36, 40, 44, 136, 140, 144}) SetPair(d, offset, 0, 0);  // every point at the centre
+        g_ViewContext.viewMatrix.t[2] = c.eye;
+        EffectObject o{};
+        EXPECT_EQ(Steps(RotatingTriangleProgram, o, 1).size(), c.drawn) << c.eye;
+    }
+    SetUp();
+    Solid();
+    triangles[6 * 3] = 12;       // a point beyond the table
+    triangles[6 * 5 + 4] = 3;    // an odd texel offset
+    triangles[6 * 7 + 5] = 12;   // a texel offset beyond the six points
+    points[9].pad = 2;           // a colour selector other than 0 or 1: entries 7, 8 and 9 use point 9
+    EffectObject o{};
+    const std::vector<LinkedPacket> drawn = Steps(RotatingTriangleProgram, o, 1);
+    EXPECT_EQ(drawn.size(), 16u - 5u);
+    for (const LinkedPacket& t : drawn) {
+        EXPECT_EQ(t.packet[0] >> 24, 11u);
+        EXPECT_EQ(t.packet[2] >> 24, 0x36u);
+        EXPECT_EQ(t.packet[2] & 0xFFFFFF, 0x808080u);  // no colour curves: unchanged brightness
+        EXPECT_EQ(t.packet[11], 0xE1000200u);
+    }
+}
+
+TEST_F(RotatingTriangleTest, RateOfSixtyFourTurnsOnceInSixtyFourFrames) {
+    EffectDefinition& d = Solid();
+    SetPair(d, 64, 64, 64);
+    SetPair(d, 68, 64, 64);
+    SetPair(d, 72, 64, 64);
+    EffectObject o{};
+    const std::vector<LinkedPacket> first = Steps(RotatingTriangleProgram, o, 1);
+    for (int i = 1; i < 64; ++i) RotatingTriangleProgram(&o, kEffectMessageStep, 0);
+    for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(StateField<int16_t>(o, 48 + 2 * size_t(axis)), 4096);
+    // One turn on: the same screen positions as after the first frame's turn of 64.
+    Render::ResetPacketRegistry();
+    Render::ClearOrderingTableReversed(table.data(), table.size());
+    RotatingTriangleProgram(&o, kEffectMessageStep, 0);
+    const std::vector<LinkedPacket> again = Packets();
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].packet[3], first[i].packet[3]);
+}
+
+}  // namespace
