@@ -5,6 +5,7 @@
 #include "content/ModuleDataStore.h"
 #include "game/boot/BootImage.h"
 #include "game/combat/CombatModuleData.h"
+#include "game/effects/EffectsModuleData.h"
 #include "game/field/ModelTables.h"
 #include "game/script/ScriptState.h"
 #include "render/math/MathTables.h"
@@ -35,6 +36,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
+        EffectsModuleData(),
         ActorModelModuleData(),
         EventScriptModuleData(),
         BootModuleData(),

@@ -12,13 +12,3 @@ void PullLineEndPoint(Render::PacketTag* packet);
 
 }  // namespace OV::Game
 
-// Until the runtime's package readers and manager land: the least of what the
-// programs call, over the same records. The runtime's own definitions replace these.
-#include "game/effects/EffectRecords.h"
-
-namespace OV::Game {
-extern EffectRequest g_EffectRequests[2];  // 0 secondary, 1 primary
-extern EffectBlockTable g_EffectBlockTables[2];
-extern EffectBlockTable* g_CurrentEffectBlockTable;
-uint32_t EffectSequenceCount();
-}  // namespace OV::Game

@@ -1,7 +1,7 @@
 #include "game/effects/programs/ProgramCommon.h"
 
 #include "core/Log.h"
-#include "game/effects/EffectsRuntimeStandIn.h"
+#include "game/effects/EffectPackage.h"
 #include "game/field/GameHeap.h"
 #include "game/field/Random.h"
 #include "game/field/ViewContext.h"

@@ -5,7 +5,7 @@
 
 #include "game/boot/GameServices.h"
 #include "game/effects/EffectPrograms.h"
-#include "game/effects/EffectsRuntimeStandIn.h"
+#include "game/effects/EffectPackage.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/ViewContext.h"
