@@ -1,4 +1,3 @@
-#include "game/effects/programs/ProgramCommon.h"
 #include "game/boot/GameServices.h"
 
 #include "game/boot/BootImage.h"
@@ -87,7 +86,6 @@ void ResetAllGameState() {
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
-    ResetEffectProgramsState();
     ResetScreenEffectStandInState();
     ResetActionQueriesStandInState();
     ResetMechanismsStandInState();

@@ -5,6 +5,7 @@
 #include "render/gpu/Packets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace OV::Game {
@@ -22,21 +23,8 @@ uint16_t FactorEntry(int64_t value) {
     return uint16_t(value);  // the low 16 bits, as a 32-bit product stored them
 }
 
-uint64_t SquareRoot64(uint64_t n) {
-    uint64_t root = 0;
-    uint64_t bit = uint64_t{1} << 62;
-    while (bit > n) bit >>= 2;
-    while (bit != 0) {
-        if (n >= root + bit) {
-            n -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
-    }
-    return root;
-}
+// Squared distances of 443 pixels and more take the last entry.
+constexpr uint64_t kLastEntrySquared = uint64_t(kWarpTableEntries - 1) * (kWarpTableEntries - 1);
 
 bool IsEnvironmentWord(uint32_t word) {
     const uint32_t top = word >> 29;
@@ -94,11 +82,15 @@ std::array<uint16_t, kWarpTableEntries> BuildWarpFalloffTable(uint16_t scale, in
     return table;
 }
 
+// The whole pixels of the distance: the integer part of its 20.12 square root, whose
+// clamp (a root above 1814527) is a squared distance of 443² or more.
 int32_t WarpTableIndex(int32_t dx, int32_t dy) {
     const uint64_t squared = uint64_t(int64_t{dx} * dx) + uint64_t(int64_t{dy} * dy);
-    if (squared == 0) return 0;
-    const uint64_t root = SquareRoot64(squared << 24);  // the distance in 20.12
-    return root > 1814527 ? kWarpTableEntries - 1 : int32_t(root >> 12);
+    if (squared >= kLastEntrySquared) return kWarpTableEntries - 1;
+    uint32_t root = uint32_t(std::sqrt(double(squared)));
+    while (uint64_t{root} * root > squared) --root;
+    while (uint64_t{root + 1} * (root + 1) <= squared) ++root;
+    return int32_t(root);
 }
 
 void ApplyScreenRadialWarp(const ScreenWarpParameters* active) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace OV;
 using namespace OV::Game;
 
@@ -43,6 +45,10 @@ TEST_F(ScreenRadialWarpTest, DistanceIndexAndTable) {
     EXPECT_EQ(WarpTableIndex(442, 0), 442);
     EXPECT_EQ(WarpTableIndex(443, 0), 443);
     EXPECT_EQ(WarpTableIndex(30000, -30000), 443);  // far vertices: no 32-bit wrap
+    for (int32_t d = 0; d < 450; ++d) {
+        ASSERT_EQ(WarpTableIndex(d, 0), std::min(d, 443)) << d;
+        ASSERT_EQ(WarpTableIndex(d, 1), std::min(d, 443)) << d;  // just above a square
+    }
     const auto neutral = BuildWarpFalloffTable(4096, 0);
     for (uint16_t entry : neutral) ASSERT_EQ(entry, 8192);
     const auto pinch = BuildWarpFalloffTable(4096, -40);
