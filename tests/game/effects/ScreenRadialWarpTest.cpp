@@ -47,7 +47,7 @@ TEST_F(ScreenRadialWarpTest, DistanceIndexAndTable) {
     EXPECT_EQ(WarpTableIndex(30000, -30000), 443);  // far vertices: no 32-bit wrap
     for (int32_t d = 0; d < 450; ++d) {
         ASSERT_EQ(WarpTableIndex(d, 0), std::min(d, 443)) << d;
-        ASSERT_EQ(WarpTableIndex(d, 1), std::min(d, 443)) << d;  // just above a square
+        ASSERT_EQ(WarpTableIndex(d, 1), std::min(std::max(d, 1), 443)) << d;  // just above a square
     }
     const auto neutral = BuildWarpFalloffTable(4096, 0);
     for (uint16_t entry : neutral) ASSERT_EQ(entry, 8192);
