@@ -45,7 +45,9 @@ int32_t JumpTo(EffectInstance* instance, uint16_t target, int32_t result) {
     return result;
 }
 
-bool IsActor(const EffectPositionRecord& record) { return record.kind == kEffectPositionActor; }
+bool IsActor(const EffectPositionRecord& record) {
+    return record.kind == kEffectPositionActor && record.data[0] < 16;
+}
 
 void SetColourSequences(uint32_t definition, uint8_t c0, uint8_t c1, uint8_t c2) {
     uint8_t* bytes = const_cast<uint8_t*>(EffectDefinitionBytes(definition));

@@ -49,7 +49,13 @@ void LoadItem(EffectTimelineTrack& track) {
     }
 }
 
-bool IsActor(const EffectPositionRecord& r) { return r.kind == kEffectPositionActor; }
+// An actor record naming a slot outside 0..15 is taken as no actor (logged).
+bool IsActor(const EffectPositionRecord& r) {
+    if (r.kind != kEffectPositionActor) return false;
+    if (r.data[0] < 16) return true;
+    Core::LogFormat(Core::LogLevel::Error, "effects", "timeline actor slot {} refused: slots are 0..15", r.data[0]);
+    return false;
+}
 bool IsPoint(const EffectPositionRecord& r) { return r.kind == kEffectPositionPoint; }
 int32_t Slot(const EffectPositionRecord& r) { return r.data[0]; }
 

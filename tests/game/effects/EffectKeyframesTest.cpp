@@ -88,7 +88,7 @@ TEST(EffectKeyframes, StepPointTowardMovesOneUnitAlongTheDominantAxis) {
         int16_t tx, ty;
         int16_t x, y;
     };
-    const Case cases[] = {{10, 3, 1, 0}, {10, 6, 1, 1}, {3, 10, 0, 1}, {-6, -10, -1, -1}, {0, 0, 0, 0}};
+    const Case cases[] = {{10, 3, 1, 0}, {10, 5, 1, 0}, {10, 6, 1, 1}, {3, 10, 0, 1}, {-6, -10, -1, -1}, {0, 0, 0, 0}};
     for (const Case& c : cases) {
         uint32_t record[2] = {static_cast<uint16_t>(c.tx) | (static_cast<uint32_t>(static_cast<uint16_t>(c.ty)) << 16),
                               0};
