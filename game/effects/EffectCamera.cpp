@@ -1,5 +1,6 @@
 #include "game/effects/EffectCamera.h"
 
+#include "core/Log.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/field/InGameLoop.h"
@@ -83,6 +84,14 @@ void StartEffectCameraMoveToPoint(const int32_t point[3], int32_t frames) {
     C().mode = 2;
     C().duration = frames > 1 ? frames : 1;
     C().elapsed = 0;
+}
+
+void StartEffectCameraMoveToNode(const EffectNodeRecord* nodes, int32_t n, int32_t frames) {
+    if (nodes == nullptr || n < 0 || n >= static_cast<int32_t>(kEffectNodeRecordCount)) {
+        Core::LogFormat(Core::LogLevel::Error, "effects", "camera move to node {} refused: nodes are 0..15", n);
+        return;
+    }
+    StartEffectCameraMoveToPoint(nodes[n].position, frames);
 }
 
 void StartEffectCameraReturn(int32_t frames) {

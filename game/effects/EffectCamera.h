@@ -2,6 +2,8 @@
 // The effect camera control: a saved and a working camera record, a move between
 // two records over a number of frames, and up to four curve-driven shake channels.
 
+#include "game/effects/EffectRecords.h"
+
 #include <cstdint>
 
 namespace OV::Game {
@@ -45,6 +47,8 @@ void SaveEffectCamera(EffectCameraRecord* record);
 void SaveEffectCameraSnapshots();  // both records from the current view
 void ApplyEffectCamera(const EffectCameraRecord* record);
 void StartEffectCameraMoveToPoint(const int32_t point[3], int32_t frames);
+// The same toward node n (0..15) of a node list; another n is refused (logged).
+void StartEffectCameraMoveToNode(const EffectNodeRecord* nodes, int32_t n, int32_t frames);
 void StartEffectCameraReturn(int32_t frames);
 void SetEffectCameraMode(int32_t mode);
 void SnapEffectCamera();

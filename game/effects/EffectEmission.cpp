@@ -20,6 +20,9 @@ const char* ContextName() { return IsPrimaryEffectContext() ? "primary" : "secon
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t ReadU32(const uint8_t* p) { return ReadU16(p) | (static_cast<uint32_t>(ReadU16(p + 2)) << 16); }
 
+// Two's-complement wrap-around, as the console's arithmetic does, without overflow.
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
 int32_t SequenceValue(uint8_t n) { return n < kFrameSequenceValueCount ? g_FrameSequenceValues[n] : 0; }
 
 int32_t KeyPair(const EffectDefinition& d, uint32_t byteOffset, uint8_t sequenceByte) {
@@ -219,10 +222,10 @@ void EmitParticles(EffectInstance* instance, uint32_t row, uint32_t countOverrid
         default: break;  // point
         }
         for (int i = 0; i < 3; ++i) {
-            node->position[i] = (origin[i] + offset[i]) * 4096;
-            node->velocity[i] = direction[i] * speed;
+            node->position[i] = Wrap((int64_t{origin[i]} + offset[i]) * 4096);
+            node->velocity[i] = Wrap(int64_t{direction[i]} * speed);
             node->acceleration[i] = 0;
-            node->goal[i] = origin[i] * 4096;
+            node->goal[i] = Wrap(int64_t{origin[i]} * 4096);
         }
         node->inertia = static_cast<int16_t>(inertia);
         node->windWeight = static_cast<int16_t>(wind);
@@ -246,19 +249,19 @@ void IntegrateParticleNodes(EffectParticleNode* first) {
             Render::LongVector unit{};
             if (toward.x != 0 || toward.y != 0 || toward.z != 0) {
                 Render::NormalizeLongVector(toward, unit);
-                node->acceleration[0] += (node->homing * unit.x) >> 12;
-                node->acceleration[1] += (node->homing * unit.y) >> 12;
-                node->acceleration[2] += (node->homing * unit.z) >> 12;
+                node->acceleration[0] = Wrap(int64_t{node->acceleration[0]} + ((node->homing * unit.x) >> 12));
+                node->acceleration[1] = Wrap(int64_t{node->acceleration[1]} + ((node->homing * unit.y) >> 12));
+                node->acceleration[2] = Wrap(int64_t{node->acceleration[2]} + ((node->homing * unit.z) >> 12));
             }
         }
-        node->acceleration[2] += node->jerk;
+        node->acceleration[2] = Wrap(int64_t{node->acceleration[2]} + node->jerk);
         for (int i = 0; i < 3; ++i) {
             if (g != 0) {  // a zero inertia keeps the velocity
                 const int64_t v = (int64_t{node->velocity[i]} * (g - g_EmissionScalar) +
                                    int64_t{node->acceleration[i]} * 4096) / g;
-                node->velocity[i] = static_cast<int32_t>(v + ((int64_t{g_EmissionVector[i]} * node->windWeight) >> 12));
+                node->velocity[i] = Wrap(v + ((int64_t{g_EmissionVector[i]} * node->windWeight) >> 12));
             }
-            node->position[i] += node->velocity[i];
+            node->position[i] = Wrap(int64_t{node->position[i]} + node->velocity[i]);
         }
     }
 }
@@ -294,7 +297,7 @@ void NodeWorldPosition(const EffectParticleNode* node, int32_t out[3]) {
             r[i] = (m.m[3 * i] * offset[0] + m.m[3 * i + 1] * offset[1] + m.m[3 * i + 2] * offset[2]) >> 12;
         std::memcpy(offset, r, sizeof(r));
     }
-    for (int i = 0; i < 3; ++i) out[i] = offset[i] * 4096 + node->basePosition[i];
+    for (int i = 0; i < 3; ++i) out[i] = Wrap(int64_t{offset[i]} * 4096 + node->basePosition[i]);
 }
 
 void StoreEmissionVector(const int32_t vector[3]) { std::memcpy(g_EmissionVector, vector, sizeof(g_EmissionVector)); }

@@ -199,11 +199,10 @@ bool PrepareEffectLoad() {
         EndEffectRequest("no particle node pool");
         return false;
     }
-    ClearEffectBlockSlot(*g_CurrentEffectBlockTable, kEffectSlotHeader);
+    // Every slot of the primary table pointed into the previous package, which the
+    // clean-up freed: none is kept for the next walk.
     EffectBlockTable& primary = g_EffectBlockTables[1];
-    for (uint32_t slot : {uint32_t{kEffectSlotSequences}, uint32_t{kEffectSlotCurves}, uint32_t{kEffectSlotSfx},
-                          uint32_t{kEffectSlotStream}})
-        ClearEffectBlockSlot(primary, slot);
+    for (uint32_t slot = 1; slot < kEffectSlotRequest; ++slot) ClearEffectBlockSlot(primary, slot);
     return true;
 }
 
@@ -429,6 +428,7 @@ int32_t StepSecondaryEffectInstances() {
 }  // namespace
 
 void SetEffectLoadState(uint32_t state) { M().loadState = state; }
+void EffectErrorHook(int32_t) {}
 
 int32_t AllocateEffectInstanceId() {
     for (uint32_t word = 0; word < 4; ++word) {

@@ -121,5 +121,7 @@ void DestroyEffectInstance(EffectInstance* instance);
 int32_t AllocateEffectInstanceId();
 void FreeEffectInstanceId(int32_t id);
 void SetEffectLoadState(uint32_t state);
+// Receives the runtime's error codes (20: the node pool is empty); does nothing.
+void EffectErrorHook(int32_t code);
 
 }  // namespace OV::Game

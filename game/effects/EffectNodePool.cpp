@@ -1,6 +1,7 @@
 #include "game/effects/EffectNodePool.h"
 
 #include "core/Log.h"
+#include "game/effects/EffectManager.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/field/GameHeap.h"
 
@@ -58,6 +59,7 @@ EffectParticleNode* TakeEffectNode(EffectInstance* instance) {
     EffectNodePoolState& pool = g_EffectNodePool;
     EffectParticleNode* node = pool.freeHead;
     if (node == nullptr || pool.pool == nullptr) {
+        EffectErrorHook(20);
         Core::LogFormat(Core::LogLevel::Error, "effects", "particle node pool is empty: take refused");
         return nullptr;
     }

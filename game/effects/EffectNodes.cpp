@@ -170,8 +170,9 @@ void UpdateEffectNodes(EffectInstance* instance) {
             const int32_t length = d.motionLength + 1;
             const int32_t step = node.motionStep < length ? node.motionStep + 1 : length;
             node.motionStep = static_cast<int16_t>(step);
-            const int32_t* goal = (d.flags & kAimAtAimAnchor) ? node.aimPoint : node.aimPoint;
-            for (int k = 0; k < 3; ++k) base[k] = node.startPoint[k] + (goal[k] - node.startPoint[k]) * step / length;
+            const int32_t* goal = node.aimPoint;
+            for (int k = 0; k < 3; ++k)
+                base[k] = static_cast<int32_t>(node.startPoint[k] + (int64_t{goal[k]} - node.startPoint[k]) * step / length);
             if (motion == 2) {
                 if (!(node.resolved & 8)) {
                     const int32_t spread = ((d.arcShape & 15) - 8) * 128 / 8;
@@ -191,7 +192,9 @@ void UpdateEffectNodes(EffectInstance* instance) {
         if (d.flags & kAbsolute) {
             for (int k = 0; k < 3; ++k) node.position[k] = base[k] + translation[k];
         } else {
-            for (int k = 0; k < 3; ++k) node.position[k] += translation[k];
+            for (int k = 0; k < 3; ++k)
+                node.position[k] = static_cast<int32_t>(static_cast<uint32_t>(node.position[k]) +
+                                                        static_cast<uint32_t>(int32_t{translation[k]}));
             if (motion != 0 || (d.flags & kAnchorUsed))
                 for (int k = 0; k < 3; ++k) node.position[k] = base[k] + translation[k];
         }

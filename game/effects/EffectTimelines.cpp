@@ -315,7 +315,7 @@ void RunEvent(EffectInstance* instance, EffectTimeline* timeline, uint32_t op, u
         if (IsPoint(instance->targetA)) UnsealByEffect(instance->targetA.kind);
         break;
     case 13:
-        if (EffectNodeRecord* node = NodeRecord(instance, b)) StartEffectCameraMoveToPoint(node->position, c);
+        if (NodeRecord(instance, b) != nullptr) StartEffectCameraMoveToNode(instance->nodeRecords, b, c);
         break;
     case 14: StartEffectCameraReturn(b); break;
     case 15:

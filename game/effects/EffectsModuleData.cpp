@@ -116,6 +116,8 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800d1b18, SaveEffectCamera);
         add(0x800d1b80, ApplyEffectCamera);
         add(0x800d67c4, StartEffectCameraReturn);
+        add(0x800d66fc, StartEffectCameraMoveToNode);
+        add(0x800ce644, EffectErrorHook);
         add(0x800d1e20, SetEffectCameraMode);
         add(0x800d2518, SnapEffectCamera);
         add(0x800d1ef0, StartEffectCameraShake);

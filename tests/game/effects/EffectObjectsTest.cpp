@@ -107,5 +107,14 @@ TEST_F(EffectObjectsTest, BindingCopiesThePluginsRangeOfTheProgramTable) {
     EXPECT_EQ(g_ActiveEffectProgramCount, 1u);
 }
 
+TEST_F(EffectObjectsTest, ProgramTableHolds314ProgramsIn343Slots) {
+    int programs = 0;
+    for (EffectProgram program : g_EffectProgramTable) programs += program != nullptr;
+    EXPECT_EQ(programs, 314);
+    EXPECT_EQ(g_EffectProgramTable[343], nullptr);
+    EXPECT_EQ(g_EffectPluginStartIndex[399], 343);
+    EXPECT_EQ(g_EffectPluginStartIndex[302] - g_EffectPluginStartIndex[300], 4 + 3) << "plug-ins 300 and 301";
+}
+
 }  // namespace
 }  // namespace OV::Test
