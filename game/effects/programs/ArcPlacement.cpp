@@ -106,7 +106,8 @@ bool EmitArcStarts(const EffectDefinition& d, int32_t frame, const ArcRecords& r
             offset[1] = turned.y;
             offset[2] = turned.z;
         }
-        arc.p0 = {int16_t(offset[0] + centre[0]), int16_t(offset[1] + centre[1]), int16_t(offset[2] + centre[2]), 0};
+        arc.p0 = {int16_t(Add32(offset[0], centre[0])), int16_t(Add32(offset[1], centre[1])),
+                  int16_t(Add32(offset[2], centre[2])), 0};
     }
     return true;
 }
@@ -121,9 +122,9 @@ void PlaceArcEnds(const EffectDefinition& d, int32_t frame, const ArcRecords& re
     if (anchor == 3) ApplyAnchor(2, d.byte201, target);
     for (int32_t i = 0; i < records.count; ++i) {
         ArcPoints& arc = records[i];
-        arc.p3 = {int16_t(target[0] + RandomBetween(spread[0], -spread[0])),
-                  int16_t(target[1] + RandomBetween(spread[1], -spread[1])),
-                  int16_t(target[2] + RandomBetween(spread[2], -spread[2])), 0};
+        arc.p3 = {int16_t(Add32(target[0], RandomBetween(spread[0], -spread[0]))),
+                  int16_t(Add32(target[1], RandomBetween(spread[1], -spread[1]))),
+                  int16_t(Add32(target[2], RandomBetween(spread[2], -spread[2]))), 0};
     }
 }
 
@@ -131,7 +132,7 @@ int32_t FlightLength(const Render::ShortVector& from, const Render::ShortVector&
     const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y, dz = int64_t{to.z} - from.z;
     const uint64_t squared = uint64_t(dx * dx + dy * dy + dz * dz);
     uint64_t root = 0;
-    for (uint64_t bit = uint64_t{1} << 34; bit != 0; bit >>= 1) {
+    for (uint64_t bit = uint64_t{1} << 17; bit != 0; bit >>= 1) {  // three 16-bit spans: below 2^17
         const uint64_t next = root | bit;
         if (next * next <= squared) root = next;
     }

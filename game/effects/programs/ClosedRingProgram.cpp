@@ -103,7 +103,7 @@ void Step(ClosedRingState& s, bool fourWrap) {
     ProjectedPoint rings[3][kRingVertices];
     for (int i = 0; i < 3; ++i) {
         for (int k = 0; k < kRingVertices; ++k) {
-            const int32_t b = angle + 256 * k;
+            const int32_t b = Add32(angle, 256 * k);
             const Render::ShortVector v{
                 int16_t(int16_t(MulShift12(radii[i], Render::CosineFixed(b))) + int16_t(position[0])),
                 int16_t(int16_t(heights[i]) + int16_t(position[1])),

@@ -76,12 +76,13 @@ void Step(MultiQuadRingState& s, bool transposed) {
     LoadDefinitionMatrix(d);
     ProjectedPoint points[kRows][kColumns];
     for (int i = 0; i < kColumns; ++i) {
-        const int32_t a = int16_t(s.angle + Mul32(i, arc[0]) / 8 + Mul32(i, arc[1]) / 8 - arc[1] / 2);
+        const int32_t a = int16_t(Add32(s.angle, Mul32(i, arc[0]) / 8 + Mul32(i, arc[1]) / 8 - arc[1] / 2));
         const int32_t c = Render::CosineFixed(a);
         const int32_t sn = Render::SineFixed(a);
         for (int r = 0; r < kRows; ++r) {
-            const Render::ShortVector v{int16_t(centre[0] + MulDiv4096(radii[r], c)), int16_t(centre[1] + lifts[r]),
-                                        int16_t(centre[2] + MulDiv4096(radii[r], sn)), 0};
+            const Render::ShortVector v{int16_t(Add32(centre[0], MulDiv4096(radii[r], c))),
+                                        int16_t(Add32(centre[1], lifts[r])),
+                                        int16_t(Add32(centre[2], MulDiv4096(radii[r], sn))), 0};
             points[r][i] = ProjectPoint(v);
         }
     }

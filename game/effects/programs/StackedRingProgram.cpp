@@ -81,10 +81,10 @@ void Step(StackedRingState& s, bool repeated) {
     int32_t turnGrowth = 0, turnGrowth2 = 0, radiusGrowth = 0, spacingGrowth = 0;
     for (int n = 0; n < kRings; ++n) {
         for (int j = 0; j < kRingVertices; ++j) {
-            const int32_t b = a + 256 * j;
-            const Render::ShortVector v{int16_t(centre[0] + MulShift12(r, Render::CosineFixed(b))),
-                                        int16_t(centre[1] + y),
-                                        int16_t(centre[2] + MulShift12(r, Render::SineFixed(b))), 0};
+            const int32_t b = Add32(a, 256 * j);
+            const Render::ShortVector v{int16_t(Add32(centre[0], MulShift12(r, Render::CosineFixed(b)))),
+                                        int16_t(Add32(centre[1], y)),
+                                        int16_t(Add32(centre[2], MulShift12(r, Render::SineFixed(b)))), 0};
             rings[n][j] = ProjectPoint(v);
         }
         turnGrowth2 = Add32(turnGrowth2, turnSteps[2]);

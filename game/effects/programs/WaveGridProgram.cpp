@@ -102,9 +102,9 @@ void Step(WaveGridState& s) {
         for (int j = 0; j < kGrid; ++j) {
             const int32_t a = Add32(rowA, Mul32(j, columnPhase[0]));
             const int32_t b = Add32(rowB, Mul32(j, columnPhase[1]));
-            const Render::ShortVector vertex{int16_t(columns[j] + MulDiv4096(Render::SineFixed(a), amplitude[0])),
+            const Render::ShortVector vertex{int16_t(Add32(columns[j], MulDiv4096(Render::SineFixed(a), amplitude[0]))),
                                              int16_t(centre[1]),
-                                             int16_t(rows[i] + MulDiv4096(Render::CosineFixed(b), amplitude[1])), 0};
+                                             int16_t(Add32(rows[i], MulDiv4096(Render::CosineFixed(b), amplitude[1]))), 0};
             points[i][j] = ProjectPoint(vertex);
         }
         rowA = Add32(rowA, rowPhase[0]);
@@ -115,7 +115,7 @@ void Step(WaveGridState& s) {
         for (int j = 0; j + 1 < kGrid; ++j) {
             const int32_t sum =
                 points[i][j].depth + points[i][j + 1].depth + points[i + 1][j].depth + points[i + 1][j + 1].depth;
-            int32_t depth = sum / 4 + half[2];
+            int32_t depth = Add32(sum / 4, half[2]);
             if (depth > 2047 || depth <= g_ViewNearDepth) continue;
             depth = ApplyLayerMode(layer, depth);
             const PrimitiveCorner q[4] = {{0, points[i][j].xy, u[j], v[i]},

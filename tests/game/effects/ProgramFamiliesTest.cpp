@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 using namespace OV;
 using namespace OV::Game;
@@ -214,6 +215,26 @@ TEST_F(ArcParticleTest, HeadLandsOnTheEndPointAtFrameK) {
             EXPECT_NEAR(head.z, points.p3.z, 1);
         }
     }
+}
+
+TEST_F(ArcParticleTest, ControlPointsLieAlongTheFlightLine) {
+    Burst(1, 6, 6);  // no spreads, offsets or random ranges: controls on the line
+    EffectObject o{};
+    Steps(ArcParticleProgram, o, 1);
+    ArcPoints points;
+    std::memcpy(&points, Particle(o, 0, 88), sizeof points);
+    EXPECT_EQ(points.p0.x, -300);
+    EXPECT_EQ(points.p3.x, 300);
+    EXPECT_NEAR(points.p1.x, -300 + 600 * 64 / 256, 2);        // a quarter along
+    EXPECT_NEAR(points.p2.x, -300 + 600 + 600 * 192 / 256, 2);  // past the end
+    EXPECT_NEAR(points.p1.y, 0, 2);
+    EXPECT_NEAR(points.p2.z, 0, 2);
+}
+
+TEST(ArcPlacementTest, FlightLengthIsTakenIn64Bits) {
+    EXPECT_EQ(FlightLength({0, 0, 0, 0}, {3, 4, 0, 0}), 5);
+    EXPECT_EQ(FlightLength({0, 0, 0, 0}, {30000, 30000, 30000, 0}), 51961);
+    EXPECT_EQ(FlightLength({-32768, -32768, -32768, 0}, {32767, 32767, 32767, 0}), 113509);
 }
 
 TEST_F(ArcParticleTest, FlightBoundsZeroGiveOneFrame) {
@@ -602,6 +623,78 @@ TEST_F(RotatingTriangleTest, RateOfSixtyFourTurnsOnceInSixtyFourFrames) {
     const std::vector<LinkedPacket> again = Packets();
     ASSERT_EQ(again.size(), first.size());
     for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].packet[3], first[i].packet[3]);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Anchors and camera space, through the closed ring ----------------------------------------------
+
+class AnchorTest : public FamilyTest {
+protected:
+    void SetUp() override {
+        FamilyTest::SetUp();
+        instance = std::make_unique<EffectInstance>();
+        EffectNodeRecord& node = instance->nodeRecords[3];
+        node.position[0] = 40;
+        node.position[1] = 50;
+        node.position[2] = 60;
+        node.worldMatrix = g_ViewContext.viewMatrix;
+        node.worldMatrix.t[1] = 250;  // the node's camera: lower and nearer
+        node.worldMatrix.t[2] = 800;
+        g_CurrentEffectInstance = instance.get();
+        g_EffectRequests[1].effectId = 47;
+    }
+    void TearDown() override {
+        g_CurrentEffectInstance = nullptr;
+        FamilyTest::TearDown();
+    }
+    EffectDefinition& Ring(uint32_t flags, uint8_t node) {
+        EffectDefinition& d = Definition({9});
+        SetPair(d, 36, 200, 200);
+        SetPair(d, 40, 100, 100);
+        d.flags = flags;
+        d.anchorNode = node;
+        return d;
+    }
+    // Vertex 0 of the inner ring at spin 0: (R, 0, 0) from the centre.
+    uint32_t InnerVertexZero(const std::vector<LinkedPacket>& quads) {
+        const LinkedPacket* q = FindQuad(quads, 0, 4, 0);
+        return q != nullptr ? QuadXY(q->packet, 0) : 0;
+    }
+    std::unique_ptr<EffectInstance> instance;
+};
+
+TEST_F(AnchorTest, AnchorModesAndCameraSpace) {
+    struct Case {
+        uint32_t flags;
+        uint8_t node;
+        bool cameraSpace;
+        Render::ShortVector expected;
+    };
+    g_EffectOrigin = {7, 8, 9, 0};
+    for (const Case& c : {Case{0, 3, false, {200, 0, 0, 0}}, Case{1, 3, false, {207, 8, 9, 0}},
+                          Case{2, 3, false, {240, 50, 60, 0}}, Case{2, 16, false, {200, 0, 0, 0}},
+                          Case{1u << 17, 3, true, {200, 0, 0, 0}}}) {
+        SetUp();
+        g_EffectOrigin = {7, 8, 9, 0};
+        g_ViewContext.viewMatrix.t[1] = 300;
+        Ring(c.flags, c.node);
+        EffectObject o{};
+        const std::vector<LinkedPacket> quads = Steps(ClosedRingProgram, o, 1);
+        LoadProgramMatrix(c.cameraSpace ? &instance->nodeRecords[3].worldMatrix : nullptr);
+        EXPECT_EQ(InnerVertexZero(quads), ProjectPoint(c.expected).xy) << c.flags << " node " << int(c.node);
+        EXPECT_EQ(g_ViewContext.effect.flags, c.flags & 0x3FFFFFFu);
+    }
+}
+
+TEST_F(LayeredShellTest, LevelCurveBeyondTheCountIsNoCurve) {
+    Shell();
+    blocks.Definition(0).flags = 40u << 26;  // curve 41: there are only two
+    EffectObject o{};
+    Steps(LayeredShellProgram, o, 1);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(StateField<int32_t>(o, 24 + 4 * size_t(k)), 255) << k;
 }
 
 }  // namespace
