@@ -218,6 +218,7 @@ inline Bytes JumpTable(const std::vector<uint16_t>& targets) {
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -263,8 +264,8 @@ struct EffectProgramBlocks {
         table.slots[Game::kEffectSlotDefinitions] = {definitions.data(), uint32_t(definitions.size()), 0};
         table.definitionCount = uint32_t((definitions.size() - 4) / 204);
         table.slots[Game::kEffectSlotSequences] = {sequenceHeader.data(), uint32_t(sequenceHeader.size()),
-                                                   uint32_t(sequences.size())};
-        for (size_t i = 0; i < sequences.size(); ++i)
+                                                   uint32_t(std::min<size_t>(sequences.size(), Game::kFrameSequenceLimit))};
+        for (size_t i = 0; i < sequences.size() && i < Game::kFrameSequenceLimit; ++i)
             table.slots[Game::kEffectSlotFirstSequence + i] = {sequences[i].data(), uint32_t(sequences[i].size()), 0};
         for (uint32_t t = 0; t < 4; ++t) table.slots[Game::kEffectSlotFrameTable0 + t] = {frameEntry, 4, 0};
         table.slots[Game::kEffectSlotFrameTableCount].number = 4;

@@ -5,6 +5,7 @@
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace OV::Game {
@@ -185,6 +186,9 @@ void BendArcs(const EffectDefinition& d, int32_t frame, const ArcRecords& record
 }
 
 Render::ShortVector ArcPoint(const ArcPoints& points, int32_t t) {
+    // Arcs run from −4096 to 8192 and bolts a little past both ends; far beyond them
+    // the cubic's 32-bit products overflow, so a wild rate or jitter is held there.
+    t = std::clamp(t, -6144, 10240);
     int16_t out[3];
     CubicInterpolate3(&points.p0.x, &points.p1.x, &points.p2.x, &points.p3.x, t, out);
     return {out[0], out[1], out[2], 0};

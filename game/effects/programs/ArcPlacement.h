@@ -39,7 +39,8 @@ void BendArcs(const EffectDefinition& d, int32_t frame, const ArcRecords& record
 // The length of a flight line, taken in 64 bits.
 int32_t FlightLength(const Render::ShortVector& from, const Render::ShortVector& to);
 
-// The point at t on the cubic through the four points placed at −4096, 0, 4096 and 8192.
+// The point at t on the cubic through the four points placed at −4096, 0, 4096 and 8192
+// (t held within −6144 .. 10240).
 Render::ShortVector ArcPoint(const ArcPoints& points, int32_t t);
 
 }  // namespace OV::Game

@@ -95,12 +95,12 @@ TEST_F(EffectProgramTest, DepthRulesAndLayerModes) {
 }
 
 TEST_F(EffectProgramTest, FullPacketBufferSkipsPrimitives) {
-    cursor = buffer.data() + buffer.size() - 30;
+    cursor = buffer.data() + buffer.size() - 32;
     const PrimitiveCorner corners[4] = {};
     EXPECT_FALSE(AddTexturedQuad(100, corners, 0, 0));
     EXPECT_TRUE(AddLine(100, 0, 0, 0, 0x00000010));
     EXPECT_EQ(Packets().size(), 1u);
-    EXPECT_EQ(cursor, buffer.data() + buffer.size() - 6);
+    EXPECT_EQ(cursor, buffer.data() + buffer.size() - 8);
 }
 
 // ---- Closed ring ----------------------------------------------------------------------

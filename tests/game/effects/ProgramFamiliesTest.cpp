@@ -1,6 +1,7 @@
 #include "game/effects/programs/ArcPlacement.h"
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/programs/ProgramDraw.h"
+#include "game/effects/programs/ScreenRadialWarp.h"
 #include "game/field/Random.h"
 #include "ProgramTestFrame.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 
 using namespace OV;
 using namespace OV::Game;
@@ -695,6 +697,58 @@ TEST_F(LayeredShellTest, LevelCurveBeyondTheCountIsNoCurve) {
     EffectObject o{};
     Steps(LayeredShellProgram, o, 1);
     for (int k = 0; k < 5; ++k) EXPECT_EQ(StateField<int32_t>(o, 24 + 4 * size_t(k)), 255) << k;
+}
+
+}  // namespace
+
+namespace {
+
+// Definitions, curves, frame records and plug-in tables of random bytes: every family
+// stays inside its records and the frame's buffers (the sanitizer build checks it).
+TEST_F(FamilyTest, RandomDefinitionsStayInBounds) {
+    const EffectProgram families[] = {
+        MultiQuadRingProgram, TransposedMultiQuadRingProgram, ArcParticleProgram, WideArcParticleProgram,
+        StackedRingProgram, RepeatedStackedRingProgram, WaveGridProgram, ArcBoltEmitterProgram,
+        LineArcBoltEmitterProgram, ClosedRingProgram, FourWrapClosedRingProgram, LayeredShellProgram,
+        WideLayeredShellProgram, RotatingTriangleProgram,
+    };
+    std::mt19937 random(7);
+    const auto byte = [&] { return uint8_t(random() & 0xFF); };
+    for (int round = 0; round < 60; ++round) {
+        SetUp();
+        blocks = {};
+        for (int d = 0; d < 2; ++d) blocks.AddDefinition();
+        for (size_t i = 4; i < blocks.definitions.size(); ++i) blocks.definitions[i] = byte();
+        for (int c = 0; c < 3; ++c) {
+            std::vector<uint8_t> curve(size_t(1 + random() % 6));
+            for (uint8_t& b : curve) b = byte();
+            blocks.AddSequence(curve);
+        }
+        for (uint8_t& b : blocks.frameRecord) b = byte();
+        Install();
+        std::vector<uint8_t> tables(32 + 32 + 640 + 80 + 96);
+        for (uint8_t& b : tables) b = byte();
+        uint32_t counter = random();
+        std::vector<Render::ShortVector> shell(80), solid(10);
+        std::memcpy(shell.data(), tables.data() + 64, 640);
+        std::memcpy(solid.data(), tables.data() + 704, 80);
+        const EffectPluginData block{tables.data(), &counter, tables.data() + 32, shell.data(), solid.data(),
+                                     tables.data() + 784};
+        SetEffectPluginData(0, &block);
+        g_ViewContext.viewMatrix.t[1] = int32_t(random() % 600) - 300;
+        for (EffectProgram program : families) {
+            for (uint32_t d = 0; d < 3; ++d) {
+                EffectObject o{};
+                program(&o, kEffectMessageCreate, EffectProgramArgument::Make(0, d));
+                for (int step = 0; step < 6; ++step) program(&o, kEffectMessageStep, 0);
+                EXPECT_EQ(program(&o, kEffectMessageDestroy, 0), 0);
+                if (o.state != nullptr) GameHeapFreeTop(o.state);
+            }
+        }
+        ASSERT_LE(cursor, buffer.data() + buffer.size());
+        const ScreenWarpParameters warp{uint16_t(random()), int16_t(random())};
+        ApplyScreenRadialWarp(&warp);
+    }
 }
 
 }  // namespace
