@@ -131,6 +131,23 @@ void StopEffectCameraShake(uint32_t channelMask) {
     }
 }
 
+void AddEffectCameraShakeBits(uint32_t bits) {
+    for (uint32_t k = 0; k < 4; ++k)
+        if (bits & (1u << k)) C().channels[k].active = 1;
+}
+
+void ClearEffectCameraShakeBits(uint32_t mask) {
+    for (uint32_t k = 0; k < 4; ++k)
+        if (mask == 0 || (mask & (1u << k))) C().channels[k].active = 0;
+}
+
+int32_t ResolveSequencedOperand(const uint8_t* operand) { return ChannelValue(operand[2], operand[1] & 0x20); }
+
+int32_t RandomBelowOperand(const uint8_t* operand) {
+    const int32_t range = ChannelValue(operand[3], operand[1] & 0x40);
+    return range > 0 ? NextRandom() % range : 0;
+}
+
 void ResetEffectCameraControl() {
     std::memset(&C(), 0, sizeof(C()));
     for (EffectCameraShakeChannel& channel : C().channels) channel.elapsed = 255;

@@ -55,6 +55,14 @@ void SnapEffectCamera();
 void StartEffectCameraShake(uint32_t channelMask, uint32_t curve, int32_t scale, int32_t stepIsSequence,
                             int32_t step, int32_t jitterIsSequence, int32_t jitter);
 void StopEffectCameraShake(uint32_t channelMask);
+// Marks the channels of `bits` active / clears those of `mask` (0 clears all).
+void AddEffectCameraShakeBits(uint32_t bits);
+void ClearEffectCameraShakeBits(uint32_t mask);
+// An operand of (frame, flags, value, value2) bytes: value, or the frame-sequence
+// value it names when flag bit 5 is set.
+int32_t ResolveSequencedOperand(const uint8_t* operand);
+// NextRandom modulo value2 (or its sequence value with flag bit 6); 0 when that is 0.
+int32_t RandomBelowOperand(const uint8_t* operand);
 void ResetEffectCameraControl();
 void StepEffectCamera();
 

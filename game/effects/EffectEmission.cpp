@@ -239,6 +239,14 @@ void EmitParticles(EffectInstance* instance, uint32_t row, uint32_t countOverrid
     }
 }
 
+void EmitEffectParticles(EffectInstance* instance, uint32_t row, uint32_t countOverride, uint32_t shapeOverride,
+                         const EffectSpawnRecord* spawn) {
+    if (spawn == nullptr) return EmitParticles(instance, row, countOverride, shapeOverride, nullptr);
+    EffectParticleNode source{};
+    std::memcpy(source.position, spawn->position, sizeof(source.position));
+    EmitParticles(instance, row, countOverride, shapeOverride, &source);
+}
+
 void IntegrateParticleNodes(EffectParticleNode* first) {
     for (EffectParticleNode* node = first; node != nullptr; node = node->next) {
         const int32_t g = node->inertia;

@@ -428,6 +428,46 @@ int32_t StepSecondaryEffectInstances() {
 }  // namespace
 
 void SetEffectLoadState(uint32_t state) { M().loadState = state; }
+void SetEffectInstanceState(EffectInstance* instance, uint16_t state) { instance->state = state; }
+
+void DestroySecondaryEffectInstance(EffectInstance* instance) {
+    Unlink(&M().secondary, instance);
+    FreeInstanceRecord(instance);
+}
+
+void InitEffectInstanceInPlace(EffectInstance* instance, const EffectSpawnParams& params) {
+    std::memset(instance, 0, sizeof(*instance));
+    instance->parent = params.parent;
+    instance->orderKey = params.orderKey;
+    instance->cursor = params.startCursor;
+    instance->script = params.script;
+    instance->scriptLength = params.script != nullptr ? params.scriptLength : 0;
+    instance->id = params.id;
+    if (params.sourceA) instance->sourceA = *params.sourceA;
+    if (params.sourceB) instance->sourceB = *params.sourceB;
+    if (params.targetA) instance->targetA = *params.targetA;
+    if (params.targetB) instance->targetB = *params.targetB;
+}
+
+void SetEffectTextureLoadState(uint32_t state) { L().textureLoadState = state; }
+uint32_t GetEffectTextureLoadState() { return L().textureLoadState; }
+void SetEffectPluginLoadState(uint32_t state) { L().pluginLoadState = state; }
+void SetEffectPackageFile(uint32_t offset, uint32_t bytes) { L().packageFile = (offset & 0xFFFF) | (bytes << 16); }
+
+void SetEffectPluginFile(uint32_t offset, uint32_t bytes, uint32_t count) {
+    L().pluginFile = (offset & 0xFFFF) | (bytes << 16);
+    g_ActiveEffectProgramCount = count <= kActiveEffectProgramSlots ? count : kActiveEffectProgramSlots;
+}
+
+void SetEffectTextureFileCount(uint32_t count) { L().textureListLength = count <= 8 ? count : 8; }
+
+void SetEffectTextureFile(uint32_t offset, uint32_t bytes, uint32_t slot, uint32_t flag, uint32_t n) {
+    if (n >= 8) {
+        Core::LogFormat(Core::LogLevel::Error, "effects", "texture list entry {} refused: entries are 0..7", n);
+        return;
+    }
+    L().textureList[n] = {(offset & 0xFFFF) | (bytes << 16), static_cast<uint16_t>(slot), static_cast<uint16_t>(flag)};
+}
 void EffectErrorHook(int32_t) {}
 
 int32_t AllocateEffectInstanceId() {

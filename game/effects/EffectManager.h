@@ -121,6 +121,21 @@ void DestroyEffectInstance(EffectInstance* instance);
 int32_t AllocateEffectInstanceId();
 void FreeEffectInstanceId(int32_t id);
 void SetEffectLoadState(uint32_t state);
+// Setters of the console program without native callers.
+void SetEffectInstanceState(EffectInstance* instance, uint16_t state);
+// Unlinks a secondary instance, returns its nodes and frees it (its id and the pool stay).
+void DestroySecondaryEffectInstance(EffectInstance* instance);
+// Fills a caller's instance record from spawn parameters, in no list.
+void InitEffectInstanceInPlace(EffectInstance* instance, const EffectSpawnParams& params);
+void SetEffectTextureLoadState(uint32_t state);
+uint32_t GetEffectTextureLoadState();
+void SetEffectPluginLoadState(uint32_t state);
+void SetEffectPackageFile(uint32_t offset, uint32_t bytes);
+// Also sets the bound program count (at most 8).
+void SetEffectPluginFile(uint32_t offset, uint32_t bytes, uint32_t count);
+void SetEffectTextureFileCount(uint32_t count);
+// Texture list entry n (0..7; another n is refused, logged).
+void SetEffectTextureFile(uint32_t offset, uint32_t bytes, uint32_t slot, uint32_t flag, uint32_t n);
 // Receives the runtime's error codes (20: the node pool is empty); does nothing.
 void EffectErrorHook(int32_t code);
 

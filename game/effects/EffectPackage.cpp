@@ -72,6 +72,33 @@ void RecordShapes(EffectBlockTable& table, uint8_t* payload, uint32_t length) {
     table.slots[kEffectSlotShapeCount] = {nullptr, 0, count};
 }
 
+void RecordBlock(EffectBlockTable& table, uint32_t type, uint8_t* payload, uint32_t size) {
+    switch (type) {
+    case kEffectBlockTexture: ParseEffectTextureBlock(table, payload, size); break;
+    case kEffectBlockShapes: RecordShapes(table, payload, size); break;
+    case kEffectBlockTimelines: table.slots[kEffectSlotTimelines] = {payload, size, 0}; break;
+    case kEffectBlockSequences: RecordSequences(table, payload, size); break;
+    case kEffectBlockDefinitions:
+        table.slots[kEffectSlotDefinitions] = {payload, size, 0};
+        table.definitionCount = size >= 4 ? (size - 4) / sizeof(EffectDefinition) : 0;
+        break;
+    case kEffectBlockScript: table.slots[kEffectSlotScript] = {payload, size, 0}; break;
+    case kEffectBlockHeader: table.slots[kEffectSlotHeader] = {payload, size, 0}; break;
+    case kEffectBlockNodes: table.slots[kEffectSlotNodes] = {payload, size, 0}; break;
+    case kEffectBlockCurves: table.slots[kEffectSlotCurves] = {payload, size, 0}; break;
+    case kEffectBlockSfx:
+        table.slots[kEffectSlotSfx] = {payload, size, 0};
+        Audio::SetRoomSfxBank(Audio::ByteSpan{payload, payload + size});
+        break;
+    case kEffectBlockStream:
+        table.slots[kEffectSlotStream] = {payload, size, 0};
+        table.slots[kEffectSlotStreamValue] = {nullptr, 0,
+                                               static_cast<uint32_t>(Audio::BindRoomStream(payload, size))};
+        break;
+    default: break;  // types 6, 7 and above 13 are skipped
+    }
+}
+
 }  // namespace
 
 void SelectEffectContext(int32_t primary) {
@@ -125,33 +152,21 @@ void FillEffectBlockTable(uint8_t* package, uint32_t bytes) {
         }
         uint8_t* payload = package + at + 4;
         const uint32_t size = length - 4;
-        switch (type) {
-        case kEffectBlockTexture: ParseEffectTextureBlock(table, payload, size); break;
-        case kEffectBlockShapes: RecordShapes(table, payload, size); break;
-        case kEffectBlockTimelines: table.slots[kEffectSlotTimelines] = {payload, size, 0}; break;
-        case kEffectBlockSequences: RecordSequences(table, payload, size); break;
-        case kEffectBlockDefinitions:
-            table.slots[kEffectSlotDefinitions] = {payload, size, 0};
-            table.definitionCount = size >= 4 ? (size - 4) / sizeof(EffectDefinition) : 0;
-            break;
-        case kEffectBlockScript: table.slots[kEffectSlotScript] = {payload, size, 0}; break;
-        case kEffectBlockHeader: table.slots[kEffectSlotHeader] = {payload, size, 0}; break;
-        case kEffectBlockNodes: table.slots[kEffectSlotNodes] = {payload, size, 0}; break;
-        case kEffectBlockCurves: table.slots[kEffectSlotCurves] = {payload, size, 0}; break;
-        case kEffectBlockSfx:
-            table.slots[kEffectSlotSfx] = {payload, size, 0};
-            Audio::SetRoomSfxBank(Audio::ByteSpan{payload, payload + size});
-            break;
-        case kEffectBlockStream:
-            table.slots[kEffectSlotStream] = {payload, size, 0};
-            table.slots[kEffectSlotStreamValue] = {nullptr, 0,
-                                                   static_cast<uint32_t>(Audio::BindRoomStream(payload, size))};
-            break;
-        default: break;  // types 6, 7 and above 13 are skipped
-        }
+        RecordBlock(table, type, payload, size);
         at += length;
     }
 }
+
+void SetEffectDefinitionsBlock(uint8_t* p, uint32_t n) { RecordBlock(*g_CurrentEffectBlockTable, kEffectBlockDefinitions, p, n); }
+void SetEffectTimelinesBlock(uint8_t* p, uint32_t n) { RecordBlock(*g_CurrentEffectBlockTable, kEffectBlockTimelines, p, n); }
+void SetEffectSequencesBlock(uint8_t* p, uint32_t n) { RecordBlock(*g_CurrentEffectBlockTable, kEffectBlockSequences, p, n); }
+void SetEffectScriptBlock(uint8_t* p, uint32_t n) { RecordBlock(*g_CurrentEffectBlockTable, kEffectBlockScript, p, n); }
+void SetEffectHeaderBlock(uint8_t* p, uint32_t n) { RecordBlock(*g_CurrentEffectBlockTable, kEffectBlockHeader, p, n); }
+void SetEffectNodesBlock(uint8_t* p, uint32_t n) { RecordBlock(*g_CurrentEffectBlockTable, kEffectBlockNodes, p, n); }
+void SetEffectShapesBlock(uint8_t* p, uint32_t n) { RecordBlock(*g_CurrentEffectBlockTable, kEffectBlockShapes, p, n); }
+void SetEffectCurvesBlock(uint8_t* p, uint32_t n) { RecordBlock(*g_CurrentEffectBlockTable, kEffectBlockCurves, p, n); }
+void SetEffectSfxBlock(uint8_t* p, uint32_t n) { RecordBlock(*g_CurrentEffectBlockTable, kEffectBlockSfx, p, n); }
+void SetEffectStreamBlock(uint8_t* p, uint32_t n) { RecordBlock(*g_CurrentEffectBlockTable, kEffectBlockStream, p, n); }
 
 uint32_t EffectSequenceCount() {
     const EffectBlockEntry& entry = g_CurrentEffectBlockTable->slots[kEffectSlotSequences];

@@ -47,6 +47,19 @@ void ResetEffectBlockTables();
 void FillEffectBlockTable(uint8_t* package, uint32_t bytes);
 void ClearEffectBlockSlot(EffectBlockTable& table, uint32_t slot);
 
+// Single-slot setters of the console program (no native callers): each records one
+// block payload of `length` bytes in the current table, as the walk would.
+void SetEffectDefinitionsBlock(uint8_t* payload, uint32_t length);
+void SetEffectTimelinesBlock(uint8_t* payload, uint32_t length);
+void SetEffectSequencesBlock(uint8_t* payload, uint32_t length);
+void SetEffectScriptBlock(uint8_t* payload, uint32_t length);
+void SetEffectHeaderBlock(uint8_t* payload, uint32_t length);
+void SetEffectNodesBlock(uint8_t* payload, uint32_t length);
+void SetEffectShapesBlock(uint8_t* payload, uint32_t length);
+void SetEffectCurvesBlock(uint8_t* payload, uint32_t length);
+void SetEffectSfxBlock(uint8_t* payload, uint32_t length);
+void SetEffectStreamBlock(uint8_t* payload, uint32_t length);
+
 void EvaluateEmissionKeyframes();
 // Samples curve `curve` at t: linear within a segment, the end value at exactly the
 // end, 0xFFFFFFFF past it; 0 for a curve number not below the count.

@@ -141,6 +141,11 @@ void StepTextureFrame(EffectTextureFrameCursor* cursor);
 void EmitParticles(EffectInstance* instance, uint32_t row, uint32_t countOverride, uint32_t shapeOverride,
                    const EffectParticleNode* source);
 
+// The programs' form: definition `row` emits from the spawn record's position (as a
+// source particle of shape 0 there).
+void EmitEffectParticles(EffectInstance* instance, uint32_t row, uint32_t countOverride, uint32_t shapeOverride,
+                         const EffectSpawnRecord* spawn);
+
 // ---------------------------------------------------------------------------
 // Node pool
 

@@ -134,6 +134,15 @@ static_assert(offsetof(EffectParticleNode, frameCursor) == 64);
 static_assert(offsetof(EffectParticleNode, textureFrameIndex) == 125);
 static_assert(sizeof(EffectParticleNode) == 160);
 
+// What an effect program emits child particles from: a world position in 20.12
+// fixed point in words 3 to 5; byte 96 is cleared by the program before the call.
+struct EffectSpawnRecord {
+    uint32_t words[3];
+    int32_t position[3];
+    uint8_t bytes[76];  // byte 96 of the record is bytes[72]
+};
+static_assert(sizeof(EffectSpawnRecord) == 100 && offsetof(EffectSpawnRecord, position) == 12);
+
 // ---------------------------------------------------------------------------
 // Node records (16 per instance, 208 bytes each)
 

@@ -89,6 +89,19 @@ int32_t RunEffectInstanceScript(EffectInstance* instance) {
     return result == kFinished ? 0 : 1;
 }
 
+int32_t ScriptConditionalJump(int32_t flag, EffectInstance* instance) {
+    const uint8_t* p = Operands(instance, 2);
+    if (!p) return Fault(instance, "operand outside the script");
+    return flag != 0 ? JumpTo(instance, U16(p), kGoOn) : kGoOn;
+}
+
+uint16_t ScriptReadWord(EffectInstance* instance) {
+    const uint8_t* p = Operands(instance, 2);
+    return p != nullptr ? U16(p) : 0;
+}
+
+void ScriptEmptyRoutine() {}
+
 int32_t ScriptEnd(EffectInstance*) { return kFinished; }
 int32_t ScriptNop(EffectInstance*) { return kGoOn; }
 

@@ -58,6 +58,11 @@ int32_t ScriptDecrementParentCount(EffectInstance*);
 int32_t ScriptSetNodeLift(EffectInstance*);
 int32_t ScriptNodeStep(EffectInstance*);
 int32_t ScriptNodeDraw(EffectInstance*);
+// Routines of the script unit without native callers: a jump by a flag (non-zero:
+// cursor = u16 operand, else past it), a u16 operand read, and an empty routine.
+int32_t ScriptConditionalJump(int32_t flag, EffectInstance* instance);
+uint16_t ScriptReadWord(EffectInstance* instance);
+void ScriptEmptyRoutine();
 // The particle step as an opcode: moves, ages and ends the instance's particles.
 int32_t ScriptStepParticles(EffectInstance*);
 

@@ -266,8 +266,13 @@ void RunEvent(EffectInstance* instance, EffectTimeline* timeline, uint32_t op, u
     int16_t point[4];
     switch (op) {
     case 0:
-        if (IsActor(instance->targetA)) ApplyCombatResults(Slot(instance->targetA), nullptr);
-        else ApplyCombatResults(static_cast<int16_t>(U16(instance->targetA.data + 6)), PointOf(instance->targetA, point));
+        if (IsActor(instance->targetA)) {
+            ApplyCombatResults(Slot(instance->targetA), nullptr);
+        } else if (const int16_t target = static_cast<int16_t>(U16(instance->targetA.data + 6)); target >= 0) {
+            ApplyCombatResults(target, PointOf(instance->targetA, point));
+        } else {
+            Core::LogFormat(Core::LogLevel::Error, "effects", "combat results for target {} refused", target);
+        }
         break;
     case 1:
         if (IsActor(instance->sourceA)) ApplyActorResultOnEffectHit(Slot(instance->sourceA), nullptr);
@@ -289,7 +294,9 @@ void RunEvent(EffectInstance* instance, EffectTimeline* timeline, uint32_t op, u
     case 5:
         if (EffectNodeRecord* node = NodeRecord(instance, b)) node->commandFlags |= 4;
         break;
-    case 6: timeline->flags |= kEffectTimelineFrozen; break;
+    case 6:
+        if (timeline != nullptr) timeline->flags |= kEffectTimelineFrozen;
+        break;
     case 7: ShowPlatformHighlight(); break;
     case 8:
         if (IsActor(instance->sourceA)) FlagActorModelForEffect(Slot(instance->sourceA));
@@ -351,6 +358,48 @@ int32_t StepCurve(EffectTimelineTrack& track, int32_t t) {
 
 }  // namespace
 
+// The kind handlers on their own, as the console program registers them: one frame
+// of the track at the instance timeline's frame.
+#define OV_TIMELINE_HANDLER(name, call)                                                   \
+    int32_t name(EffectInstance* instance, EffectTimelineTrack* track, uint16_t word) {   \
+        EffectTimeline* timeline = instance->timeline;                                    \
+        if (timeline == nullptr || track == nullptr || track->index < 0) return 0;        \
+        const int32_t t = timeline->frame;                                                \
+        (void)word;                                                                       \
+        return call;                                                                      \
+    }
+OV_TIMELINE_HANDLER(TimelineEmitHandler, StepEmit(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineSoundHandler, StepSound(instance, *track, t))
+OV_TIMELINE_HANDLER(TimelinePerTargetHandler, StepPerTarget(instance, *track, t, word))
+OV_TIMELINE_HANDLER(TimelineProgramHandler, StepProgram(instance, *track, t))
+OV_TIMELINE_HANDLER(TimelineVibrationHandler, StepVibration(instance, *track, t))
+OV_TIMELINE_HANDLER(TimelineSourceFlashHandler, StepFlash(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineTargetFlashHandler, StepFlash(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineGroupFlashHandler, StepFlash(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineSceneFlashHandler, StepFlash(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineLightFlashHandler, StepFlash(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineEventHandler, StepEvent(instance, timeline, *track, t))
+OV_TIMELINE_HANDLER(TimelineCurveHandler, StepCurve(*track, t))
+#undef OV_TIMELINE_HANDLER
+
+#define OV_TIMELINE_OPERATION(op) \
+    void TimelineEventOperation##op(EffectInstance* instance, uint8_t b, uint8_t c) { RunEvent(instance, instance->timeline, op, b, c); }
+OV_TIMELINE_OPERATION(0)
+OV_TIMELINE_OPERATION(1)
+OV_TIMELINE_OPERATION(2)
+OV_TIMELINE_OPERATION(3)
+OV_TIMELINE_OPERATION(4)
+OV_TIMELINE_OPERATION(5)
+OV_TIMELINE_OPERATION(6)
+OV_TIMELINE_OPERATION(7)
+OV_TIMELINE_OPERATION(8)
+OV_TIMELINE_OPERATION(9)
+OV_TIMELINE_OPERATION(10)
+OV_TIMELINE_OPERATION(11)
+OV_TIMELINE_OPERATION(12)
+OV_TIMELINE_OPERATION(15)
+#undef OV_TIMELINE_OPERATION
+
 uint32_t EffectTrackItemBytes(uint32_t kind) {
     switch (kind) {
     case kTrackEmit:
@@ -362,6 +411,31 @@ uint32_t EffectTrackItemBytes(uint32_t kind) {
     case kTrackCurve: return 8;
     default: return kind >= kTrackSourceFlash && kind <= kTrackLightFlash ? 8 : 0;
     }
+}
+
+int32_t LoadEmitItem(EffectTimelineTrack* track) {
+    if (track->index >= 0) LoadItem(*track);
+    return track->countdown;
+}
+
+int32_t LoadCurveItem(EffectTimelineTrack* track) {
+    if (track->index >= 0) LoadItem(*track);
+    return track->countdown;
+}
+
+const uint8_t* GetTimelineRecord(uint32_t k) {
+    const EffectBlockEntry& table = TimelineTable();
+    if (k >= EffectTimelineCount() || 4 + 2 * (k + 1) > table.length) return nullptr;
+    const uint32_t offset = U16(table.data + 4 + 2 * k);
+    return offset <= table.length && table.length - offset >= 4 ? table.data + offset : nullptr;
+}
+
+const uint8_t* GetTimelineTrackItems(uint32_t k, uint32_t j) {
+    const EffectBlockEntry& table = TimelineTable();
+    const uint8_t* record = GetTimelineRecord(k);
+    if (record == nullptr || static_cast<uint32_t>(table.data + table.length - record) < 8 + 4 * j) return nullptr;
+    const uint32_t items = U16(record + 6 + 4 * j);
+    return items < table.length ? table.data + items : nullptr;
 }
 
 uint32_t EffectTimelineCount() {

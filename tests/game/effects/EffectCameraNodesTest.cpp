@@ -81,8 +81,8 @@ TEST_F(EffectNodesTest, AnchorsComeFromTheirSourceAndBadOnesAreNone) {
     actor.anchorLimb = 7;
     Load(EffectPackageBuilder().Header({.nodes = 3}).Nodes({fromTarget, badAnchor, actor}).Build());
     EffectInstance* instance = Instance();
-    instance->targetB = PointAt(10, -20, 30);
-    instance->sourceB = ActorAt(4, 2);
+    instance->targetB = EffectPointAt(10, -20, 30);
+    instance->sourceB = EffectActorAt(4, 2);
     InitEffectNodes(instance);
     EXPECT_EQ(instance->nodeRecords[0].anchor, kEffectAnchorNone);
     EXPECT_EQ(instance->nodeRecords[0].anchorPoint[2], 30);
@@ -102,7 +102,7 @@ TEST_F(EffectNodesTest, LinearMotionReachesTheAimOverItsLength) {
     Load(EffectPackageBuilder().Header({.nodes = 1}).Nodes({d}).Build());
     g_EffectOrigin = {80, 0, -40, 0};
     EffectInstance* instance = Instance();
-    instance->targetB = PointAt(0, 0, 0);
+    instance->targetB = EffectPointAt(0, 0, 0);
     InitEffectNodes(instance);
     std::vector<int32_t> xs;
     for (int i = 0; i < 5; ++i) {

@@ -64,8 +64,8 @@ EffectRequest RequestFor(uint16_t id, uint16_t targets = 1) {
     EffectRequest r{};
     r.effectId = id;
     r.targetCount = targets;
-    r.source = ActorAt(0);
-    for (uint16_t i = 0; i < targets && i < 18; ++i) r.targets[i] = ActorAt(static_cast<uint8_t>(1 + i));
+    r.source = EffectActorAt(0);
+    for (uint16_t i = 0; i < targets && i < 18; ++i) r.targets[i] = EffectActorAt(static_cast<uint8_t>(1 + i));
     return r;
 }
 

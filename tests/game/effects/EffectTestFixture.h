@@ -42,7 +42,7 @@ protected:
     Bytes package_;
 };
 
-inline Game::EffectPositionRecord ActorAt(uint8_t slot, uint8_t limb = 0) {
+inline Game::EffectPositionRecord EffectActorAt(uint8_t slot, uint8_t limb = 0) {
     Game::EffectPositionRecord r{};
     r.kind = Game::kEffectPositionActor;
     r.data[0] = slot;
@@ -50,7 +50,7 @@ inline Game::EffectPositionRecord ActorAt(uint8_t slot, uint8_t limb = 0) {
     return r;
 }
 
-inline Game::EffectPositionRecord PointAt(int16_t x, int16_t y, int16_t z) {
+inline Game::EffectPositionRecord EffectPointAt(int16_t x, int16_t y, int16_t z) {
     Game::EffectPositionRecord r{};
     r.kind = Game::kEffectPositionPoint;
     const int16_t xyz[3] = {x, y, z};

@@ -127,6 +127,22 @@ TEST_F(EffectTextureFramesTest, EmissionIsCutToTheFreeNodes) {
     EXPECT_TRUE(log.Has("particle emission skipped: count=10 used=7 capacity=7"));
 }
 
+TEST_F(EffectTextureFramesTest, ProgramsEmitFromTheirSpawnRecordsPosition) {
+    EffectDefinition d = Emitter(1);
+    d.flags = 4;  // position mode 4: the source's position
+    d.keys[0] = d.keys[1] = 5;  // origin x
+    Load(EffectPackageBuilder().Definitions({d}).Build());
+    AcquireEffectNodePool(4);
+    EffectInstance* instance = Instance();
+    EffectSpawnRecord spawn{};
+    spawn.position[0] = 100 * 4096;
+    spawn.position[2] = -7 * 4096;
+    EmitEffectParticles(instance, 0, 0, 0, &spawn);
+    ASSERT_EQ(instance->nodeCount, 1);
+    EXPECT_EQ(instance->nodes->position[0], 105 * 4096);
+    EXPECT_EQ(instance->nodes->position[2], -7 * 4096);
+}
+
 TEST_F(EffectTextureFramesTest, EmissionPeriodGatesFramesAndZeroPeriodMeansEveryFrame) {
     Load(EffectPackageBuilder().Definitions({Emitter(1, 3), Emitter(1, 0)}).Build());
     AcquireEffectNodePool(32);

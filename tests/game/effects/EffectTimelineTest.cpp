@@ -1,6 +1,7 @@
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectScript.h"
 #include "game/effects/EffectTimelines.h"
+#include "game/combat/CombatFlowStandIn.h"
 #include "game/combat/EffectCombatCallsStandIn.h"
 
 #include "EffectTestFixture.h"
@@ -87,7 +88,7 @@ TEST_F(EffectTimelineTest, SoundPlaysOnItsFrameOnly) {
 TEST_F(EffectTimelineTest, EventsRunAtTheirFrameAndFreezeStopsTheClock) {
     EffectInstance* instance = Start({{{kTrackEvent, 3, Concat({Event(0, 5, 2), Event(1, 6), Event(1, 0x10)})},
                                        {kTrackEvent, 1, Event(3, 15)}}});
-    instance->targetB = ActorAt(3);
+    instance->targetB = EffectActorAt(3);
     for (int i = 0; i < 6; ++i) StepEffectTimeline(instance, 0);
     EXPECT_EQ(instance->nodeRecords[2].commandFlags, 4) << "op 5 sets bit 2 of node 2";
     EXPECT_EQ(instance->timeline->frame, 1) << "frozen at frame 1";
@@ -97,7 +98,7 @@ TEST_F(EffectTimelineTest, EventsRunAtTheirFrameAndFreezeStopsTheClock) {
 
 TEST_F(EffectTimelineTest, EventOpensTheChainWindowAtTheHitFrame) {
     EffectInstance* instance = Start({{{kTrackEvent, 1, Event(2, 15)}}});
-    instance->targetB = ActorAt(3);
+    instance->targetB = EffectActorAt(3);
     StepEffectTimeline(instance, 0);
     StepEffectTimeline(instance, 0);
     EXPECT_EQ(g_EffectCombatCallsStandIn.chainWindows, 0);
@@ -106,15 +107,31 @@ TEST_F(EffectTimelineTest, EventOpensTheChainWindowAtTheHitFrame) {
     EXPECT_EQ(g_EffectCombatCallsStandIn.lastSlot, 3);
 }
 
+TEST_F(EffectTimelineTest, HitResultsGoToThePointsPopupAndANegativeTargetIsRefused) {
+    EffectInstance* instance = Start({{{kTrackEvent, 2, Concat({Event(0, 0), Event(1, 0)})}}});
+    const int16_t popup[4] = {7, 8, 9, 0x80};
+    instance->targetA = EffectPointAt(0, 0, 0);
+    std::memcpy(instance->targetA.data, popup, sizeof(popup));
+    StepEffectTimeline(instance, 0);
+    EXPECT_EQ(g_CombatFlowStandIn.popupCount, 1);
+    EXPECT_EQ(g_CombatFlowStandIn.popups[0].value, 9);
+    const int16_t negative = -3;
+    std::memcpy(instance->targetA.data + 6, &negative, 2);
+    LogCapture log;
+    StepEffectTimeline(instance, 0);
+    EXPECT_EQ(g_CombatFlowStandIn.popupCount, 1);
+    EXPECT_EQ(log.Messages(Core::LogLevel::Error, "effects").size(), 1u);
+}
+
 TEST_F(EffectTimelineTest, PerTargetSpawnsEachTargetThenTheClosingChild) {
     const Bytes record = {10, 11, 12, 13, 14, 15, 99, 0, 0};
     // Entry 0 runs the children: decrement the parent's counter and end.
     EffectInstance* instance = Start({{{kTrackPerTarget, 1, record}}}, {kOpDecrementParent, kOpEnd});
     EffectRequest& request = g_EffectRequests[1];
     request.targetCount = 3;
-    request.targets[0] = ActorAt(1, 2);
-    request.targets[1] = ActorAt(2, 9);  // a limb byte above 5 picks byte 0
-    request.targets[2] = PointAt(1, 2, 3);
+    request.targets[0] = EffectActorAt(1, 2);
+    request.targets[1] = EffectActorAt(2, 9);  // a limb byte above 5 picks byte 0
+    request.targets[2] = EffectPointAt(1, 2, 3);
     StepEffectTimeline(instance, 0x0000);
     std::vector<int> registers;
     for (EffectInstance* i = g_EffectManager.primary; i != nullptr; i = i->next)
