@@ -191,9 +191,9 @@ void EmitChildParticles(const EffectDefinition& d, const int32_t* position) {
             world[2] = out.z;
         }
     }
-    EffectParticleNode spawn{};
+    EffectSpawnRecord spawn{};  // byte 96 cleared with the rest
     for (int i = 0; i < 3; ++i) spawn.position[i] = int32_t(uint32_t(world[i]) << 12);  // 20.12
-    EmitParticles(g_CurrentEffectInstance, row, 0, 0, &spawn);
+    EmitEffectParticles(g_CurrentEffectInstance, row, 0, 0, &spawn);
 }
 
 int32_t ScaledChannel(int32_t level, uint8_t curve, int32_t frame) {

@@ -1,3 +1,4 @@
+#include "game/effects/EffectNodePool.h"
 #include "game/effects/programs/ArcPlacement.h"
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/programs/ProgramDraw.h"
@@ -748,6 +749,39 @@ TEST_F(FamilyTest, RandomDefinitionsStayInBounds) {
         ASSERT_LE(cursor, buffer.data() + buffer.size());
         const ScreenWarpParameters warp{uint16_t(random()), int16_t(random())};
         ApplyScreenRadialWarp(&warp);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnchorTest, ChildParticlesFromTheCentreOrThroughTheNodesWorldMatrix) {
+    struct Case {
+        uint32_t flags;
+        int32_t expected[3];
+    };
+    for (const Case& c : {Case{0, {10, 20, 30}}, Case{1u << 17, {110, 20, 30}}}) {
+        SetUp();
+        AcquireEffectNodePool(255);
+        instance->nodeRecords[3].localMatrix = {};
+        instance->nodeRecords[3].localMatrix.m[0] = instance->nodeRecords[3].localMatrix.m[4] =
+            instance->nodeRecords[3].localMatrix.m[8] = 4096;
+        instance->nodeRecords[3].localMatrix.t[0] = 100;
+        EffectDefinition& ring = Ring(c.flags, 3);
+        SetPair(ring, 24, 10, 10);
+        SetPair(ring, 28, 20, 20);
+        SetPair(ring, 32, 30, 30);
+        ring.emitter = 2;  // definition 1
+        SetByte(ring, 8, uint8_t(full));
+        EffectDefinition& emitter = blocks.AddDefinition();
+        emitter.flags = 4;  // from the spawn record's position
+        emitter.countPair[0] = emitter.countPair[1] = 3;
+        EffectObject o{};
+        Steps(ClosedRingProgram, o, 1);
+        ASSERT_EQ(instance->nodeCount, 3) << c.flags;
+        for (const EffectParticleNode* n = instance->nodes; n != nullptr; n = n->next)
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(n->position[i], c.expected[i] * 4096) << c.flags << " " << i;
     }
 }
 
