@@ -46,7 +46,7 @@ int32_t Jitter(int32_t j) { return NextRandom() % j - j / 2; }
 
 int32_t SampleParameter(int32_t k, int32_t jitter) { return k * 1536 - 2560 + Jitter(jitter); }
 
-void DrawRibbon(const EffectDefinition& d, const ArcPoints& bolt, int32_t jitter, int32_t halfWidth, uint32_t colour,
+void DrawRibbon(const ArcPoints& bolt, int32_t jitter, int32_t halfWidth, uint32_t colour,
                 int32_t layer, const FrameRecordView& fr) {
     ProjectedPoint points[kSamples];
     int32_t parameters[kSamples];
@@ -77,7 +77,6 @@ void DrawRibbon(const EffectDefinition& d, const ArcPoints& bolt, int32_t jitter
         const PrimitiveCorner q[4] = {plus[k], plus[k + 1], minus[k], minus[k + 1]};
         AddTexturedQuad(ApplyLayerMode(layer, depth), q, fr.clut, fr.texturePage);
     }
-    (void)d;
 }
 
 void DrawLines(const EffectDefinition& d, const ArcPoints& bolt, int32_t jitter, uint32_t colour, int32_t layer) {
@@ -126,7 +125,7 @@ void Step(LineBoltState& s, EffectTextureFrameCursor* cursor) {
         StepTextureFrame(cursor);
         FrameRecordView fr;
         CurrentFrameRecord(*cursor, fr);
-        for (int32_t i = 0; i < s.boltCount; ++i) DrawRibbon(d, s.bolts[i], jitter, halfWidth, colour, layer, fr);
+        for (int32_t i = 0; i < s.boltCount; ++i) DrawRibbon(s.bolts[i], jitter, halfWidth, colour, layer, fr);
     } else {
         for (int32_t i = 0; i < s.boltCount; ++i) DrawLines(d, s.bolts[i], jitter, colour, layer);
     }
