@@ -260,7 +260,9 @@ struct EffectProgramBlocks {
         frameRecord[7] = h;
     }
     void Install(Game::EffectBlockTable& table) {
+        Game::EffectRequest* request = table.request;  // the context keeps its request
         table = {};
+        table.request = request;
         table.slots[Game::kEffectSlotDefinitions] = {definitions.data(), uint32_t(definitions.size()), 0};
         table.definitionCount = uint32_t((definitions.size() - 4) / 204);
         table.slots[Game::kEffectSlotSequences] = {sequenceHeader.data(), uint32_t(sequenceHeader.size()),

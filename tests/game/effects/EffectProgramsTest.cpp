@@ -1,6 +1,7 @@
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/programs/ProgramDraw.h"
 #include "ProgramTestFrame.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,38 @@ TEST_F(ClosedRingTest, ProfileColoursAndTheMissingTable) {
     Ring(0, 2048);
     g_EffectRequests[1].effectId = 100;  // a plug-in without a known block
     EXPECT_TRUE(Step(ClosedRingProgram).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClosedRingTest, CreateLogsTheBindingExceptInTheSilentVariants) {
+    struct Case {
+        EffectProgram program;
+        size_t lines;
+    };
+    for (const Case& c : {Case{ClosedRingProgram, 2}, Case{FourWrapClosedRingProgram, 2}, Case{RingVariantProgramA, 0},
+                          Case{RingVariantProgramB, 0}}) {
+        SetUp();
+        Ring(0, 2048);
+        blocks.Definition(0).byte202 = 5;  // no such texture table
+        blocks.Definition(0).byte203 = 2;
+        Install();
+        OV::Test::LogCapture log;
+        EffectObject o{};
+        c.program(&o, kEffectMessageCreate, 0x0007);
+        std::vector<std::string> ring;
+        for (const std::string& m : log.Messages(Core::LogLevel::Debug, "effects.texture"))
+            if (m.rfind("closed ring", 0) == 0) ring.push_back(m);
+        ASSERT_EQ(ring.size(), c.lines);
+        if (c.lines != 0) {
+            EXPECT_EQ(ring[0],
+                      "closed ring init definition=0 parameter=0x7 table=5 program=2 context=primary request_effect=47 "
+                      "tables=4");
+            EXPECT_EQ(ring[1], "closed ring definition=0 parameter=0x7 table=5 program=2");
+        }
+    }
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ protected:
         Game::g_CurrentEffectBlockTable = &Game::g_EffectBlockTables[1];
         Game::g_CurrentEffectInstance = nullptr;
         Game::g_EffectRequests[1] = {};
+        Game::g_EffectBlockTables[1].request = &Game::g_EffectRequests[1];
     }
     void TearDown() override { Render::BindPacketSpace(nullptr); }
 
