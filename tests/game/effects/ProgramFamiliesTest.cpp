@@ -786,3 +786,29 @@ TEST_F(AnchorTest, ChildParticlesFromTheCentreOrThroughTheNodesWorldMatrix) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FamilyTest, WaveGridLinesGrowOutwardFromTheCentre) {
+    g_ViewContext.viewMatrix.t[1] = 300;
+    EffectDefinition& d = Definition({9, 13, 14});
+    SetPair(d, 36, 10, 10);   // x half spacing h
+    SetPair(d, 40, 10, 10);   // z half spacing
+    SetPair(d, 88, 2, 2);     // x step growth t
+    SetPair(d, 112, 1, 1);    // second growth of the x step u
+    SetPair(d, 148, 64, 64);  // wraps: texel k at 8 k
+    SetPair(d, 152, 64, 64);
+    EffectObject o{};
+    const std::vector<LinkedPacket> cells = Steps(WaveGridProgram, o, 1);
+    ASSERT_EQ(cells.size(), 64u);
+    // Flat quads: positions at words 3, 5, 7, 9 and texels at 4, 6, 8, 10.
+    const LinkedPacket* corner = nullptr;
+    for (const LinkedPacket& c : cells)
+        if ((c.packet[4] & 0xFFFF) == 56 && (c.packet[6] & 0xFF) == 64) corner = &c;  // row 0, column 7
+    ASSERT_NE(corner, nullptr);
+    LoadProgramMatrix(nullptr);
+    EXPECT_EQ(corner->packet[5], ProjectPoint({4 * 10 + 6 * 2 + 4 * 1, 0, -40, 0}).xy);  // column 8, row 0
+    EXPECT_EQ(corner->packet[3], ProjectPoint({3 * 10 + 3 * 2 + 1, 0, -40, 0}).xy);      // column 7
+}
+
+}  // namespace
