@@ -812,3 +812,27 @@ TEST_F(FamilyTest, WaveGridLinesGrowOutwardFromTheCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArcBoltTest, RibbonTexelsRunAlongTheCubic) {
+    Bolts(1);
+    SetPair(blocks.Definition(0), 192, 1, 1);
+    EffectObject o{};
+    const std::vector<LinkedPacket> quads = Steps(ArcBoltEmitterProgram, o, 1);
+    ASSERT_FALSE(quads.empty());
+    // Sample k sits at parameter 1536 k − 2560: u = (p + 4096) × 64 / 12288 = 8 (k + 1).
+    std::vector<int> starts;
+    for (const LinkedPacket& q : quads) {
+        EXPECT_EQ(QuadU(q.packet, 1) - QuadU(q.packet, 0), 8);
+        EXPECT_EQ(QuadU(q.packet, 0), QuadU(q.packet, 2));
+        EXPECT_EQ(QuadV(q.packet, 0), 0);
+        EXPECT_EQ(QuadV(q.packet, 2), 64);
+        starts.push_back(QuadU(q.packet, 0));
+    }
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts.front(), 8);
+    EXPECT_EQ(starts.back(), 64);
+}
+
+}  // namespace
