@@ -1,7 +1,7 @@
 #include "game/effects/programs/ProgramDraw.h"
 
 #include "core/Log.h"
-#include "game/effects/EffectsRuntimeStandIn.h"
+#include "game/effects/EffectPrograms.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
@@ -132,7 +132,8 @@ bool AddLine(int32_t depth, uint32_t blend, uint32_t colour, uint32_t xy0, uint3
     p[4] = xy1;
     p[5] = 0xE1000200u;
     LinkAtDepth(p, 5, depth);
-    PullLineEndPoint(p);
+    // The end point moves one pixel toward the start, so joined segments do not blend twice.
+    StepPointToward(&p[3]);
     return true;
 }
 
