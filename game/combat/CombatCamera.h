@@ -1,0 +1,30 @@
+#pragma once
+// The action mode's combat steps: bringing the camera onto the action and back,
+// deciding when the action may play its effects, and the checks that end it.
+
+#include "render/gte/GeometryTypes.h"
+
+#include <cstdint>
+
+namespace OV::Game {
+
+inline constexpr int32_t kCameraDistanceClose = 1536, kCameraDistanceFar = 2304;
+inline constexpr int32_t kProjectionDefault = 512, kProjectionClose = 768;
+
+void StoreActionCameraDistance();
+int32_t GetActorJointOrOrigin(int32_t actor, int32_t tag, Render::ShortVector* out);
+// The point the action aims at: the attacker itself, the stored area point, or the
+// first target's joint.
+Render::ShortVector GetActionTargetPoint();
+int32_t GetActionTargetDistance();
+void GetActionMidpoint(Render::ShortVector* out);
+void CentreCameraOnAction(int32_t clamp);
+void StepCombatCamera();
+void CheckActionReadyToPlay();
+void StartActionEffects();
+void ReplanForCurrentAction();
+void CheckActionOutcome();
+void EaseCameraScaleToDefault();
+void BuildFixedPitchRotation(Render::Matrix4096* matrix, int32_t yaw);
+
+}  // namespace OV::Game

@@ -1,0 +1,43 @@
+#pragma once
+// Thin launchers through which combat, animation events, locomotion and event scripts
+// start visual effects: each builds an effect request (an effect id, a source and its
+// targets, each an actor slot or a world point) and hands it to the effect manager.
+
+#include "game/field/Actors.h"
+
+#include <array>
+#include <cstdint>
+
+namespace OV::Game {
+
+struct EffectTargetRecord {
+    uint8_t kind;  // 4 an actor slot in data[0], 5 a world point
+    std::array<uint8_t, 3> data;
+    int16_t x, y, z;
+};
+struct EffectLaunchRequest {
+    uint16_t effect;
+    uint16_t targetCount;
+    EffectTargetRecord source;
+    std::array<EffectTargetRecord, 16> targets;
+    int32_t primary;  // 1 a primary request, 0 a secondary launch
+};
+// Every request goes through here to the effect manager; tests may watch them.
+using EffectLaunchSink = void (*)(const EffectLaunchRequest& request);
+EffectLaunchSink SetEffectLaunchSink(EffectLaunchSink sink);
+
+int32_t GetEffectBusyBits();
+int32_t SpawnActionHitEffects(int32_t soundArgument);
+void SpawnEffectOnActionTarget(int32_t effect, int32_t entry, int32_t value);
+void SpawnPositionEffect(const int16_t* point);
+void SpawnTileEffect(const ObjectPosition& position);
+void SpawnPlayerAuraEffect();
+void BeginScriptEffect(int32_t effect, int32_t slot);
+// The field effect of the effect-playing mode: effect, one target, player source and target.
+void BeginFieldEffectRequest(int32_t effect);
+void StartScreenTint(uint32_t colour);
+void EndScreenTint();
+
+void ResetEffectLaunchesState();
+
+}  // namespace OV::Game
