@@ -6,6 +6,7 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
+#include "game/field/CameraViewStandIn.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FieldReset.h"
@@ -84,6 +85,7 @@ void ResetAllGameState() {
     ResetRoomsStandInState();
     ResetActorsStandInState();
     ResetCameraStandInState();
+    ResetCameraViewStandInState();
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();

@@ -9,6 +9,7 @@
 #include "game/combat/TargetPages.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/EffectLaunches.h"
+#include "game/combat/Targeting.h"
 #include "game/combat/EquipmentLearning.h"
 #include "game/field/Random.h"
 #include "game/combat/Inventory.h"
@@ -45,6 +46,7 @@ void ResetCombatState() {
     ResetTargetPagesState();
     ResetTargetSphereState();
     ResetEffectLaunchesState();
+    ResetTargetingState();
     g_TrainingDraw = ShuffledRandom;
     InitActionState();
 }

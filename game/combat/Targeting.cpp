@@ -412,7 +412,8 @@ int32_t StepAreaCursor(TargetPoint& point) {
     const int32_t ry = r.radiusY * 32;
     const uint32_t held = g_Pads.held, pressed = g_Pads.pressed;
     const int32_t kind = r.kind & 0x7F;
-    if (d.stage == 0 || (held & kPadSquare) != 0) {
+    const bool placing = d.stage == 1 && (held & kPadSquare) == 0;  // this frame's buttons
+    if (!placing) {
         int32_t dh = sy / 8;
         if (dh == 0) dh = (held & kPadUp) != 0 ? -8 : (held & kPadDown) != 0 ? 8 : 0;
         d.offsetHeight = static_cast<int16_t>(Clamp(d.offsetHeight + dh, -ry, (kind == 1 || kind == 2) ? ry : 0));
@@ -457,7 +458,7 @@ int32_t StepAreaCursor(TargetPoint& point) {
     }
     UpdateTargetsInShape(d.areaEntries, d.areaEntryCount);
     bool confirm = false;
-    if (d.stage == 1 && (held & kPadSquare) == 0) {
+    if (placing) {
         if ((pressed & kPadCross) != 0) {
             Audio::PlaySystemSfx6();
             r.kind &= 0x7F;
@@ -499,7 +500,8 @@ int32_t StepAreaCursor(TargetPoint& point) {
     int32_t pz = p.z + ((gx * axes[2] + gz * axes[8] + 2048) >> 12);
     const uint32_t extent = GetRoomGridExtent();
     const int32_t maxX = static_cast<int32_t>((extent >> 4) & 0xFFFF) * 128 - 1, maxZ = static_cast<int32_t>(extent >> 20) * 128 - 1;
-    const int32_t cx = Clamp(px, 0, std::max(0, maxX)), cz = Clamp(pz, 0, std::max(0, maxZ));
+    // Without a room grid there is nothing to clamp to.
+    const int32_t cx = maxX < 0 ? px : Clamp(px, 0, maxX), cz = maxZ < 0 ? pz : Clamp(pz, 0, maxZ);
     if (cx != px || cz != pz) {
         // Solve the offsets back from the clamped point.
         const int64_t det = int64_t{axes[0]} * axes[8] - int64_t{axes[6]} * axes[2];
@@ -853,6 +855,6 @@ int32_t GetActionReachSquared(int32_t actor, int32_t action) {
     return static_cast<int32_t>(d * d);
 }
 
-void ResetTargetingState() {}
+void ResetTargetingState() { g_TargetCategoryTables = {}; }
 
 }  // namespace OV::Game

@@ -1,0 +1,86 @@
+#include "game/combat/EffectLaunches.h"
+
+#include "game/boot/GameServices.h"
+#include "game/combat/ActionResolution.h"
+#include "game/combat/ActionTable.h"
+#include "game/effects/EffectsStandIn.h"
+#include "support/CombatBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+std::vector<EffectLaunchRequest> g_Sent;
+void Record(const EffectLaunchRequest& r) { g_Sent.push_back(r); }
+
+class EffectLaunchesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllGameState();
+        g_Sent.clear();
+        SetEffectLaunchSink(Record);
+        build.AddActor(0);
+        build.AddActor(1);
+    }
+    void TearDown() override { ResetAllGameState(); }
+    ActionSlot& Hit(int action, uint8_t impact) {
+        ActionSlot& s = CurrentRingSlot(*g_ActionState);
+        ClearActionSlot(s);
+        s.action = static_cast<uint16_t>(action);
+        s.targetCount = 1;
+        s.targets[0].actorSlot = 1;
+        s.targets[0].impactKind = impact;
+        return s;
+    }
+    OV::Test::CombatBuilder build;
+};
+
+TEST_F(EffectLaunchesTest, HitEffectsByActionAndImpact) {
+    struct Case {
+        int action;
+        uint8_t impact;
+        int effect;  // -1 none
+    };
+    const Case cases[] = {{20, 2, 1}, {25, 2, 25}, {20, 3, 38}, {20, 1, 39}, {45, 1, 45}, {20, 7, -1}};
+    for (const Case& c : cases) {
+        g_Sent.clear();
+        Hit(c.action, c.impact);
+        EXPECT_EQ(SpawnActionHitEffects(0), 1);
+        if (c.effect < 0) {
+            EXPECT_TRUE(g_Sent.empty()) << c.action << "/" << int(c.impact);
+            continue;
+        }
+        ASSERT_EQ(g_Sent.size(), 1u) << c.action;
+        EXPECT_EQ(g_Sent[0].effect, c.effect) << c.action << "/" << int(c.impact);
+        EXPECT_EQ(g_Sent[0].targets[0].kind, 4);
+        EXPECT_EQ(g_Sent[0].targets[0].data[1], c.impact);
+    }
+    // The self-effect kind of the first effect word shows the action's own effect.
+    g_ActionTable.records[20].effectWords[0] = 3u << 7;
+    g_Sent.clear();
+    Hit(20, 2);
+    SpawnActionHitEffects(0);
+    ASSERT_EQ(g_Sent.size(), 1u);
+    EXPECT_EQ(g_Sent[0].effect, 20);
+}
+
+TEST_F(EffectLaunchesTest, ABlockedSecondaryLaunchSkipsTheTileEffect) {
+    ObjectPosition p{};
+    p.tile = 3 | (4u << 16);
+    p.y = -20;
+    g_EffectsStandIn.busyFlags = 2;
+    SpawnTileEffect(p);
+    EXPECT_TRUE(g_Sent.empty());
+    g_EffectsStandIn.busyFlags = 0;
+    SpawnTileEffect(p);
+    ASSERT_EQ(g_Sent.size(), 1u);
+    EXPECT_EQ(g_Sent[0].effect, 33);
+    EXPECT_EQ(g_Sent[0].targets[0].x, 3 * 128 + 64);
+    EXPECT_EQ(g_Sent[0].targets[0].z, 4 * 128 + 64);
+}
+
+}  // namespace
+}  // namespace OV::Game
