@@ -4,6 +4,7 @@
 #include "audio/driver/SoundCommands.h"
 #include "content/ModuleDataStore.h"
 #include "game/boot/BootImage.h"
+#include "game/combat/CombatFlowModuleData.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/field/ModelTables.h"
 #include "game/script/ScriptState.h"
@@ -35,6 +36,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
+        CombatFlowModuleData(),
         ActorModelModuleData(),
         EventScriptModuleData(),
         BootModuleData(),
