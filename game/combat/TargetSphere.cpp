@@ -8,6 +8,7 @@
 #include "game/field/GameHeap.h"
 #include "game/field/Terrain.h"
 #include "game/field/ViewContext.h"
+#include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>
@@ -122,6 +123,15 @@ bool AddPolyline(TargetSphereDisplay& d, int32_t& n, uint16_t command) {
     return true;
 }
 
+// Projects a world point: false when it lies behind the view.
+bool Project(const Render::ShortVector& p, int32_t& xy, int32_t& depth) {
+    uint32_t screen = 0, flags = 0;
+    int32_t cue = 0;
+    depth = Render::TransformPerspectiveFull(p, screen, cue, flags);
+    xy = static_cast<int32_t>(screen);
+    return depth > 0;
+}
+
 void DrawTargetWireframe(const TargetShape& shape, uint32_t baseColour) {
     TargetSphereDisplay& d = *g_TargetSphere;
     if (d.vertexCount < 2) return;
@@ -130,8 +140,53 @@ void DrawTargetWireframe(const TargetShape& shape, uint32_t baseColour) {
         std::abort();
     }
     const int32_t c = std::max(shape.radiusX, shape.radiusZ);
-    if (c == 0) return;
-    (void)baseColour;  // the lines' packets go with the shape's frame (not drawn by this port yet)
+    ViewContext& view = *GetViewContext();
+    if (c == 0 || view.packetCursor == nullptr || g_CurrentOrderingTable == nullptr) return;
+    // The mesh turned by the spin, scaled by the opening, then laid on the shape's axes.
+    int32_t axes[9];
+    ComputeTargetSphereAxes(shape, shape.yaw, axes);
+    Render::Matrix4096 spin{};
+    Render::RotationMatrixFromAngles({d.spin[0], d.spin[1], d.spin[2], 0}, spin);
+    const int32_t scale = Render::CosineFixed(d.openCount * 64);
+    ApplyViewMatrix();
+    int32_t centreXy = 0, centreDepth = 0;
+    Project({shape.x, shape.y, shape.z, 0}, centreXy, centreDepth);
+    d.centreDepth = centreDepth;
+    int32_t previousXy = 0, previousDepth = 0;
+    bool previousOk = false;
+    for (int32_t i = 0; i < d.vertexCount; ++i) {
+        const SphereVertex& v = d.vertices[i];
+        int32_t local[3];
+        for (int32_t r = 0; r < 3; ++r)
+            local[r] = static_cast<int32_t>((int64_t{spin.m[r * 3]} * v.x + int64_t{spin.m[r * 3 + 1]} * v.y +
+                                             int64_t{spin.m[r * 3 + 2]} * v.z) >> 12) * scale >> 12;
+        int32_t world[3];
+        for (int32_t r = 0; r < 3; ++r)
+            world[r] = static_cast<int32_t>(
+                (int64_t{axes[r * 3]} * local[0] + int64_t{axes[r * 3 + 1]} * local[1] + int64_t{axes[r * 3 + 2]} * local[2]) >> 12);
+        const Render::ShortVector p{static_cast<int16_t>(std::clamp(shape.x + world[0], -32768, 32767)),
+                                    static_cast<int16_t>(std::clamp(shape.y + world[1], -32768, 32767)),
+                                    static_cast<int16_t>(std::clamp(shape.z + world[2], -32768, 32767)), 0};
+        int32_t xy = 0, depth = 0;
+        const bool ok = Project(p, xy, depth);
+        if (v.flag != 0 && ok && previousOk) {
+            const int32_t z = (depth + previousDepth) / 2;
+            if (z < 2048) {
+                const int32_t brightness = std::clamp(32 - (depth + previousDepth - 2 * centreDepth) / c, 0, 63);
+                const uint32_t colour = (baseColour * static_cast<uint32_t>(brightness)) & 0xFFFFFF;
+                auto* packet = reinterpret_cast<Render::PacketTag*>(view.packetCursor);
+                view.packetCursor += 16;
+                packet[0] = Render::WithLength(0, 3);
+                packet[1] = (v.flag == 1 ? 0x42000000u : 0x40000000u) | colour;
+                packet[2] = static_cast<uint32_t>(previousXy);
+                packet[3] = static_cast<uint32_t>(xy);
+                Render::LinkPacket(&(*g_CurrentOrderingTable)[static_cast<size_t>(std::max(z, 0))], packet);
+            }
+        }
+        previousXy = xy;
+        previousDepth = depth;
+        previousOk = ok;
+    }
 }
 
 }  // namespace

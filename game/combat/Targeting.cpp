@@ -192,6 +192,52 @@ void SetSlotPoint(ActionSlot& slot, const Render::ShortVector& p) {
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::max(lo, std::min(hi, v)); }
 
+// Appends a zero- or 231-ended game text, leaving room for the end code.
+void AppendText(uint8_t* out, size_t capacity, size_t& n, const uint8_t* text) {
+    for (size_t i = 0; text[i] != 0 && text[i] != 231 && n + 1 < capacity; ++i) out[n++] = text[i];
+}
+
+// The help line of an entry: its name, then the detail texts by preview kind.
+void ComposeHelpLine(const TargetEntry& e) {
+    TargetSphereDisplay& d = *g_TargetSphere;
+    uint8_t* out = d.helpText;
+    const size_t capacity = sizeof d.helpText;
+    size_t n = 0;
+    const uint8_t* name = nullptr;
+    if (e.targetId < 16 && e.nameIndex == 16) {
+        const ActorStats* st = GetActorStats(e.targetId);
+        static uint8_t actorName[25];
+        if (st != nullptr) {
+            std::memcpy(actorName, st->identity.data(), 24);
+            actorName[24] = 0;
+            name = actorName;
+        }
+    } else if (e.targetId < 16) {
+        name = TableText(g_TargetNameTable, e.nameIndex);
+    } else {
+        name = TableText(g_TargetNameTable, 17u + e.targetId / 32u);
+    }
+    if (name != nullptr) AppendText(out, capacity, n, name);
+    const auto detail = [&](uint32_t index) { AppendText(out, capacity, n, TableText(g_TargetHelpTable, index)); };
+    const Actor* a = e.targetId < 16 ? GetActor(e.targetId) : nullptr;
+    if (a != nullptr && (a->kind & kActorKindObject) != 0) {
+        detail(e.previewChance == 0 ? 6 : 7);
+        detail(7u + e.previewCategory);
+        detail(22u + e.previewDamageType);
+        detail(26u + e.previewElement);
+    } else if (e.previewKind == 58 || e.previewKind == 62 || e.previewKind == 59 || e.previewKind == 63) {
+        detail(e.previewKind == 58 || e.previewKind == 62 ? 21 : 22);
+        detail(7u + e.previewCategory);
+        detail(22u + e.previewDamageType);
+        detail(26u + e.previewElement);
+        detail(33u + e.targetClass);
+    } else {
+        AppendText(out, capacity, n, StatusIconText(e.previewStatus));
+    }
+    out[n++] = 231;
+    SetMessageWindowText(7, std::span<const uint8_t>(out, n));
+}
+
 }  // namespace
 
 const uint8_t* TargetAreaTable() { return g_CategoryReactionTable; }
@@ -606,7 +652,11 @@ int32_t StepTargetWindow(uint8_t* out) {
             phase = 21;
             return 0;
         case 18:
-            if (AreTargetLabelsSettled()) phase = 19;
+            if (AreTargetLabelsSettled()) {
+                phase = 19;
+                if (d->cursor != 255 && d->cursor < static_cast<uint8_t>(std::max<int8_t>(d->visibleCount, 0)))
+                    ComposeHelpLine(d->pageEntries[d->cursor]);
+            }
             return 0;
         case 19: {
             if (HandleTargetPageButtons() != 0) return 0;
@@ -674,6 +724,8 @@ int32_t StepTargetWindow(uint8_t* out) {
                 UpdateTargetHighlights(1);
                 UpdateTargetHighlights(2);
             }
+            if (d->cursor != old && d->cursor != 255 && d->cursor < static_cast<uint8_t>(std::max<int8_t>(d->visibleCount, 0)))
+                ComposeHelpLine(d->pageEntries[d->cursor]);
             return 0;
         }
         case 20:
