@@ -8,6 +8,7 @@
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/OptionSettings.h"
+#include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>
@@ -119,6 +120,40 @@ void TakePlace(BattlePopup& p, int32_t x, int32_t y) {
         q.placed[q.placedCount][0] = static_cast<int16_t>(std::clamp(x + p.placementX, 32, 288));
         q.placed[q.placedCount][1] = static_cast<int16_t>(std::min(y + p.placementY, 200));
         ++q.placedCount;
+    }
+}
+
+// A textured sprite of the HUD texture into the overlay list.
+void DrawSprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t w, int32_t h, uint32_t colour, bool semi) {
+    ViewContext& view = *GetViewContext();
+    if (view.packetCursor == nullptr || view.overlayEntry == nullptr) return;
+    auto* packet = reinterpret_cast<Render::PacketTag*>(view.packetCursor);
+    view.packetCursor += 20;
+    packet[0] = Render::WithLength(0, 4);
+    packet[1] = (semi ? 0x66000000u : 0x64000000u) | (colour & 0xFFFFFF);
+    packet[2] = (static_cast<uint32_t>(y) << 16) | static_cast<uint16_t>(x);
+    packet[3] = (static_cast<uint32_t>(v & 0xFF) << 8) | static_cast<uint32_t>(u & 0xFF);
+    packet[4] = (static_cast<uint32_t>(h) << 16) | static_cast<uint16_t>(w);
+    Render::LinkPacket(view.overlayEntry, packet);
+}
+
+// The digits of a number, right to left 6 pixels apart; styles 0-2 bounce and centre.
+void DrawDigits(const BattlePopup& p, int32_t x, int32_t y) {
+    static constexpr int8_t kBounce[19] = {0, -6, -12, -14, -16, -10, -5, -1, 0, -3, -6, -7, -8, -5, -3, -1, 0, -2, -1};
+    const bool lowering = (p.value & 0x8000) != 0;
+    const int32_t style = p.style & 0x7F;
+    uint32_t colour = 0x808080;
+    if (style == 0) colour = lowering ? 0x808080 : 0x008000;
+    if (style == 1) colour = lowering ? 0x800080 : 0x808000;
+    const int32_t n = std::min<int32_t>(p.length, 3);
+    // Lowering numbers read four entries further on (the last entry holds past the end).
+    int32_t bounce = style <= 2 ? kBounce[std::min<int32_t>(std::min<int32_t>(p.timer, 15) + (lowering ? 4 : 0), 18)] : 0;
+    int32_t gx = x + (style <= 2 ? 3 * n - 6 : 0);
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const int32_t u = (8 * static_cast<uint8_t>(p.text[i]) - 64) & 0xFF;
+        DrawSprite(gx, y + bounce, u, 0, 8, 12, colour, false);
+        gx -= 6;
+        bounce /= 2;
     }
 }
 
@@ -330,7 +365,10 @@ void RefreshBattlePopupDisplay() {}
 void UpdateBattlePopups() {
     BattlePopupQueue& q = g_BattlePopups;
     const int32_t ticks = std::max(0, g_FramePacing / 2);
-    if (q.chainCueTimer > 0) --q.chainCueTimer;
+    if (q.chainCueTimer > 0) {
+        --q.chainCueTimer;
+        DrawSprite(q.cueX - 11, q.cueY - 32, 192, 0, 22, 32, 0x2040F0, false);
+    }
     // Learning pace: one held number appears per 20 ticks.
     const bool paused = g_RoomMotionFrozen != 0;
     if (!paused) q.learningPace = static_cast<int16_t>(q.learningPace + ticks);
@@ -385,6 +423,7 @@ void UpdateBattlePopups() {
                     }
                     p.style &= 0x7F;
                     TakePlace(p, sx, sy + 8);
+                    if ((p.style & 0x7F) != 2) DrawDigits(p, sx + p.placementX, std::min(sy + 8 + p.placementY, 200));
                     Advance(p, ticks);
                     if (p.timer > 9) p.stack = -1;
                     if (p.timer > 30) p.kind = kPopupFinished;
