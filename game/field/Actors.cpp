@@ -2,10 +2,8 @@
 
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
-#include "game/combat/BattleModes.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
-#include "game/combat/TargetSphere.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/CratesStandIn.h"

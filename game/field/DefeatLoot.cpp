@@ -1,10 +1,7 @@
 #include "game/field/DefeatLoot.h"
 
 #include "core/Log.h"
-#include "game/combat/BattleModes.h"
-#include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
-#include "game/combat/TargetSphere.h"
 #include "game/combat/EquipParts.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MechanismsStandIn.h"

@@ -11,7 +11,6 @@
 #include "game/field/CameraStandIn.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/CombatReset.h"
-#include "game/combat/BattleModes.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/TargetSphere.h"

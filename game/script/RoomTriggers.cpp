@@ -2,10 +2,7 @@
 
 #include "core/Log.h"
 #include "game/combat/ActionTable.h"
-#include "game/combat/BattleModes.h"
-#include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
-#include "game/combat/TargetSphere.h"
 #include "game/combat/Inventory.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
