@@ -11,6 +11,7 @@
 #include "game/boot/FrameWait.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
+#include "game/combat/BattleModes.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/StatusEffects.h"
