@@ -14,6 +14,7 @@
 #include "game/field/CameraViewStandIn.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/field/InGameModes.h"
+#include "game/field/MapProgress.h"
 #include "game/field/ModelLoader.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
@@ -22,8 +23,11 @@
 #include "render/math/FixedMath.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace OV::Game {
+
+MapCompletionTables g_MapCompletion{};
 
 namespace {
 
@@ -227,6 +231,38 @@ void BuildFixedPitchRotation(Render::Matrix4096* matrix, int32_t yaw) {
     m[6] = static_cast<int16_t>(-(s * 2633) >> 12);
     m[7] = 3138;
     m[8] = static_cast<int16_t>(c * 2633 / 4096);
+}
+
+void RefreshListFlagStates(uint8_t* list, uint32_t bytes) {
+    if (list == nullptr || bytes < 4) return;
+    uint32_t count = 0;
+    std::memcpy(&count, list, 4);
+    const uint32_t fit = (bytes - 4) / 12;
+    if (count > fit) {
+        Core::LogFormat(Core::LogLevel::Warn, "combat-flow", "flag list of {} entries holds only {}", count, fit);
+        count = fit;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* e = list + 4 + 12 * i;
+        uint16_t zone = 0, room = 0;
+        std::memcpy(&zone, e, 2);
+        std::memcpy(&room, e + 2, 2);
+        const int32_t index = FindRoomListIndex(zone, room - 1);
+        uint32_t flag = 0;
+        if (index > 0 && index < kRoomListEntries)
+            flag = g_MapProgressBitmap[static_cast<size_t>(index) / 32] & (1u << (index % 32));
+        std::memcpy(e + 8, &flag, 4);
+    }
+}
+
+int32_t GetMapCompletionPercent() {
+    if ((g_MapProgressBitmap[1] & (1u << 23)) != 0) g_MapProgressBitmap[1] |= 1u << 22;
+    int32_t bits = 0;
+    for (size_t i = 0; i < 16; ++i) {
+        bits += __builtin_popcount(g_MapProgressBitmap[i] & g_MapCompletion.mapMask[i]);
+        bits += __builtin_popcount(g_MapCompletion.second[i] & g_MapCompletion.secondMask[i]);
+    }
+    return bits * 100 / 361;
 }
 
 }  // namespace OV::Game

@@ -4,6 +4,7 @@
 
 #include "render/gte/GeometryTypes.h"
 
+#include <array>
 #include <cstdint>
 
 namespace OV::Game {
@@ -26,5 +27,17 @@ void ReplanForCurrentAction();
 void CheckActionOutcome();
 void EaseCameraScaleToDefault();
 void BuildFixedPitchRotation(Render::Matrix4096* matrix, int32_t yaw);
+
+// A list of a 32-bit count and 12-byte entries {u16 zone, u16 room + 1, u32, u32 flag}:
+// each flag becomes the map-progress bit of its room (the masked bit), 0 when unlisted.
+void RefreshListFlagStates(uint8_t* list, uint32_t bytes);
+// The two 16-word masks of the completion count and the second word array it counts.
+struct MapCompletionTables {
+    std::array<uint32_t, 16> mapMask;
+    std::array<uint32_t, 16> second;
+    std::array<uint32_t, 16> secondMask;
+};
+extern MapCompletionTables g_MapCompletion;
+int32_t GetMapCompletionPercent();
 
 }  // namespace OV::Game

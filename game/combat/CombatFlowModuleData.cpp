@@ -79,6 +79,14 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x8006F848, SpawnPlayerAuraEffect);
         add(0x80074294, GetEffectBusyBits);
         add(0x8007BE20, BeginScriptEffect);
+        add(0x8006CDB8, FlagActorModelForEffect);
+        add(0x8007BEC4, LaunchEffectPhaseForScript);
+        add(0x8007BF0C, CanLaunchEffectPhaseForScript);
+        add(0x8006B214, ClearPlayerStatusBit20);
+        add(0x8006B270, ClearPlayerStatusBits21To24);
+        add(0x8006B2D4, ClearPlayerStatusBits25To28);
+        add(0x8008B4D8, RefreshListFlagStates);
+        add(0x8008E5F0, GetMapCompletionPercent);
         return r;
     }();
     return rows;

@@ -1,6 +1,8 @@
 #include "game/combat/EffectLaunches.h"
 
 #include "game/combat/ActionTable.h"
+#include "game/combat/BattlePopups.h"
+#include "game/combat/StatusEffects.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/InGameModes.h"
@@ -131,6 +133,30 @@ void EndScreenTint() {
     FlashActorPaletteAndLight(8, 4, static_cast<int32_t>(g_TintColour), 0, 0, 0);
     g_TintColour = 0;
 }
+
+ActorModel* FlagActorModelForEffect(int32_t slot) {
+    ActorModel* m = slot >= 0 && slot < 16 ? GetActorModel(slot) : nullptr;
+    if (m != nullptr) m->flagsA |= 4;
+    return m;
+}
+
+void LaunchEffectPhaseForScript(int32_t phase) { LaunchEffectPhase(phase); }
+int32_t CanLaunchEffectPhaseForScript() { return CanLaunchEffectPhase() != 0 ? 1 : 0; }
+
+namespace {
+void ClearPlayerStatuses(uint32_t mask) {
+    ActorStats* st = GetActorStats(0);
+    if (st == nullptr) return;
+    const uint32_t bits = st->statuses & mask;
+    if (bits == 0) return;
+    QueueStatusPopups(0, 0, bits, 1);
+    ClearStatusEffects(bits, *st);
+}
+}  // namespace
+
+void ClearPlayerStatusBit20() { ClearPlayerStatuses(0x100000); }
+void ClearPlayerStatusBits21To24() { ClearPlayerStatuses(0x1E00000); }
+void ClearPlayerStatusBits25To28() { ClearPlayerStatuses(0x1E000000); }
 
 void ResetEffectLaunchesState() {
     g_Sink = ToManager;

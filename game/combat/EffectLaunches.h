@@ -37,6 +37,14 @@ void BeginScriptEffect(int32_t effect, int32_t slot);
 void BeginFieldEffectRequest(int32_t effect);
 void StartScreenTint(uint32_t colour);
 void EndScreenTint();
+// The actor-model flag setter (bit 2 of the model's flag byte); the model, or null.
+ActorModel* FlagActorModelForEffect(int32_t slot);
+void LaunchEffectPhaseForScript(int32_t phase);
+int32_t CanLaunchEffectPhaseForScript();
+// The player's status groups cleared with their popups: bit 20, bits 21-24, bits 25-28.
+void ClearPlayerStatusBit20();
+void ClearPlayerStatusBits21To24();
+void ClearPlayerStatusBits25To28();
 
 void ResetEffectLaunchesState();
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace OV::Game {
 namespace {
 
@@ -78,6 +80,27 @@ TEST_F(CombatCameraTest, FixedPitchRotation) {
     EXPECT_EQ(m.m[4], 2633);
     EXPECT_EQ(m.m[7], 3138);
     EXPECT_EQ(m.m[8], 2633);
+}
+
+TEST_F(CombatCameraTest, MapCompletionCountsMaskedBits) {
+    g_MapCompletion.mapMask.fill(0xFFFFFFFF);
+    g_MapProgressBitmap[0] = 0xFF;
+    g_MapProgressBitmap[1] = 1u << 23;  // also counts bit 22
+    EXPECT_EQ(GetMapCompletionPercent(), 10 * 100 / 361);
+    g_RoomList[5] = {2, 3};
+    g_MapProgressBitmap[0] = 1u << 5;
+    uint8_t list[4 + 24] = {};
+    list[0] = 3;  // three entries claimed, two fit
+    list[4] = 2;
+    list[6] = 4;  // room 3 + 1
+    list[16] = 9;
+    list[18] = 9;
+    RefreshListFlagStates(list, sizeof list);
+    uint32_t flag = 0;
+    std::memcpy(&flag, list + 12, 4);
+    EXPECT_EQ(flag, 1u << 5) << "the masked bit of its room";
+    std::memcpy(&flag, list + 24, 4);
+    EXPECT_EQ(flag, 0u) << "an unlisted room";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/ActionTable.h"
+#include "game/combat/BattlePopups.h"
 #include "game/effects/EffectsStandIn.h"
 #include "support/CombatBuilder.h"
 
@@ -80,6 +81,20 @@ TEST_F(EffectLaunchesTest, ABlockedSecondaryLaunchSkipsTheTileEffect) {
     EXPECT_EQ(g_Sent[0].effect, 33);
     EXPECT_EQ(g_Sent[0].targets[0].x, 3 * 128 + 64);
     EXPECT_EQ(g_Sent[0].targets[0].z, 4 * 128 + 64);
+}
+
+TEST_F(EffectLaunchesTest, PlayerStatusGroupsClearWithTheirPopups) {
+    ActorStats& player = *GetActorStats(0);
+    player.statuses = (1u << 20) | (1u << 22) | (1u << 26) | 1u;
+    ClearPlayerStatusBits21To24();
+    EXPECT_EQ(player.statuses, (1u << 20) | (1u << 26) | 1u);
+    ASSERT_EQ(g_BattlePopups.count, 1);
+    EXPECT_EQ(g_BattlePopups.entries[0].value, 22);
+    ClearPlayerStatusBits21To24();
+    EXPECT_EQ(g_BattlePopups.count, 1) << "nothing set: no popup";
+    ClearPlayerStatusBit20();
+    ClearPlayerStatusBits25To28();
+    EXPECT_EQ(player.statuses, 1u);
 }
 
 }  // namespace
