@@ -339,8 +339,30 @@ void ComputeTargetSphereAxes(const TargetShape& shape, int32_t yaw, int32_t axes
         for (int32_t col = 0; col < 3; ++col) axes[row * 3 + col] = m.m[row * 3 + col] * r[col] >> 12;
 }
 
-void DrawTargetSphereMarker(const Render::ShortVector&, int32_t) {
+void DrawTargetSphereMarker(const Render::ShortVector& point, int32_t heightStage) {
     g_SphereMarkerFrame = static_cast<uint8_t>((g_SphereMarkerFrame + 1) & 15);
+    ViewContext& view = *GetViewContext();
+    if (view.packetCursor == nullptr || view.overlayEntry == nullptr) return;
+    ApplyViewMatrix();
+    int32_t xy = 0, depth = 0;
+    if (!Project(point, xy, depth)) return;
+    const int32_t x = static_cast<int16_t>(xy & 0xFFFF), y = static_cast<int16_t>(static_cast<uint32_t>(xy) >> 16);
+    // Three sprites at the point plus their offsets; the flickering one (the first while
+    // choosing the height, else the third) pulses with the frame counter.
+    const int32_t flicker = heightStage != 0 ? 0 : 2;
+    for (int32_t i = 0; i < 3; ++i) {
+        const uint32_t offset = g_SphereMarkers.offset[i];
+        const int32_t sx = x + static_cast<int16_t>(offset & 0xFFFF), sy = y + static_cast<int16_t>(offset >> 16);
+        const uint32_t level = i == flicker ? 64u + 4u * (g_SphereMarkerFrame < 8 ? g_SphereMarkerFrame : 16u - g_SphereMarkerFrame) * 2u : 128u;
+        auto* packet = reinterpret_cast<Render::PacketTag*>(view.packetCursor);
+        view.packetCursor += 20;
+        packet[0] = Render::WithLength(0, 4);
+        packet[1] = 0x64000000u | level * 0x010101u;
+        packet[2] = (static_cast<uint32_t>(sy) << 16) | static_cast<uint16_t>(sx);
+        packet[3] = g_SphereMarkers.texture[i];
+        packet[4] = g_SphereMarkers.size[i];
+        Render::LinkPacket(view.overlayEntry, packet);
+    }
 }
 
 void UpdateTargetingSphere() {
