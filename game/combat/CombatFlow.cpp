@@ -225,6 +225,14 @@ void StepCombatFollowUp() {
     const ActionSlot from = Current();
     const int32_t code = s.commitCode;
     if (code == 2) {
+        // The entries of the first affected target go first, the others after in order.
+        ActionSlot& current = Current();
+        const int32_t n = std::min<int32_t>(current.targetCount, kMaxActionTargets);
+        if (n > 1) {
+            const uint8_t first = current.targets[0].actorSlot;
+            std::stable_partition(current.targets.begin(), current.targets.begin() + n,
+                                  [&](const CombatResult& r) { return r.actorSlot == first; });
+        }
         const int32_t action = Binding(s.committedButton, true);
         ResolveNextStep(action, 0, from, true);
         g_StepMarks.pendingResult = 1;

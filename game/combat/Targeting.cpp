@@ -385,7 +385,7 @@ void BuildChoiceTargets(int32_t mode) {
     if ((g_TargetCategoryTables.sideMask[c] & 0x80) != 0) {
         int32_t count = 0;
         RoomContainerRecord* containers = GetRoomContainerRecords(&count);
-        count = containers != nullptr ? std::clamp(count, 0, 16) : 0;
+        count = containers != nullptr ? std::max(count, 0) : 0;
         const ActorStats* st = GetActorStats(attacker);
         for (int32_t i = 0; i < count; ++i) {
             const RoomContainerRecord& rc = containers[i];
