@@ -7,7 +7,9 @@
 #include "game/combat/TargetSphere.h"
 #include "game/field/Actors.h"
 #include "game/field/InGameModes.h"
+#include "game/field/MechanismsStandIn.h"
 #include "support/CombatBuilder.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +210,35 @@ TEST_F(TargetingTest, AnAiAttackerTakesAllOfItsGroup) {
     EXPECT_EQ(g_ActionState->targetCursor, 0);
     EXPECT_EQ(g_InGameSubMode, 4);
     EXPECT_EQ(CurrentRingSlot(*g_ActionState).targetCount, 2) << "the player and actor 2";
+}
+
+TEST_F(TargetingTest, ContainersBecomeCandidatesUpToTheEntryCapacity) {
+    Place(0, 1000, 1000);
+    std::vector<RoomContainerRecord> containers(300);
+    for (RoomContainerRecord& c : containers) {
+        c = {};
+        c.tileX = 8;
+        c.tileZ = 7;
+        c.lockKind = 2;  // sealed
+    }
+    containers[1].busy = 64;  // not a candidate
+    g_MechanismsStandIn.containers = containers.data();
+    g_MechanismsStandIn.containerCount = static_cast<int32_t>(containers.size());
+    g_TargetCategoryTables.chooseInRange[1] = 1;
+    g_TargetCategoryTables.sideMask[1] = 0x80;
+    Action(1, 16);
+    OV::Test::LogCapture log;
+    BeginCombatAction(0, 60);
+    ASSERT_EQ(g_ActionState->targetEntryCount, 255) << "entry indices stay below 255";
+    const TargetEntry& e = g_ActionState->entries[1];
+    EXPECT_EQ(e.targetId, 0x20 + 2) << "container 1 was skipped";
+    EXPECT_EQ(e.part, 16);
+    EXPECT_EQ(e.x, 8 * 128 + 64);
+    EXPECT_EQ(e.previewCategory, 10);
+    EXPECT_GT(e.previewChance, 0) << "a sealed container shows a chance";
+    EXPECT_FALSE(log.Messages(Core::LogLevel::Warn, "targeting").empty());
+    g_MechanismsStandIn.containers = nullptr;
+    g_MechanismsStandIn.containerCount = 0;
 }
 
 TEST_F(TargetingTest, ACursorBeyondTheEntriesIsACancel) {
