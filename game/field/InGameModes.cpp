@@ -471,6 +471,8 @@ void BeginAction(int32_t kind) {
     ActionState& s = *g_ActionState;
     ActionSlot& command = s.slots[0];
     FreeTargetSphereDisplay();
+    // A cursor past the listed entries is a cancel too.
+    if (kind == 1 && s.targetCursor >= s.targetEntryCount) s.targetCursor = 255;
     if (kind != 0 && s.targetCursor == 255) {
         // Cancelled: the player goes back to the command menu when the action came from
         // it, else the action ends.
