@@ -6,6 +6,9 @@
 #include "game/field/InGameModes.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuText.h"
+#include "game/menu/MenuWindows.h"
+#include "render/gpu/Packets.h"
+#include "render/gte/Geometry.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>
@@ -79,6 +82,92 @@ void AddGroup(uint8_t id) {
     if (first < 0) return;
     if (c.groupCount < kColumnGroups)
         c.groups[c.groupCount++] = {c.rows[first], id};
+}
+
+Render::PacketTag* Take(uint32_t words) {
+    ViewContext& view = *GetViewContext();
+    auto* packet = reinterpret_cast<Render::PacketTag*>(view.packetCursor);
+    view.packetCursor += 4 * words;
+    packet[0] = Render::WithLength(0, words - 1);
+    return packet;
+}
+uint32_t Xy(int32_t x, int32_t y) { return (static_cast<uint32_t>(y) << 16) | static_cast<uint16_t>(x); }
+
+void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    Render::PacketTag* p = Take(4);
+    p[1] = 0x42000000u | (colour & 0xFFFFFF);
+    p[2] = Xy(x0, y0);
+    p[3] = Xy(x1, y1);
+    Render::LinkPacket(GetViewContext()->overlayEntry, p);
+}
+
+// The leader line from the target's screen point to the label, diagonally then level,
+// in 16 parts: those within 16 steps behind the head are drawn, brightest at the head.
+void DrawLeaderLine(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t step) {
+    const int32_t dy = toY - fromY;
+    const int32_t bendX = toX > fromX ? std::max(fromX, toX - std::abs(dy)) : std::min(fromX, toX + std::abs(dy));
+    const int32_t diagonal = std::abs(bendX - fromX) + std::abs(dy), level = std::abs(toX - bendX);
+    const int32_t total = std::max(1, diagonal + level);
+    const auto at = [&](int32_t i, int32_t& x, int32_t& y) {
+        const int32_t d = total * i / 16;
+        if (d <= diagonal && diagonal > 0) {
+            x = fromX + (bendX - fromX) * d / diagonal;
+            y = fromY + dy * d / diagonal;
+        } else {
+            x = bendX + (toX - bendX) * (d - diagonal) / std::max(1, level);
+            y = toY;
+        }
+    };
+    for (int32_t i = 0; i < 16; ++i) {
+        if (i < step - 16 || i > step) continue;
+        const int32_t k = i - step;
+        const uint32_t rg = static_cast<uint32_t>(std::clamp(0xC0 + 12 * k, 0, 255));
+        const uint32_t b = static_cast<uint32_t>(std::clamp((0xFF0000 + 0xDF000 * k) >> 16, 0, 255));
+        int32_t x0, y0, x1, y1;
+        at(i, x0, y0);
+        at(i + 1, x1, y1);
+        Line(x0, y0, x1, y1, rg | rg << 8 | b << 16);
+    }
+}
+
+void DrawTargetLabel(TargetLabel& l) {
+    ViewContext& view = *GetViewContext();
+    if (view.packetCursor == nullptr || view.overlayEntry == nullptr) return;
+    const int32_t e = l.highlight != 0 ? 8 : l.fade;
+    if (l.highlight == 0 && l.fade > 0) --l.fade;
+    const bool left = l.x < 160;
+    const int32_t y = l.y + g_TargetColumns.offset;
+    // The name, then the shaded plate with its shadow.
+    int32_t gx = l.x + 6 + (left ? 60 : 0);
+    if (l.text != nullptr)
+        for (int32_t i = 0; i < 24 && l.text[i] != 0 && l.text[i] < 229; ++i)
+            gx = DrawGameTextGlyph(l.text[i], gx, y - 1, view.overlayEntry);
+    const uint32_t inner = ComputeMenuWindowShade(8 - e, l.shade * 8, 128), outer = ComputeMenuWindowShade(e, l.shade * 8, 128);
+    const uint32_t nearEdge = left ? outer : inner, farEdge = left ? inner : outer;
+    Render::PacketTag* quad = Take(9);
+    quad[1] = 0x3A000000u | (nearEdge & 0xFFFFFF);
+    quad[2] = Xy(l.x, y);
+    quad[3] = farEdge & 0xFFFFFF;
+    quad[4] = Xy(l.x + 72, y);
+    quad[5] = nearEdge & 0xFFFFFF;
+    quad[6] = Xy(l.x, y + 8);
+    quad[7] = farEdge & 0xFFFFFF;
+    quad[8] = Xy(l.x + 72, y + 8);
+    Render::LinkPacket(view.overlayEntry, quad);
+    Render::PacketTag* shadow = Take(4);
+    shadow[1] = 0x62000000u;
+    shadow[2] = Xy(l.x + (left ? 2 : 0), y + 2);
+    shadow[3] = Xy(left ? 74 : 72, 8);
+    Render::LinkPacket(view.overlayEntry, shadow);
+    if (l.highlight == 0) return;
+    ApplyViewMatrix();
+    uint32_t xy = 0, flags = 0;
+    int32_t cue = 0;
+    if (Render::TransformPerspectiveFull({l.pointX, l.pointY, l.pointZ, 0}, xy, cue, flags) <= 0) return;
+    const int32_t px = static_cast<int16_t>(xy & 0xFFFF), py = static_cast<int16_t>(xy >> 16);
+    const int32_t tx = left ? l.x + 71 : l.x, ty = y + 4;
+    DrawLeaderLine(px, py, tx, ty, l.lineStep - 2);
+    if (l.lineStep > 17) DrawLeaderLine(px, py, tx, ty, (l.lineStep + 14) & 31);
 }
 
 }  // namespace
@@ -273,7 +362,11 @@ void StepTargetLabels() {
                 }
             }
         }
-        if (l.state != kLabelOff && (l.x + 126 < 0 || l.x + 126 > 445)) l.state = kLabelOff;
+        if (l.state == kLabelOff) continue;
+        if (l.x + 126 < 0 || l.x + 126 > 445)
+            l.state = kLabelOff;
+        else
+            DrawTargetLabel(l);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/field/InGameModes.h"
+#include "game/field/ViewContext.h"
 #include "support/ActorFixture.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,34 @@ TEST_F(TargetPagesTest, ColumnsStopAtTheirGroups) {
     EXPECT_EQ(g_TargetColumns.b.length, 12);
     EXPECT_EQ(g_TargetColumns.a.groupCount, kColumnGroups);
     EXPECT_EQ(g_TargetColumns.b.groupCount, kColumnGroups);
+}
+
+TEST_F(TargetPagesTest, LabelsSlideInSettleAndDraw) {
+    std::vector<uint8_t> packets(64 * 1024);
+    Render::PacketTag entry = 0;
+    g_ViewContext.packetCursor = packets.data();
+    g_ViewContext.overlayEntry = &entry;
+    BindTargets(2, Groups({1, 1}).data(), 0);
+    SplitTargetColumns();
+    InitTargetLabel(0, kLabelRight, 0);
+    InitTargetLabel(0, kLabelLeft, 1);
+    const TargetLabel& right = g_TargetSphere->labels[LabelIndex(0, 0)];
+    const TargetLabel& left = g_TargetSphere->labels[LabelIndex(0, 1)];
+    EXPECT_EQ(right.x, 320);
+    EXPECT_EQ(left.x, -72);
+    EXPECT_EQ(left.shade, 1);
+    for (int i = 0; i < 3; ++i) StepTargetLabels();
+    EXPECT_EQ(right.state, kLabelSettled);
+    EXPECT_EQ(right.x, 248);
+    EXPECT_EQ(left.x, -4);
+    EXPECT_TRUE(AreTargetLabelsSettled());
+    EXPECT_GT(g_ViewContext.packetCursor, packets.data()) << "settled labels are drawn";
+    SlideOutTargetLabels();
+    for (int i = 0; i < 8; ++i) StepTargetLabels();
+    EXPECT_EQ(right.state, kLabelOff) << "gone off the right edge";
+    EXPECT_EQ(left.state, kLabelOff);
+    g_ViewContext.packetCursor = nullptr;
+    g_ViewContext.overlayEntry = nullptr;
 }
 
 TEST_F(TargetPagesTest, StatusIconsPickTheFirstPair) {
