@@ -35,10 +35,6 @@ CrateProbe g_CrateProbe = NoCrate;
 int32_t CircleSine(int32_t step) { return Render::SineFixed((step & 31) * 128); }
 int32_t CircleCosine(int32_t step) { return Render::SineFixed(((step + 8) & 31) * 128); }
 
-[[noreturn]] void FatalTargeting(const std::string& text) {
-    Core::LogFormat(Core::LogLevel::Error, "targeting", "{}", text);
-    std::abort();
-}
 
 bool RefuseMesh(const char* what, int32_t value) {
     Core::LogFormat(Core::LogLevel::Error, "targeting", "wireframe {} out of range: {}", what, value);
@@ -451,8 +447,15 @@ void DrawSphereTerrain(const Render::ShortVector* point, const int32_t* axes, in
         scale > 4096)
         RaiseSphereError("sphere terrain drawing requires initialized targeting state");
     TargetSphereDisplay& d = *g_TargetSphere;
-    // Covered tiles: those whose floor lies within the area's height band below the point.
+    // Covered tiles: their centre inside the area's ground ellipse at the point (its radii
+    // scaled by the cursor height's scale); the cover is how far the floor lies below the
+    // point, at least 1 and at most 48. Tiles without floor count 1.
+    const int32_t baseX = (d.first.x & ~127) - 512, baseZ = (d.first.z & ~127) - 512;
+    const int64_t rx = int64_t{std::max<int32_t>(d.second.radiusX, 1)} * 32 * scale >> 12;
+    const int64_t rz = int64_t{std::max<int32_t>(d.second.radiusZ, 1)} * 32 * scale >> 12;
+    const int32_t c = Render::CosineFixed(d.second.yaw), sn = Render::SineFixed(d.second.yaw);
     std::array<uint8_t, kFootprintTiles> cover{};
+    std::array<int16_t, kFootprintTiles> floorY{};
     for (int32_t k = 0; k < kFootprintTiles; ++k) {
         const uint32_t w = d.tileWords[k];
         if (w == 0x10000) {
@@ -461,14 +464,17 @@ void DrawSphereTerrain(const Render::ShortVector* point, const int32_t* axes, in
         }
         if (w == 0xF0800000u) continue;
         const int32_t low = static_cast<int16_t>(static_cast<int32_t>((w >> 2) & 0x7FFF) << 1) >> 1;
-        const int32_t below = low - point->y;
-        cover[k] = static_cast<uint8_t>(std::clamp(below, 0, 48));
+        floorY[k] = static_cast<int16_t>(low);
+        const int64_t dx = baseX + (k % 9) * 128 + 64 - point->x, dz = baseZ + (k / 9) * 128 + 64 - point->z;
+        const int64_t lx = (dx * c - dz * sn) >> 12, lz = (dx * sn + dz * c) >> 12;
+        if (rx == 0 || rz == 0 || lx * lx * rz * rz + lz * lz * rx * rx >= rx * rx * rz * rz) continue;
+        cover[k] = static_cast<uint8_t>(std::clamp(low - point->y, 1, 48));
     }
-    // Boundary: uncovered tiles toggle their four edges; edges toggled once form it.
+    // Boundary: covered tiles toggle their four edges; edges toggled once outline them.
     std::array<uint8_t, 220> edges{};  // 10 x 11 horizontal, 11 x 10 vertical
     for (int32_t r = 0; r < 9; ++r)
         for (int32_t c = 0; c < 9; ++c) {
-            if (cover[r * 9 + c] != 0) continue;
+            if (cover[r * 9 + c] == 0) continue;
             edges[r * 10 + c] ^= 1;
             edges[(r + 1) * 10 + c] ^= 1;
             edges[110 + r * 10 + c] ^= 1;
@@ -484,7 +490,39 @@ void DrawSphereTerrain(const Render::ShortVector* point, const int32_t* axes, in
             if (r < 9) n += edges[110 + r * 10 + c];
             if ((n & 1) != 0) RaiseSphereError("sphere terrain boundary is not closed");
         }
-    d.cameraYaw = static_cast<int16_t>(GetViewContext()->angles.yaw);
+    // Walls along the boundary, from each covered tile's floor up by its cover, drawn
+    // back to front by the camera's quadrant.
+    ViewContext& view = *GetViewContext();
+    d.cameraYaw = static_cast<int16_t>(view.angles.yaw);
+    if (view.overlayEntry == nullptr) return;
+    const int32_t quadrant = ((view.angles.yaw + 3584) >> 10) & 3;
+    ApplyViewMatrix();
+    const auto wall = [&](int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t tile) {
+        const int32_t y = floorY[tile], h = cover[tile] * 2;
+        const Render::ShortVector p[4] = {{static_cast<int16_t>(x0), static_cast<int16_t>(y), static_cast<int16_t>(z0), 0},
+                                          {static_cast<int16_t>(x1), static_cast<int16_t>(y), static_cast<int16_t>(z1), 0},
+                                          {static_cast<int16_t>(x0), static_cast<int16_t>(y - h), static_cast<int16_t>(z0), 0},
+                                          {static_cast<int16_t>(x1), static_cast<int16_t>(y - h), static_cast<int16_t>(z1), 0}};
+        int32_t xy[4], depth[4];
+        for (int32_t i = 0; i < 4; ++i)
+            if (!Project(p[i], xy[i], depth[i])) return;
+        auto* packet = reinterpret_cast<Render::PacketTag*>(view.packetCursor);
+        view.packetCursor += 24;
+        packet[0] = Render::WithLength(0, 5);
+        packet[1] = 0x2A000000u | 0x101060u;
+        for (int32_t i = 0; i < 4; ++i) packet[2 + i] = static_cast<uint32_t>(xy[i]);
+        Render::LinkPacket(view.overlayEntry, packet);
+    };
+    for (int32_t n = 0; n < kFootprintTiles; ++n) {
+        const int32_t k = (quadrant & 2) ? kFootprintTiles - 1 - n : n;
+        if (cover[k] == 0 || d.tileWords[k] == 0x10000) continue;
+        const int32_t r = k / 9, col = k % 9;
+        const int32_t x = baseX + col * 128, z = baseZ + r * 128;
+        if (edges[r * 10 + col] != 0) wall(x, z, x + 128, z, k);
+        if (edges[(r + 1) * 10 + col] != 0) wall(x + 128, z + 128, x, z + 128, k);
+        if (edges[110 + r * 10 + col] != 0) wall(x, z + 128, x, z, k);
+        if (edges[110 + r * 10 + col + 1] != 0) wall(x + 128, z, x + 128, z + 128, k);
+    }
 }
 
 void ResetTargetSphereState() {

@@ -1,6 +1,8 @@
 #include "game/combat/TargetSphere.h"
 
 #include "game/boot/GameServices.h"
+#include "game/field/ViewContext.h"
+#include "render/gte/Geometry.h"
 #include "support/ActorFixture.h"
 #include "support/LogCapture.h"
 
@@ -59,6 +61,31 @@ TEST_F(TargetSphereTest, MeshDataOutsideItsTablesIsRefused) {
         EXPECT_EQ(g_TargetSphere->vertexCount, 0) << c.name;
         EXPECT_FALSE(log.Messages(Core::LogLevel::Error, "targeting").empty()) << c.name;
     }
+}
+
+TEST_F(TargetSphereTest, TheFootprintWallsOutlineTheCoveredTiles) {
+    std::vector<uint8_t> packets(64 * 1024);
+    Render::PacketTag entry = 0;
+    g_ViewContext.packetCursor = packets.data();
+    g_ViewContext.overlayEntry = &entry;
+    g_ViewContext.viewMatrix = {};
+    for (int i = 0; i < 9; i += 4) g_ViewContext.viewMatrix.m[i] = 4096;
+    g_ViewContext.viewMatrix.t[2] = 4000;  // the view looks at the footprint from ahead
+    g_TargetSphere->first.x = 1088;
+    g_TargetSphere->first.z = 1088;
+    g_TargetSphere->second = TargetShape{1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0};  // 32 units: one tile
+    g_TargetSphere->tileWords.fill(0x600000u + (100u & 0x7FFF) * 4);  // floors 100 below
+    const Render::ShortVector point{1088, 0, 1088, 0};
+    int32_t axes[9] = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
+    DrawSphereTerrain(&point, axes, 4096);
+    EXPECT_EQ(g_ViewContext.packetCursor - packets.data(), 4 * 24) << "one covered tile: four walls";
+    g_ViewContext.packetCursor = packets.data();
+    g_TargetSphere->tileWords.fill(0x10000);  // no floor anywhere: nothing to wall
+    DrawSphereTerrain(&point, axes, 4096);
+    EXPECT_EQ(g_ViewContext.packetCursor, packets.data());
+    EXPECT_DEATH(DrawSphereTerrain(&point, axes, 4097), "sphere terrain drawing requires initialized targeting state");
+    g_ViewContext.packetCursor = nullptr;
+    g_ViewContext.overlayEntry = nullptr;
 }
 
 TEST_F(TargetSphereTest, OpeningAndRetargeting) {
