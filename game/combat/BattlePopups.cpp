@@ -511,33 +511,68 @@ void SetActorMarkerFlags(int32_t actor, int32_t value) {
         m = static_cast<uint8_t>((m & 0x80) | (value & 0x7F));
 }
 
+namespace {
+
+// A flat rectangle of the marker layer (the marker frames' textures are not known).
+void DrawMarkerTile(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+    ViewContext& view = *GetViewContext();
+    if (view.packetCursor == nullptr || view.overlayEntry == nullptr) return;
+    auto* packet = reinterpret_cast<Render::PacketTag*>(view.packetCursor);
+    view.packetCursor += 16;
+    packet[0] = Render::WithLength(0, 3);
+    packet[1] = 0x60000000u | (colour & 0xFFFFFF);
+    packet[2] = (static_cast<uint32_t>(y) << 16) | static_cast<uint16_t>(x);
+    packet[3] = (static_cast<uint32_t>(h) << 16) | static_cast<uint16_t>(w);
+    Render::LinkPacket(view.overlayEntry, packet);
+}
+
+void DrawActorMarker(int32_t slot, uint8_t m) {
+    const uint32_t bit = 1u << slot;
+    JointPoint a{}, b{};
+    if (GetActorAnchorPosition(slot, kAnchorRoot, &a, 0) != 0 || GetActorAnchorPosition(0, kAnchorRoot, &b, 0) != 0) {
+        g_ActorMarkers[slot] = 0;
+        return;
+    }
+    if ((m & 8) != 0) {
+        // Alert mode: the side bit records that the actor is far from the player.
+        const int32_t d = std::abs(a.x - b.x) + std::abs(a.z - b.z);
+        if (d <= 351) g_ActorMarkerSides &= ~bit;
+        if (d >= 417) g_ActorMarkerSides |= bit;
+        if ((g_ActorMarkerSides & bit) != 0) return;
+        int32_t x = 0, y = 0;
+        if (!ProjectPoint({a.x, static_cast<int16_t>(a.y - 64), static_cast<int16_t>(a.z), 0}, x, y)) return;
+        DrawMarkerTile(x - 8, y - 8, 16, 16, 0x2080C0);
+        g_ActorMarkers[slot] = static_cast<uint8_t>((m & ~7) | ((m & 7) % 7 + 1));
+        return;
+    }
+    Render::ShortVector ah{}, ph{};
+    int32_t ax = 0, ay = 0, px = 0, py = 0;
+    if (!HeadPoint(slot, ah) || !HeadPoint(0, ph) || !ProjectPoint(ah, ax, ay) || !ProjectPoint(ph, px, py)) return;
+    if (ax < px - 32) g_ActorMarkerSides |= bit;
+    if (ax > px + 32) g_ActorMarkerSides &= ~bit;
+    int32_t n = m & 7;
+    if ((m & 0x80) != 0) n = (((m - 1) & 4) != 0) ? 5 : (m & 7);
+    const uint32_t colour = (g_ActorMarkerSides & bit) != 0 ? 0x4060C0 : 0xC06040;
+    switch (n) {
+        case 0: break;
+        case 1:
+        case 2:
+        case 3:
+            for (int32_t i = 0; i < n; ++i) DrawMarkerTile(ax - 8 + 6 * i, ay - 12, 5, 5, colour);
+            break;
+        case 4: DrawMarkerTile(std::clamp(ax, 16, 304) - 6, std::clamp(ay, 40, 208) - 12, 12, 7, colour); break;
+        case 5: DrawMarkerTile(ax - 8, ay - 20, 16, 16, colour); break;
+        case 7: DrawMarkerTile(ax - 28, ay - 12, 12, 7, colour); break;
+        default: DrawMarkerTile(ax - 6, ay - 12, 12, 7, colour ^ 0x202020); break;
+    }
+}
+
+}  // namespace
+
 void UpdateActorMarkers() {
     if (g_BattlePopups.markersSuppressed != 0) return;
-    for (int32_t slot = 1; slot < 16; ++slot) {
-        const uint8_t m = g_ActorMarkers[slot];
-        if (m == 0) continue;
-        JointPoint a{}, b{};
-        if (GetActorAnchorPosition(slot, kAnchorRoot, &a, 0) != 0 || GetActorAnchorPosition(0, kAnchorRoot, &b, 0) != 0) {
-            g_ActorMarkers[slot] = 0;
-            continue;
-        }
-        const uint32_t bit = 1u << slot;
-        if ((m & 8) != 0) {
-            // Alert mode: the side bit records that the actor is far from the player.
-            const int32_t d = std::abs(a.x - b.x) + std::abs(a.z - b.z);
-            if (d <= 351) g_ActorMarkerSides &= ~bit;
-            if (d >= 417) g_ActorMarkerSides |= bit;
-            if ((m & 7) != 0 && (g_ActorMarkerSides & bit) == 0)
-                g_ActorMarkers[slot] = static_cast<uint8_t>((m & ~7) | ((m & 7) % 7 + 1));
-            continue;
-        }
-        int32_t ax = 0, ay = 0, px = 0, py = 0;
-        Render::ShortVector ah{}, ph{};
-        if (HeadPoint(slot, ah) && HeadPoint(0, ph) && ProjectPoint(ah, ax, ay) && ProjectPoint(ph, px, py)) {
-            if (ax < px - 32) g_ActorMarkerSides |= bit;
-            if (ax > px + 32) g_ActorMarkerSides &= ~bit;
-        }
-    }
+    for (int32_t slot = 1; slot < 16; ++slot)
+        if (g_ActorMarkers[slot] != 0) DrawActorMarker(slot, g_ActorMarkers[slot]);
 }
 
 void ResetBattlePopupsState() {

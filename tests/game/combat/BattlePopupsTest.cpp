@@ -110,6 +110,27 @@ TEST_F(BattlePopupsTest, LearningNumbersWaitForTheirRelease) {
     EXPECT_EQ(g_BattlePopups.entries[0].kind, kPopupLearningShown);
 }
 
+TEST_F(BattlePopupsTest, AlertMarkersTrackTheDistanceToThePlayer) {
+    build.AddActor(0);
+    OV::Test::GiveTestActorJoints(*g_ActorModelTable[0], {{0, -50, 0, 1, -1}});
+    struct Case {
+        int16_t x;
+        bool far;
+    };
+    // The side bit sets from 417 and clears at 351 or less; in between it is kept.
+    const Case cases[] = {{300, false}, {380, false}, {420, true}, {380, true}, {351, false}};
+    for (const Case& c : cases) {
+        g_ActorModelTable[1]->jointMatrices[0].t[0] = c.x;
+        SetActorMarkerFlags(1, 8);
+        UpdateActorMarkers();
+        EXPECT_EQ((g_ActorMarkerSides >> 1) & 1, c.far ? 1u : 0u) << c.x;
+    }
+    SetActorMarkersSuppressed(1);
+    g_ActorModelTable[1]->jointMatrices[0].t[0] = 420;
+    UpdateActorMarkers();
+    EXPECT_EQ((g_ActorMarkerSides >> 1) & 1, 0u) << "suppressed markers are not stepped";
+}
+
 TEST_F(BattlePopupsTest, MarkersKeepBitSevenApart) {
     SetActorMarkerFlags(3, 0x80);
     SetActorMarkerFlags(3, 5);
