@@ -20,7 +20,10 @@
 
 namespace OV::Game {
 
-BattlePopupQueue g_BattlePopups{};
+namespace {
+std::array<BattlePopup, kBattlePopupCount> g_OwnPopupEntries{};
+}  // namespace
+BattlePopupQueue g_BattlePopups{g_OwnPopupEntries.data()};
 std::array<uint8_t, 32> g_ActorMarkers{};
 uint32_t g_ActorMarkerSides = 0;
 
@@ -167,8 +170,16 @@ PopupProjector SetPopupProjector(PopupProjector projector) {
     return old;
 }
 
+void BindBattlePopupQueue(void* block) {
+    g_BattlePopups.entries = block != nullptr ? static_cast<BattlePopup*>(block) : g_OwnPopupEntries.data();
+    ResetBattlePopups();
+}
+
 void ResetBattlePopups() {
+    BattlePopup* entries = g_BattlePopups.entries;
     g_BattlePopups = BattlePopupQueue{};
+    g_BattlePopups.entries = entries;
+    std::fill_n(entries, kBattlePopupCount, BattlePopup{});
 }
 
 BattlePopup* AllocBattlePopup() {
@@ -576,6 +587,7 @@ void UpdateActorMarkers() {
 }
 
 void ResetBattlePopupsState() {
+    g_BattlePopups.entries = g_OwnPopupEntries.data();
     ResetBattlePopups();
     g_ActorMarkers.fill(0);
     g_ActorMarkerSides = 0;

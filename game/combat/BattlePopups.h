@@ -40,7 +40,7 @@ struct BattlePopup {
 static_assert(sizeof(BattlePopup) == 24);
 
 struct BattlePopupQueue {
-    std::array<BattlePopup, kBattlePopupCount> entries;
+    BattlePopup* entries;  // 32 entries: the in-game session's 768-byte heap block
     int16_t count;
     int16_t markersSuppressed;
     int16_t chainCueTimer;
@@ -56,6 +56,9 @@ extern BattlePopupQueue g_BattlePopups;
 extern std::array<uint8_t, 32> g_ActorMarkers;
 extern uint32_t g_ActorMarkerSides;
 
+// Puts the queue's 32 entries into the session's 768-byte block (null: the queue's own).
+void BindBattlePopupQueue(void* block);
+static_assert(sizeof(BattlePopup) * kBattlePopupCount == 768);
 void ResetBattlePopups();
 BattlePopup* AllocBattlePopup();
 int32_t QueueDamagePopup(int32_t actor, int32_t limb, int32_t value, int32_t style);
