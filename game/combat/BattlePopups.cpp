@@ -160,6 +160,27 @@ void DrawDigits(const BattlePopup& p, int32_t x, int32_t y) {
     }
 }
 
+// The miss banner: four segments side by side that open over the first four ticks and
+// close over the last four; segments wholly off the screen are skipped.
+void DrawMissBanner(int32_t x, int32_t y, int32_t timer) {
+    static constexpr int32_t kHalfHeight[5] = {0, 2, 4, 6, 8};
+    const int32_t half = kHalfHeight[std::clamp(std::min(timer, 30 - timer), 0, 4)];
+    if (half == 0) return;
+    ViewContext& view = *GetViewContext();
+    if (view.packetCursor == nullptr || view.overlayEntry == nullptr) return;
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t sx = x - 32 + 16 * i;
+        if (sx + 16 <= 0 || sx >= 320) continue;
+        auto* packet = reinterpret_cast<Render::PacketTag*>(view.packetCursor);
+        view.packetCursor += 16;
+        packet[0] = Render::WithLength(0, 3);
+        packet[1] = 0x62000000u | 0x606060u;
+        packet[2] = (static_cast<uint32_t>(y - half) << 16) | static_cast<uint16_t>(sx);
+        packet[3] = (static_cast<uint32_t>(2 * half) << 16) | 16u;
+        Render::LinkPacket(view.overlayEntry, packet);
+    }
+}
+
 void Advance(BattlePopup& p, int32_t ticks) { p.timer = static_cast<uint8_t>(std::min(255, p.timer + ticks)); }
 
 }  // namespace
@@ -434,7 +455,10 @@ void UpdateBattlePopups() {
                     }
                     p.style &= 0x7F;
                     TakePlace(p, sx, sy + 8);
-                    if ((p.style & 0x7F) != 2) DrawDigits(p, sx + p.placementX, std::min(sy + 8 + p.placementY, 200));
+                    if ((p.style & 0x7F) != 2)
+                        DrawDigits(p, sx + p.placementX, std::min(sy + 8 + p.placementY, 200));
+                    else
+                        DrawMissBanner(sx + p.placementX, std::min(sy + 8 + p.placementY, 200), p.timer);
                     Advance(p, ticks);
                     if (p.timer > 9) p.stack = -1;
                     if (p.timer > 30) p.kind = kPopupFinished;
@@ -458,6 +482,7 @@ void UpdateBattlePopups() {
                     p.kind = kPopupFinished;
                     break;
                 }
+                DrawMissBanner(sx, sy, p.timer);
                 Advance(p, ticks);
                 if (p.timer > 30) p.kind = kPopupFinished;
                 break;
