@@ -741,7 +741,6 @@ int32_t StepTargetWindow(uint8_t* out) {
 
 void StepCommandTargeting() {
     ActionState& s = State();
-    AdvancePlayerGaugeWhileTargeting();
     if (PlayerActs()) {
         if (Attacker() == 0) {
             if (StepTargetWindow(&s.windowChoice) != 1) return;
@@ -755,7 +754,6 @@ void StepCommandTargeting() {
 
 void StepAreaTargeting() {
     ActionState& s = State();
-    AdvancePlayerGaugeWhileTargeting();
     if (PlayerActs()) {
         if (Attacker() == 0) {
             if (g_TargetSphere == nullptr || StepAreaCursor(s.cursorPoint) != 1) return;
@@ -768,7 +766,6 @@ void StepAreaTargeting() {
 
 void StepCursorTargeting() {
     ActionState& s = State();
-    AdvancePlayerGaugeWhileTargeting();
     if (!PlayerActs()) {
         s.targetCursor = 0;
         BeginAction(2);
