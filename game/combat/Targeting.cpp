@@ -52,7 +52,6 @@ ActionState& State() { return *g_ActionState; }
 ActionSlot& Command() { return g_ActionState->slots[0]; }
 int32_t Attacker() { return Command().attacker.actorSlot; }
 bool PlayerActs() { return g_ActionState->playerActing != 0; }
-bool PlayerIsAttacker() { return PlayerActs() && Attacker() == 0; }
 
 uint32_t Category(int32_t action) { return ActionCategory(GetActionRecord(action)); }
 const uint8_t* RecordBytes(int32_t action) {
