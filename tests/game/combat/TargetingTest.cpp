@@ -241,6 +241,40 @@ TEST_F(TargetingTest, ContainersBecomeCandidatesUpToTheEntryCapacity) {
     g_MechanismsStandIn.containerCount = 0;
 }
 
+TEST_F(TargetingTest, AnAiAttackerTakesTheTargetItAimedAt) {
+    Place(0, 1000, 1000);
+    Place(1, 1100, 1000);
+    Place(2, 900, 1000);
+    g_TargetCategoryTables.chooseInRange[1] = 1;
+    g_TargetCategoryTables.bodyParts[1] = 1;
+    g_TargetCategoryTables.sideMask[1] = 1;
+    g_TargetCategoryTables.selfAllowed[1] = 0;
+    Action(1);
+    build.ActorAt(1).aim = {0, 0, 1, 0, 0, 0, 0, 0};  // the player's limb 1
+    BeginCombatAction(1, 60);
+    ASSERT_EQ(g_ActionState->targetEntryCount, 4);
+    EXPECT_EQ(g_ActionState->entries[g_ActionState->targetCursor].targetId, 0);
+    EXPECT_EQ(g_ActionState->entries[g_ActionState->targetCursor].part, 1);
+    build.ActorAt(1).aim = {2, 0, 5, 0, 0, 0, 0, 0};  // a limb actor 2 does not have
+    BeginCombatAction(1, 60);
+    EXPECT_EQ(g_ActionState->targetCursor, 3) << "the last entry of that target";
+}
+
+TEST_F(TargetingTest, GatheredCommandsTargetPlatforms) {
+    Place(0, 1000, 1000);
+    g_MechanismsStandIn.platformTops[0] = {100, -20, 300, 0};
+    g_MechanismsStandIn.platformTops[1] = {500, -40, 700, 1};
+    g_MechanismsStandIn.platformTopCount = 2;
+    build.Action(79);
+    BeginCombatAction(0, 79);  // neither choice nor area: gathered at once
+    const ActionSlot& command = g_ActionState->slots[0];
+    ASSERT_EQ(command.targetCount, 2);
+    EXPECT_EQ(command.targets[1].targetKind, 5u);
+    const ResultPosition p = GetResultPosition(command.targets[1]);
+    EXPECT_EQ(p.x, 500);
+    EXPECT_EQ(p.mark, 64);
+}
+
 TEST_F(TargetingTest, ACursorBeyondTheEntriesIsACancel) {
     Place(0, 1000, 1000);
     Place(1, 1100, 1000);
