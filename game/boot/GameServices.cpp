@@ -14,6 +14,7 @@
 #include "game/save/SaveStorage.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/ModelsStandIn.h"
+#include "game/ai/AiRecords.h"
 #include "game/ai/AiStandIn.h"
 #include "game/field/CameraStandIn.h"
 #include "game/combat/CombatReset.h"
@@ -78,6 +79,7 @@ void ResetAllGameState() {
     ResetCombatState();
     ResetFieldCombatStandInState();
     ResetScriptState();
+    ResetAiState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();

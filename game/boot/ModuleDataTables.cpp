@@ -3,6 +3,7 @@
 #include "audio/driver/Sequencer.h"
 #include "audio/driver/SoundCommands.h"
 #include "content/ModuleDataStore.h"
+#include "game/ai/AiModuleData.h"
 #include "game/boot/BootImage.h"
 #include "game/combat/CombatFlowModuleData.h"
 #include "game/combat/CombatModuleData.h"
@@ -37,6 +38,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
         CombatFlowModuleData(),
+        AiModuleData(),
         ActorModelModuleData(),
         EventScriptModuleData(),
         BootModuleData(),

@@ -5,6 +5,8 @@
 #include "core/platform/Platform.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
+#include "game/ai/ScriptedNavigation.h"
 #include "game/boot/FrameWait.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"

@@ -19,6 +19,11 @@ RoomContainerRecord* GetRoomContainerRecords(int32_t* count) {
 }
 void SetPlatformStep(int32_t, int32_t) {}
 bool MovingPlatformExists(int32_t) { return false; }
+int32_t GetPlatformLink(int32_t platform) {
+    for (int32_t i = 0; i < g_MechanismsStandIn.platformTopCount && i < kMaxPlatformTops; ++i)
+        if (g_MechanismsStandIn.platformTops[i].index == platform) return platform;
+    return -1;
+}
 void PushLootRecord(LootRecord* record) {
     record->next = static_cast<LootRecord*>(const_cast<void*>(g_MechanismsStandIn.lootHead));
     g_MechanismsStandIn.lootHead = record;

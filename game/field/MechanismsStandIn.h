@@ -54,6 +54,8 @@ RoomContainerRecord* GetRoomContainerRecords(int32_t* count);
 // Sets a moving platform's step (-1 stops it) and whether a platform index exists.
 void SetPlatformStep(int32_t platform, int32_t step);
 bool MovingPlatformExists(int32_t platform);
+// The link id of a moving platform, -1 when none (here: its index while it is listed).
+int32_t GetPlatformLink(int32_t platform);
 // Pushes a loot record on the loot queue (it becomes the head).
 struct LootRecord;
 void PushLootRecord(LootRecord* record);
