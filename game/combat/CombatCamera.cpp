@@ -6,6 +6,7 @@
 #include "game/combat/BattleModes.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/CombatResults.h"
+#include "game/combat/EffectLaunches.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
@@ -161,7 +162,7 @@ void CheckActionReadyToPlay() {
 }
 
 void StartActionEffects() {
-    if ((g_EffectsStandIn.busyFlags & 2) != 0) return;
+    if ((GetEffectBusyBits() & 2) != 0) return;
     ApplyActionResults();
     LaunchEffectPhase(0);
     g_InGameSubMode = 7;

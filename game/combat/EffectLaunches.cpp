@@ -5,6 +5,7 @@
 #include "game/combat/StatusEffects.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/field/ActorJoints.h"
+#include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/PaletteFades.h"
 
@@ -45,7 +46,7 @@ EffectLaunchSink SetEffectLaunchSink(EffectLaunchSink sink) {
     return old;
 }
 
-int32_t GetEffectBusyBits() { return g_EffectsStandIn.busyFlags & 3; }
+int32_t GetEffectBusyBits() { return g_EffectBusyFlags & 3; }
 
 int32_t SpawnActionHitEffects(int32_t soundArgument) {
     if (g_ActionState != nullptr) {

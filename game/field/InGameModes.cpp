@@ -189,7 +189,7 @@ void EventMode() {
 
 void EffectMode() {
     if (CanLaunchEffectPhase() != 0) LaunchEffectPhase(0);
-    if ((g_EffectsStandIn.busyFlags & 3) == 0) ReturnToFreeMovementAfterAction();
+    if ((GetEffectBusyBits() & 3) == 0) ReturnToFreeMovementAfterAction();
 }
 
 void CommandMenuMode() {

@@ -5,6 +5,7 @@
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
 #include "game/effects/EffectsStandIn.h"
+#include "game/field/InGameLoop.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>
@@ -72,10 +73,10 @@ TEST_F(EffectLaunchesTest, ABlockedSecondaryLaunchSkipsTheTileEffect) {
     ObjectPosition p{};
     p.tile = 3 | (4u << 16);
     p.y = -20;
-    g_EffectsStandIn.busyFlags = 2;
+    g_EffectBusyFlags = 2;
     SpawnTileEffect(p);
     EXPECT_TRUE(g_Sent.empty());
-    g_EffectsStandIn.busyFlags = 0;
+    g_EffectBusyFlags = 0;
     SpawnTileEffect(p);
     ASSERT_EQ(g_Sent.size(), 1u);
     EXPECT_EQ(g_Sent[0].effect, 33);

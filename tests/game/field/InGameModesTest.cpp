@@ -6,6 +6,7 @@
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
 #include "game/effects/EffectsStandIn.h"
+#include "game/field/InGameLoop.h"
 #include "game/combat/Inventory.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/field/GameHeap.h"
@@ -379,10 +380,10 @@ TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode)
     EXPECT_EQ(g_InGameSubMode, 2);
     EXPECT_EQ(g_FramePacing, 4);
     EXPECT_EQ(CurrentRingSlot(*g_ActionState).action, 11);  // kind + 6
-    g_EffectsStandIn.busyFlags = 1;
+    g_EffectBusyFlags = 1;
     RunInGameModeHandler();  // its effect still runs
     EXPECT_EQ(g_InGameSubMode, 2);
-    g_EffectsStandIn.busyFlags = 0;
+    g_EffectBusyFlags = 0;
     RunInGameModeHandler();
     EXPECT_EQ(g_InGameSubMode, 4);
     EXPECT_EQ(g_FramePacing, 2);

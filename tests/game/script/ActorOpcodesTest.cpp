@@ -3,6 +3,7 @@
 #include "game/ai/AiRecords.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/effects/EffectsStandIn.h"
+#include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
@@ -154,7 +155,7 @@ TEST_F(ActorOpcodesTest, LootIsQueuedAndTheScriptWaitsForTheTransition) {
     EXPECT_EQ(result, kEventRetry);
     // An announcement waits for the effects: the transition still runs.
     g_InGameSubMode = 5;
-    g_EffectsStandIn.busyFlags = 1;
+    g_EffectBusyFlags = 1;
     EXPECT_EQ(g_MechanismsStandIn.lootQueued, 1);
     EXPECT_EQ(std::vector<int32_t>(std::begin(g_MechanismsStandIn.lastLoot), std::end(g_MechanismsStandIn.lastLoot)),
               (std::vector<int32_t>{0x1234, 2, 0x5678, 9}));
