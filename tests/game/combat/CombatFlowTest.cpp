@@ -114,6 +114,24 @@ TEST_F(CombatFlowTest, AnOnTimeChainCommitsOnceAndFollowsUp) {
     EXPECT_EQ(g_InGameSubMode, 9) << "nothing committed: the action ends";
 }
 
+TEST_F(CombatFlowTest, AnEnemysHitOnThePlayerTakesADefenseAbility) {
+    build.Action(20);
+    Attack(1, 0, 60);
+    g_ActionState->windowStart = 100;
+    PressAt(110, 0x20);
+    EXPECT_EQ(LastRating(), 2);
+    EXPECT_EQ(g_ChainCounters.defenseUses, 1);
+    EXPECT_EQ(CurrentRingSlot(*g_ActionState).action, 20) << "button 1's defense ability";
+    EXPECT_EQ(CurrentRingSlot(*g_ActionState).attacker.actorSlot, 0) << "the player defends";
+    EXPECT_EQ(g_ActionState->chainSteps, 1u);
+    g_ChainCounters.defenseUses = 0xFFFF;
+    Attack(1, 0, 60);
+    g_ActionState->windowStart = 100;
+    g_ActionState->lastButton = 0;
+    PressAt(110, 0x20);
+    EXPECT_EQ(g_ChainCounters.defenseUses, 0xFFFF) << "no longer counted";
+}
+
 TEST_F(CombatFlowTest, APressWithoutAWindowRatesEarlyAndEnds) {
     Attack(0, 1);
     PressAt(50, 0x20);
