@@ -70,7 +70,7 @@ uint16_t PopupValue(int32_t value) {
 }
 
 void SetDigits(BattlePopup& p) {
-    const int32_t n = p.value & 0x7FFF;
+    const int32_t n = std::min(p.value & 0x7FFF, 999);
     std::snprintf(p.text, sizeof(p.text), "%d", n);
     p.length = static_cast<uint8_t>(std::strlen(p.text));
 }
@@ -511,6 +511,23 @@ void UpdateBattlePopups() {
             }
             case kPopupLearningShown:
                 if (p.stack >= 0) break;
+                {
+                    // A plate the width of the icon, the sign and the digits, at the lower left.
+                    const int32_t x = 8 + p.placementX, y = 172 + p.placementY;
+                    ViewContext& view = *GetViewContext();
+                    if (view.packetCursor != nullptr && view.overlayEntry != nullptr) {
+                        auto* plate = reinterpret_cast<Render::PacketTag*>(view.packetCursor);
+                        view.packetCursor += 16;
+                        plate[0] = Render::WithLength(0, 3);
+                        plate[1] = 0x62000000u | 0x302010u;
+                        plate[2] = (static_cast<uint32_t>(y) << 16) | static_cast<uint16_t>(x);
+                        plate[3] = (12u << 16) | static_cast<uint32_t>(16 + 6 * p.length + 12);
+                        Render::LinkPacket(view.overlayEntry, plate);
+                    }
+                    DrawSprite(x + 16, y + 1, (p.value & 0x8000) != 0 ? 8 * ('-' - 8) & 0xFF : 8 * ('+' - 8) & 0xFF, 0, 8,
+                               10, 0x808080, false);
+                    DrawDigits(p, x + 24 + 6 * (p.length - 1), y);
+                }
                 if (!paused) Advance(p, ticks);
                 if (p.timer > 60) p.kind = kPopupFinished;
                 break;
