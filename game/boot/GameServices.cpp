@@ -32,7 +32,6 @@
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/effects/ScreenEffectStandIn.h"
-#include "game/combat/ActionQueriesStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -89,7 +88,6 @@ void ResetAllGameState() {
     ResetAiStandInState();
     ResetEffectsStandInState();
     ResetScreenEffectStandInState();
-    ResetActionQueriesStandInState();
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();
