@@ -25,6 +25,7 @@ uint8_t g_TargetSlideTable[17] = {};
 TextTable g_TargetNameTable{};
 TextTable g_TargetHelpTable{};
 uint8_t g_TargetWindowPhase = 0;
+bool g_TargetWindowFresh = true;
 
 namespace {
 
@@ -51,6 +52,7 @@ void ShowPage(uint32_t page) {
     else if (d.cursor >= static_cast<uint8_t>(d.visibleCount))
         d.cursor = 0;
     g_TargetWindowPhase = 0;
+    g_TargetWindowFresh = true;
 }
 
 int32_t PageCount(uint8_t id) {
@@ -427,6 +429,7 @@ void ResetTargetPagesState() {
     g_TargetPages.pages.shrink_to_fit();
     g_TargetColumns = TargetColumns{};
     g_TargetWindowPhase = 0;
+    g_TargetWindowFresh = true;
 }
 
 }  // namespace OV::Game

@@ -83,6 +83,7 @@ const uint8_t* StatusIconText(uint32_t status);
 
 // The window step resets its phase whenever targets are bound or paged.
 extern uint8_t g_TargetWindowPhase;
+extern bool g_TargetWindowFresh;  // the next window step is the first after a reset
 
 void ResetTargetPagesState();
 

@@ -613,6 +613,7 @@ void CollectAreaTargets() {
 int32_t StepTargetWindow(uint8_t* out) {
     if (out == nullptr) {
         g_TargetWindowPhase = 0;
+        g_TargetWindowFresh = true;
         return 0;
     }
     *out = 255;
@@ -620,7 +621,8 @@ int32_t StepTargetWindow(uint8_t* out) {
     if (d == nullptr) return 1;
     uint8_t& phase = g_TargetWindowPhase;
     const TargetColumns& cols = g_TargetColumns;
-    if (phase == 0 && d->markerColour == 0) {
+    if (phase == 0 && g_TargetWindowFresh) {
+        g_TargetWindowFresh = false;
         d->markerColour = 0x808080;
         ConfigureHelpWindow(0);
         UpdateTargetHighlights(2);

@@ -2,6 +2,7 @@
 
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
+#include "game/combat/Targeting.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ViewContext.h"
 #include "support/ActorFixture.h"
@@ -132,6 +133,22 @@ TEST_F(TargetPagesTest, LabelsSlideInSettleAndDraw) {
     EXPECT_EQ(left.state, kLabelOff);
     g_ViewContext.packetCursor = nullptr;
     g_ViewContext.overlayEntry = nullptr;
+}
+
+TEST_F(TargetPagesTest, TurningAPageLaysOutItsColumnsAnew) {
+    BindTargets(25, Groups({6, 4, 4, 6, 5}).data(), 0);
+    uint8_t out = 0;
+    for (int i = 0; i < 20; ++i) {
+        StepTargetWindow(&out);
+        StepTargetLabels();
+    }
+    EXPECT_EQ(g_TargetColumns.a.length + g_TargetColumns.b.length, 20);
+    g_Pads.pressed = 0x8;  // R1
+    StepTargetWindow(&out);
+    g_Pads.pressed = 0;
+    EXPECT_EQ(g_TargetPages.page, 1u);
+    StepTargetWindow(&out);
+    EXPECT_EQ(g_TargetColumns.a.length + g_TargetColumns.b.length, 5) << "the second page's five entries";
 }
 
 TEST_F(TargetPagesTest, StatusIconsPickTheFirstPair) {
