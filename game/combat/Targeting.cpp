@@ -536,7 +536,11 @@ int32_t StepAreaCursor(TargetPoint& point) {
     }
     d.scale = Clamp(d.scale, 0, 4096);
     Render::ShortVector p{r.x, static_cast<int16_t>(r.y + h), r.z, 0};
-    if (p.y >= -1) p.y = static_cast<int16_t>(-r.y - 2 + r.y);
+    if (p.y >= -1) {
+        // Kept above the floor plane: the height is pulled back to two units above it.
+        d.offsetHeight = static_cast<int16_t>(-r.y - 2);
+        p.y = -2;
+    }
     int32_t axes[9];
     ComputeTargetSphereAxes(r, r.yaw, axes);
     if (GetViewContext()->packetCursor != nullptr) DrawSphereTerrain(&p, axes, d.scale);

@@ -182,12 +182,18 @@ TEST_F(TargetingTest, TheCursorHeightIsClampedAndTheRimHoldsIt) {
     g_CategoryReactionTable[1] = 1;
     g_TargetCategoryTables.sideMask[1] = 1;
     Action(1, 4);
+    g_ActorModelTable[0]->y = -400;  // standing 400 above the zero plane (heights point down)
     BeginCombatAction(0, 60);
     Run(15);
     for (int i = 0; i < 40; ++i) Frame(0, kPadUp);
     EXPECT_EQ(g_TargetSphere->offsetHeight, -128) << "radius y x 32 upward";
     for (int i = 0; i < 40; ++i) Frame(0, kPadDown);
     EXPECT_EQ(g_TargetSphere->offsetHeight, 128) << "an ellipsoid reaches as far down";
+    g_TargetSphere->first.y = -100;  // nearer the plane: the point stays two units above it
+    Frame(0, kPadDown);
+    EXPECT_EQ(g_TargetSphere->offsetHeight, 98);
+    EXPECT_EQ(g_ActionState->cursorPoint.y, -2);
+    g_TargetSphere->first.y = -400;
     Frame(kPadCircle);
     for (int i = 0; i < 200; ++i) Frame(0, kPadRight);
     const int64_t x = g_TargetSphere->offsetX, z = g_TargetSphere->offsetZ;
