@@ -21,6 +21,7 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/DoorsStandIn.h"
+#include "game/effects/EffectsReset.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/ScriptState.h"
 #include "game/field/MechanismsStandIn.h"
@@ -78,6 +79,7 @@ void ResetAllGameState() {
     ResetCombatState();
     ResetFieldCombatStandInState();
     ResetScriptState();
+    ResetEffectsState();
     ResetAiState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();

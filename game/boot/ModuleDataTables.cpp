@@ -7,6 +7,7 @@
 #include "game/boot/BootImage.h"
 #include "game/combat/CombatFlowModuleData.h"
 #include "game/combat/CombatModuleData.h"
+#include "game/effects/EffectsModuleData.h"
 #include "game/field/ModelTables.h"
 #include "game/script/ScriptState.h"
 #include "render/math/MathTables.h"
@@ -38,6 +39,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
         CombatFlowModuleData(),
+        EffectsModuleData(),
         AiModuleData(),
         ActorModelModuleData(),
         EventScriptModuleData(),

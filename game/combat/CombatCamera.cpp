@@ -7,7 +7,7 @@
 #include "game/combat/CombatFlow.h"
 #include "game/combat/CombatResults.h"
 #include "game/combat/EffectLaunches.h"
-#include "game/effects/EffectsStandIn.h"
+#include "game/effects/EffectManager.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"

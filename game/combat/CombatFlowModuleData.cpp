@@ -81,6 +81,9 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x8007BE20, BeginScriptEffect);
         add(0x8006CDB8, FlagActorModelForEffect);
         add(0x8007BEC4, LaunchEffectPhaseForScript);
+        add(0x8007BEE4, GetEffectStateForScript);
+        add(0x8006C480, StartLimbTrail);
+        add(0x8006C4A4, EndLimbTrails);
         add(0x8007BF0C, CanLaunchEffectPhaseForScript);
         add(0x8006B214, ClearPlayerStatusBit20);
         add(0x8006B270, ClearPlayerStatusBits21To24);

@@ -12,7 +12,6 @@ int32_t GetPlayerMenuBlockWord() { return g_CombatStandIn.menuBlockWord; }
 uint32_t GetPlayerActionBanBits() { return g_CombatStandIn.actionBanBits; }
 void RunContainerRefusalStep() {}
 void EnterDoorDimmedStep() {}
-void EndLimbTrails(int32_t, int32_t) {}
 void QueueDamagePopup(int32_t, int32_t) {}
 void QueuePositionPopup(uint32_t) {}
 void ClearActionStateFlags() {}

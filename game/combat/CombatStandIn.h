@@ -25,7 +25,6 @@ int32_t GetPlayerMenuBlockWord();
 uint32_t GetPlayerActionBanBits();
 void RunContainerRefusalStep();
 void EnterDoorDimmedStep();
-void EndLimbTrails(int32_t actor, int32_t joint);
 void QueueDamagePopup(int32_t actor, int32_t amount);
 void QueuePositionPopup(uint32_t positionWord);
 void ClearActionStateFlags();

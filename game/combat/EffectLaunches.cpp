@@ -3,39 +3,50 @@
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/StatusEffects.h"
-#include "game/effects/EffectsStandIn.h"
+#include "game/effects/EffectManager.h"
+#include "game/effects/LimbTrailStandIn.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/PaletteFades.h"
 
+#include <cstring>
+
 namespace OV::Game {
 
 namespace {
 
-void ToManager(const EffectLaunchRequest& r) {
-    const uint32_t target = r.targetCount > 0 ? r.targets[0].data[0] : 0;
-    SpawnSecondaryEffect(r.effect, static_cast<uint32_t>(r.primary), target);
+void ToManager(const EffectRequest& r, int32_t primary) {
+    if (primary != 0)
+        BeginEffectRequest(r, 0, 0);
+    else
+        SpawnSecondaryEffect(r, 0);
 }
 
 EffectLaunchSink g_Sink = ToManager;
 uint32_t g_TintColour = 0;
 
-EffectTargetRecord ActorTarget(int32_t slot, int32_t b1 = 0, int32_t b2 = 0) {
-    return {4, {static_cast<uint8_t>(slot), static_cast<uint8_t>(b1), static_cast<uint8_t>(b2)}, 0, 0, 0};
+EffectPositionRecord ActorTarget(int32_t slot, int32_t b1 = 0, int32_t b2 = 0) {
+    EffectPositionRecord r{kEffectPositionActor, {}};
+    r.data[0] = static_cast<uint8_t>(slot);
+    r.data[1] = static_cast<uint8_t>(b1);
+    r.data[2] = static_cast<uint8_t>(b2);
+    return r;
 }
-EffectTargetRecord PointTarget(int32_t x, int32_t y, int32_t z) {
-    return {5, {}, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z)};
+EffectPositionRecord PointTarget(int32_t x, int32_t y, int32_t z) {
+    EffectPositionRecord r{kEffectPositionPoint, {}};
+    const int16_t p[3] = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z)};
+    std::memcpy(r.data, p, sizeof p);
+    return r;
 }
 
-void Send(int32_t effect, const EffectTargetRecord& source, const EffectTargetRecord& target, int32_t primary) {
-    EffectLaunchRequest r{};
-    r.effect = static_cast<uint16_t>(effect);
+void Send(int32_t effect, const EffectPositionRecord& source, const EffectPositionRecord& target, int32_t primary) {
+    EffectRequest r{};
+    r.effectId = static_cast<uint16_t>(effect);
     r.targetCount = 1;
     r.source = source;
     r.targets[0] = target;
-    r.primary = primary;
-    g_Sink(r);
+    g_Sink(r, primary);
 }
 
 }  // namespace
@@ -53,7 +64,7 @@ int32_t SpawnActionHitEffects(int32_t soundArgument) {
         const ActionSlot& slot = CurrentRingSlot(*g_ActionState);
         const int32_t a = slot.action;
         const ActionRecord& record = GetActionRecord(a);
-        const EffectTargetRecord source = ActorTarget(slot.attacker.actorSlot);
+        const EffectPositionRecord source = ActorTarget(slot.attacker.actorSlot);
         for (int32_t i = 0; i < slot.targetCount && i < kMaxActionTargets; ++i) {
             const CombatResult& e = slot.targets[i];
             if (e.targetKind != 0) {
@@ -83,7 +94,7 @@ void SpawnEffectOnActionTarget(int32_t effect, int32_t entry, int32_t value) {
     if (g_ActionState == nullptr || entry < 0 || entry >= kMaxActionTargets) return;
     const ActionSlot& slot = CurrentRingSlot(*g_ActionState);
     const CombatResult& e = slot.targets[entry];
-    const EffectTargetRecord source = ActorTarget(slot.attacker.actorSlot);
+    const EffectPositionRecord source = ActorTarget(slot.attacker.actorSlot);
     if (e.targetKind != 0) {
         const ResultPosition p = GetResultPosition(e);
         Send(effect, source, PointTarget(p.x, p.y, p.z), 0);
@@ -106,24 +117,21 @@ void SpawnTileEffect(const ObjectPosition& position) {
 void SpawnPlayerAuraEffect() { Send(20, ActorTarget(0), ActorTarget(0, 0, 0xFD), 0); }
 
 void BeginScriptEffect(int32_t effect, int32_t slot) {
-    EffectLaunchRequest r{};
-    r.effect = static_cast<uint16_t>(effect);
+    // The first record names the actor; the other occupied slots follow in order.
+    EffectRequest r{};
+    r.effectId = static_cast<uint16_t>(effect);
     r.source = ActorTarget(slot);
-    r.primary = 1;
-    for (int32_t s = 0; s < 16 && r.targetCount < r.targets.size(); ++s)
+    r.targets[r.targetCount++] = ActorTarget(slot);
+    for (int32_t s = 0; s < 16 && r.targetCount < kEffectRequestTargetLimit; ++s)
         if (s != slot && IsActorSlotOccupied(s)) r.targets[r.targetCount++] = ActorTarget(s);
-    g_Sink(r);
+    g_Sink(r, 1);
 }
 
-void BeginFieldEffectRequest(int32_t effect) {
-    EffectLaunchRequest r{};
-    r.effect = static_cast<uint16_t>(effect);
-    r.targetCount = 1;
-    r.source = ActorTarget(0);
-    r.targets[0] = ActorTarget(0);
-    r.primary = 1;
-    g_Sink(r);
-}
+void BeginFieldEffectRequest(int32_t effect) { Send(effect, ActorTarget(0), ActorTarget(0), 1); }
+
+void StartLimbTrail(int32_t actor, int32_t limb) { SpawnLimbTrail(actor, limb, 0, 0); }
+void EndLimbTrails(int32_t, int32_t) { StopLimbTrails(); }
+uint32_t GetEffectStateForScript() { return GetEffectManagerState(); }
 
 void StartScreenTint(uint32_t colour) {
     g_TintColour = colour;

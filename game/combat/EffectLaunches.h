@@ -3,6 +3,7 @@
 // start visual effects: each builds an effect request (an effect id, a source and its
 // targets, each an actor slot or a world point) and hands it to the effect manager.
 
+#include "game/effects/EffectRecords.h"
 #include "game/field/Actors.h"
 
 #include <array>
@@ -10,20 +11,9 @@
 
 namespace OV::Game {
 
-struct EffectTargetRecord {
-    uint8_t kind;  // 4 an actor slot in data[0], 5 a world point
-    std::array<uint8_t, 3> data;
-    int16_t x, y, z;
-};
-struct EffectLaunchRequest {
-    uint16_t effect;
-    uint16_t targetCount;
-    EffectTargetRecord source;
-    std::array<EffectTargetRecord, 16> targets;
-    int32_t primary;  // 1 a primary request, 0 a secondary launch
-};
-// Every request goes through here to the effect manager; tests may watch them.
-using EffectLaunchSink = void (*)(const EffectLaunchRequest& request);
+// Every request goes through here to the effect manager (primary: BeginEffectRequest,
+// else a secondary launch); tests may watch them.
+using EffectLaunchSink = void (*)(const EffectRequest& request, int32_t primary);
 EffectLaunchSink SetEffectLaunchSink(EffectLaunchSink sink);
 
 int32_t GetEffectBusyBits();
@@ -35,6 +25,9 @@ void SpawnPlayerAuraEffect();
 void BeginScriptEffect(int32_t effect, int32_t slot);
 // The field effect of the effect-playing mode: effect, one target, player source and target.
 void BeginFieldEffectRequest(int32_t effect);
+void StartLimbTrail(int32_t actor, int32_t limb);
+void EndLimbTrails(int32_t actor, int32_t limb);
+uint32_t GetEffectStateForScript();
 void StartScreenTint(uint32_t colour);
 void EndScreenTint();
 // The actor-model flag setter (bit 2 of the model's flag byte); the model, or null.

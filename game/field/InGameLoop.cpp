@@ -19,6 +19,7 @@
 #include "game/combat/TargetSphere.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/DoorsStandIn.h"
+#include "game/effects/EffectManager.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/EventScript.h"
 #include "game/field/CombatLab.h"

@@ -22,7 +22,9 @@
 #include "game/field/CratesStandIn.h"
 #include "game/field/DoorsStandIn.h"
 #include "game/field/Terrain.h"
+#include "game/effects/EffectManager.h"
 #include "game/effects/EffectsStandIn.h"
+#include "game/field/InGameLoop.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
@@ -189,7 +191,7 @@ void EventMode() {
 
 void EffectMode() {
     if (CanLaunchEffectPhase() != 0) LaunchEffectPhase(0);
-    if ((GetEffectBusyBits() & 3) == 0) ReturnToFreeMovementAfterAction();
+    if ((g_EffectBusyFlags & 3) == 0) ReturnToFreeMovementAfterAction();
 }
 
 void CommandMenuMode() {

@@ -4,19 +4,24 @@
 #include "game/combat/ActionResolution.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
-#include "game/effects/EffectsStandIn.h"
 #include "game/field/InGameLoop.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace OV::Game {
 namespace {
 
-std::vector<EffectLaunchRequest> g_Sent;
-void Record(const EffectLaunchRequest& r) { g_Sent.push_back(r); }
+std::vector<EffectRequest> g_Sent;
+void Record(const EffectRequest& r, int32_t) { g_Sent.push_back(r); }
+int16_t PointWord(const EffectPositionRecord& r, int i) {
+    int16_t v = 0;
+    std::memcpy(&v, r.data + 2 * i, 2);
+    return v;
+}
 
 class EffectLaunchesTest : public ::testing::Test {
 protected:
@@ -56,8 +61,8 @@ TEST_F(EffectLaunchesTest, HitEffectsByActionAndImpact) {
             continue;
         }
         ASSERT_EQ(g_Sent.size(), 1u) << c.action;
-        EXPECT_EQ(g_Sent[0].effect, c.effect) << c.action << "/" << int(c.impact);
-        EXPECT_EQ(g_Sent[0].targets[0].kind, 4);
+        EXPECT_EQ(g_Sent[0].effectId, c.effect) << c.action << "/" << int(c.impact);
+        EXPECT_EQ(g_Sent[0].targets[0].kind, kEffectPositionActor);
         EXPECT_EQ(g_Sent[0].targets[0].data[1], c.impact);
     }
     // The self-effect kind of the first effect word shows the action's own effect.
@@ -66,7 +71,7 @@ TEST_F(EffectLaunchesTest, HitEffectsByActionAndImpact) {
     Hit(20, 2);
     SpawnActionHitEffects(0);
     ASSERT_EQ(g_Sent.size(), 1u);
-    EXPECT_EQ(g_Sent[0].effect, 20);
+    EXPECT_EQ(g_Sent[0].effectId, 20);
 }
 
 TEST_F(EffectLaunchesTest, ABlockedSecondaryLaunchSkipsTheTileEffect) {
@@ -79,9 +84,10 @@ TEST_F(EffectLaunchesTest, ABlockedSecondaryLaunchSkipsTheTileEffect) {
     g_EffectBusyFlags = 0;
     SpawnTileEffect(p);
     ASSERT_EQ(g_Sent.size(), 1u);
-    EXPECT_EQ(g_Sent[0].effect, 33);
-    EXPECT_EQ(g_Sent[0].targets[0].x, 3 * 128 + 64);
-    EXPECT_EQ(g_Sent[0].targets[0].z, 4 * 128 + 64);
+    EXPECT_EQ(g_Sent[0].effectId, 33);
+    EXPECT_EQ(g_Sent[0].targets[0].kind, kEffectPositionPoint);
+    EXPECT_EQ(PointWord(g_Sent[0].targets[0], 0), 3 * 128 + 64);
+    EXPECT_EQ(PointWord(g_Sent[0].targets[0], 2), 4 * 128 + 64);
 }
 
 TEST_F(EffectLaunchesTest, PlayerStatusGroupsClearWithTheirPopups) {
