@@ -15,6 +15,7 @@
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemPickup.h"
 #include "game/combat/ItemData.h"
+#include "game/combat/ItemTexts.h"
 #include "game/combat/StatusEffects.h"
 
 #include <memory>
@@ -40,6 +41,7 @@ void ResetCombatState() {
     ResetInventoryState();
     ResetItemPickupState();
     ResetItemDataState();
+    ResetItemTextsState();
     ResetBattlePopupsState();
     ResetBattleModesState();
     ResetCombatFlowState();
