@@ -387,6 +387,8 @@ void UpdateTargetingSphere() {
     DrawTargetPageIndicator();
 }
 
+int32_t Atan2Coarse(int32_t a, int32_t b) { return Render::Atan2Fixed(a >> 6, b >> 6); }
+
 void RaiseSphereError(const char* message) {
     Core::LogFormat(Core::LogLevel::Error, "sphere", "{}", message);
     std::abort();

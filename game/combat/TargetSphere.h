@@ -119,6 +119,8 @@ void DrawTargetSphereMarker(const Render::ShortVector& point, int32_t heightStag
 // Terrain footprint: tile row `row` of the 9 x 9 window around the centre.
 void DrawTargetSphereTerrain(const TargetShape& centre, int32_t row);
 void DrawSphereTerrain(const Render::ShortVector* point, const int32_t* axes, int32_t scale);
+// The angle of (a, b) from their values scaled down by 64.
+int32_t Atan2Coarse(int32_t a, int32_t b);
 // Logs on "sphere" and stops the program (never unwinds the game fiber).
 [[noreturn]] void RaiseSphereError(const char* message);
 // The crate height on a tile and its state bits (0 without a crate).
