@@ -6,6 +6,7 @@
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectTimelines.h"
+#include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/LimbTrailStandIn.h"
 #include "game/field/FieldEffectCallsStandIn.h"
 
@@ -28,6 +29,7 @@ void ResetEffectsState() {
     g_WorkingEffectCamera = {};
     ResetFieldEffectCallsStandInState();
     ResetLimbTrailStandInState();
+    ResetEffectProgramsState();
 }
 
 }  // namespace OV::Game
