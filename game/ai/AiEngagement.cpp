@@ -2,7 +2,7 @@
 
 #include "game/ai/AiBehavioursList.h"
 #include "game/ai/AiThinkRecords.h"
-#include "game/combat/CombatStandIn.h"
+#include "game/combat/BattlePopups.h"
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
 #include "core/Log.h"

@@ -5,7 +5,7 @@
 #include "game/ai/AiEngagement.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
-#include "game/combat/ActionReachStandIn.h"
+#include "game/combat/Targeting.h"
 #include "game/combat/ActionTable.h"
 #include "game/field/Actor.h"
 #include "game/field/Random.h"

@@ -6,6 +6,7 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
+#include "game/field/CameraViewStandIn.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FieldReset.h"
@@ -33,7 +34,6 @@
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/effects/ScreenEffectStandIn.h"
-#include "game/combat/ActionQueriesStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -87,11 +87,11 @@ void ResetAllGameState() {
     ResetRoomsStandInState();
     ResetActorsStandInState();
     ResetCameraStandInState();
+    ResetCameraViewStandInState();
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
     ResetScreenEffectStandInState();
-    ResetActionQueriesStandInState();
     ResetMechanismsStandInState();
     ResetCratesStandInState();
     ResetDoorsStandInState();

@@ -6,6 +6,7 @@
 #include "game/ai/AiModuleData.h"
 #include "game/boot/BootImage.h"
 #include "game/ai/AiThinkModuleData.h"
+#include "game/combat/CombatFlowModuleData.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/effects/EffectsModuleData.h"
 #include "game/field/ModelTables.h"
@@ -41,6 +42,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
+        CombatFlowModuleData(),
         EffectsModuleData(),
         AiModuleData(),
         AiThinkModuleData(),

@@ -6,6 +6,7 @@
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiStandIn.h"
 #include "game/boot/FrameWait.h"
+#include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/StatusEffects.h"

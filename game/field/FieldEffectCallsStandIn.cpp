@@ -4,7 +4,6 @@ namespace OV::Game {
 
 FieldEffectCallsStandIn g_FieldEffectCallsStandIn;
 
-void FlagActorModelForEffect(int32_t) { ++g_FieldEffectCallsStandIn.modelFlags; }
 void ApplyActorResultOnEffectHit(int32_t, const int16_t*) { ++g_FieldEffectCallsStandIn.hitResults; }
 void ActivateTileEventAt(const int16_t*) { ++g_FieldEffectCallsStandIn.tileEvents; }
 void ShowPlatformHighlight() { ++g_FieldEffectCallsStandIn.platformHighlights; }

@@ -2,6 +2,9 @@
 
 #include "game/ai/AiRecords.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/effects/EffectsStandIn.h"
+#include "game/field/InGameLoop.h"
+#include "game/field/InGameModes.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/script/ActorOpcodes.h"
@@ -147,15 +150,18 @@ TEST_F(ActorOpcodesTest, PositionsGoIntoFlags) {
 }
 
 TEST_F(ActorOpcodesTest, LootIsQueuedAndTheScriptWaitsForTheTransition) {
-    g_CombatStandIn.battleTransitionSteps = 1;
     EventOpResult result = 0;
     Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
     EXPECT_EQ(result, kEventRetry);
+    // An announcement waits for the effects: the transition still runs.
+    g_InGameSubMode = 5;
+    g_EffectBusyFlags = 1;
     EXPECT_EQ(g_MechanismsStandIn.lootQueued, 1);
     EXPECT_EQ(std::vector<int32_t>(std::begin(g_MechanismsStandIn.lastLoot), std::end(g_MechanismsStandIn.lastLoot)),
               (std::vector<int32_t>{0x1234, 2, 0x5678, 9}));
     Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
     EXPECT_EQ(result, kEventRetry) << "the transition still runs";
+    g_InGameSubMode = 2;  // it ended
     Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
     EXPECT_EQ(result, kEventYield);
     EXPECT_EQ(g_MechanismsStandIn.lootQueued, 1);
@@ -197,9 +203,9 @@ TEST_F(ActorOpcodesTest, WaitsAndTablesAreBounded) {
 
     OV::Test::LogCapture log;
     Run({0x3F, 5, 0x10, 120});
-    EXPECT_EQ(g_CombatStandIn.stanceToggles, 1);
+    const uint32_t stance = GetActor(5)->stance & 1;
     Run({0x3F, 5, 0x10, 121});
-    EXPECT_EQ(g_CombatStandIn.stanceToggles, 1);
+    EXPECT_EQ(GetActor(5)->stance & 1, stance) << "a refused stance changes nothing";
     EXPECT_TRUE(LogContains(log, "stance 121 refused"));
 }
 
