@@ -1,7 +1,7 @@
 // The room AI's frame: 15 AI actors pursuing the player across a 32 x 32 room with a
-// wall and two areas joined by a crossing (the decision passes stand in as a plan that
-// sends each actor toward the player's tile); and the room AI set-up of a room entry
-// (17 floor samples a tile).
+// wall and two areas joined by a crossing (after the AI passes, a plan sends each actor
+// toward the player's tile); and the room AI set-up of a room entry (17 floor samples a
+// tile).
 #include "game/ai/AiNavigation.h"
 #include "game/ai/AiStandIn.h"
 #include "game/ai/RoomAi.h"
@@ -46,9 +46,12 @@ void BM_UpdateRoomAi(benchmark::State& state) {
     }
     room.AddActor(0, 26, 16);
     for (int slot = 1; slot <= 15; ++slot) room.AddActor(slot, 1 + (slot % 5) * 2, 12 + slot);
-    g_AiStandIn.planActor = Pursue;
     for (auto _ : state) {
         UpdateRoomAi();
+        for (int slot = 1; slot <= 15; ++slot) {
+            g_RoomAiHeader.passableTested = g_RoomAiHeader.passable = g_RoomAiHeader.blockerTested = 0;
+            Pursue(g_AiStateTable[slot]);
+        }
         benchmark::DoNotOptimize(g_RoomAiHeader.lastCommandIntent);
     }
     state.SetItemsProcessed(state.iterations());

@@ -5,6 +5,7 @@
 #include "game/ai/AiHeights.h"
 #include "game/ai/AiNavigation.h"
 #include "game/ai/AiStandIn.h"
+#include "game/field/Random.h"
 #include "game/field/Actor.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MechanismsStandIn.h"
@@ -289,6 +290,7 @@ void SetUpRoomAi() {
     g_RoomAiSpawnWords = g_RoomAiSection != nullptr ? g_RoomAiSection + kRoomAiSpawnOffset : nullptr;
     g_RoomAiRouteGates = g_RoomAiSection != nullptr ? g_RoomAiSection + kRoomAiGateOffset : nullptr;
     RefreshRoomAiHeader();
+    SeedAiRandom(GetRandomState());  // the AI's own generator, from the shared one's state
     BuildSpecialTerrain();
     CheckRouteAvailability();
 }

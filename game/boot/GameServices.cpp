@@ -14,6 +14,7 @@
 #include "game/save/SaveStorage.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/ModelsStandIn.h"
+#include "game/ai/AiPlanning.h"
 #include "game/ai/AiRecords.h"
 #include "game/ai/AiStandIn.h"
 #include "game/field/CameraStandIn.h"
@@ -81,6 +82,7 @@ void ResetAllGameState() {
     ResetScriptState();
     ResetEffectsState();
     ResetAiState();
+    ResetAiThinkState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();

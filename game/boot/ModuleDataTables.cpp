@@ -5,6 +5,7 @@
 #include "content/ModuleDataStore.h"
 #include "game/ai/AiModuleData.h"
 #include "game/boot/BootImage.h"
+#include "game/ai/AiThinkModuleData.h"
 #include "game/combat/CombatFlowModuleData.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/effects/EffectsModuleData.h"
@@ -44,6 +45,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         CombatFlowModuleData(),
         EffectsModuleData(),
         AiModuleData(),
+        AiThinkModuleData(),
         ActorModelModuleData(),
         EventScriptModuleData(),
         ScreensModuleData(),

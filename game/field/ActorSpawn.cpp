@@ -2,6 +2,8 @@
 
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
+#include "game/ai/AiPlanning.h"
+#include "game/ai/AiReactions.h"
 #include "game/ai/AiStandIn.h"
 #include "game/boot/FrameWait.h"
 #include "game/combat/BattlePopups.h"

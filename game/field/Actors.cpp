@@ -1,6 +1,8 @@
 #include "game/field/Actors.h"
 
 #include "core/Log.h"
+#include "game/ai/AiPlanning.h"
+#include "game/ai/AiReactions.h"
 #include "game/ai/AiStandIn.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
@@ -165,7 +167,7 @@ void SetActorEnabled(int32_t slot, int32_t disable) {
     if (disable) {
         changed = UnlinkActorFromChain(a);
         SetActorAnimationLocked(slot, disable & 1);
-        if (changed) CleanupActorAi(slot);
+        if (changed) ClearActorFromAi(slot);
     } else {
         changed = LinkActorIntoChain(a);
         SetActorAnimationLocked(slot, 0);

@@ -1,6 +1,8 @@
 #include "game/field/InGameModes.h"
 
 #include "core/Log.h"
+#include "game/ai/AiPlanning.h"
+#include "game/ai/AiReactions.h"
 #include "game/ai/AiStandIn.h"
 #include "game/ai/RoomAi.h"
 #include "game/boot/Pads.h"

@@ -47,20 +47,19 @@ TEST_F(RoomAiTest, TheFrameRefreshesTheHeaderPicksTheNextActorAndRunsThePasses) 
     EXPECT_EQ(g_RoomAiHeader.navigation, g_NavTileGrid);
     EXPECT_EQ(g_RoomAiHeader.gridExtent, 32u | 32u << 8);
     EXPECT_EQ(g_RoomAiHeader.directionCellBytes, 1024u);
-    EXPECT_EQ(g_AiStandIn.actorSteps, 1);
-    EXPECT_EQ(g_AiStandIn.planSteps, 1);
-    EXPECT_EQ(g_AiStandIn.highlightSteps, 1);
-    EXPECT_EQ(g_AiRandomAccumulator, 77u) << "the accumulator is carried through the header";
+    EXPECT_EQ(g_RoomAiState->aiClock, 1) << "the actor pass ran";
+    EXPECT_EQ(g_AiRandomAccumulator, g_RoomAiHeader.randomAccumulator) << "the accumulator is carried through the header";
 
     g_AiActiveMask = 0;
     UpdateRoomAi();
     EXPECT_EQ(g_AiRoundRobinCursor, 0u);
-    EXPECT_EQ(g_AiStandIn.actorSteps, 2) << "the passes run without AI actors";
+    EXPECT_EQ(g_RoomAiState->aiClock, 2) << "the passes run without AI actors";
 }
 
 TEST_F(RoomAiTest, WithoutRoomAiTheFrameDoesNothing) {
+    g_AiActionCommitted = 1;
     UpdateRoomAi();
-    EXPECT_EQ(g_AiStandIn.actorSteps, 0);
+    EXPECT_EQ(g_AiActionCommitted, 1u) << "no pass ran";
 }
 
 TEST_F(RoomAiTest, ASectionOfExactlyTheHeadHasNoDirectionCells) {
@@ -223,7 +222,9 @@ TEST_F(RoomAiTest, TeardownWalksEveryOneOfTheSixteenSlots) {
     room.Install();
     for (int slot = 0; slot < kActorSlotCount; ++slot) room.AddActor(slot, slot, 2);
     TeardownRoomAi();
-    EXPECT_EQ(g_AiStandIn.teardowns, 16);
+    // Every AI actor's state goes; the player's teardown ends before its own.
+    for (int slot = 1; slot < kActorSlotCount; ++slot) EXPECT_EQ(g_AiStateTable[slot], nullptr) << slot;
+    EXPECT_NE(g_AiStateTable[0], nullptr);
     EXPECT_EQ(g_RoomAiState, nullptr);
     EXPECT_EQ(g_NavTileGrid, nullptr);
     EXPECT_EQ(g_RoomAiSection, nullptr);
@@ -235,6 +236,10 @@ TEST_F(RoomAiTest, TheHeapResetForgetsEveryBindingWithoutFreeing) {
     room.AddActor(0, 1, 1);
     g_AiRoundRobinCursor = 7;
     g_AiActionCommitted = 1;
+    AiOrbitState orbit{};
+    AiPlannerWork* work = reinterpret_cast<AiPlannerWork*>(&orbit);  // only the pointer is kept
+    g_AiOrbitState = &orbit;
+    BindPlannerWork(work);
     OV::Test::LogCapture log(Core::LogLevel::Trace, "*");
     ResetRoomAiBindings();
     EXPECT_EQ(g_AiStateTable[0], nullptr);
@@ -242,7 +247,8 @@ TEST_F(RoomAiTest, TheHeapResetForgetsEveryBindingWithoutFreeing) {
     EXPECT_EQ(g_AiRoundRobinCursor, 0u);
     EXPECT_EQ(g_AiActionCommitted, 0u);
     EXPECT_EQ(g_RoomAiState, nullptr);
-    EXPECT_EQ(g_AiStandIn.plannerBindingsForgotten, 1);
+    EXPECT_EQ(g_AiOrbitState, nullptr);
+    EXPECT_EQ(g_AiPlannerWork, nullptr);
     EXPECT_TRUE(log.Has("invalidated AI bindings after game-arena reset"));
 }
 

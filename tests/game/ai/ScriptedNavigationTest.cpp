@@ -29,6 +29,7 @@ protected:
 TEST_F(ScriptedNavigationTest, ARequestCopiesTheActorsStateIntoOneRouteState) {
     RequestScriptedPath(7, 100, 100);  // no AI state: ignored
     s->stepHeightLimit = 64;
+    ASSERT_EQ(RequestEngagement(s), 1);
     RequestScriptedPath(4, 2000, 700);
     AiActorState* route = s->scriptedRoute;
     ASSERT_NE(route, nullptr);
@@ -38,7 +39,7 @@ TEST_F(ScriptedNavigationTest, ARequestCopiesTheActorsStateIntoOneRouteState) {
     EXPECT_EQ(route->forbiddenCells, 3);
     EXPECT_EQ(route->actor, s->actor);
     EXPECT_EQ(route->scriptedRoute, nullptr);
-    EXPECT_EQ(g_AiStandIn.disengages, 1);
+    EXPECT_EQ(s->engagement, 0) << "a scripted route ends the engagement";
     s->walkSpeed = 17;
     RequestScriptedPath(4, 300, 300);
     EXPECT_EQ(s->scriptedRoute, route) << "the route state is reused";
@@ -59,8 +60,7 @@ TEST_F(ScriptedNavigationTest, AnActorNearItsPointStopsAndItsRouteIsFreed) {
     RequestScriptedPath(4, s->x + 31, s->z);
     StepScriptedNavigation();
     EXPECT_EQ(s->actor->command, 2) << "stop";
-    EXPECT_EQ(s->scriptedRoute, nullptr);
-    EXPECT_EQ(g_AiStandIn.routesFreed, 1);
+    EXPECT_EQ(s->scriptedRoute, nullptr) << "freed";
 }
 
 TEST_F(ScriptedNavigationTest, ARoutedActorWalksTowardItsPointWhileIdle) {

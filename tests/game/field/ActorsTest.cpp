@@ -1,5 +1,7 @@
 #include "game/field/Actors.h"
 
+#include "game/ai/AiPlanning.h"
+#include "game/ai/AiRecords.h"
 #include "game/ai/AiStandIn.h"
 #include "game/boot/GameServices.h"
 #include "game/field/ActorSpawn.h"
@@ -88,17 +90,24 @@ TEST_F(ActorsTest, PausedActorsLeaveTheirKindCountAndTheChain) {
     EXPECT_EQ(GetActor(0)->next, other.actor);
     EXPECT_EQ(other.actor->next, enemy.actor);
 
+    // A partner link toward the disabled actor shows its AI being cleaned up.
+    AiActorState follower{};
+    follower.actorId = 9;
+    follower.partnerId = 6;
+    g_AiStateTable[9] = &follower;
     SetActorEnabled(6, 1);
     EXPECT_EQ(GetActor(0)->next, enemy.actor);
-    EXPECT_EQ(g_AiStandIn.cleanups, 1);
+    EXPECT_EQ(follower.partnerId, kAiNoActor);
     EXPECT_TRUE(other.model->flagsD & 1);  // animation locked
+    follower.partnerId = 6;
     SetActorEnabled(6, 1);                 // not in the chain: nothing more
-    EXPECT_EQ(g_AiStandIn.cleanups, 1);
-    EXPECT_EQ(g_AiStandIn.plannings, 1);
+    EXPECT_EQ(follower.partnerId, 6);
+    EXPECT_EQ(g_AiPlanningPasses, 1u);
     SetActorEnabled(6, 0);
     EXPECT_EQ(GetActor(0)->next, other.actor);
     EXPECT_EQ(g_AiStandIn.leaderRefreshes, 1);
-    EXPECT_EQ(g_AiStandIn.plannings, 2);
+    EXPECT_EQ(g_AiPlanningPasses, 2u);
+    g_AiStateTable[9] = nullptr;
 }
 
 TEST_F(ActorsTest, StateFlagsReportTheModel) {
@@ -226,7 +235,11 @@ TEST_F(ActorsTest, ReleasingASlotFreesItsBlockAndItsTableEntries) {
     InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
     EXPECT_EQ(ReleaseActorSlot(16, 0), 0);
     EXPECT_EQ(ReleaseActorSlot(3, 0), 1);  // empty: nothing happens
-    EXPECT_EQ(g_AiStandIn.teardowns, 0);
+    // Room AI, so that the release tears the actor's AI state down.
+    static RoomAiState room{};
+    room = {};
+    g_RoomAiState = &room;
+    g_NavTileGrid = &room.navigation;
 
     PlaceTestActor(0);
     void* probe = GameHeapAllocBottom(kFullActorBlockBytes);
@@ -234,6 +247,11 @@ TEST_F(ActorsTest, ReleasingASlotFreesItsBlockAndItsTableEntries) {
     auto enemy = PlaceTestActor(4, {.kind = kActorKindHostile, .equipment = true});
     EXPECT_EQ(static_cast<void*>(enemy.actor), probe);
     LinkActorIntoChain(enemy.actor);
+    auto* enemyAi = static_cast<AiActorState*>(GameHeapAllocBottom(sizeof(AiActorState)));
+    *enemyAi = {};
+    enemyAi->actorId = 4;
+    enemyAi->actor = enemy.actor;
+    g_AiStateTable[4] = enemyAi;
     auto object = PlaceTestActor(6, {.kind = kActorKindObject});
 
     EXPECT_TRUE(IsActorSlotOccupied(4));
@@ -246,7 +264,7 @@ TEST_F(ActorsTest, ReleasingASlotFreesItsBlockAndItsTableEntries) {
     EXPECT_EQ(g_EquipmentModelTable[8], nullptr);
     EXPECT_EQ(g_EquipmentModelTable[9], nullptr);
     EXPECT_EQ(GetActor(0)->next, nullptr);
-    EXPECT_EQ(g_AiStandIn.teardowns, 1);
+    EXPECT_EQ(g_AiStateTable[4], nullptr) << "its AI state was torn down";
     EXPECT_EQ(g_CratesStandIn.released, 0);
     // The freed block is the first the heap hands out again.
     void* again = GameHeapAllocBottom(kFullActorBlockBytes);
