@@ -14,7 +14,6 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/ModelsStandIn.h"
 #include "game/ai/AiStandIn.h"
-#include "game/field/CameraStandIn.h"
 #include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/CratesStandIn.h"
@@ -80,7 +79,6 @@ void ResetAllGameState() {
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();
-    ResetCameraStandInState();
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();

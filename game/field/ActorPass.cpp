@@ -1,4 +1,5 @@
 #include "game/field/Actors.h"
+#include "game/field/Locomotion.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/ModelsStandIn.h"

@@ -8,6 +8,7 @@
 #include "game/combat/EquipParts.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/Actors.h"
+#include "game/field/Locomotion.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"

@@ -5,6 +5,7 @@
 #include "game/field/DefeatLoot.h"
 #include "game/field/Actors.h"
 #include "game/field/CombatLab.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/FileLoad.h"
 #include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
@@ -64,6 +65,7 @@ void ResetFieldState() {
     ResetActorsState();
     ResetActorSpawnState();
     ResetDefeatLootState();
+    ResetFieldCameraState();
 }
 
 }  // namespace OV::Game

@@ -119,6 +119,13 @@ struct TerrainMove {
 // 0 kept, 1 along x only (dz cleared), 2 along z only (dx cleared), 3 blocked.
 int32_t MoveActorOnTerrain(ActorModel* model, TerrainMove* move, int32_t* steps, int32_t direct);
 int32_t ProbeEightDirections(ActorModel* model, int32_t d);
+int32_t ProbeMoveTarget(Render::ShortVector* point, uint16_t* word, int32_t direction);
+int32_t IsMoveTowardActorFree(ActorModel* model, const TerrainMove& move);
+int32_t IsPointClearOfActors(const ActorModel* model, const Render::ShortVector& point);
+void ClampMoveAgainstWalls(ActorModel* model, TerrainMove* move);
+int32_t TryClimbLedge(ActorModel* model, TerrainMove* move, TerrainMove* out);
+int32_t IsLedgeWideEnough(const ActorModel* model);
+int32_t AlignActorToEdge(ActorModel* model, TerrainMove* correction);
 int32_t FindPlatformSurface(int32_t x, int32_t y, int32_t z, int32_t kind);
 int32_t IsNearPlatform(int32_t code, int32_t x, int32_t z);
 void SettleActorsOntoGimmicks();

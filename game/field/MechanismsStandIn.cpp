@@ -19,6 +19,7 @@ RoomContainerRecord* GetRoomContainerRecords(int32_t* count) {
 }
 void SetPlatformStep(int32_t, int32_t) {}
 bool MovingPlatformExists(int32_t) { return false; }
+int32_t PlatformBounceFrame(int32_t) { return 7; }
 void PushLootRecord(LootRecord* record) {
     record->next = static_cast<LootRecord*>(const_cast<void*>(g_MechanismsStandIn.lootHead));
     g_MechanismsStandIn.lootHead = record;

@@ -54,6 +54,8 @@ RoomContainerRecord* GetRoomContainerRecords(int32_t* count);
 // Sets a moving platform's step (-1 stops it) and whether a platform index exists.
 void SetPlatformStep(int32_t platform, int32_t step);
 bool MovingPlatformExists(int32_t platform);
+// The landing-bob frame of a platform (0..7; 7 at rest).
+int32_t PlatformBounceFrame(int32_t platform);
 // Pushes a loot record on the loot queue (it becomes the head).
 struct LootRecord;
 void PushLootRecord(LootRecord* record);

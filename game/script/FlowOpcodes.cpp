@@ -11,7 +11,7 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/ModelsStandIn.h"
 #include "game/field/Terrain.h"
-#include "game/field/CameraStandIn.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MapProgress.h"
 #include "game/field/MechanismsStandIn.h"

@@ -11,6 +11,7 @@
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/menu/MenuDrive.h"
 #include "game/field/ScreenTransition.h"
@@ -374,6 +375,9 @@ TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode)
     TileEventRecord trap{3, 4, 0, 5, {}, 0, 0};
     EnterTileEventMode(&trap, g_PlayerPosition, 0);
     EXPECT_EQ(g_BattleInfoMessage.kind, 11);
+    g_RoomCameraBounds = {0, 0, 5, 5};
+    ResetFieldCamera(-1, 1);  // the view on the player: the trap's point is on screen
+    BuildViewMatrix();
     RunInGameModeHandler();  // the camera is there: the trap springs
     EXPECT_EQ(g_InGameSubMode, 2);
     EXPECT_EQ(g_FramePacing, 4);

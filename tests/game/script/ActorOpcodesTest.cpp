@@ -3,6 +3,8 @@
 #include "game/ai/AiStandIn.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
 #include "game/field/MechanismsStandIn.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/ScriptFlags.h"
@@ -203,8 +205,14 @@ TEST_F(ActorOpcodesTest, MovedActorsHaveTheirMotionResetWhenTheEventEnds) {
     b.Op(0xFF);
     StartBufferEvent(b.Build());
     g_ActorServicesStandIn.calls.clear();
-    StepEventScripts();
+    // The turns take a frame of the actor pass; the event waits for them.
+    for (int frame = 0; frame < 8 && (frame == 0 || GetEventRunState() != kEventIdle); ++frame) {
+        StepEventScripts();
+        for (const int32_t id : {5, 9})
+            if (ActorModel* m = GetActorModel(id)) UpdateActorBodyTransform(*m, 0);
+    }
     EXPECT_EQ(GetEventRunState(), kEventIdle);
+    EXPECT_EQ(GetActorModel(5)->facing, 256) << "the turn ran";
     const Calls expected = {"TurnActorToAngle(5,256,3)", "TurnActorToAngle(9,256,3)", "ApplyActorPreset(5,9)",
                             "ResetActorMotion(5)", "ResetActorMotion(9)"};
     EXPECT_EQ(g_ActorServicesStandIn.calls, expected);
