@@ -17,10 +17,10 @@
 #include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/CratesStandIn.h"
-#include "game/field/DoorsStandIn.h"
+#include "game/field/RoomExits.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/ScriptState.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/menu/MenuReset.h"
 #include "game/menu/MenuDrive.h"
 #include "game/field/ModelTextures.h"
@@ -84,9 +84,7 @@ void ResetAllGameState() {
     ResetEffectsStandInState();
     ResetScreenEffectStandInState();
     ResetActionQueriesStandInState();
-    ResetMechanismsStandInState();
     ResetCratesStandInState();
-    ResetDoorsStandInState();
     ResetResumeStandInState();
     ResetModelsStandInState();
 }

@@ -12,7 +12,7 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/ModelsStandIn.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/Random.h"

@@ -7,7 +7,7 @@
 #include "game/field/ActorSpawn.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/GameHeap.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/ModelsStandIn.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"

@@ -7,6 +7,9 @@
 #include "game/field/CombatLab.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/FileLoad.h"
+#include "game/field/Locomotion.h"
+#include "game/field/Mechanisms.h"
+#include "game/field/RoomExits.h"
 #include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
@@ -66,6 +69,9 @@ void ResetFieldState() {
     ResetActorSpawnState();
     ResetDefeatLootState();
     ResetFieldCameraState();
+    ResetLocomotionState();
+    ResetMechanismsState();
+    ResetRoomExitsState();
 }
 
 }  // namespace OV::Game

@@ -11,7 +11,7 @@
 #include "game/field/Actors.h"
 #include "game/field/CratesStandIn.h"
 #include "game/field/InGameModes.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
 #include "game/field/Terrain.h"
 #include "game/field/ViewContext.h"

@@ -3,7 +3,7 @@
 #include "content/ContentStore.h"
 #include "core/Log.h"
 #include "game/field/GameHeap.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/Minimap.h"

@@ -4,7 +4,7 @@
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
 #include "game/field/Locomotion.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
 #include "render/gte/Geometry.h"
 

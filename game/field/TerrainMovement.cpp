@@ -5,7 +5,7 @@
 #include "game/field/Locomotion.h"
 
 #include "game/field/Actors.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/Terrain.h"
 #include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"

@@ -12,6 +12,7 @@
 #include "game/field/InGameModes.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomExits.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"

@@ -5,7 +5,7 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"
@@ -153,14 +153,20 @@ TEST_F(ActorOpcodesTest, LootIsQueuedAndTheScriptWaitsForTheTransition) {
     EventOpResult result = 0;
     Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
     EXPECT_EQ(result, kEventRetry);
-    EXPECT_EQ(g_MechanismsStandIn.lootQueued, 1);
-    EXPECT_EQ(std::vector<int32_t>(std::begin(g_MechanismsStandIn.lastLoot), std::end(g_MechanismsStandIn.lastLoot)),
-              (std::vector<int32_t>{0x1234, 2, 0x5678, 9}));
+    const auto* loot = static_cast<const LootRecord*>(GetLootQueueHead());
+    ASSERT_NE(loot, nullptr);
+    EXPECT_EQ(loot->source, 255u) << "made by a script";
+    EXPECT_EQ(loot->items[0].id, 0x1234);
+    EXPECT_EQ(loot->items[0].count, 2);
+    EXPECT_EQ(loot->items[0].state, 3);
+    EXPECT_EQ(loot->items[1].id, 0x5678);
+    EXPECT_EQ(loot->items[1].count, 9);
+    EXPECT_EQ(loot->next, nullptr);
     Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
     EXPECT_EQ(result, kEventRetry) << "the transition still runs";
     Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
     EXPECT_EQ(result, kEventYield);
-    EXPECT_EQ(g_MechanismsStandIn.lootQueued, 1);
+    EXPECT_EQ(GetLootQueueHead(), loot) << "queued once";
     EXPECT_EQ(g_FlowOpcodes.battleTransition, 0);
 }
 

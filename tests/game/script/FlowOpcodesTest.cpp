@@ -7,6 +7,7 @@
 #include "game/field/FieldCamera.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MeshMotions.h"
+#include "game/field/RoomExits.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
