@@ -36,6 +36,9 @@ bool IsScriptedPathRunning(int32_t) {
     return true;
 }
 
+void AddGimmickOccupancy(const Gimmick*) {}
+void ReleaseTileReservation(int32_t, int32_t) {}
+
 void ResetAiStandInState() { g_AiStandIn = AiStandIn{}; }
 
 }  // namespace OV::Game

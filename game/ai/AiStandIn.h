@@ -34,6 +34,10 @@ bool BindActorAiState(Actor* actor, int32_t resumeWord);
 // Scripted navigation: a path to a tile for a script-driven actor (recorded), and
 // whether it is still being walked.
 void RequestScriptedPath(int32_t actor, int32_t x, int32_t z);
+// A crate at rest adds to its tile's occupancy; a stopped walk frees its tile.
+struct Gimmick;
+void AddGimmickOccupancy(const Gimmick* gimmick);
+void ReleaseTileReservation(int32_t x, int32_t z);
 bool IsScriptedPathRunning(int32_t actor);
 
 void ResetAiStandInState();

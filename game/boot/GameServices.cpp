@@ -16,7 +16,7 @@
 #include "game/ai/AiStandIn.h"
 #include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
-#include "game/field/CratesStandIn.h"
+#include "game/field/Crates.h"
 #include "game/field/RoomExits.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/ScriptState.h"
@@ -84,7 +84,6 @@ void ResetAllGameState() {
     ResetEffectsStandInState();
     ResetScreenEffectStandInState();
     ResetActionQueriesStandInState();
-    ResetCratesStandInState();
     ResetResumeStandInState();
     ResetModelsStandInState();
 }

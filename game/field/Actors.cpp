@@ -5,7 +5,7 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/ActorSpawn.h"
-#include "game/field/CratesStandIn.h"
+#include "game/field/Crates.h"
 #include "game/field/GameHeap.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/ModelsStandIn.h"

@@ -6,6 +6,7 @@
 #include "game/field/Actors.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FieldCamera.h"
+#include "game/field/Crates.h"
 #include "game/field/FileLoad.h"
 #include "game/field/Locomotion.h"
 #include "game/field/Mechanisms.h"
@@ -72,6 +73,7 @@ void ResetFieldState() {
     ResetLocomotionState();
     ResetMechanismsState();
     ResetRoomExitsState();
+    ResetCratesState();
 }
 
 }  // namespace OV::Game

@@ -10,7 +10,7 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/CurrentAction.h"
 #include "game/combat/Inventory.h"
-#include "game/field/CratesStandIn.h"
+#include "game/field/Crates.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
 #include "game/effects/EffectsStandIn.h"

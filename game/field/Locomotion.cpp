@@ -9,7 +9,7 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
-#include "game/field/CratesStandIn.h"
+#include "game/field/Crates.h"
 #include "game/field/InGameModes.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
