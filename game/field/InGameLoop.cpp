@@ -252,8 +252,10 @@ void BuildGameFrame() {
     if (FadingForChange()) {
         if (g_InGameMode == kModeEvent)
             UpdateScanlineWave();
-        else if ((g_PlayerStateFlags & 0x2000) == 0)
+        else if ((g_PlayerStateFlags & 0x2000) == 0) {
             ApplyPlayerMovementInput();
+            StepAllActorMotion();
+        }
     } else {
         g_ActionBegun = 0;
         RunInGameModeHandler();

@@ -149,6 +149,8 @@ void FreeMovement() {
     }
 
     if (ApplyPlayerMovementInput() == 0) {
+        // The models take this frame's steps (the player's pad walk among them).
+        StepAllActorMotion();
         switch (UpdateActorLocomotion()) {
             case 2:
                 g_PendingResultCount = 0;

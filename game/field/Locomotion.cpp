@@ -221,8 +221,9 @@ int32_t StepActorWalk(int32_t actor, int32_t heading, int32_t speed, int32_t opt
     const int32_t result = MoveActorOnTerrain(&m, &move, &steps, 0);
     TurnTowardWalkHeading(m, heading);
     if (result == 3) return 3;
+    // The ground at the new point, by sub-cell: a step is climbed as one rise.
     const Render::ShortVector next{static_cast<int16_t>(m.x + move.dx), m.y, static_cast<int16_t>(m.z + move.dz), 0};
-    const int32_t ground = ProbeTerrainStep(next, 0, 0, 1);
+    const int32_t ground = ProbeTerrainStep(next, 0, 0, 0);
     if (ground == kProbeBlocked) return 3;
     const int32_t drop = ground - m.y;
     m.climbClass = 0;
@@ -316,13 +317,17 @@ void StepActorMotion(int32_t actor) {
     if (actor == 0) m.commandSpeed = 0;
 }
 
-void UpdateRoomObjectMotion() {
-    for (Gimmick* g : g_GimmickTable)
-        if (g != nullptr && g->present != 0) UpdateGimmickMotion(g, std::max(1, g_FramePacing / 2));
+void StepAllActorMotion() {
     for (int32_t id = 0; id < kActorModelCount; ++id) {
         const ActorModel* m = GetActorModel(id);
         if (m != nullptr && (m->display & 1) == 0) StepActorMotion(id);
     }
+}
+
+void UpdateRoomObjectMotion() {
+    for (Gimmick* g : g_GimmickTable)
+        if (g != nullptr && g->present != 0) UpdateGimmickMotion(g, std::max(1, g_FramePacing / 2));
+    StepAllActorMotion();
 }
 
 void HaltMovingActors() {

@@ -61,6 +61,8 @@ int32_t PollScriptedNavigation(int32_t actor);
 // Commands of the 16 actor slots; the first non-zero tile-entry answer, else 0.
 int32_t UpdateActorLocomotion();
 void UpdateRoomObjectMotion();
+// The motion step of every shown model, 0 then 1..16 (free movement runs it each frame).
+void StepAllActorMotion();
 void StepActorMotion(int32_t actor);
 int32_t StepActorWalk(int32_t actor, int32_t heading, int32_t speed, int32_t options);
 void HaltMovingActors();

@@ -146,7 +146,7 @@ int32_t ApplyPlayerMovementInput() {
         m->stepSpeed = 0;
     }
     SetActorMovementCommand(0, static_cast<uint32_t>(heading), speed);
-    return speed != 0 ? 1 : 0;
+    return 0;
 }
 
 void PlayerQuickStep(int32_t actor, int32_t heading, int32_t speed) {
