@@ -8,6 +8,7 @@
 #include "game/ai/AiStandIn.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorAnimation.h"
+#include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
 #include "game/field/Crates.h"
 #include "game/field/InGameModes.h"
@@ -289,6 +290,11 @@ void StepActorMotion(int32_t actor) {
             m.x = static_cast<int16_t>(m.x + m.stepVector[0]);
             m.y = static_cast<int16_t>(m.y + m.stepVector[1]);
             m.z = static_cast<int16_t>(m.z + m.stepVector[2]);
+        } else if (m.stepMode == 3) {
+            // Heading step: the unit vector times the speed, facing the heading.
+            m.x = static_cast<int16_t>(m.x + int64_t{m.stepVector[0]} * m.stepSpeed / (1 << 24));
+            m.z = static_cast<int16_t>(m.z + int64_t{m.stepVector[2]} * m.stepSpeed / (1 << 24));
+            TurnTowardWalkHeading(m, m.stepHeading);
         } else if (m.stepMode == 1 && (m.motion & 0x20) == 0 && m.stepSpeed != 0) {
             StepActorWalk(actor, m.stepHeading, m.stepSpeed, 1);
             if (Phase(m) != 0) UpdateActorMovementMode(actor, m);
@@ -313,8 +319,10 @@ void StepActorMotion(int32_t actor) {
         m.platform = static_cast<uint8_t>(now | now << 4);
     }
     UpdateTile(m);
+    // The step command is used up: the pad or the AI gives the next one.
     m.stepMode = actor == 0 ? 0 : 1;
-    if (actor == 0) m.commandSpeed = 0;
+    m.commandSpeed = 0;
+    if (actor != 0) m.stepSpeed = 0;
 }
 
 void StepAllActorMotion() {
@@ -391,6 +399,64 @@ int32_t UpdateActorLocomotion() {
                     a->state = 64;
                     break;
                 }
+                case 5:
+                    a->state = 0;
+                    break;
+                case 6:
+                case 7: {
+                    // Stand facing the current facing, the head toward the absolute angle.
+                    SetActorMovementCommandPacked(slot, static_cast<uint16_t>(m->facing), 0, m->facing);
+                    const int16_t look[3] = {0, static_cast<int16_t>(angle), 0};
+                    SetActorLookTarget(slot, -4, look, command == 6 ? rate : 4096);
+                    a->state = 0;
+                    break;
+                }
+                case 8:
+                    if ((flags & (1u << 21)) == 0) {
+                        const int16_t zero[4] = {0, 0, 0, 0};
+                        RequestStepVector(slot, zero);
+                    }
+                    a->state = 0;
+                    break;
+                case 16:
+                case 17:
+                case 19: {
+                    const ActorStats* stats = a->stats;
+                    const uint8_t want = command == 16 ? 16 : 32;
+                    const int32_t speed = stats == nullptr                      ? 0
+                                          : stats->profiles[1].flags == want ? stats->profiles[1].speed
+                                                                             : stats->profiles[0].speed;
+                    Render::ShortVector in{}, v{};
+                    if (command == 19)
+                        in = {static_cast<int16_t>(a->drift[0] / 4096 - m->x), 0,
+                              static_cast<int16_t>(a->drift[1] / 4096 - m->z), 0};
+                    else
+                        in = {static_cast<int16_t>(a->commandTarget[0]), static_cast<int16_t>(a->commandTarget[1]),
+                              static_cast<int16_t>(a->commandTarget[2]), 0};
+                    Render::NormalizeShortVector(in, v);
+                    const int32_t heading = headingToward((Render::Atan2Fixed(v.x, v.z) + 2048) & 0xFFF);
+                    const int16_t vector[4] = {v.x, v.y, v.z, 0};
+                    if (command == 19)
+                        RequestStepVectorCount(slot, vector, std::max(1, speed));
+                    else
+                        RequestStepVectorCounts(slot, vector, speed * 4096, heading);
+                    a->state = 0;
+                    break;
+                }
+                case 20:
+                    PlayActorTurnStep(slot, m->facing);
+                    a->state = 64;
+                    break;
+                case 21:
+                case 22: {
+                    const uint32_t target = static_cast<uint32_t>(a->commandTarget[0]);
+                    if (command == 21)
+                        RequestTargetMove(slot, target, headingToward(m->facing));
+                    else
+                        RequestTargetMoveAlt(slot, target, headingToward(m->facing));
+                    a->state = 64;
+                    break;
+                }
                 case 13: {
                     int16_t v[4] = {static_cast<int16_t>(DrainAccumulator(a->drift[0])), 0,
                                     static_cast<int16_t>(DrainAccumulator(a->drift[1])), 0};
@@ -438,7 +504,13 @@ int32_t UpdateActorLocomotion() {
         } else if (a->state == 64) {
             switch (a->command) {
                 case 9: case 10: case 11: case 12: case 14: case 15: case 18:
-                    if ((flags & (1u << 14)) == 0 && a->command != 9 && a->command != 10 && a->command != 15) a->state = 0;
+                    if ((flags & (1u << 14)) == 0) a->state = 0;
+                    break;
+                case 20: case 21: case 22:
+                    if ((flags & (1u << 26)) == 0) a->state = 0;
+                    break;
+                case 23:
+                    if ((flags & ((1u << 25) | (1u << 28))) == 0) a->state = 0;
                     break;
                 case 13:
                     if (a->drift[0] == 0 && a->drift[1] == 0) a->state = 0;
@@ -533,6 +605,38 @@ void RequestTileMove(int32_t actor, uint32_t target, int32_t value) {
         if (carried <= 1 || carried > 16) return;
         m = GetActorModel(carried);
     }
+}
+
+void RequestTargetMove(int32_t actor, uint32_t target, int32_t value) {
+    ActorModel* m = RequireModel(actor);
+    m->pendingMove = uint64_t{target} | uint64_t(static_cast<uint16_t>(value)) << 48;
+    m->pendingMoveKind = static_cast<uint8_t>((m->pendingMoveKind & 0x8F) | 1 << 4);
+}
+
+void RequestTargetMoveAlt(int32_t actor, uint32_t target, int32_t value) {
+    ActorModel* m = RequireModel(actor);
+    m->pendingMove = uint64_t{target} | uint64_t(static_cast<uint16_t>(value)) << 48;
+    m->pendingMoveKind = static_cast<uint8_t>((m->pendingMoveKind & 0x8F) | 4 << 4);
+}
+
+void RequestStepVectorCounts(int32_t actor, const int16_t* vector, int32_t first, int32_t second) {
+    ActorModel* m = RequireModel(actor);
+    if (vector == nullptr) MotionAbort("Motion request requires a native step vector");
+    std::memcpy(m->stepVector.data(), vector, 8);
+    m->stepCounts = {static_cast<uint16_t>(first), static_cast<uint16_t>(second)};
+    m->stepSpeed = first;
+    m->stepHeading = static_cast<uint16_t>(second);
+    m->motion |= 0x20;
+    m->stepMode = 3;
+}
+
+void RequestStepVectorCount(int32_t actor, const int16_t* vector, int32_t count) {
+    ActorModel* m = RequireModel(actor);
+    if (vector == nullptr) MotionAbort("Motion request requires a native step vector");
+    std::memcpy(m->stepVector.data(), vector, 8);
+    m->stepCounts = {static_cast<uint16_t>(count), static_cast<uint16_t>(count)};
+    m->motion |= 0x20;
+    m->stepMode = 4;
 }
 
 void RequestStepVector(int32_t actor, const int16_t* vector) {

@@ -92,7 +92,11 @@ void RequestActorMotion(int32_t actor, const uint32_t* target, int32_t speed, in
 void RequestAirborneMotion(int32_t actor, const uint32_t* target, int32_t speed, int32_t facing);
 void RequestNavigationMotion(int32_t actor, const uint32_t* target, int32_t speed, int32_t facing);
 void RequestTileMove(int32_t actor, uint32_t target, int32_t value);
+void RequestTargetMove(int32_t actor, uint32_t target, int32_t value);
+void RequestTargetMoveAlt(int32_t actor, uint32_t target, int32_t value);
 void RequestStepVector(int32_t actor, const int16_t* vector);
+void RequestStepVectorCounts(int32_t actor, const int16_t* vector, int32_t first, int32_t second);
+void RequestStepVectorCount(int32_t actor, const int16_t* vector, int32_t count);
 int32_t RequestActorFacing(int32_t actor, int32_t angle);
 // Rate 0 from a script or the AI is refused (logged), not fatal.
 int32_t RequestActorTurn(int32_t actor, int32_t angle, int32_t rate);

@@ -276,6 +276,41 @@ TEST_F(LocomotionTest, CommandsEndOrRunAndZeroRateTurnsAreRefused) {
     EXPECT_EQ(a.model->turnFrames, 0);
 }
 
+TEST_F(LocomotionTest, EachCommandLeavesItsState) {
+    InstallRoom();
+    const OV::Test::TestActor a = OV::Test::PlaceTestActor(2);
+    const struct {
+        uint8_t command;
+        uint8_t state;
+    } cases[] = {{2, 0}, {3, 0}, {5, 0}, {6, 0}, {8, 0}, {9, 64}, {20, 64}, {21, 64}, {23, 64}, {25, 0}, {200, 0}};
+    for (const auto& c : cases) {
+        a.actor->state = 128;
+        a.actor->command = c.command;
+        a.actor->commandArgument = 16;  // no argument actor: the angle word is the heading
+        a.actor->commandTarget = {0x00100200, 0, 0};
+        UpdateActorLocomotion();
+        EXPECT_EQ(a.actor->state, c.state) << int(c.command);
+    }
+    // Command 24 begins the action of its grid entry and waits for it.
+    a.actor->state = 128;
+    a.actor->command = 24;
+    a.actor->commandTarget = {2, 0, 0};
+    UpdateActorLocomotion();
+    EXPECT_EQ(a.actor->state, 8);
+    a.actor->commandTarget = {0x00100200, 0, 0};
+    // Command 8 asks for a zero step vector; 9 walks at the profile speed along the angle word.
+    a.actor->state = 128;
+    a.actor->command = 8;
+    UpdateActorLocomotion();
+    EXPECT_EQ(a.model->stepMode, 2);
+    a.stats->profiles[0].speed = 12;
+    a.actor->state = 128;
+    a.actor->command = 9;
+    UpdateActorLocomotion();
+    EXPECT_EQ(a.model->stepSpeed, 12 * 4096);
+    EXPECT_EQ(a.model->stepHeading, 0x200);
+}
+
 TEST_F(LocomotionTest, MotionRequestsWithoutAnActorOrTargetStop) {
     const uint32_t target = PackTile(1, 0, 1);
     EXPECT_DEATH(RequestActorMotion(17, &target, 18, 0), "Motion request requires actor 17");

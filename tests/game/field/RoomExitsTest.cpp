@@ -1,11 +1,16 @@
 #include "game/field/RoomExits.h"
 
 #include "game/boot/GameServices.h"
+#include "game/field/Actors.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/GameHeap.h"
+#include "game/field/InGameModes.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/Random.h"
 #include "game/field/RoomData.h"
 #include "game/field/Terrain.h"
+#include "game/script/ScriptFlags.h"
+#include "support/ActorFixture.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
@@ -175,6 +180,30 @@ TEST_F(RoomExitsTest, EntryVariantsComeFromTheMapScenesLastBlock) {
     EXPECT_EQ(GetEntryRoomVariant(0), -1);
     g_RoomSections.sections[14] = nullptr;
     g_RoomSections.lengths[14] = 0;
+}
+
+TEST_F(RoomExitsTest, TheFieldIsHandedToAnEventAndTakenBack) {
+    Install();
+    g_FieldCamera.yaw = 3 * 512 + 100;
+    g_FieldCamera.distance = kFarDistance;
+    const struct {
+        int32_t slot;
+        uint8_t before, during, after;
+    } cases[] = {{0, 0x40, 16, 64}, {1, 0x20, 0x20, 0x20}, {2, 0x80, 0, 0}, {3, 0x41, 0, 0}, {4, 0x10, 0x10, 64}};
+    for (const auto& c : cases) OV::Test::PlaceTestActor(c.slot).actor->state = c.before;
+    GetActor(0)->stance = 1;
+    HandFieldToEvent();
+    EXPECT_EQ(g_InGameMode, kModeEvent);
+    EXPECT_EQ(g_InGameSubMode, 2);
+    EXPECT_EQ(GetScriptFlag(172), 1);
+    EXPECT_EQ(GetScriptFlag(175), 3);
+    EXPECT_EQ(GetScriptFlag(176), 1);
+    EXPECT_EQ(g_Platforms.paused, 1);
+    for (const auto& c : cases) EXPECT_EQ(GetActor(c.slot)->state, c.during) << c.slot;
+    ReturnFromEvent();
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+    EXPECT_EQ(g_Platforms.paused, 0);
+    for (const auto& c : cases) EXPECT_EQ(GetActor(c.slot)->state, c.after) << c.slot;
 }
 
 TEST_F(RoomExitsTest, MapLinksStayInsideTheirTable) {
