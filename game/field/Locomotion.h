@@ -133,6 +133,9 @@ int32_t TryClimbLedge(ActorModel* model, TerrainMove* move, TerrainMove* out);
 int32_t IsLedgeWideEnough(const ActorModel* model);
 int32_t AlignActorToEdge(ActorModel* model, TerrainMove* correction);
 int32_t FindPlatformSurface(int32_t x, int32_t y, int32_t z, int32_t kind);
+// 1 when a platform (code = index + 2) with its top at (x, y, z) runs into an actor.
+int32_t CheckPlatformAgainstActors(int32_t code, int32_t x, int32_t y, int32_t z);
+int32_t IsActorBlockedInFacing(ActorModel* model);
 int32_t IsNearPlatform(int32_t code, int32_t x, int32_t z);
 void SettleActorsOntoGimmicks();
 

@@ -6,6 +6,7 @@
 #include "game/field/Actors.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
+#include "game/field/Locomotion.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomExits.h"
@@ -127,6 +128,13 @@ void StepMovingPlatforms() {
             p.x += sign * m.vx;
             p.y += sign * m.vy;
             p.z += sign * m.vz;
+            // A move that would push an actor into a wall is taken back.
+            if (CheckPlatformAgainstActors(i + 2, p.x / 4096, -p.y / 4096, p.z / 4096) != 0) {
+                p.x -= sign * m.vx;
+                p.y -= sign * m.vy;
+                p.z -= sign * m.vz;
+                continue;
+            }
             const uint32_t frames = Frames(p) + 1;
             SetFrames(p, frames);
             if (frames >= m.frames) {

@@ -236,6 +236,7 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
     ClearDelayedActions();
     InitRoomMotions();
     ResetPlatforms();
+    RefreshSwitchTiles();
     InitRoomEnvironment();
     UploadRoomPalettes();
     g_RoomScene.frameCounter = 0;

@@ -335,6 +335,49 @@ int32_t MoveActorOnTerrain(ActorModel* model, TerrainMove* move, int32_t* steps,
     return 3;
 }
 
+int32_t IsActorBlockedInFacing(ActorModel* model) {
+    if (model == nullptr) return 0;
+    ActorModel& m = *model;
+    const uint8_t platform = m.platform, motion = m.motion;
+    m.platform &= 0xF0;
+    m.motion = static_cast<uint8_t>((m.motion & ~0x18) | 0x08);  // probed as walking, not sliding
+    ProbeEightDirections(model, Diagonal(m.radius));
+    m.platform = platform;
+    m.motion = motion;
+    const int32_t edge = (m.edgeDirection / 1024) * 2;
+    for (int k = 0; k < 8; ++k) {
+        const int32_t off = ((k - edge) % 8 + 8) % 8;
+        if (off == 0 || off == 1 || off == 7) continue;
+        if (Area().walls[static_cast<size_t>(k)] != 0) return 1;
+    }
+    return 0;
+}
+
+int32_t CheckPlatformAgainstActors(int32_t code, int32_t x, int32_t y, int32_t z) {
+    for (int32_t id = 0; id < kActorModelCount; ++id) {
+        ActorModel* m = GetActorModel(id);
+        if (m == nullptr || (m->display & 1) != 0) continue;
+        const bool riding = (m->platform & 0xF) == code;
+        if (!riding) {
+            const int32_t r = m->radius;
+            const bool overlaps = m->x + r > x - 64 && m->x - r < x + 64 && m->z + r > z - 64 && m->z - r < z + 64;
+            if (!overlaps || y < m->y - 288 || y >= m->y) continue;
+            if (!IsSliding(*m)) return 1;
+        } else if (!IsSliding(*m) || IsActorBlockedInFacing(m) == 0) {
+            continue;
+        }
+        // Knocked down: off the platform, falling.
+        m->verticalSpeed = 0x30000;
+        m->verticalAccumulator = 0;
+        m->moveRemainder = {0, 0, 0};
+        m->motion = static_cast<uint8_t>((m->motion & 0xE0) | 3);
+        m->state &= static_cast<uint8_t>(~0x40);
+        m->platform &= 0xF0;
+        return 1;
+    }
+    return 0;
+}
+
 int32_t FindPlatformSurface(int32_t x, int32_t y, int32_t z, int32_t kind) {
     PlatformTop tops[kMaxPlatformTops];
     const int32_t count = ListActivePlatforms(tops);

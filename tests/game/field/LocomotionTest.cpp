@@ -6,12 +6,14 @@
 #include "game/field/FieldCamera.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
 #include "game/field/Terrain.h"
 #include "game/field/ViewContext.h"
 #include "support/ActorFixture.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
+#include "support/RoomSectionBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +346,29 @@ TEST_F(LocomotionTest, PlatformPlacementChecksTheSection) {
     EXPECT_EQ(GetPlatformPlacement(3, &out), 0) << "no second platform";
     section[1] = 0x02;  // disabled
     EXPECT_EQ(GetMovingPlatformTransform(2), nullptr);
+    g_RoomSections.sections[17] = nullptr;
+    g_RoomSections.lengths[17] = 0;
+}
+
+TEST_F(LocomotionTest, ARiderLeavesAPlatformThatIsMissingOrDisabled) {
+    InstallRoom();
+    const OV::Test::TestActor p = Player(2 * 128 + 64, 2 * 128 + 64);
+    p.model->platform = 0x22;  // riding platform 0, none in this room
+    StepActorMotion(0);
+    EXPECT_EQ(p.model->platform & 0xF, 0);
+    // A platform it rides carries it by its movement.
+    std::vector<uint8_t> section = OV::Test::BuildPlatformSection({{2 * 128 + 64, 0, 2 * 128 + 64}});
+    g_RoomSections.sections[17] = section.data();
+    g_RoomSections.lengths[17] = static_cast<uint32_t>(section.size());
+    p.model->platform = 0x22;
+    p.model->lastPlatformPosition = {0, 0, 0};
+    StepActorMotion(0);
+    reinterpret_cast<MovingPlatform*>(section.data())->x += 10 * 4096;
+    StepActorMotion(0);
+    EXPECT_EQ(p.model->x, 2 * 128 + 64 + 10);
+    section[1] = 0x02;  // disabled
+    StepActorMotion(0);
+    EXPECT_EQ(p.model->platform & 0xF, 0);
     g_RoomSections.sections[17] = nullptr;
     g_RoomSections.lengths[17] = 0;
 }
