@@ -450,7 +450,8 @@ struct ActorModel {
     uint8_t lightModel;           // light models fall slower (gravity step 1)
     uint8_t landingPending;       // set by a slow ballistic move
     uint8_t climbClass;           // the rise class of the last walk step
-    std::array<uint8_t, 550> spare;  // room for fields the motion code adds
+    uint16_t walkTurnTarget;      // the heading the walk turn runs to
+    std::array<uint8_t, 548> spare;  // room for fields the motion code adds
 };
 static_assert(sizeof(ActorModel) == 6488 && offsetof(ActorModel, display) == 8 &&
               offsetof(ActorModel, currentPose) % 8 == 0);

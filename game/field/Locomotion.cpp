@@ -60,11 +60,15 @@ void StartFall(int32_t actor, ActorModel& m) {
     SetPhase(m, 3);
 }
 
+// A turn of 12 frames (large models: 32 units a frame) toward a new walk heading; a
+// turn already running toward the same heading runs on.
 void TurnTowardWalkHeading(ActorModel& m, int32_t heading) {
+    heading &= 0xFFF;
     const int32_t delta = NormaliseAngle(heading - m.facing);
-    if (delta == 0) return;
+    if (delta == 0 || (m.turnFrames != 0 && m.walkTurnTarget == heading)) return;
     int32_t steps = 12;
     if (m.radius > 128) steps = std::max(1, std::abs(delta) / 32);
+    m.walkTurnTarget = static_cast<uint16_t>(heading);
     m.rotationRemainder = {0, static_cast<int16_t>(delta), 0};
     m.turnFrames = static_cast<uint16_t>(steps);
 }

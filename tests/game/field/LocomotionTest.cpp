@@ -2,6 +2,7 @@
 
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
+#include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/GameHeap.h"
@@ -136,6 +137,18 @@ TEST_F(LocomotionTest, RunsEighteenAndWalksNineUnitsAFrame) {
     Walk(kPadUp | kPadRight);
     EXPECT_LE(std::hypot(double(p.model->x - x), double(p.model->z - z)), 18.0);
     EXPECT_GT(p.model->z, z);
+}
+
+TEST_F(LocomotionTest, AWalkTurnsToItsHeadingInTwelveFrames) {
+    InstallRoom();
+    const OV::Test::TestActor p = Player(4 * 128 + 64, 4 * 128 + 64);
+    p.model->facing = 2048;  // along +z, as Up walks
+    for (int frame = 1; frame <= 12; ++frame) {
+        Walk(kPadDown);
+        UpdateActorBodyTransform(*p.model, 0);  // the actor pass plays the turn out
+        if (frame < 12) EXPECT_NE(p.model->facing, 0) << frame;
+    }
+    EXPECT_EQ(p.model->facing, 0) << "turned round in 12 frames";
 }
 
 TEST_F(LocomotionTest, AWallStopsTheWalkBeforeItsTileAndAStepIsClimbed) {
