@@ -3,6 +3,7 @@
 #include "game/boot/GameServices.h"
 #include "game/field/Actors.h"
 #include "game/field/GameHeap.h"
+#include "game/field/Locomotion.h"
 #include "game/field/RoomData.h"
 #include "game/field/Terrain.h"
 #include "support/ActorFixture.h"
@@ -87,6 +88,18 @@ TEST_F(CratesTest, CratesOfOneKindStackAndOthersDoNot) {
     EXPECT_EQ(same.motionState, kGimmickFalling);
     Run(same, 100);
     EXPECT_EQ(same.y, 0);
+}
+
+TEST_F(CratesTest, ActorsAtRestSettleOntoTheCrateUnderThem) {
+    Crate(0, 2, 2);
+    const OV::Test::TestActor on = OV::Test::PlaceTestActor(1, {.x = 2 * 128 + 64, .y = -40, .z = 2 * 128 + 64});
+    const OV::Test::TestActor off = OV::Test::PlaceTestActor(2, {.x = 4 * 128 + 64, .y = -40, .z = 2 * 128 + 64});
+    const OV::Test::TestActor moving = OV::Test::PlaceTestActor(3, {.x = 2 * 128 + 64, .y = -40, .z = 2 * 128 + 64});
+    moving.model->motion = 3;
+    SettleActorsOntoGimmicks();
+    EXPECT_EQ(on.model->y, -128) << "on the crate's top";
+    EXPECT_EQ(off.model->y, 0) << "on the floor";
+    EXPECT_EQ(moving.model->y, -40) << "a falling actor is left alone";
 }
 
 TEST_F(CratesTest, ARingOfRestingCratesIsCarriedAtMostSeventeenSteps) {
