@@ -14,6 +14,8 @@
 #include "game/menu/MenuDrive.h"
 #include "game/script/ScriptFlags.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "render/gpu/Packets.h"
+#include "render/gte/Geometry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -240,7 +242,46 @@ void SetPlatformHighlight(int32_t frames) {
     g_Platforms.highlight = frames != 0 ? 1 : 0;
     g_Platforms.highlightTimer = std::max(0, frames);
 }
-void DrawPlatformShadows() {}
+void DrawPlatformShadows() {
+    int32_t count = 0;
+    const MovingPlatform* platforms = GetMovingPlatforms(&count);
+    Render::PacketSpace* space = Render::BoundPacketSpace();
+    if (platforms == nullptr || space == nullptr || g_CurrentOrderingTable == nullptr) return;
+    Render::SetRotationMatrix(g_ViewContext.viewMatrix);
+    Render::SetTranslationFromMatrix(g_ViewContext.viewMatrix);
+    for (int32_t i = 0; i < count; ++i) {
+        const MovingPlatform& p = platforms[i];
+        if ((p.control & kDisabledBit) != 0) continue;
+        const int32_t x = p.x / 4096, z = p.z / 4096, top = -p.y / 4096;
+        if ((GetTileWordValue(x / 128, z / 128, 0) & 0x20000) != 0) continue;
+        const uint16_t floorValue = GetFloorHeight(x, z);
+        if ((floorValue & 0x8000) != 0 || floorValue == kFloorNoData) continue;
+        const int32_t floor = FloorHeightToY(floorValue);
+        const int32_t h = floor - top;  // how far it floats above the floor
+        if (h <= 0) continue;
+        const int32_t half = (256 - std::min(h, 223)) / 8 + 32;
+        const uint32_t grey = static_cast<uint32_t>(std::clamp((255 - h) / 2 + 16, 0, 255));
+        uint32_t xy[4] = {};
+        int32_t depth = 0;
+        for (int c = 0; c < 4; ++c) {
+            const Render::ShortVector v{static_cast<int16_t>(x + ((c & 1) != 0 ? half : -half)), static_cast<int16_t>(floor),
+                                        static_cast<int16_t>(z + ((c & 2) != 0 ? half : -half)), 0};
+            uint32_t flags = 0;
+            int32_t cue = 0;
+            depth += Render::TransformPerspectiveFull(v, xy[c], cue, flags);
+        }
+        depth /= 4;
+        if (depth < 8 || depth > 7943) continue;
+        Render::PacketTag* packet = Render::AllocatePacket(*space, 28);
+        if (packet == nullptr) return;
+        packet[0] = Render::WithLength(packet[0], 6);
+        packet[1] = 0xE1000640u;  // subtractive blending, drawn to the display area
+        packet[2] = grey | grey << 8 | grey << 16 | 0x2A000000u;
+        for (int c = 0; c < 4; ++c) packet[3 + c] = xy[c];
+        Render::LinkPacket(g_CurrentOrderingTable->data() + std::clamp(depth, kOverlayEntry + 1, kOrderingTableEntries - 3),
+                           packet);
+    }
+}
 
 // ---- Switches and delayed actions ------------------------------------------------------------
 

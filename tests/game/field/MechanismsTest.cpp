@@ -2,7 +2,10 @@
 
 #include "game/boot/GameServices.h"
 #include "game/field/GameHeap.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/Locomotion.h"
+#include "render/gpu/Packets.h"
+#include "render/gte/Geometry.h"
 #include "game/field/RoomData.h"
 #include "game/field/Terrain.h"
 #include "support/LogCapture.h"
@@ -11,6 +14,8 @@
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace OV::Game {
 namespace {
@@ -105,6 +110,37 @@ TEST_F(MechanismsTest, StepsRestartTheBobAndPlacementsCheckTheBounceFrame) {
     // A section past four platforms has no platforms.
     UsePlatforms(std::vector<uint8_t>(5 * sizeof(MovingPlatform), 0));
     EXPECT_EQ(ListActivePlatforms(nullptr), 0);
+}
+
+TEST_F(MechanismsTest, AFloatingPlatformCastsAGreyShadowOnTheFloor) {
+    OV::Test::RoomFileSpec spec;
+    spec.sections[1] = OV::Test::BuildFlatCollisionGrid(8, 8, 100, 50);  // floor at 0
+    spec.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(64, 0));
+    const std::string file = OV::Test::BuildRoomFile(spec);
+    std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+    RoomFileHeader header{};
+    ASSERT_TRUE(CheckRoomFile(view, "ROOM.MPD", &header));
+    ASSERT_EQ(ParseRoomSections(0, view.subspan(header.pairs[kRoomPairData].offset)), 1);
+    UsePlatforms(OV::Test::BuildPlatformSection({{512, -100, 512}, {300, 0, 300}}));  // 100 above; on the floor
+    static FrameOrderingTable table;
+    std::vector<uint8_t> buffer(4096, 0);
+    uint8_t* cursor = buffer.data();
+    Render::ClearOrderingTable(table.data(), table.size());
+    Render::PacketSpace space{&cursor, buffer.data() + buffer.size(), &g_ViewContext.frontEntry, false};
+    Render::BindPacketSpace(&space);
+    g_CurrentOrderingTable = &table;
+    g_ViewContext.viewScale = 4096;
+    g_ViewContext.eye = {512 * 4096, -800 * 4096, -300 * 4096, 0};
+    g_ViewContext.target = {512 * 4096, 0, 512 * 4096, 0};
+    BuildViewMatrix();
+    Render::SetProjectionDistance(512);
+    DrawPlatformShadows();
+    ASSERT_EQ(cursor - buffer.data(), 28) << "one shadow: the platform on the floor casts none";
+    uint32_t colour = 0;
+    std::memcpy(&colour, buffer.data() + 8, 4);
+    EXPECT_EQ(colour, 0x2A000000u | 93u * 0x010101u) << "grey (255 - 100) / 2 + 16, semi-transparent";
+    Render::BindPacketSpace(nullptr);
+    g_CurrentOrderingTable = nullptr;
 }
 
 TEST_F(MechanismsTest, LootRecordsWithItemsAreQueuedAndEmptyOnesFreed) {
