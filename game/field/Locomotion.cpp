@@ -187,6 +187,35 @@ int32_t DrainAccumulator(int32_t& a) {
     return out;
 }
 
+void DrainStepAccumulator(std::array<int32_t, 3>& accumulators, std::array<int16_t, 3>& out) {
+    for (size_t a = 0; a < 3; ++a) out[a] = static_cast<int16_t>(DrainAccumulator(accumulators[a]));
+}
+
+void DrainMoveRemainder(ActorModel* model) {
+    if (model == nullptr || model->moveFrames == 0) return;
+    for (size_t a = 0; a < 3; ++a) {
+        const int32_t d = model->moveRemainder[a] / model->moveFrames;
+        model->moveRemainder[a] = static_cast<int16_t>(model->moveRemainder[a] - d);
+        (a == 0 ? model->x : a == 1 ? model->y : model->z) += static_cast<int16_t>(d);
+    }
+    --model->moveFrames;
+}
+
+void SetLandingBounds(ActorModel* model, const Render::ShortVector& vector) {
+    if (model == nullptr) return;
+    model->destinationMode = 1;
+    model->destinationXz = {static_cast<int16_t>(model->x + (vector.x < 0 ? -63 : 63)),
+                            static_cast<int16_t>(model->z + (vector.z < 0 ? -63 : 63))};
+}
+
+int32_t GetActorAirborneClass(const ActorModel& model) {
+    if ((model.state & 0x0F) != 0) return 3;
+    if ((model.motion & 0x40) != 0) return 4;
+    if ((model.motion & 0x20) != 0) return 5;
+    if ((model.flagsA & 0x08) != 0) return 6;
+    return model.flagsE & 3;
+}
+
 int32_t StepActorWalk(int32_t actor, int32_t heading, int32_t speed, int32_t options) {
     (void)options;
     ActorModel* mp = actor >= 0 && actor <= 16 ? GetActorModel(actor) : nullptr;

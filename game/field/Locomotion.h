@@ -69,6 +69,12 @@ void HaltMovingActors();
 
 // Drift: 4.12 accumulators drained at most 8 units an axis a frame.
 int32_t DrainAccumulator(int32_t& accumulator);
+void DrainStepAccumulator(std::array<int32_t, 3>& accumulators, std::array<int16_t, 3>& out);
+void DrainMoveRemainder(ActorModel* model);
+void SetLandingBounds(ActorModel* model, const Render::ShortVector& vector);
+// 3 state, 4 airborne, 5 carried, 6 alternate stance, else flags E bits 0-1: the row of
+// the landing and fall animation tables (0..6).
+int32_t GetActorAirborneClass(const ActorModel& model);
 
 // Movement wrappers of the event opcodes.
 void SlideActorOntoTile(int32_t actor, uint32_t target, int32_t speed);
