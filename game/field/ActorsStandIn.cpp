@@ -68,16 +68,31 @@ void EventMoveActorToPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_
     RecordActorCall("MoveActorToPoint", slot, x, y, z, facing, speed, turn);
     MoveActorToPoint(slot, Point(x, y, z, facing), speed, turn);
 }
-void SetActorTileTarget(int32_t slot, int32_t x, int32_t layer, int32_t z, int32_t turn) { RecordActorCall("SetActorTileTarget", slot, x, layer, z, turn); }
+void SetActorTileTarget(int32_t slot, int32_t x, int32_t layer, int32_t z, int32_t turn) {
+    RecordActorCall("SetActorTileTarget", slot, x, layer, z, turn);
+    TurnActorTowardTile(slot, PackTile(x, layer, z), -1, turn);
+}
 void EventTurnActorToAngle(int32_t slot, int32_t angle, int32_t turn) {
     RecordActorCall("TurnActorToAngle", slot, angle, turn);
     TurnActorToAngle(slot, angle, turn);
 }
-void TurnActorBy(int32_t slot, int32_t delta, int32_t turn) { RecordActorCall("TurnActorBy", slot, delta, turn); }
-void TurnActorTowardPoint(int32_t slot, uint32_t point, int32_t turn) { RecordActorCall("TurnActorTowardPoint", slot, point, turn); }
+void TurnActorBy(int32_t slot, int32_t delta, int32_t turn) {
+    RecordActorCall("TurnActorBy", slot, delta, turn);
+    TurnActorByDelta(slot, delta, turn);
+}
+void TurnActorTowardPoint(int32_t slot, uint32_t point, int32_t turn) {
+    RecordActorCall("TurnActorTowardPoint", slot, point, turn);
+    TurnActorTowardTile(slot, point & 0x00FFFFFFu, -1, turn);
+}
 void PlaceActorModel(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t relative) { RecordActorCall("PlaceActorModel", slot, x, y, z, relative); }
-void MoveActorWithSpeed(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed) { RecordActorCall("MoveActorWithSpeed", slot, x, y, z, speed); }
-void AimActorAtPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed) { RecordActorCall("AimActorAtPoint", slot, x, y, z, speed); }
+void MoveActorWithSpeed(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed) {
+    RecordActorCall("MoveActorWithSpeed", slot, x, y, z, speed);
+    SlideActorToPoint(slot, Point(x, y, z), speed);
+}
+void AimActorAtPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed) {
+    RecordActorCall("AimActorAtPoint", slot, x, y, z, speed);
+    TurnActorTowardPoint(slot, Point(x, y, z), speed);
+}
 void SetActorIdleAnimation(int32_t slot, int32_t animation) { RecordActorCall("SetActorIdleAnimation", slot, animation); }
 void QueueActorAnimationLoadVariant(int32_t bank, int32_t id, int32_t variant) { RecordActorCall("QueueActorAnimationLoadVariant", bank, id, variant); }
 void ReleaseSharedAnimationSlot(int32_t slot) { RecordActorCall("ReleaseSharedAnimationSlot", slot); }
