@@ -422,6 +422,17 @@ void RoomSectionSeeds() {
     Seed("room_mechanisms", "room", Test::BuildRoomFile(mechanisms));
 }
 
+void RoomAiSeeds() {
+    std::string section(1176 + 1024, '\0');
+    Test::PutU32(section, 4 * 16, 15u << 5 | 5u | 3u << 11);   // area 0 to 1: a step east at (15, 5)
+    Test::PutU32(section, 4 * 1, 4u << 5 | 6u | 1u << 10 | 2u << 13);  // a gated point
+    Test::PutU32(section, 1108, 4u | 6u << 5 | (5u | 6u << 5) << 16);  // gate 0
+    Test::PutU32(section, 1104, 150u << 21);
+    section[1172] = 31, section[1173] = 31;
+    section[1176 + 5 * 32 + 15] = 0x40;  // a wall toward direction 6
+    Seed("room_ai", "section", std::string("\x1f", 1) + section);
+}
+
 void EnemySeeds() {
     const auto placement = Test::BuildEnemyPlacement(3, 0x00020105);
     const std::string head(reinterpret_cast<const char*>(placement.data()), placement.size());
@@ -538,6 +549,7 @@ int main(int argc, char** argv) {
     RoomSeeds();
     ModelSeeds();
     RoomSectionSeeds();
+    RoomAiSeeds();
     EnemySeeds();
     ScreensSeeds();
     EventScriptSeeds();

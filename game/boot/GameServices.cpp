@@ -13,6 +13,7 @@
 #include "game/save/SaveStorage.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/ModelsStandIn.h"
+#include "game/ai/AiRecords.h"
 #include "game/ai/AiStandIn.h"
 #include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
@@ -76,6 +77,7 @@ void ResetAllGameState() {
     ResetCombatState();
     ResetFieldCombatStandInState();
     ResetScriptState();
+    ResetAiState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();

@@ -3,6 +3,7 @@
 #include "audio/driver/Sequencer.h"
 #include "audio/driver/SoundCommands.h"
 #include "content/ModuleDataStore.h"
+#include "game/ai/AiModuleData.h"
 #include "game/boot/BootImage.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/field/ModelTables.h"
@@ -35,6 +36,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
+        AiModuleData(),
         ActorModelModuleData(),
         EventScriptModuleData(),
         BootModuleData(),

@@ -1,5 +1,6 @@
 #include "game/boot/SubsystemStandIns.h"
 
+#include "game/ai/RoomAi.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
@@ -26,7 +27,7 @@ void StopSoundTick() { Audio::StopSoundTick(); }
 void ClearSecondaryPlayerWord() { Audio::ClearSecondaryPlayerWord(); }
 
 constexpr SubsystemStandIns kStandIns{
-    .resetRoomAiBindings = Nothing,
+    .resetRoomAiBindings = ResetRoomAiBindings,
     .initSoundSystem = Audio::InitSoundSystem,
     .initCdRequests = InitCdRequestMachine,
     .setReverbEnabled = SetReverbEnabled,

@@ -1,6 +1,6 @@
 #include "game/combat/StatusEffects.h"
 
-#include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/CombatFlowStandIn.h"
 #include "game/combat/CombatResults.h"
@@ -82,7 +82,8 @@ void SetSpeedsFromBits(ActorStats& s) {
         }
         s.profiles[i].speed = static_cast<uint8_t>(std::min(speed, 255));
     }
-    SetAiMoveSpeeds(SlotOfStats(&s), s.profiles[0].speed, s.profiles[1].speed);
+    // Stats outside the actor table (a planner's snapshot) have no AI state to tell.
+    if (const int32_t slot = SlotOfStats(&s); slot >= 0) SetAiMoveSpeeds(slot, s.profiles[0].speed, s.profiles[1].speed);
 }
 
 // The equipment value that statuses 19 and 20 move: the strength total of each piece.

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
 #include "game/field/Actors.h"
 #include "game/field/InGameModes.h"
 #include "game/field/Locomotion.h"

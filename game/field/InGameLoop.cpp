@@ -6,6 +6,8 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/Locomotion.h"
 #include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
+#include "game/ai/ScriptedNavigation.h"
 #include "game/boot/FrameWait.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"

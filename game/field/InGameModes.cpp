@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/combat/CombatCameraStandIn.h"

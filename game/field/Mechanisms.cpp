@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
 #include "game/field/GameHeap.h"

@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
+#include "game/ai/ScriptedNavigation.h"
 #include "game/boot/Pads.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"

@@ -7,7 +7,7 @@
 #include "core/console/ConsoleStubs.h"
 #include "core/host/Sessions.h"
 #include "core/platform/Platform.h"
-#include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
 #include "game/boot/FrameWait.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
@@ -425,6 +425,8 @@ void EnterRoom(int32_t room) {
     SelectRoomCacheSlot(g_RoomScene.currentZone, g_RoomScene.currentRoom, g_RoomPlacements.records,
                         static_cast<int32_t>(g_RoomPlacements.count));
     PlacePlayerAtEntry();
+    // The room AI comes with the player's placement: it walks the actor list from the player.
+    if (g_ActorTable[0] != nullptr) SetUpRoomAi();
     SpawnRoomPlacements();
 
     QueueStatusPopups(0, 0x21000);

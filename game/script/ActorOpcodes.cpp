@@ -1,7 +1,7 @@
 #include "game/script/ActorOpcodes.h"
 
 #include "core/Log.h"
-#include "game/ai/AiStandIn.h"
+#include "game/ai/ScriptedNavigation.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/Inventory.h"

@@ -1,6 +1,6 @@
 #include "game/combat/StatusEffects.h"
 
-#include "game/ai/AiStandIn.h"
+#include "game/ai/AiRecords.h"
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/CombatFlowStandIn.h"
@@ -101,6 +101,8 @@ TEST_F(StatusEffectsTest, StatAndSpeedStatusesAndTheirRemoval) {
     s.strength = {55, 50};
     s.agility = {70, 70};
     s.baseSpeeds = {40, 80};
+    AiActorState ai{};
+    g_AiStateTable[1] = &ai;
     ApplyStatusEffects(Bit(5), s);
     EXPECT_EQ(s.strength.current, 50 - 5);
     ApplyStatusEffects(Bit(10), s);
@@ -108,7 +110,8 @@ TEST_F(StatusEffectsTest, StatAndSpeedStatusesAndTheirRemoval) {
     ApplyStatusEffects(Bit(15), s);
     EXPECT_EQ(s.profiles[0].speed, 20);
     EXPECT_EQ(s.profiles[1].speed, 40);
-    EXPECT_EQ(g_AiStandIn.lastRunSpeed, 40);
+    EXPECT_EQ(ai.runSpeed, 40) << "the AI moves the actor at its new speeds";
+    EXPECT_EQ(ai.walkSpeed, 20);
     ClearStatusEffects(Bit(15), s);
     EXPECT_EQ(s.profiles[1].speed, 80);
     ApplyStatusEffects(Bit(11), s);

@@ -16,6 +16,7 @@
 #include "game/field/RoomsStandIn.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
+#include "game/ai/AiRecords.h"
 #include "game/ai/AiStandIn.h"
 #include "game/screens/ScriptTimer.h"
 #include "game/script/EventScript.h"
@@ -511,6 +512,21 @@ TEST_F(RoomEntryTest, ThePlayerIsPlacedOnTheEntryTileAndSlidesInWhenAsked) {
     }
 }
 
+TEST_F(RoomEntryTest, TheRoomAiComesWithThePlayersPlacementAndGoesWithTheRoom) {
+    OV::Test::RoomDataFolder data;
+    data.AddZone(1, {}, {Room(5)});
+    Install(data);
+    OV::Test::PlaceTestActor(0);
+    Enter(1, 0);
+    ASSERT_NE(g_RoomAiState, nullptr);
+    EXPECT_EQ(g_NavTileGrid, &g_RoomAiState->navigation);
+    EXPECT_EQ(g_RoomAiHeader.room, g_RoomAiState);
+    LeaveRoom();
+    EXPECT_EQ(g_RoomAiState, nullptr);
+    LeaveZone();
+    EXPECT_TRUE(g_Refusals.empty());
+}
+
 TEST_F(RoomEntryTest, TheCameraStartsAtItsRoomEntryPitchAndTheRoomIsShown) {
     OV::Test::RoomDataFolder data;
     data.AddZone(27, {}, {Room(1), Room(1)});
@@ -561,7 +577,8 @@ TEST_F(RoomEntryTest, TheScriptTimerResetsByItsModeAndLeavingTearsTheRoomDown) {
         LeaveRoom();
         LeaveZone();
         EXPECT_EQ(g_RoomTriggers.program, nullptr) << "leaving released the room's triggers";
-        EXPECT_EQ(g_AiStandIn.roomTeardowns, 3);
+        EXPECT_EQ(g_RoomAiState, nullptr) << "leaving tore the room AI down";
+        EXPECT_EQ(g_NavTileGrid, nullptr);
         EXPECT_EQ(g_FramePacketBuffers[0], nullptr);
         EXPECT_EQ(g_ZoneTables.rooms, nullptr);
     }

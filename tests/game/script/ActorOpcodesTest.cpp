@@ -1,6 +1,6 @@
 #include "ScriptTestFixture.h"
 
-#include "game/ai/AiStandIn.h"
+#include "game/ai/AiRecords.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/ActorAnimation.h"
@@ -52,7 +52,7 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
     };
     const Case cases[] = {
         {"setting", {0x1E, 5, 0x10, 7}, {"ApplyEventActorSetting(5,7)"}, false},
-        {"walk to a tile", {0x21, 5, 0x10, 2, 0, 3}, {"RequestScriptedPath(5,320,448)", "ClearActorModelMotion(5)"}, true},
+        {"walk to a tile", {0x21, 5, 0x10, 2, 0, 3}, {"ClearActorModelMotion(5)"}, true},
         {"move to a tile", {0x25, 5, 0x10, 6, 0, 7, 0, 255, 9}, {"MoveActorToTile(5,458758,-1,9)", "ClearActorModelMotion(5)"}, true},
         {"move relative", {0x26, 5, 0x10, 201, 0, 0xFB, 0xFF, 30, 0, 255, 4, 5},
          {"MoveActorToPoint(5,878,-25,1026,32768,4,5)", "ClearActorModelMotion(5)"}, true},
@@ -60,7 +60,7 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
          {"MoveActorToPoint(5,100,1,2,48,4,5)", "ClearActorModelMotion(5)"}, true},
         {"face a tile", {0x27, 5, 0x10, 4, 1, 6, 2}, {"SetActorTileTarget(5,4,1,6,2)", "ClearActorModelMotion(5)"}, true},
         {"slide", {0x28, 5, 0x10, 0x90, 1, 0, 0, 0x2C, 1, 8}, {"SlideActorToPoint(5,200,0,300,8)", "ClearActorModelMotion(5)"}, true},
-        {"walk to a point", {0x2A, 5, 0x10, 0xF4, 1, 0x58, 2}, {"RequestScriptedPath(5,500,600)", "ClearActorModelMotion(5)"}, true},
+        {"walk to a point", {0x2A, 5, 0x10, 0xF4, 1, 0x58, 2}, {"ClearActorModelMotion(5)"}, true},
         {"turn to an angle", {0x2B, 5, 0x10, 16, 0, 3}, {"TurnActorToAngle(5,256,3)"}, true},
         {"turn the positive way", {0x2B, 5, 0x10, 0, 1, 3}, {"TurnActorBy(5,3072,3)"}, true},
         {"turn the negative way", {0x2B, 5, 0x10, 128, 255, 3}, {"TurnActorBy(5,-3072,3)"}, true},
@@ -180,9 +180,17 @@ TEST_F(ActorOpcodesTest, JointScreenAngleWithoutAJointIsZero) {
 
 TEST_F(ActorOpcodesTest, WaitsAndTablesAreBounded) {
     EventOpResult result = 0;
-    g_AiStandIn.pathRunningFrames = 1;
+    static NavTileGrid grid{};
+    AiActorState ai{}, route{};
+    uint32_t modelTile = 0;
+    route.modelTile = &modelTile;
+    route.destinationTile = 0x00030002;
+    ai.scriptedRoute = &route;
+    g_NavTileGrid = &grid;
+    g_AiStateTable[5] = &ai;
     Run({Op::kWaitActorState, 5, 0x10, 0x01, 0x00}, &result);
     EXPECT_EQ(result, kEventRetry) << "the scripted path still runs";
+    ai.scriptedRoute = nullptr;
     Run({Op::kWaitActorState, 5, 0x10, 0x01, 0x00}, &result);
     EXPECT_EQ(result, kEventContinue);
     Run({Op::kWaitActorState, 5, 0x10, 0x80, 0x00}, &result);

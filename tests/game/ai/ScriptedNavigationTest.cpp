@@ -1,0 +1,88 @@
+#include "game/ai/ScriptedNavigation.h"
+
+#include "game/ai/AiCommands.h"
+#include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
+#include "game/boot/GameServices.h"
+#include "game/field/Actor.h"
+#include "support/AiRoomFixture.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace OV::Game {
+namespace {
+
+class ScriptedNavigationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllGameState();
+        room.Install();
+        room.AddActor(0, 1, 1);
+        s = room.AddActor(4, 10, 10);
+    }
+    void TearDown() override { ResetAllGameState(); }
+    OV::Test::AiRoomFixture room;
+    AiActorState* s = nullptr;
+};
+
+TEST_F(ScriptedNavigationTest, ARequestCopiesTheActorsStateIntoOneRouteState) {
+    RequestScriptedPath(7, 100, 100);  // no AI state: ignored
+    s->stepHeightLimit = 64;
+    RequestScriptedPath(4, 2000, 700);
+    AiActorState* route = s->scriptedRoute;
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->scriptedDestination, 2000u | 700u << 16);
+    EXPECT_EQ(route->stepHeightLimit, 320);
+    EXPECT_EQ(route->stepDistanceLimit, 3);
+    EXPECT_EQ(route->forbiddenCells, 3);
+    EXPECT_EQ(route->actor, s->actor);
+    EXPECT_EQ(route->scriptedRoute, nullptr);
+    EXPECT_EQ(g_AiStandIn.disengages, 1);
+    s->walkSpeed = 17;
+    RequestScriptedPath(4, 300, 300);
+    EXPECT_EQ(s->scriptedRoute, route) << "the route state is reused";
+    EXPECT_EQ(route->walkSpeed, 17) << "and copied again";
+    EXPECT_EQ(ScriptedRouteDiverged(4), 1);
+    EXPECT_TRUE(IsScriptedPathRunning(4));
+    EXPECT_EQ(ScriptedRouteDiverged(5), 2);
+}
+
+TEST_F(ScriptedNavigationTest, APointOutsideTheRoomIsRefused) {
+    OV::Test::LogCapture log;
+    for (auto [x, z] : {std::pair{4096, 10}, std::pair{10, -1}, std::pair{-5, 4096}}) RequestScriptedPath(4, x, z);
+    EXPECT_EQ(s->scriptedRoute, nullptr);
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error, "Scripted navigation: point (4096,10) for actor 4 is outside the room"));
+}
+
+TEST_F(ScriptedNavigationTest, AnActorNearItsPointStopsAndItsRouteIsFreed) {
+    RequestScriptedPath(4, s->x + 31, s->z);
+    StepScriptedNavigation();
+    EXPECT_EQ(s->actor->command, 2) << "stop";
+    EXPECT_EQ(s->scriptedRoute, nullptr);
+    EXPECT_EQ(g_AiStandIn.routesFreed, 1);
+}
+
+TEST_F(ScriptedNavigationTest, ARoutedActorWalksTowardItsPointWhileIdle) {
+    RequestScriptedPath(4, s->x + 4 * 128, s->z);
+    StepScriptedNavigation();
+    EXPECT_EQ(s->actor->state, kActorCommandPending);
+    EXPECT_EQ(s->actor->command, 9) << "a walk";
+    EXPECT_EQ(s->actor->commandTarget[0] & 0xfff, 6 * 512) << "east";
+    s->actor->command = 0;
+    StepScriptedNavigation();
+    EXPECT_EQ(s->actor->command, 0) << "the command still runs: the actor is left alone";
+    EXPECT_NE(s->scriptedRoute, nullptr);
+}
+
+TEST_F(ScriptedNavigationTest, ACyclicActorListStopsTheGame) {
+    RequestScriptedPath(4, 100, 100);
+    s->actor->next = g_ActorTable[0];
+    s->actor->state = 64;  // busy actors are passed over, so only the guard ends the walk
+    EXPECT_DEATH(StepScriptedNavigation(), "Scripted navigation: actor list is cyclic or exceeds native storage");
+    s->actor->next = nullptr;
+    EXPECT_DEATH(RequestScriptedPath(16, 0, 0), "AI navigation actor ID 16 is out of bounds");
+}
+
+}  // namespace
+}  // namespace OV::Game
