@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
@@ -349,6 +350,11 @@ void StepActorMotion(int32_t actor) {
     if (now != before) {
         if (before >= 2) SetPlatformStep(before - 2, -1);
         if (now >= 2) SetPlatformStep(now - 2, actor);
+        // The room AI keeps off a platform the player rides.
+        if (actor == 0) {
+            if (before >= 2) ClearRoomAiEventBit(before);
+            if (now >= 2) SetRoomAiEventBit(now);
+        }
         m.platform = static_cast<uint8_t>(now | now << 4);
     }
     UpdateTile(m);
