@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
+#include "game/ai/RoomAi.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
@@ -173,6 +174,7 @@ void ReturnFromEvent() {
     for (int32_t slot = 0; slot < kActorSlotCount; ++slot)
         if (Actor* a = GetActor(slot); a != nullptr && a->state == 16) a->state = 64;
     PlanAllActorActions();
+    CheckRouteAvailability();
     if (EvaluateRoomTriggers(10) == 1) {
         ReleasePendingEvent();
         HandFieldToEvent();
