@@ -150,6 +150,80 @@ void UpdateActorMovementMode(int32_t actor, ActorModel& m) {
     }
 }
 
+// The climb sequence (posture low nibble 1..5): climbing onto the actor it is linked to.
+void StepClimb(int32_t actor, ActorModel& m) {
+    const int32_t state = m.posture & 0x0F;
+    auto set = [&](int32_t next) { m.posture = static_cast<uint8_t>((m.posture & 0xF0) | (next & 0x0F)); };
+    const ActorModel* linked = m.linkedId >= 2 ? GetActorModel(m.linkedId) : nullptr;
+    switch (state) {
+        case 1:
+            PlayActorAnimation(actor, 19, 0, 4);
+            SetActorNextAnimation(actor, 20, 4, 0);
+            set(2);
+            break;
+        case 2:
+            if (linked != nullptr && (linked->posture & 0x0F) != 0 && (linked->posture & 0x0F) < 3) break;
+            SlideActorToTile(actor, m.moveTargetTile, 0, 0);
+            m.tilePosition = m.moveTargetTile;
+            if (m.moveTargetFacing != kNoFacing) m.facing = static_cast<int16_t>(m.moveTargetFacing & 0xFFF);
+            PlayActorAnimation(actor, 21, 0, 4);
+            SetActorNextAnimation(actor, 22, 4, 0);
+            set(3);
+            break;
+        case 3:
+            if (IsActorBusy(actor) != 0) break;
+            PlayActorAnimation(actor, 1, 0, 8);
+            set(4);
+            break;
+        case 4:
+            RecordGroundedTransform(&m);
+            ReleaseTileReservation(m.x / 128, m.z / 128);
+            set(5);
+            break;
+        default:
+            set(linked != nullptr && (linked->posture & 0x0F) != 0 ? 5 : 0);
+            break;
+    }
+}
+
+// The vault sequence (posture bits 4-6 = 1..6): onto and off a platform surface.
+void StepVault(int32_t actor, ActorModel& m) {
+    const int32_t state = (m.posture >> 4) & 7;
+    auto set = [&](int32_t next) { m.posture = static_cast<uint8_t>((m.posture & 0x8F) | (next & 7) << 4); };
+    auto end = [&]() {
+        PlayActorAnimation(actor, 1, 0, 8);
+        set(0);
+    };
+    switch (state) {
+        case 1:
+            PlayActorAnimation(actor, 9, 0, 4);
+            SlideActorToTile(actor, m.moveTargetTile, -1, m.defaultMoveSpeed);
+            if (m.moveTargetFacing != kNoFacing) TurnActorByDeltaSteps(actor, NormaliseAngle(m.moveTargetFacing - m.facing), 8);
+            set(m.moveFrames != 0 ? 2 : 3);
+            break;
+        case 2:
+            if (FindPlatformSurface(m.x, m.y, m.z, 2) == 0) break;
+            PlayActorAnimation(actor, 10, 0, 4);
+            set(3);
+            break;
+        case 3:
+            if (m.moveFrames == 0) end();
+            break;
+        case 4:
+            PlayActorAnimation(actor, 7, 0, 4);
+            SetActorNextAnimation(actor, 37, 4, 0);
+            BeginObjectSlide(actor, {m.moveTarget[0], m.moveTarget[1], m.moveTarget[2], 0}, -1);
+            set(5);
+            break;
+        case 5:
+            if (m.moveFrames == 0 || FindPlatformSurface(m.x, m.y, m.z, 3) != 0) end();
+            break;
+        default:
+            if (m.animationId != 199 && m.animationId != 201 && m.blendStep == 0) end();
+            break;
+    }
+}
+
 void StepActorAlongVector(int32_t actor, ActorModel& m) {
     m.motion &= static_cast<uint8_t>(~0x20);
     const int32_t dx = m.stepVector[0], dz = m.stepVector[2];
@@ -320,6 +394,10 @@ void StepActorMotion(int32_t actor) {
             StepActorAlongVector(actor, m);
         else if (Phase(m) != 0)
             UpdateActorMovementMode(actor, m);
+        else if ((m.posture & 0x0F) != 0)
+            StepClimb(actor, m);
+        else if ((m.posture & 0x70) != 0)
+            StepVault(actor, m);
         else if (m.stepMode == 4) {
             m.x = static_cast<int16_t>(m.x + m.stepVector[0]);
             m.y = static_cast<int16_t>(m.y + m.stepVector[1]);

@@ -386,6 +386,23 @@ TEST_F(LocomotionTest, ARiderLeavesAPlatformThatIsMissingOrDisabled) {
     g_RoomSections.lengths[17] = 0;
 }
 
+TEST_F(LocomotionTest, TheClimbSequenceSnapsOntoItsTileAndEnds) {
+    InstallRoom({{3, 3, -128}});
+    const OV::Test::TestActor a = OV::Test::PlaceTestActor(2, {.x = 3 * 128 + 64, .z = 2 * 128 + 64});
+    a.model->moveTargetTile = PackTile(3, 0, 3);
+    a.model->moveTargetFacing = 1024;
+    a.model->posture = 1;
+    const int32_t expected[] = {2, 3, 4, 5, 0};
+    for (const int32_t state : expected) {
+        StepActorMotion(2);
+        EXPECT_EQ(a.model->posture & 0x0F, state);
+    }
+    EXPECT_EQ(a.model->z, 3 * 128 + 64) << "on the tile it climbed";
+    EXPECT_EQ(a.model->y, -128);
+    EXPECT_EQ(a.model->facing, 1024);
+    EXPECT_EQ(a.model->groundedTile, PackTile(3, 0, 3));
+}
+
 TEST_F(LocomotionTest, ClimbProbeRestoresThePositionAndMove) {
     InstallRoom({{4, 5, -192}});
     const OV::Test::TestActor p = Player(4 * 128 + 64, 5 * 128 - 40);
