@@ -15,6 +15,7 @@
 #include "tests/launcher/UpdateTestPackage.h"
 #include "tests/render/MovieTestSupport.h"
 #include "tests/support/CombatBuilder.h"
+#include "tests/support/EffectPackageFixture.h"
 #include "tests/support/EventScriptBuilder.h"
 #include "tests/support/RoomFileBuilder.h"
 #include "tests/support/RoomSectionBuilder.h"
@@ -156,6 +157,27 @@ void AudioSeeds() {
     block(13, shortStream);
     block(0, {});
     Seed("effect_package", "one-stream.pkg", package);
+    {
+        // Phase 0 starts timeline 0 (an emission and an event track) and waits for it.
+        Test::Bytes script = Test::JumpTable({3});
+        script.insert(script.end(), {Test::kOpStartTimeline, 0, Test::kOpTimelineCommand, 0, 0,
+                                     Test::kOpEmitParticles, 0, Test::kOpStepParticles,
+                                     Test::kOpJumpIfTimelinesIdle, 17, 0, Test::kOpJumpAndWait, 5, 0, Test::kOpEnd});
+        Game::EffectDefinition emitter{};
+        emitter.countPair[0] = emitter.countPair[1] = 2;
+        emitter.periodPair[0] = emitter.periodPair[1] = 1;
+        const Test::Bytes emit = {0, 3, 0, 0};
+        const Test::Bytes event = {2, 0x0A, 1, 0};
+        const Test::Bytes played = Test::EffectPackageBuilder()
+                                       .Header({.phases = 1, .nodes = 1})
+                                       .Definitions({emitter})
+                                       .Sequences({{0, 64, 128}})
+                                       .Nodes({Game::EffectNodeDefinition{}})
+                                       .Timelines({{{1, 1, emit}, {12, 1, event}}})
+                                       .Script(script)
+                                       .Build();
+        Seed("effect_runtime", "timeline.pkg", std::string(played.begin(), played.end()));
+    }
 
     const fs::path root = Fuzz::FreshFolder("seed-audio");
     auto decoded = Audio::DecodeQuavWaveBank(bank);

@@ -19,6 +19,7 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/field/Crates.h"
 #include "game/field/RoomExits.h"
+#include "game/effects/EffectsReset.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/ScriptState.h"
 #include "game/field/Mechanisms.h"
@@ -77,6 +78,7 @@ void ResetAllGameState() {
     ResetCombatState();
     ResetFieldCombatStandInState();
     ResetScriptState();
+    ResetEffectsState();
     ResetAiState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();

@@ -1,7 +1,7 @@
 #include "game/field/ActorAnimation.h"
 
 #include "core/Log.h"
-#include "game/effects/EffectsStandIn.h"
+#include "game/effects/EffectManager.h"
 #include "game/field/ActorJoints.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gte/Geometry.h"

@@ -17,6 +17,7 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/RoomExits.h"
+#include "game/effects/EffectManager.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/EventScript.h"
 #include "game/field/CombatLab.h"

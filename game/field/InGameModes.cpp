@@ -14,7 +14,9 @@
 #include "game/field/Crates.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
+#include "game/effects/EffectManager.h"
 #include "game/effects/EffectsStandIn.h"
+#include "game/field/InGameLoop.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
@@ -186,7 +188,7 @@ void EventMode() {
 
 void EffectMode() {
     if (CanLaunchEffectPhase() != 0) LaunchEffectPhase(0);
-    if ((g_EffectsStandIn.busyFlags & 3) == 0) ReturnToFreeMovementAfterAction();
+    if ((g_EffectBusyFlags & 3) == 0) ReturnToFreeMovementAfterAction();
 }
 
 void CommandMenuMode() {

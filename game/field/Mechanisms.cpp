@@ -408,8 +408,9 @@ TileEventRecord* FindTileEvent(int32_t x, int32_t z, int32_t layer) {
     return nullptr;
 }
 
-void ActivateTileEventAt(int32_t x, int32_t z) {
-    TileEventRecord* r = FindTileEvent(x / 128, z / 128, 0);
+void ActivateTileEventAt(const int16_t* point) {
+    if (point == nullptr || point[0] < 0 || point[2] < 0) return;
+    TileEventRecord* r = FindTileEvent(point[0] / 128, point[2] / 128, 0);
     if (r == nullptr) return;
     r->state = 1;
     MarkNavTileBlocked(r->tileX, r->tileZ);

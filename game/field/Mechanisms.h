@@ -111,7 +111,8 @@ void RestoreContainerRecords(const uint8_t* source, size_t bytes);
 
 // Tile events.
 TileEventRecord* FindTileEvent(int32_t x, int32_t z, int32_t layer);
-void ActivateTileEventAt(int32_t x, int32_t z);
+// The tile event under a world point {x, y, z} is triggered and its navigation tile blocked.
+void ActivateTileEventAt(const int16_t* point);
 void SetTileEventState(TileEventRecord* record, int32_t state);
 void MarkTileEventDone(void* record);
 TileEventRecord* GetTileEventRecords(int32_t* count);

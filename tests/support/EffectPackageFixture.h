@@ -22,3 +22,193 @@ inline std::string OneStreamEffectPackage() {
 }
 
 }  // namespace OV::Test
+
+// ---------------------------------------------------------------------------
+// The shared effect-package builder: typed blocks in package order, then the end
+// block. Offsets inside a block count from its payload, as the runtime reads them.
+
+#include "game/effects/EffectRecords.h"
+#include "game/effects/EffectScript.h"
+
+#include <utility>
+#include <vector>
+
+namespace OV::Test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void PutU16(Bytes& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void PutU32(Bytes& b, uint32_t v) {
+    PutU16(b, v & 0xFFFF);
+    PutU16(b, v >> 16);
+}
+inline void SetU16(Bytes& b, size_t at, uint32_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// One timeline track: its kind, its items' bytes laid end to end and their count.
+struct TimelineTrackSpec {
+    uint8_t kind;
+    uint8_t count;
+    Bytes items;
+};
+using TimelineSpec = std::vector<TimelineTrackSpec>;
+
+// The effect header (type 9) fields the runtime reads.
+struct EffectHeaderSpec {
+    int16_t pairs[8] = {};  // three (from, to) emission pairs, then the scalar pair
+    uint8_t vectorSequence = 0;  // byte 18
+    uint8_t scalarSequence = 0;  // byte 19
+    uint8_t phases = 0;  // byte 20
+    uint8_t nodes = 0;  // byte 21
+    uint8_t timelineRemap[4] = {};  // bytes 22-25
+};
+
+class EffectPackageBuilder {
+public:
+    EffectPackageBuilder& Block(uint16_t type, const Bytes& payload) {
+        PutU16(bytes_, static_cast<uint32_t>(payload.size() + 4));
+        PutU16(bytes_, type);
+        bytes_.insert(bytes_.end(), payload.begin(), payload.end());
+        return *this;
+    }
+    EffectPackageBuilder& Header(const EffectHeaderSpec& h) {
+        Bytes p;
+        for (int16_t v : h.pairs) PutU16(p, static_cast<uint16_t>(v));
+        p.push_back(0);
+        p.push_back(0);
+        p.push_back(h.vectorSequence);
+        p.push_back(h.scalarSequence);
+        p.push_back(h.phases);
+        p.push_back(h.nodes);
+        p.insert(p.end(), h.timelineRemap, h.timelineRemap + 4);
+        p.resize(28, 0);
+        return Block(9, p);
+    }
+    EffectPackageBuilder& Script(const Bytes& code) { return Block(8, code); }
+    EffectPackageBuilder& Sequences(const std::vector<Bytes>& sequences) {
+        Bytes p;
+        PutU16(p, static_cast<uint32_t>(sequences.size()));
+        PutU16(p, static_cast<uint32_t>(4 + sequences.size()));
+        for (const Bytes& s : sequences) p.push_back(static_cast<uint8_t>(s.size()));
+        for (const Bytes& s : sequences) p.insert(p.end(), s.begin(), s.end());
+        return Block(4, p);
+    }
+    // Curves of (duration, value) pairs; a pair with duration 0 ends one.
+    EffectPackageBuilder& Curves(const std::vector<std::vector<std::pair<uint8_t, uint8_t>>>& curves) {
+        Bytes p;
+        PutU32(p, static_cast<uint32_t>(curves.size()));
+        const size_t table = p.size();
+        for (size_t i = 0; i < curves.size(); ++i) PutU16(p, 0);
+        for (size_t i = 0; i < curves.size(); ++i) {
+            SetU16(p, table + 2 * i, static_cast<uint32_t>(p.size()));
+            p.push_back(1);  // header length: the byte itself
+            for (auto [duration, value] : curves[i]) {
+                p.push_back(duration);
+                p.push_back(value);
+            }
+        }
+        return Block(11, p);
+    }
+    EffectPackageBuilder& Definitions(const std::vector<Game::EffectDefinition>& rows) {
+        Bytes p;
+        PutU32(p, static_cast<uint32_t>(rows.size()));
+        for (const Game::EffectDefinition& d : rows) {
+            const auto* b = reinterpret_cast<const uint8_t*>(&d);
+            p.insert(p.end(), b, b + sizeof(d));
+        }
+        return Block(5, p);
+    }
+    EffectPackageBuilder& Nodes(const std::vector<Game::EffectNodeDefinition>& rows) {
+        Bytes p;
+        for (const Game::EffectNodeDefinition& d : rows) {
+            const auto* b = reinterpret_cast<const uint8_t*>(&d);
+            p.insert(p.end(), b, b + sizeof(d));
+        }
+        return Block(10, p);
+    }
+    // Records of the node shape table (type 2), each a run of u32 frame words.
+    EffectPackageBuilder& Shapes(const std::vector<std::vector<uint32_t>>& records) {
+        Bytes p;
+        PutU32(p, static_cast<uint32_t>(records.size()));
+        const size_t table = p.size();
+        for (size_t i = 0; i < records.size(); ++i) PutU16(p, 0);
+        for (size_t i = 0; i < records.size(); ++i) {
+            SetU16(p, table + 2 * i, static_cast<uint32_t>(p.size()));
+            for (uint32_t w : records[i]) PutU32(p, w);
+        }
+        return Block(2, p);
+    }
+    EffectPackageBuilder& Timelines(const std::vector<TimelineSpec>& timelines) {
+        Bytes p;
+        PutU32(p, static_cast<uint32_t>(timelines.size()));
+        const size_t table = p.size();
+        for (size_t i = 0; i < timelines.size(); ++i) PutU16(p, 0);
+        std::vector<std::vector<size_t>> itemFields(timelines.size());
+        for (size_t k = 0; k < timelines.size(); ++k) {
+            SetU16(p, table + 2 * k, static_cast<uint32_t>(p.size()));
+            PutU32(p, static_cast<uint32_t>(timelines[k].size()));
+            for (const TimelineTrackSpec& t : timelines[k]) {
+                PutU16(p, t.kind | (t.count << 8));
+                itemFields[k].push_back(p.size());
+                PutU16(p, 0);
+            }
+        }
+        for (size_t k = 0; k < timelines.size(); ++k) {
+            for (size_t j = 0; j < timelines[k].size(); ++j) {
+                SetU16(p, itemFields[k][j], static_cast<uint32_t>(p.size()));
+                p.insert(p.end(), timelines[k][j].items.begin(), timelines[k][j].items.end());
+            }
+        }
+        return Block(3, p);
+    }
+    Bytes Build() const {
+        Bytes out = bytes_;
+        PutU32(out, 0);
+        return out;
+    }
+
+private:
+    Bytes bytes_;
+};
+
+// The opcode numbering the test scripts use, installed into the handler table
+// (the game's own numbering comes with the battle module).
+enum TestEffectOp : uint8_t {
+    kOpEnd, kOpNop, kOpJump, kOpJumpAndWait, kOpReturnOperand, kOpSetGlobalRegister, kOpSetRegister,
+    kOpJumpIfRegister, kOpJumpIfNodeCount, kOpJumpIfNoObjects, kOpJumpIfNoVariant, kOpJumpIfTimelinesIdle,
+    kOpCreateObject, kOpStepObjects, kOpSpawnChild, kOpStartTimeline, kOpStartTimelineByRegister,
+    kOpTimelineCommand, kOpFreeTimeline, kOpEmitParticles, kOpEvaluateEmission, kOpFlagSourceActor,
+    kOpClearVariant, kOpSetVariantColour, kOpSetDefinitionColours, kOpSetColoursByTarget, kOpSetFiveColours,
+    kOpDecrementParent, kOpSetNodeLift, kOpNodeStep, kOpNodeDraw, kOpStepParticles, kTestEffectOpCount
+};
+
+inline void InstallTestEffectOpcodes() {
+    using namespace Game;
+    const EffectScriptHandler handlers[kTestEffectOpCount] = {
+        ScriptEnd, ScriptNop, ScriptJump, ScriptJumpAndWait, ScriptReturnOperand, ScriptSetGlobalRegister,
+        ScriptSetRegister, ScriptJumpIfRegister, ScriptJumpIfNodeCount, ScriptJumpIfNoObjects,
+        ScriptJumpIfNoVariant, ScriptJumpIfTimelinesIdle, ScriptCreateObject, StepInstanceEffectObjects,
+        ScriptSpawnChild, ScriptStartTimeline, ScriptStartTimelineByRegister, ScriptTimelineCommand,
+        ScriptFreeTimeline, ScriptEmitParticles, ScriptEvaluateEmission, ScriptFlagSourceActor, ScriptClearVariant,
+        ScriptSetVariantColour, ScriptSetDefinitionColourSequences, ScriptSetColourSequencesByTarget,
+        ScriptSetFiveColourSequencesByTarget, ScriptDecrementParentCount, ScriptSetNodeLift, ScriptNodeStep,
+        ScriptNodeDraw, ScriptStepParticles};
+    for (uint32_t i = 0; i < kEffectOpcodeSlots; ++i) g_EffectOpcodeTable[i] = i < kTestEffectOpCount ? handlers[i] : nullptr;
+}
+
+// A script's jump table: entry k (3 bytes) jumps to target k.
+inline Bytes JumpTable(const std::vector<uint16_t>& targets) {
+    Bytes b;
+    for (uint16_t t : targets) {
+        b.push_back(kOpJump);
+        PutU16(b, t);
+    }
+    return b;
+}
+
+}  // namespace OV::Test

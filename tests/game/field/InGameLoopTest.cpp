@@ -11,7 +11,7 @@
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
 #include "game/combat/CombatStandIn.h"
-#include "game/effects/EffectsStandIn.h"
+#include "game/effects/EffectManager.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/field/Random.h"
@@ -38,7 +38,7 @@
 namespace OV::Game {
 namespace {
 
-int32_t Frames() { return g_EffectsStandIn.managerSteps; }
+int32_t Frames() { return static_cast<int32_t>(g_EffectManager.framesStepped); }
 
 // Fades long enough that their frame counters count the steps of the frames run.
 void StartLongFades() {

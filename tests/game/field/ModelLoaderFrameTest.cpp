@@ -8,7 +8,7 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
-#include "game/effects/EffectsStandIn.h"
+#include "game/effects/EffectManager.h"
 #include "game/field/ModelTables.h"
 #include "game/field/ModelTextures.h"
 #include "render/RenderState.h"
@@ -72,8 +72,8 @@ protected:
 };
 
 TEST_F(ModelLoaderFrameTest, AQueuedModelLoadsOverTheLoopsFrames) {
-    for (int i = 0; i < 2000 && g_EffectsStandIn.managerSteps == 0; ++i) Tick();
-    ASSERT_GT(g_EffectsStandIn.managerSteps, 0) << "the in-game loop runs";
+    for (int i = 0; i < 2000 && static_cast<int32_t>(g_EffectManager.framesStepped) == 0; ++i) Tick();
+    ASSERT_GT(static_cast<int32_t>(g_EffectManager.framesStepped), 0) << "the in-game loop runs";
     g_ModelDiscTables.actorModelSectors[5] = 40;
     g_ModelDiscTables.actorModelSizes[5] = uint8_t((model_.size() + 2047) / 2048);
     auto record = std::make_unique<ActorModel>();
@@ -84,18 +84,18 @@ TEST_F(ModelLoaderFrameTest, AQueuedModelLoadsOverTheLoopsFrames) {
     r.record = record.get();
     r.type = 255;
     ASSERT_EQ(QueueModelLoad(r), 0);
-    const int32_t start = g_EffectsStandIn.managerSteps;
+    const int32_t start = static_cast<int32_t>(g_EffectManager.framesStepped);
     for (int i = 0; i < 400 && FindFreeModelLoadSlot() != 0; ++i) Tick();
     EXPECT_EQ(FindFreeModelLoadSlot(), 0);
     ASSERT_EQ(g_ActorModelTable[2], record.get());
     EXPECT_EQ(record->modelId, 5);
     EXPECT_EQ(record->textureSlot, 0);
-    EXPECT_GE(g_EffectsStandIn.managerSteps - start, 3) << "claim and read, parse, then the texture step: frames apart";
+    EXPECT_GE(static_cast<int32_t>(g_EffectManager.framesStepped) - start, 3) << "claim and read, parse, then the texture step: frames apart";
     // Released pages age with the loop's frames.
     ASSERT_EQ(ReserveVramSlots(30, 1, 5), 30);
     ASSERT_EQ(ReleaseVramSlots(30, 1, 5), 1);
-    const int32_t frames = g_EffectsStandIn.managerSteps;
-    for (int i = 0; i < 400 && g_EffectsStandIn.managerSteps < frames + 2; ++i) Tick();
+    const int32_t frames = static_cast<int32_t>(g_EffectManager.framesStepped);
+    for (int i = 0; i < 400 && static_cast<int32_t>(g_EffectManager.framesStepped) < frames + 2; ++i) Tick();
     EXPECT_EQ(g_VramSlotOwners[30], 0);
     g_ActorModelTable[2] = nullptr;
 }

@@ -5,7 +5,7 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/effects/EffectsStandIn.h"
+#include "game/effects/EffectManager.h"
 #include "game/field/Actor.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/GameHeap.h"
@@ -76,7 +76,7 @@ uint64_t HeapFreeUnits() {
     return units;
 }
 
-int32_t Frames() { return g_EffectsStandIn.managerSteps; }
+int32_t Frames() { return static_cast<int32_t>(g_EffectManager.framesStepped); }
 
 // The real host, game fiber, session flow and in-game loop in zones read from a data
 // folder: zone 1 (music 5) of six rooms, 0-4 of area 5 and 5 of area 6, with two zone

@@ -5,7 +5,7 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/effects/EffectsStandIn.h"
+#include "game/effects/EffectManager.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/InGameLoop.h"
@@ -76,7 +76,7 @@ protected:
         ResetAllGameState();
         Render::ResetRenderState();
     }
-    int32_t Frames() const { return g_EffectsStandIn.managerSteps; }
+    int32_t Frames() const { return static_cast<int32_t>(g_EffectManager.framesStepped); }
     // One game frame (two ticks) with these buttons held.
     void Frame(uint32_t held) {
         if (!host_.fiber) CreateGameHost(host_, {.game = game_});

@@ -5,7 +5,7 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/effects/EffectsStandIn.h"
+#include "game/effects/EffectManager.h"
 #include "game/field/Actor.h"
 #include "game/field/InGameLoop.h"
 #include "game/menu/MenuText.h"
@@ -28,7 +28,7 @@
 namespace OV::Game {
 namespace {
 
-int32_t Frames() { return g_EffectsStandIn.managerSteps; }
+int32_t Frames() { return static_cast<int32_t>(g_EffectManager.framesStepped); }
 
 class ScreensScenarioTest : public ::testing::Test {
 protected:

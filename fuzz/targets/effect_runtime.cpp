@@ -1,0 +1,64 @@
+// One input walked as an effect package into the primary context, then played: each
+// of its first phases runs for a bounded number of frames with the test opcode
+// numbering, starting timelines, emitting particles and moving nodes, beside a
+// secondary request of three targets.
+#include "audio/driver/CdRequests.h"
+#include "fuzz/FuzzTarget.h"
+#include "game/boot/GameServices.h"
+#include "game/effects/EffectManager.h"
+#include "game/effects/EffectNodePool.h"
+#include "game/effects/EffectPackage.h"
+#include "game/effects/EffectScript.h"
+#include "game/effects/EffectTimelines.h"
+#include "game/field/FileLoad.h"
+#include "game/field/GameHeap.h"
+#include "support/EffectPackageFixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> g_Package;
+
+int32_t PackageReader(int32_t, uint32_t bytes, void* destination) {
+    std::memset(destination, 0, bytes);
+    std::memcpy(destination, g_Package.data(), std::min<size_t>(bytes, g_Package.size()));
+    return 1;
+}
+
+}  // namespace
+
+OV_FUZZ_TARGET(data, size) {
+    namespace Game = OV::Game;
+    Game::ResetAllGameState();
+    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    OV::Test::InstallTestEffectOpcodes();
+    g_Package.assign(data, data + std::min<size_t>(size, 34816));
+    OV::Audio::SetDiscSectorReader(&PackageReader);
+    Game::ResetEffectManager();
+
+    // The package as the built-in one, played by a secondary request.
+    std::memcpy(Game::g_BuiltinEffectPackage, g_Package.data(),
+                std::min<size_t>(g_Package.size(), sizeof(Game::g_BuiltinEffectPackage)));
+    Game::ResetEffectManager();
+    Game::EffectRequest request{};
+    request.effectId = 1;
+    request.targetCount = 3;
+    request.source.kind = Game::kEffectPositionActor;
+    for (auto& target : request.targets) target.kind = Game::kEffectPositionPoint;
+    Game::SpawnSecondaryEffect(request, 0);
+
+    // The package as effect 40's, read through the file-load slots.
+    Game::g_EffectResources.packageFiles[40] = 7u | (static_cast<uint32_t>(g_Package.size()) << 16);
+    request.effectId = 40;
+    Game::BeginEffectRequest(request, 0, 0);
+    for (int32_t frame = 0; frame < 64 && Game::GetEffectManagerState() != Game::kEffectIdle; ++frame) {
+        Game::ServiceFileLoadSlots();
+        if (Game::CanLaunchEffectPhase()) Game::LaunchEffectPhase(frame % 3);
+        Game::StepEffectManager();
+    }
+    Game::FreeEffectInstances();
+    Game::ResetAllGameState();
+}

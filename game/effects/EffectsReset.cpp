@@ -1,0 +1,35 @@
+#include "game/effects/EffectsReset.h"
+
+#include "game/combat/EffectCombatCallsStandIn.h"
+#include "game/effects/EffectCamera.h"
+#include "game/effects/EffectManager.h"
+#include "game/effects/EffectNodePool.h"
+#include "game/effects/EffectPackage.h"
+#include "game/effects/EffectPrograms.h"
+#include "game/effects/EffectTimelines.h"
+#include "game/effects/LimbTrailStandIn.h"
+#include "game/field/FieldEffectCallsStandIn.h"
+
+#include <cstring>
+
+namespace OV::Game {
+
+void ResetEffectsState() {
+    std::memset(&g_EffectManager, 0, sizeof(g_EffectManager));
+    std::memset(&g_EffectLoader, 0, sizeof(g_EffectLoader));
+    std::memset(&g_EffectNodePool, 0, sizeof(g_EffectNodePool));
+    std::memset(g_ActiveEffectPrograms, 0, sizeof(g_ActiveEffectPrograms));
+    g_ActiveEffectProgramCount = 0;
+    g_CurrentEffectInstance = nullptr;
+    g_EffectOrigin = {};
+    g_LastSoundVariant = 0xFF;
+    ResetEffectPackageState();
+    ResetEffectCameraControl();
+    g_SavedEffectCamera = {};
+    g_WorkingEffectCamera = {};
+    ResetFieldEffectCallsStandInState();
+    ResetEffectCombatCallsStandInState();
+    ResetLimbTrailStandInState();
+}
+
+}  // namespace OV::Game

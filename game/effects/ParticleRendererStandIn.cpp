@@ -1,0 +1,7 @@
+#include "game/effects/ParticleRendererStandIn.h"
+
+namespace OV::Game {
+
+void DrawParticleNodes(EffectParticleNode*) {}
+
+}  // namespace OV::Game

@@ -1,0 +1,16 @@
+#include "game/field/FieldEffectCallsStandIn.h"
+
+namespace OV::Game {
+
+FieldEffectCallsStandIn g_FieldEffectCallsStandIn;
+
+void FlagActorModelForEffect(int32_t) { ++g_FieldEffectCallsStandIn.modelFlags; }
+void ApplyActorResultOnEffectHit(int32_t, const int16_t*) { ++g_FieldEffectCallsStandIn.hitResults; }
+void PlayActorSoundVariant(int32_t, int32_t variant) {
+    ++g_FieldEffectCallsStandIn.soundVariants;
+    g_FieldEffectCallsStandIn.lastSoundVariant = variant;
+}
+
+void ResetFieldEffectCallsStandInState() { g_FieldEffectCallsStandIn = FieldEffectCallsStandIn{}; }
+
+}  // namespace OV::Game
