@@ -142,6 +142,9 @@ int32_t FindPlatformSurface(int32_t x, int32_t y, int32_t z, int32_t kind);
 // 1 when a platform (code = index + 2) with its top at (x, y, z) runs into an actor.
 int32_t CheckPlatformAgainstActors(int32_t code, int32_t x, int32_t y, int32_t z);
 int32_t IsActorBlockedInFacing(ActorModel* model);
+struct TerrainProbeArea;
+// The ground of direction (base + k) mod 8 of the probe area, relative to y.
+int32_t DirectionHeightDelta(const TerrainProbeArea& area, int32_t base, int32_t k, int32_t y);
 int32_t IsNearPlatform(int32_t code, int32_t x, int32_t z);
 void SettleActorsOntoGimmicks();
 

@@ -335,6 +335,10 @@ int32_t MoveActorOnTerrain(ActorModel* model, TerrainMove* move, int32_t* steps,
     return 3;
 }
 
+int32_t DirectionHeightDelta(const TerrainProbeArea& area, int32_t base, int32_t k, int32_t y) {
+    return area.heights[static_cast<size_t>(((base + k) % 8 + 8) % 8)] - y;
+}
+
 int32_t IsActorBlockedInFacing(ActorModel* model) {
     if (model == nullptr) return 0;
     ActorModel& m = *model;
