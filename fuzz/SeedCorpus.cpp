@@ -6,6 +6,7 @@
 #include "audio/formats/WaveBank.h"
 #include "fuzz/FuzzFixtures.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/menu/StorageBlocks.h"
 #include "game/save/SaveDocument.h"
 #include "launcher/Settings.h"
 #include "tests/audio/AudioFixtures.h"
@@ -17,6 +18,7 @@
 #include "tests/support/CombatBuilder.h"
 #include "tests/support/EffectPackageFixture.h"
 #include "tests/support/EventScriptBuilder.h"
+#include "tests/support/MenuDataBuilder.h"
 #include "tests/support/RoomFileBuilder.h"
 #include "tests/support/RoomSectionBuilder.h"
 #include "tests/support/ScreenDataBuilder.h"
@@ -234,6 +236,27 @@ void InventorySeeds() {
     const uint32_t bounds[8] = {100, 200, 300, 320, 390, 600, 700, 800};
     std::memcpy(bytes.data() + bytes.size() - sizeof bounds, bounds, sizeof bounds);
     Seed("inventory_blocks", "weapon-and-stacks", bytes);
+}
+
+void StorageSeeds() {
+    // A container block with a weapon (blade, grip, two gems) and stacks, an empty bag block.
+    auto blocks = std::make_unique<std::array<Game::StorageBlock, 2>>();
+    std::memset(blocks.get(), 0, sizeof(*blocks));
+    Game::ContainerImage& items = (*blocks)[0].items;
+    items.blades[0] = Test::MakeBlade(1);
+    items.blades[0].assembledWeaponSlot = 1;
+    items.grips[0] = Test::MakeGrip(1, {}, 2);
+    items.gems[0] = Test::MakeGem(1);
+    items.gems[1] = Test::MakeGem(2);
+    items.weapons[0].index = 1, items.weapons[0].bladeSlot = 1, items.weapons[0].gripSlot = 1;
+    items.weapons[0].gemSlots = {1, 2, 0, 0};
+    items.misc[0] = {400, 70, 1};
+    items.misc[1] = {400, 50, 2};
+    (*blocks)[0].order.weapons[0] = 1;
+    (*blocks)[0].order.items[0] = 2;
+    std::string bytes(sizeof(*blocks), '\0');
+    std::memcpy(bytes.data(), blocks.get(), sizeof(*blocks));
+    Seed("storage_blocks", "weapon-and-stacks", bytes);
 }
 
 void CombatSeeds() {
@@ -564,6 +587,7 @@ int main(int argc, char** argv) {
     MovieSeeds();
     SaveSeeds();
     InventorySeeds();
+    StorageSeeds();
     CombatSeeds();
     LauncherSeeds();
     GpuSeeds();

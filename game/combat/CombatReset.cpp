@@ -9,6 +9,7 @@
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemPickup.h"
 #include "game/combat/ItemData.h"
+#include "game/combat/ItemTexts.h"
 #include "game/combat/StatusEffects.h"
 
 #include <memory>
@@ -34,6 +35,7 @@ void ResetCombatState() {
     ResetInventoryState();
     ResetItemPickupState();
     ResetItemDataState();
+    ResetItemTextsState();
     ResetCombatFlowStandInState();
     g_TrainingDraw = ShuffledRandom;
     InitActionState();

@@ -33,6 +33,8 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/PlayerMotionsStandIn.h"
+#include "game/field/TravelQueriesStandIn.h"
 #include "game/field/ViewContext.h"
 
 namespace OV::Game {
@@ -46,6 +48,8 @@ void ResetFieldState() {
     ClearFieldFrameActive();
     ResetRandomState();
     ResetMapProgressState();
+    ResetTravelQueriesStandInState();
+    ResetPlayerMotionsStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();
     ResetInGameModesState();

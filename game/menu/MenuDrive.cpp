@@ -18,6 +18,12 @@
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
+#include "game/menu/ItemMenu.h"
+#include "game/menu/AbilityScreens.h"
+#include "game/menu/LootScreen.h"
+#include "game/menu/SpellList.h"
+#include "game/menu/StatusScreen.h"
+#include "game/menu/StorageScreen.h"
 #include "game/menu/MenuScreensStandIn.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
@@ -178,9 +184,11 @@ void RunRowScreen(int32_t s, int32_t c) {
     } else if (LoadMenuModule(s) != 0) {
         const MenuScreen screen = g_MenuRowScreens[size_t(c)];
         if (screen == nullptr || screen(&step) != 0) {
+            // A screen may have changed the state as it finished (1: close the menu).
+            const int32_t now = screen == nullptr ? s : g_MenuDrive.state;
             step = 0;
-            FinishScreen(s);
-            if ((s & kMenuFromMainMenu) == 0) return;
+            FinishScreen(now);
+            if ((now & kMenuFromMainMenu) == 0) return;
         }
     }
     DrawMenuFrame();

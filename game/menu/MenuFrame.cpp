@@ -7,7 +7,7 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/OptionSettings.h"
-#include "game/menu/EquipmentPanelsStandIn.h"
+#include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"

@@ -1,6 +1,11 @@
 #include "game/menu/MenuHelpers.h"
 
 #include "core/Log.h"
+#include "game/menu/AbilityScreens.h"
+#include "game/menu/ItemMenu.h"
+#include "game/menu/LootScreen.h"
+#include "game/menu/StatusScreen.h"
+#include "game/menu/StorageScreen.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuText.h"
@@ -72,9 +77,24 @@ void ResetMenuBaseModule() {
 }
 
 void ResetMenuModule(int32_t index) {
-    // The screens of the other modules keep their state in their own records, which
-    // they set up when they start; only the base module's state lives here.
-    if (index == 0) ResetMenuBaseModule();
+    // Each module's screens start from their module's initial state.
+    switch (index) {
+    case 0:
+        ResetMenuBaseModule();
+        InitItemMenuTitle();
+        break;
+    case 3: ResetAbilityScreens(); break;
+    case 4: InitStatusScreenState(); break;
+    case 12:
+        ResetLootScreenState();
+        InitStatusScreenState();
+        break;
+    case 14:
+        ResetItemStorageScreen();
+        ResetStorageMenuState();
+        break;
+    default: break;
+    }
 }
 
 }  // namespace OV::Game

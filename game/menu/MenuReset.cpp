@@ -1,5 +1,17 @@
 #include "game/menu/MenuReset.h"
 
+#include "game/menu/AbilityScreens.h"
+#include "game/menu/EquipmentPanels.h"
+#include "game/menu/FieldMenuTexts.h"
+#include "game/menu/EquipmentPages.h"
+#include "game/menu/ItemDetail.h"
+#include "game/menu/ItemMenu.h"
+#include "game/menu/LootScreen.h"
+#include "game/menu/StatusScreen.h"
+#include "game/menu/StatusScreensStandIn.h"
+#include "game/menu/StorageBlocks.h"
+#include "game/menu/StorageScreen.h"
+#include "game/menu/SpellList.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
@@ -18,6 +30,18 @@ void ResetMenuState() {
     ResetMenuDriveState();
     ResetMenuServicesState();
     ResetOptionSettings();
+    ResetEquipmentPanelsState();
+    ResetFieldMenuTextsState();
+    ResetItemMenuState();
+    ResetSpellListState();
+    ResetAbilityScreens();
+    ResetEquipmentPagesState();
+    ResetStatusScreenState();
+    ResetLootScreenState();
+    ResetStorageBlocksState();
+    ResetItemStorageScreen();
+    ResetItemDetailState();
+    ResetStatusScreensStandInState();
 }
 
 }  // namespace OV::Game

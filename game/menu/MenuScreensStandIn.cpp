@@ -2,24 +2,17 @@
 
 namespace OV::Game {
 
-int32_t RunSpellListScreen(uint8_t*) { return 1; }
 int32_t RunWeaponArtsScreen(uint8_t*) { return 1; }
-int32_t RunBattleAbilityScreen(uint8_t*) { return 1; }
-int32_t RunStatusScreen(uint8_t*) { return 1; }
 int32_t RunActorStatusScreen(uint8_t*) { return 1; }
 int32_t RunMapScreen(uint8_t*) { return 1; }
 int32_t RunSaveLoadScreen(uint8_t*) { return 1; }
 int32_t RunOptionsScreen(uint8_t*) { return 1; }
 int32_t RunRecordsScreen(uint8_t*) { return 1; }
 int32_t RunHelpBookScreen(uint8_t*) { return 1; }
-int32_t RunAbilityLearnedScreen(uint8_t*) { return 1; }
 int32_t RunContainerScreen(uint8_t*) { return 1; }
 int32_t RunGameOverScreen(uint8_t*) { return 1; }
 int32_t RunNameEntryScreen(uint8_t*) { return 1; }
-int32_t RunLootScreen(uint8_t*) { return 1; }
 int32_t RunCombineScreen(uint8_t*) { return 1; }
-int32_t RunItemStorageScreen(uint8_t*) { return 1; }
 int32_t RunResultScreen(uint8_t*) { return 1; }
-int32_t RunMiscItemMenu(int32_t) { return 1; }
 
 }  // namespace OV::Game

@@ -1,30 +1,23 @@
 #pragma once
 // Stand-ins for the menu screens that are not built yet: each finishes at once, so a
 // row or direct screen opens and returns straight to the main menu (or closes the
-// menu). The item menu of the item shortcut finishes the same way.
+// menu).
 
 #include <cstdint>
 
 namespace OV::Game {
 
-int32_t RunSpellListScreen(uint8_t* step);
 int32_t RunWeaponArtsScreen(uint8_t* step);
-int32_t RunBattleAbilityScreen(uint8_t* step);
-int32_t RunStatusScreen(uint8_t* step);
 int32_t RunActorStatusScreen(uint8_t* step);
 int32_t RunMapScreen(uint8_t* step);
 int32_t RunSaveLoadScreen(uint8_t* step);
 int32_t RunOptionsScreen(uint8_t* step);
 int32_t RunRecordsScreen(uint8_t* step);
 int32_t RunHelpBookScreen(uint8_t* step);
-int32_t RunAbilityLearnedScreen(uint8_t* step);
 int32_t RunContainerScreen(uint8_t* step);
 int32_t RunGameOverScreen(uint8_t* step);
 int32_t RunNameEntryScreen(uint8_t* step);
-int32_t RunLootScreen(uint8_t* step);
 int32_t RunCombineScreen(uint8_t* step);
-int32_t RunItemStorageScreen(uint8_t* step);
 int32_t RunResultScreen(uint8_t* step);
-int32_t RunMiscItemMenu(int32_t step);
 
 }  // namespace OV::Game

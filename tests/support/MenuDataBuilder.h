@@ -5,6 +5,7 @@
 // the ASCII labels back out of a frame's packets.
 
 #include "audio/driver/CdRequests.h"
+#include "game/combat/InventoryRecords.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuText.h"
 #include "render/gpu/Packets.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,7 @@ inline void InstallFontImage() {
 // mode (0xE100000C alone in its packet), its glyph rectangles and its closing packet.
 struct LabelRun {
     int32_t glyphs = 0;
+    uint32_t colour = 0;        // of the first glyph
     uint32_t firstPosition = 0;  // of the first glyph; 0 when none was drawn
     std::vector<int32_t> glyphX;
 };
@@ -91,7 +94,7 @@ inline std::vector<LabelRun> LabelRuns(const Render::PacketTag* head) {
             runs.emplace_back();
             open = &runs.back();
         } else if (open != nullptr && length == 4 && (p[1] >> 24) == 0x64) {
-            if (open->glyphs++ == 0) open->firstPosition = p[2];
+            if (open->glyphs++ == 0) open->firstPosition = p[2], open->colour = p[1] & 0xFFFFFF;
             open->glyphX.push_back(int16_t(p[2] & 0xFFFF));
         } else if (open != nullptr && length == 0) {
             open = nullptr;
@@ -133,6 +136,63 @@ inline std::vector<uint32_t> BackdropRuns(std::initializer_list<std::pair<uint32
         table.insert(table.end(), literals.begin(), literals.end());
     }
     return table;
+}
+
+// Item entries for the equipment screens: a present part (definition nonzero) with the
+// values given; class and affinity values fill from the first row.
+struct PartValues {
+    uint16_t dp = 0, maximumDp = 0, pp = 0, maximumPp = 0;
+    int8_t strength = 0, intelligence = 0, agility = 0;
+    std::initializer_list<int8_t> classes{}, affinities{}, types{};
+    uint8_t category = 1;
+};
+inline Game::BladeEntry MakeBlade(uint8_t index, const PartValues& v = {}) {
+    Game::BladeEntry b{};
+    b.definition = 1;
+    b.subId = 1;
+    b.category = v.category;
+    b.dp = v.dp, b.maximumDp = v.maximumDp, b.pp = v.pp, b.maximumPp = v.maximumPp;
+    b.strength = v.strength, b.intelligence = v.intelligence, b.agility = v.agility;
+    b.flags = 1;
+    size_t i = 0;
+    for (int8_t c : v.classes) b.classes[i++ % 8] = c;
+    i = 0;
+    for (int8_t a : v.affinities) b.affinities[i++ % 8] = a;
+    b.index = index;
+    return b;
+}
+inline Game::GripEntry MakeGrip(uint16_t index, const PartValues& v = {}, uint8_t gemSlots = 0) {
+    Game::GripEntry g{};
+    g.definition = 1;
+    g.subId = 2;
+    g.gemCapacity = gemSlots;
+    g.strength = v.strength, g.intelligence = v.intelligence, g.agility = v.agility;
+    size_t i = 1;
+    for (int8_t t : v.types) g.types[i++ % 4] = t;
+    g.index = index;
+    return g;
+}
+inline Game::GemEntry MakeGem(int16_t index, const PartValues& v = {}) {
+    Game::GemEntry g{};
+    g.definition = 1;
+    g.subId = 2;
+    g.strength = v.strength, g.intelligence = v.intelligence, g.agility = v.agility;
+    size_t i = 0;
+    for (int8_t c : v.classes) g.classes[i++ % 8] = c;
+    i = 0;
+    for (int8_t a : v.affinities) g.affinities[i++ % 8] = a;
+    g.index = index;
+    return g;
+}
+inline Game::ArmorEntry MakeArmor(uint8_t index, uint8_t kind, const PartValues& v = {}) {
+    Game::ArmorEntry a{};
+    a.definition = 1;
+    a.subId = 1;
+    a.category = kind;
+    a.dp = v.dp, a.maximumDp = v.maximumDp, a.pp = v.pp, a.maximumPp = v.maximumPp;
+    a.strength = v.strength, a.intelligence = v.intelligence, a.agility = v.agility;
+    a.index = index;
+    return a;
 }
 
 }  // namespace OV::Test

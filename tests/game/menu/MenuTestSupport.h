@@ -73,6 +73,28 @@ inline bool Logged(const LogCapture& log, std::string_view part) {
         if (r.message.find(part) != std::string::npos) return true;
     return false;
 }
+// The hand cursors (menu-art sprites at u 32, v 48) in a chain of packets, from start
+// to stop (or the chain's end): their packed positions in drawing order.
+inline std::vector<uint32_t> HandsBetween(const Render::PacketTag* p, const Render::PacketTag* stop) {
+    std::vector<uint32_t> hands;
+    for (int steps = 0; p != nullptr && p != stop && steps < 20000; ++steps) {
+        if (Render::PacketLength(*p) == 5 && p[1] == Game::kMenuArtDrawMode && (p[4] & 0xFFFF) == ((48u << 8) | 32u))
+            hands.push_back(p[3]);
+        const uint32_t link = Render::PacketLink(*p);
+        if (link == Render::kEndOfChain) break;
+        p = Render::ResolvePacketIndex(link);
+    }
+    return hands;
+}
+// The hands of the menu table linked into this frame (after a DrawMenuFrame).
+inline std::vector<uint32_t> FrameHands() {
+    return HandsBetween(Game::g_ViewContext.frontEntry, Game::g_CurrentOrderingTable->data() + 1);
+}
+// The hands of the menu table being filled (before it is linked).
+inline std::vector<uint32_t> TableHands() {
+    return HandsBetween(Game::MenuEntry(Game::kMenuLayerFront), Game::MenuEntry(Game::kMenuLayerFront + 1));
+}
+
 inline uint16_t Pixel(int32_t x, int32_t y) { return Render::GetSoftwareGpu().VramAt(x, y); }
 
 class MenuTest : public ::testing::Test {

@@ -1,7 +1,0 @@
-#include "game/menu/EquipmentPanelsStandIn.h"
-
-namespace OV::Game {
-
-void DrawEquipmentPanels() {}
-
-}  // namespace OV::Game

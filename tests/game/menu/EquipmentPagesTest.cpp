@@ -1,0 +1,246 @@
+#include "game/menu/EquipmentPages.h"
+
+#include "MenuTestSupport.h"
+#include "game/boot/Pads.h"
+#include "game/combat/Inventory.h"
+#include "game/field/FileLoad.h"
+#include "game/field/GameHeap.h"
+#include "game/field/InGameModes.h"
+#include "game/menu/MenuDrive.h"
+#include "game/menu/StatusScreensStandIn.h"
+#include "game/screens/BattleHud.h"
+#include "game/field/PlayerMotionsStandIn.h"
+#include "game/menu/EquipmentPanels.h"
+#include "game/screens/HudPrimitives.h"
+#include "game/menu/FieldMenuTexts.h"
+#include "game/menu/MenuWindows.h"
+#include "game/menu/StatusScreen.h"
+#include "support/ActorFixture.h"
+#include "support/SoundCommandRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+using OV::Test::GameTextOf;
+
+class EquipmentPagesTest : public OV::Test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        OV::Test::InstallSfxRecorder();
+        frame_.emplace();
+        ASSERT_TRUE(AllocateMenuWindowBlock());
+        player_ = OV::Test::PlaceTestActor(0);
+        g_PlayerActor = player_.actor;
+    }
+    void TearDown() override {
+        frame_.reset();
+        MenuTest::TearDown();
+    }
+    template <typename F>
+    int32_t Frame(F step, uint32_t pressed = 0) {
+        frame_->Restart();
+        LinkMenuOrderingTable();
+        g_Pads.pressed = g_Pads.repeat = pressed;
+        const int32_t r = step();
+        DrawMenuWindows();
+        g_Pads.pressed = g_Pads.repeat = 0;
+        return r;
+    }
+    void ListFrame(uint32_t pressed = 0) {
+        Frame([] { UpdateEquipChoiceList(1); return 0; }, pressed);
+    }
+    template <typename F>
+    int32_t Until(F step, int32_t limit = 200) {
+        int32_t r = 0;
+        for (int i = 0; i < limit && (r = Frame(step)) == 0; ++i) {
+        }
+        return r;
+    }
+    template <typename F>
+    void UntilListActive(F step) {
+        Until([&] {
+            if (g_EquipChoiceList.rows != nullptr && g_EquipChoiceList.reveal == 17) return 1;
+            step();
+            return 0;
+        });
+        ASSERT_NE(g_EquipChoiceList.rows, nullptr);
+    }
+    std::optional<OV::Test::MenuFrameFixture> frame_;
+    OV::Test::TestActor player_{};
+};
+
+TEST_F(EquipmentPagesTest, TenCandidatesScrollUnderTheCursor) {
+    std::vector<std::vector<uint8_t>> names;
+    std::vector<MenuListEntry> entries;
+    std::vector<uint32_t> values;
+    for (int32_t r = 0; r < 11; ++r) names.push_back(GameTextOf("ROW" + std::to_string(r)));
+    for (int32_t r = 0; r < 11; ++r) entries.push_back({names[size_t(r)], {}}), values.push_back(uint32_t(r + 1) << 19);
+    ASSERT_NE(OpenEquipChoiceList(11, entries, values), nullptr);
+    for (int i = 0; i < 60 && g_EquipChoiceList.reveal != 17; ++i) ListFrame();
+    ASSERT_EQ(g_EquipChoiceList.reveal, 17);
+    // Rows rest at x 169, y 34 + 16 i below the equipped row at (155, 18).
+    EXPECT_EQ(GetMenuWindow(20)->x, 155);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(GetMenuWindow(21 + i)->x, 169) << i;
+        EXPECT_EQ(GetMenuWindow(21 + i)->y, 34 + 16 * i) << i;
+    }
+    EXPECT_EQ(GetMenuWindow(25)->arrowKind, 2);
+    ListFrame();
+    EXPECT_EQ(OV::Test::TableHands(), (std::vector<uint32_t>{PackScreenXY(141, 10)})) << "the hand on row 0";
+    ListFrame(kPadDown);
+    EXPECT_EQ(OV::Test::TableHands(), (std::vector<uint32_t>{PackScreenXY(155, 26)}));
+    ListFrame(kPadUp);
+    struct Move {
+        uint32_t button;
+        int32_t top, cursor;
+    };
+    const std::vector<Move> moves = {{kPadDown, 0, 1}, {kPadDown, 0, 2}, {kPadDown, 0, 3}, {kPadDown, 0, 4},
+                                     {kPadDown, 1, 4}, {kPadDown, 2, 4}, {kPadDown, 3, 4}, {kPadDown, 4, 4},
+                                     {kPadDown, 5, 4}, {kPadDown, 5, 5}, {kPadDown, 5, 5}, {kPadUp, 5, 4},
+                                     {kPadUp, 5, 3}, {kPadUp, 5, 2}, {kPadUp, 4, 2}};
+    for (size_t k = 0; k < moves.size(); ++k) {
+        ListFrame(moves[k].button);
+        EXPECT_EQ(g_EquipChoiceList.top, moves[k].top) << "move " << k;
+        EXPECT_EQ(g_EquipChoiceList.cursor, moves[k].cursor) << "move " << k;
+    }
+    EXPECT_EQ(GetMenuWindow(21)->arrowKind, 1) << "rows above";
+    EXPECT_EQ(g_EquipChoiceList.selectedEntry, 4 + 2 + 1);
+    ListFrame(kPadCircle);
+    EXPECT_EQ(PollEquipChoiceList(), 6);
+    EXPECT_EQ(g_EquipChoiceList.rows, nullptr);
+}
+
+TEST_F(EquipmentPagesTest, AChoiceListWithoutHeapRoomEndsAsCrossWould) {
+    const auto name = GameTextOf("ROW");
+    const std::vector<MenuListEntry> entries(3, MenuListEntry{name, {}});
+    const std::vector<uint32_t> values(3, 0);
+    std::vector<void*> blocks;
+    while (void* b = GameHeapAllocTop(128)) blocks.push_back(b);
+    OV::Test::LogCapture log;
+    EXPECT_EQ(OpenEquipChoiceList(3, entries, values), nullptr);
+    for (void* b : blocks) GameHeapFreeTop(b);
+    EXPECT_EQ(PollEquipChoiceList(), -2);
+    EXPECT_TRUE(OV::Test::Logged(log, "no room in the game heap for 3 equipment rows"));
+}
+
+TEST_F(EquipmentPagesTest, AccessoryRowZeroRemovesAndAnotherRowEquips) {
+    Inventory& v = g_Inventory;
+    v.armor[0] = OV::Test::MakeArmor(1, 7);
+    v.armor[0].limb = 7;  // worn
+    v.armor[1] = OV::Test::MakeArmor(2, 7);
+    v.armor[2] = OV::Test::MakeArmor(3, 2);  // a helmet: no candidate here
+    for (uint8_t s = 0; s < 3; ++s) AppendContainerOrder(kKindArmor, s);
+    // Equip the other accessory (row 1): sound 33.
+    RunAccessoryPage(8);
+    UntilListActive([] { RunAccessoryPage(0); });
+    ASSERT_EQ(g_EquipChoiceList.count, 2);
+    Frame([] { return RunAccessoryPage(0); }, kPadDown);
+    OV::Test::g_RecordedSfx.clear();
+    Frame([] { return RunAccessoryPage(0); }, kPadCircle);
+    EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{33}));
+    EXPECT_EQ(Until([] { return RunAccessoryPage(0); }), 2);
+    EXPECT_EQ(v.armor[0].limb, 0);
+    EXPECT_EQ(v.armor[1].limb, 7);
+    // Row 0 removes it: sound 34.
+    RunAccessoryPage(8);
+    UntilListActive([] { RunAccessoryPage(0); });
+    OV::Test::g_RecordedSfx.clear();
+    Frame([] { return RunAccessoryPage(0); }, kPadCircle);
+    EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{34}));
+    EXPECT_EQ(Until([] { return RunAccessoryPage(0); }), 1);
+    EXPECT_EQ(v.armor[1].limb, 0);
+    // An empty slot: row 0 is restricted, Circle refused, Cross leaves with -1.
+    RunAccessoryPage(8);
+    UntilListActive([] { RunAccessoryPage(0); });
+    OV::Test::g_RecordedSfx.clear();
+    Frame([] { return RunAccessoryPage(0); }, kPadCircle);
+    EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{7}));
+    Frame([] { return RunAccessoryPage(0); }, kPadCross);
+    EXPECT_EQ(Until([] { return RunAccessoryPage(0); }), -1);
+}
+
+TEST_F(EquipmentPagesTest, ATwoHandedWeaponTakesTheShieldAndSwapsTheModel) {
+    Inventory& v = g_Inventory;
+    v.blades[0] = OV::Test::MakeBlade(1, {.category = 5});
+    v.blades[0].model = 12;
+    v.weapons[0] = {};
+    v.weapons[0].index = 1, v.weapons[0].bladeSlot = 1;
+    AppendContainerOrder(kKindWeapon, 0);
+    v.shields[0] = {};
+    v.shields[0].index = 1, v.shields[0].equipped = 1, v.shields[0].base = OV::Test::MakeArmor(1, 1);
+    RunWeaponPage(1);
+    UntilListActive([] { RunWeaponPage(0); });
+    ASSERT_EQ(g_EquipChoiceList.count, 2);
+    Frame([] { return RunWeaponPage(0); }, kPadDown);
+    Frame([] { return RunWeaponPage(0); }, kPadCircle);
+    for (int i = 0; i < 60 && g_EquipPages[0].step != 2; ++i) Frame([] { return RunWeaponPage(0); });
+    EXPECT_EQ(v.weapons[0].equipped, 1);
+    EXPECT_EQ(v.shields[0].equipped, 0) << "category 5 leaves no hand for the shield";
+    // The model change waits for the stance bytes the actor code reports.
+    for (int i = 0; i < 10; ++i) Frame([] { return RunWeaponPage(0); });
+    EXPECT_EQ(g_ModelSwap.step, 1) << "waiting for the stance";
+    EXPECT_EQ(g_PlayerMotionsStandIn.reloads, 0);
+    player_.actor->stance = 1;
+    for (int i = 0; i < 10 && g_ModelSwap.step != 3; ++i) Frame([] { return RunWeaponPage(0); });
+    EXPECT_EQ(g_PlayerMotionsStandIn.reloads, 1);
+    EXPECT_EQ(g_ModelSwap.step, 3);
+    player_.actor->stance = 101;
+    EXPECT_EQ(Until([] { return RunWeaponPage(0); }), 2);
+}
+
+TEST_F(EquipmentPagesTest, TheSlotListShowsEmptySlotsAndTriangleLeavesAtOnce) {
+    const auto empty = GameTextOf("EMPTY");
+    g_FieldMenuTexts.statusTexts[20] = empty;
+    g_Inventory.armor[0] = OV::Test::MakeArmor(1, 2);
+    g_Inventory.armor[0].limb = 3;  // a helmet in armour slot 3: row 4
+    RunStatusPages(1);
+    for (int i = 0; i < 100 && !(g_MenuList.rows != nullptr && g_MenuList.revealStep == kListActive); ++i)
+        Frame([] { RunStatusPages(0); UpdateMenuListRows(); return 0; });
+    ASSERT_EQ(g_MenuList.count, 8);
+    EXPECT_EQ(g_MenuList.rows[0].name[0], empty[0]);
+    EXPECT_NE(g_MenuList.rows[4].name[0], empty[0]);
+    EXPECT_EQ((g_MenuList.rows[0].value >> 9) & 0x7F, uint32_t('x'));
+    EXPECT_EQ((g_MenuList.rows[7].value >> 9) & 0x7F, uint32_t('z'));
+    Frame([] { UpdateMenuListRows(); return 0; }, kPadTriangle);
+    EXPECT_EQ(RunStatusPages(0), 0);
+    EXPECT_EQ(RunStatusPages(0), -2) << "at once, without waiting for the windows";
+}
+
+TEST_F(EquipmentPagesTest, TheStatusScreenHidesTheSceneAndRestoresItOnEachWayOut) {
+    OV::Test::InstallMenuDisc();
+    struct Case {
+        int32_t answer;
+        uint8_t state;      // the menu state the screen leaves (0: unchanged)
+        uint16_t followUp;
+    };
+    for (const Case& c : {Case{-1, 0, 0}, Case{3, 4, 8}, Case{-2, 4, 0}}) {
+        g_StatusScreensStandIn = {};
+        g_MenuStatusBlock.followUp = 0;
+        g_MenuDrive.state = 4 | kMenuFromMainMenu;
+        uint8_t step = 3;
+        Frame([&] { return RunStatusScreen(&step); });
+        EXPECT_EQ(g_HudState.hidden, 1);
+        EXPECT_EQ(g_HudState.slideOffset, 0x200000);
+        EXPECT_EQ(g_StatusScreensStandIn.starts, 1);
+        g_StatusScreensStandIn.answer = c.answer;
+        int32_t done = 0;
+        for (int i = 0; i < 100 && done == 0; ++i) {
+            ServiceFileLoadSlots();
+            done = Frame([&] { return RunStatusScreen(&step); });
+        }
+        EXPECT_EQ(done, 1) << c.answer;
+        EXPECT_EQ(g_HudState.hidden, 0) << c.answer;
+        EXPECT_EQ(g_HudState.slideOffset, 0) << c.answer;
+        EXPECT_EQ(g_MenuDrive.state, c.state == 0 ? (4 | kMenuFromMainMenu) : c.state) << c.answer;
+        EXPECT_EQ(g_MenuStatusBlock.followUp, c.followUp) << c.answer;
+    }
+}
+
+}  // namespace
+}  // namespace OV::Game
