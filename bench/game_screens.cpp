@@ -6,6 +6,7 @@
 #include "game/field/Actor.h"
 #include "game/field/InGameLoop.h"
 #include "game/screens/BattleHud.h"
+#include "game/screens/Ending.h"
 #include "game/screens/MessageWindows.h"
 #include "render/RenderState.h"
 #include "support/ScreenDataBuilder.h"
@@ -64,5 +65,67 @@ void BM_HudAndEightWindows(benchmark::State& state) {
     OV::Render::ResetRenderState();
 }
 BENCHMARK(BM_HudAndEightWindows)->Unit(benchmark::kMicrosecond);
+
+
+// One ending frame's work with 31 tasks (credits lines, captions and waving grids): the
+// sequence step, every task, the decompressor; packets only.
+void BM_EndingFrameWith31Tasks(benchmark::State& state) {
+    using namespace OV::Game;
+    ResetAllGameState();
+    OV::Render::ResetRenderState();
+    auto table = std::make_unique<FrameOrderingTable>();
+    std::vector<uint8_t> buffer(OV::Render::kFramePacketBufferBytes);
+    OV::Render::PacketSpace space{&g_ViewContext.packetCursor, buffer.data() + buffer.size(), &g_ViewContext.frontEntry};
+    OV::Render::BindPacketSpace(&space);
+    g_CurrentOrderingTable = table.get();
+    g_CreditsFontWidths.fill(9);
+    static const uint8_t line[] = {20, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J',
+                                   'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T'};
+    g_EndingModule[kEndingSequenceOffset] = 1;  // a long wait
+    g_EndingModule[kEndingSequenceOffset + 1] = 255;
+    g_EndingState.cursor = kEndingSequenceOffset;
+    g_EndingState.brightness = 128;
+    g_EndingState.scrollSpeed = 0;
+    for (int32_t i = 1; i < kEndingTaskCount; ++i) {
+        EndingTask* task = SpawnEndingTask(i % 3 == 0 ? &EndingGridTask : i % 3 == 1 ? &EndingCreditsTask : &EndingCaptionTask);
+        task->data = line;
+    }
+    for (auto _ : state) {
+        OV::Render::ClearOrderingTableReversed(table->data(), kOrderingTableEntries);
+        g_ViewContext.frontEntry = table->data() + kFrontEntry;
+        g_ViewContext.packetCursor = buffer.data();
+        for (EndingTask& task : g_EndingTasks) task.frame = 100;  // held: none of them ends
+        g_EndingState.wait = 100;
+        StepEndingSequence();
+        benchmark::DoNotOptimize(RunEndingTasks());
+        StepEndingDecompression();
+    }
+    OV::Render::BindPacketSpace(nullptr);
+    g_CurrentOrderingTable = nullptr;
+    ResetAllGameState();
+}
+BENCHMARK(BM_EndingFrameWith31Tasks)->Unit(benchmark::kMicrosecond);
+
+// A 72 KB picture from a stream of short literal runs and repeated back-references.
+void BM_DecompressEndingPicture(benchmark::State& state) {
+    using namespace OV::Game;
+    std::vector<uint8_t> stream;
+    size_t produced = 0;
+    while (produced + 58 < kEmbeddedTimSlotBytes) {
+        stream.push_back(7);
+        for (uint8_t b = 0; b < 8; ++b) stream.push_back(uint8_t(produced + b));
+        stream.insert(stream.end(), {0xF0, 7, 124, 124, 124, 124});  // ten bytes from 8 back, five times
+        produced += 58;
+    }
+    stream.push_back(127);
+    std::vector<uint8_t> picture(kEmbeddedTimSlotBytes);
+    for (auto _ : state) {
+        StartEndingDecompression(picture, stream);
+        StepEndingDecompression();
+        benchmark::DoNotOptimize(EndingDecompressedBytes());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(produced));
+}
+BENCHMARK(BM_DecompressEndingPicture)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

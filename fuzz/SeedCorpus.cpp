@@ -536,6 +536,15 @@ void ScreensSeeds() {
     for (uint32_t word : {0x00020003u, 0x11111111u, 0x22222222u})
         for (int shift = 0; shift < 32; shift += 8) menu.push_back(uint8_t(word >> shift));
     Seed("menu_data", "text-and-backdrop.bin", menu);
+
+    // An ending sequence (a credits line, the slideshow, a wait, the end) and a picture
+    // stream of literals, a repeated copy and both runs.
+    Bytes ending{1, 2, 3, 'A', 'B', 'C', 3, 1, 2, 4, 2, 255, 0, 0, 0, 0, 0};
+    Test::Append(ending, Bytes{2, 'x', 'y', 'z', 0x80, 2, 124, 125, 3, 'q', 126, 1, 'a', 'b', 127});
+    Seed("ending_data", "sequence-and-stream.bin", ending);
+
+    // A picture file of one small image with a palette.
+    Seed("result_pictures", "one-image.bin", Test::TimFile(832, 0, 4, 2, 0x1234, 16, 0x7FFF));
 }
 
 }  // namespace

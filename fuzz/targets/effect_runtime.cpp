@@ -24,7 +24,8 @@ std::vector<uint8_t> g_Package;
 
 int32_t PackageReader(int32_t, uint32_t bytes, void* destination) {
     std::memset(destination, 0, bytes);
-    std::memcpy(destination, g_Package.data(), std::min<size_t>(bytes, g_Package.size()));
+    if (!g_Package.empty())
+        std::memcpy(destination, g_Package.data(), std::min<size_t>(bytes, g_Package.size()));
     return 1;
 }
 
@@ -40,8 +41,9 @@ OV_FUZZ_TARGET(data, size) {
     Game::ResetEffectManager();
 
     // The package as the built-in one, played by a secondary request.
-    std::memcpy(Game::g_BuiltinEffectPackage, g_Package.data(),
-                std::min<size_t>(g_Package.size(), sizeof(Game::g_BuiltinEffectPackage)));
+    if (!g_Package.empty())
+        std::memcpy(Game::g_BuiltinEffectPackage, g_Package.data(),
+                    std::min<size_t>(g_Package.size(), sizeof(Game::g_BuiltinEffectPackage)));
     Game::ResetEffectManager();
     Game::EffectRequest request{};
     request.effectId = 1;

@@ -8,6 +8,8 @@
 #include "game/combat/CombatModuleData.h"
 #include "game/effects/EffectsModuleData.h"
 #include "game/field/ModelTables.h"
+#include "game/screens/Ending.h"
+#include "game/screens/ScreensModuleData.h"
 #include "game/script/ScriptState.h"
 #include "render/math/MathTables.h"
 
@@ -26,6 +28,7 @@ constexpr Content::ModuleLayout kModuleLayouts[] = {
     {kBootExecutablePath, {kMainExecutableLoadAddress, kMainExecutableHeaderSize, kMainExecutableImageSize}},
     {kBattleModulePath, {0x80068800, 0, 0x800F9800 - 0x80068800}},
     {"EFFECT/PLG###.BIN", {0x800F9800, 0, 0x80200000 - 0x800F9800}},
+    {kEndingModulePath, {kEndingLoadAddress, 0, kEndingModuleBytes}},
 };
 
 }  // namespace
@@ -41,6 +44,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         AiModuleData(),
         ActorModelModuleData(),
         EventScriptModuleData(),
+        ScreensModuleData(),
         BootModuleData(),
     };
     return sections;

@@ -4,7 +4,8 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/Ending.h"
+#include "game/screens/TitleScreen.h"
 #include "game/screens/ScreensState.h"
 #include "game/sound/SoundSlots.h"
 #include "audio/driver/CdRequests.h"
@@ -38,7 +39,7 @@ constexpr SubsystemStandIns kStandIns{
     .resetSoundSessionFlags = Audio::ResetSoundSessionFlags,
     .clearSoundRequestId = ClearSecondaryPlayerWord,
     .runTitleMenu = RunTitleMenu,
-    .runEnding = Nothing,
+    .runEnding = RunEnding,
     .showCenteredVramImage = ShowCenteredVramImage,
     .cancelStagedResume = Nothing,
     .setNativeSaveDirectory = NothingWithFolder,

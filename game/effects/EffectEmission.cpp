@@ -251,15 +251,15 @@ void IntegrateParticleNodes(EffectParticleNode* first) {
     for (EffectParticleNode* node = first; node != nullptr; node = node->next) {
         const int32_t g = node->inertia;
         if (node->homing != 0) {
-            Render::LongVector toward{(node->goal[0] - node->position[0]) >> 12,
-                                      (node->goal[1] - node->position[1]) >> 12,
-                                      (node->goal[2] - node->position[2]) >> 12, 0};
+            Render::LongVector toward{(Wrap(int64_t{node->goal[0]} - node->position[0]) >> 12),
+                                      (Wrap(int64_t{node->goal[1]} - node->position[1]) >> 12),
+                                      (Wrap(int64_t{node->goal[2]} - node->position[2]) >> 12), 0};
             Render::LongVector unit{};
             if (toward.x != 0 || toward.y != 0 || toward.z != 0) {
                 Render::NormalizeLongVector(toward, unit);
-                node->acceleration[0] = Wrap(int64_t{node->acceleration[0]} + ((node->homing * unit.x) >> 12));
-                node->acceleration[1] = Wrap(int64_t{node->acceleration[1]} + ((node->homing * unit.y) >> 12));
-                node->acceleration[2] = Wrap(int64_t{node->acceleration[2]} + ((node->homing * unit.z) >> 12));
+                node->acceleration[0] = Wrap(int64_t{node->acceleration[0]} + ((int64_t{node->homing} * unit.x) >> 12));
+                node->acceleration[1] = Wrap(int64_t{node->acceleration[1]} + ((int64_t{node->homing} * unit.y) >> 12));
+                node->acceleration[2] = Wrap(int64_t{node->acceleration[2]} + ((int64_t{node->homing} * unit.z) >> 12));
             }
         }
         node->acceleration[2] = Wrap(int64_t{node->acceleration[2]} + node->jerk);

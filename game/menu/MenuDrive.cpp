@@ -25,6 +25,7 @@
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StorageScreen.h"
 #include "game/menu/MenuScreensStandIn.h"
+#include "game/screens/ResultScreens.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
 #include "game/screens/HudPrimitives.h"

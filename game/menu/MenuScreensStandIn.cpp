@@ -13,6 +13,5 @@ int32_t RunContainerScreen(uint8_t*) { return 1; }
 int32_t RunGameOverScreen(uint8_t*) { return 1; }
 int32_t RunNameEntryScreen(uint8_t*) { return 1; }
 int32_t RunCombineScreen(uint8_t*) { return 1; }
-int32_t RunResultScreen(uint8_t*) { return 1; }
 
 }  // namespace OV::Game

@@ -18,6 +18,5 @@ int32_t RunContainerScreen(uint8_t* step);
 int32_t RunGameOverScreen(uint8_t* step);
 int32_t RunNameEntryScreen(uint8_t* step);
 int32_t RunCombineScreen(uint8_t* step);
-int32_t RunResultScreen(uint8_t* step);
 
 }  // namespace OV::Game

@@ -1,10 +1,16 @@
 #include "game/screens/ScreensState.h"
 
 #include "game/screens/BattleHud.h"
+#include "game/screens/Ending.h"
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/ResultSprites.h"
+#include "game/screens/RecordsPages.h"
+#include "game/screens/ResultScreens.h"
+#include "game/screens/ScoreRecords.h"
+#include "game/screens/ScoreTally.h"
+#include "game/screens/TitleScreen.h"
 
 namespace OV::Game {
 
@@ -14,7 +20,13 @@ void ResetScreensState() {
     ResetMessageWindowsState();
     ResetHudPrimitivesState();
     ResetBattleHudState();
-    ResetScreensStandInState();
+    ResetResultSpritesState();
+    ResetScoreRecordsState();
+    ResetResultScreensState();
+    ResetScoreTallyState();
+    ResetEndingState();
+    ResetTitleScreenState();
+    ResetRecordsPagesState();
 }
 
 void ClearScreensSessionState() {

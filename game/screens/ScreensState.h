@@ -5,7 +5,7 @@
 namespace OV::Game {
 
 // Every global of game text, the message windows, the HUD primitives, the battle
-// HUD and the script timer (and the title screen's stand-in) back to start.
+// HUD, the script timer, the result screens, the tally, the ending and the title back to start.
 void ResetScreensState();
 // The host's session change: the text slots, the windows, the choice prompt and the
 // battle information message are forgotten (the new session's heap holds nothing).

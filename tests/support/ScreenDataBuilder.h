@@ -7,7 +7,10 @@
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -69,6 +72,58 @@ inline std::vector<uint8_t> BalloonShape(std::initializer_list<std::pair<uint8_t
     for (const auto& tail : tails)
         for (auto [x, y] : tail) bytes.insert(bytes.end(), {x, y});
     return bytes;
+}
+
+
+// A TIM image: identifier 16, flags (8 with a palette, else 0) and the palette and image
+// blocks, each {length, x, y, width, height, 16-bit data}; every word of a block is fill.
+inline std::vector<uint8_t> TimFile(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t fill,
+                                    int16_t clutEntries = 0, uint16_t clutFill = 0, uint32_t flagsLow = 0) {
+    std::vector<uint8_t> out;
+    const auto word = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    const auto half = [&out](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    const auto block = [&](int16_t bx, int16_t by, int16_t w, int16_t h, uint16_t value) {
+        word(12 + 2u * uint32_t(w) * uint32_t(h));
+        half(uint16_t(bx));
+        half(uint16_t(by));
+        half(uint16_t(w));
+        half(uint16_t(h));
+        for (int32_t i = 0; i < int32_t(w) * h; ++i) half(value);
+    };
+    word(16);
+    word((clutEntries > 0 ? 8u : 0u) | flagsLow);
+    if (clutEntries > 0) block(768, 511, clutEntries, 1, clutFill);
+    block(x, y, width, height, fill);
+    return out;
+}
+
+// Disc files by start sector for the disc request machine (installed with
+// InstallResultDisc); a read of another sector fails.
+inline std::map<int32_t, std::vector<uint8_t>>& ResultDiscFiles() {
+    static std::map<int32_t, std::vector<uint8_t>> files;
+    return files;
+}
+inline int32_t ReadResultDiscSectors(int32_t sector, uint32_t bytes, void* destination) {
+    const auto it = ResultDiscFiles().find(sector);
+    if (it == ResultDiscFiles().end()) return 0;
+    std::memset(destination, 0, bytes);
+    std::memcpy(destination, it->second.data(), std::min<size_t>(bytes, it->second.size()));
+    return 1;
+}
+// A result picture file of byteCount bytes with the images at 33,312-byte steps.
+inline std::vector<uint8_t> ResultPictureFile(uint32_t byteCount, std::initializer_list<std::vector<uint8_t>> images) {
+    std::vector<uint8_t> file(byteCount, 0);
+    size_t offset = 0;
+    for (const auto& image : images) {
+        std::memcpy(file.data() + offset, image.data(), std::min(image.size(), file.size() - offset));
+        offset += 33312;
+    }
+    return file;
 }
 
 }  // namespace OV::Test

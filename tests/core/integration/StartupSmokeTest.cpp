@@ -66,8 +66,10 @@ protected:
         };
         // The battle module as zeros too: the combat rules' module data reads it.
         std::filesystem::create_directories(temp_ / "data" / "disc" / "BATTLE");
+        std::filesystem::create_directories(temp_ / "data" / "disc" / "ENDING");  // the ending's module data
         for (const Program& p : {Program{"TITLE.PRG", 256000, 555008}, Program{"BATTLE.PRG", 1100, 579584},
-                                 Program{"BATTLE2.PRG", 1383, 8192}, Program{"BATTLE/BATTLE.PRG", 3000, 579584}}) {
+                                 Program{"BATTLE2.PRG", 1383, 8192}, Program{"BATTLE/BATTLE.PRG", 3000, 579584},
+                                 Program{"ENDING/ENDING.PRG", 269000, 475136}}) {
             manifest += std::to_string(p.sector) + "\t" + std::to_string(p.bytes) + "\traw\t" + p.name + "\n";
             OV::Test::WriteFile(temp_ / "data" / "disc" / p.name, std::string(p.bytes, '\0'));
         }

@@ -5,7 +5,7 @@
 #include "game/field/GameHeap.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/Random.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/ScoreRecords.h"
 #include "support/ActorFixture.h"
 
 #include <gtest/gtest.h>

@@ -22,7 +22,7 @@
 #include "game/field/RoomsStandIn.h"
 #include "game/effects/ScreenEffectStandIn.h"
 #include "game/screens/BattleHud.h"
-#include "game/screens/ScreensStandIn.h"
+#include "game/screens/TitleScreen.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/HostTestSupport.h"
@@ -55,6 +55,8 @@ protected:
     void SetUp() override {
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
+        // Straight into play: a new game without the title screen.
+        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},

@@ -11,6 +11,7 @@
 #include "game/effects/EffectManager.h"
 #include "game/field/ModelTables.h"
 #include "game/field/ModelTextures.h"
+#include "game/screens/TitleScreen.h"
 #include "render/RenderState.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
@@ -30,6 +31,8 @@ protected:
     void SetUp() override {
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
+        // Straight into play: a new game without the title screen.
+        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::ModelGeometrySpec g;
         g.limbs = {{.length = 100}, {.length = 30, .parent = 0}};

@@ -1,3 +1,5 @@
+#include "game/boot/SubsystemStandIns.h"
+#include "game/screens/TitleScreen.h"
 #include "game/field/RoomEntry.h"
 
 #include "audio/driver/SoundCommands.h"
@@ -87,6 +89,8 @@ protected:
     void SetUp() override {
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
+        // Straight into play: a new game without the title screen.
+        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},

@@ -8,6 +8,7 @@
 #include "game/effects/EffectManager.h"
 #include "game/field/Actor.h"
 #include "game/field/InGameLoop.h"
+#include "game/field/ViewContext.h"
 #include "game/menu/MenuText.h"
 #include "support/MenuDataBuilder.h"
 #include "game/screens/BattleHud.h"
@@ -77,8 +78,19 @@ protected:
 };
 
 TEST_F(ScreensScenarioTest, AWindowTypesWaitsIsReadAndClosesWhileTheHudSlidesOut) {
-    for (int i = 0; i < 2000 && Frames() == 0; ++i) Tick(1);
+    // The title screen first: its splash, then Start pressed every few ticks skips the movie
+    // and picks New Game on the menu's first row.
+    int ticks = 0;
+    for (; ticks < 8000 && Frames() == 0; ++ticks) {
+        Core::HostPadState pad{};
+        pad.buttons = ticks % 8 < 4 ? 0x0800 : 0;
+        pad.pressed = ticks % 8 == 0 ? 0x0800 : 0;
+        Tick(1, pad);
+    }
     ASSERT_GT(Frames(), 0);
+    EXPECT_GT(ticks, 364);  // the first visit's splash: its first image cannot be skipped
+    EXPECT_EQ(g_Session.sessionStartKind, 0u);
+    EXPECT_EQ(g_StartLocation.zone, 1);
     for (int i = 0; i < 40; ++i) Frame();  // past the fade-in
     OV::Test::InstallSfxRecorder();
     OV::Test::InstallHudLayout();

@@ -6,11 +6,13 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
+#include "game/boot/SubsystemStandIns.h"
 #include "game/combat/CombatFlowStandIn.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/field/InGameLoop.h"
+#include "game/screens/TitleScreen.h"
 #include "render/RenderState.h"
 #include "support/EffectPackageFixture.h"
 #include "support/HostTestSupport.h"
@@ -65,6 +67,8 @@ protected:
     void SetUp() override {
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
+        // Straight into play: a new game without the title screen.
+        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},

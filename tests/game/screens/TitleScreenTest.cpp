@@ -1,0 +1,173 @@
+#include "game/screens/TitleScreen.h"
+
+#include "ScreensTestSupport.h"
+#include "core/console/ConsoleTiming.h"
+#include "game/boot/Pads.h"
+#include "game/boot/SessionFlow.h"
+#include "game/field/GameHeap.h"
+#include "game/field/ViewContext.h"
+#include "game/menu/OptionSettings.h"
+#include "game/script/ScriptFlags.h"
+#include "render/movie/TitleMovie.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+constexpr uint32_t kStart = 0x0800, kUp = 0x1000, kDown = 0x4000;
+
+// Pad reads by their number: the buttons newly pressed at that read.
+std::map<int32_t, uint32_t> g_Script;
+int32_t g_Reads = 0;
+int32_t ScriptedPads() {
+    const auto it = g_Script.find(g_Reads++);
+    g_Pads.pressed = it != g_Script.end() ? it->second : 0;
+    return 0;
+}
+// The same, with the title movie already over (its close limit passed).
+int32_t ScriptedPadsMovieOver() {
+    if (Render::GetTitleMovieState().playing) Render::StopTitleMovie();
+    return ScriptedPads();
+}
+bool g_Saves = false;
+bool Saves() { return g_Saves; }
+std::vector<int32_t> g_LoadResults;
+int32_t g_LoadPolls = 0;
+int32_t PollLoad() {
+    const size_t i = size_t(g_LoadPolls++);
+    return i < g_LoadResults.size() ? g_LoadResults[i] : -1;
+}
+
+class TitleScreenTest : public OV::Test::ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        g_Script.clear();
+        g_Reads = 0;
+        g_Saves = false;
+        g_LoadResults.clear();
+        g_LoadPolls = 0;
+        g_TitleServices.readPads = ScriptedPads;
+        g_TitleServices.hasNativeSaves = Saves;
+        g_TitleServices.pollTitleLoad = PollLoad;
+        g_TitleState.visits = 1;  // past the first visit's splash unless a test wants it
+    }
+    // Presses at reads from the menu's first one on (the splash reads none on later visits).
+    void PressAt(int32_t read, uint32_t buttons) { g_Script[read] = buttons; }
+};
+
+TEST_F(TitleScreenTest, NewGameFromTheFirstRowWithoutSaves) {
+    PressAt(5, kStart);
+    EXPECT_EQ(RunTitleMenu(), 0u);
+    EXPECT_EQ(g_StartLocation.zone, 1);
+    EXPECT_EQ(g_StartLocation.room, 0);
+    EXPECT_EQ(GetScriptFlag(13), 0);
+    EXPECT_EQ(GetScriptFlag(1), 1);
+    EXPECT_EQ(GetScriptFlag(kFlagModeBit3Mirror), 1);
+    EXPECT_EQ(g_TitleState.visits, 2);
+}
+
+TEST_F(TitleScreenTest, WithASaveTheCursorStartsOnContinueAndACancelReturnsToTheMenu) {
+    g_Saves = true;
+    g_LoadResults = {-1, 1};  // cancelled once, then a game is loaded
+    PressAt(5, kStart);
+    PressAt(200, kStart);
+    EXPECT_EQ(RunTitleMenu(), 1u);
+    EXPECT_EQ(g_LoadPolls, 2);
+    EXPECT_GT(g_Reads, 200);  // the second confirm came from the menu shown again
+}
+
+TEST_F(TitleScreenTest, UpAndDownTogetherMoveNothing) {
+    g_LoadResults = {5};
+    PressAt(5, kUp | kDown);
+    PressAt(30, kStart);
+    EXPECT_EQ(RunTitleMenu(), 0u);  // still New Game
+    g_Reads = 0;
+    PressAt(5, kDown);
+    PressAt(30, kStart);
+    EXPECT_EQ(RunTitleMenu(), 5u);  // Continue: the load screen's own result
+}
+
+TEST_F(TitleScreenTest, IdlingStartsTheDemosInTurn) {
+    g_TitleServices.readPads = ScriptedPadsMovieOver;
+    g_TitleState.visits = 0;
+    EXPECT_EQ(RunTitleMenu(), 3u);
+    EXPECT_EQ(g_StartLocation.zone, 20);
+    EXPECT_EQ(GetScriptFlag(13), 1);
+    EXPECT_EQ(GetScriptFlag(14), 1);
+    EXPECT_EQ(g_OptionSettings.vibration, 1);  // the first visit's defaults
+    g_Reads = 0;
+    EXPECT_EQ(RunTitleMenu(), 4u);
+    EXPECT_EQ(g_StartLocation.zone, 2);
+    EXPECT_EQ(g_StartLocation.room, 1);
+}
+
+TEST_F(TitleScreenTest, OnlyTheSecondSplashImageCanBeCutShort) {
+    const auto blanks = [] {
+        const uint32_t before = uint32_t(Core::WaitVBlank(-1));
+        RunIntroSplash();
+        return uint32_t(Core::WaitVBlank(-1)) - before;
+    };
+    EXPECT_EQ(blanks(), 728u);
+    for (int32_t i = 0; i < 1000; ++i) g_Script[i] = kStart;  // pressed all the time
+    g_Reads = 0;
+    EXPECT_EQ(blanks(), 364u + 33u + 32u);  // the second image's fade-out starts at its hold's first frame
+}
+
+TEST_F(TitleScreenTest, BackgroundRunsAreBounded) {
+    OV::Test::LogCapture log;
+    std::vector<uint8_t> out(16, 0xEE);
+    const std::vector<uint32_t> runs = {1u | (2u << 16), 0x11111111, 0x22222222};
+    EXPECT_EQ(ExpandTitleBackground(runs, out), 12);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[4], 0x11);
+    EXPECT_EQ(out[12], 0xEE);
+    const std::vector<uint32_t> tooLong = {5u};  // five zero words into a four-word picture
+    EXPECT_EQ(ExpandTitleBackground(tooLong, out), -1);
+    const std::vector<uint32_t> pastTable = {3u << 16, 1};  // literals the table does not hold
+    EXPECT_EQ(ExpandTitleBackground(pastTable, out), -1);
+    EXPECT_TRUE(log.Has("title background: a run at word 0 overruns the picture or the table; stopped"));
+}
+
+TEST_F(TitleScreenTest, StartKindsSetTheStartEntry) {
+    struct Case {
+        int32_t kind;
+        uint8_t zone, room, flag13, flag14;
+    };
+    const Case cases[] = {{0, 1, 0, 0, 0}, {3, 20, 0, 1, 1}, {4, 2, 1, 1, 1}, {7, 9, 9, 0, 0}};
+    for (const Case& c : cases) {
+        g_StartLocation = {9, 9, 0, 0, 0, 0};
+        SetScriptFlag(12, 5);
+        SetScriptFlag(13, 5);
+        SetScriptFlag(14, 0);
+        ApplyStartKind(c.kind);
+        EXPECT_EQ(g_StartLocation.zone, c.zone) << c.kind;
+        EXPECT_EQ(g_StartLocation.room, c.room) << c.kind;
+        EXPECT_EQ(GetScriptFlag(12), 0) << c.kind;
+        EXPECT_EQ(GetScriptFlag(13), c.flag13) << c.kind;
+        EXPECT_EQ(GetScriptFlag(14), c.flag14) << c.kind;
+    }
+}
+
+TEST_F(TitleScreenTest, RowsBrightenMoveAndGlowOnTheSelectedPlace) {
+    BuildTitleMenuImage(1);
+    EXPECT_EQ(g_TitleRows[1].position, 64);
+    EXPECT_EQ(g_TitleRows[2].position, 96);
+    EXPECT_EQ(g_TitleRows[0].position, 32);
+    g_TitleRows[3] = {1, 1, 0, 0, 128, 96, 0, 0};
+    for (int32_t i = 0; i < 8; ++i) StepTitleMenuRows();
+    EXPECT_EQ(g_TitleRows[3].position, 96);
+    EXPECT_EQ(g_TitleRows[3].motion, 0);
+    EXPECT_EQ(g_TitleRows[3].brightness, 64);
+    EXPECT_EQ(g_TitleRows[1].blend, 16);  // the selected row's palette blends in 4 a frame
+    EXPECT_EQ(g_TitleRows[2].blend, 0);
+}
+
+}  // namespace
+}  // namespace OV::Game
