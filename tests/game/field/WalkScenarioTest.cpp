@@ -5,6 +5,8 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
+#include "game/boot/SubsystemStandIns.h"
+#include "game/screens/TitleScreen.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
@@ -57,6 +59,8 @@ protected:
     void SetUp() override {
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
+        // Straight into play: a new game without the title screen.
+        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
@@ -74,6 +78,8 @@ protected:
         DestroyGameHost(host_);
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
+        // Straight into play: a new game without the title screen.
+        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
     }
     int32_t Frames() const { return static_cast<int32_t>(g_EffectManager.framesStepped); }
