@@ -181,6 +181,25 @@ void AudioSeeds() {
         Seed("effect_runtime", "timeline.pkg", std::string(played.begin(), played.end()));
     }
 
+    // Effect programs: two definitions (a ring and an arc burst), full curves and a
+    // frame program that shows frame 0 and holds.
+    Game::EffectDefinition ring{};
+    ring.sequences[1] = 1;  // base size
+    ring.keys[6] = ring.keys[7] = 200;
+    ring.keys[8] = ring.keys[9] = 100;
+    Game::EffectDefinition burst = ring;
+    burst.sequences[0] = burst.sequences[4] = burst.sequences[6] = burst.sequences[7] = 1;
+    burst.keys[(124 - 24) / 2] = burst.keys[(126 - 24) / 2] = 300;
+    burst.keys[(180 - 24) / 2] = burst.keys[(182 - 24) / 2] = 6;
+    burst.keys[(184 - 24) / 2] = burst.keys[(186 - 24) / 2] = 6;
+    burst.periodPair[0] = burst.periodPair[1] = 4;
+    const std::vector<uint8_t> programs = Test::EffectPackageBuilder()
+                                              .Sequences({{128, 64}})
+                                              .Shapes({{0x00000000u, 0x30000000u}})
+                                              .Definitions({ring, burst})
+                                              .Build();
+    Seed("effect_programs", "ring-and-burst.pkg", std::string(programs.begin(), programs.end()));
+
     const fs::path root = Fuzz::FreshFolder("seed-audio");
     auto decoded = Audio::DecodeQuavWaveBank(bank);
     if (!decoded) Fail("wave bank seed: " + decoded.ErrorText());

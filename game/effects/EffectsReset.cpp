@@ -7,6 +7,7 @@
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectTimelines.h"
+#include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/LimbTrailStandIn.h"
 #include "game/field/FieldEffectCallsStandIn.h"
 
@@ -30,6 +31,7 @@ void ResetEffectsState() {
     ResetFieldEffectCallsStandInState();
     ResetEffectCombatCallsStandInState();
     ResetLimbTrailStandInState();
+    ResetEffectProgramsState();
 }
 
 }  // namespace OV::Game

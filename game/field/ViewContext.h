@@ -25,7 +25,12 @@ inline constexpr uint32_t kFramePacketBufferBytes = 131072;
 // by the subsystem named.
 struct CameraWorkArea {};        // field camera
 struct CombatWorkArea {};        // combat targeting and flow
-struct EffectWorkArea {};        // effect programs
+// Scratch of the effect program being stepped; nothing in it survives a Step. The
+// particle emission reads the flags word (definition flags bits 0-25).
+struct EffectWorkArea {
+    uint32_t flags;
+    Render::LongVector position;  // the program's anchored position
+};
 struct ActorModel;
 // The terrain probe of the actor being moved: step limits, the ground found in each of
 // eight directions, the walls among them and their shared-step bits (tile word bit 5),

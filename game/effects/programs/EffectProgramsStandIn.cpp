@@ -19,26 +19,6 @@ int32_t EffectProgramStandIn(EffectObject*, uint32_t message, uint32_t) {
 
 int32_t RotatingQuadEmitterProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
 int32_t RotatingQuadEmitterProgram2(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t MultiQuadEmitterProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t MultiQuadEmitterProgram2(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t MultiQuadEmitterProgram3(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t ArcParticleProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t RandomQuadProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t RandomQuadProgram2(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t KeyframedQuadProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t KeyframedQuadProgram2(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t ParticleEmitterProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t ParticleEmitterProgram2(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t ClosedRingProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t ClosedRingProgram2(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t WideArcParticleProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t RingVariantProgramA(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t TrackedQuadProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t TrackedQuadProgram2(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t RotatingTriangleProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t WideTrackedQuadProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t WideTrackedQuadProgram2(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t RingVariantProgramB(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
 int32_t EffectCameraProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
 int32_t RotatingQuadEmitterVariantProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
 

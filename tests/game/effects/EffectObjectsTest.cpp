@@ -84,14 +84,14 @@ TEST_F(EffectObjectsTest, AnEmptyProgramSlotSpawnsNothing) {
 TEST_F(EffectObjectsTest, StandInFamiliesAnswerTheProtocol) {
     EffectObject object{};
     for (auto [message, result] : {std::pair{0u, 1}, {1u, 1}, {2u, 0}, {3u, 1}, {4u, 0}, {5u, 1}})
-        EXPECT_EQ(MultiQuadEmitterProgram(&object, message, 0), result) << "message " << message;
+        EXPECT_EQ(RotatingQuadEmitterVariantProgram(&object, message, 0), result) << "message " << message;
 }
 
 TEST_F(EffectObjectsTest, BindingCopiesThePluginsRangeOfTheProgramTable) {
     g_EffectRequests[1].effectId = 128;
     EXPECT_EQ(BindEffectPluginPrograms(), 1u);
     EXPECT_EQ(g_ActiveEffectProgramCount, 8u);
-    EXPECT_EQ(g_ActiveEffectPrograms[0], TrackedQuadProgram2) << "128.0";
+    EXPECT_EQ(g_ActiveEffectPrograms[0], FourWrapLayeredShellProgram) << "128.0";
     EXPECT_EQ(g_ActiveEffectPrograms[5], nullptr) << "128.5 is empty";
     EXPECT_EQ(g_ActiveEffectPrograms[6], EffectCameraProgram) << "128.6";
     EXPECT_EQ(g_ActiveEffectPrograms[7], ArcParticleProgram) << "128.7";
@@ -103,7 +103,7 @@ TEST_F(EffectObjectsTest, BindingCopiesThePluginsRangeOfTheProgramTable) {
 
     g_EffectRequests[1].effectId = 5;
     EXPECT_EQ(BindEffectPluginPrograms(), 1u);
-    EXPECT_EQ(g_ActiveEffectPrograms[0], KeyframedQuadProgram);
+    EXPECT_EQ(g_ActiveEffectPrograms[0], WaveGridProgram);
     EXPECT_EQ(g_ActiveEffectProgramCount, 1u);
 }
 

@@ -182,7 +182,7 @@ TEST_F(EffectTimelineTest, ProgramCommandNeedsABoundSlot) {
     PutU32(item, 0 | (5 << 9) | (1 << 18) | (2 << 21));
     PutU32(item, 3);
     EffectInstance* instance = Start({{{kTrackProgram, 2, Concat({item, item})}}});
-    g_ActiveEffectPrograms[1] = MultiQuadEmitterProgram;
+    g_ActiveEffectPrograms[1] = MultiQuadRingProgram;
     g_ActiveEffectProgramCount = 1;
     LogCapture log;
     StepEffectTimeline(instance, 0);
