@@ -313,6 +313,18 @@ void CombatSeeds() {
         std::memcpy(bytes.data() + at + slot * sizeof s, &s, sizeof s);
     }
     Seed("combat_actions", "three-actors", bytes);
+
+    // The targeting display's tables: one ring, a spiral and a polyline in mesh 0.
+    Bytes display(144 + 372 + 52 + 436, 0);
+    const int16_t ring[4] = {0, 0, 0, 2048};
+    std::memcpy(display.data(), ring, sizeof ring);
+    const int16_t points[9] = {0, 0, 0, 100, 0, 0, 100, 100, 0};
+    std::memcpy(display.data() + 144, points, sizeof points);
+    display[144 + 372 + 0] = 0;  // mesh 0: commands 0..3
+    for (size_t i = 1; i < 52; ++i) display[144 + 372 + i] = 3;
+    const uint16_t commands[3] = {0x0000, 0x4000 | 64, 0x8000};
+    std::memcpy(display.data() + 144 + 372 + 52, commands, sizeof commands);
+    Seed("target_display", "one-mesh", display);
 }
 
 void SaveSeeds() {

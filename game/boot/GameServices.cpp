@@ -6,6 +6,7 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
+#include "game/field/CameraViewStandIn.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "game/field/CombatLab.h"
 #include "game/field/FieldReset.h"
@@ -31,7 +32,6 @@
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/effects/ScreenEffectStandIn.h"
-#include "game/combat/ActionQueriesStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -83,11 +83,11 @@ void ResetAllGameState() {
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();
+    ResetCameraViewStandInState();
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
     ResetScreenEffectStandInState();
-    ResetActionQueriesStandInState();
     ResetResumeStandInState();
     ResetModelsStandInState();
 }

@@ -5,6 +5,7 @@
 #include "content/ModuleDataStore.h"
 #include "game/ai/AiModuleData.h"
 #include "game/boot/BootImage.h"
+#include "game/combat/CombatFlowModuleData.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/effects/EffectsModuleData.h"
 #include "game/field/ModelTables.h"
@@ -40,6 +41,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundDriverModuleData(),
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
+        CombatFlowModuleData(),
         EffectsModuleData(),
         AiModuleData(),
         ActorModelModuleData(),

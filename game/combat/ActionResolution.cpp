@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/ArtsProgress.h"
-#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStats.h"
 #include "game/combat/FormulaCallbacks.h"
 #include "game/combat/StatusEffects.h"

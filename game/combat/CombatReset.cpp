@@ -3,7 +3,13 @@
 #include "game/combat/ActionResolution.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/ArtsProgress.h"
-#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/BattlePopups.h"
+#include "game/combat/BattleModes.h"
+#include "game/combat/CombatFlow.h"
+#include "game/combat/TargetPages.h"
+#include "game/combat/TargetSphere.h"
+#include "game/combat/EffectLaunches.h"
+#include "game/combat/Targeting.h"
 #include "game/combat/EquipmentLearning.h"
 #include "game/field/Random.h"
 #include "game/combat/Inventory.h"
@@ -36,7 +42,13 @@ void ResetCombatState() {
     ResetItemPickupState();
     ResetItemDataState();
     ResetItemTextsState();
-    ResetCombatFlowStandInState();
+    ResetBattlePopupsState();
+    ResetBattleModesState();
+    ResetCombatFlowState();
+    ResetTargetPagesState();
+    ResetTargetSphereState();
+    ResetEffectLaunchesState();
+    ResetTargetingState();
     g_TrainingDraw = ShuffledRandom;
     InitActionState();
 }

@@ -2,7 +2,8 @@
 
 #include "core/Log.h"
 #include "game/combat/ActionTable.h"
-#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/BattlePopups.h"
+#include "game/combat/BattleModes.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/CombatStats.h"
 #include "game/combat/StatusEffects.h"

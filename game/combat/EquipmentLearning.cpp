@@ -1,6 +1,6 @@
 #include "game/combat/EquipmentLearning.h"
 
-#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStats.h"
 #include "game/field/Random.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/ai/RoomAi.h"
 #include "game/combat/ActionTable.h"
-#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/BattlePopups.h"
 #include "game/combat/CombatResults.h"
 #include "game/combat/CombatStats.h"
 #include "game/combat/EquipmentLearning.h"

@@ -34,7 +34,8 @@ int32_t IsPointInTargetShape(const TargetShape& shape, int32_t px, int32_t py, i
     int32_t x = local.x, y = local.y, z = local.z;
     const int32_t rx = shape.radiusX, rz = shape.radiusZ;
     int32_t ry = shape.radiusY;
-    if (rx == 0 || rz == 0) return 0;
+    // A zero radius on any axis holds no point (and is never divided by).
+    if (rx == 0 || rz == 0 || ry == 0) return 0;
     switch (shape.kind & 0x7F) {
         case 1: {
             if (ry == 0) return 0;

@@ -7,6 +7,7 @@
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectTimelines.h"
+#include "game/combat/EffectLaunches.h"
 #include "game/field/FieldEffectCallsStandIn.h"
 #include "game/field/GameHeap.h"
 

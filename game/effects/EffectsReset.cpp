@@ -1,6 +1,5 @@
 #include "game/effects/EffectsReset.h"
 
-#include "game/combat/EffectCombatCallsStandIn.h"
 #include "game/effects/EffectCamera.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectNodePool.h"
@@ -29,7 +28,6 @@ void ResetEffectsState() {
     g_SavedEffectCamera = {};
     g_WorkingEffectCamera = {};
     ResetFieldEffectCallsStandInState();
-    ResetEffectCombatCallsStandInState();
     ResetLimbTrailStandInState();
     ResetEffectProgramsState();
 }

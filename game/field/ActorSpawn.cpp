@@ -4,6 +4,7 @@
 #include "core/console/ConsoleStubs.h"
 #include "game/ai/AiStandIn.h"
 #include "game/boot/FrameWait.h"
+#include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/StatusEffects.h"

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
+#include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/ActorSpawn.h"

@@ -362,10 +362,6 @@ void BuildViewMatrix() {
     }
 }
 
-void StoreActionCameraDistance() {
-    // The action camera reads the zoom's distance through GetFieldCameraDistance.
-}
-
 bool FieldCameraAtRest() {
     return g_FieldCamera.rotationState == 0 && (g_FieldCamera.zoomMode == 1 || g_FieldCamera.zoomMode == 3);
 }

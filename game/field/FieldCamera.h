@@ -124,7 +124,6 @@ void ComputeViewAnglesFromEye(ViewAngleResult* out);
 void UpdateViewAngles();
 void UpdateCameraTileCutaway(int32_t actor, uint32_t cell);
 void BuildViewMatrix();
-void StoreActionCameraDistance();
 // Rotation 0 and zoom settled (mode 1 or 3).
 bool FieldCameraAtRest();
 int32_t GetFieldCameraDistance();

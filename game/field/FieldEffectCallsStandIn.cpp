@@ -4,7 +4,6 @@ namespace OV::Game {
 
 FieldEffectCallsStandIn g_FieldEffectCallsStandIn;
 
-void FlagActorModelForEffect(int32_t) { ++g_FieldEffectCallsStandIn.modelFlags; }
 void ApplyActorResultOnEffectHit(int32_t, const int16_t*) { ++g_FieldEffectCallsStandIn.hitResults; }
 void PlayActorSoundVariant(int32_t, int32_t variant) {
     ++g_FieldEffectCallsStandIn.soundVariants;

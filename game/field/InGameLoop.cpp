@@ -14,7 +14,10 @@
 #include "game/field/FieldCamera.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/CombatReset.h"
+#include "game/combat/BattleModes.h"
+#include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/TargetSphere.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/RoomExits.h"
 #include "game/effects/EffectManager.h"
@@ -164,8 +167,10 @@ void InitBattleGlobals() {
     std::memset(b.smallRecord36, 0, sizeof b.smallRecord36);
     b.workBuffer = TakeBlock(GameHeapAllocBottom, 2048, "battle work buffer");
     b.popupQueue = TakeBlock(GameHeapAllocBottom, 768, "battle popup queue");
+    BindBattlePopupQueue(b.popupQueue);
     b.smallBuffer = TakeBlock(GameHeapAllocBottom, 128, "battle scratch buffer");
     b.transitionResult = 0xFFFF;
+    g_RoomMotionFrozen = 0;
     ResetRoomEnvironment();
     ClearRoomMotions();
     ClearDelayedActions();

@@ -8,7 +8,16 @@
 #include "game/combat/CombatCameraStandIn.h"
 #include "game/field/FieldCamera.h"
 #include "game/combat/CombatResults.h"
+#include "game/combat/ActionResolution.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/BattleModes.h"
+#include "game/combat/BattlePopups.h"
+#include "game/combat/CombatCamera.h"
+#include "game/combat/CombatFlow.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/EffectLaunches.h"
+#include "game/combat/Targeting.h"
+#include "game/combat/TargetSphere.h"
 #include "game/combat/CurrentAction.h"
 #include "game/combat/Inventory.h"
 #include "game/field/Crates.h"
@@ -316,17 +325,17 @@ void RunActionPhase() {
         case 1: StepCommandTargeting(); break;
         case 2: StepAreaTargeting(); break;
         case 3: StepCursorTargeting(); break;
-        case 4: StepActionCamera(); break;
-        case 5: WaitActionReady(); break;
+        case 4: StepCombatCamera(); break;
+        case 5: CheckActionReadyToPlay(); break;
         case 6: StartActionEffects(); break;
         case 7: StepCombatFlow(); break;
         case 8: StartActionEffect(); break;
         case 9: ReplanForCurrentAction(); break;
-        case 10: WaitActorsIdleAfterAction(); break;
+        case 10: CheckActionOutcome(); break;
         case 11: EaseCameraScaleToDefault(); break;
-        case 12: CloseResultsMenu(); break;
-        case 13: WaitEffectsThenFinish(); break;
-        case 14: CloseResultsMessage(); break;
+        case 12: FinishActionMenuStep(); break;
+        case 13: StepArtAnnouncement(); break;
+        case 14: FinishArtAnnouncementStep(); break;
         default: break;
     }
 }
@@ -466,6 +475,41 @@ void PlayActionImpactSounds(int32_t actor) {
     }
 }
 
+void BeginAction(int32_t kind) {
+    if (g_ActionState == nullptr) return;
+    ActionState& s = *g_ActionState;
+    ActionSlot& command = s.slots[0];
+    FreeTargetSphereDisplay();
+    // A cursor past the listed entries is a cancel too.
+    if (kind == 1 && s.targetCursor >= s.targetEntryCount) s.targetCursor = 255;
+    if (kind != 0 && s.targetCursor == 255) {
+        // Cancelled: the player goes back to the command menu when the action came from
+        // it, else the action ends.
+        if (s.playerActing != 0 && ActionPlaysEffect(GetActionRecord(command.action)))
+            OpenCommandMenu();
+        else
+            EndAction(0);
+        return;
+    }
+    switch (kind) {
+        case 0: GatherCommandTargets(); break;
+        case 1: TakeTargetUnderCursor(); break;
+        default: CollectCursorTargets(); break;
+    }
+    s.chainSteps = 0;
+    s.followUps = 0;
+    s.actionTimer = 0;
+    s.windowStart = 0;
+    s.lastButton = 0;
+    s.committedButton = 0;
+    s.commitCode = 0;
+    s.inputLock = 0;
+    ResolveCombatAction(command.action, CurrentRingSlot(s), command, 1);
+    g_CombatFlow.ringCount = 1;
+    HaltMovingActors();
+    g_InGameSubMode = 4;
+}
+
 void ApplyActionResults() {
     ApplyResultsOfCurrentAction();
     g_FramePacing = 4;
@@ -476,7 +520,7 @@ void EndAction(int32_t flag) {
     RestorePaletteSlots();
     ResumeAllActors();
     SetPaletteEffectsEnabled(1);
-    ClearAmbientFreeze();
+    SetAmbientFreeze(0);
     SetActorMarkersSuppressed(0);
     g_PendingResultCount = flag;
     g_FramePacing = 2;
@@ -698,7 +742,7 @@ int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position) {
             if ((tile & 0x2000) != 0 && EvaluateRoomTriggers(2) == 1) {
                 BeginEventMode();
                 StorePlayerTile(packed, position);
-                if (event != nullptr && event->kind == kSavePointKind) SpawnTileEffect(position.x, position.z);
+                if (event != nullptr && event->kind == kSavePointKind) SpawnTileEffect(position);
                 HaltActorMotion(actor);
                 return 1;
             }
@@ -707,7 +751,7 @@ int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position) {
                     EnterTileEventMode(event, position, actor);
                     return 1;
                 }
-                SpawnTileEffect(position.x, position.z);
+                SpawnTileEffect(position);
             }
             if ((tile & 0x4000) != 0 && (flags & 0x4000) == 0) {
                 const TransitionMatches* exits = FindTransitionRecords(position.x / 128, position.z / 128, layer);

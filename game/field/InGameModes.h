@@ -77,6 +77,10 @@ void SetActionSubMode10();
 void ContinueAfterAction();
 // The hit sound of an action id: 4 up to 140 and for 184-223, 6 for 141-183, 5 from 224.
 int32_t ActionHitSound(int32_t actionId);
+// Commits the targeted command: cancelled commands go back to the command menu or end
+// the action; else the targets are taken (kind 0 gathered, 1 under the cursor, 2 all
+// listed) and the action resolves into the first ring slot (sub-mode 4).
+void BeginAction(int32_t kind);
 void StartActionEffect();
 void ApplyActionResults();
 void EndAction(int32_t flag);

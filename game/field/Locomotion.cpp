@@ -8,6 +8,7 @@
 #include "game/ai/AiStandIn.h"
 #include "game/ai/RoomAi.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/combat/Targeting.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"

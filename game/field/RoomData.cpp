@@ -2,6 +2,7 @@
 
 #include "content/ContentStore.h"
 #include "core/Log.h"
+#include "game/combat/BattlePopups.h"
 #include "game/field/GameHeap.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomEntry.h"
@@ -163,6 +164,7 @@ bool ShiftRoomTexturePages(int32_t delta, uint8_t* mesh, uint32_t bytes) {
 }
 
 int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
+    ResetBattlePopups();  // the popups live for the room
     if (block.size() < kRoomLengthTableBytes) return 0;
     ClearRoomTintOverride();
     std::array<uint32_t, kRoomSectionCount> lengths;

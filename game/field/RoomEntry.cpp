@@ -11,6 +11,8 @@
 #include "game/boot/FrameWait.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
+#include "game/combat/BattleModes.h"
+#include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/Actor.h"
@@ -429,7 +431,7 @@ void EnterRoom(int32_t room) {
     if (g_ActorTable[0] != nullptr) SetUpRoomAi();
     SpawnRoomPlacements();
 
-    QueueStatusPopups(0, 0x21000);
+    QueueStatusPopups(0, 0, 0x21000, 0);
     if (g_PlayerActor != nullptr && g_PlayerActor->stats != nullptr) ClearStatusEffects(0x21000, *g_PlayerActor->stats);
     SetAllEnemiesPaused(1);
     g_ViewContext.viewScale = 4096;

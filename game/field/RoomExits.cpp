@@ -3,6 +3,8 @@
 #include "core/Log.h"
 #include "game/ai/AiStandIn.h"
 #include "game/ai/RoomAi.h"
+#include "game/combat/BattleModes.h"
+#include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"

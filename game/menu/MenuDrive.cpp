@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "game/boot/Pads.h"
-#include "game/combat/ActionQueriesStandIn.h"
+#include "game/combat/CombatFlow.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/EquipParts.h"
 #include "game/field/Actor.h"

@@ -1,7 +1,7 @@
 #include "game/screens/BattleHud.h"
 
 #include "core/Log.h"
-#include "game/combat/ActionQueriesStandIn.h"
+#include "game/combat/CombatFlow.h"
 #include "game/combat/ActionTable.h"
 #include "game/field/Actor.h"
 #include "game/field/Random.h"

@@ -2,7 +2,6 @@
 
 #include "core/Log.h"
 #include "game/boot/Pads.h"
-#include "game/combat/ActionQueriesStandIn.h"
 #include "game/combat/ActionTable.h"
 #include "game/effects/ScreenEffectStandIn.h"
 #include "game/field/GameHeap.h"

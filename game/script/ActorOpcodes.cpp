@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/ai/ScriptedNavigation.h"
 #include "game/combat/ActionTable.h"
+#include "game/combat/BattleModes.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/Inventory.h"
 #include "game/field/ActorAnimation.h"

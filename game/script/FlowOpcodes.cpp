@@ -4,6 +4,7 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/combat/ActionTable.h"
+#include "game/combat/BattleModes.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/Inventory.h"
 #include "game/field/ActorSpawn.h"

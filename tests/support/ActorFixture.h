@@ -6,8 +6,11 @@
 
 #include "game/field/Actor.h"
 #include "game/field/GameHeap.h"
+#include "game/field/ModelFiles.h"
 
 #include <cstring>
+#include <deque>
+#include <vector>
 
 namespace OV::Test {
 
@@ -66,6 +69,30 @@ inline TestActor PlaceTestActor(int32_t slot, const TestActorSpec& spec = {}) {
     }
     if (slot == 0) g_PlayerActor = t.actor;
     return t;
+}
+
+// Gives a placed actor's model joints: joint i at points[i] (world units, in its stored
+// matrix), with joint id ids[i] and tag tags[i] (-1 none). Joint 0 is the body.
+struct TestJoint {
+    int16_t x, y, z;
+    uint8_t id;
+    int8_t tag;
+};
+inline void GiveTestActorJoints(Game::ActorModel& model, const std::vector<TestJoint>& joints) {
+    static std::deque<std::vector<uint8_t>> storage;
+    std::vector<uint8_t>& data = storage.emplace_back(Game::kModelHeaderBytes + Game::kModelLimbRecordBytes * joints.size());
+    for (size_t i = 0; i < joints.size(); ++i) {
+        uint8_t* j = data.data() + Game::kModelHeaderBytes + Game::kModelLimbRecordBytes * i;
+        j[6] = joints[i].id;
+        j[7] = static_cast<uint8_t>(joints[i].tag >= 0 ? joints[i].tag + 1 : 0);
+        model.jointMatrices[i] = {};
+        model.jointMatrices[i].t[0] = joints[i].x;
+        model.jointMatrices[i].t[1] = joints[i].y;
+        model.jointMatrices[i].t[2] = joints[i].z;
+    }
+    model.modelData = data.data();
+    model.modelDataSize = static_cast<uint32_t>(data.size());
+    model.jointCount = static_cast<uint8_t>(joints.size());
 }
 
 }  // namespace OV::Test

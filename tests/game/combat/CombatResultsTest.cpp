@@ -3,7 +3,7 @@
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/ActionTable.h"
-#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/BattlePopups.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/InGameModes.h"
 #include "game/field/RoomExits.h"
@@ -45,10 +45,12 @@ protected:
 TEST_F(CombatResultsTest, AMissShowsOnlyTheMissPopup) {
     ActorStats& s = build.AddActor(1);
     const ActorStats before = s;
+    OV::Test::GiveTestActorJoints(*g_ActorModelTable[1], {{0, 0, 0, 1, -1}, {0, -40, 0, 2, 0}});
     ApplyCombatResultEntry(Entry(1, kImpactNothing));
-    ASSERT_EQ(g_CombatFlowStandIn.popupCount, 1);
-    const PopupRecord& p = g_CombatFlowStandIn.popups[0];
-    EXPECT_EQ(p.call, PopupCall::Damage);
+    ASSERT_EQ(g_BattlePopups.count, 1);
+    const BattlePopup& p = g_BattlePopups.entries[0];
+    EXPECT_EQ(p.kind, kPopupNumber);
+    EXPECT_EQ(p.joint, 1) << "the hit limb's joint";
     EXPECT_EQ(p.value, 0);
     EXPECT_EQ(p.style, 2);
     EXPECT_EQ(std::memcmp(&before, &s, sizeof s), 0);
@@ -99,7 +101,7 @@ TEST_F(CombatResultsTest, ClearingComesBeforeSetting) {
     ApplyCombatResultEntry(r);
     EXPECT_EQ(s.statuses, 1u << 5);
     EXPECT_EQ(s.strength.current, 45);
-    ASSERT_EQ(g_CombatFlowStandIn.popupCount, 2) << "one popup for the clear, one for the set";
+    ASSERT_EQ(g_BattlePopups.count, 2) << "one popup for the clear, one for the set";
 }
 
 TEST_F(CombatResultsTest, ReactionsByImpactAndCategory) {
@@ -151,12 +153,12 @@ TEST_F(CombatResultsTest, OnlyTheTargetsEntriesApplyAndEachIsLogged) {
 TEST_F(CombatResultsTest, PositionTargetsQueueAPopupAndOtherHighTargetsNothing) {
     const int16_t point[3] = {10, -20, 30};
     ApplyCombatResults(0x83, point);
-    ASSERT_EQ(g_CombatFlowStandIn.popupCount, 1);
-    EXPECT_EQ(g_CombatFlowStandIn.popups[0].call, PopupCall::Position);
-    EXPECT_EQ(g_CombatFlowStandIn.popups[0].part, -20);
+    ASSERT_EQ(g_BattlePopups.count, 1);
+    EXPECT_EQ(g_BattlePopups.entries[0].kind, kPopupBanner);
+    EXPECT_EQ(g_BattlePopups.entries[0].y, -20);
     ApplyCombatResults(16, point);
     ApplyCombatResults(0x100, point);
-    EXPECT_EQ(g_CombatFlowStandIn.popupCount, 1);
+    EXPECT_EQ(g_BattlePopups.count, 1);
 }
 
 TEST_F(CombatResultsTest, BrokenCallsAreFatal) {
@@ -188,14 +190,14 @@ TEST_F(CombatResultsTest, Defeats) {
     EXPECT_EQ(ResolveActorDefeat(0, 0, 0), 1);
     EXPECT_EQ(GetEventRunState(), kEventRequested) << "the game-over event (kind 64) was asked for";
     EXPECT_EQ(g_EventInterpreter.source, kEventSourceDisc);
-    EXPECT_EQ(g_CombatFlowStandIn.defeatFlag, 1);
+    EXPECT_EQ(g_BattlePopups.defeatFlag, 1);
     EXPECT_EQ(ResolveActorDefeat(0, 7, 0), 0) << "an empty slot";
     (void)player;
     (void)enemy;
     // A defeated enemy gets no popups (actor 1's slot is gone: mark actor 2).
     build.ActorAt(2).defeated = 0x80;
     EXPECT_EQ(QueueDamagePopupUnlessDefeated(2, 0, 5, 0), 128);
-    EXPECT_EQ(g_CombatFlowStandIn.popupCount, 0);
+    EXPECT_EQ(g_BattlePopups.count, 0);
 }
 
 // An enemy's committed attack, its result applied when the hit lands, and the next

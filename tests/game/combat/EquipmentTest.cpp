@@ -1,7 +1,8 @@
 #include "game/combat/EquipmentLearning.h"
 
 #include "game/boot/GameServices.h"
-#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/BattlePopups.h"
+#include "game/menu/OptionSettings.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemData.h"
@@ -65,6 +66,7 @@ TEST_F(EquipmentTest, ClassTrainingAndItsNeighbours) {
 }
 
 TEST_F(EquipmentTest, AffinityTrainingCostsTheOpposite) {
+    g_OptionSettings.optionFlags = kOptionWeaponStatus | kOptionArmorStatus;
     EquipPart part{};
     TrainAffinityValue(part, 241, kElementFire);
     EXPECT_EQ(part.affinities, (std::array<int8_t, 7>{-1, 0, 1, 0, -1, 0, 0})) << "physical, then water fall";
@@ -73,11 +75,12 @@ TEST_F(EquipmentTest, AffinityTrainingCostsTheOpposite) {
     EXPECT_EQ(part.affinities, (std::array<int8_t, 7>{1, -1, -1, -1, -1, -1, -1}));
     EXPECT_EQ(static_cast<int8_t>(part.unused47), -1) << "the unused eighth value falls too";
     // Each change shows a learning number at index 6 + element, lowering ones with bit 31.
-    ASSERT_GE(g_CombatFlowStandIn.popupCount, 3);
-    EXPECT_EQ(g_CombatFlowStandIn.popups[0].part, 6 + kElementFire);
-    EXPECT_EQ(g_CombatFlowStandIn.popups[0].value, 1);
-    EXPECT_EQ(g_CombatFlowStandIn.popups[1].part, 6 + kElementPhysical);
-    EXPECT_EQ(static_cast<uint32_t>(g_CombatFlowStandIn.popups[1].value), 0x80000001u);
+    ASSERT_GE(g_BattlePopups.count, 3);
+    EXPECT_EQ(g_BattlePopups.entries[0].kind, kPopupLearningHeld);
+    EXPECT_EQ(g_BattlePopups.entries[0].joint, 6 + kElementFire);
+    EXPECT_EQ(g_BattlePopups.entries[0].value, 1);
+    EXPECT_EQ(g_BattlePopups.entries[1].joint, 6 + kElementPhysical);
+    EXPECT_EQ(g_BattlePopups.entries[1].value, 0x8001) << "a lowering of one";
 }
 
 TEST_F(EquipmentTest, AttackerWeaponTrainsUnlessTheActionIsASpell) {
@@ -97,6 +100,7 @@ TEST_F(EquipmentTest, AttackerWeaponTrainsUnlessTheActionIsASpell) {
 }
 
 TEST_F(EquipmentTest, DefenderCandidatesByCategory) {
+    g_OptionSettings.optionFlags = kOptionArmorStatus;
     ActorStats& s = build.AddActor(1);
     s.bodyParts[3].armorPresent = 1;
     s.bodyParts[3].learningSource = 77;
@@ -105,7 +109,7 @@ TEST_F(EquipmentTest, DefenderCandidatesByCategory) {
     TrainDefenderEquipment(build.Action(60, kCostRisk, 0, 1), s, kClassHuman + 1, 0, 0);
     EXPECT_EQ(s.bodyParts[3].armor.part.classValues[kClassHuman], 1);
     EXPECT_EQ(s.bodyParts[3].armor.classTotals[1][kClassHuman], 1);
-    EXPECT_EQ(g_CombatFlowStandIn.popups[0].actor, 77) << "the limb's own source byte";
+    EXPECT_EQ(g_BattlePopups.entries[0].style, 77) << "the limb's own source byte";
     // Category 6: only the hit limb.
     TrainDefenderEquipment(build.Action(61, kCostRisk, 0, 6), s, kClassHuman + 1, 0, 4);
     EXPECT_EQ(s.bodyParts[4].armor.part.classValues[kClassHuman], 1);

@@ -3,7 +3,7 @@
 #include "game/ai/AiRecords.h"
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionResolution.h"
-#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/BattlePopups.h"
 #include "game/combat/EquipmentLearning.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "game/field/InGameLoop.h"
@@ -133,9 +133,9 @@ TEST_F(StatusEffectsTest, ExpiredTimersRemoveTheirGroupWithPopups) {
     EXPECT_EQ(s.statuses, Bit(13));
     EXPECT_EQ(s.strength.current, 50);
     EXPECT_EQ(s.statusTimers[3], 1);
-    ASSERT_EQ(g_CombatFlowStandIn.popupCount, 1);
-    EXPECT_EQ(g_CombatFlowStandIn.popups[0].call, PopupCall::Status);
-    EXPECT_EQ(g_CombatFlowStandIn.popups[0].value, 5);
+    ASSERT_EQ(g_BattlePopups.count, 1);
+    EXPECT_EQ(g_BattlePopups.entries[0].kind, kPopupStatus);
+    EXPECT_EQ(g_BattlePopups.entries[0].value, 5);
 }
 
 TEST_F(StatusEffectsTest, LossOverTimeTakesAtLeastOnePoint) {

@@ -51,6 +51,10 @@ TEST(TargetShapesTest, PointsInsideAndOutside) {
         {"diamond prism, past an edge", Shape(7, 2, 2, 2), 40, -10, 40, 0},
         {"kind 0", Shape(0, 2, 2, 2), 0, 0, 0, 0},
         {"no radius", Shape(1, 0, 2, 2), 0, 0, 0, 0},
+        {"ellipsoid without height", Shape(1, 2, 0, 2), 0, 0, 0, 0},
+        {"cylinder without height", Shape(3, 2, 0, 2), 0, 0, 0, 0},
+        {"cone without height", Shape(4, 2, 0, 2), 0, 0, 0, 0},
+        {"prism without height", Shape(6, 2, 0, 2), 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsPointInTargetShape(c.shape, c.shape.x + c.dx, c.shape.y + c.dy, c.shape.z + c.dz), c.inside)

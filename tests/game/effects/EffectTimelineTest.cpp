@@ -1,8 +1,11 @@
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectScript.h"
 #include "game/effects/EffectTimelines.h"
-#include "game/combat/CombatFlowStandIn.h"
-#include "game/combat/EffectCombatCallsStandIn.h"
+#include "game/combat/ActionResolution.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/BattlePopups.h"
+#include "game/combat/CombatFlow.h"
+#include "game/menu/OptionSettings.h"
 
 #include "EffectTestFixture.h"
 #include "support/LogCapture.h"
@@ -93,18 +96,23 @@ TEST_F(EffectTimelineTest, EventsRunAtTheirFrameAndFreezeStopsTheClock) {
     EXPECT_EQ(instance->nodeRecords[2].commandFlags, 4) << "op 5 sets bit 2 of node 2";
     EXPECT_EQ(instance->timeline->frame, 1) << "frozen at frame 1";
     EXPECT_EQ(instance->timeline->activeTracks, 0b10u) << "w >= 8192 does nothing and ends the track";
-    EXPECT_EQ(g_EffectCombatCallsStandIn.chainWindows, 0) << "frame 3 is never reached";
+    EXPECT_EQ(g_ActionState->windowStart, 0) << "frame 3 is never reached";
 }
 
 TEST_F(EffectTimelineTest, EventOpensTheChainWindowAtTheHitFrame) {
+    // The player's attack on actor 3, with a chain bound: the hit frame opens the window.
+    ActionSlot& slot = CurrentRingSlot(*g_ActionState);
+    ClearActionSlot(slot);
+    slot.targetCount = 1;
+    slot.targets[0].actorSlot = 3;
+    g_OptionSettings.chainBindings = {10, 0, 0, 0};
     EffectInstance* instance = Start({{{kTrackEvent, 1, Event(2, 15)}}});
     instance->targetB = EffectActorAt(3);
     StepEffectTimeline(instance, 0);
     StepEffectTimeline(instance, 0);
-    EXPECT_EQ(g_EffectCombatCallsStandIn.chainWindows, 0);
+    EXPECT_EQ(g_ActionState->windowStart, 0);
     StepEffectTimeline(instance, 0);
-    EXPECT_EQ(g_EffectCombatCallsStandIn.chainWindows, 1);
-    EXPECT_EQ(g_EffectCombatCallsStandIn.lastSlot, 3);
+    EXPECT_NE(g_ActionState->windowStart, 0);
 }
 
 TEST_F(EffectTimelineTest, HitResultsGoToThePointsPopupAndANegativeTargetIsRefused) {
@@ -113,13 +121,14 @@ TEST_F(EffectTimelineTest, HitResultsGoToThePointsPopupAndANegativeTargetIsRefus
     instance->targetA = EffectPointAt(0, 0, 0);
     std::memcpy(instance->targetA.data, popup, sizeof(popup));
     StepEffectTimeline(instance, 0);
-    EXPECT_EQ(g_CombatFlowStandIn.popupCount, 1);
-    EXPECT_EQ(g_CombatFlowStandIn.popups[0].value, 9);
+    ASSERT_EQ(g_BattlePopups.count, 1);
+    EXPECT_EQ(g_BattlePopups.entries[0].kind, kPopupBanner);
+    EXPECT_EQ(g_BattlePopups.entries[0].z, 9);
     const int16_t negative = -3;
     std::memcpy(instance->targetA.data + 6, &negative, 2);
     LogCapture log;
     StepEffectTimeline(instance, 0);
-    EXPECT_EQ(g_CombatFlowStandIn.popupCount, 1);
+    EXPECT_EQ(g_BattlePopups.count, 1);
     EXPECT_EQ(log.Messages(Core::LogLevel::Error, "effects").size(), 1u);
 }
 

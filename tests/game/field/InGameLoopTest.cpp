@@ -10,6 +10,7 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
+#include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/GameHeap.h"
@@ -182,7 +183,7 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     SetRoomSceneVisible(0);
     Tick(2);
     const int32_t scenes = g_RoomScene.frameCounter, actors = g_GimmickDrawFrames;
-    const int32_t popups = g_CombatStandIn.popupUpdates;
+    g_BattlePopups.chainCueTimer = 100;  // counts down once per popup update
     ModelLoadRequest waiting{};
     waiting.kind = kModelKindEquipmentDisc;  // done at its first service
     ASSERT_EQ(QueueModelLoad(waiting), 0);
@@ -198,7 +199,7 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     EXPECT_EQ(g_RoomScene.frameCounter, scenes);
     EXPECT_EQ(g_GimmickDrawFrames, actors);
     EXPECT_EQ(FindFreeModelLoadSlot(), 1) << "the model queue waits for the room scene";
-    EXPECT_EQ(g_CombatStandIn.popupUpdates, popups);
+    EXPECT_EQ(g_BattlePopups.chainCueTimer, 100);
     EXPECT_EQ(g_HudState.stancePhase, 1280);
     EXPECT_EQ(g_ScreenEffectStandIn.updates, messages + 10);
     EXPECT_EQ(g_PaletteSlots[0].frameCounter, 10);

@@ -4,7 +4,9 @@
 #include "game/boot/Pads.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/ActionTable.h"
-#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/BattlePopups.h"
+#include "game/effects/EffectsStandIn.h"
+#include "game/field/InGameLoop.h"
 #include "game/combat/Inventory.h"
 #include "game/field/RoomExits.h"
 #include "game/field/GameHeap.h"
@@ -88,9 +90,9 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
         Frame(c.pressed);
         EXPECT_EQ(OV::Test::g_RecordedSfx, c.sounds) << c.name;
         EXPECT_EQ(g_InGameMode, c.mode) << c.name;
-        EXPECT_EQ(g_CombatStandIn.combatActions, c.combatActions) << c.name;
+        EXPECT_EQ(g_ActionState->slots[0].action, c.combatActions) << c.name << ": the attack is action 1";
         EXPECT_EQ(g_ActionBegun, c.combatActions) << c.name;
-        EXPECT_EQ(g_CombatStandIn.stanceToggles, c.stanceToggles) << c.name;
+        EXPECT_EQ(GetActor(0)->stance & 1, (c.drawn ? 1u : 0u) ^ static_cast<uint32_t>(c.stanceToggles)) << c.name;
     }
 }
 
@@ -100,10 +102,8 @@ TEST_F(InGameModesTest, TriangleWhileMovingOpensTheMenuInTheFirstStillFrame) {
     EXPECT_EQ(g_MenuOpenPending, 1);
     Frame(0);
     EXPECT_EQ(g_InGameMode, kModeFreeMovement);
-    EXPECT_EQ(g_CombatStandIn.commandMenus, 0);
     g_PlayerStateFlags = 0;
     Frame(0);
-    EXPECT_EQ(g_CombatStandIn.commandMenus, 1);
     EXPECT_EQ(g_InGameMode, kModeCommandMenu);
     EXPECT_EQ(g_MenuOpenPending, 0);
 }
@@ -150,7 +150,7 @@ TEST_F(InGameModesTest, AfterAnActionSettleLootOrLearn) {
     EXPECT_EQ(g_MenuDrive.lootSource, &loot);
     ClearLootQueue();
     ContinueAfterAction();
-    EXPECT_EQ(g_CombatStandIn.learnChecks, 1);
+    EXPECT_EQ(g_InGameSubMode, 9) << "nothing learnable: the action runs to its end";
 }
 
 TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
@@ -230,10 +230,12 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     // Without an effect the results apply at once, at four blanks a frame.
     OV::Test::g_RecordedSfx.clear();
     g_ActionTable.records[150].flags = 0;
-    ring.targetCount = 1;  // one result for the player
+    ring.targetCount = 1;  // one result for the player: a miss
+    OV::Test::GiveTestActorJoints(*OV::Test::PlaceTestActor(0).model, {{0, 0, 0, 1, -1}, {0, -40, 0, 2, 0}});
+    ring.targets[0].impactKind = kImpactNothing;
     StartActionEffect();
     EXPECT_TRUE(OV::Test::g_RecordedSfx.empty());
-    EXPECT_EQ(g_CombatFlowStandIn.displayRefreshes, 1) << "its result was applied";
+    EXPECT_EQ(g_BattlePopups.count, 1) << "its result was applied";
     EXPECT_EQ(g_FramePacing, 4);
     EndAction(3);
     EXPECT_EQ(g_FramePacing, 2);
@@ -394,10 +396,10 @@ TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode)
     EXPECT_EQ(g_InGameSubMode, 2);
     EXPECT_EQ(g_FramePacing, 4);
     EXPECT_EQ(CurrentRingSlot(*g_ActionState).action, 11);  // kind + 6
-    g_CombatStandIn.effectBusyBits = 1;
+    g_EffectBusyFlags = 1;
     RunInGameModeHandler();  // its effect still runs
     EXPECT_EQ(g_InGameSubMode, 2);
-    g_CombatStandIn.effectBusyBits = 0;
+    g_EffectBusyFlags = 0;
     RunInGameModeHandler();
     EXPECT_EQ(g_InGameSubMode, 4);
     EXPECT_EQ(g_FramePacing, 2);

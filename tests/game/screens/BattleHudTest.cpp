@@ -1,7 +1,7 @@
 #include "game/screens/BattleHud.h"
 
 #include "ScreensTestSupport.h"
-#include "game/combat/ActionQueriesStandIn.h"
+#include "game/combat/CombatFlow.h"
 #include "game/combat/ActionTable.h"
 #include "game/field/Actor.h"
 #include "game/field/Random.h"
@@ -202,7 +202,8 @@ TEST_F(BattleHudTest, IconBrightnessFollowsKnownActionsAndAvailability) {
     g_ActionGroupLists[2] = kGroup2;
     g_ActionGroupCounts[0] = g_ActionGroupCounts[2] = 1;
     LearnAction(91);
-    g_ActionQueriesStandIn.knownLists = 1u << 1;
+    g_FixedActionLists[1] = {92};
+    LearnAction(92);
     EXPECT_EQ(GetHudIconBrightness(0), 0);  // group 1 unknown
     EXPECT_EQ(GetHudIconBrightness(2), 0);  // type 2 is group 0
     LearnAction(90);

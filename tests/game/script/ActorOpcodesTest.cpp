@@ -2,6 +2,9 @@
 
 #include "game/ai/AiRecords.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/effects/EffectsStandIn.h"
+#include "game/field/InGameLoop.h"
+#include "game/field/InGameModes.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
@@ -149,7 +152,6 @@ TEST_F(ActorOpcodesTest, PositionsGoIntoFlags) {
 }
 
 TEST_F(ActorOpcodesTest, LootIsQueuedAndTheScriptWaitsForTheTransition) {
-    g_CombatStandIn.battleTransitionSteps = 1;
     EventOpResult result = 0;
     Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
     EXPECT_EQ(result, kEventRetry);
@@ -162,8 +164,12 @@ TEST_F(ActorOpcodesTest, LootIsQueuedAndTheScriptWaitsForTheTransition) {
     EXPECT_EQ(loot->items[1].id, 0x5678);
     EXPECT_EQ(loot->items[1].count, 9);
     EXPECT_EQ(loot->next, nullptr);
+    // An announcement waits for the effects: the transition still runs.
+    g_InGameSubMode = 5;
+    g_EffectBusyFlags = 1;
     Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
     EXPECT_EQ(result, kEventRetry) << "the transition still runs";
+    g_InGameSubMode = 2;  // it ended
     Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
     EXPECT_EQ(result, kEventYield);
     EXPECT_EQ(GetLootQueueHead(), loot) << "queued once";
@@ -205,9 +211,9 @@ TEST_F(ActorOpcodesTest, WaitsAndTablesAreBounded) {
 
     OV::Test::LogCapture log;
     Run({0x3F, 5, 0x10, 120});
-    EXPECT_EQ(g_CombatStandIn.stanceToggles, 1);
+    const uint32_t stance = GetActor(5)->stance & 1;
     Run({0x3F, 5, 0x10, 121});
-    EXPECT_EQ(g_CombatStandIn.stanceToggles, 1);
+    EXPECT_EQ(GetActor(5)->stance & 1, stance) << "a refused stance changes nothing";
     EXPECT_TRUE(LogContains(log, "stance 121 refused"));
 }
 

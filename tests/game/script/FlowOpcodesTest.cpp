@@ -2,7 +2,9 @@
 
 #include "game/boot/Pads.h"
 #include "game/combat/ActionTable.h"
-#include "game/combat/CombatStandIn.h"
+#include "game/combat/BattleModes.h"
+#include "game/menu/MenuDrive.h"
+#include "game/field/InGameModes.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/GameHeap.h"
@@ -303,14 +305,19 @@ void RecordEnding() { ++g_Endings; }
 TEST_F(FlowOpcodesTest, TheCompletionTransitionRunsTheEndingOnceItIsOver) {
     g_Endings = 0;
     SetEndingHook(&RecordEnding);
-    g_CombatStandIn.battleTransitionSteps = 2;
-    for (int frame = 0; frame < 3; ++frame) {
+    // Flag 171 at 3: the result screen opens and the transition runs until it closes.
+    SetScriptFlag(171, 3);
+    EXPECT_EQ(Run({0xB7, 1, 0}), kEventRetry);
+    EXPECT_EQ(GetScriptFlag(kFlagBattleTransition), 3);
+    EXPECT_EQ(g_InGameSubMode, 3) << "the result screen is open";
+    EXPECT_EQ(Run({0xB7, 1, 0}), kEventRetry);
+    EXPECT_EQ(g_Endings, 0) << "the screen is still open";
+    g_MenuDrive.state = kMenuCloseRequested;  // the player closes it
+    int frames = 0;
+    while (g_Endings == 0 && frames < 10) {
         EXPECT_EQ(Run({0xB7, 1, 0}), kEventRetry);
-        EXPECT_EQ(GetScriptFlag(kFlagBattleTransition), 3);
-        EXPECT_EQ(g_Endings, 0);
+        ++frames;
     }
-    EXPECT_EQ(g_CombatStandIn.battleTransitionResets, 1) << "reset on the first call only";
-    Run({0xB7, 1, 0});
     EXPECT_EQ(g_Endings, 1);
     EXPECT_EQ(GetScriptFlag(kFlagBattleTransition), 0);
     EXPECT_EQ(g_FlowOpcodes.battleTransition, 0);

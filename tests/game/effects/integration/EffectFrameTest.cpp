@@ -7,7 +7,7 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
-#include "game/combat/CombatFlowStandIn.h"
+#include "game/combat/BattlePopups.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
@@ -20,6 +20,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -158,6 +160,8 @@ TEST_F(EffectFrameTest, PrimaryEffectLoadsLaunchesAndHitsBesideASecondaryOne) {
     std::vector<uint32_t> states{GetEffectManagerState()};
     bool sideRan = false;
     uint32_t launchFrame = 0, popupFrame = 0;
+    int32_t mostPopups = 0;
+    BattlePopup firstPopup{};
     for (int i = 0; i < 4000 && !(states.size() > 1 && GetEffectManagerState() == kEffectIdle); ++i) {
         Tick();
         if (states.back() != GetEffectManagerState()) states.push_back(GetEffectManagerState());
@@ -167,15 +171,20 @@ TEST_F(EffectFrameTest, PrimaryEffectLoadsLaunchesAndHitsBesideASecondaryOne) {
             states.push_back(GetEffectManagerState());
         }
         sideRan = sideRan || (g_EffectBusyFlags & 2) != 0;
-        if (popupFrame == 0 && g_CombatFlowStandIn.popupCount > 0) popupFrame = g_EffectManager.framesStepped;
+        if (popupFrame == 0 && g_BattlePopups.count > 0) {
+            popupFrame = g_EffectManager.framesStepped;
+            firstPopup = g_BattlePopups.entries[0];
+        }
+        mostPopups = std::max<int32_t>(mostPopups, g_BattlePopups.count);
     }
     EXPECT_EQ(states, (std::vector<uint32_t>{6, 2, 8, 3, 5, 4, 9, 0}));
     EXPECT_TRUE(sideRan) << "the secondary effect ran beside the request";
     EXPECT_EQ(g_EffectManager.secondary, nullptr);
-    ASSERT_EQ(g_CombatFlowStandIn.popupCount, 1) << "results applied once";
+    ASSERT_EQ(mostPopups, 1) << "results applied once";
     EXPECT_EQ(popupFrame - launchFrame, 4u) << "timeline frame 3 is the fourth frame the phase runs";
-    EXPECT_EQ(g_CombatFlowStandIn.popups[0].actor, 100);
-    EXPECT_EQ(g_CombatFlowStandIn.popups[0].value, 300);
+    EXPECT_EQ(firstPopup.kind, kPopupBanner) << "a popup at the world point";
+    EXPECT_EQ(firstPopup.x, 100);
+    EXPECT_EQ(firstPopup.z, 300);
     EXPECT_EQ(g_ActiveEffectPrograms[0], RotatingQuadEmitterProgram) << "the plug-in's programs were bound";
     EXPECT_EQ(g_EffectLoader.reservedSlots, 0u) << "the texture slot is given back";
     EXPECT_EQ(g_EffectManager.primaryId, 0);

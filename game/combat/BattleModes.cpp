@@ -1,0 +1,342 @@
+#include "game/combat/BattleModes.h"
+
+#include "game/combat/BattlePopups.h"
+#include "game/combat/CombatFlow.h"
+#include "game/combat/CombatResults.h"
+#include "game/combat/EffectLaunches.h"
+#include "game/combat/Targeting.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/ActorJoints.h"
+#include "game/field/Actors.h"
+#include "game/field/InGameModes.h"
+#include "game/field/MapProgress.h"
+#include "game/field/Mechanisms.h"
+#include "game/field/PaletteFades.h"
+#include "game/field/RoomEntry.h"
+#include "game/field/ScreenTransition.h"
+#include "game/field/ViewContext.h"
+#include "game/menu/MenuDrive.h"
+#include "game/screens/BattleHud.h"
+#include "game/screens/MessageWindows.h"
+#include "game/script/ScriptFlags.h"
+
+namespace OV::Game {
+
+int32_t g_RoomMotionFrozen = 0;
+BattleTransitionFlags g_BattleTransition{};
+int32_t g_FieldOverlayShown = 1;
+MovementStyleSource g_MovementStyleSource = nullptr;
+
+namespace {
+
+inline constexpr int32_t kResultThresholdFlag = 171;
+inline constexpr int32_t kAnnouncementFlag = 182;
+inline constexpr int32_t kExitTakenFlag = 183;
+
+void Dim(bool full) {
+    FlashPaletteSlots(13, 4, -4, -4, 0);
+    SetPaletteEffectsEnabled(0);
+    PauseAllActors();
+    SetAmbientFreeze(1);
+    if (full) SetPlatformsPaused(1);
+    SetFieldOverlayShown(0);
+    SetBattleAmbience(1);
+    if (full) SetActorMarkersSuppressed(1);
+    g_RoomMotionFrozen = 1;
+}
+
+void Restore(bool full) {
+    SetPaletteEffectsEnabled(1);
+    FlashPalettesAndLight(8, 4, 0, 0, 0);
+    ResumeAllActors();
+    SetAmbientFreeze(0);
+    if (full) SetPlatformsPaused(0);
+    if (full) SetFieldOverlayShown(1);
+    SetBattleAmbience(0);
+    if (full) SetActorMarkersSuppressed(0);
+    g_RoomMotionFrozen = 0;
+}
+
+void EndTransition() {
+    g_InGameSubMode = 2;
+    RestoreFieldShort();
+    if (g_BattleTransition.resumePlayer != 0) HaltActorMotion(0);
+}
+
+bool MenuActive() {
+    const MenuStatusBlock* s = GetMenuStatusBlock();
+    return s != nullptr && s->status == 1;
+}
+
+bool NewlyLearnedPending() {
+    const int32_t a = g_CombatFlow.newlyLearnedAction;
+    if (a <= 0 || a > 255 || IsActionAnnounced(a)) return false;
+    for (uint8_t m : g_CombatFlow.announceMarks)
+        if (m != 0) return false;
+    return true;
+}
+
+void StepAnnouncementWhenIdle() {
+    if ((GetEffectBusyBits() & 3) == 0) AnnounceLearnedActionOrArts();
+}
+
+void StepAnnouncementWait() {
+    UpdateInGameMenu();
+    if (MenuActive() || IsBattleInfoMessageShown() != 0) return;
+    RestoreFieldShort();
+    FreeMenuWindows();
+    CloseBattleInfoMessage();
+    ChooseAnnouncementOrEnd();
+}
+
+void StepResultScreenWait() {
+    UpdateInGameMenu();
+    if (MenuActive()) return;
+    RestoreFieldShort();
+    FreeMenuWindows();
+    BeginLootOrEnd();
+}
+
+void StepLootScreenWait() {
+    UpdateInGameMenu();
+    if (MenuActive()) return;
+    if (g_BattleTransition.resumePlayer != 0) RestoreFieldShort();
+    FreeMenuWindows();
+    if (g_BattleTransition.lootQueued == 0)
+        ChooseAnnouncementOrEnd();
+    else
+        EndTransition();
+}
+
+}  // namespace
+
+void EnterDimmedPause() { Dim(true); }
+void LeaveDimmedPause() { Restore(true); }
+void DimFieldShort() { Dim(false); }
+void RestoreFieldShort() { Restore(false); }
+
+void OpenShortcutChoice() {
+    g_InGameMode = kModeShortcutChoice;
+    Dim(true);
+}
+void LeaveDimmedMode() {
+    g_InGameMode = kModeFreeMovement;
+    Restore(true);
+}
+void OpenCommandMenuDimmed() {
+    g_InGameMode = kModeCommandMenu;
+    g_InGameSubMode = 1;
+    SetHudStanceIcon(GetActorStanceBit(0) | 2);
+    Dim(true);
+}
+void CloseMenuAndRestoreField(MenuStatusBlock* command) {
+    FreeMenuWindows();
+    if (command != nullptr) command->status = 0;
+    Restore(true);
+}
+void ReturnToFreeMovement() {
+    g_InGameMode = kModeFreeMovement;
+    g_InGameSubMode = 0;
+    MarkRoomVisited();
+}
+void FreezeFieldForContainer() {
+    for (int32_t slot = 1; slot < 16; ++slot) HaltActorMotion(slot);
+    SetFieldOverlayShown(0);
+    SetActorMarkersSuppressed(1);
+    g_RoomMotionFrozen = 1;
+}
+void FreezeFieldForDoor() {
+    for (int32_t slot = 1; slot < 16; ++slot) HaltActorMotion(slot);
+    SetActorMarkersSuppressed(1);
+    g_RoomMotionFrozen = 1;
+}
+int32_t SetFieldOverlayShown(int32_t on) {
+    g_FieldOverlayShown = on;
+    return on & 0xFF;
+}
+int32_t GetActorStanceBit(int32_t slot) {
+    const Actor* a = GetActor(slot);
+    return a != nullptr ? static_cast<int32_t>(a->stance & 1) : 0;
+}
+
+void SetActorBattleStance(int32_t slot, int32_t how) {
+    Actor* a = GetActor(slot);
+    if (a == nullptr) return;
+    if (how == 2) {
+        a->stance ^= 1;
+        SetActorWeaponDrawn(slot, static_cast<int32_t>(a->stance & 1), 0);
+        if (slot == 0) SetHudStanceIcon(static_cast<int32_t>(a->stance & 1));
+        return;
+    }
+    if (how != 0 && how != 1) return;
+    if (slot == 0) {
+        a->stance = (a->stance & ~1u) | static_cast<uint32_t>(how);
+        SetActorWeaponDrawn(0, how, 1);
+        SetHudStanceIcon(how);
+        return;
+    }
+    uint16_t* style = g_MovementStyleSource != nullptr ? g_MovementStyleSource(slot) : nullptr;
+    if (style != nullptr && (*style == 4 || *style == 8)) *style = static_cast<uint16_t>(how == 1 ? 4 : 8);
+}
+
+void DispatchPlayerCommand(const MenuStatusBlock* command) {
+    SetFieldOverlayShown(1);
+    SetHudStanceIcon(GetActorStanceBit(0));
+    const int32_t kind = command != nullptr ? command->followUp : 0;
+    const uint32_t argument = command != nullptr ? command->value : 0;
+    if (kind >= 6 && kind <= 8) {
+        BeginCombatAction(0, static_cast<int32_t>(argument & 0xFFFF));
+        return;
+    }
+    if (kind == 10) {
+        ObjectPosition p{};
+        GetObjectPosition(0, &p);
+        SpawnTileEffect(p);
+        SetScriptFlag(kExitTakenFlag, 1);
+        RequestExitTransition(static_cast<int32_t>(argument & 0x1FF), static_cast<int32_t>((argument >> 9) & 0x1F),
+                              static_cast<int32_t>((argument >> 14) & 0x1F), 0, 8);
+        // The exit's cost is paid from the player's MP when it is enough, else nothing is paid.
+        if (ActorStats* st = GetActorStats(0)) {
+            const uint32_t cost = argument >> 19;
+            if (static_cast<uint16_t>(st->mp) >= cost) st->mp = static_cast<int16_t>(static_cast<uint16_t>(st->mp) - cost);
+        }
+        PlayActorInteractionPose(0, nullptr, 7);
+    }
+    ReturnToFreeMovement();
+    FreeMenuWindows();
+    if (MenuStatusBlock* mutableCommand = const_cast<MenuStatusBlock*>(command)) mutableCommand->status = 0;
+    Restore(true);
+}
+
+void ResetBattleModeTransition() {
+    g_BattleTransition = {};
+    BeginResultOrLoot();
+}
+
+void StartBattleModeTransition() {
+    g_BattleTransition.lootQueued = 0;
+    g_BattleTransition.resumePlayer = 1;
+    BeginLootOrEnd();
+}
+
+void BeginResultOrLoot() {
+    if (GetScriptFlag(kResultThresholdFlag) < 3) {
+        BeginLootOrEnd();
+        return;
+    }
+    OpenResultMenu();
+    g_InGameSubMode = 3;
+    DimFieldShort();
+}
+
+void BeginLootOrEnd() {
+    if (GetScriptFlag(kResultThresholdFlag) < 3) {
+        EndTransition();
+        return;
+    }
+    const void* loot = GetLootQueueHead();
+    if (loot == nullptr) {
+        ChooseAnnouncementOrEnd();
+        return;
+    }
+    OpenLootMenu(loot);
+    g_InGameSubMode = 4;
+    DimFieldShort();
+}
+
+void ChooseAnnouncementOrEnd() {
+    const int32_t flag = GetScriptFlag(kAnnouncementFlag);
+    bool due = NewlyLearnedPending();
+    if (!due && (flag == 0 || flag == 2 || flag == 3)) {
+        const LearnableArt t = TestLearnableArt();
+        due = t.art || t.chain;
+    }
+    if (!due) {
+        EndTransition();
+        return;
+    }
+    g_InGameSubMode = 5;
+    if (g_BattleTransition.resumePlayer != 0) {
+        PlayActorInteractionPose(0, nullptr, 6);
+        SpawnPlayerAuraEffect();
+    }
+    SetPlatformsPaused(1);
+}
+
+void AnnounceLearnedActionOrArts() {
+    g_InGameSubMode = 6;
+    DimFieldShort();
+    if (NewlyLearnedPending()) {
+        ShowBattleInfoMessage(12, g_CombatFlow.newlyLearnedAction, 1);
+        MarkActionAnnounced(g_CombatFlow.newlyLearnedAction);
+        return;
+    }
+    const LearnableArt t = TestLearnableArt();
+    OpenAbilityLearnedMenu(t.art ? 1 : 0, t.chain ? 1 : 0);
+}
+
+int32_t StepBattleModeTransition() {
+    switch (g_InGameSubMode) {
+        case 3: StepResultScreenWait(); return 1;
+        case 4: StepLootScreenWait(); return 1;
+        case 5: StepAnnouncementWhenIdle(); return 1;
+        case 6: StepAnnouncementWait(); return 1;
+        default: return 0;
+    }
+}
+
+void EndBattleModeTransition() { EndTransition(); }
+
+void StepArtAnnouncement() {
+    if ((GetEffectBusyBits() & 3) != 0) return;
+    g_InGameSubMode = 14;
+    EnterDimmedPause();
+    if (NewlyLearnedPending()) {
+        ShowBattleInfoMessage(12, g_CombatFlow.newlyLearnedAction, 1);
+        MarkActionAnnounced(g_CombatFlow.newlyLearnedAction);
+        return;
+    }
+    const LearnableArt t = TestLearnableArt();
+    OpenAbilityLearnedMenu(t.art ? 1 : 0, t.chain ? 1 : 0);
+}
+
+void FinishActionMenuStep() {
+    UpdateInGameMenu();
+    if (MenuActive()) return;
+    LeaveDimmedPause();
+    FreeMenuWindows();
+    CheckActionLearnThresholds();
+}
+
+void FinishArtAnnouncementStep() {
+    UpdateInGameMenu();
+    if (MenuActive() || IsBattleInfoMessageShown() != 0) return;
+    CloseBattleInfoMessage();
+    LeaveDimmedPause();
+    FreeMenuWindows();
+    CheckActionLearnThresholds();
+}
+
+void PlayFieldEffect(int32_t effect) {
+    g_InGameMode = kModeEffect;
+    BeginFieldEffectRequest(effect);
+    g_FramePacing = 4;
+    SetHudHidden(1);
+    SetFieldOverlayShown(0);
+}
+
+void ReturnToFreeMovementAfterAction() {
+    ReturnToFreeMovement();
+    g_FramePacing = 2;
+    SetHudHidden(0);
+    SetFieldOverlayShown(1);
+}
+
+void ResetBattleModesState() {
+    g_RoomMotionFrozen = 0;
+    g_BattleTransition = {};
+    g_FieldOverlayShown = 1;
+    g_MovementStyleSource = nullptr;
+}
+
+}  // namespace OV::Game

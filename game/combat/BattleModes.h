@@ -1,0 +1,59 @@
+#pragma once
+// Switching the field between free play and the frozen, dimmed state of menus,
+// targeting and result screens; the battle-mode transition after an event's battle or
+// loot; the battle stance; and the dispatch of command-menu choices.
+
+#include <cstdint>
+
+namespace OV::Game {
+
+struct MenuStatusBlock;
+
+extern int32_t g_RoomMotionFrozen;
+struct BattleTransitionFlags {
+    int32_t resumePlayer;
+    int32_t lootQueued;
+};
+extern BattleTransitionFlags g_BattleTransition;
+extern int32_t g_FieldOverlayShown;
+// The 16-bit movement-style value of a non-player actor (4 battle stance, 8 normal),
+// kept by the actor's AI; null where the actor has none.
+using MovementStyleSource = uint16_t* (*)(int32_t slot);
+extern MovementStyleSource g_MovementStyleSource;
+
+void EnterDimmedPause();
+void LeaveDimmedPause();
+void DimFieldShort();
+void RestoreFieldShort();
+void OpenShortcutChoice();
+void LeaveDimmedMode();
+void OpenCommandMenuDimmed();
+void CloseMenuAndRestoreField(MenuStatusBlock* command);
+void ReturnToFreeMovement();
+void FreezeFieldForContainer();
+void FreezeFieldForDoor();
+int32_t SetFieldOverlayShown(int32_t on);
+int32_t GetActorStanceBit(int32_t slot);
+void SetActorBattleStance(int32_t slot, int32_t how);
+void DispatchPlayerCommand(const MenuStatusBlock* command);
+
+void ResetBattleModeTransition();
+void StartBattleModeTransition();
+int32_t StepBattleModeTransition();
+void EndBattleModeTransition();
+void ChooseAnnouncementOrEnd();
+void AnnounceLearnedActionOrArts();
+void BeginLootOrEnd();
+void BeginResultOrLoot();
+
+// Closing steps of an action.
+void StepArtAnnouncement();
+void FinishActionMenuStep();
+void FinishArtAnnouncementStep();
+
+void PlayFieldEffect(int32_t effect);
+void ReturnToFreeMovementAfterAction();
+
+void ResetBattleModesState();
+
+}  // namespace OV::Game

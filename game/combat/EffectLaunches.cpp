@@ -1,0 +1,175 @@
+#include "game/combat/EffectLaunches.h"
+
+#include "game/combat/ActionTable.h"
+#include "game/combat/BattlePopups.h"
+#include "game/combat/StatusEffects.h"
+#include "game/effects/EffectManager.h"
+#include "game/effects/LimbTrailStandIn.h"
+#include "game/field/ActorJoints.h"
+#include "game/field/InGameLoop.h"
+#include "game/field/InGameModes.h"
+#include "game/field/PaletteFades.h"
+
+#include <cstring>
+
+namespace OV::Game {
+
+namespace {
+
+void ToManager(const EffectRequest& r, int32_t primary) {
+    if (primary != 0)
+        BeginEffectRequest(r, 0, 0);
+    else
+        SpawnSecondaryEffect(r, 0);
+}
+
+EffectLaunchSink g_Sink = ToManager;
+uint32_t g_TintColour = 0;
+
+EffectPositionRecord ActorTarget(int32_t slot, int32_t b1 = 0, int32_t b2 = 0) {
+    EffectPositionRecord r{kEffectPositionActor, {}};
+    r.data[0] = static_cast<uint8_t>(slot);
+    r.data[1] = static_cast<uint8_t>(b1);
+    r.data[2] = static_cast<uint8_t>(b2);
+    return r;
+}
+EffectPositionRecord PointTarget(int32_t x, int32_t y, int32_t z) {
+    EffectPositionRecord r{kEffectPositionPoint, {}};
+    const int16_t p[3] = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z)};
+    std::memcpy(r.data, p, sizeof p);
+    return r;
+}
+
+void Send(int32_t effect, const EffectPositionRecord& source, const EffectPositionRecord& target, int32_t primary) {
+    EffectRequest r{};
+    r.effectId = static_cast<uint16_t>(effect);
+    r.targetCount = 1;
+    r.source = source;
+    r.targets[0] = target;
+    g_Sink(r, primary);
+}
+
+}  // namespace
+
+EffectLaunchSink SetEffectLaunchSink(EffectLaunchSink sink) {
+    EffectLaunchSink old = g_Sink;
+    g_Sink = sink != nullptr ? sink : ToManager;
+    return old;
+}
+
+int32_t GetEffectBusyBits() { return g_EffectBusyFlags & 3; }
+
+int32_t SpawnActionHitEffects(int32_t soundArgument) {
+    if (g_ActionState != nullptr) {
+        const ActionSlot& slot = CurrentRingSlot(*g_ActionState);
+        const int32_t a = slot.action;
+        const ActionRecord& record = GetActionRecord(a);
+        const EffectPositionRecord source = ActorTarget(slot.attacker.actorSlot);
+        for (int32_t i = 0; i < slot.targetCount && i < kMaxActionTargets; ++i) {
+            const CombatResult& e = slot.targets[i];
+            if (e.targetKind != 0) {
+                const ResultPosition p = GetResultPosition(e);
+                Send(38, source, PointTarget(p.x, p.y, p.z), 0);
+                continue;
+            }
+            int32_t effect = -1;
+            const int32_t k = e.impactKind;
+            if (a > 39 || EffectKind(record.effectWords[0]) == 3)
+                effect = a;
+            else if (k == 0 || k == 2 || k == 5)
+                effect = a > 21 ? a : 1;
+            else if (k == 3 || k == 4 || k == 6)
+                effect = 38;
+            else if (k == 1)
+                effect = 39;
+            if (effect < 0) continue;
+            Send(effect, source, ActorTarget(e.actorSlot, k, FindActorJoint(e.actorSlot, e.limb, 2)), 0);
+        }
+    }
+    PlayActionImpactSounds(soundArgument);
+    return 1;
+}
+
+void SpawnEffectOnActionTarget(int32_t effect, int32_t entry, int32_t value) {
+    if (g_ActionState == nullptr || entry < 0 || entry >= kMaxActionTargets) return;
+    const ActionSlot& slot = CurrentRingSlot(*g_ActionState);
+    const CombatResult& e = slot.targets[entry];
+    const EffectPositionRecord source = ActorTarget(slot.attacker.actorSlot);
+    if (e.targetKind != 0) {
+        const ResultPosition p = GetResultPosition(e);
+        Send(effect, source, PointTarget(p.x, p.y, p.z), 0);
+    } else {
+        Send(effect, source, ActorTarget(e.actorSlot, value, FindActorJoint(e.actorSlot, e.limb, 2)), 0);
+    }
+}
+
+void SpawnPositionEffect(const int16_t* point) {
+    if (point == nullptr) return;
+    Send(36, ActorTarget(0), PointTarget(point[0], 0, point[2]), 0);
+}
+
+void SpawnTileEffect(const ObjectPosition& position) {
+    if ((GetEffectBusyBits() & 2) != 0) return;
+    const int32_t tx = position.tile & 0xFF, tz = (position.tile >> 16) & 0xFF;
+    Send(33, ActorTarget(0), PointTarget(tx * 128 + 64, position.y, tz * 128 + 64), 0);
+}
+
+void SpawnPlayerAuraEffect() { Send(20, ActorTarget(0), ActorTarget(0, 0, 0xFD), 0); }
+
+void BeginScriptEffect(int32_t effect, int32_t slot) {
+    // The first record names the actor; the other occupied slots follow in order.
+    EffectRequest r{};
+    r.effectId = static_cast<uint16_t>(effect);
+    r.source = ActorTarget(slot);
+    r.targets[r.targetCount++] = ActorTarget(slot);
+    for (int32_t s = 0; s < 16 && r.targetCount < kEffectRequestTargetLimit; ++s)
+        if (s != slot && IsActorSlotOccupied(s)) r.targets[r.targetCount++] = ActorTarget(s);
+    g_Sink(r, 1);
+}
+
+void BeginFieldEffectRequest(int32_t effect) { Send(effect, ActorTarget(0), ActorTarget(0), 1); }
+
+void StartLimbTrail(int32_t actor, int32_t limb) { SpawnLimbTrail(actor, limb, 0, 0); }
+void EndLimbTrails(int32_t, int32_t) { StopLimbTrails(); }
+uint32_t GetEffectStateForScript() { return GetEffectManagerState(); }
+
+void StartScreenTint(uint32_t colour) {
+    g_TintColour = colour;
+    FlashActorPaletteAndLight(14, 8, static_cast<int32_t>(colour), 16, 0, 0);
+}
+
+void EndScreenTint() {
+    FlashActorPaletteAndLight(8, 4, static_cast<int32_t>(g_TintColour), 0, 0, 0);
+    g_TintColour = 0;
+}
+
+ActorModel* FlagActorModelForEffect(int32_t slot) {
+    ActorModel* m = slot >= 0 && slot < 16 ? GetActorModel(slot) : nullptr;
+    if (m != nullptr) m->flagsA |= 4;
+    return m;
+}
+
+void LaunchEffectPhaseForScript(int32_t phase) { LaunchEffectPhase(phase); }
+int32_t CanLaunchEffectPhaseForScript() { return CanLaunchEffectPhase() != 0 ? 1 : 0; }
+
+namespace {
+void ClearPlayerStatuses(uint32_t mask) {
+    ActorStats* st = GetActorStats(0);
+    if (st == nullptr) return;
+    const uint32_t bits = st->statuses & mask;
+    if (bits == 0) return;
+    QueueStatusPopups(0, 0, bits, 1);
+    ClearStatusEffects(bits, *st);
+}
+}  // namespace
+
+void ClearPlayerStatusBit20() { ClearPlayerStatuses(0x100000); }
+void ClearPlayerStatusBits21To24() { ClearPlayerStatuses(0x1E00000); }
+void ClearPlayerStatusBits25To28() { ClearPlayerStatuses(0x1E000000); }
+
+void ResetEffectLaunchesState() {
+    g_Sink = ToManager;
+    g_TintColour = 0;
+}
+
+}  // namespace OV::Game

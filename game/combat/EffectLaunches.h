@@ -1,0 +1,44 @@
+#pragma once
+// Thin launchers through which combat, animation events, locomotion and event scripts
+// start visual effects: each builds an effect request (an effect id, a source and its
+// targets, each an actor slot or a world point) and hands it to the effect manager.
+
+#include "game/effects/EffectRecords.h"
+#include "game/field/Actors.h"
+
+#include <array>
+#include <cstdint>
+
+namespace OV::Game {
+
+// Every request goes through here to the effect manager (primary: BeginEffectRequest,
+// else a secondary launch); tests may watch them.
+using EffectLaunchSink = void (*)(const EffectRequest& request, int32_t primary);
+EffectLaunchSink SetEffectLaunchSink(EffectLaunchSink sink);
+
+int32_t GetEffectBusyBits();
+int32_t SpawnActionHitEffects(int32_t soundArgument);
+void SpawnEffectOnActionTarget(int32_t effect, int32_t entry, int32_t value);
+void SpawnPositionEffect(const int16_t* point);
+void SpawnTileEffect(const ObjectPosition& position);
+void SpawnPlayerAuraEffect();
+void BeginScriptEffect(int32_t effect, int32_t slot);
+// The field effect of the effect-playing mode: effect, one target, player source and target.
+void BeginFieldEffectRequest(int32_t effect);
+void StartLimbTrail(int32_t actor, int32_t limb);
+void EndLimbTrails(int32_t actor, int32_t limb);
+uint32_t GetEffectStateForScript();
+void StartScreenTint(uint32_t colour);
+void EndScreenTint();
+// The actor-model flag setter (bit 2 of the model's flag byte); the model, or null.
+ActorModel* FlagActorModelForEffect(int32_t slot);
+void LaunchEffectPhaseForScript(int32_t phase);
+int32_t CanLaunchEffectPhaseForScript();
+// The player's status groups cleared with their popups: bit 20, bits 21-24, bits 25-28.
+void ClearPlayerStatusBit20();
+void ClearPlayerStatusBits21To24();
+void ClearPlayerStatusBits25To28();
+
+void ResetEffectLaunchesState();
+
+}  // namespace OV::Game

@@ -1,0 +1,109 @@
+#include "game/combat/BattleModes.h"
+
+#include "game/boot/GameServices.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/CombatFlow.h"
+#include "game/combat/EffectLaunches.h"
+#include "game/effects/EffectsStandIn.h"
+#include "game/field/InGameModes.h"
+#include "game/field/Mechanisms.h"
+#include "game/menu/MenuDrive.h"
+#include "game/screens/MessageWindows.h"
+#include "game/script/ScriptFlags.h"
+#include "support/CombatBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace OV::Game {
+namespace {
+
+class BattleModesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllGameState();
+        build.AddActor(0);
+    }
+    void TearDown() override { ResetAllGameState(); }
+    OV::Test::CombatBuilder build;
+};
+
+TEST_F(BattleModesTest, BelowThreeTheTransitionEndsAtOnce) {
+    static LootRecord loot{};
+    PushLootRecord(&loot);
+    SetScriptFlag(171, 2);
+    g_InGameSubMode = 0;
+    ResetBattleModeTransition();
+    EXPECT_EQ(g_InGameSubMode, 2);
+    EXPECT_EQ(StepBattleModeTransition(), 0);
+    EXPECT_EQ(g_MenuDrive.lootSource, nullptr) << "no loot screen";
+    EXPECT_EQ(g_RoomMotionFrozen, 0);
+}
+
+TEST_F(BattleModesTest, TwoAnnouncementsFollowEachOther) {
+    SetScriptFlag(171, 3);
+    SetScriptFlag(182, 1);  // no art test
+    g_CombatFlow.newlyLearnedAction = 30;
+    StartBattleModeTransition();
+    EXPECT_EQ(g_InGameSubMode, 5) << "an announcement is due";
+    EXPECT_EQ(StepBattleModeTransition(), 1);
+    EXPECT_EQ(g_InGameSubMode, 6);
+    EXPECT_TRUE(IsActionAnnounced(30));
+    EXPECT_EQ(g_BattleInfoMessage.kind, 12);
+    // The second: another newly learned action once the first message closed.
+    g_CombatFlow.newlyLearnedAction = 31;
+    CloseBattleInfoMessage();
+    EXPECT_EQ(StepBattleModeTransition(), 1);
+    EXPECT_EQ(g_InGameSubMode, 5);
+    EXPECT_EQ(StepBattleModeTransition(), 1);
+    EXPECT_EQ(g_InGameSubMode, 6);
+    EXPECT_TRUE(IsActionAnnounced(31));
+    CloseBattleInfoMessage();
+    EXPECT_EQ(StepBattleModeTransition(), 1);
+    EXPECT_EQ(g_InGameSubMode, 2) << "nothing more to announce";
+    EXPECT_EQ(StepBattleModeTransition(), 0);
+}
+
+TEST_F(BattleModesTest, EnemyStancesChangeOnlyFromTheirTwoStyles) {
+    build.AddActor(3);
+    static uint16_t style = 0;
+    g_MovementStyleSource = [](int32_t) { return &style; };
+    for (const auto& [before, how, after] : std::vector<std::array<uint16_t, 3>>{{8, 1, 4}, {4, 0, 8}, {6, 1, 6}}) {
+        style = before;
+        SetActorBattleStance(3, how);
+        EXPECT_EQ(style, after) << before;
+    }
+    SetActorBattleStance(0, 2);
+    EXPECT_EQ(GetActorStanceBit(0), 1) << "toggled";
+    SetActorBattleStance(0, 0);
+    EXPECT_EQ(GetActorStanceBit(0), 0);
+}
+
+TEST_F(BattleModesTest, AnExitCostIsPaidOnlyWhenItCanBe) {
+    ActorStats& player = *GetActorStats(0);
+    for (const auto& [mp, after] : std::vector<std::pair<int16_t, int16_t>>{{10, 5}, {3, 3}}) {
+        player.mp = mp;
+        MenuStatusBlock command{2, 10, (5u << 19) | 3};
+        g_InGameMode = kModeCommandMenu;
+        DispatchPlayerCommand(&command);
+        EXPECT_EQ(player.mp, after) << mp;
+        EXPECT_EQ(GetScriptFlag(183), 1) << "leaves through the exit either way";
+        EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+        EXPECT_EQ(command.status, 0);
+    }
+}
+
+TEST_F(BattleModesTest, DimAndRestoreAreNotCounted) {
+    EnterDimmedPause();
+    DimFieldShort();
+    EXPECT_EQ(g_RoomMotionFrozen, 1);
+    EXPECT_EQ(g_FieldOverlayShown, 0);
+    LeaveDimmedPause();
+    EXPECT_EQ(g_RoomMotionFrozen, 0);
+    EXPECT_EQ(g_FieldOverlayShown, 1);
+    DimFieldShort();
+    RestoreFieldShort();
+    EXPECT_EQ(g_FieldOverlayShown, 0) << "the short restore leaves the overlay";
+}
+
+}  // namespace
+}  // namespace OV::Game

@@ -1,0 +1,147 @@
+#include "game/combat/BattlePopups.h"
+
+#include "game/boot/GameServices.h"
+#include "game/field/ViewContext.h"
+#include "game/menu/OptionSettings.h"
+#include "support/CombatBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace OV::Game {
+namespace {
+
+// Every point projects to the middle of the screen.
+bool Centre(const Render::ShortVector&, int32_t& x, int32_t& y) {
+    x = 160;
+    y = 120;
+    return true;
+}
+
+class BattlePopupsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllGameState();
+        SetPopupProjector(Centre);
+        build.AddActor(1);
+        OV::Test::GiveTestActorJoints(*g_ActorModelTable[1], {{0, -50, 0, 1, -1}, {0, -60, 0, 2, 0}});
+        g_FramePacing = 2;  // one tick a frame
+    }
+    void TearDown() override { ResetAllGameState(); }
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) UpdateBattlePopups();
+    }
+    OV::Test::CombatBuilder build;
+};
+
+TEST_F(BattlePopupsTest, AFullQueueDropsTheOldestAndKeepsThirtyTwo) {
+    for (int i = 0; i < 33; ++i) ASSERT_EQ(QueueDamagePopup(1, -1, i, 0), 0);
+    ASSERT_EQ(g_BattlePopups.count, kBattlePopupCount);
+    EXPECT_EQ(g_BattlePopups.entries[0].value, 1) << "the first popup was dropped";
+    EXPECT_EQ(g_BattlePopups.entries[31].value, 32);
+    Frames(1);  // the update stays within the table
+    EXPECT_LE(g_BattlePopups.count, kBattlePopupCount);
+}
+
+TEST_F(BattlePopupsTest, NumbersAreCappedKeepTheirSignAndContinueOnTheSameLimb) {
+    ASSERT_EQ(QueueDamagePopup(1, 0, static_cast<int32_t>(0x80000000u | 1000), 0), 0);
+    const BattlePopup& first = g_BattlePopups.entries[0];
+    EXPECT_EQ(first.value, 0x8000 | 999);
+    EXPECT_STREQ(first.text, "999");
+    EXPECT_EQ(first.length, 3);
+    EXPECT_EQ(first.joint, 1);
+    EXPECT_EQ(first.y, -60) << "an offset from the head point";
+    ASSERT_EQ(QueueDamagePopup(1, 0, 5, 0), 0);
+    EXPECT_EQ(g_BattlePopups.entries[1].style & 0x80, 0x80) << "the same limb continues";
+    EXPECT_EQ(g_BattlePopups.entries[1].stack, 1);
+    ASSERT_EQ(QueueDamagePopup(1, -1, 5, 0), 0);
+    EXPECT_EQ(g_BattlePopups.entries[2].style & 0x80, 0) << "another joint waits its turn";
+    EXPECT_EQ(QueueDamagePopup(1, 4, 5, 0), -2) << "no such limb";
+    EXPECT_EQ(QueueDamagePopup(9, -1, 5, 0), -2) << "no such actor";
+}
+
+TEST_F(BattlePopupsTest, RatingsAndChainCountsReplaceTheirPredecessors) {
+    QueueTimingRatingPopup(1);
+    QueueTimingRatingPopup(3);
+    ASSERT_EQ(g_BattlePopups.count, 1);
+    EXPECT_EQ(g_BattlePopups.entries[0].value, 3);
+    EXPECT_LT(g_BattlePopups.entries[0].length, 8) << "a praise text index";
+    QueueChainCountPopup(2);
+    QueueChainCountPopup(1003);
+    ASSERT_EQ(g_BattlePopups.count, 2);
+    EXPECT_EQ(g_BattlePopups.entries[1].value, 999);
+    QueueChainCountPopup(0);
+    EXPECT_EQ(g_BattlePopups.count, 1) << "a count of 0 only removes the counter";
+    Frames(46);
+    EXPECT_EQ(g_BattlePopups.count, 0) << "the rating ends after tick 45";
+}
+
+TEST_F(BattlePopupsTest, StatusNamesStackAndHighBitsShowNothing) {
+    QueueStatusPopups(1, 0, 0xE0000000u | 0xF, 0);
+    ASSERT_EQ(g_BattlePopups.count, 4) << "bits 0-3; 29-31 never show";
+    const uint8_t offsets[4] = {g_BattlePopups.entries[0].length, g_BattlePopups.entries[1].length,
+                                g_BattlePopups.entries[2].length, g_BattlePopups.entries[3].length};
+    EXPECT_EQ(offsets[0], 0);
+    EXPECT_EQ(offsets[1], 12);
+    EXPECT_EQ(offsets[2], 24);
+    EXPECT_EQ(offsets[3], 36);
+    QueueStatusPopup(1, 251, 4, 0);
+    EXPECT_EQ(g_BattlePopups.entries[4].length, 0) << "the fifth starts over";
+}
+
+TEST_F(BattlePopupsTest, NumbersWaitTheirTurnAndEnd) {
+    QueueDamagePopup(1, -1, 10, 0);
+    QueueDamagePopup(1, 0, 20, 0);  // another limb: it waits for the first
+    EXPECT_EQ(g_BattlePopups.entries[1].stack, 1);
+    Frames(10);
+    EXPECT_EQ(g_BattlePopups.entries[1].stack, 0) << "its turn after ten ticks";
+    EXPECT_EQ(g_BattlePopups.entries[0].stack, -1);
+    Frames(60);
+    EXPECT_EQ(g_BattlePopups.count, 0);
+}
+
+TEST_F(BattlePopupsTest, LearningNumbersWaitForTheirRelease) {
+    g_OptionSettings.optionFlags = 0x40;  // weapon numbers only
+    QueueLearningPopup(240, 3, 1);
+    QueueLearningPopup(241, 3, 1);
+    ASSERT_EQ(g_BattlePopups.count, 1) << "the shield's numbers are off";
+    Frames(30);
+    EXPECT_EQ(g_BattlePopups.count, 1) << "held";
+    ReleaseLearningPopups();
+    EXPECT_EQ(g_BattlePopups.entries[0].kind, kPopupLearningShown);
+}
+
+TEST_F(BattlePopupsTest, AlertMarkersTrackTheDistanceToThePlayer) {
+    build.AddActor(0);
+    OV::Test::GiveTestActorJoints(*g_ActorModelTable[0], {{0, -50, 0, 1, -1}});
+    struct Case {
+        int16_t x;
+        bool far;
+    };
+    // The side bit sets from 417 and clears at 351 or less; in between it is kept.
+    const Case cases[] = {{300, false}, {380, false}, {420, true}, {380, true}, {351, false}};
+    for (const Case& c : cases) {
+        g_ActorModelTable[1]->jointMatrices[0].t[0] = c.x;
+        SetActorMarkerFlags(1, 8);
+        UpdateActorMarkers();
+        EXPECT_EQ((g_ActorMarkerSides >> 1) & 1, c.far ? 1u : 0u) << c.x;
+    }
+    SetActorMarkersSuppressed(1);
+    g_ActorModelTable[1]->jointMatrices[0].t[0] = 420;
+    UpdateActorMarkers();
+    EXPECT_EQ((g_ActorMarkerSides >> 1) & 1, 0u) << "suppressed markers are not stepped";
+}
+
+TEST_F(BattlePopupsTest, MarkersKeepBitSevenApart) {
+    SetActorMarkerFlags(3, 0x80);
+    SetActorMarkerFlags(3, 5);
+    EXPECT_EQ(g_ActorMarkers[3], 0x85);
+    SetActorMarkerFlags(3, 0x40);
+    EXPECT_EQ(g_ActorMarkers[3], 5);
+    SetActorMarkerFlags(0, 2);
+    EXPECT_EQ(g_ActorMarkers[31], 2) << "actor 0 fills all";
+    SetActorMarkerFlags(40, 1);  // refused
+    EXPECT_EQ(g_ActorMarkers[3], 2);
+}
+
+}  // namespace
+}  // namespace OV::Game

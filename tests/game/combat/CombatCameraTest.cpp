@@ -1,0 +1,107 @@
+#include "game/combat/CombatCamera.h"
+
+#include "game/boot/GameServices.h"
+#include "game/combat/ActionResolution.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/CombatFlow.h"
+#include "game/field/CameraViewStandIn.h"
+#include "game/field/InGameModes.h"
+#include "game/field/MapProgress.h"
+#include "support/CombatBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace OV::Game {
+namespace {
+
+class CombatCameraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllGameState();
+        build.AddActor(0);
+        build.AddActor(1, 100, 400, 0);
+        OV::Test::GiveTestActorJoints(*g_ActorModelTable[0], {{0, -50, 0, 1, -1}});
+        OV::Test::GiveTestActorJoints(*g_ActorModelTable[1], {{400, -50, 0, 1, -1}});
+        ActionSlot& s = CurrentRingSlot(*g_ActionState);
+        ClearActionSlot(s);
+        s.action = 1;
+        s.targetCount = 1;
+        s.targets[0].actorSlot = 1;
+        s.targets[0].limb = 255;  // the body
+        g_CombatFlow.ringCount = 1;
+        g_InGameMode = kModeAction;
+    }
+    void TearDown() override { ResetAllGameState(); }
+    OV::Test::CombatBuilder build;
+};
+
+TEST_F(CombatCameraTest, TheCloseZoomGoesStraightToItsDistance) {
+    g_CombatFlow.zoomKind = 1;
+    g_CameraViewStandIn.distance = 1700;
+    g_InGameSubMode = 4;
+    StepCombatCamera();
+    EXPECT_EQ(g_CameraViewStandIn.distance, 1536) << "below 1729: straight to 1536";
+    EXPECT_EQ(g_CameraViewStandIn.projectionScale, 576);
+    EXPECT_EQ(g_InGameSubMode, 4) << "the scale is not there yet";
+    for (int i = 0; i < 3; ++i) StepCombatCamera();
+    EXPECT_EQ(g_CameraViewStandIn.projectionScale, 768);
+    EXPECT_EQ(g_FramePacing, 4) << "settled: the action starts (without an effect its results apply)";
+    EXPECT_EQ(g_CameraViewStandIn.centred[0], 200) << "centred between attacker and target";
+}
+
+TEST_F(CombatCameraTest, TheCameraWorksOnlyInItsTwoModes) {
+    g_CombatFlow.zoomKind = 2;
+    g_CameraViewStandIn.mode = 2;
+    StepCombatCamera();
+    EXPECT_EQ(g_CameraViewStandIn.distance, 1536);
+}
+
+TEST_F(CombatCameraTest, EasingBackWaitsForTheSavedScaleAndDistance) {
+    g_CombatFlow.savedDistance = 1536;
+    g_CameraViewStandIn.distance = 1536 + 192 * 2;
+    g_CameraViewStandIn.projectionScale = 768;
+    g_InGameSubMode = 11;
+    EaseCameraScaleToDefault();
+    EXPECT_EQ(g_InGameSubMode, 11);
+    EaseCameraScaleToDefault();
+    EXPECT_EQ(g_InGameSubMode, 11) << "the scale is still 640";
+    for (int i = 0; i < 3; ++i) EaseCameraScaleToDefault();
+    EXPECT_EQ(g_CameraViewStandIn.projectionScale, 512);
+    EXPECT_EQ(g_CameraViewStandIn.distance, 1536);
+    EXPECT_EQ(g_InGameMode, kModeGimmickSettle) << "back at the player: the field continues";
+}
+
+TEST_F(CombatCameraTest, FixedPitchRotation) {
+    Render::Matrix4096 m{};
+    BuildFixedPitchRotation(&m, 0);
+    EXPECT_EQ(m.m[0], 4096);
+    EXPECT_EQ(m.m[4], 2633);
+    EXPECT_EQ(m.m[7], 3138);
+    EXPECT_EQ(m.m[8], 2633);
+}
+
+TEST_F(CombatCameraTest, MapCompletionCountsMaskedBits) {
+    g_MapCompletion.mapMask.fill(0xFFFFFFFF);
+    g_MapProgressBitmap[0] = 0xFF;
+    g_MapProgressBitmap[1] = 1u << 23;  // also counts bit 22
+    EXPECT_EQ(GetMapCompletionPercent(), 10 * 100 / 361);
+    g_RoomList[5] = {2, 3};
+    g_MapProgressBitmap[0] = 1u << 5;
+    uint8_t list[4 + 24] = {};
+    list[0] = 3;  // three entries claimed, two fit
+    list[4] = 2;
+    list[6] = 4;  // room 3 + 1
+    list[16] = 9;
+    list[18] = 9;
+    RefreshListFlagStates(list, sizeof list);
+    uint32_t flag = 0;
+    std::memcpy(&flag, list + 12, 4);
+    EXPECT_EQ(flag, 1u << 5) << "the masked bit of its room";
+    std::memcpy(&flag, list + 24, 4);
+    EXPECT_EQ(flag, 0u) << "an unlisted room";
+}
+
+}  // namespace
+}  // namespace OV::Game

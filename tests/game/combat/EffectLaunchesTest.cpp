@@ -1,0 +1,108 @@
+#include "game/combat/EffectLaunches.h"
+
+#include "game/boot/GameServices.h"
+#include "game/combat/ActionResolution.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/BattlePopups.h"
+#include "game/field/InGameLoop.h"
+#include "support/CombatBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+std::vector<EffectRequest> g_Sent;
+void Record(const EffectRequest& r, int32_t) { g_Sent.push_back(r); }
+int16_t PointWord(const EffectPositionRecord& r, int i) {
+    int16_t v = 0;
+    std::memcpy(&v, r.data + 2 * i, 2);
+    return v;
+}
+
+class EffectLaunchesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllGameState();
+        g_Sent.clear();
+        SetEffectLaunchSink(Record);
+        build.AddActor(0);
+        build.AddActor(1);
+    }
+    void TearDown() override { ResetAllGameState(); }
+    ActionSlot& Hit(int action, uint8_t impact) {
+        ActionSlot& s = CurrentRingSlot(*g_ActionState);
+        ClearActionSlot(s);
+        s.action = static_cast<uint16_t>(action);
+        s.targetCount = 1;
+        s.targets[0].actorSlot = 1;
+        s.targets[0].impactKind = impact;
+        return s;
+    }
+    OV::Test::CombatBuilder build;
+};
+
+TEST_F(EffectLaunchesTest, HitEffectsByActionAndImpact) {
+    struct Case {
+        int action;
+        uint8_t impact;
+        int effect;  // -1 none
+    };
+    const Case cases[] = {{20, 2, 1}, {25, 2, 25}, {20, 3, 38}, {20, 1, 39}, {45, 1, 45}, {20, 7, -1}};
+    for (const Case& c : cases) {
+        g_Sent.clear();
+        Hit(c.action, c.impact);
+        EXPECT_EQ(SpawnActionHitEffects(0), 1);
+        if (c.effect < 0) {
+            EXPECT_TRUE(g_Sent.empty()) << c.action << "/" << int(c.impact);
+            continue;
+        }
+        ASSERT_EQ(g_Sent.size(), 1u) << c.action;
+        EXPECT_EQ(g_Sent[0].effectId, c.effect) << c.action << "/" << int(c.impact);
+        EXPECT_EQ(g_Sent[0].targets[0].kind, kEffectPositionActor);
+        EXPECT_EQ(g_Sent[0].targets[0].data[1], c.impact);
+    }
+    // The self-effect kind of the first effect word shows the action's own effect.
+    g_ActionTable.records[20].effectWords[0] = 3u << 7;
+    g_Sent.clear();
+    Hit(20, 2);
+    SpawnActionHitEffects(0);
+    ASSERT_EQ(g_Sent.size(), 1u);
+    EXPECT_EQ(g_Sent[0].effectId, 20);
+}
+
+TEST_F(EffectLaunchesTest, ABlockedSecondaryLaunchSkipsTheTileEffect) {
+    ObjectPosition p{};
+    p.tile = 3 | (4u << 16);
+    p.y = -20;
+    g_EffectBusyFlags = 2;
+    SpawnTileEffect(p);
+    EXPECT_TRUE(g_Sent.empty());
+    g_EffectBusyFlags = 0;
+    SpawnTileEffect(p);
+    ASSERT_EQ(g_Sent.size(), 1u);
+    EXPECT_EQ(g_Sent[0].effectId, 33);
+    EXPECT_EQ(g_Sent[0].targets[0].kind, kEffectPositionPoint);
+    EXPECT_EQ(PointWord(g_Sent[0].targets[0], 0), 3 * 128 + 64);
+    EXPECT_EQ(PointWord(g_Sent[0].targets[0], 2), 4 * 128 + 64);
+}
+
+TEST_F(EffectLaunchesTest, PlayerStatusGroupsClearWithTheirPopups) {
+    ActorStats& player = *GetActorStats(0);
+    player.statuses = (1u << 20) | (1u << 22) | (1u << 26) | 1u;
+    ClearPlayerStatusBits21To24();
+    EXPECT_EQ(player.statuses, (1u << 20) | (1u << 26) | 1u);
+    ASSERT_EQ(g_BattlePopups.count, 1);
+    EXPECT_EQ(g_BattlePopups.entries[0].value, 22);
+    ClearPlayerStatusBits21To24();
+    EXPECT_EQ(g_BattlePopups.count, 1) << "nothing set: no popup";
+    ClearPlayerStatusBit20();
+    ClearPlayerStatusBits25To28();
+    EXPECT_EQ(player.statuses, 1u);
+}
+
+}  // namespace
+}  // namespace OV::Game

@@ -1,0 +1,122 @@
+// The player's attack over action-mode frames: targeting through the window, the
+// commit and resolution, the camera, the hit with its chain window, an on-time chain
+// press and its follow-up, the end of the action and the camera back to the field.
+// The effect manager stands in: the test marks the frame its effect is ready.
+#include "game/boot/GameServices.h"
+#include "game/boot/Pads.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/BattlePopups.h"
+#include "game/combat/CombatFlow.h"
+#include "game/combat/TargetSphere.h"
+#include "game/combat/Targeting.h"
+#include "game/field/InGameModes.h"
+#include "game/field/ViewContext.h"
+#include "game/menu/OptionSettings.h"
+#include "support/CombatBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace OV::Game {
+namespace {
+
+class PlayerAttackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAllGameState();
+        InitRandomShuffle();
+        OV::Test::CombatBuilder::FillTables({
+            .hit = {{0, "AgilityChance"}},
+            .condition = {{10, "Always"}},
+            .amount = {{0, "PhysicalDamage"}},
+            .effect = {{0, "HpDamageEffect"}},
+        });
+        for (int slot = 0; slot < 2; ++slot) {
+            const int16_t x = static_cast<int16_t>(1000 + 100 * slot);
+            ActorStats& s = build.AddActor(slot, 200, x, 1000);
+            s.strength.current = 60;
+            s.agility.current = 200;
+            OV::Test::GiveTestActorJoints(*g_ActorModelTable[slot], {{x, -50, 1000, 1, -1}, {x, -60, 1000, 2, 0}});
+            build.ActorAt(slot).sideFlags = 1;
+        }
+        build.ActorAt(0).stance = 1;
+        for (int action : {1, 10}) {
+            ActionRecord& r = build.Action(action, 0, 0, 1);
+            r.rangeShape = {8, 8, 8, 1};
+            r.effectWords[0] = OV::Test::EffectWord({.callback = 0, .kind = 10, .hit = 0, .amount = 0, .power = 5});
+        }
+        g_TargetCategoryTables.chooseInRange[1] = 1;
+        g_TargetCategoryTables.sideMask[1] = 1;
+        g_OptionSettings.chainBindings = {10, 0, 0, 0};
+        g_FramePacing = 2;
+    }
+    void TearDown() override { ResetAllGameState(); }
+    static void Frame(uint32_t pressed = 0) {
+        g_Pads.pressed = pressed;
+        g_Pads.repeat = pressed;
+        RunActionPhase();
+        if (g_InGameSubMode >= 1 && g_InGameSubMode <= 3) UpdateTargetingSphere();
+        UpdateBattlePopups();
+        g_Pads.pressed = g_Pads.repeat = 0;
+    }
+    static bool RunUntil(int32_t subMode, int frames = 40) {
+        for (int i = 0; i < frames && g_InGameSubMode != subMode; ++i) Frame();
+        return g_InGameSubMode == subMode;
+    }
+    // The effect manager reports the action's effect loaded; its phase plays.
+    static void EffectReady() {
+        ASSERT_EQ(g_InGameSubMode, 5);
+        SetActionSubMode6();
+        Frame();
+        ASSERT_EQ(g_InGameSubMode, 7) << "the effect's phase runs and the flow steps";
+    }
+    OV::Test::CombatBuilder build;
+};
+
+TEST_F(PlayerAttackTest, AnOnTimeChainFollowsUpAndTheActionEnds) {
+    BeginCombatAction(0, 1);
+    ASSERT_EQ(g_InGameSubMode, 1);
+    for (int i = 0; i < 6; ++i) Frame();  // the window's rows slide in
+    Frame(kPadCircle);                     // the only target
+    ASSERT_TRUE(RunUntil(4, 4)) << "committed";
+    const int16_t hpBefore = GetActorStats(1)->hp;
+    Frame();  // the camera is on the action: its effect starts
+    EffectReady();
+    EXPECT_LT(GetActorStats(1)->hp, hpBefore) << "the first hit's results were applied";
+
+    // The attack animation plays; its hit opens the window and the press comes on time.
+    g_ActorModelTable[0]->state = 1;
+    Frame();
+    OpenChainWindowOnHit(1);
+    Frame();
+    Frame();  // the window opens two frames after the hit
+    Frame(0x20);
+    EXPECT_EQ(g_ActionState->commitCode, 1) << "a chain is committed";
+    g_ActorModelTable[0]->state = 0;  // the animation ends: the follow-up starts
+    Frame();
+    EXPECT_EQ(g_ActionState->chainSteps, 1u) << "the chain followed up";
+    EXPECT_EQ(CurrentRingSlot(*g_ActionState).action, 10);
+    bool rated = false, counted = false;
+    for (int i = 0; i < g_BattlePopups.count; ++i) {
+        rated = rated || (g_BattlePopups.entries[i].kind == kPopupRating && g_BattlePopups.entries[i].value == 2);
+        counted = counted || g_BattlePopups.entries[i].kind == kPopupChain;
+    }
+    EXPECT_TRUE(rated) << "on time";
+    EXPECT_TRUE(counted) << "the chain counter shows";
+    EXPECT_EQ(g_ChainCounters.maximumChain, 1u);
+
+    // The follow-up plays; no further press ends the action.
+    ASSERT_EQ(g_InGameSubMode, 4);
+    Frame();
+    EffectReady();
+    Frame();
+    EXPECT_EQ(g_InGameSubMode, 9) << "nothing committed: the action ends";
+    Frame();
+    EXPECT_EQ(g_InGameSubMode, 10) << "re-planned";
+    Frame();
+    EXPECT_EQ(g_InGameSubMode, 11) << "the outcome checked";
+    for (int i = 0; i < 10 && g_InGameMode == kModeAction; ++i) Frame();
+    EXPECT_NE(g_InGameMode, kModeAction) << "the camera came back and the field continues";
+}
+
+}  // namespace
+}  // namespace OV::Game
