@@ -478,6 +478,24 @@ void RoomSectionSeeds() {
     room.sections[19] = objects + std::string(36, '\0');
     room.sections[19][20 + 6] = 6;
     Seed("room_sections", "room", Test::BuildRoomFile(room));
+
+    // Exits, doors, tile events, switches and a platform.
+    Test::RoomFileSpec mechanisms;
+    mechanisms.sections[1] = Test::BuildFlatCollisionGrid(8, 8, 100, 50);
+    mechanisms.sections[2] = Test::BuildTileWords(std::vector<uint32_t>(64, 0x4000));
+    std::string exits(12, '\0');
+    exits[2] = 2 | 4 << 5, exits[1] = 1;
+    mechanisms.sections[3] = exits + exits;
+    std::string door(20, '\0');
+    door[0] = 3, door[2] = 3, door[6] = 6, door[10] = 1, door[16] = 1;
+    mechanisms.sections[9] = door + door;
+    std::string trap(12, '\0');
+    trap[0] = 2, trap[2] = 2, trap[6] = 2;
+    mechanisms.sections[8] = trap;
+    mechanisms.sections[18] = std::string(564, '\0');
+    const std::vector<uint8_t> platform = Test::BuildPlatformSection({{200, 40, 200}});
+    mechanisms.sections[17].assign(platform.begin(), platform.end());
+    Seed("room_mechanisms", "room", Test::BuildRoomFile(mechanisms));
 }
 
 void RoomAiSeeds() {

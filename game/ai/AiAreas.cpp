@@ -5,7 +5,7 @@
 #include "game/ai/AiLocomotion.h"
 #include "game/ai/AiNavigation.h"
 #include "game/ai/RoomAi.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/Terrain.h"
 #include "render/gte/Geometry.h"
 

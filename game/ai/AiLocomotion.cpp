@@ -7,7 +7,7 @@
 #include "game/ai/AiStandIn.h"
 #include "game/ai/RoomAi.h"
 #include "game/field/Actor.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "game/field/Random.h"
 #include "game/field/Actor.h"
 #include "game/field/GameHeap.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
 #include "game/field/Terrain.h"
 

@@ -17,15 +17,14 @@
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiRecords.h"
 #include "game/ai/AiStandIn.h"
-#include "game/field/CameraStandIn.h"
 #include "game/combat/CombatReset.h"
 #include "game/combat/CombatStandIn.h"
-#include "game/field/CratesStandIn.h"
-#include "game/field/DoorsStandIn.h"
+#include "game/field/Crates.h"
+#include "game/field/RoomExits.h"
 #include "game/effects/EffectsReset.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/ScriptState.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/menu/MenuReset.h"
 #include "game/menu/MenuDrive.h"
 #include "game/field/ModelTextures.h"
@@ -86,15 +85,11 @@ void ResetAllGameState() {
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();
-    ResetCameraStandInState();
     ResetCameraViewStandInState();
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
     ResetScreenEffectStandInState();
-    ResetMechanismsStandInState();
-    ResetCratesStandInState();
-    ResetDoorsStandInState();
     ResetResumeStandInState();
     ResetModelsStandInState();
 }

@@ -10,7 +10,7 @@
 #include "game/field/Actors.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/ScreenTransition.h"

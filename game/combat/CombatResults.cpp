@@ -9,7 +9,7 @@
 #include "game/combat/StatusEffects.h"
 #include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
-#include "game/field/DoorsStandIn.h"
+#include "game/field/RoomExits.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"

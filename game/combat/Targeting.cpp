@@ -15,7 +15,7 @@
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
 #include "game/field/InGameModes.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/Terrain.h"

@@ -14,6 +14,7 @@
 #include "game/effects/LimbTrailStandIn.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldEffectCallsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/field/PaletteFades.h"

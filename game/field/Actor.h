@@ -441,7 +441,17 @@ struct ActorModel {
     uint32_t weaponBankBytes;
     std::array<uint32_t, 3> sharedBankBytes;
     uint32_t boundBankBytes;  // bytes of the bank boundBank points into
-    std::array<uint8_t, 566> spare;  // room for fields the motion code adds
+    // Airborne motion.
+    int32_t verticalSpeed;        // units a frame, + downward (4.12 for light models)
+    int32_t verticalAccumulator;  // light models' 4.12 remainder
+    int16_t lowestGround;         // lowest ground seen along a step vector
+    uint16_t glideHeading;        // the last run heading, kept while gliding
+    uint8_t ignoreActors;         // non-zero: other actors never block its probes
+    uint8_t lightModel;           // light models fall slower (gravity step 1)
+    uint8_t landingPending;       // set by a slow ballistic move
+    uint8_t climbClass;           // the rise class of the last walk step
+    uint16_t walkTurnTarget;      // the heading the walk turn runs to
+    std::array<uint8_t, 548> spare;  // room for fields the motion code adds
 };
 static_assert(sizeof(ActorModel) == 6488 && offsetof(ActorModel, display) == 8 &&
               offsetof(ActorModel, currentPose) % 8 == 0);

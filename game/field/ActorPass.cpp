@@ -1,6 +1,7 @@
 #include "game/field/Actors.h"
+#include "game/field/Locomotion.h"
 #include "game/field/ActorsStandIn.h"
-#include "game/field/CratesStandIn.h"
+#include "game/field/Crates.h"
 #include "game/field/ModelsStandIn.h"
 #include "game/field/ViewContext.h"
 
@@ -97,12 +98,12 @@ void UpdateAndDrawActors(const Render::Matrix4096& view) {
     for (int32_t i = 0; i < kGimmickCount; ++i) {
         Gimmick* g = g_GimmickTable[i];
         if (!g || !g->present) continue;
-        const bool pushed = i == g_CratesStandIn.pushedGimmick && !g_CratesStandIn.pushStartedThisFrame;
+        const bool pushed = i == g_CratePush.pushedGimmick && !g_CratePush.pushStartedThisFrame;
         if (pushed || g->motionState == 247) UpdateGimmickMotion(g, g_FramePacing / 2);
         DrawGimmickModel(g, view);
     }
     g_ViewContext.overlayEntry = overlay;
-    g_CratesStandIn.pushStartedThisFrame = false;
+    g_CratePush.pushStartedThisFrame = false;
     ++g_GimmickDrawFrames;
 }
 

@@ -16,25 +16,15 @@
 namespace OV::Game {
 
 struct ActorsStandIn {
-    int32_t movementResult = 1;     // ApplyPlayerMovementInput: 0 when the player is idle
-    int32_t locomotionResult = 0;   // UpdateActorLocomotion
     // Calls seen (tests).
-    int32_t movementInputs = 0;
     int32_t rootTransforms = 0, attachedModelsDrawn = 0, gimmicksDrawn = 0;
-    int32_t positionSpawns = 0, lastSpawnSlot = -1, slideX = 0, slideZ = 0;
+    int32_t positionSpawns = 0, lastSpawnSlot = -1;
     uint32_t lastSpawnPosition = 0;
 };
 extern ActorsStandIn g_ActorsStandIn;
 
-void HaltMovingActors();
 void QueueAbilityModelLoad(int32_t actionId);
-int32_t ApplyPlayerMovementInput();
-int32_t UpdateActorLocomotion();
 void PlayInteractionPose(int32_t actor, int32_t pose);
-void UpdateRoomObjectMotion();
-void RunActorScriptedMove(int32_t actor, ActorModel* model);
-// The walk and run speed limits of an actor's motion (4.12 fixed point).
-void SetObjectSpeedLimits(int32_t actor, int32_t walk, int32_t run);
 
 // The model drawing of the actor pass: root transforms, equipment on joints and crates.
 // A model's linked second model id must name one of the 17 model table entries (0..16).
@@ -46,12 +36,11 @@ void DrawGimmickModel(const void* gimmick, const Render::Matrix4096& view);
 void EndFrameModelRequestFlags();
 void InitActorDrawState();
 
-// The placement actor made from its own position bytes (no zone definition), and the
-// player's slide into the room; the creation code has no entry for either yet.
+// The placement actor made from its own position bytes (no zone definition); the
+// creation code has no entry for it yet.
 void* SpawnPositionActor(int32_t slot, uint32_t position, int32_t flags);
-void SetActorSlideVector(int32_t actor, int32_t x, int32_t y, int32_t z);
-// Actor operations the event scripts call that are not built yet: each records its
-// call, in order, as "Name(arguments)".
+// Actor operations the event scripts call: each records its call, in order, as
+// "Name(arguments)"; the Event* movement shapes then run the real movement command.
 struct ActorServicesStandIn {
     std::vector<std::string> calls;
 };
@@ -59,12 +48,12 @@ extern ActorServicesStandIn g_ActorServicesStandIn;
 
 void RecordStandInCall(const std::string& line);
 void ApplyEventActorSetting(int32_t slot, int32_t value);
-void SlideActorToPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed);
-void ClearActorModelMotion(int32_t slot);
-void MoveActorToTile(int32_t slot, uint32_t tile, int32_t speed, int32_t turn);
-void MoveActorToPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t facing, int32_t speed, int32_t turn);
+void EventSlideActorToPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed);
+void EventClearActorModelMotion(int32_t slot);
+void EventMoveActorToTile(int32_t slot, uint32_t tile, int32_t speed, int32_t turn);
+void EventMoveActorToPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t facing, int32_t speed, int32_t turn);
 void SetActorTileTarget(int32_t slot, int32_t x, int32_t layer, int32_t z, int32_t turn);
-void TurnActorToAngle(int32_t slot, int32_t angle, int32_t turn);
+void EventTurnActorToAngle(int32_t slot, int32_t angle, int32_t turn);
 void TurnActorBy(int32_t slot, int32_t delta, int32_t turn);
 void TurnActorTowardPoint(int32_t slot, uint32_t point, int32_t turn);
 void PlaceActorModel(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t relative);
@@ -76,7 +65,7 @@ void ReleaseSharedAnimationSlot(int32_t slot);
 void PlayActorWeaponAnimation(int32_t slot, int32_t animation);
 void SetActorShadePulse(int32_t slot, int32_t rate);
 void ApplyActorPreset(int32_t slot, int32_t preset);
-void ResetActorMotion(int32_t slot);
+void EventResetActorMotion(int32_t slot);
 
 void ResetActorsStandInState();
 

@@ -4,7 +4,7 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/EquipParts.h"
 #include "game/field/GameHeap.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/Random.h"
 #include "game/screens/ScoreRecords.h"
 

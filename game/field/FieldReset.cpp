@@ -5,7 +5,12 @@
 #include "game/field/DefeatLoot.h"
 #include "game/field/Actors.h"
 #include "game/field/CombatLab.h"
+#include "game/field/FieldCamera.h"
+#include "game/field/Crates.h"
 #include "game/field/FileLoad.h"
+#include "game/field/Locomotion.h"
+#include "game/field/Mechanisms.h"
+#include "game/field/RoomExits.h"
 #include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
@@ -68,6 +73,11 @@ void ResetFieldState() {
     ResetActorsState();
     ResetActorSpawnState();
     ResetDefeatLootState();
+    ResetFieldCameraState();
+    ResetLocomotionState();
+    ResetMechanismsState();
+    ResetRoomExitsState();
+    ResetCratesState();
 }
 
 }  // namespace OV::Game

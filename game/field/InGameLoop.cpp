@@ -4,13 +4,14 @@
 #include "core/console/ConsoleTiming.h"
 #include "core/platform/Platform.h"
 #include "game/field/ActorsStandIn.h"
+#include "game/field/Locomotion.h"
 #include "game/ai/AiStandIn.h"
 #include "game/ai/RoomAi.h"
 #include "game/ai/ScriptedNavigation.h"
 #include "game/boot/FrameWait.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
-#include "game/field/CameraStandIn.h"
+#include "game/field/FieldCamera.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/CombatReset.h"
 #include "game/combat/BattleModes.h"
@@ -18,7 +19,7 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/StatusEffects.h"
-#include "game/field/DoorsStandIn.h"
+#include "game/field/RoomExits.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/EventScript.h"
@@ -27,7 +28,7 @@
 #include "game/field/InGameModes.h"
 #include "game/field/Random.h"
 #include "game/field/ScreenTransition.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/RoomData.h"
@@ -259,8 +260,10 @@ void BuildGameFrame() {
     if (FadingForChange()) {
         if (g_InGameMode == kModeEvent)
             UpdateScanlineWave();
-        else if ((g_PlayerStateFlags & 0x2000) == 0)
+        else if ((g_PlayerStateFlags & 0x2000) == 0) {
             ApplyPlayerMovementInput();
+            StepAllActorMotion();
+        }
     } else {
         g_ActionBegun = 0;
         RunInGameModeHandler();

@@ -7,7 +7,8 @@
 #include "game/ai/RoomAi.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
-#include "game/field/CameraStandIn.h"
+#include "game/combat/CombatCameraStandIn.h"
+#include "game/field/FieldCamera.h"
 #include "game/combat/CombatResults.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/ActionTable.h"
@@ -21,8 +22,8 @@
 #include "game/combat/TargetSphere.h"
 #include "game/combat/CurrentAction.h"
 #include "game/combat/Inventory.h"
-#include "game/field/CratesStandIn.h"
-#include "game/field/DoorsStandIn.h"
+#include "game/field/Crates.h"
+#include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectsStandIn.h"
@@ -31,7 +32,8 @@
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
 #include "game/field/ScreenTransition.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Locomotion.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
 #include "game/menu/MenuDrive.h"
 #include "game/field/RoomEntry.h"
@@ -39,6 +41,8 @@
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
+
+#include <cstring>
 
 namespace OV::Game {
 
@@ -89,7 +93,7 @@ bool HandleCrossInFreeMovement(uint32_t flags) {
         BeginEventMode();
         return true;
     }
-    if (ExitRecord* door = FindDoorAhead(0)) {
+    if (DoorRecord* door = FindDoorAhead(0)) {
         if (TryOpenDoorAhead(door) == 0) EnterDoorMode();
         return true;
     }
@@ -159,6 +163,8 @@ void FreeMovement() {
     }
 
     if (ApplyPlayerMovementInput() == 0) {
+        // The models take this frame's steps (the player's pad walk among them).
+        StepAllActorMotion();
         switch (UpdateActorLocomotion()) {
             case 2:
                 g_PendingResultCount = 0;
@@ -555,7 +561,7 @@ int32_t FloorHeightAt(int32_t tileX, int32_t tileZ) {
 }
 }  // namespace
 
-ExitRecord* FindDoorAhead(int32_t actor) {
+DoorRecord* FindDoorAhead(int32_t actor) {
     ObjectPosition here;
     if (GetObjectPosition(actor, &here) != 0) return nullptr;
     int32_t tile[2];
@@ -563,7 +569,7 @@ ExitRecord* FindDoorAhead(int32_t actor) {
     // Only a door on a floor within 63 units of the actor's height.
     const int32_t step = FloorHeightAt(tile[0], tile[1]) - here.y;
     if (step < -63 || step > 63) return nullptr;
-    return FindExitOnTile(tile[0], tile[1], 0);
+    return FindDoorAt(tile[0], tile[1], 0);
 }
 
 RoomContainerRecord* FindContainerAhead(int32_t actor) {
@@ -582,11 +588,11 @@ RoomContainerRecord* FindContainerAhead(int32_t actor) {
     return nullptr;
 }
 
-int32_t TryOpenDoorAhead(ExitRecord* exit) {
+int32_t TryOpenDoorAhead(DoorRecord* exit) {
     if (exit == nullptr || exit->busy != 0 || exit->open != 0) return 1;
     if (exit->lockKind == 0) {
         PlayInteractionPose(0, 5);
-        OpenDoor(exit);
+        RequestDoorMotion(exit);
         return 0;
     }
     const int32_t key = exit->keyId;
@@ -598,12 +604,12 @@ int32_t TryOpenDoorAhead(ExitRecord* exit) {
             }
             exit->lockKind = 0;
             ShowBattleInfoMessage(key <= kLastPlainKey ? 7 : 9, key, 0);
-            OpenDoor(exit);
+            RequestDoorMotion(exit);
             return 0;
         }
         if (GetScriptFlag(key + kKeyFlagBase) != 0) {
             exit->lockKind = 0;
-            OpenDoor(exit);
+            RequestDoorMotion(exit);
             return 0;
         }
     }
@@ -750,14 +756,19 @@ int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position) {
                 SpawnTileEffect(position);
             }
             if ((tile & 0x4000) != 0 && (flags & 0x4000) == 0) {
-                int32_t count = 0;
-                ExitRecord* exits = GetExitsOnTile(position.x / 128, position.z / 128, layer, &count);
-                for (int32_t i = 0; exits != nullptr && i < count; ++i) {
-                    const ExitRecord& exit = exits[i];
-                    if (GetScriptFlag(exit.word & 0x3FF) < exit.threshold) continue;
-                    RequestChangeTo(exit.zoneChange != 0 ? exit.zone : GetCurrentZoneId(), exit.room, position);
+                const TransitionMatches* exits = FindTransitionRecords(position.x / 128, position.z / 128, layer);
+                for (int32_t i = 0; exits != nullptr && i < exits->count; ++i) {
+                    const TransitionRecord& exit = *exits->records[static_cast<size_t>(i)];
+                    if (GetScriptFlag(exit.flagWord & 0x3FF) < exit.threshold) continue;
+                    // The transition is the room-change destination, copied whole.
+                    RoomDestination destination{};
+                    std::memcpy(&destination, &exit, sizeof destination);
+                    if (destination.zone == GetCurrentZoneId())
+                        RequestRoomChangeFromTile(destination, 0, 8);
+                    else
+                        RequestZoneChangeFromTile(destination, 0, 8);
                     HaltActorMotion(actor);
-                    SelectEntryRoomVariant(nullptr);
+                    SelectEntryRoomVariant(&exit);
                     return 1;
                 }
             }
@@ -796,12 +807,16 @@ void UnsealByEffect(uint32_t positionWord) {
     const uint32_t kind = positionWord & 0x1F0;
     bool opened = false;
     if (kind == 16) {
-        ExitRecord* exit = GetRoomExit(static_cast<int32_t>(positionWord & 0xF));
+        int32_t doorCount = 0;
+        DoorRecord* doors = GetDoorRecords(&doorCount);
+        const int32_t index = static_cast<int32_t>(positionWord & 0xF);
+        DoorRecord* exit = doors != nullptr && index < doorCount ? &doors[index] : nullptr;
         if (exit == nullptr) {
             Core::LogFormat(Core::LogLevel::Warn, "field", "unseal names exit {} of {}; ignored", positionWord & 0xF,
-                            GetRoomExitCount());
-        } else if ((exit->state == 2 || exit->state == 3) && ExitSealCheckPasses(exit)) {
-            OpenDoor(exit);
+                            doorCount);
+        } else if (exit->sealState == 2 || exit->sealState == 3) {
+            exit->sealState = 0;
+            RequestDoorMotion(exit);
             opened = true;
         }
     } else if (kind == 32 || kind == 256) {

@@ -10,7 +10,7 @@
 
 namespace OV::Game {
 
-struct ExitRecord;
+struct DoorRecord;
 struct TileEventRecord;
 
 enum InGameModes : int32_t {
@@ -91,9 +91,9 @@ void PlayActionImpactSounds(int32_t actor);
 int32_t FacingDirection(int32_t angle);
 int32_t GetFacingTile(const ObjectPosition& position, int32_t angle, int32_t tile[2]);
 int32_t ExamineTileAhead(int32_t actor);
-ExitRecord* FindDoorAhead(int32_t actor);
+DoorRecord* FindDoorAhead(int32_t actor);
 RoomContainerRecord* FindContainerAhead(int32_t actor);
-int32_t TryOpenDoorAhead(ExitRecord* exit);
+int32_t TryOpenDoorAhead(DoorRecord* exit);
 void TryOpenContainer(RoomContainerRecord* record);
 void OpenContainerContents();
 void StartTileInteraction();

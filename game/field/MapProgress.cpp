@@ -4,6 +4,7 @@
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/RoomEnvironment.h"
+#include "game/field/RoomExits.h"
 #include "game/field/RoomsStandIn.h"
 
 namespace OV::Game {

@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "game/combat/BattlePopups.h"
 #include "game/field/GameHeap.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/Minimap.h"
@@ -238,6 +238,7 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
     ClearDelayedActions();
     InitRoomMotions();
     ResetPlatforms();
+    RefreshSwitchTiles();
     InitRoomEnvironment();
     UploadRoomPalettes();
     g_RoomScene.frameCounter = 0;

@@ -18,13 +18,14 @@
 #include "game/field/Actor.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
+#include "game/field/Locomotion.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/CombatLab.h"
-#include "game/field/DoorsStandIn.h"
+#include "game/field/RoomExits.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/MapProgress.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
 #include "game/field/MeshMotions.h"
@@ -536,7 +537,7 @@ void PlacePlayerAtEntry() {
         const uint32_t s = (b >> 9) & 0x30;
         const auto x = static_cast<uint16_t>(0x4000000040ull >> s);
         const auto z = static_cast<uint16_t>(0x40000000400000ull >> s);
-        SetActorSlideVector(0, x, 0, z);
+        SetActorSlideVector(0, {static_cast<int16_t>(x), 0, static_cast<int16_t>(z), 0}, -1);
     }
     HaltActorMotion(0);
     SetActorScriptControlFlags(0, 0);

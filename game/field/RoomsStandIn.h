@@ -1,6 +1,5 @@
 #pragma once
-// Stand-in for the room exits' records until they land: the transition record, the
-// entry's room variant, the tile left through and the room a pit leads to.
+// Stand-in for the room a pit leads to (the room info pair) until it lands.
 
 #include <cstdint>
 
@@ -12,14 +11,8 @@ struct RoomsStandIn {
 };
 extern RoomsStandIn g_RoomsStandIn;
 
-void ClearTransitionRecord();
-void SelectEntryRoomVariant(const void* variant);
-void RecordTileLeftThrough();
 // The room a pit leads to, when the room names one.
 bool GetPitDestination(int32_t* zone, int32_t* room);
-
-// Room calls of the event scripts.
-void ApplyRoomVariant(int32_t variant);
 
 void ResetRoomsStandInState();
 

@@ -6,6 +6,7 @@
 #include "game/field/GameHeap.h"
 #include "game/field/MapProgress.h"
 #include "game/field/RoomEntry.h"
+#include "game/field/RoomExits.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/field/Terrain.h"
 #include "render/gte/Geometry.h"

@@ -3,8 +3,8 @@
 #include "core/Log.h"
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
-#include "game/field/LocomotionStandIn.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Locomotion.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
 #include "render/gte/Geometry.h"
 

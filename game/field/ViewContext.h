@@ -31,7 +31,20 @@ struct EffectWorkArea {
     uint32_t flags;
     Render::LongVector position;  // the program's anchored position
 };
-struct TerrainProbeArea {};      // terrain queries
+struct ActorModel;
+// The terrain probe of the actor being moved: step limits, the ground found in each of
+// eight directions, the walls among them and their shared-step bits (tile word bit 5),
+// and the actors a move touched.
+struct TerrainProbeArea {
+    int32_t stepDownLimit;  // -192, -320 high reach, 0 direct
+    ActorModel* movedModel;
+    std::array<int16_t, 8> heights;
+    std::array<uint8_t, 8> walls;
+    std::array<uint8_t, 8> sharedStep;
+    uint8_t ownSharedStep;
+    int32_t stepUpLimit;  // -256, or -64 weapon drawn / high reach
+    std::array<uint8_t, 17> touched;
+};
 
 struct ViewAngles {
     int32_t pitch;

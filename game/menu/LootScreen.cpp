@@ -8,7 +8,7 @@
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"

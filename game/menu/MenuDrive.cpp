@@ -12,6 +12,7 @@
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomExits.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"

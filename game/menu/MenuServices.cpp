@@ -5,7 +5,7 @@
 #include "game/field/ModelTextures.h"
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
-#include "game/field/CameraStandIn.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuModuleData.h"

@@ -7,6 +7,7 @@
 #include "game/field/Actors.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/TravelQueriesStandIn.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuDrive.h"

@@ -43,7 +43,7 @@ struct SaveState {
     ScriptTimer sceneTimer;
     SavedRandom random;
     SavedLocation location;
-    FieldCamera camera;
+    SavedFieldCamera camera;
     // Tail: the start-room entry of a clear-game restart (version 4 documents).
     NewGameEntry newGameEntry;
     uint8_t hasNewGameEntry;
@@ -55,7 +55,7 @@ static_assert(sizeof(OptionSettings) == 32 && sizeof(SavedPlayer) == 220 && size
               sizeof(InventoryOrder) == 176 && sizeof(ContainerImage) == 15360 && sizeof(SavedVisits) == 72 &&
               sizeof(SavedArts) == 36 && sizeof(ScoreRecord) == 276 && sizeof(RoomCacheEntry) == 328 &&
               sizeof(ScriptTimer) == 8 && sizeof(SavedRandom) == 404 && sizeof(SavedLocation) == 40 &&
-              sizeof(FieldCamera) == 52 && sizeof(NewGameEntry) == 12);
+              sizeof(SavedFieldCamera) == 52 && sizeof(NewGameEntry) == 12);
 static_assert(offsetof(SaveState, scriptFlags) == 16);
 static_assert(offsetof(SaveState, learnedActions) == 1104);
 static_assert(offsetof(SaveState, settings) == 1360);
@@ -78,7 +78,7 @@ static_assert(offsetof(SaveState, hasNewGameEntry) == 23212);
 static_assert(sizeof(SaveState) == 23216);
 static_assert(std::is_trivially_copyable_v<SaveState> && std::is_standard_layout_v<SaveState>);
 // The state body runs from scriptFlags to the end of camera.
-static_assert(offsetof(SaveState, camera) + sizeof(FieldCamera) - offsetof(SaveState, scriptFlags) ==
+static_assert(offsetof(SaveState, camera) + sizeof(SavedFieldCamera) - offsetof(SaveState, scriptFlags) ==
               23184);
 
 }  // namespace OV::Game::Save

@@ -288,7 +288,7 @@ void Describe(V& v, SavedRandom& r) {
 }
 
 template <typename V>
-void Describe(V& v, FieldCamera& c) {
+void Describe(V& v, SavedFieldCamera& c) {
     v.Int("pitch", c.pitch);
     v.Int("distance", c.distance);
     v.Int("mode", c.mode);

@@ -13,7 +13,8 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/ModelsStandIn.h"
 #include "game/field/Terrain.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
+#include "game/field/RoomExits.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
@@ -66,12 +67,12 @@ void Moved(int32_t slot) { MarkEventActorMoved(slot); }
 
 void WalkTo(int32_t slot, int32_t x, int32_t z) {
     if (Skipping()) {
-        SlideActorToPoint(slot, x, 0, z, 0);
+        EventSlideActorToPoint(slot, x, 0, z, 0);
     } else {
         SetActorScriptControlFlags(slot, 2);
         RequestScriptedPath(slot, x, z);
     }
-    ClearActorModelMotion(slot);
+    EventClearActorModelMotion(slot);
     Moved(slot);
 }
 
@@ -264,8 +265,8 @@ EventOpResult EventOpMoveToTile(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
     const uint32_t tile = ReadU16(pc + 3) | static_cast<uint32_t>(ReadU16(pc + 5)) << 16;
-    MoveActorToTile(slot, tile, Speed(pc[7]), Speed(pc[8]));
-    ClearActorModelMotion(slot);
+    EventMoveActorToTile(slot, tile, Speed(pc[7]), Speed(pc[8]));
+    EventClearActorModelMotion(slot);
     Moved(slot);
     return kEventContinue;
 }
@@ -276,8 +277,8 @@ EventOpResult EventOpMoveToPoint(const uint8_t* pc, int32_t, uint32_t) {
     int32_t x = 0, y = 0, z = 0;
     PointOperand(slot, pc + 3, &x, &y, &z);
     const int32_t facing = pc[9] == 255 ? 0x8000 : pc[9] * 16;
-    MoveActorToPoint(slot, x, y, z, facing, Speed(pc[10]), Speed(pc[11]));
-    ClearActorModelMotion(slot);
+    EventMoveActorToPoint(slot, x, y, z, facing, Speed(pc[10]), Speed(pc[11]));
+    EventClearActorModelMotion(slot);
     Moved(slot);
     return kEventContinue;
 }
@@ -286,7 +287,7 @@ EventOpResult EventOpFaceTile(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
     SetActorTileTarget(slot, pc[3], pc[4], pc[5], Speed(pc[6]));
-    ClearActorModelMotion(slot);
+    EventClearActorModelMotion(slot);
     Moved(slot);
     return kEventContinue;
 }
@@ -296,8 +297,8 @@ EventOpResult EventOpSlideToPoint(const uint8_t* pc, int32_t, uint32_t) {
     if (slot < 0) return kEventContinue;
     int32_t x = 0, y = 0, z = 0;
     PointOperand(slot, pc + 3, &x, &y, &z);
-    SlideActorToPoint(slot, x, y, z, Speed(pc[9]));
-    ClearActorModelMotion(slot);
+    EventSlideActorToPoint(slot, x, y, z, Speed(pc[9]));
+    EventClearActorModelMotion(slot);
     Moved(slot);
     return kEventContinue;
 }
@@ -327,7 +328,7 @@ EventOpResult EventOpTurnActor(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t angle = pc[3] * 16;
     const uint8_t mode = pc[4];
     if (mode == 0) {
-        TurnActorToAngle(slot, angle, Speed(pc[5]));
+        EventTurnActorToAngle(slot, angle, Speed(pc[5]));
     } else {
         EventActorPlace place{};
         GetEventActorPlace(slot, &place);

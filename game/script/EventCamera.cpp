@@ -1,7 +1,7 @@
 #include "game/script/EventCamera.h"
 
 #include "core/Log.h"
-#include "game/field/CameraStandIn.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/ScreenTransition.h"

@@ -365,7 +365,7 @@ int32_t RunEventThread(int32_t thread) {
 
 void EndEventScript() {
     for (int32_t slot = 0; slot < kEventActorSlots; ++slot) {
-        if (g_EventInterpreter.actorMoved[slot] != 0) ResetActorMotion(slot);
+        if (g_EventInterpreter.actorMoved[slot] != 0) EventResetActorMotion(slot);
     }
     EndEventCamera();
     // An event ended with its room may still hold a preloaded next event.

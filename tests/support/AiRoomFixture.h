@@ -12,6 +12,7 @@
 #include "game/field/RoomData.h"
 #include "support/ActorFixture.h"
 #include "support/RoomFileBuilder.h"
+#include "support/RoomSectionBuilder.h"
 
 #include <array>
 #include <cstring>
@@ -33,6 +34,10 @@ struct AiRoomSpec {
     uint32_t roomAiWord = 150u << 21;
     std::array<uint8_t, 4> bounds = {31, 31, 0, 0};
     uint32_t platformSectionBytes = 0;  // a room section 17 of that many bytes
+    // Or moving platforms waiting at their tops {x, y, z}; bit n of disabledPlatforms disables platform n.
+    std::vector<std::array<int16_t, 3>> platformTops;
+    uint32_t disabledPlatforms = 0;
+    std::vector<Game::TileEventRecord> tileEvents;  // room section 8
 };
 
 inline uint16_t GateTile(int32_t x, int32_t z) { return static_cast<uint16_t>((x & 31) | (z & 31) << 5); }
@@ -71,6 +76,18 @@ public:
         if (spec.platformSectionBytes != 0) {
             platforms_.assign(spec.platformSectionBytes, '\0');
             SetSection(17, platforms_);
+        }
+        if (!spec.platformTops.empty()) {
+            const std::vector<uint8_t> bytes = BuildPlatformSection(spec.platformTops);
+            platforms_.assign(bytes.begin(), bytes.end());
+            for (size_t i = 0; i < spec.platformTops.size(); ++i)
+                if ((spec.disabledPlatforms >> i) & 1) platforms_[i * sizeof(Game::MovingPlatform) + 1] |= 0x02;
+            SetSection(17, platforms_);
+        }
+        if (!spec.tileEvents.empty()) {
+            events_.assign(reinterpret_cast<const char*>(spec.tileEvents.data()),
+                           spec.tileEvents.size() * sizeof(Game::TileEventRecord));
+            SetSection(8, events_);
         }
     }
 
@@ -178,7 +195,7 @@ private:
     }
 
     AiRoomSpec spec_;
-    std::string collision_, tiles_, section_, platforms_;
+    std::string collision_, tiles_, section_, platforms_, events_;
     std::array<Game::Actor*, 16> actors_{};
 };
 

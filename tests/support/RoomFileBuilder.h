@@ -92,6 +92,20 @@ inline std::string BuildFlatCollisionGrid(int16_t width, int16_t height, int16_t
     return BuildCollisionGrid(spec);
 }
 
+// A grid whose tile i (x + z x width) is flat at height byte bytes[i] (world height
+// (base - 2 x byte) x 8); layer 1 has no upper floor (byte 0 below the base).
+inline std::string BuildTileHeightGrid(int16_t width, int16_t height, int16_t base, const std::vector<uint8_t>& bytes) {
+    const size_t tiles = size_t(width) * height;
+    CollisionGridSpec spec{width, height, base, std::vector<uint16_t>(2 * tiles, 0), {}};
+    spec.patterns.push_back({});  // pattern 0: layer 1
+    for (size_t i = 0; i < tiles; ++i) {
+        spec.descriptors[i] = static_cast<uint16_t>(i + 1);
+        spec.patterns.push_back({});
+        spec.patterns.back().fill(i < bytes.size() ? bytes[i] : 0);
+    }
+    return BuildCollisionGrid(spec);
+}
+
 // Tile words (room section 2), one u32 per tile.
 inline std::string BuildTileWords(const std::vector<uint32_t>& words) {
     std::string s;

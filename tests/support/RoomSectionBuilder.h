@@ -1,8 +1,10 @@
 #pragma once
 // Builds the bytes of single room sections for tests and seeds: the room mesh
-// (section 0), the light triangles (section 4) and the map scene (section 14).
+// (section 0), the light triangles (section 4), the map scene (section 14) and the
+// moving platforms (section 17).
 // RoomFileBuilder puts such sections into whole room files.
 
+#include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
 
 #include <algorithm>
@@ -135,6 +137,22 @@ inline std::vector<uint8_t> BuildMapSceneSection(const std::vector<MapSceneRoomS
     for (const auto& p : payloads) s += p;
     s.append(static_cast<size_t>(nameBytes) * rooms.size(), 'N');
     return {s.begin(), s.end()};
+}
+
+// Moving platforms (section 17) resting at position 0 with their tops at {x, y, z}
+// (world units; the top is the platform's y, which the record holds negated).
+inline std::vector<uint8_t> BuildPlatformSection(const std::vector<std::array<int16_t, 3>>& tops) {
+    std::vector<uint8_t> out(tops.size() * sizeof(Game::MovingPlatform), 0);
+    for (size_t i = 0; i < tops.size(); ++i) {
+        Game::MovingPlatform p{};
+        p.x = tops[i][0] * 4096;
+        p.y = -tops[i][1] * 4096;
+        p.z = tops[i][2] * 4096;
+        p.positions[0] = {p.x, p.y, p.z, 0, 0};
+        p.motion = 1;  // waiting
+        std::memcpy(out.data() + i * sizeof p, &p, sizeof p);
+    }
+    return out;
 }
 
 }  // namespace OV::Test

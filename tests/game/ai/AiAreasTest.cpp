@@ -3,7 +3,7 @@
 #include "game/ai/AiCommands.h"
 #include "game/ai/RoomAi.h"
 #include "game/boot/GameServices.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "support/AiRoomFixture.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +66,8 @@ TEST_F(AiAreasTest, AGateIsCrossedOnlyWhileItsPlatformIsThereAndFree) {
     spec.gates[2] = {GateTile(15, 8), GateTile(16, 8)};  // platform 1's first end
     spec.gates[3] = {GateTile(25, 8), GateTile(24, 8)};  // and its second
     spec.routes[0 + 16 * 1] = RoutePoint(15, 8, 1u << 10 | 1u << 13);  // served by platform 1
-    spec.platformSectionBytes = 184;
-    g_MechanismsStandIn.platformTopCount = 1;
-    g_MechanismsStandIn.platformTops[0] = {16 * 128 + 64, 0, 8 * 128 + 64, 1};
+    spec.platformTops = {{30 * 128, 0, 30 * 128}, {16 * 128 + 64, 0, 8 * 128 + 64}};
+    spec.disabledPlatforms = 1;  // only platform 1 is listed
     AiActorState* s = Install(spec, 15, 8);
     EXPECT_EQ(ReadRouteWord(16) & 0x8000u, 0u) << "the platform is active: the gate is open";
     EXPECT_EQ(FindRouteGate(0, PackTile(15, 8), 1), 2);
@@ -89,10 +88,9 @@ TEST_F(AiAreasTest, AGateIsCrossedOnlyWhileItsPlatformIsThereAndFree) {
 TEST_F(AiAreasTest, APlatformThatIsNotListedStandsOnNoGate) {
     OV::Test::AiRoomSpec spec;
     spec.gates[2] = {GateTile(15, 8), GateTile(16, 8)};
+    spec.platformTops = {{30 * 128, 0, 30 * 128}, {16 * 128 + 64, 0, 8 * 128 + 64}};
+    spec.disabledPlatforms = 2;  // platform 1 is not listed
     Install(spec, 15, 8);
-    g_MechanismsStandIn.platformTopCount = 1;
-    g_MechanismsStandIn.platformTops[0] = {30 * 128, 0, 30 * 128, 0};
-    g_MechanismsStandIn.platformTops[1] = {16 * 128 + 64, 0, 8 * 128 + 64, 1};  // beyond the count
     EXPECT_EQ(FindRouteGate(0, PackTile(15, 8), 1), -1);
 }
 

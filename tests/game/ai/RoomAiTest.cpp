@@ -3,7 +3,7 @@
 #include "game/ai/AiStandIn.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Actor.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "support/AiRoomFixture.h"
 #include "support/LogCapture.h"
 
@@ -80,10 +80,13 @@ TEST_F(RoomAiTest, SetUpBuildsTheGridsFromTheRoom) {
     spec.tileWords[1] = 5u << 23 | 1u << 17 | 1u << 28 | 1u << 29 | 1u << 30 | 1u << 31;
     spec.roomAiWord = 1u << 20 | 99u << 21 | 5u << 29;
     spec.bounds = {20, 21, 2, 3};
-    static TileEventRecord event{};
+    TileEventRecord event{};
+    event.tileX = 1;  // the special tile (1, 0)
     event.kind = 3;
     std::memcpy(event.unused, "\x01\x00", 2);  // the event's second word: 1
-    g_MechanismsStandIn.tileEvent = &event;
+    TileEventRecord first = event;
+    first.tileX = 0;
+    spec.tileEvents = {first, event};  // on tiles (0, 0) and (1, 0)
     room.Install(spec);
     ASSERT_NE(g_RoomAiState, nullptr);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(g_NavTileGrid), reinterpret_cast<uint8_t*>(g_RoomAiState) + 88);
@@ -167,18 +170,17 @@ TEST_F(RoomAiTest, RouteGatesOpenOnlyForTheirActivePlatform) {
     // First endpoint (4, 6) gated, platform number 2; second endpoint plain.
     spec.routes[1] = OV::Test::RoutePoint(4, 6, 1u << 10 | 2u << 13) | OV::Test::RoutePoint(9, 9) << 16;
     spec.routes[2] = OV::Test::RoutePoint(1, 1);  // ungated: kept as it is
-    spec.platformSectionBytes = 184;
+    spec.platformTops = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    spec.disabledPlatforms = 0b101;  // platform 1 listed, not 2
     room.Build(spec);
-    g_MechanismsStandIn.platformTopCount = 1;
-    g_MechanismsStandIn.platformTops[0] = {0, 0, 0, 1};
     SetUpRoomAi();
     EXPECT_NE(ReadRouteWord(1) & 0x8000u, 0u) << "platform 2 is not active: the gate stays closed";
     EXPECT_NE(ReadRouteWord(1) & 0x80000000u, 0u);
     EXPECT_EQ(ReadRouteWord(2), OV::Test::RoutePoint(1, 1));
 
     TeardownRoomAi();
+    spec.disabledPlatforms = 0b011;  // platform 2 listed
     room.Build(spec);
-    g_MechanismsStandIn.platformTops[0] = {0, 0, 0, 2};
     SetUpRoomAi();
     EXPECT_EQ(ReadRouteWord(1) & 0x8000u, 0u) << "platform 2 is active: the gate opens";
 }

@@ -6,7 +6,7 @@
 #include "game/combat/EffectLaunches.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/field/InGameModes.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/menu/MenuDrive.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/ScriptFlags.h"
@@ -28,8 +28,8 @@ protected:
 };
 
 TEST_F(BattleModesTest, BelowThreeTheTransitionEndsAtOnce) {
-    int loot = 0;
-    g_MechanismsStandIn.lootHead = &loot;
+    static LootRecord loot{};
+    PushLootRecord(&loot);
     SetScriptFlag(171, 2);
     g_InGameSubMode = 0;
     ResetBattleModeTransition();

@@ -5,7 +5,8 @@
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/StatusEffects.h"
-#include "game/field/DoorsStandIn.h"
+#include "game/field/InGameModes.h"
+#include "game/field/RoomExits.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
@@ -228,7 +229,7 @@ TEST_F(CombatResultsTest, AnEnemyHitDefeatsThePlayer) {
     EXPECT_EQ(g_FieldCombatStandIn.defeats, 1);
     EXPECT_EQ(GetEventRunState(), kEventRequested) << "the game-over event (kind 64) was asked for";
     EXPECT_EQ(g_EventInterpreter.source, kEventSourceDisc);
-    EXPECT_EQ(g_DoorsStandIn.eventModes, 1);
+    EXPECT_EQ(g_InGameMode, kModeEvent) << "the field went to event mode";
 }
 
 }  // namespace

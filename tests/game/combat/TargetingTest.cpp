@@ -7,9 +7,12 @@
 #include "game/combat/TargetSphere.h"
 #include "game/field/Actors.h"
 #include "game/field/InGameModes.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"
+
+#include "game/field/RoomData.h"
+#include "support/RoomSectionBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -228,8 +231,8 @@ TEST_F(TargetingTest, ContainersBecomeCandidatesUpToTheEntryCapacity) {
         c.lockKind = 2;  // sealed
     }
     containers[1].busy = 64;  // not a candidate
-    g_MechanismsStandIn.containers = containers.data();
-    g_MechanismsStandIn.containerCount = static_cast<int32_t>(containers.size());
+    g_RoomSections.sections[18] = reinterpret_cast<uint8_t*>(containers.data());
+    g_RoomSections.lengths[18] = static_cast<uint32_t>(containers.size() * sizeof(RoomContainerRecord));
     g_TargetCategoryTables.chooseInRange[1] = 1;
     g_TargetCategoryTables.sideMask[1] = 0x80;
     Action(1, 16);
@@ -243,8 +246,8 @@ TEST_F(TargetingTest, ContainersBecomeCandidatesUpToTheEntryCapacity) {
     EXPECT_EQ(e.previewCategory, 10);
     EXPECT_GT(e.previewChance, 0) << "a sealed container shows a chance";
     EXPECT_FALSE(log.Messages(Core::LogLevel::Warn, "targeting").empty());
-    g_MechanismsStandIn.containers = nullptr;
-    g_MechanismsStandIn.containerCount = 0;
+    g_RoomSections.sections[18] = nullptr;
+    g_RoomSections.lengths[18] = 0;
 }
 
 TEST_F(TargetingTest, AnAiAttackerTakesTheTargetItAimedAt) {
@@ -268,9 +271,10 @@ TEST_F(TargetingTest, AnAiAttackerTakesTheTargetItAimedAt) {
 
 TEST_F(TargetingTest, GatheredCommandsTargetPlatforms) {
     Place(0, 1000, 1000);
-    g_MechanismsStandIn.platformTops[0] = {100, -20, 300, 0};
-    g_MechanismsStandIn.platformTops[1] = {500, -40, 700, 1};
-    g_MechanismsStandIn.platformTopCount = 2;
+    static std::vector<uint8_t> platforms;
+    platforms = OV::Test::BuildPlatformSection({{100, -20, 300}, {500, -40, 700}});
+    g_RoomSections.sections[17] = platforms.data();
+    g_RoomSections.lengths[17] = static_cast<uint32_t>(platforms.size());
     build.Action(79);
     BeginCombatAction(0, 79);  // neither choice nor area: gathered at once
     const ActionSlot& command = g_ActionState->slots[0];
@@ -279,6 +283,8 @@ TEST_F(TargetingTest, GatheredCommandsTargetPlatforms) {
     const ResultPosition p = GetResultPosition(command.targets[1]);
     EXPECT_EQ(p.x, 500);
     EXPECT_EQ(p.mark, 64);
+    g_RoomSections.sections[17] = nullptr;
+    g_RoomSections.lengths[17] = 0;
 }
 
 TEST_F(TargetingTest, ACursorBeyondTheEntriesIsACancel) {

@@ -2,7 +2,7 @@
 
 #include "game/boot/GameServices.h"
 #include "game/field/ActorsStandIn.h"
-#include "game/field/CratesStandIn.h"
+#include "game/field/Crates.h"
 #include "game/field/ModelsStandIn.h"
 #include "game/field/ViewContext.h"
 #include "support/ActorFixture.h"
@@ -71,22 +71,27 @@ TEST_F(ActorPassTest, EquipmentHangsOnShownParentsAndGimmicksStep) {
     UpdateAndDrawActors(view_);
     EXPECT_EQ(g_ActorsStandIn.attachedModelsDrawn, 1);
 
+    // A delay counter shows which crates the pass stepped: each step counts it down.
     Gimmick crate{}, settling{};
     crate.present = settling.present = 1;
+    crate.motionState = 254;
     settling.motionState = 247;
+    crate.delay = settling.delay = 5;
     g_GimmickTable[0] = &crate;
     g_GimmickTable[3] = &settling;
-    g_CratesStandIn.pushedGimmick = 0;
-    g_CratesStandIn.pushStartedThisFrame = true;  // the push began this frame: not stepped yet
+    g_CratePush.pushedGimmick = 0;
+    g_CratePush.pushStartedThisFrame = true;  // the push began this frame: not stepped yet
     PacketTag table[32]{};
     g_ViewContext.overlayEntry = &table[18];
     UpdateAndDrawActors(view_);
-    EXPECT_EQ(g_CratesStandIn.motionSteps, 1);
+    EXPECT_EQ(crate.delay, 5);
+    EXPECT_EQ(settling.delay, 4);
     EXPECT_EQ(g_ActorsStandIn.gimmicksDrawn, 2);
-    EXPECT_FALSE(g_CratesStandIn.pushStartedThisFrame);
+    EXPECT_FALSE(g_CratePush.pushStartedThisFrame);
     EXPECT_EQ(g_ViewContext.overlayEntry, &table[18]);
     UpdateAndDrawActors(view_);
-    EXPECT_EQ(g_CratesStandIn.motionSteps, 3);
+    EXPECT_EQ(crate.delay, 4);
+    EXPECT_EQ(settling.delay, 3);
     EXPECT_EQ(g_GimmickDrawFrames, 4);
 }
 

@@ -10,6 +10,7 @@
 #include "game/field/Random.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
+#include "game/field/RoomExits.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/menu/MenuDrive.h"
 #include "render/gpu/SoftwareGpu.h"

@@ -5,7 +5,7 @@
 #include "game/ai/AiStandIn.h"
 #include "game/boot/GameServices.h"
 #include "game/field/ActorSpawn.h"
-#include "game/field/CratesStandIn.h"
+#include "game/field/Crates.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ModelsStandIn.h"
 #include "support/ActorFixture.h"
@@ -265,13 +265,16 @@ TEST_F(ActorsTest, ReleasingASlotFreesItsBlockAndItsTableEntries) {
     EXPECT_EQ(g_EquipmentModelTable[9], nullptr);
     EXPECT_EQ(GetActor(0)->next, nullptr);
     EXPECT_EQ(g_AiStateTable[4], nullptr) << "its AI state was torn down";
-    EXPECT_EQ(g_CratesStandIn.released, 0);
+    Gimmick crate{};
+    crate.present = 1;
+    g_GimmickTable[6] = &crate;
     // The freed block is the first the heap hands out again.
     void* again = GameHeapAllocBottom(kFullActorBlockBytes);
     EXPECT_EQ(again, probe);
 
+    EXPECT_EQ(g_GimmickTable[6], &crate) << "an actor slot leaves the crates alone";
     EXPECT_EQ(ReleaseActorSlot(6, 0), 1);
-    EXPECT_EQ(g_CratesStandIn.released, 1);
+    EXPECT_EQ(g_GimmickTable[6], nullptr) << "an object actor releases its crate";
     (void)object;
 }
 

@@ -3,7 +3,7 @@
 #include "game/boot/GameServices.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/field/GameHeap.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/Random.h"
 #include "game/screens/ScoreRecords.h"
 #include "support/ActorFixture.h"

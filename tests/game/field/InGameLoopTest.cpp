@@ -19,6 +19,7 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
+#include "game/field/RoomExits.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/effects/ScreenEffectStandIn.h"
 #include "game/screens/BattleHud.h"

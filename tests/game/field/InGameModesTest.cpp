@@ -8,12 +8,13 @@
 #include "game/effects/EffectsStandIn.h"
 #include "game/field/InGameLoop.h"
 #include "game/combat/Inventory.h"
-#include "game/field/DoorsStandIn.h"
+#include "game/field/RoomExits.h"
 #include "game/field/GameHeap.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/FieldCamera.h"
+#include "game/field/Mechanisms.h"
 #include "game/menu/MenuDrive.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/RoomEntry.h"
@@ -141,13 +142,13 @@ TEST_F(InGameModesTest, AfterAnActionSettleLootOrLearn) {
     ContinueAfterAction();  // settle threshold flag 0
     EXPECT_EQ(g_InGameMode, kModeGimmickSettle);
     SetScriptFlag(kSettleThresholdFlag, 3);
-    int loot = 0;
-    g_MechanismsStandIn.lootHead = &loot;
+    LootRecord loot{};
+    PushLootRecord(&loot);
     ContinueAfterAction();
     EXPECT_EQ(g_InGameMode, kModeAction);
     EXPECT_EQ(g_InGameSubMode, 12);
     EXPECT_EQ(g_MenuDrive.lootSource, &loot);
-    g_MechanismsStandIn.lootHead = nullptr;
+    ClearLootQueue();
     ContinueAfterAction();
     EXPECT_EQ(g_InGameSubMode, 9) << "nothing learnable: the action runs to its end";
 }
@@ -175,17 +176,19 @@ TEST_F(InGameModesTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
     };
     for (const Case& c : cases) {
         ResetAll();
-        ExitRecord door{.lockKind = c.lockKind, .keyId = c.key};
+        DoorRecord door{.lockKind = c.lockKind, .keyId = 0, .linkedDoor = -1};
+        door.keyId = static_cast<int16_t>(c.key);
         HoldItem(c.held);
         SetScriptFlag(kKeyFlagBase + c.key, c.keyFlag);
         EXPECT_EQ(TryOpenDoorAhead(&door), 0) << c.name;
-        EXPECT_EQ(door.open != 0, c.opens) << c.name;
+        EXPECT_EQ(door.busy != 0, c.opens) << c.name << ": the opening is under way";
         EXPECT_EQ(g_BattleInfoMessage.kind, c.message) << c.name;
         EXPECT_EQ(GetScriptFlag(kKeyFlagBase + c.key), c.keyFlagAfter) << c.name;
         const std::vector<int32_t> refusal{101, 102};
         EXPECT_EQ(OV::Test::g_RecordedSfx, c.opens ? std::vector<int32_t>() : refusal) << c.name;
     }
-    ExitRecord busy{.busy = 1};
+    DoorRecord busy{};
+    busy.busy = 1;
     EXPECT_EQ(TryOpenDoorAhead(&busy), 1);
 }
 
@@ -242,10 +245,13 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
 
 TEST_F(InGameModesTest, KeyFlagsBeyondTheScriptFlagsAreRefused) {
     OV::Test::LogRecorder log;
-    ExitRecord door{.lockKind = 1, .keyId = 700};  // flag 1,138 is outside the 1,088 flag bytes
+    DoorRecord door{};
+    door.lockKind = 1;
+    door.keyId = 700;  // flag 1,138 is outside the 1,088 flag bytes
+    door.linkedDoor = -1;
     HoldItem(700);
     TryOpenDoorAhead(&door);
-    EXPECT_EQ(door.open, 1);
+    EXPECT_EQ(door.busy, 1);
     EXPECT_EQ(log.Count("event", "script flag 1138 outside 0..1087: write refused"), 1u);
     EXPECT_EQ(GetScriptFlag(-1), 0);
 }
@@ -274,6 +280,7 @@ protected:
     void SetRoom(uint32_t tileWord, int16_t base) {
         ClearRoomSectionTable();
         OV::Test::RoomFileSpec spec;
+        for (size_t i = 0; i < extra_.size(); ++i) spec.sections[i] = extra_[i];
         spec.sections[1] = OV::Test::BuildFlatCollisionGrid(5, 5, base, 6);
         spec.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(25, tileWord));
         file_ = OV::Test::BuildRoomFile(spec);
@@ -282,7 +289,14 @@ protected:
         ASSERT_TRUE(CheckRoomFile(bytes, "ROOM.MPD", &header));
         ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);
     }
+    // Records of a room section, as bytes.
+    template <typename T>
+    void Section(int32_t index, const std::vector<T>& records) {
+        extra_[static_cast<size_t>(index)].assign(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(T));
+    }
+    TileEventRecord& Trap() { return *GetTileEventRecords(nullptr); }
     std::string file_;
+    std::array<std::string, 24> extra_;
     OV::Test::TestActor player{}, other{};
 };
 
@@ -314,10 +328,10 @@ TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
 }
 
 TEST_F(FieldTileTest, ExitsLeadOnOnceTheirFlagReachesItsThreshold) {
-    ExitRecord exits[2] = {{.word = 0x400 | 300, .threshold = 2, .room = 8},
-                           {.word = 301, .threshold = 1, .zoneChange = 1, .zone = 9, .room = 1}};
-    g_DoorsStandIn.exits = exits;
-    g_DoorsStandIn.exitCount = 2;
+    const uint16_t key = 3 | 4 << 5;  // the player's tile, layer 0
+    Section<TransitionRecord>(3, {{.zone = 2, .room = 8, .tileKey = key, .entryWord = (3u << 8) | (4u << 26), .threshold = 2,
+                                   .flagWord = 0x400 | 300},
+                                  {.zone = 9, .room = 1, .tileKey = key, .threshold = 1, .flagWord = 301}});
     SetRoom(0x4000, 12);
     SetScriptFlag(300, 1);  // the first exit stays shut
     SetScriptFlag(301, 1);
@@ -335,9 +349,9 @@ TEST_F(FieldTileTest, ExitsLeadOnOnceTheirFlagReachesItsThreshold) {
 }
 
 TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
-    TileEventRecord trap{3, 4, 0, 2, {}, 0, 0};
-    g_MechanismsStandIn.tileEvent = &trap;
+    Section<TileEventRecord>(8, {{3, 4, 0, 2, {}, 0, 0}});
     SetRoom(0x10000, 12);
+    TileEventRecord& trap = Trap();
     EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1);
     EXPECT_EQ(g_InGameMode, kModeTileEvent);
     EXPECT_EQ(g_Interaction.record, &trap);
@@ -352,8 +366,7 @@ TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
 }
 
 TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
-    TileEventRecord trap{3, 4, 0, 2, {}, 0, 0};
-    g_MechanismsStandIn.tileEvent = &trap;
+    Section<TileEventRecord>(8, {{3, 4, 0, 2, {}, 0, 0}});
     SetRoom(0x10000, 12);
     EXPECT_EQ(CheckActorEnteredTile(3, g_PlayerPosition), 3);
     EXPECT_EQ(g_Interaction.actor, 3);
@@ -376,6 +389,9 @@ TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode)
     TileEventRecord trap{3, 4, 0, 5, {}, 0, 0};
     EnterTileEventMode(&trap, g_PlayerPosition, 0);
     EXPECT_EQ(g_BattleInfoMessage.kind, 11);
+    g_RoomCameraBounds = {0, 0, 5, 5};
+    ResetFieldCamera(-1, 1);  // the view on the player: the trap's point is on screen
+    BuildViewMatrix();
     RunInGameModeHandler();  // the camera is there: the trap springs
     EXPECT_EQ(g_InGameSubMode, 2);
     EXPECT_EQ(g_FramePacing, 4);
@@ -387,7 +403,7 @@ TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode)
     RunInGameModeHandler();
     EXPECT_EQ(g_InGameSubMode, 4);
     EXPECT_EQ(g_FramePacing, 2);
-    EXPECT_EQ(g_MechanismsStandIn.tileEventsDone, 1);
+    EXPECT_EQ(trap.state, 1) << "the trap is marked done";
     RunInGameModeHandler();  // the camera is back on the player
     EXPECT_EQ(g_InGameMode, kModeAction);
     EXPECT_EQ(g_InGameSubMode, 11);
@@ -395,25 +411,25 @@ TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode)
 
 TEST_F(FieldTileTest, AnEffectUnsealsOnlyAnExitOfTheRoom) {
     OV::Test::LogRecorder log;
-    ExitRecord exits[2] = {{.state = 2}, {.state = 3}};
-    g_DoorsStandIn.exits = exits;
-    g_DoorsStandIn.exitCount = 2;
+    Section<DoorRecord>(9, {{.enabled = 1, .sealState = 2, .linkedDoor = -1}, {.enabled = 1, .sealState = 3, .linkedDoor = -1}});
+    SetRoom(0, 12);
+    DoorRecord* exits = GetDoorRecords(nullptr);
     UnsealByEffect(16 | 5);  // no exit 5 in this room
     EXPECT_EQ(log.Count("field", "unseal names exit 5 of 2; ignored"), 1u);
     EXPECT_TRUE(OV::Test::g_RecordedSfx.empty());
     UnsealByEffect(16 | 1);
-    EXPECT_EQ(exits[1].open, 1);
-    EXPECT_EQ(exits[0].open, 0);
+    EXPECT_EQ(exits[1].busy, 1) << "its opening is under way";
+    EXPECT_EQ(exits[1].sealState, 0);
+    EXPECT_EQ(exits[0].busy, 0);
     EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{63, 64}));
 }
 
 TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {
-    RoomContainerRecord records[1]{};
+    std::vector<RoomContainerRecord> records(1);
     records[0].tileX = 3;
     records[0].tileZ = 3;
     records[0].facing = 0;
-    g_MechanismsStandIn.containers = records;
-    g_MechanismsStandIn.containerCount = 1;
+    Section(18, records);
     // Floors at (base - 12) x 8: -96, -88 and -104.
     for (const int16_t base : {0, 1, -1}) {
         SetRoom(0, base);

@@ -6,6 +6,7 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomRenderer.h"
+#include "game/field/RoomExits.h"
 #include "game/field/RoomsStandIn.h"
 #include "render/RenderState.h"
 #include "support/ActorFixture.h"

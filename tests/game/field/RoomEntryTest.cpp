@@ -14,6 +14,7 @@
 #include "game/field/InGameModes.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomExits.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
@@ -503,12 +504,14 @@ TEST_F(RoomEntryTest, ThePlayerIsPlacedOnTheEntryTileAndSlidesInWhenAsked) {
     EXPECT_EQ(player.model->tilePosition, 5u | 0x700 | 9u << 16 | 2u << 30);
     EXPECT_EQ(player.model->x, 5 * 128 + 64);
     EXPECT_EQ(player.model->z, 9 * 128 + 64);
-    EXPECT_EQ(g_ActorsStandIn.slideX, 0);  // no slide without bit 15
+    EXPECT_EQ(player.model->moveFrames, 0);  // no slide without bit 15
+    player.model->defaultMoveSpeed = 16;     // 64 units over 8 frames
     for (uint32_t facing = 0; facing < 4; ++facing) {
         g_RoomDestination.entryWord = 5u << 8 | facing << 13 | 0x8000 | 9u << 26;
         PlacePlayerAtEntry();
-        EXPECT_EQ(g_ActorsStandIn.slideX, facing % 2 == 0 ? 64 : 0) << facing;
-        EXPECT_EQ(g_ActorsStandIn.slideZ, facing % 2 == 1 ? 64 : 0) << facing;
+        EXPECT_EQ(player.model->moveRemainder[0], facing % 2 == 0 ? 64 : 0) << facing;
+        EXPECT_EQ(player.model->moveRemainder[2], facing % 2 == 1 ? 64 : 0) << facing;
+        EXPECT_EQ(player.model->moveFrames, 8) << facing;
         EXPECT_EQ(player.model->tilePosition & 0x001F001F, 5u | 9u << 16);
     }
 }

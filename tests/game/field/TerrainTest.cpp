@@ -4,10 +4,11 @@
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
 #include "game/field/GameHeap.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
+#include "support/RoomSectionBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -245,14 +246,14 @@ TEST_F(TerrainTest, TerrainStepsFindGroundPlatformsAndRefusals) {
     EXPECT_EQ(ProbeTerrainStep({64, 5, 64, 0}, 384, 0, 3), 5);
 
     // A platform whose top covers the point and is higher than the ground.
-    g_MechanismsStandIn.platformTops[0] = {300, 0, 300, 0};  // elsewhere
-    g_MechanismsStandIn.platformTops[1] = {100, 500, 64, 1};
-    g_MechanismsStandIn.platformTopCount = 2;
+    std::vector<uint8_t> platforms = OV::Test::BuildPlatformSection({{300, 0, 300}, {100, 500, 64}});  // one elsewhere
+    g_RoomSections.sections[17] = platforms.data();
+    g_RoomSections.lengths[17] = static_cast<uint32_t>(platforms.size());
     EXPECT_EQ(ProbeTerrainStep(at, 0, 0, 1), 500);
     EXPECT_EQ(g_StandingPlatform, 3);
     EXPECT_EQ(ProbeTerrainStep(at, 0, 0, 2), 640);                // kind 2 leaves platforms out
     EXPECT_EQ(ProbeTerrainStep({64, 600, 64, 0}, 0, 0, 3), 640);  // more than 64 above: the ground
-    g_MechanismsStandIn.platformTops[1].x = 164;                  // x range is [top - 64, top + 64)
+    GetMovingPlatforms(nullptr)[1].x = 164 * 4096;                 // x range is [top - 64, top + 64)
     EXPECT_EQ(ProbeTerrainStep(at, 0, 0, 1), 640);
     EXPECT_EQ(g_StandingPlatform, 0);
 }
@@ -274,8 +275,9 @@ TEST_F(TerrainTest, SegmentsHitTheGroundPlatformsOrNothing) {
     ASSERT_EQ(TraceSegment(&from, &out, &hit, 0), &hit);
     EXPECT_EQ(hit.x, 64 - 640 / 32 * 4);  // the fourth step leaves the grid
     // A platform top 1..63 below the point.
-    g_MechanismsStandIn.platformTops[0] = {256, 40, 256, 0};
-    g_MechanismsStandIn.platformTopCount = 1;
+    std::vector<uint8_t> platforms = OV::Test::BuildPlatformSection({{256, 40, 256}});
+    g_RoomSections.sections[17] = platforms.data();
+    g_RoomSections.lengths[17] = static_cast<uint32_t>(platforms.size());
     ASSERT_EQ(TraceSegment(&from, &across, &hit, 0), &hit);
     EXPECT_EQ(hit.x, 64 + 12 * 11);  // the first step within 63 of x 256
     EXPECT_EQ(hit.pad, 0);

@@ -6,12 +6,15 @@
 #include "game/field/FileLoad.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
+#include "game/field/Mechanisms.h"
+#include "game/field/RoomData.h"
 #include "game/field/TravelQueriesStandIn.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuWindows.h"
 #include "support/ActorFixture.h"
+#include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +35,27 @@ protected:
         player_.stats->mp = 40;
     }
     void TearDown() override {
+        for (const int32_t i : {1, 2, 8}) {
+            g_RoomSections.sections[static_cast<size_t>(i)] = nullptr;
+            g_RoomSections.lengths[static_cast<size_t>(i)] = 0;
+        }
         frame_.reset();
         MenuTest::TearDown();
     }
+    // A 4 x 4 room whose tile (0, 0), under the player, is a save point when `on`.
+    void StandOnSavePoint(bool on) {
+        grid_ = OV::Test::BuildFlatCollisionGrid(4, 4, 100, 50);
+        std::vector<uint32_t> words(16, 0);
+        words[0] = on ? 0x10000 : 0;
+        tiles_ = OV::Test::BuildTileWords(words);
+        const TileEventRecord point{0, 0, 0, kSavePointKind, {}, 1, 0};
+        events_.assign(reinterpret_cast<const char*>(&point), sizeof point);
+        for (auto [i, bytes] : {std::pair{1, &grid_}, std::pair{2, &tiles_}, std::pair{8, &events_}}) {
+            g_RoomSections.sections[static_cast<size_t>(i)] = reinterpret_cast<uint8_t*>(bytes->data());
+            g_RoomSections.lengths[static_cast<size_t>(i)] = static_cast<uint32_t>(bytes->size());
+        }
+    }
+    std::string grid_, tiles_, events_;
     void Frame(uint32_t pressed = 0) {
         ServiceFileLoadSlots();
         frame_->Restart();
@@ -117,7 +138,7 @@ TEST_F(SpellListTest, TheFifthRowOpensOnlyOnASavePointWithAKnownPlace) {
     for (const Case& c : {Case{1, 1, 1, false}, Case{1, 1, 0, true}, Case{1, 0, 1, true}, Case{2, 1, 1, true}}) {
         g_TravelState.rowState = c.rowState;
         g_TravelState.places[3] = c.place;
-        g_TravelQueriesStandIn.savePointAtPlayer = c.savePoint;
+        StandOnSavePoint(c.savePoint != 0);
         uint8_t step = 4;
         RunSpellListScreen(&step);
         ASSERT_EQ(g_MenuList.count, 5);
@@ -141,7 +162,7 @@ TEST_F(SpellListTest, ChoosingAPlaceClosesTheMenuWithTheTravelRequest) {
     g_TravelState.places[12] = 1;
     g_TravelState.places[20] = 2;  // known but barred
     g_TravelState.places[3] = 1;   // 15 + 28 = 43: dearer than the 40 MP
-    g_TravelQueriesStandIn.savePointAtPlayer = 1;
+    StandOnSavePoint(true);
     ASSERT_EQ(OpenInGameMenu(1 | kMenuFromMainMenu, 0), 1);
     UntilList(5);
     for (int i = 0; i < 4; ++i) Frame(kPadDown), Frame();

@@ -6,7 +6,9 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ActorsStandIn.h"
-#include "game/field/MechanismsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
+#include "game/field/Mechanisms.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"
@@ -153,18 +155,24 @@ TEST_F(ActorOpcodesTest, LootIsQueuedAndTheScriptWaitsForTheTransition) {
     EventOpResult result = 0;
     Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
     EXPECT_EQ(result, kEventRetry);
+    const auto* loot = static_cast<const LootRecord*>(GetLootQueueHead());
+    ASSERT_NE(loot, nullptr);
+    EXPECT_EQ(loot->source, 255u) << "made by a script";
+    EXPECT_EQ(loot->items[0].id, 0x1234);
+    EXPECT_EQ(loot->items[0].count, 2);
+    EXPECT_EQ(loot->items[0].state, 3);
+    EXPECT_EQ(loot->items[1].id, 0x5678);
+    EXPECT_EQ(loot->items[1].count, 9);
+    EXPECT_EQ(loot->next, nullptr);
     // An announcement waits for the effects: the transition still runs.
     g_InGameSubMode = 5;
     g_EffectBusyFlags = 1;
-    EXPECT_EQ(g_MechanismsStandIn.lootQueued, 1);
-    EXPECT_EQ(std::vector<int32_t>(std::begin(g_MechanismsStandIn.lastLoot), std::end(g_MechanismsStandIn.lastLoot)),
-              (std::vector<int32_t>{0x1234, 2, 0x5678, 9}));
     Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
     EXPECT_EQ(result, kEventRetry) << "the transition still runs";
     g_InGameSubMode = 2;  // it ended
     Run({Op::kGiveLoot, 0x34, 0x12, 2, 0x78, 0x56, 9}, &result);
     EXPECT_EQ(result, kEventYield);
-    EXPECT_EQ(g_MechanismsStandIn.lootQueued, 1);
+    EXPECT_EQ(GetLootQueueHead(), loot) << "queued once";
     EXPECT_EQ(g_FlowOpcodes.battleTransition, 0);
 }
 
@@ -217,8 +225,14 @@ TEST_F(ActorOpcodesTest, MovedActorsHaveTheirMotionResetWhenTheEventEnds) {
     b.Op(0xFF);
     StartBufferEvent(b.Build());
     g_ActorServicesStandIn.calls.clear();
-    StepEventScripts();
+    // The turns take a frame of the actor pass; the event waits for them.
+    for (int frame = 0; frame < 8 && (frame == 0 || GetEventRunState() != kEventIdle); ++frame) {
+        StepEventScripts();
+        for (const int32_t id : {5, 9})
+            if (ActorModel* m = GetActorModel(id)) UpdateActorBodyTransform(*m, 0);
+    }
     EXPECT_EQ(GetEventRunState(), kEventIdle);
+    EXPECT_EQ(GetActorModel(5)->facing, 256) << "the turn ran";
     const Calls expected = {"TurnActorToAngle(5,256,3)", "TurnActorToAngle(9,256,3)", "ApplyActorPreset(5,9)",
                             "ResetActorMotion(5)", "ResetActorMotion(9)"};
     EXPECT_EQ(g_ActorServicesStandIn.calls, expected);

@@ -1,7 +1,7 @@
 #include "ScriptTestFixture.h"
 
 #include "game/field/ActorsStandIn.h"
-#include "game/field/CameraStandIn.h"
+#include "game/field/FieldCamera.h"
 #include "game/script/EventActors.h"
 #include "game/script/ScriptFlags.h"
 
@@ -41,11 +41,14 @@ protected:
         StepEventOverlayChannels();
         ApplyEventCamera();
     }
+    static inline LongVector s_FieldTarget{}, s_FieldEye{};
     void FieldView(LongVector target, LongVector eye) {
-        g_CameraStandIn.fieldViewSet = true;
-        g_CameraStandIn.fieldTarget[0] = target.x, g_CameraStandIn.fieldTarget[1] = target.y;
-        g_CameraStandIn.fieldTarget[2] = target.z;
-        g_CameraStandIn.fieldEye[0] = eye.x, g_CameraStandIn.fieldEye[1] = eye.y, g_CameraStandIn.fieldEye[2] = eye.z;
+        s_FieldTarget = target;
+        s_FieldEye = eye;
+        SetFieldViewHook([](LongVector* e, LongVector* t) {
+            *e = s_FieldEye;
+            *t = s_FieldTarget;
+        });
     }
 };
 

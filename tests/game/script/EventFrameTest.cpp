@@ -2,7 +2,8 @@
 // over to the event, the event moves the camera, sets a flag and ends, and the field
 // goes back to free movement.
 #include "game/boot/GameServices.h"
-#include "game/field/DoorsStandIn.h"
+#include "game/field/Mechanisms.h"
+#include "game/field/RoomExits.h"
 #include "game/field/FileLoad.h"
 #include "audio/driver/CdRequests.h"
 #include "game/field/InGameLoop.h"
@@ -60,7 +61,7 @@ TEST(EventFrameTest, AnEntryTriggerRunsADiscEventThatMovesTheCameraSetsAFlagAndE
     EXPECT_EQ(GetScriptFlag(250), 1);
     EXPECT_TRUE(flagSetWhileMoving) << "the event waits for its camera move before it ends";
     EXPECT_EQ(g_InGameMode, kModeFreeMovement);
-    EXPECT_EQ(g_DoorsStandIn.eventEnds, 1);
+    EXPECT_EQ(g_Platforms.paused, 0) << "the return from the event resumed the field";
     EXPECT_EQ(GetEventRunState(), kEventIdle);
     EXPECT_EQ(g_EventCamera, nullptr);
     EXPECT_EQ(g_ViewContext.target.x, 300 * 4096);

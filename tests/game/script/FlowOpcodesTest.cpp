@@ -6,9 +6,10 @@
 #include "game/menu/MenuDrive.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ActorsStandIn.h"
-#include "game/field/CameraStandIn.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MeshMotions.h"
+#include "game/field/RoomExits.h"
 #include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
@@ -255,9 +256,12 @@ TEST_F(FlowOpcodesTest, SpecialSubOperations) {
     EXPECT_EQ(GetScriptFlag(kFlagSpecialResult), 0) << "already known";
     Run({0xB7, 2, 0});
     EXPECT_EQ(g_EventInterpreter.forcedSkip, 1);
+    g_CameraPitchPresets[7] = -768;
+    Run({0xB7, 10, 7});
+    EXPECT_EQ(g_FieldCamera.pitch, -768);
     g_CameraPitchPresets[7] = -300;
     Run({0xB7, 10, 7});
-    EXPECT_EQ(g_CameraStandIn.pitchPreset, -300);
+    EXPECT_EQ(g_FieldCamera.pitch, -384) << "a pitch that is not a preset becomes the default";
     Run({0xB7, 15, 9});
     EXPECT_EQ(g_SceneOpcodesStandIn.distortionParameter, 9);
     EXPECT_EQ(Run({0xB7, 200, 0}), kEventContinue);

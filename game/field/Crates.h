@@ -1,0 +1,38 @@
+#pragma once
+// The room's movable objects (crates and similar blocks, `Gimmick`): pushes along
+// tiles, falls and landings, stacks of the same kind, carrying. Channel "gimmick".
+
+#include "game/field/Actor.h"
+
+#include <cstdint>
+
+namespace OV::Game {
+
+// The crate being pushed: the actor pass steps it from the frame after the push began.
+struct CratePushState {
+    int32_t pushedGimmick = -1;
+    bool pushStartedThisFrame = false;
+};
+extern CratePushState g_CratePush;
+
+inline constexpr uint16_t kGimmickAtRest = 0, kGimmickSettle = 247, kGimmickSettleCountdown = 248,
+                          kGimmickSettleLand = 249, kGimmickSettleCarry = 250, kGimmickSettleAfterPush = 251,
+                          kGimmickFalling = 252, kGimmickStacking = 253, kGimmickPushed = 254, kGimmickEasing = 255;
+
+int32_t FindGimmickAhead(int32_t actor);
+void PushGimmick(int32_t actor);
+int32_t CountMovingGimmicks();
+int32_t FindGimmickAtTile(int32_t tileX, int32_t tileZ);
+void UpdateGimmickMotion(Gimmick* gimmick, int32_t steps);
+void DetachGimmick(int32_t index);
+void ReleaseGimmickSlot(int32_t index);
+int32_t GetGimmickVariant(int32_t index);
+bool IsGimmickTileFree(int32_t tileX, int32_t tileZ, int32_t height);
+// Animation events: 1 puts the carried crate down on the tile ahead, 2 settles it.
+void CarryCrateEvent(int32_t actor, int32_t kind);
+// Room trigger kind 10's gimmick call: no behaviour is defined for it.
+void RunGimmickTrigger(int32_t gimmick, void* output);
+
+void ResetCratesState();
+
+}  // namespace OV::Game
