@@ -128,14 +128,18 @@ void StepMovingPlatforms() {
             const MovingPlatform::Move& m = p.moves[static_cast<size_t>(moveIndex)];
             const bool up = (p.control & kDirectionBit) == 0;
             const int32_t sign = up ? 1 : -1;
-            p.x += sign * m.vx;
-            p.y += sign * m.vy;
-            p.z += sign * m.vz;
+            // Positions are 32-bit words that wrap, as on the console, whatever the room's velocities.
+            const auto add = [](int32_t& at, int64_t delta) {
+                at = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(at) + delta));
+            };
+            add(p.x, int64_t{sign} * m.vx);
+            add(p.y, int64_t{sign} * m.vy);
+            add(p.z, int64_t{sign} * m.vz);
             // A move that would push an actor into a wall is taken back.
-            if (CheckPlatformAgainstActors(i + 2, p.x / 4096, -p.y / 4096, p.z / 4096) != 0) {
-                p.x -= sign * m.vx;
-                p.y -= sign * m.vy;
-                p.z -= sign * m.vz;
+            if (CheckPlatformAgainstActors(i + 2, p.x / 4096, -(p.y / 4096), p.z / 4096) != 0) {
+                add(p.x, -int64_t{sign} * m.vx);
+                add(p.y, -int64_t{sign} * m.vy);
+                add(p.z, -int64_t{sign} * m.vz);
                 continue;
             }
             const uint32_t frames = Frames(p) + 1;
@@ -253,7 +257,7 @@ void DrawPlatformShadows() {
     for (int32_t i = 0; i < count; ++i) {
         const MovingPlatform& p = platforms[i];
         if ((p.control & kDisabledBit) != 0) continue;
-        const int32_t x = p.x / 4096, z = p.z / 4096, top = -p.y / 4096;
+        const int32_t x = p.x / 4096, z = p.z / 4096, top = -(p.y / 4096);
         if ((GetTileWordValue(x / 128, z / 128, 0) & 0x20000) != 0) continue;
         const uint16_t floorValue = GetFloorHeight(x, z);
         if ((floorValue & 0x8000) != 0 || floorValue == kFloorNoData) continue;

@@ -189,7 +189,13 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
     for (int i = 0; i < kRoomSectionCount; ++i) {
         uint8_t* section = lengths[i] == 0 ? nullptr : copy + at;
         at += lengths[i];
-        if (section != nullptr && lengths[i] < kSectionMinimum[i]) {
+        if (section != nullptr && (section - copy) % 4 != 0) {
+            // Sections hold 16- and 32-bit words: one that starts off a word boundary cannot be read.
+            Core::LogFormat(Core::LogLevel::Error, "field", "room section {} starts at byte {}, not on a word: dropped",
+                            i, section - copy);
+            section = nullptr;
+            g_RoomSections.lengths[i] = 0;
+        } else if (section != nullptr && lengths[i] < kSectionMinimum[i]) {
             Core::LogFormat(Core::LogLevel::Error, "field", "room section {} of {} bytes is shorter than {}: dropped",
                             i, lengths[i], kSectionMinimum[i]);
             section = nullptr;
