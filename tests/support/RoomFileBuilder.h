@@ -216,7 +216,7 @@ struct RoomDataFolder {
     }
     // A zone of the given room files (added first, in room order) as MAP/ZONEnnn.ZND.
     void AddZone(int zone, ZoneFileSpec spec, const std::vector<std::string>& rooms) {
-        char name[32];
+        char name[48];
         for (size_t i = 0; i < rooms.size(); ++i) {
             std::snprintf(name, sizeof name, "MAP/Z%03dR%02zu.MPD", zone, i);
             spec.rooms.push_back(Add(name, rooms[i]));

@@ -96,8 +96,12 @@ TEST_F(FlowOpcodesTest, FlagArithmeticByOperator) {
         OV::Test::LogCapture log(Core::LogLevel::Debug, "state-flag");
         Run({0x51, FlagByte1(op, 600), FlagByte2(600, 601), Lo(601)});
         const std::pair<uint8_t, uint8_t> got{GetScriptFlag(600), GetScriptFlag(601)};
-        if (op == 7) EXPECT_EQ(got, (std::pair<uint8_t, uint8_t>{9, 9}));
-        if (op == 8) EXPECT_EQ(got, (std::pair<uint8_t, uint8_t>{6, 9}));
+        if (op == 7) {
+            EXPECT_EQ(got, (std::pair<uint8_t, uint8_t>{9, 9}));
+        }
+        if (op == 8) {
+            EXPECT_EQ(got, (std::pair<uint8_t, uint8_t>{6, 9}));
+        }
         if (op == 9) {
             EXPECT_EQ(got, (std::pair<uint8_t, uint8_t>{9, 3}));
             EXPECT_EQ(log.Messages(Core::LogLevel::Debug, "state-flag").size(), 2u) << "the exchange reports both";
@@ -119,7 +123,9 @@ TEST_F(FlowOpcodesTest, WaitFramesCountsFromItsByte) {
         int32_t retries = 0;
         while (retries < 50 && Run({Op::kWaitFrames, c.frames}, 2) == kEventRetry) ++retries;
         EXPECT_EQ(retries, c.retries < 0 ? 50 : c.retries);
-        if (c.retries >= 0) EXPECT_EQ(g_FlowOpcodes.waitCounters[2], 0);
+        if (c.retries >= 0) {
+            EXPECT_EQ(g_FlowOpcodes.waitCounters[2], 0);
+        }
     }
 
     // The button form ends on a button and takes every new press with it.
