@@ -146,7 +146,9 @@ TEST_F(LocomotionTest, AWalkTurnsToItsHeadingInTwelveFrames) {
     for (int frame = 1; frame <= 12; ++frame) {
         Walk(kPadDown);
         UpdateActorBodyTransform(*p.model, 0);  // the actor pass plays the turn out
-        if (frame < 12) EXPECT_NE(p.model->facing, 0) << frame;
+        if (frame < 12) {
+            EXPECT_NE(p.model->facing, 0) << frame;
+        }
     }
     EXPECT_EQ(p.model->facing, 0) << "turned round in 12 frames";
 }

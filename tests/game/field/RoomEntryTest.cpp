@@ -485,10 +485,12 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
         std::vector<Spawn> expected = c.spawns;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(spawns, expected);
-        if (std::string(c.name).starts_with("a paired slot"))
+        if (std::string(c.name).starts_with("a paired slot")) {
             EXPECT_TRUE(log.Has(Core::LogLevel::Error, "placement 0: paired actor slot 17 refused"));
-        if (std::string(c.name).starts_with("a definition"))
+        }
+        if (std::string(c.name).starts_with("a definition")) {
             EXPECT_EQ(g_ActorsStandIn.lastSpawnPosition, 7u | 1u << 8 | 9u << 16 | 2u << 30);
+        }
         for (Actor*& a : g_ActorTable) a = nullptr;
         g_ZoneTables = {};
     }

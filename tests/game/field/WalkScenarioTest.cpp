@@ -131,7 +131,9 @@ TEST_F(WalkScenarioTest, ThePlayerStopsAtAWallClimbsAStepAndLeavesThroughAnExit)
         Frame(0x1000);
         checkCamera(before);
         ASSERT_LT(player->z, 6 * 128) << "frame " << frame;
-        if (player->z - lastZ > 0) EXPECT_EQ(player->z - lastZ, 18) << "running, frame " << frame;
+        if (player->z - lastZ > 0) {
+            EXPECT_EQ(player->z - lastZ, 18) << "running, frame " << frame;
+        }
         lastZ = player->z;
         EXPECT_EQ(player->y, 0);
     }
