@@ -48,7 +48,11 @@ void CopyNavigationState(int32_t id, AiActorState* out) {
 }
 
 void RequestScriptedPath(int32_t id, int32_t x, int32_t z) {
-    CheckId(id);
+    // The actor comes from an event script: an id outside the table is refused, not fatal.
+    if (id < 0 || id > 15) {
+        Core::LogErrorPrintf("ai", "Scripted navigation: actor %d is outside the actor table", id);
+        return;
+    }
     if (g_NavTileGrid == nullptr || g_AiStateTable[id] == nullptr) return;
     // The point comes from a script: only world positions of the room's grid are routed.
     if (x < 0 || x > 4095 || z < 0 || z > 4095) {

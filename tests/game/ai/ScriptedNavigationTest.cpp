@@ -81,7 +81,14 @@ TEST_F(ScriptedNavigationTest, ACyclicActorListStopsTheGame) {
     s->actor->state = 64;  // busy actors are passed over, so only the guard ends the walk
     EXPECT_DEATH(StepScriptedNavigation(), "Scripted navigation: actor list is cyclic or exceeds native storage");
     s->actor->next = nullptr;
-    EXPECT_DEATH(RequestScriptedPath(16, 0, 0), "AI navigation actor ID 16 is out of bounds");
+}
+
+TEST_F(ScriptedNavigationTest, AScriptActorOutsideTheTableIsRefused) {
+    OV::Test::LogCapture log;
+    RequestScriptedPath(16, 0, 0);
+    RequestScriptedPath(-1, 0, 0);
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error, "Scripted navigation: actor 16 is outside the actor table"));
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error, "Scripted navigation: actor -1 is outside the actor table"));
 }
 
 }  // namespace
