@@ -125,28 +125,13 @@ void Step(ClosedRingState& s, bool fourWrap) {
 }
 
 int32_t Run(EffectObject* object, uint32_t message, uint32_t argument, bool fourWrap, bool logs) {
-    auto* s = object != nullptr ? static_cast<ClosedRingState*>(object->state) : nullptr;
-    switch (message) {
-        case kEffectMessageCreate: {
-            s = static_cast<ClosedRingState*>(CreateProgramState(object, sizeof(ClosedRingState), argument));
-            if (s == nullptr) return 1;
-            EffectDefinition d{};
-            ProgramDefinition(s->header, d);
-            ResetAndBindCursor(s->cursor, d.byte202, d.byte203);
-            if (logs) LogCreate(*s, argument);
-            return 1;
-        }
-        case kEffectMessageStep:
-            if (s == nullptr) return 0;
-            Step(*s, fourWrap);
-            ++s->frame;
-            return EndProgramStep(s->header);
-        case kEffectMessageStop:
-            if (s != nullptr) s->header.endCountdown = 1;
-            return 1;
-        case kEffectMessageDestroy: return 0;
-        default: return 1;
-    }
+    return RunStateProgram<ClosedRingState>(
+        object, message, argument,
+        [&](ClosedRingState& state, const EffectDefinition& d) {
+            ResetAndBindCursor(state.cursor, d.byte202, d.byte203);
+            if (logs) LogCreate(state, argument);
+        },
+        [&](ClosedRingState& state) { Step(state, fourWrap); });
 }
 
 }  // namespace

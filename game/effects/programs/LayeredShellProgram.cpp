@@ -111,28 +111,13 @@ void Step(LayeredShellState<Rings>& s, bool fourWrap) {
 template <int Rings>
 int32_t Run(EffectObject* object, uint32_t message, uint32_t argument, bool fourWrap) {
     using State = LayeredShellState<Rings>;
-    auto* s = object != nullptr ? static_cast<State*>(object->state) : nullptr;
-    switch (message) {
-        case kEffectMessageCreate: {
-            s = static_cast<State*>(CreateProgramState(object, sizeof(State), argument));
-            if (s == nullptr) return 1;
-            EffectDefinition d{};
-            ProgramDefinition(s->header, d);
-            FillLevels(*s, d);
-            ResetAndBindCursor(s->cursor, d.byte202, d.byte203);
-            return 1;
-        }
-        case kEffectMessageStep:
-            if (s == nullptr) return 0;
-            Step(*s, fourWrap);
-            ++s->frame;
-            return EndProgramStep(s->header);
-        case kEffectMessageStop:
-            if (s != nullptr) s->header.endCountdown = 1;
-            return 1;
-        case kEffectMessageDestroy: return 0;
-        default: return 1;
-    }
+    return RunStateProgram<State>(
+        object, message, argument,
+        [&](State& state, const EffectDefinition& d) {
+            FillLevels(state, d);
+            ResetAndBindCursor(state.cursor, d.byte202, d.byte203);
+        },
+        [&](State& state) { Step(state, fourWrap); });
 }
 
 }  // namespace

@@ -125,27 +125,12 @@ void Step(MultiQuadRingState& s, bool transposed) {
 }
 
 int32_t Run(EffectObject* object, uint32_t message, uint32_t argument, bool transposed) {
-    auto* s = object != nullptr ? static_cast<MultiQuadRingState*>(object->state) : nullptr;
-    switch (message) {
-        case kEffectMessageCreate: {
-            s = static_cast<MultiQuadRingState*>(CreateProgramState(object, sizeof(MultiQuadRingState), argument));
-            if (s == nullptr) return 1;
-            EffectDefinition d{};
-            ProgramDefinition(s->header, d);
-            ResetAndBindCursor(s->cursor, d.textureTable, d.frameProgram);
-            return 1;
-        }
-        case kEffectMessageStep:
-            if (s == nullptr) return 0;
-            Step(*s, transposed);
-            ++s->frame;
-            return EndProgramStep(s->header);
-        case kEffectMessageStop:
-            if (s != nullptr) s->header.endCountdown = 1;
-            return 1;
-        case kEffectMessageDestroy: return 0;
-        default: return 1;
-    }
+    return RunStateProgram<MultiQuadRingState>(
+        object, message, argument,
+        [&](MultiQuadRingState& state, const EffectDefinition& d) {
+            ResetAndBindCursor(state.cursor, d.textureTable, d.frameProgram);
+        },
+        [&](MultiQuadRingState& state) { Step(state, transposed); });
 }
 
 }  // namespace

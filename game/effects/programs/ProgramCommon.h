@@ -125,4 +125,32 @@ void ReportMissingPluginTable(PluginTable table, const char* program);
 
 void ResetEffectProgramsState();
 
+// The message protocol of a program with one state record: Create makes the state and reads its
+// definition, then `setUp` fills the program's own fields; Step draws a frame through `step`,
+// advances the frame counter and counts down the end; Stop starts the end countdown.
+template <class State, class SetUp, class StepFrame>
+int32_t RunStateProgram(EffectObject* object, uint32_t message, uint32_t argument, SetUp setUp, StepFrame step) {
+    auto* s = object != nullptr ? static_cast<State*>(object->state) : nullptr;
+    switch (message) {
+        case kEffectMessageCreate: {
+            s = static_cast<State*>(CreateProgramState(object, sizeof(State), argument));
+            if (s == nullptr) return 1;
+            EffectDefinition d{};
+            ProgramDefinition(s->header, d);
+            setUp(*s, d);
+            return 1;
+        }
+        case kEffectMessageStep:
+            if (s == nullptr) return 0;
+            step(*s);
+            ++s->frame;
+            return EndProgramStep(s->header);
+        case kEffectMessageStop:
+            if (s != nullptr) s->header.endCountdown = 1;
+            return 1;
+        case kEffectMessageDestroy: return 0;
+        default: return 1;
+    }
+}
+
 }  // namespace OV::Game

@@ -124,27 +124,12 @@ void Step(RotatingTriangleState& s) {
 }
 
 int32_t Run(EffectObject* object, uint32_t message, uint32_t argument) {
-    auto* s = object != nullptr ? static_cast<RotatingTriangleState*>(object->state) : nullptr;
-    switch (message) {
-        case kEffectMessageCreate: {
-            s = static_cast<RotatingTriangleState*>(CreateProgramState(object, sizeof(RotatingTriangleState), argument));
-            if (s == nullptr) return 1;
-            EffectDefinition d{};
-            ProgramDefinition(s->header, d);
-            ResetAndBindCursor(s->cursor, d.textureTable, d.frameProgram);
-            return 1;
-        }
-        case kEffectMessageStep:
-            if (s == nullptr) return 0;
-            Step(*s);
-            ++s->frame;
-            return EndProgramStep(s->header);
-        case kEffectMessageStop:
-            if (s != nullptr) s->header.endCountdown = 1;
-            return 1;
-        case kEffectMessageDestroy: return 0;
-        default: return 1;
-    }
+    return RunStateProgram<RotatingTriangleState>(
+        object, message, argument,
+        [&](RotatingTriangleState& state, const EffectDefinition& d) {
+            ResetAndBindCursor(state.cursor, d.textureTable, d.frameProgram);
+        },
+        [&](RotatingTriangleState& state) { Step(state); });
 }
 
 }  // namespace

@@ -115,28 +115,13 @@ void Step(StackedRingState& s, bool repeated) {
 }
 
 int32_t Run(EffectObject* object, uint32_t message, uint32_t argument, bool repeated) {
-    auto* s = object != nullptr ? static_cast<StackedRingState*>(object->state) : nullptr;
-    switch (message) {
-        case kEffectMessageCreate: {
-            s = static_cast<StackedRingState*>(CreateProgramState(object, sizeof(StackedRingState), argument));
-            if (s == nullptr) return 1;
-            EffectDefinition d{};
-            ProgramDefinition(s->header, d);
-            FillBrightness(*s, d);
-            ResetAndBindCursor(s->cursor, d.byte202, d.byte203);
-            return 1;
-        }
-        case kEffectMessageStep:
-            if (s == nullptr) return 0;
-            Step(*s, repeated);
-            ++s->frame;
-            return EndProgramStep(s->header);
-        case kEffectMessageStop:
-            if (s != nullptr) s->header.endCountdown = 1;
-            return 1;
-        case kEffectMessageDestroy: return 0;
-        default: return 1;
-    }
+    return RunStateProgram<StackedRingState>(
+        object, message, argument,
+        [&](StackedRingState& state, const EffectDefinition& d) {
+            FillBrightness(state, d);
+            ResetAndBindCursor(state.cursor, d.byte202, d.byte203);
+        },
+        [&](StackedRingState& state) { Step(state, repeated); });
 }
 
 }  // namespace

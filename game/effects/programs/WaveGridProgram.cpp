@@ -128,30 +128,15 @@ void Step(WaveGridState& s) {
 }
 
 int32_t Run(EffectObject* object, uint32_t message, uint32_t argument) {
-    auto* s = object != nullptr ? static_cast<WaveGridState*>(object->state) : nullptr;
-    switch (message) {
-        case kEffectMessageCreate: {
-            s = static_cast<WaveGridState*>(CreateProgramState(object, sizeof(WaveGridState), argument));
-            if (s == nullptr) return 1;
-            EffectDefinition d{};
-            ProgramDefinition(s->header, d);
-            s->uBase = DefinitionByte(d, 172);
-            s->vBase = DefinitionByte(d, 176);
-            s->texturePage = uint16_t((d.byte202 & 7) | 0x18 | ((d.flags >> 26) & 7) << 5);
-            s->clut = uint16_t(15408 + 64 * (d.byte203 & 7));
-            return 1;
-        }
-        case kEffectMessageStep:
-            if (s == nullptr) return 0;
-            Step(*s);
-            ++s->frame;
-            return EndProgramStep(s->header);
-        case kEffectMessageStop:
-            if (s != nullptr) s->header.endCountdown = 1;
-            return 1;
-        case kEffectMessageDestroy: return 0;
-        default: return 1;
-    }
+    return RunStateProgram<WaveGridState>(
+        object, message, argument,
+        [&](WaveGridState& state, const EffectDefinition& d) {
+            state.uBase = DefinitionByte(d, 172);
+            state.vBase = DefinitionByte(d, 176);
+            state.texturePage = uint16_t((d.byte202 & 7) | 0x18 | ((d.flags >> 26) & 7) << 5);
+            state.clut = uint16_t(15408 + 64 * (d.byte203 & 7));
+        },
+        [&](WaveGridState& state) { Step(state); });
 }
 
 }  // namespace
