@@ -160,6 +160,10 @@ void AudioSeeds() {
     block(0, {});
     Seed("effect_package", "one-stream.pkg", package);
     {
+        const Test::Bytes texture = Test::TextureBlockPayload({{0x00000001, 0x00010001}, {0x00000002}}, 2, 0x40);
+        Seed("effect_texture_block", "two-tables.bin", std::string(texture.begin(), texture.end()));
+    }
+    {
         // Phase 0 starts timeline 0 (an emission and an event track) and waits for it.
         Test::Bytes script = Test::JumpTable({3});
         script.insert(script.end(), {Test::kOpStartTimeline, 0, Test::kOpTimelineCommand, 0, 0,
