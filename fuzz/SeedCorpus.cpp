@@ -176,6 +176,7 @@ void AudioSeeds() {
         const Test::Bytes event = {2, 0x0A, 1, 0};
         const Test::Bytes played = Test::EffectPackageBuilder()
                                        .Header({.phases = 1, .nodes = 1})
+                                       .Texture(Test::TextureBlockPayload({{0x00000001}}, 1))
                                        .Definitions({emitter})
                                        .Sequences({{0, 64, 128}})
                                        .Nodes({Game::EffectNodeDefinition{}})

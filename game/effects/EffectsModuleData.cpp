@@ -1,4 +1,5 @@
 #include "game/effects/EffectsModuleData.h"
+#include "game/effects/ParticleRenderer.h"
 #include "game/effects/TextureBlock.h"
 
 #include "game/boot/BootImage.h"
@@ -187,6 +188,8 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800d66cc, TimelineEventOperation12);
         add(0x800d6860, TimelineEventOperation15);
         add(0x800d7a14, ParseEffectTextureBlock);
+        add(0x800d6e24, DrawParticleNodes);
+        add(0x800d6e44, RenderParticleList);
         add(0x800cfef0, InitEffectNodes);
         add(0x800d0d08, UpdateEffectNodes);
         return r;

@@ -307,20 +307,23 @@ struct EffectProgramBlocks {
 namespace OV::Test {
 
 // False when a texture block of the package would be refused (the walk would stop
-// the game there); the walk's own framing rules decide where blocks lie.
-inline bool PackageTextureBlocksPass(const uint8_t* package, size_t bytes) {
+// the game there), or, with `required`, when it has none (drawing particles needs
+// one); the walk's own framing rules decide where blocks lie.
+inline bool PackageTextureBlocksPass(const uint8_t* package, size_t bytes, bool required = false) {
+    bool found = false;
     size_t at = 0;
     while (bytes - at >= 4) {
         const uint32_t length = uint32_t(package[at]) | uint32_t(package[at + 1]) << 8;
         const uint32_t type = uint32_t(package[at + 2]) | uint32_t(package[at + 3]) << 8;
-        if (type == 0 || length < 4 || length > bytes - at) return true;
+        if (type == 0 || length < 4 || length > bytes - at) break;
         if (type == 1) {
             Game::TextureBlockLayout layout{};
             if (Game::CheckEffectTextureBlock(package + at + 4, length - 4, true, layout) != nullptr) return false;
+            found = true;
         }
         at += length;
     }
-    return true;
+    return found || !required;
 }
 
 }  // namespace OV::Test
