@@ -1,4 +1,5 @@
 #include "game/effects/EffectsModuleData.h"
+#include "game/effects/LimbTrail.h"
 #include "game/effects/ParticleRenderer.h"
 #include "game/effects/TextureBlock.h"
 
@@ -190,6 +191,12 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800d7a14, ParseEffectTextureBlock);
         add(0x800d6e24, DrawParticleNodes);
         add(0x800d6e44, RenderParticleList);
+        add(0x800ce174, LimbTrailProgram);
+        add(0x800cf7a8, SpawnLimbTrail);
+        add(0x800cf830, StopLimbTrails);
+        add(0x800cdcbc, DrawLimbTrailSegment);
+        add(0x800cf988, PackLimbTrailSamplingQuad);
+        add(0x800cf92c, LimbTrailSamplingTexel);
         add(0x800cfef0, InitEffectNodes);
         add(0x800d0d08, UpdateEffectNodes);
         return r;
