@@ -24,7 +24,8 @@ using namespace OV;
 using namespace OV::Game;
 
 constexpr EffectProgram kFamilies[] = {
-    MultiQuadRingProgram, TransposedMultiQuadRingProgram, ArcParticleProgram, WideArcParticleProgram,
+    RotatingQuadEmitterProgram, RotatingQuadEmitterProgram2, MultiQuadRingProgram, TransposedMultiQuadRingProgram,
+    ArcParticleProgram, WideArcParticleProgram,
     StackedRingProgram, RepeatedStackedRingProgram, WaveGridProgram, ArcBoltEmitterProgram,
     LineArcBoltEmitterProgram, ClosedRingProgram, FourWrapClosedRingProgram, LayeredShellProgram,
     WideLayeredShellProgram, RotatingTriangleProgram,

@@ -2,6 +2,7 @@
 #include "game/effects/LimbTrail.h"
 #include "game/effects/ParticleRenderer.h"
 #include "game/effects/TextureBlock.h"
+#include "game/effects/programs/RotatingQuadEmitter.h"
 
 #include "game/boot/BootImage.h"
 #include "game/combat/CombatModuleData.h"
@@ -212,6 +213,7 @@ Content::ModuleDataSection EffectsModuleData() {
         Content::CopyRecord(kBattleModulePath, 0x83b2c, g_EffectVariantColours),
         Content::CopyRecord(kBattleModulePath, 0x83b30, g_EffectColourPairs),
         Content::CopyRecord(kBattleModulePath, 0x83b68, g_EffectColourFives),
+        Content::CopyRecord(kBattleModulePath, 0x88e98, g_RotatingQuadColours),
         Content::CopyRecord(kBootExecutablePath, 0x30a10, g_OctantSines),
     };
     static const Content::PointerTableRecord tables[] = {
@@ -221,6 +223,7 @@ Content::ModuleDataSection EffectsModuleData() {
     return {"game/effects", records, AddressRows(), tables};
 }
 
+static_assert(sizeof(g_RotatingQuadColours) == 24);
 static_assert(sizeof(g_BuiltinEffectPackage) == 20992 && sizeof(g_OctantSines) == 513 * 4);
 static_assert(sizeof(g_EffectColourPairs) == 0x83b68 - 0x83b30 && sizeof(g_EffectColourFives) == 0x83bf4 - 0x83b68);
 
