@@ -229,13 +229,17 @@ TEST_F(ParticleRendererTest, TraceRecordsEachOutcomeWithSortedMembers) {
             if (m.find("\"particle\"") != std::string::npos) out.push_back(nlohmann::json::parse(m));
         return out;
     };
-    // Outside the range nothing is built.
+    // Outside the range nothing is built, nor inside it with the channel below Trace.
     Render::GetSoftwareGpu().TraceFrameBegin(4);
     Node(0, 0, AtDepth(256));
     Game::RenderParticleList(instance.nodes);
     EXPECT_TRUE(records().empty());
-
     Render::GetSoftwareGpu().TraceFrameBegin(5);
+    Core::SetLogLevel(Core::LogLevel::Debug);
+    EXPECT_FALSE(Game::ParticleTraceEnabled());
+    Core::SetLogLevel(Core::LogLevel::Trace);
+    EXPECT_TRUE(Game::ParticleTraceEnabled());
+
     SetUp();
     Node(0, 0, AtDepth(256));                                   // draw
     Node(0, 0, AtDepth(Game::g_ViewNearDepth));                 // depth-clip

@@ -4,6 +4,7 @@
 #include "game/effects/programs/RotatingQuadEmitter.h"
 
 #include "ProgramTestFrame.h"
+#include "game/effects/EffectNodePool.h"
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/field/Random.h"
 #include "support/LogCapture.h"
@@ -165,6 +166,27 @@ TEST_F(RotatingQuadEmitterTest, TheTwoBodiesReadTheirOwnColourTables) {
     std::memcpy(Game::g_RotatingQuadColours[2], saved, 3);
     ASSERT_FALSE(quads.empty());
     EXPECT_EQ(quads[0].packet[2] & 0xFFFFFF, 10u | 20u << 8 | 30u << 16);
+}
+
+TEST_F(RotatingQuadEmitterTest, EmitsItsRowsParticlesAtTheCentre) {
+    EffectDefinition& d = Emitter(100, 64);
+    SetByte(d, 8, uint8_t(full));
+    SetPair(d, 24, 30, 30);
+    SetPair(d, 28, -40, -40);
+    SetPair(d, 32, 50, 50);
+    d.emitter = 2;  // row 1
+    EffectDefinition& row = blocks.AddDefinition();
+    row.flags = 4;  // from the source particle
+    row.countPair[0] = row.countPair[1] = 3;
+    ASSERT_GT(Game::AcquireEffectNodePool(8), 0);
+    Game::EffectInstance instance{};
+    Game::g_CurrentEffectInstance = &instance;
+    Steps(RotatingQuadEmitterProgram, 1);
+    Game::g_CurrentEffectInstance = nullptr;
+    ASSERT_EQ(instance.nodeCount, 3);
+    EXPECT_EQ(instance.nodes->position[0], 30 * 4096);
+    EXPECT_EQ(instance.nodes->position[1], -40 * 4096);
+    EXPECT_EQ(instance.nodes->position[2], 50 * 4096);
 }
 
 TEST_F(RotatingQuadEmitterTest, OutOfRangeIndicesAreRefused) {
