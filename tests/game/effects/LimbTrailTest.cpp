@@ -90,6 +90,36 @@ TEST_F(LimbTrailTest, SegmentsOutsideTheDepthWindowAreSkipped) {
     }
 }
 
+TEST_F(LimbTrailTest, TheScreenSamplingStyleRedrawsTheDisplayedImageUnderIt) {
+    Game::LimbTrailState state{};
+    state.word = TrailWord(1, 1, 4, Game::kLimbTrailScreenStyle, 255);
+    Game::g_LimbTrailSamplingScales[4][0] = 16;
+    Game::g_LimbTrailSamplingScales[4][1] = 32;
+    Game::g_LimbTrailSamplingScales[4][2] = 8;
+    // Depth 256 (view z 1024): screen x = 160 + x / 4, y = 112 + y / 4.
+    state.work[0] = {-100, -200, 24};  // ring A newer: (135, 62)
+    state.work[2] = {100, -200, 24};   // ring B newer: (185, 62)
+    state.work[1] = {-100, 200, 24};   // ring A older: (135, 162)
+    state.work[3] = {100, 200, 24};    // ring B older: (185, 162)
+    for (const auto& [buffer, page] : std::vector<std::pair<int32_t, uint32_t>>{{0, 0x107}, {1, 0x102}}) {
+        SCOPED_TRACE(buffer);
+        Render::ClearOrderingTableReversed(table.data(), table.size());
+        Game::g_DrawBufferIndex = buffer;
+        Game::LoadProgramMatrix(nullptr);
+        Game::DrawLimbTrailSegment(&state, 8, 4);
+        const std::vector<LinkedPacket> quads = Trails();
+        ASSERT_EQ(quads.size(), 1u);
+        const Render::PacketTag* q = quads[0].packet;
+        EXPECT_EQ(q[2] >> 24, 0x3Cu);
+        EXPECT_EQ(q[2] & 0xFFFFFF, 0u | 128u << 8 | 0xC0u << 16);  // scale x 8 - 128 per channel
+        EXPECT_EQ(q[8] & 0xFFFFFF, 0xC0u | 0u << 8 | 0xA0u << 16);  // scale x 4 - 128
+        // Texels are the screen positions inside the page of the leftmost vertex.
+        EXPECT_EQ(q[4] & 0xFFFF, (135u - 128u) | 62u << 8);
+        EXPECT_EQ(q[7], page << 16 | (185u - 128u) | 62u << 8);
+        EXPECT_EQ(q[13] & 0xFFFF, (185u - 128u) | 162u << 8);
+    }
+}
+
 TEST_F(LimbTrailTest, AMissingActorOrJointSamplesNothing) {
     PlaceJointAtDepth(300);
     for (uint32_t word : {TrailWord(5, 1, 0, 0, 255), TrailWord(1, 9, 0, 0, 255)}) {
