@@ -8,7 +8,7 @@
 #include "game/boot/SubsystemStandIns.h"
 #include "game/field/CameraViewStandIn.h"
 #include "game/field/FieldCombatStandIn.h"
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
 #include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"

@@ -1,4 +1,4 @@
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,12 @@ namespace OV::Game {
 namespace {
 
 TEST(CombatLabTest, WithoutALabTheRoomKeepsItsOwnDataAndScripts) {
-    uint8_t placements[40] = {1, 2, 3};
-    ApplyCombatLabPlacements(placements, sizeof(placements));
-    EXPECT_EQ(placements[0], 1);
-    EXPECT_EQ(placements[2], 3);
+    const uint8_t placements[40] = {1, 2, 3};
+    const uint8_t* table = placements;
+    uint32_t size = sizeof(placements);
+    ApplyCombatLabPlacements(&table, &size);
+    EXPECT_EQ(table, placements);
+    EXPECT_EQ(size, sizeof(placements));
     EXPECT_EQ(CombatLabKeepsRoomScripts(), 1);
     EXPECT_EQ(LoadEmptyRoomScripts(), 0);
 

@@ -1,4 +1,4 @@
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
 
 namespace OV::Game {
 namespace {
@@ -8,7 +8,7 @@ bool g_FieldFrameActive = false;
 
 }  // namespace
 
-void ApplyCombatLabPlacements(uint8_t*, size_t) {}
+void ApplyCombatLabPlacements(const uint8_t**, uint32_t*) {}
 
 void ClearFieldFrameActive() { g_FieldFrameActive = false; }
 
@@ -19,5 +19,9 @@ bool FieldFrameActive() { return g_FieldFrameActive; }
 int32_t CombatLabKeepsRoomScripts() { return 1; }
 
 int32_t LoadEmptyRoomScripts() { return 0; }
+
+DoorCheckResult CheckDoorRequest(uint32_t) { return {DoorCheckStatus::Invalid, "original-room session required"}; }
+
+DoorCheckResult QueueDoorTest(int32_t index) { return CheckDoorRequest(static_cast<uint32_t>(index)); }
 
 }  // namespace OV::Game
