@@ -34,6 +34,10 @@
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/effects/ScreenEffectStandIn.h"
+#include "game/field/FieldObservationStandIn.h"
+#include "game/observe/ObserveReset.h"
+#include "game/script/ChoiceStandIn.h"
+#include "game/screens/ResultsScreenStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -94,6 +98,10 @@ void ResetAllGameState() {
     ResetScreenEffectStandInState();
     ResetResumeStandInState();
     ResetModelsStandInState();
+    ResetFieldObservationStandInState();
+    ResetChoiceStandInState();
+    ResetResultsScreenStandInState();
+    Observe::ResetObserveState();
 }
 
 }  // namespace OV::Game

@@ -23,6 +23,7 @@
 namespace OV::Game {
 
 RoomSectionTable g_RoomSections;
+uint32_t g_RoomSectionsSetUps = 0;
 std::array<ZoneRoomRecord, kZoneFileTableEntries> g_ZoneFileTable;
 ZoneTables g_ZoneTables;
 RoomPlacementTable g_RoomPlacements;
@@ -216,6 +217,7 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
     g_RoomEffectScratch = static_cast<uint8_t*>(GameHeapAllocBottom(kRoomEffectScratchBytes));
     if (g_RoomEffectScratch != nullptr) std::memset(g_RoomEffectScratch, 0, kRoomEffectScratchBytes);
     g_RoomSections.loaded = 1;
+    g_RoomSectionsSetUps += 1;
     g_RoomSections.roomIndex = static_cast<int16_t>(roomIndex);
     // Zone textures sit 5 pages left and one row of pages down of where the mesh
     // names them (see LoadZoneImages).
