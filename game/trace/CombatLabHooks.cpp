@@ -143,17 +143,22 @@ void ClearFieldFrameActive() { g_FieldFrameActive = false; }
 
 bool FieldFrameActive() { return g_FieldFrameActive; }
 
+bool CombatLabActive() { return g_CombatLab.active; }
+bool CombatLabPlayerInField() { return g_CombatLab.playerInField; }
+
 void CombatLabFieldFrame() {
     g_FieldFrameActive = true;
     CombatLabState& lab = g_CombatLab;
     if (!lab.active) return;
-    if (!lab.statsApplied) {
+    lab.playerInField = g_ActorTable[0] != nullptr && g_ActorTable[0] == g_PlayerActor;
+    // The overrides go to the player's actor on the first lab frame that has one (the
+    // frames before the first room entry have none).
+    if (!lab.statsApplied && lab.playerInField) {
         if (const Core::Status applied = ApplyEncounterStatOverrides(g_StagedEncounter.statOverrides); !applied)
             Core::LogFormat(Core::LogLevel::Error, "encounter.stats", "{}", applied.ErrorText());
         lab.statsApplied = true;
     }
     lab.roomFrameSeen = true;
-    lab.playerInField = g_ActorTable[0] != nullptr && g_ActorTable[0] == g_PlayerActor;
     if (g_EncounterAbortRequested.load()) {
         lab.pendingDoorTest = -1;
         ReturnToTitle();

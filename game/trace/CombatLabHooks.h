@@ -31,6 +31,11 @@ void CombatLabFieldFrame();
 // Whether a field frame has started since the flag was last cleared.
 bool FieldFrameActive();
 
+// Whether a lab session runs, and whether its last field frame had the player's
+// actor in slot 0 (what lab adjustments and the lab's observations need).
+bool CombatLabActive();
+bool CombatLabPlayerInField();
+
 // 1: the room's own event scripts are installed; 0: LoadEmptyRoomScripts is used.
 int32_t CombatLabKeepsRoomScripts();
 

@@ -5,6 +5,7 @@
 // end from any thread (RequestEncounterAbort). Messages on "encounter".
 
 #include "core/Result.h"
+#include "game/observe/ObservationRecords.h"
 #include "game/trace/CombatLabRecords.h"
 
 #include <cstdint>
@@ -32,13 +33,18 @@ void RunCombatLabSession();
 bool RequestEncounterAbort();
 
 // The player's actor before and after an accepted adjustment.
-struct LabAdjustmentResult;
+struct LabAdjustmentResult {
+    Observe::ActorSnapshot before;
+    Observe::ActorSnapshot after;
+};
 Core::Result<LabAdjustmentResult> ApplyLabAdjustment(uint32_t index);
 
 Core::Status ApplyEncounterStatOverrides(const EncounterStatOverrides& overrides);
 Core::Status ApplyEncounterProfile(uint32_t index);
 Core::Status SetupEncounterWeapon(uint32_t index);
 void ClearCurrentEventNumber();
+// Sets the action's bit in the learned-action bitmap (ids 0..255).
+void LearnActionBit(int32_t action);
 
 // The session runner's entries while a lab session runs.
 uint32_t CombatLabSessionSetup();
