@@ -34,7 +34,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <thread>
 
 namespace OV::Game {
 namespace {
@@ -110,7 +112,7 @@ protected:
         EncounterRequest r;
         r.zone = 1;
         r.room = 0;
-        r.player = {0, 1, 1, 2, 0};
+        r.player = {0, 1, 1, 2, 1};
         r.seed = 7;
         return r;
     }
@@ -166,6 +168,9 @@ TEST_F(CombatLabSessionTest, AnIsolatedEncounterRunsInItsRoomWithTheLabPlacement
     EXPECT_EQ(g_RoomTriggers.programSize, 32u) << "the empty trigger program";
     EXPECT_EQ(GetScriptFlag(40), 0) << "flags 32..63 cleared";
     EXPECT_TRUE(log.Count("encounter", "starting zone=1 room=0 enemies=1 seed=7") == 1);
+    // The player's tile (1, 1), facing 2, layer 1 as the room entry decodes them.
+    EXPECT_EQ(g_StartLocation.entryWord, 1u << 8 | 2u << 13 | 1u << 26);
+    EXPECT_EQ(g_StartLocation.byte3, 1u << 5);
     const ActorStats* stats = GetActorStats(0);
     ASSERT_NE(stats, nullptr);
     EXPECT_EQ(stats->hp, 51);
@@ -269,6 +274,27 @@ TEST_F(CombatLabSessionTest, AQueuedDoorOfAProductionRoomIsWalkedOnTheNextFrame)
     EXPECT_EQ(log.Count("field.door-test", "begin source=1/0 door=0 destination=1/1"), 1u);
     EXPECT_EQ(GetCurrentRoomId(), 1);
     EXPECT_EQ(g_CombatLab.pendingDoorTest, -1);
+
+    // An abort drops a queued door and ends the session.
+    TickToField();
+    g_CombatLab.pendingDoorTest = 0;  // room 1 has no doors: queued by hand
+    g_CombatLab.doorTestSourceZone = 1;
+    g_CombatLab.doorTestSourceRoom = 1;
+    std::thread([] { RequestEncounterAbort(); }).join();
+    for (int i = 0; i < 400 && CombatLabActive(); ++i) Tick();
+    EXPECT_EQ(g_CombatLab.pendingDoorTest, -1);
+    for (const std::string& m : log.Messages(std::nullopt, "field.door-test"))
+        EXPECT_EQ(m.find("queued door 0"), std::string::npos) << "dropped, not run: " << m;
+    EXPECT_EQ(log.Count("encounter", "session finished; no normal title entry invoked"), 1u);
+}
+
+TEST_F(CombatLabSessionTest, AnExternalEventMustBeOnTheDiscWhereTheGameReadsIt) {
+    EncounterRequest r = Request();
+    r.hasExternalEvent = true;
+    r.externalEvent = 12;
+    EXPECT_EQ(SpawnEncounter(r, catalogs_).ErrorText(),
+              "External event is unavailable or has an invalid original disc layout: EVENT/0012.EVT");
+    EXPECT_FALSE(g_CombatLab.ready);
 }
 
 TEST_F(CombatLabSessionTest, ASetupErrorEndsTheSessionAndSaysWhy) {
