@@ -141,6 +141,11 @@ TEST_F(CombatLabHooksTest, AnIsolatedLabRoomGetsTheLabPlacementsAndNoScriptsOthe
     for (uint32_t i = 0; i < 32; ++i) ASSERT_EQ(g_RoomTriggers.program[i], 0xFF) << i;
     EXPECT_EQ(g_RoomTriggers.roomLocalTable, nullptr);
 
+    // The room set-up from a file already read takes them too.
+    const std::string file = LabRoom(0);
+    ASSERT_TRUE(SetUpRoomFromFile({reinterpret_cast<const uint8_t*>(file.data()), file.size()}, "lab room"));
+    EXPECT_EQ(PlacementMarkers(), (std::vector<uint8_t>{0x71, 0x72}));
+
     Enter(1);
     EXPECT_EQ(PlacementMarkers(), (std::vector<uint8_t>{3}));
     EXPECT_TRUE(log.Has("using original placements zone=1 room=1"));
