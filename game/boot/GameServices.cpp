@@ -8,7 +8,8 @@
 #include "game/boot/SubsystemStandIns.h"
 #include "game/field/CameraViewStandIn.h"
 #include "game/field/FieldCombatStandIn.h"
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
+#include "game/trace/TraceReset.h"
 #include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
@@ -33,6 +34,10 @@
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/effects/ScreenEffectStandIn.h"
+#include "game/field/FieldObservationStandIn.h"
+#include "game/observe/ObserveReset.h"
+#include "game/script/ChoiceStandIn.h"
+#include "game/screens/ResultsScreenStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -82,6 +87,7 @@ void ResetAllGameState() {
     ResetEffectsState();
     ResetAiState();
     ResetAiThinkState();
+    ResetTraceState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();
@@ -92,6 +98,10 @@ void ResetAllGameState() {
     ResetScreenEffectStandInState();
     ResetResumeStandInState();
     ResetModelsStandInState();
+    ResetFieldObservationStandInState();
+    ResetChoiceStandInState();
+    ResetResultsScreenStandInState();
+    Observe::ResetObserveState();
 }
 
 }  // namespace OV::Game
