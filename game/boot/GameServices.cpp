@@ -36,6 +36,7 @@
 #include "game/field/FieldObservationStandIn.h"
 #include "game/observe/ObserveReset.h"
 #include "game/script/ChoiceStandIn.h"
+#include "game/combat/TargetSelectionStandIn.h"
 #include "game/screens/ResultsScreenStandIn.h"
 
 namespace OV::Game {
@@ -98,6 +99,7 @@ void ResetAllGameState() {
     ResetModelsStandInState();
     ResetFieldObservationStandInState();
     ResetChoiceStandInState();
+    ResetTargetSelectionStandInState();
     ResetResultsScreenStandInState();
     Observe::ResetObserveState();
 }
