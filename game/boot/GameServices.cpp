@@ -8,7 +8,8 @@
 #include "game/boot/SubsystemStandIns.h"
 #include "game/field/CameraViewStandIn.h"
 #include "game/field/FieldCombatStandIn.h"
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
+#include "game/trace/TraceReset.h"
 #include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
@@ -93,6 +94,7 @@ void ResetAllGameState() {
     ResetEffectsState();
     ResetAiState();
     ResetAiThinkState();
+    ResetTraceState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();

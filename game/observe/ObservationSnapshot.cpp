@@ -10,7 +10,7 @@
 #include "game/combat/TargetSphere.h"
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
 #include "game/field/FieldObservationStandIn.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
@@ -24,7 +24,7 @@
 #include "game/menu/MenuLists.h"
 #include "game/screens/ResultScreens.h"
 #include "game/script/ScriptFlags.h"
-#include "game/trace/CombatLabStandIn.h"
+#include "game/trace/CombatLabHooks.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 
 #include "game/boot/SessionFlow.h"
 #include "game/effects/EffectManager.h"
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/FieldObservationStandIn.h"
 #include "game/field/GameHeap.h"

@@ -11,7 +11,7 @@
 #include "game/combat/ActionTable.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/TargetSphere.h"
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/field/Mechanisms.h"
