@@ -24,7 +24,6 @@
 #include "game/menu/MenuLists.h"
 #include "game/screens/ResultScreens.h"
 #include "game/script/ScriptFlags.h"
-#include "game/trace/CombatLabHooks.h"
 
 #include <cstring>
 #include <stdexcept>
