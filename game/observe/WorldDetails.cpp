@@ -69,8 +69,13 @@ void ObserveRoomTiles(json& data) {
 
 json NavigationBlock(const NavigationDetails& n) {
     json samples = json::array();
-    for (const NavigationSample& s : n.samples)
-        samples.push_back({s.packedSupport, s.packedCeiling, static_cast<int32_t>(s.flags)});
+    for (const NavigationSample& s : n.samples) {
+        json sample = json::array();
+        sample.push_back(s.packedSupport);
+        sample.push_back(s.packedCeiling);
+        sample.push_back(static_cast<int32_t>(s.flags));
+        samples.push_back(std::move(sample));
+    }
     return {{"available", n.available},
             {"origin", {n.originX, n.originZ}},
             {"width", n.width},
@@ -104,11 +109,13 @@ json TargetForecasts(const ObservationSnapshot& snapshot) {
         const uint32_t effect = c.previewKind;
         const bool amount = std::find(std::begin(kAmountEffects), std::end(kAmountEffects), effect) !=
                             std::end(kAmountEffects);
-        forecasts.push_back({{"actor", static_cast<uint32_t>(c.targetId)},
-                             {"limb", static_cast<int32_t>(static_cast<int8_t>(c.part))},
-                             {"effect_id", static_cast<int32_t>(effect)},
-                             {"hit_threshold", static_cast<int32_t>(static_cast<int16_t>(c.previewChance))},
-                             {"amount", amount ? json(static_cast<uint32_t>(c.previewAmount)) : json()}});
+        json o = json::object();
+        o["actor"] = static_cast<uint32_t>(c.targetId);
+        o["limb"] = static_cast<int32_t>(static_cast<int8_t>(c.part));
+        o["effect_id"] = static_cast<int32_t>(effect);
+        o["hit_threshold"] = static_cast<int32_t>(static_cast<int16_t>(c.previewChance));
+        o["amount"] = amount ? json(static_cast<uint32_t>(c.previewAmount)) : json();
+        forecasts.push_back(std::move(o));
     }
     return forecasts;
 }
