@@ -64,24 +64,28 @@ json ObserveActors() {
     for (int32_t id = 0; id < kActorModelCount; ++id) {
         const ActorModel* m = g_ActorModelTable[id];
         if (m == nullptr) continue;
-        models.push_back(json{
-            {"slot", static_cast<uint32_t>(id)},
-            {"model", static_cast<uint32_t>(m->modelKind)},
-            {"bones", static_cast<uint32_t>(m->jointCount)},
-            {"position", {static_cast<int32_t>(m->x), static_cast<int32_t>(m->y), static_cast<int32_t>(m->z)}},
-            {"facing", static_cast<int32_t>(m->facing)},
-            {"animation", static_cast<uint32_t>(m->animationId)},
-            {"animation_set", static_cast<uint32_t>(m->baseBankNumber)},
-            {"frame", static_cast<int32_t>(m->currentPose.elapsedFrame)},
-            {"length", static_cast<int32_t>(static_cast<int16_t>(m->sequenceLength))},
-            {"queued_animation", static_cast<uint32_t>(m->nextAnimationId)},
-            {"holding_last_frame", (m->currentPose.flags & 1) != 0},
-            {"animation_locked", (m->flagsD & 1) != 0},
-            {"attached", (m->state & 0x20) != 0},
-            {"attachment_parent", static_cast<uint32_t>(m->parentId)},
-            {"attachment_bone", static_cast<uint32_t>(m->parentJoint)},
-            {"appearance", static_cast<uint32_t>(m->state & 0x0F)},
-        });
+        json o = json::object();
+        o["slot"] = static_cast<uint32_t>(id);
+        o["model"] = static_cast<uint32_t>(m->modelKind);
+        o["bones"] = static_cast<uint32_t>(m->jointCount);
+        json position = json::array();
+        position.push_back(static_cast<int32_t>(m->x));
+        position.push_back(static_cast<int32_t>(m->y));
+        position.push_back(static_cast<int32_t>(m->z));
+        o["position"] = std::move(position);
+        o["facing"] = static_cast<int32_t>(m->facing);
+        o["animation"] = static_cast<uint32_t>(m->animationId);
+        o["animation_set"] = static_cast<uint32_t>(m->baseBankNumber);
+        o["frame"] = static_cast<int32_t>(m->currentPose.elapsedFrame);
+        o["length"] = static_cast<int32_t>(static_cast<int16_t>(m->sequenceLength));
+        o["queued_animation"] = static_cast<uint32_t>(m->nextAnimationId);
+        o["holding_last_frame"] = (m->currentPose.flags & 1) != 0;
+        o["animation_locked"] = (m->flagsD & 1) != 0;
+        o["attached"] = (m->state & 0x20) != 0;
+        o["attachment_parent"] = static_cast<uint32_t>(m->parentId);
+        o["attachment_bone"] = static_cast<uint32_t>(m->parentJoint);
+        o["appearance"] = static_cast<uint32_t>(m->state & 0x0F);
+        models.push_back(std::move(o));
     }
     return models;
 }

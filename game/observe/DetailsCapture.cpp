@@ -16,6 +16,7 @@
 #include "game/observe/PeripheryStandIn.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <stdexcept>
@@ -72,13 +73,13 @@ void CaptureNavigation(NavigationDetails& nav) {
     const uint8_t* header = g_RoomSections.sections[kGridSection];
     const ActorModel* player = g_ActorModelTable[0];
     if (header == nullptr || g_RoomSections.sections[kTileWordSection] == nullptr || player == nullptr) return;
+    if (g_RoomSections.lengths[kGridSection] < 8) Fail("invalid runtime navigation storage");
     int16_t w16, d16, tiles;
     std::memcpy(&w16, header, 2);
     std::memcpy(&d16, header + 2, 2);
     std::memcpy(&tiles, header + 6, 2);
     const int32_t width = w16, depth = d16;
-    if (width < 1 || width > kMaxGridTiles || depth < 1 || depth > kMaxGridTiles ||
-        g_RoomSections.lengths[kGridSection] < 8 || tiles != width * depth ||
+    if (width < 1 || width > kMaxGridTiles || depth < 1 || depth > kMaxGridTiles || tiles != width * depth ||
         g_RoomSections.lengths[kTileWordSection] < 4u * static_cast<uint32_t>(width * depth))
         Fail("invalid runtime navigation storage");
 

@@ -35,7 +35,13 @@ json FrameObject(const Core::HostPadState& pad, const ObservationSnapshot& s) {
         loot.push_back({{"source_actor", p.sourceActor}, {"items", std::move(items)}});
     }
     json stacks = json::array();
-    for (const ItemStackEntry& i : s.itemStacks) stacks.push_back({{"slot", i.slot}, {"id", i.id}, {"count", i.count}});
+    for (const ItemStackEntry& i : s.itemStacks) {
+        json o = json::object();
+        o["slot"] = i.slot;
+        o["id"] = i.id;
+        o["count"] = i.count;
+        stacks.push_back(std::move(o));
+    }
     json triggers = json::array();
     for (const FloorTrigger& t : s.floorTriggers)
         triggers.push_back({{"kind", t.kind},

@@ -25,7 +25,9 @@ constexpr uint32_t kAmountEffects[] = {58, 59, 62, 63};
 // The room's grid when it is usable: 1..32 tiles each way and its tile words present.
 const RoomCollisionGrid* UsableGrid() {
     const auto* grid = reinterpret_cast<const RoomCollisionGrid*>(g_RoomSections.sections[kGridSection]);
-    if (grid == nullptr || GetTileWords() == nullptr) return nullptr;
+    if (grid == nullptr || g_RoomSections.lengths[kGridSection] < sizeof(RoomCollisionGrid) ||
+        GetTileWords() == nullptr)
+        return nullptr;
     const auto inRange = [](int16_t v) { return v > 0 && static_cast<uint16_t>(v) <= 32; };
     return inRange(grid->width) && inRange(grid->height) ? grid : nullptr;
 }
