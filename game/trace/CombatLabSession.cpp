@@ -283,6 +283,7 @@ uint32_t CombatLabSessionSetup() {
     const EncounterRequest& r = g_StagedEncounter;
     InitTitleSession();
     ResetNewGameState();
+    ApplyStartKind(0);  // a new game; the start location is the request's
     g_Session.sessionStartKind = 0;
     g_StartLocation = StartOf(r);
     ClearCurrentEventNumber();

@@ -49,6 +49,7 @@ std::string LabRoom(int room) {
         spec.sections[3].assign(reinterpret_cast<const char*>(doors), sizeof doors);
         spec.placements = {OwnPlacement(1), OwnPlacement(2)};
         spec.triggers = std::string("\x20\x00\xFF\xFF", 4) + std::string(28, '\xFF') + std::string(8, '\0');
+        spec.thirdEvents = std::string("\x04\x00\x00\x00", 4) + std::string(8, '\0');  // room-local event 0
     } else {
         spec.placements = {OwnPlacement(3)};
     }
@@ -140,6 +141,11 @@ TEST_F(CombatLabHooksTest, AnIsolatedLabRoomGetsTheLabPlacementsAndNoScriptsOthe
     for (uint32_t i = 0; i < 32; ++i) ASSERT_EQ(g_RoomTriggers.program[i], 0xFF) << i;
     EXPECT_EQ(g_RoomTriggers.roomLocalTable, nullptr);
 
+    // The room set-up from a file already read takes them too.
+    const std::string file = LabRoom(0);
+    ASSERT_TRUE(SetUpRoomFromFile({reinterpret_cast<const uint8_t*>(file.data()), file.size()}, "lab room"));
+    EXPECT_EQ(PlacementMarkers(), (std::vector<uint8_t>{0x71, 0x72}));
+
     Enter(1);
     EXPECT_EQ(PlacementMarkers(), (std::vector<uint8_t>{3}));
     EXPECT_TRUE(log.Has("using original placements zone=1 room=1"));
@@ -203,6 +209,44 @@ TEST_F(CombatLabHooksTest, AQueuedDoorIsTakenOnTheNextFrameOrDroppedWhenTheRoomC
     CombatLabFieldFrame();
     EXPECT_EQ(g_CombatLab.pendingDoorTest, -1);
     EXPECT_TRUE(log.Has(Core::LogLevel::Error, "source changed before queued door 1 executed"));
+}
+
+TEST_F(CombatLabHooksTest, TheStagedEventStartsOnceInAnIdleField) {
+    struct Case {
+        const char* name;
+        bool external;
+        uint16_t source;
+        int16_t number;
+        const char* log;
+    } cases[] = {
+        {"external", true, kEventSourceDisc, 12,
+         "Starting external event 12 in zone 1 room 0; component fixture, not story progression"},
+        {"room-local", false, kEventSourceRoomLocal, 0,
+         "Starting room-local event 0 in zone 1 room 0; trigger conditions not evaluated"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        StageLab(c.external ? kRoomPolicyIsolated : kRoomPolicyProduction);
+        g_StagedEncounter.placements.clear();
+        g_StagedEncounter.hasExternalEvent = c.external;
+        g_StagedEncounter.externalEvent = 12;
+        g_StagedEncounter.hasRoomLocalEvent = !c.external;
+        Enter(0);
+        OV::Test::LogCapture log(Core::LogLevel::Info, "*");
+        g_InGameMode = kModeEvent;
+        CombatLabFieldFrame();
+        EXPECT_EQ(g_EventInterpreter.runState, kEventIdle) << c.name << ": not while an event mode runs";
+        IdleField();
+        EXPECT_EQ(g_EventInterpreter.runState, kEventRequested) << c.name;
+        EXPECT_EQ(g_EventInterpreter.source, c.source) << c.name;
+        EXPECT_EQ(g_EventInterpreter.eventNumber, c.number) << c.name;
+        EXPECT_TRUE(log.Has(Core::LogLevel::Info, c.log)) << c.name;
+        g_EventInterpreter.runState = kEventIdle;
+        g_InGameMode = kModeFreeMovement;
+        CombatLabFieldFrame();
+        EXPECT_EQ(g_EventInterpreter.runState, kEventIdle) << c.name << ": once per encounter";
+        TearDown();
+    }
 }
 
 }  // namespace
