@@ -520,6 +520,7 @@ void RoomSectionSeeds() {
     const std::vector<uint8_t> platform = Test::BuildPlatformSection({{200, 40, 200}});
     mechanisms.sections[17].assign(platform.begin(), platform.end());
     Seed("room_mechanisms", "room", Test::BuildRoomFile(mechanisms));
+    Seed("room_observation", "room", Test::BuildRoomFile(mechanisms));
 }
 
 void RoomAiSeeds() {

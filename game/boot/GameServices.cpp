@@ -35,8 +35,11 @@
 #include "game/screens/ScreensState.h"
 #include "game/effects/ScreenEffectStandIn.h"
 #include "game/field/FieldObservationStandIn.h"
+#include "game/observe/FrameRecord.h"
 #include "game/observe/ObserveReset.h"
+#include "game/trace/GameplayTrace.h"
 #include "game/script/ChoiceStandIn.h"
+#include "game/combat/TargetSelectionStandIn.h"
 #include "game/screens/ResultsScreenStandIn.h"
 
 namespace OV::Game {
@@ -47,6 +50,9 @@ void SetSaveDirectory(const std::filesystem::path& folder) { GetSubsystemStandIn
 void ShutdownSaves() { GetSubsystemStandIns().shutdownNativeSaves(); }
 void CancelStagedResume() { GetSubsystemStandIns().cancelStagedResume(); }
 void ClearSessionTransitionState() { GetSubsystemStandIns().clearSessionTransitionState(); }
+bool ObserveGameTick(void* trace, uint64_t tick, const Core::HostPadState& pad) {
+    return Observe::ObserveTick(*static_cast<GameplayTrace*>(trace), tick, pad);
+}
 
 }  // namespace
 
@@ -63,6 +69,7 @@ Core::GameInterface InstallGameCore() {
         .cancelStagedResume = CancelStagedResume,
         .clearSessionTransitionState = ClearSessionTransitionState,
         .clearFieldFrameActive = ClearFieldFrameActive,
+        .observeTick = ObserveGameTick,
     };
 }
 
@@ -100,6 +107,7 @@ void ResetAllGameState() {
     ResetModelsStandInState();
     ResetFieldObservationStandInState();
     ResetChoiceStandInState();
+    ResetTargetSelectionStandInState();
     ResetResultsScreenStandInState();
     Observe::ResetObserveState();
 }

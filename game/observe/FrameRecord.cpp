@@ -10,7 +10,13 @@ namespace {
 
 using nlohmann::json;
 
-json Position(int32_t x, int32_t y, int32_t z) { return json::array({x, y, z}); }
+json Position(int32_t x, int32_t y, int32_t z) {
+    json p = json::array();
+    p.push_back(x);
+    p.push_back(y);
+    p.push_back(z);
+    return p;
+}
 
 json InputBlock(const Core::HostPadState& pad) {
     json sticks = json::array();
@@ -29,7 +35,13 @@ json FrameObject(const Core::HostPadState& pad, const ObservationSnapshot& s) {
         loot.push_back({{"source_actor", p.sourceActor}, {"items", std::move(items)}});
     }
     json stacks = json::array();
-    for (const ItemStackEntry& i : s.itemStacks) stacks.push_back({{"slot", i.slot}, {"id", i.id}, {"count", i.count}});
+    for (const ItemStackEntry& i : s.itemStacks) {
+        json o = json::object();
+        o["slot"] = i.slot;
+        o["id"] = i.id;
+        o["count"] = i.count;
+        stacks.push_back(std::move(o));
+    }
     json triggers = json::array();
     for (const FloorTrigger& t : s.floorTriggers)
         triggers.push_back({{"kind", t.kind},
@@ -38,9 +50,13 @@ json FrameObject(const Core::HostPadState& pad, const ObservationSnapshot& s) {
                             {"activation", t.activation},
                             {"marker_fade", t.markerFade}});
     json previews = json::array();
-    for (const TargetPreview& p : s.targetPreviews)
-        previews.push_back(
-            {{"actor", p.actor}, {"limb", p.limb}, {"position", Position(p.positionX, p.positionY, p.positionZ)}});
+    for (const TargetPreview& p : s.targetPreviews) {
+        json o = json::object();
+        o["actor"] = p.actor;
+        o["limb"] = p.limb;
+        o["position"] = Position(p.positionX, p.positionY, p.positionZ);
+        previews.push_back(std::move(o));
+    }
     json volumes = json::array();
     for (const AreaVolume& v : s.areaVolumes)
         volumes.push_back({{"kind", v.kind},

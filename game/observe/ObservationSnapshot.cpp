@@ -24,7 +24,6 @@
 #include "game/menu/MenuLists.h"
 #include "game/screens/ResultScreens.h"
 #include "game/script/ScriptFlags.h"
-#include "game/trace/CombatLabHooks.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -147,7 +146,11 @@ void CaptureActorSnapshot(ActorSnapshot& record, int32_t slot, const Actor& acto
     record.commandState = actor.state;
     record.weaponDrawn = static_cast<int32_t>(actor.stance);
     record.weaponCategory = actor.weaponClass;
+    // The query keeps its answer in a global the game reads; the observation leaves
+    // the game's copy as it was.
+    const uint32_t keptFlags = g_LastActorStateFlags;
     record.actorFlags = GetActorStateFlags(slot);
+    g_LastActorStateFlags = keptFlags;
     ObjectPosition position{};
     if (GetObjectPosition(slot, &position) == 0) {
         record.positionX = position.x;

@@ -22,9 +22,9 @@ namespace OV::Game::Observe {
 using nlohmann::json;
 
 uint64_t GameHeapOffset(const void* pointer) {
-    const auto* p = static_cast<const uint8_t*>(pointer);
-    const uint8_t* arena = GameHeapArena();
-    if (p == nullptr || p < arena || p >= arena + kGameHeapArenaBytes) return 0;
+    const auto p = reinterpret_cast<uintptr_t>(pointer);
+    const auto arena = reinterpret_cast<uintptr_t>(GameHeapArena());
+    if (pointer == nullptr || p < arena || p - arena >= kGameHeapArenaBytes) return 0;
     return static_cast<uint64_t>(p - arena);
 }
 

@@ -45,8 +45,10 @@ TEST_F(ActorSnapshotCapture, CopiesVitalsWithTheirSignsAndTheAiSummary) {
     ai.destinationTile = 0x00110009;  // tile x 9 in byte 0, z 17 in byte 2
     g_AiStateTable[3] = &ai;
 
+    g_LastActorStateFlags = 0x1234;
     ActorSnapshot s{};
     CaptureActorSnapshot(s, 3, *t.actor);
+    EXPECT_EQ(g_LastActorStateFlags, 0x1234u);  // the game's copy is left alone
     EXPECT_EQ(s.slot, 3);
     EXPECT_EQ(s.hp, -5);
     EXPECT_EQ(s.maxHp, 300);
