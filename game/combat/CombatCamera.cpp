@@ -169,7 +169,9 @@ void StartActionEffects() {
 }
 
 void ReplanForCurrentAction() {
-    PlanAllActorActions();
+    const ActionSlot* slot = g_ActionState != nullptr ? &CurrentRingSlot(*g_ActionState) : nullptr;
+    if (PlanAllActorActions(slot) != 0) return;
+    ReleaseHeldActorStates();
     SetActionSubMode10();
 }
 
