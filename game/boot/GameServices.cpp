@@ -29,7 +29,6 @@
 #include "game/menu/MenuReset.h"
 #include "game/menu/MenuDrive.h"
 #include "game/field/ModelTextures.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/save/ResumeStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
@@ -96,7 +95,6 @@ void ResetAllGameState() {
     ResetAiThinkState();
     ResetTraceState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
-    ResetRoomsStandInState();
     ResetActorsStandInState();
     ResetCameraViewStandInState();
     ResetCombatStandInState();

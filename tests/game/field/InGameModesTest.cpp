@@ -22,7 +22,6 @@
 #include "game/field/RoomEntry.h"
 #include "game/field/GameHeap.h"
 #include "game/field/RoomData.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "support/ActorFixture.h"
@@ -391,15 +390,23 @@ TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
                          Case{"exactly twenty hp", false, 20, 1, 0, kTransitionNone}}) {
         g_ScreenTransition = {};
         g_PlayerTile = {};
+        // The room info names the room below: zone 7 room 3, or none (room -1).
+        std::string info(88, '\0');
+        info[82] = 7;
+        info[84] = c.destination ? 3 : '\xFF';
+        info[85] = c.destination ? 0 : '\xFF';
+        extra_[10] = info;
         SetRoom(0x40000, 12);
-        g_RoomsStandIn.pitDestinationValid = c.destination;
-        g_RoomsStandIn.pitZone = 7;
         player.stats->hp = static_cast<int16_t>(c.hp);
         ObjectPosition falling = g_PlayerPosition;
         falling.y = 17;
         EXPECT_EQ(CheckPlayerEnteredTile(0, falling), c.result) << c.name;
         EXPECT_EQ(player.stats->hp, c.hpAfter) << c.name;
         EXPECT_EQ(g_ScreenTransition.state, c.state) << c.name;
+        if (c.destination) {
+            EXPECT_EQ(g_RoomDestination.zone, 7);
+            EXPECT_EQ(g_RoomDestination.room, 3);
+        }
     }
     // At height 16 the player is still on the edge.
     g_ScreenTransition = {};
