@@ -32,7 +32,6 @@
 #include "game/save/ResumeStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
-#include "game/effects/ScreenEffectStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -89,7 +88,6 @@ void ResetAllGameState() {
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
-    ResetScreenEffectStandInState();
     ResetResumeStandInState();
     ResetModelsStandInState();
 }

@@ -12,6 +12,7 @@
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectScript.h"
 #include "game/effects/EffectTimelines.h"
+#include "game/effects/ScreenEffect.h"
 
 #include <vector>
 
@@ -187,6 +188,14 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800d6860, TimelineEventOperation15);
         add(0x800cfef0, InitEffectNodes);
         add(0x800d0d08, UpdateEffectNodes);
+        // Screen effect and owner token.
+        add(0x800ca97c, ResetScreenEffectState);
+        add(0x800cb678, LoadScreenEffectData);
+        add(0x800cb708, UpdateScreenEffect);
+        add(0x800cb79c, StartScreenEffect);
+        add(0x800cb7dc, StopScreenEffect);
+        add(0x8007e180, ClaimScreenEffectOwner);
+        add(0x8007e1c0, ReleaseScreenEffectOwner);
         return r;
     }();
     return rows;

@@ -8,6 +8,7 @@
 #include "game/effects/EffectTimelines.h"
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/LimbTrailStandIn.h"
+#include "game/effects/ScreenEffect.h"
 #include "game/field/FieldEffectCallsStandIn.h"
 
 #include <cstring>
@@ -30,6 +31,7 @@ void ResetEffectsState() {
     ResetFieldEffectCallsStandInState();
     ResetLimbTrailStandInState();
     ResetEffectProgramsState();
+    ResetScreenEffectModuleState();
 }
 
 }  // namespace OV::Game

@@ -8,6 +8,7 @@
 #include "game/field/ViewContext.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
+#include "game/effects/ScreenEffect.h"
 #include "game/script/SceneOpcodesStandIn.h"
 #include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"

@@ -26,11 +26,6 @@ void RunScreenLayerOp(const uint8_t* instruction) {
     ++s.screenLayerCalls;
 }
 
-void SetDistortionParameter(int32_t value) { g_SceneOpcodesStandIn.distortionParameter = value; }
-void SetDistortionWave(int32_t amplitude, int32_t phase) {
-    g_SceneOpcodesStandIn.distortionWave[0] = amplitude;
-    g_SceneOpcodesStandIn.distortionWave[1] = phase;
-}
 
 namespace {
 constexpr uint32_t kSceneHandlerAddresses[] = {

@@ -17,8 +17,6 @@ struct SceneOpcodesStandIn {
     uint8_t messageProgress[8] = {};
     int32_t scanlineFadeDurations[3] = {};
     int32_t weatherSweepDuration = 0;
-    int32_t distortionParameter = 0;
-    int32_t distortionWave[2] = {};
     // Calls seen (tests).
     int32_t frameSteps = 0, stripeDraws = 0;
     int32_t screenLayerOperands[3] = {};
@@ -37,8 +35,6 @@ void StepEventWeatherSweep();
 void DrawEventStripeOverlay();
 // The screen-layer opcode run on a template instruction (its operand byte 1 set).
 void RunScreenLayerOp(const uint8_t* instruction);
-void SetDistortionParameter(int32_t value);
-void SetDistortionWave(int32_t amplitude, int32_t phase);
 
 // The console addresses of the effect, sound, screen, room, message, choice and
 // weapon-mode handlers; each maps to EventOpSceneStandIn, which does nothing, until

@@ -15,6 +15,7 @@
 #include "game/screens/MessageWindows.h"
 #include "game/screens/ScriptTimer.h"
 #include "game/script/FlowOpcodes.h"
+#include "game/effects/ScreenEffect.h"
 #include "game/script/SceneOpcodesStandIn.h"
 #include "game/script/ScriptFlags.h"
 #include "support/LogCapture.h"
@@ -268,8 +269,9 @@ TEST_F(FlowOpcodesTest, SpecialSubOperations) {
     g_CameraPitchPresets[7] = -300;
     Run({0xB7, 10, 7});
     EXPECT_EQ(g_FieldCamera.pitch, -384) << "a pitch that is not a preset becomes the default";
+    g_ScreenEffect = &g_ScreenEffectState;  // a started screen effect
     Run({0xB7, 15, 9});
-    EXPECT_EQ(g_SceneOpcodesStandIn.distortionParameter, 9);
+    EXPECT_EQ(g_ScreenEffectState.overlayB, 9);
     EXPECT_EQ(Run({0xB7, 200, 0}), kEventContinue);
 
     // 16 runs the built-in script and its return comes back 6 bytes on.
