@@ -12,6 +12,7 @@
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectScript.h"
 #include "game/effects/EffectTimelines.h"
+#include "game/effects/ScanlineWave.h"
 #include "game/effects/ScreenEffect.h"
 
 #include <vector>
@@ -196,6 +197,18 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800cb7dc, StopScreenEffect);
         add(0x8007e180, ClaimScreenEffectOwner);
         add(0x8007e1c0, ReleaseScreenEffectOwner);
+        // Scanline wave.
+        add(0x800c8430, StartScanlineWave);
+        add(0x800c8550, SetScanlineWaveLayer);
+        add(0x800c86ac, StopScanlineWave);
+        add(0x800c8778, UpdateScanlineWave);
+        add(0x800cca90, DrawScanlineWaveLayer);
+        add(0x800cbbcc, DrawWaveGrid);
+        add(0x800cc128, DrawWaveGridBlended);
+        add(0x800cc204, DrawWaveLines);
+        add(0x800cc600, DrawWaveThroughPage);
+        add(0x800cc580, SetWaveDrawAreaToPage);
+        add(0x800cc5c0, SetWaveDrawAreaToScreen);
         return r;
     }();
     return rows;

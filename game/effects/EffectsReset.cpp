@@ -8,6 +8,7 @@
 #include "game/effects/EffectTimelines.h"
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/LimbTrailStandIn.h"
+#include "game/effects/ScanlineWave.h"
 #include "game/effects/ScreenEffect.h"
 #include "game/field/FieldEffectCallsStandIn.h"
 
@@ -32,6 +33,7 @@ void ResetEffectsState() {
     ResetLimbTrailStandInState();
     ResetEffectProgramsState();
     ResetScreenEffectModuleState();
+    ResetScanlineWaveState();
 }
 
 }  // namespace OV::Game

@@ -21,7 +21,7 @@
 #include "game/combat/StatusEffects.h"
 #include "game/field/RoomExits.h"
 #include "game/effects/EffectManager.h"
-#include "game/effects/EffectsStandIn.h"
+#include "game/effects/ScanlineWave.h"
 #include "game/script/EventScript.h"
 #include "game/field/CombatLab.h"
 #include "game/field/GameHeap.h"
