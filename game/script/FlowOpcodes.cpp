@@ -26,7 +26,7 @@
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventCamera.h"
 #include "game/effects/ScreenEffect.h"
-#include "game/script/SceneOpcodesStandIn.h"
+#include "game/script/SceneOpcodes.h"
 #include "game/script/ScriptFlags.h"
 #include "render/gpu/Packets.h"
 

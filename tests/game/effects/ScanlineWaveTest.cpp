@@ -170,7 +170,7 @@ TEST_F(ScanlineWaveTest, BadPicturesAndStartsAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        LogCapture log(Core::LogLevel::Trace, "*");
         if (c.picture >= 0 && c.picture < 64) Put(c.picture, c.file.Build());
         StartScanlineWave(c.picture, c.slot);
         EXPECT_EQ(g_ScanlineWave != nullptr, c.starts);
@@ -187,7 +187,7 @@ TEST_F(ScanlineWaveTest, BadPicturesAndStartsAreRefused) {
     cut.grids = {WaveGrid{250, 1, 2, std::vector<uint16_t>(250, 1)}, WaveGrid{250, 1, 0, std::vector<uint16_t>(250, 1)}};
     cut.rows = 0;
     Put(kOneSector, cut.Build());
-    LogCapture log;
+    LogCapture log(Core::LogLevel::Trace, "*");
     StartScanlineWave(kOneSector, kSlot);
     RunToState3();
     EXPECT_EQ(g_ScanlineWave, nullptr);
@@ -198,7 +198,7 @@ TEST_F(ScanlineWaveTest, A251TileGridIsRefusedBeforeItIsCopied) {
     WavePicture picture;
     picture.grids = {WaveGrid{251, 1, 0, std::vector<uint16_t>(251, 0xBEEF)}};
     Put(kBigPicture, picture.Build());
-    LogCapture log;
+    LogCapture log(Core::LogLevel::Trace, "*");
     StartScanlineWave(kBigPicture, kSlot);
     ScanlineWaveRecord* wave = g_ScanlineWave;
     ASSERT_NE(wave, nullptr);
@@ -264,7 +264,7 @@ TEST_F(ScanlineWaveTest, RunningLayersDrawByModeAndBrightness) {
 
 TEST_F(ScanlineWaveTest, AFullHeapStartsNothing) {
     ResetGameHeap();  // every allocation fails
-    LogCapture log;
+    LogCapture log(Core::LogLevel::Trace, "*");
     StartScanlineWave(kBigPicture, kSlot);
     EXPECT_EQ(g_ScanlineWave, nullptr);
     EXPECT_TRUE(log.Contains("render", "the wave does not start"));
