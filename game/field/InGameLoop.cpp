@@ -199,6 +199,7 @@ void InitInGameSession() {
     ForgetScreenOverlay();
     InitEventInterpreter();
     ResetEffectManager();
+    ResetScanlineWaveState();  // its record lay in the heap just remade
     InitBattleGlobals();
     InitActionState();
     InitActorDrawState();

@@ -25,6 +25,7 @@
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuDrive.h"
 #include "game/screens/HudPrimitives.h"
+#include "game/script/ActorOpcodes.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/MessageOpcodes.h"
@@ -283,8 +284,10 @@ EventOpResult EventOpLightFlash(const uint8_t* pc, int32_t, uint32_t) {
     } else if (kind >> 4 == 1) {
         FlashPalettesAndLight(kind & 0xF, mask, pc[3], pc[4], pc[5]);
     } else if (kind < 16) {
-        const int32_t slot = ResolveEventActorRef(ReadU16(pc + 2));
-        if (IsEventActorSlot(slot)) FlashActorPaletteAndLight(kind & 0xF, mask, slot, pc[3], pc[4], pc[5]);
+        EventActorList list{};
+        CollectEventActors(ReadU16(pc + 2), &list);
+        for (int32_t slot = NextEventActor(&list); slot != kNoEventActor; slot = NextEventActor(&list))
+            FlashActorPaletteAndLight(kind & 0xF, mask, slot, pc[3], pc[4], pc[5]);
     }
     return kContinue;
 }

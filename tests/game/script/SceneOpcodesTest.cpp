@@ -232,5 +232,38 @@ TEST_F(SceneOpcodesTest, ScreenEffectOpcodesDriveTheDistortionRecord) {
     EXPECT_EQ(g_ScreenEffectOwner, 0);
 }
 
+// Operands these handlers pass on (tiles, slots, groups, banks, actor references) are
+// bounded by their receivers: every handler with every operand byte at 0xFF, and at
+// 0x80, returns a code and writes nothing out of bounds (run under the sanitizers).
+TEST_F(SceneOpcodesTest, EveryHandlerTakesExtremeOperands) {
+    EventOpcodeFunction* const handlers[] = {
+        &EventOpStartScanlineWave, &EventOpSetWaveGroup, &EventOpFadeWaveGroup, &EventOpWaitFadeOut, &EventOpFadeIn,
+        &EventOpTransitionParam, &EventOpTransitionStyle, &EventOpDisplayToggles, &EventOpLightFlash,
+        &EventOpStartEffect, &EventOpLaunchEffectPhase, &EventOpWaitEffectState, &EventOpReleaseEffectPhase,
+        &EventOpVibration, &EventOpLimbTrail, &EventOpDistortionKind, &EventOpStripeOverlay, &EventOpMapProgress,
+        &EventOpModelLoadOption, &EventOpMenuOrBattleMode, &EventOpPlatformEnable, &EventOpViewDepth,
+        &EventOpRoomDrawMode, &EventOpShowMeshGroup, &EventOpHideMeshGroup, &EventOpSwapMeshGroups,
+        &EventOpBlockTile, &EventOpBackgroundVisible, &EventOpLoadBackground, &EventOpWeather,
+        &EventOpEnvironmentFlag, &EventOpMuteWeatherLoop, &EventOpMeshMotion, &EventOpEnvironmentValues,
+        &EventOpOrbitCamera, &EventOpOffsetMeshGroup, &EventOpBackgroundOffset, &EventOpPlaySfxVoices,
+        &EventOpActorSound, &EventOpPlayBankedSfx, &EventOpStopBankedSfx, &EventOpLoadSfxBank,
+        &EventOpWaitSfxBank, &EventOpFreeSfxBank, &EventOpSelectSfxBank, &EventOpCrossfadeMusic,
+        &EventOpLoadMusic, &EventOpFreeMusic, &EventOpPlayMusic, &EventOpMusicVolume, &EventOpMusicParam209,
+        &EventOpMusicParam213, &EventOpStopMusic, &EventOpWaitMusicEnd, &EventOpWaitMusicLoad,
+        &EventOpLoadInstruments, &EventOpWaitSequenceCounter, &EventOpPlayBankedSfx165, &EventOpPlayBankedSfx163,
+        &EventOpMusicLayer, &EventOpSoundCommand146,
+    };
+    OV::Test::LogCapture log(Core::LogLevel::Trace, "*");
+    for (uint8_t fill : {uint8_t(0xFF), uint8_t(0x80)}) {
+        Wave();
+        for (EventOpcodeFunction* handler : handlers) {
+            std::memset(Pc(), fill, 12);
+            EXPECT_LE(handler(Pc(), 0, fill), kEventYield);
+            g_FlowOpcodes.battleTransition = 0;
+            g_EventInterpreter.roomExitState = kRoomExitNone;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace OV::Game
