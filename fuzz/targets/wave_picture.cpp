@@ -23,6 +23,8 @@ using namespace OV::Game;
 
 const uint8_t* g_Input = nullptr;
 size_t g_InputSize = 0;
+std::array<Render::PacketTag, kOrderingTableEntries> g_FuzzTable;
+std::vector<uint8_t> g_FuzzBuffer(1 << 20);
 
 int32_t ReadInput(int32_t, uint32_t bytes, void* destination) {
     std::memset(destination, 0, bytes);
@@ -39,8 +41,8 @@ OV_FUZZ_TARGET(data, size) {
     g_Input = data;
     g_InputSize = size;
     const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(&ReadInput);
-    static std::array<Render::PacketTag, kOrderingTableEntries> table;
-    static std::vector<uint8_t> buffer(1 << 20);
+    auto& table = g_FuzzTable;
+    auto& buffer = g_FuzzBuffer;
     Render::ResetPacketRegistry();
     Render::ClearOrderingTableReversed(table.data(), table.size());
     uint8_t* cursor = buffer.data();

@@ -155,11 +155,9 @@ EventOpResult EventOpSpeechWindow(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t quadrant = (GetActorJointScreenAngle(slot, &point) >> 10) & 3;
     SpeechPlacement best{}, tried{};
     int32_t bestDistance = 0;
-    bool found = false;
     for (int32_t k = 0; k < kSpeechPlacementCount; ++k) {
         if (PlaceSpeechWindow(point.x, point.y, quadrant, g_SpeechPlacementWords[k], width, height, &tried) == 1) {
             best = tried;
-            found = true;
             break;
         }
         if (k == 0 || g_EventMessages.lastClampDistance < bestDistance) {
@@ -167,7 +165,6 @@ EventOpResult EventOpSpeechWindow(const uint8_t* pc, int32_t, uint32_t) {
             bestDistance = g_EventMessages.lastClampDistance;
         }
     }
-    (void)found;
     MessageWindow* w = ConfigureMessageWindow(window, (ReadU16(pc + 4) & 0x0FFF) | best.tailBits, best.x, best.y,
                                               width, height, width * 6 + best.x + 4,
                                               ((height * 13 + 4) >> 1) + best.y);

@@ -48,6 +48,7 @@ constexpr EventOpResult kContinue = kEventContinue, kRetry = kEventRetry, kYield
 constexpr int32_t kWaveRefusedGroup = 3;
 constexpr uint32_t kCursorSoundGroup = 126;
 constexpr int32_t kWeatherLoopBank = 2;
+uint32_t g_StripePhase = 0;  // which line pairs the stripe overlay draws this frame
 
 bool Skipping() { return g_EventInterpreter.skipState == kEventSkipping; }
 EventOpResult YieldWhenSkipping() { return Skipping() ? kYield : kContinue; }
@@ -145,11 +146,10 @@ void DrawEventStripeOverlay() {
     PacketTag* entry = g_ViewContext.overlayEntry;
     if (entry == nullptr) return;
     // Every other pair of lines, alternating each frame, drawn as 32-line strips.
-    static uint32_t s_Phase = 0;
-    s_Phase ^= 1;
+    g_StripePhase ^= 1;
     for (int32_t strip = 0; strip < 240; strip += 32) {
         for (int32_t pair = 0; pair < 32; pair += 4) {
-            const int32_t y = strip + pair + int32_t(s_Phase) * 2;
+            const int32_t y = strip + pair + int32_t(g_StripePhase) * 2;
             if (y >= 240) break;
             PacketTag* p = EmitPacket(entry, 3);
             if (p == nullptr) return;
@@ -929,6 +929,7 @@ std::span<const Content::ConsoleAddressRecord> SceneOpcodeAddressRows() {
 void ResetSceneOpcodesState() {
     std::memset(&g_EventScene, 0, sizeof g_EventScene);
     std::memset(g_BattleModeBytes, 0, sizeof g_BattleModeBytes);
+    g_StripePhase = 0;
     ResetMessageOpcodesState();
 }
 
