@@ -262,6 +262,51 @@ TEST_F(ScanlineWaveTest, RunningLayersDrawByModeAndBrightness) {
     EXPECT_EQ(g_VramSlotOwners[kSlot + 1], kPageReleasedNow);
 }
 
+// Pictures whose header words are random load or are refused, and draw in every mode,
+// without writing outside the record (the record sits at the top of the heap arena, so
+// a tile copy past it leaves the arena; run under the sanitizers).
+TEST_F(ScanlineWaveTest, RandomHeaderWordsNeverReachOutside) {
+    uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    LogCapture log(Core::LogLevel::Trace, "*");
+    int32_t running = 0;
+    for (int round = 0; round < 200; ++round) {
+        WavePicture picture;
+        picture.grids = {WaveGrid{5, 3, 0, std::vector<uint16_t>(15, 0)}};
+        picture.rows = uint8_t(next() >> 27);
+        Bytes file = picture.Build();
+        const auto put = [&](size_t word, uint16_t value) {
+            file[2 * word] = uint8_t(value);
+            file[2 * word + 1] = uint8_t(value >> 8);
+        };
+        put(0, uint16_t(next() >> 16));                       // grid size
+        if ((next() & 3) == 0) put(2, uint16_t(next() % 4));  // palette kind
+        if ((next() & 3) == 0) put(3, uint16_t(next() % 4));  // further grids
+        file.resize(95 * 2048, 0);
+        Put(kBigPicture, file);
+        StartScanlineWave(kBigPicture, 25 + int32_t(next() % 7));
+        RunToState3();
+        if (g_ScanlineWave != nullptr) {
+            ++running;
+            for (int32_t layer = 0; layer < kWaveLayerCount; ++layer) {
+                ScanlineWaveLayer& l = g_ScanlineWave->layers[layer];
+                l.flags = uint16_t((l.flags & ~kWaveModeMask) | int32_t(next() % 4) << 3);
+                l.scale = uint16_t(next());
+                l.offsetX = int16_t(next());
+                l.borderColour = uint16_t(next());
+                SetScanlineWaveLayer(layer);
+            }
+            cursor = buffer.data();
+            Render::ClearOrderingTableReversed(table.data(), table.size());
+            UpdateScanlineWave();
+            StopScanlineWave();
+        }
+        ASSERT_EQ(g_ScanlineWave, nullptr) << round;
+        ResetVramSlots();
+    }
+    EXPECT_GT(running, 0) << "some pictures are good enough to run";
+}
+
 TEST_F(ScanlineWaveTest, AFullHeapStartsNothing) {
     ResetGameHeap();  // every allocation fails
     LogCapture log(Core::LogLevel::Trace, "*");
