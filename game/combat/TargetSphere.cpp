@@ -343,10 +343,13 @@ void DrawTargetSphereMarker(const Render::ShortVector& point, int32_t heightStag
     int32_t xy = 0, depth = 0;
     if (!Project(point, xy, depth)) return;
     const int32_t x = static_cast<int16_t>(xy & 0xFFFF), y = static_cast<int16_t>(static_cast<uint32_t>(xy) >> 16);
-    // Three sprites at the point plus their offsets; the flickering one (the first while
-    // choosing the height, else the third) pulses with the frame counter.
+    // While the height is chosen the last two sprites of the marker tables, the up and
+    // down arrows, sit above and below the point. Then three sprites at the point plus
+    // their offsets; the flickering one (the first while choosing the height, else the
+    // third) pulses with the frame counter.
     const int32_t flicker = heightStage != 0 ? 0 : 2;
-    for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t n = heightStage != 0 ? 0 : 2; n < 5; ++n) {
+        const int32_t i = (n + 3) % 5;  // arrows 3 and 4 first, then sprites 0..2
         const uint32_t offset = g_SphereMarkers.offset[i];
         const int32_t sx = x + static_cast<int16_t>(offset & 0xFFFF), sy = y + static_cast<int16_t>(offset >> 16);
         const uint32_t level = i == flicker ? 64u + 4u * (g_SphereMarkerFrame < 8 ? g_SphereMarkerFrame : 16u - g_SphereMarkerFrame) * 2u : 128u;

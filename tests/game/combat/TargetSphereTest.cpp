@@ -131,6 +131,26 @@ TEST_F(FootprintTest, AWallProjectedTheWrongWayStopsTheGame) {
     EXPECT_DEATH(Draw(1), "sphere wall edge has inverted projection");
 }
 
+TEST_F(FootprintTest, TheHeightStageAddsTheArrowsAboveAndBelowTheMarker) {
+    for (uint32_t i = 0; i < 5; ++i) {
+        g_SphereMarkers.texture[i] = 0x100 + i;
+        g_SphereMarkers.offset[i] = i == 3 ? 0xFFF00000u : (i == 4 ? 0x00100000u : 0);  // 16 up, 16 down
+    }
+    const auto textures = [&](int32_t stage) {
+        g_ViewContext.packetCursor = packets.data();
+        DrawTargetSphereMarker(point, stage);
+        std::vector<uint32_t> t;
+        for (uint8_t* p = packets.data(); p < g_ViewContext.packetCursor; p += 20)
+            t.push_back(reinterpret_cast<uint32_t*>(p)[3]);
+        return t;
+    };
+    EXPECT_EQ(textures(1), (std::vector<uint32_t>{0x103, 0x104, 0x100, 0x101, 0x102}));
+    const int16_t up = static_cast<int16_t>(reinterpret_cast<uint32_t*>(packets.data())[2] >> 16);
+    const int16_t down = static_cast<int16_t>(reinterpret_cast<uint32_t*>(packets.data() + 20)[2] >> 16);
+    EXPECT_EQ(down - up, 32) << "one arrow above the point, one below";
+    EXPECT_EQ(textures(0), (std::vector<uint32_t>{0x100, 0x101, 0x102})) << "placing: no arrows";
+}
+
 TEST(FootprintSpans, SubtractionRemovesTrimsAndSplits) {
     struct Case {
         int a, b;
