@@ -4,6 +4,8 @@
 #include "game/combat/ActionResolution.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
+#include "game/effects/EffectManager.h"
+#include "game/effects/EffectPackage.h"
 #include "game/field/InGameLoop.h"
 #include "support/CombatBuilder.h"
 
@@ -107,6 +109,13 @@ TEST_F(EffectLaunchesTest, AnActionBeginsItsOwnEffectOnEveryResultEntry) {
     s.targetCount = 20;
     StartCurrentActionEffect();
     EXPECT_EQ(g_Sent.at(0).targetCount, kEffectRequestTargetLimit);
+    // Through the effect manager: the request is its primary one and starts loading.
+    SetEffectLaunchSink(nullptr);
+    s.targetCount = 1;
+    StartCurrentActionEffect();
+    EXPECT_EQ(g_EffectRequests[1].effectId, 77);
+    EXPECT_EQ(g_EffectRequests[1].targetCount, 1);
+    EXPECT_NE(GetEffectManagerState(), 0u);
 }
 
 TEST_F(EffectLaunchesTest, ABlockedSecondaryLaunchSkipsTheTileEffect) {
