@@ -15,7 +15,6 @@ void EnterDoorDimmedStep() {}
 void QueueDamagePopup(int32_t, int32_t) {}
 void QueuePositionPopup(uint32_t) {}
 void ClearActionStateFlags() {}
-void StartCurrentActionEffect() { ++g_CombatStandIn.effectsStarted; }
 
 void ResetCombatRestoreCounter() { ++g_CombatStandIn.restoreCounterResets; }
 void RecomputeActorStats(ActorStats*) { ++g_CombatStandIn.statRecomputes; }
