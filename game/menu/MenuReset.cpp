@@ -5,6 +5,9 @@
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/EquipmentPages.h"
 #include "game/menu/ItemDetail.h"
+#include "game/menu/EquipmentDetail.h"
+#include "game/menu/HelpBook.h"
+#include "game/menu/InventoryList.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
 #include "game/menu/StatusScreen.h"
@@ -42,6 +45,9 @@ void ResetMenuState() {
     ResetItemStorageScreen();
     ResetItemDetailState();
     ResetStatusScreensStandInState();
+    ResetInventoryListState();
+    ResetEquipmentDetailState();
+    ResetHelpBookState();
 }
 
 }  // namespace OV::Game
