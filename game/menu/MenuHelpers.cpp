@@ -7,6 +7,7 @@
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StorageScreen.h"
 #include "game/menu/MenuFrame.h"
+#include "game/menu/OptionsScreen.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuText.h"
 #include "game/screens/HudPrimitives.h"
@@ -85,6 +86,7 @@ void ResetMenuModule(int32_t index) {
         break;
     case 3: ResetAbilityScreens(); break;
     case 4: InitStatusScreenState(); break;
+    case 8: ResetOptionsModuleState(); break;
     case 12:
         ResetLootScreenState();
         InitStatusScreenState();

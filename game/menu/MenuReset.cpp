@@ -22,6 +22,7 @@
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
+#include "game/menu/OptionsScreen.h"
 
 namespace OV::Game {
 
@@ -48,6 +49,7 @@ void ResetMenuState() {
     ResetInventoryListState();
     ResetEquipmentDetailState();
     ResetHelpBookState();
+    ResetOptionsScreenState();
 }
 
 }  // namespace OV::Game
