@@ -6,6 +6,8 @@
 // choice on the same row opens the action list: use, go to the holding piece,
 // discard, discard a count, sort the kind.
 
+#include "game/menu/FieldMenuTexts.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -30,8 +32,22 @@ struct InventoryListState {
     int32_t discardStep = 0, discardMode = 0, discardKind = 0, discardSlot = 0;
     int32_t discardCount = 0, discardTotal = 0, discardDigit = 0;
     int32_t sortStep = 0, sortKind = 0;
+    int32_t rowCount = 0;
+    bool thirdDiscard = false;
 };
 extern InventoryListState g_InventoryList;
+
+// Texts of the item data with no known number: the kind page's two rows (name,
+// description; 4 and 5 the second row's alternative), the action rows (use, go to,
+// discard, discard a count, sort; 6 the key items' discard) with their help texts,
+// and the empty list's help. Filled by the game's data installer (and tests).
+struct InventoryListTexts {
+    std::array<MenuTextSpan, 6> kindPage{};
+    std::array<MenuTextSpan, 7> actions{};
+    std::array<MenuTextSpan, 6> actionHelp{};
+    MenuTextSpan emptyList;
+};
+extern InventoryListTexts g_InventoryListTexts;
 
 // a nonzero: start (bit 0 forgets the kind and positions unless cursor memory is on),
 // returns 0; 0 steps. 0 while running, row + 1 on the kind page, -1 back, -2 close,

@@ -2,6 +2,8 @@
 
 #include "core/Log.h"
 #include "game/menu/AbilityScreens.h"
+#include "game/menu/EquipmentDetail.h"
+#include "game/menu/InventoryList.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
 #include "game/menu/StatusScreen.h"
@@ -83,9 +85,14 @@ void ResetMenuModule(int32_t index) {
     case 0:
         ResetMenuBaseModule();
         InitItemMenuTitle();
+        ResetInventoryDiscard();
         break;
     case 3: ResetAbilityScreens(); break;
-    case 4: InitStatusScreenState(); break;
+    case 4:
+        InitStatusScreenState();
+        ResetInventoryDiscard();
+        ResetItemDetailSubScreens();
+        break;
     case 8: ResetOptionsModuleState(); break;
     case 12:
         ResetLootScreenState();

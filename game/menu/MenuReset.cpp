@@ -11,7 +11,6 @@
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
 #include "game/menu/StatusScreen.h"
-#include "game/menu/StatusScreensStandIn.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/menu/StorageScreen.h"
 #include "game/menu/SpellList.h"
@@ -45,7 +44,6 @@ void ResetMenuState() {
     ResetStorageBlocksState();
     ResetItemStorageScreen();
     ResetItemDetailState();
-    ResetStatusScreensStandInState();
     ResetInventoryListState();
     ResetEquipmentDetailState();
     ResetHelpBookState();
