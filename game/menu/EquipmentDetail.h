@@ -12,7 +12,7 @@
 namespace OV::Game {
 
 struct EquipmentDetailState {
-    int32_t kind = 0;
+    int32_t kind = -1;
     uint8_t openWord = 0;       // 1 open, 2 closing, 0 closed
     uint8_t triangle = 0;       // closed with Triangle
     uint8_t detailState = 0;    // the menu's detail state
@@ -20,6 +20,7 @@ struct EquipmentDetailState {
     // The running handler.
     int32_t rowWindow = 0, position = 0, counter = 0, state = 0;
     uint8_t cursorOff = 0;
+    int32_t helpField = 9;  // the comparison panel's cursor field (9 its heading)
     std::array<char, 8> gemSlotLine{};
 };
 extern EquipmentDetailState g_EquipmentDetail;
