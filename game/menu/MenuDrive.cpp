@@ -24,6 +24,7 @@
 #include "game/menu/SpellList.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StorageScreen.h"
+#include "game/menu/ContainerScreen.h"
 #include "game/menu/HelpBook.h"
 #include "game/menu/MenuScreensStandIn.h"
 #include "game/menu/OptionsScreen.h"

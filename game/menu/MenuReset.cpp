@@ -1,6 +1,7 @@
 #include "game/menu/MenuReset.h"
 
 #include "game/menu/AbilityScreens.h"
+#include "game/menu/ContainerScreen.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/EquipmentPages.h"
@@ -22,6 +23,7 @@
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
 #include "game/menu/OptionsScreen.h"
+#include "game/save/SaveFlowStandIn.h"
 
 namespace OV::Game {
 
@@ -48,6 +50,8 @@ void ResetMenuState() {
     ResetEquipmentDetailState();
     ResetHelpBookState();
     ResetOptionsScreenState();
+    ResetContainerScreenState();
+    ResetSaveFlowStandInState();
 }
 
 }  // namespace OV::Game
