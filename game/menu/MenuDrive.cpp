@@ -26,6 +26,7 @@
 #include "game/menu/StorageScreen.h"
 #include "game/menu/ContainerScreen.h"
 #include "game/menu/HelpBook.h"
+#include "game/menu/NameEntry.h"
 #include "game/menu/MenuScreensStandIn.h"
 #include "game/menu/OptionsScreen.h"
 #include "game/screens/ResultScreens.h"

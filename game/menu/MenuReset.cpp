@@ -22,6 +22,7 @@
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
+#include "game/menu/NameEntry.h"
 #include "game/menu/OptionsScreen.h"
 #include "game/save/SaveFlowStandIn.h"
 
@@ -51,6 +52,7 @@ void ResetMenuState() {
     ResetHelpBookState();
     ResetOptionsScreenState();
     ResetContainerScreenState();
+    ResetNameEntryState();
     ResetSaveFlowStandInState();
 }
 
