@@ -29,6 +29,7 @@
 #include "game/menu/NameEntry.h"
 #include "game/menu/MenuScreensStandIn.h"
 #include "game/menu/OptionsScreen.h"
+#include "game/menu/Workshop.h"
 #include "game/screens/ResultScreens.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"

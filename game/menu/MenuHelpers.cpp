@@ -10,6 +10,7 @@
 #include "game/menu/StorageScreen.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/OptionsScreen.h"
+#include "game/menu/Workshop.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuText.h"
 #include "game/screens/HudPrimitives.h"
@@ -94,6 +95,7 @@ void ResetMenuModule(int32_t index) {
         ResetItemDetailSubScreens();
         break;
     case 8: ResetOptionsModuleState(); break;
+    case 13: ResetWorkshopModule(); break;
     case 12:
         ResetLootScreenState();
         InitStatusScreenState();

@@ -24,6 +24,7 @@
 #include "game/menu/OptionSettings.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/OptionsScreen.h"
+#include "game/menu/Workshop.h"
 #include "game/save/SaveFlowStandIn.h"
 
 namespace OV::Game {
@@ -53,6 +54,7 @@ void ResetMenuState() {
     ResetOptionsScreenState();
     ResetContainerScreenState();
     ResetNameEntryState();
+    ResetWorkshopState();
     ResetSaveFlowStandInState();
 }
 

@@ -13,6 +13,5 @@ int32_t RunMapScreen(uint8_t* step);
 int32_t RunSaveLoadScreen(uint8_t* step);
 int32_t RunRecordsScreen(uint8_t* step);
 int32_t RunGameOverScreen(uint8_t* step);
-int32_t RunCombineScreen(uint8_t* step);
 
 }  // namespace OV::Game
