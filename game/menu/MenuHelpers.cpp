@@ -4,6 +4,7 @@
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/EquipmentDetail.h"
 #include "game/menu/InventoryList.h"
+#include "game/menu/HelpBook.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
 #include "game/menu/StatusScreen.h"
@@ -95,6 +96,7 @@ void ResetMenuModule(int32_t index) {
         ResetItemDetailSubScreens();
         break;
     case 8: ResetOptionsModuleState(); break;
+    case 10: ResetHelpBookModule(); break;
     case 13: ResetWorkshopModule(); break;
     case 12:
         ResetLootScreenState();
