@@ -64,14 +64,6 @@ uint32_t BlendColorEighths(uint32_t a, uint32_t b, int32_t t) {
     return out;
 }
 
-void DrawMenuWindowGradient(MenuWindow& w) {
-    // The same bobbing arrow, sliced text and strips as a window with an arrow.
-    const uint8_t kind = w.arrowKind;
-    if (w.arrowKind == 0) w.arrowKind = 2;
-    DrawMenuWindowWithArrow(w);
-    w.arrowKind = kind;
-}
-
 void CloseMenuWindowsExcept8() { CloseOtherMenuWindows(8); }
 bool MenuWindowsIdleWrapper() { return AreMenuWindowsIdle(); }
 

@@ -15,8 +15,6 @@ void ReadImageFromVram(uint32_t position, uint16_t* buffer, uint32_t size);
 // mode: bits 0-10 the draw-mode bits (mask 0x9FF), bits 16 up darken each channel of 0x808080.
 void DrawSaveSprite(uint32_t position, uint32_t texture, uint32_t size, uint32_t mode);
 uint32_t BlendColorEighths(uint32_t a, uint32_t b, int32_t t);
-// The records screens' form of a window: arrow, text, twelve shaded lines, the screen under it.
-void DrawMenuWindowGradient(MenuWindow& w);
 void CloseMenuWindowsExcept8();
 bool MenuWindowsIdleWrapper();
 
