@@ -16,6 +16,7 @@
 #include "game/menu/MenuWindows.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/OptionSettings.h"
+#include "game/screens/GameText.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>
@@ -361,6 +362,31 @@ void ComputePreview(int32_t family) {
     else f.previewMade = CombineArmour(g_Inventory.armor[a], g_Inventory.armor[b], table, f.armor);
 }
 
+// Frees a weapon's parts (blade, grip, gems: mounted in nothing) and empties its entry,
+// keeping its own number; an equipped weapon is unequipped first.
+void TakeWeaponApart(int32_t weapon) {
+    if (weapon < 1 || weapon > int32_t(Inventory::kWeapons)) return;
+    WeaponEntry& w = g_Inventory.weapons[size_t(weapon - 1)];
+    if (w.equipped != 0) ClearWeaponContainer();
+    if (w.bladeSlot >= 1 && w.bladeSlot <= Inventory::kBlades) g_Inventory.blades[w.bladeSlot - 1u].assembledWeaponSlot = 0;
+    if (w.gripSlot >= 1 && w.gripSlot <= Inventory::kGrips) g_Inventory.grips[w.gripSlot - 1u].assembledWeaponSlot = 0;
+    for (uint8_t g : w.gemSlots)
+        if (g >= 1 && g <= Inventory::kGems) g_Inventory.gems[g - 1u].equippedItemSlot = 0;
+    w = WeaponEntry{};
+    w.index = uint8_t(weapon);
+    CompactInventoryContainer(kKindWeapon);
+}
+
+void TakeShieldApart(int32_t shield) {
+    if (shield < 1 || shield > int32_t(Inventory::kShields)) return;
+    ShieldEntry& s = g_Inventory.shields[size_t(shield - 1)];
+    for (uint8_t& g : s.gemSlots) {
+        if (g >= 1 && g <= Inventory::kGems) g_Inventory.gems[g - 1u].equippedItemSlot = 0;
+        g = 0;
+    }
+    if (s.equipped != 0) EquipPlayerShield(&s);
+}
+
 // Both parts leave the container; the preview takes the first part's entry.
 void CommitCombination(int32_t family) {
     FamilyScreen& f = g_Family;
@@ -371,14 +397,7 @@ void CommitCombination(int32_t family) {
     CloseOtherMenuWindows(40);
     if (family == 1) {
         // A blade mounted in a weapon: the weapon is taken apart first.
-        for (int32_t e : {first, second}) {
-            const int32_t weapon = g_Inventory.blades[size_t(e - 1)].assembledWeaponSlot;
-            if (weapon >= 1 && weapon <= int32_t(Inventory::kWeapons)) {
-                WeaponEntry& wp = g_Inventory.weapons[size_t(weapon - 1)];
-                wp.bladeSlot = 0;
-                RemoveInventoryEntry(kKindWeapon, weapon);
-            }
-        }
+        for (int32_t e : {first, second}) TakeWeaponApart(g_Inventory.blades[size_t(e - 1)].assembledWeaponSlot);
     }
     RemoveInventoryEntry(kind, first);
     RemoveInventoryEntry(kind, second);
@@ -563,14 +582,214 @@ int32_t RunRenameScreen(int32_t begin) {
     return 1;
 }
 
-// Assembling, setting gems and taking pieces apart are not built yet: each refuses at
-// once and hands back to the list.
+namespace {
+
+struct PieceScreen {
+    int32_t step = 0, kind = 0, piece = 0;
+    std::array<uint8_t, 5> parts{};  // assembling: blade, grip, up to three gems
+    int32_t row = 0;
+};
+PieceScreen g_Piece{};
+
+// The two-row list (weapons, shields) of the gem setting and dismantling screens.
+void OpenPieceKindList(uint32_t code) {
+    std::array<MenuListEntry, 2> rows{};
+    std::array<uint32_t, 2> values{};
+    const int32_t kinds[2] = {kKindWeapon, kKindShield};
+    for (size_t r = 0; r < 2; ++r) {
+        const bool none = CarriedEntries(kinds[r]).empty();
+        rows[r] = {g_WorkshopTexts.pieceKinds[r], none ? g_WorkshopTexts.pieceKindReasons[r] : MenuTextSpan{}};
+        values[r] = none ? kRowRestricted : 0;
+    }
+    OpenMenuList(2, code, rows, values);
+}
+
+void OpenAnswers(MenuTextSpan question) {
+    std::array<MenuListEntry, 3> answers{};
+    for (size_t k = 0; k < 3; ++k) answers[k] = {g_WorkshopTexts.confirmAnswers[k], {}};
+    const std::array<uint32_t, 3> values{};
+    ShowMenuHelpText(question);
+    OpenMenuItemList(3, 43, answers, values);
+}
+
+}  // namespace
+
+int32_t RunDismantleScreen(int32_t begin) {
+    PieceScreen& d = g_Piece;
+    if (begin != 0) {
+        d = {};
+        return 0;
+    }
+    switch (d.step) {
+    case 0:
+        if (!AreMenuWindowsIdle()) return 0;
+        OpenPieceKindList(569);
+        d.step = 1;
+        return 0;
+    case 1: {
+        const int32_t r = PollMenuListChoice();
+        if (r == kListOpen) return 0;
+        if (r == kListClose) return -2;
+        if (r < 0) return 2;
+        d.kind = r == 0 ? kKindWeapon : kKindShield;
+        OpenEntryList(d.kind, 45, CarriedEntries(d.kind));
+        d.step = 2;
+        return 0;
+    }
+    case 2: {
+        UpdateMenuItemList();
+        const int32_t r = PollMenuItemListChoice();
+        if (r == kListOpen) return 0;
+        if (r == kListClose) return -2;
+        if (r < 0 || size_t(r) >= g_ListedEntries.size()) {
+            d.step = 0;  // back to the two-row list
+            return 0;
+        }
+        d.piece = g_ListedEntries[size_t(r)];
+        const bool equipped = d.kind == kKindWeapon ? g_Inventory.weapons[size_t(d.piece - 1)].equipped != 0
+                                                    : g_Inventory.shields[size_t(d.piece - 1)].equipped != 0;
+        OpenAnswers(equipped ? g_WorkshopTexts.dismantleEquippedQuestion : g_WorkshopTexts.dismantleQuestion);
+        d.step = 3;
+        return 0;
+    }
+    default: {
+        UpdateMenuItemList();
+        const int32_t r = PollMenuItemListChoice();
+        if (r == kListOpen) return 0;
+        if (r == kListClose || r == 2) return -2;
+        if (r == 1 || r < 0) {
+            OpenEntryList(d.kind, 45, CarriedEntries(d.kind));
+            d.step = 2;
+            return 0;
+        }
+        Audio::PlaySfx(126, 25);
+        if (d.kind == kKindWeapon) TakeWeaponApart(d.piece);
+        else TakeShieldApart(d.piece);
+        CloseOtherMenuWindows(40);
+        return -1;
+    }
+    }
+}
+
 int32_t RunAssembleScreen(int32_t begin) {
+    PieceScreen& a = g_Piece;
+    if (begin != 0) {
+        a = {};
+        return 0;
+    }
+    const auto freeBlades = [] {
+        std::vector<uint8_t> out;
+        for (uint8_t e : CarriedEntries(kKindBlade))
+            if (g_Inventory.blades[e - 1u].assembledWeaponSlot == 0) out.push_back(e);
+        return out;
+    };
+    const auto freeGrips = [] {
+        std::vector<uint8_t> out;
+        for (uint8_t e : CarriedEntries(kKindGrip))
+            if (g_Inventory.grips[e - 1u].assembledWeaponSlot == 0) out.push_back(e);
+        return out;
+    };
+    switch (a.step) {
+    case 0: {
+        // The rows: blade, grip and the grip's gem slots.
+        if (Pressed(kPadTriangle)) return -2;
+        if (Pressed(kPadCross)) {
+            PlaySystemSfx6();
+            return 2;
+        }
+        const int32_t gems = a.parts[1] != 0 ? std::min<int32_t>(g_Inventory.grips[a.parts[1] - 1u].gemCapacity, 3) : 0;
+        const int32_t rows = 2 + gems;
+        if ((g_Pads.repeat & (kPadUp | kPadDown)) != 0) {
+            a.row = (a.row + ((g_Pads.repeat & kPadUp) != 0 ? rows - 1 : 1)) % rows;
+            Audio::PlaySystemSfx4();
+        }
+        if (Pressed(kPadStart)) {
+            if (a.parts[0] == 0 || a.parts[1] == 0) {
+                PlaySystemSfx7();
+                return 0;
+            }
+            OpenAnswers(g_WorkshopTexts.assembleQuestion);
+            a.step = 2;
+            return 0;
+        }
+        if (Pressed(kPadCircle)) {
+            std::vector<uint8_t> list;
+            if (a.row == 0) list = freeBlades();
+            else if (a.row == 1) list = freeGrips();
+            else
+                for (uint8_t e : CarriedEntries(kKindGem))
+                    if (g_Inventory.gems[e - 1u].equippedItemSlot == 0) list.push_back(e);
+            OpenEntryList(a.row == 0 ? kKindBlade : a.row == 1 ? kKindGrip : kKindGem, 46, list);
+            // A blade the chosen grip does not take, or a grip that does not take the blade, is disabled.
+            if (a.row <= 1 && g_MenuItemList.rows != nullptr)
+                for (size_t i = 0; i < list.size(); ++i) {
+                    const int32_t blade = a.row == 0 ? list[i] : a.parts[0];
+                    const int32_t grip = a.row == 1 ? list[i] : a.parts[1];
+                    if (blade == 0 || grip == 0) continue;
+                    const uint32_t kind = std::min<uint32_t>(g_Inventory.grips[size_t(grip - 1)].category, 4);
+                    const uint32_t category = g_Inventory.blades[size_t(blade - 1)].category;
+                    if (category >= 16 || (kGripBladeMasks[kind] & (1u << category)) == 0)
+                        g_MenuItemList.rows[i].value |= kRowRestricted;
+                }
+            a.step = 1;
+        }
+        return 0;
+    }
+    case 1: {
+        UpdateMenuItemList();
+        const int32_t r = PollMenuItemListChoice();
+        if (r == kListOpen) return 0;
+        a.step = 0;
+        if (r == kListClose) return -2;
+        if (r >= 0 && size_t(r) < g_ListedEntries.size()) {
+            a.parts[size_t(a.row)] = g_ListedEntries[size_t(r)];
+            if (a.row == 1)
+                for (size_t g = 2; g < 5; ++g) a.parts[g] = 0;  // a new grip: its gem slots again
+        }
+        return 0;
+    }
+    default: {
+        UpdateMenuItemList();
+        const int32_t r = PollMenuItemListChoice();
+        if (r == kListOpen) return 0;
+        if (r == kListClose || r == 2) return -2;
+        if (r != 0) {
+            a.step = 0;
+            return 0;
+        }
+        const int32_t free = FindFreeContainerEntry(kKindWeapon, nullptr);
+        if (free >= int32_t(Inventory::kWeapons)) {
+            PlaySystemSfx7();
+            a.step = 0;
+            return 0;
+        }
+        WeaponEntry& w = g_Inventory.weapons[size_t(free)];
+        w = WeaponEntry{};
+        w.index = uint8_t(free + 1);
+        w.bladeSlot = a.parts[0];
+        w.gripSlot = a.parts[1];
+        w.nameGlyphs[0] = kTextEnd;
+        g_Inventory.blades[a.parts[0] - 1u].assembledWeaponSlot = uint8_t(free + 1);
+        g_Inventory.grips[a.parts[1] - 1u].assembledWeaponSlot = uint16_t(free + 1);
+        for (size_t g = 0; g < 3; ++g)
+            if (a.parts[2 + g] != 0) {
+                w.gemSlots[g] = a.parts[2 + g];
+                g_Inventory.gems[a.parts[2 + g] - 1u].equippedItemSlot = uint16_t(free + 1);
+            }
+        AppendContainerOrder(kKindWeapon, uint8_t(free));
+        CloseOtherMenuWindows(40);
+        g_MenuTextStaging[0] = 0;
+        g_MenuTextStaging[1] = uint8_t(free + 1);
+        return 1;
+    }
+    }
+}
+
+// Gem setting is not built yet: it refuses at once and hands back to the list.
+int32_t RunGemSettingScreen(int32_t begin) {
     if (begin != 0) PlaySystemSfx7();
     return begin != 0 ? 0 : 2;
 }
-int32_t RunGemSettingScreen(int32_t begin) { return RunAssembleScreen(begin); }
-int32_t RunDismantleScreen(int32_t begin) { return RunAssembleScreen(begin); }
 
 int32_t RunCombineScreen(uint8_t* stepByte) {
     uint8_t& step = *stepByte;
@@ -679,12 +898,14 @@ void ResetWorkshopModule() {
     FreeCombinationTable();
     w = {};
     g_Family = {};
+    g_Piece = {};
 }
 
 void ResetWorkshopState() {
     // The heap may have been made afresh: the table is forgotten, not freed.
     g_Workshop = {};
     g_Family = {};
+    g_Piece = {};
     g_WorkshopTexts = {};
     g_ListedEntries.clear();
 }

@@ -37,6 +37,8 @@ struct WorkshopTexts {
     MenuTextSpan noPreview, repaired;
     std::array<MenuTextSpan, 3> confirmAnswers{};
     MenuTextSpan confirmQuestion;
+    std::array<MenuTextSpan, 2> pieceKinds{}, pieceKindReasons{};
+    MenuTextSpan assembleQuestion, dismantleQuestion, dismantleEquippedQuestion;
     std::array<std::array<int8_t, 3>, 8> materialBonus{};
 };
 extern WorkshopTexts g_WorkshopTexts;

@@ -5,6 +5,8 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuWindows.h"
+#include "game/boot/Pads.h"
+#include "game/field/InGameModes.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,46 @@ TEST_F(WorkshopTest, RepairRestoresDpAndCostsPp) {
     EXPECT_EQ(heavy.dp, 1000);
     EXPECT_EQ(heavy.pp, 0) << "never below 0";
     EXPECT_EQ(kind7.dp, 0) << "kind 7 is left alone";
+}
+
+TEST_F(WorkshopTest, TakingAWeaponApartFreesItsPartsAndKeepsThem) {
+    CarryWeapons(1);
+    WeaponEntry& w = g_Inventory.weapons[0];
+    g_Inventory.blades[0].assembledWeaponSlot = 1;
+    g_Inventory.grips[0] = GripEntry{};
+    g_Inventory.grips[0].definition = 5, g_Inventory.grips[0].index = 1, g_Inventory.grips[0].assembledWeaponSlot = 1;
+    AppendContainerOrder(kKindGrip, 0);
+    g_Inventory.gems[0] = GemEntry{};
+    g_Inventory.gems[0].definition = 9, g_Inventory.gems[0].index = 1, g_Inventory.gems[0].equippedItemSlot = 1;
+    w.gripSlot = 1;
+    w.gemSlots[0] = 1;
+    const auto frame = [&](uint32_t pressed, int32_t& r) {
+        frame_->Restart();
+        g_Pads.pressed = g_Pads.repeat = pressed;
+        r = RunDismantleScreen(0);
+        DrawMenuFrame();
+        g_Pads.pressed = g_Pads.repeat = 0;
+    };
+    int32_t r = 0;
+    RunDismantleScreen(1);
+    // Weapons on the two-row list, the weapon, then the first answer.
+    for (int step = 0; step < 3; ++step) {
+        for (int i = 0; i < 100 && !((g_MenuList.revealStep == kListActive && g_MenuList.result == kListOpen) ||
+                                     (g_MenuItemList.revealStep == kListActive && g_MenuItemList.result == kListOpen));
+             ++i)
+            frame(0, r);
+        frame(kPadCircle, r);
+    }
+    for (int i = 0; i < 5 && r == 0; ++i) frame(0, r);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(g_Inventory.weapons[0].bladeSlot, 0);
+    EXPECT_EQ(g_Inventory.weapons[0].index, 1);
+    EXPECT_EQ(g_Inventory.blades[0].definition, 1) << "the blade is still carried";
+    EXPECT_EQ(g_Inventory.blades[0].assembledWeaponSlot, 0);
+    EXPECT_EQ(g_Inventory.grips[0].definition, 5);
+    EXPECT_EQ(g_Inventory.grips[0].assembledWeaponSlot, 0);
+    EXPECT_EQ(g_Inventory.gems[0].equippedItemSlot, 0);
+    EXPECT_EQ(CountInventoryEntries(kKindWeapon, nullptr), 0);
 }
 
 }  // namespace
