@@ -785,10 +785,121 @@ int32_t RunAssembleScreen(int32_t begin) {
     }
 }
 
-// Gem setting is not built yet: it refuses at once and hands back to the list.
+// Gem setting: a weapon or shield, then its gem slots; Circle on a slot picks a free
+// gem (the same gem again empties the slot), Start writes the slots.
 int32_t RunGemSettingScreen(int32_t begin) {
-    if (begin != 0) PlaySystemSfx7();
-    return begin != 0 ? 0 : 2;
+    PieceScreen& g = g_Piece;
+    if (begin != 0) {
+        g = {};
+        return 0;
+    }
+    const auto slotCount = [&]() -> int32_t {
+        if (g.kind == kKindWeapon) {
+            const WeaponEntry& w = g_Inventory.weapons[size_t(g.piece - 1)];
+            return w.gripSlot >= 1 && w.gripSlot <= Inventory::kGrips
+                       ? std::min<int32_t>(g_Inventory.grips[w.gripSlot - 1u].gemCapacity, 3)
+                       : 0;
+        }
+        return std::min<int32_t>(g_Inventory.shields[size_t(g.piece - 1)].base.gemCapacity, 3);
+    };
+    switch (g.step) {
+    case 0:
+        if (!AreMenuWindowsIdle()) return 0;
+        OpenPieceKindList(566);
+        g.step = 1;
+        return 0;
+    case 1: {
+        const int32_t r = PollMenuListChoice();
+        if (r == kListOpen) return 0;
+        if (r == kListClose) return -2;
+        if (r < 0) return 2;
+        g.kind = r == 0 ? kKindWeapon : kKindShield;
+        OpenEntryList(g.kind, 47, CarriedEntries(g.kind));
+        g.step = 2;
+        return 0;
+    }
+    case 2: {
+        UpdateMenuItemList();
+        const int32_t r = PollMenuItemListChoice();
+        if (r == kListOpen) return 0;
+        if (r == kListClose) return -2;
+        if (r < 0 || size_t(r) >= g_ListedEntries.size()) {
+            g.step = 0;
+            return 0;
+        }
+        g.piece = g_ListedEntries[size_t(r)];
+        const std::array<uint8_t, 4>& slots =
+            g.kind == kKindWeapon ? g_Inventory.weapons[size_t(g.piece - 1)].gemSlots : g_Inventory.shields[size_t(g.piece - 1)].gemSlots;
+        for (size_t k = 0; k < 3; ++k) g.parts[k] = slots[k] <= Inventory::kGems ? slots[k] : 0;
+        g.row = 0;
+        g.step = slotCount() > 0 ? 3 : 2;
+        if (g.step == 2) {
+            PlaySystemSfx7();  // no gem slots
+            OpenEntryList(g.kind, 47, CarriedEntries(g.kind));
+        }
+        return 0;
+    }
+    case 3: {
+        const int32_t slots = slotCount();
+        if (Pressed(kPadTriangle)) return -2;
+        if (Pressed(kPadCross)) {
+            PlaySystemSfx6();
+            OpenEntryList(g.kind, 47, CarriedEntries(g.kind));
+            g.step = 2;
+            return 0;
+        }
+        if ((g_Pads.repeat & (kPadUp | kPadDown)) != 0) {
+            g.row = (g.row + ((g_Pads.repeat & kPadUp) != 0 ? slots - 1 : 1)) % slots;
+            Audio::PlaySystemSfx4();
+        }
+        if (Pressed(kPadCircle)) {
+            std::vector<uint8_t> list;
+            for (uint8_t e : CarriedEntries(kKindGem)) {
+                const bool chosen = std::find(g.parts.begin(), g.parts.begin() + 3, e) != g.parts.begin() + 3;
+                if (g_Inventory.gems[e - 1u].equippedItemSlot == 0 || chosen) list.push_back(e);
+            }
+            OpenEntryList(kKindGem, 48, list);
+            g.step = 4;
+            return 0;
+        }
+        if (!Pressed(kPadStart)) return 0;
+        // Write the slots: gems taken out are mounted in nothing, gems put in in this piece.
+        std::array<uint8_t, 4>& slotsOut =
+            g.kind == kKindWeapon ? g_Inventory.weapons[size_t(g.piece - 1)].gemSlots : g_Inventory.shields[size_t(g.piece - 1)].gemSlots;
+        for (uint8_t old : slotsOut)
+            if (old >= 1 && old <= Inventory::kGems) g_Inventory.gems[old - 1u].equippedItemSlot = 0;
+        const uint16_t mount = uint16_t(g.piece + (g.kind == kKindShield ? 128 : 0));
+        for (size_t k = 0; k < 3; ++k) {
+            slotsOut[k] = k < size_t(slots) ? g.parts[k] : 0;
+            if (slotsOut[k] != 0) g_Inventory.gems[slotsOut[k] - 1u].equippedItemSlot = mount;
+        }
+        Audio::PlaySystemSfx5();
+        if (g.kind == kKindWeapon && g_Inventory.weapons[size_t(g.piece - 1)].equipped != 0)
+            EquipPlayerWeapon(&g_Inventory.weapons[size_t(g.piece - 1)]);
+        if (g.kind == kKindShield && g_Inventory.shields[size_t(g.piece - 1)].equipped != 0)
+            EquipPlayerShield(&g_Inventory.shields[size_t(g.piece - 1)]);
+        CloseOtherMenuWindows(40);
+        return 2;
+    }
+    default: {
+        UpdateMenuItemList();
+        const int32_t r = PollMenuItemListChoice();
+        if (r == kListOpen) return 0;
+        g.step = 3;
+        if (r == kListClose) return -2;
+        if (r < 0 || size_t(r) >= g_ListedEntries.size()) return 0;
+        const uint8_t e = g_ListedEntries[size_t(r)];
+        uint8_t& slot = g.parts[size_t(g.row)];
+        if (slot == e) {
+            slot = 0;
+        } else {
+            for (size_t k = 0; k < 3; ++k)
+                if (g.parts[k] == e) g.parts[k] = 0;  // a gem sits in one slot only
+            slot = e;
+        }
+        return 0;
+    }
+    }
 }
 
 int32_t RunCombineScreen(uint8_t* stepByte) {

@@ -211,5 +211,51 @@ TEST_F(WorkshopTest, TakingAWeaponApartFreesItsPartsAndKeepsThem) {
     EXPECT_EQ(CountInventoryEntries(kKindWeapon, nullptr), 0);
 }
 
+TEST_F(WorkshopTest, GemsSetIntoAShieldAreMountedInIt) {
+    ShieldEntry& shield = g_Inventory.shields[0];
+    shield = ShieldEntry{};
+    shield.index = 1, shield.base.definition = 30, shield.base.gemCapacity = 2;
+    AppendContainerOrder(kKindShield, 0);
+    for (size_t i = 0; i < 2; ++i) {
+        g_Inventory.gems[i] = GemEntry{};
+        g_Inventory.gems[i].definition = uint16_t(9 + i), g_Inventory.gems[i].index = int16_t(i + 1);
+        AppendContainerOrder(kKindGem, uint8_t(i));
+    }
+    int32_t r = 0;
+    const auto frame = [&](uint32_t pressed) {
+        frame_->Restart();
+        g_Pads.pressed = g_Pads.repeat = pressed;
+        r = RunGemSettingScreen(0);
+        DrawMenuFrame();
+        g_Pads.pressed = g_Pads.repeat = 0;
+    };
+    const auto untilList = [&] {
+        for (int i = 0; i < 100 && !((g_MenuList.revealStep == kListActive && g_MenuList.result == kListOpen) ||
+                                     (g_MenuItemList.revealStep == kListActive && g_MenuItemList.result == kListOpen));
+             ++i)
+            frame(0);
+    };
+    RunGemSettingScreen(1);
+    untilList();
+    EXPECT_NE(g_MenuList.rows[0].value & kRowRestricted, 0u) << "no weapon carried";
+    frame(kPadDown);
+    frame(kPadCircle);  // shields
+    untilList();
+    frame(kPadCircle);  // the shield
+    frame(0);
+    frame(kPadDown);    // its second slot
+    frame(kPadCircle);
+    untilList();
+    frame(kPadDown);
+    frame(kPadCircle);  // the second gem
+    frame(0);
+    frame(kPadStart);
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(shield.gemSlots[0], 0);
+    EXPECT_EQ(shield.gemSlots[1], 2);
+    EXPECT_EQ(g_Inventory.gems[1].equippedItemSlot, 129) << "entry + 1 + 128 for a shield";
+    EXPECT_EQ(g_Inventory.gems[0].equippedItemSlot, 0);
+}
+
 }  // namespace
 }  // namespace OV::Game
