@@ -10,6 +10,7 @@
 #include "game/field/InGameModes.h"
 #include "game/menu/EquipmentDetail.h"
 #include "game/menu/ItemMenu.h"
+#include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
@@ -508,6 +509,7 @@ int32_t RunInventoryDiscard(int32_t request) {
             s.discardTotal = std::min<int32_t>(g_Inventory.misc[size_t(s.discardSlot - 1)].count, kMaxStackCount);
         s.discardCount = s.discardTotal;
         s.discardStep = s.discardMode == 1 ? 1 : 2;
+        if (s.discardMode == 1) ShowQuantityWindow(s.discardCount, s.discardTotal, 0, true);
         return 0;
     }
     const auto confirm = [&]() {
@@ -526,10 +528,7 @@ int32_t RunInventoryDiscard(int32_t request) {
         if (Repeated(kPadDown)) s.discardCount = std::max(s.discardCount - step, 0);
         if (Repeated(kPadLeft)) s.discardDigit = std::min(s.discardDigit + 1, 2);
         if (Repeated(kPadRight)) s.discardDigit = std::max(s.discardDigit - 1, 0);
-        char text[16];
-        std::snprintf(text, sizeof(text), "%03d/%03d", s.discardCount, s.discardTotal);
-        DrawAsciiTextPlain(text, PackScreenXY(48, 130), nullptr);
-        DrawMenuCursor(0, PackScreenXY(66 - 6 * s.discardDigit - 8, 124));
+        ShowQuantityWindow(s.discardCount, s.discardTotal, s.discardDigit, false);
         if (Pressed(kPadCross | kPadTriangle)) {
             PlaySystemSfx6();
             return 1;

@@ -14,6 +14,7 @@
 #include "game/menu/Workshop.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuText.h"
+#include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 #include "render/gpu/Packets.h"
 
@@ -62,6 +63,24 @@ uint32_t BlendColorEighths(uint32_t a, uint32_t b, int32_t t) {
         out |= (uint32_t((ca * (8 - t) + cb * t) >> 3) & 0xFF) << shift;
     }
     return out;
+}
+
+void ShowQuantityWindow(int32_t amount, int32_t total, int32_t digit, bool open) {
+    amount = std::clamp(amount, 0, 999);
+    total = std::clamp(total, 0, 999);
+    const uint8_t text[] = {kTextPenMove, 48, uint8_t(amount / 100), uint8_t(amount / 10 % 10), uint8_t(amount % 10),
+                            kTextSlash, uint8_t(total / 100), uint8_t(total / 10 % 10), uint8_t(total % 10), kTextEnd};
+    MenuWindow* w = open ? SetupMenuWindow(34, -126, 130, 126, 0, text) : GetMenuWindow(34);
+    if (w == nullptr) return;
+    if (open) {
+        w->state = kWindowSlideX;
+        w->targetX = 0;
+        return;
+    }
+    CopyMenuWindowText(*w, text);
+    const int32_t x = w->x + 66 - 6 * std::clamp(digit, 0, 2);
+    EmitThreeWordPacket(MenuEntry(kMenuLayerFront), 0x40000000u | 0x808080u, PackScreenXY(x, w->y + 13),
+                                PackScreenXY(x + 5, w->y + 13));
 }
 
 void CloseMenuWindowsExcept8() { CloseOtherMenuWindows(8); }

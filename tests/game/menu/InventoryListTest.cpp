@@ -150,6 +150,13 @@ TEST_F(InventoryListTest, DiscardingACountKeepsTheRest) {
     Carry(1, 7, 30);
     RunInventoryDiscard(1 << 16 | kKindItemStack << 8 | 1);
     EXPECT_EQ(g_InventoryList.discardCount, 30);
+    // The count window: 34, sliding in to x 0 at y 130, "|>48|030/030" in digit codes.
+    const MenuWindow* w = GetMenuWindow(34);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->y, 130);
+    EXPECT_EQ(w->targetX, 0);
+    const std::vector<uint8_t> text(w->text.begin(), w->text.begin() + 10);
+    EXPECT_EQ(text, (std::vector<uint8_t>{250, 48, 0, 3, 0, 161, 0, 3, 0, 255}));
     const auto step = [&](uint32_t pressed) {
         frame_->Restart();
         g_Pads.pressed = g_Pads.repeat = pressed;
