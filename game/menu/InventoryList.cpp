@@ -314,7 +314,8 @@ int32_t StepInventoryList() {
             return 0;
         }
         const int32_t kind = CurrentKind();
-        SetItemDetailFlags(kind >= 1 && kind <= 6 && (g_MenuDrive.availability & 7) == 0 ? 2 : 1);
+        const int32_t kindByte = s.kind & 7;  // 1..6: weapons to gems have details
+        SetItemDetailFlags(kindByte >= 1 && kindByte <= 6 && (g_MenuDrive.availability & 7) == 0 ? 2 : 1);
         const int32_t r = PollMenuListChoice();
         if (r == kListOpen) {
             if (Pressed(kPadSquare)) {
