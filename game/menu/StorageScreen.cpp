@@ -130,7 +130,7 @@ bool OpenRows(bool forceMemory) {
     for (size_t r = 0; r < entries.size() && r < kRowTextBytes / kRowTextStride; ++r) {
         uint8_t* row = area + r * kRowTextStride;
         const size_t n = std::min<size_t>(entries[r].name.size(), kRowTextStride);
-        std::memcpy(row, entries[r].name.data(), n);
+        if (n > 0) std::memcpy(row, entries[r].name.data(), n);
         entries[r].name = {row, n};
     }
     if (s.rowCount == 0) {
