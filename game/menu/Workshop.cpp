@@ -13,11 +13,14 @@
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuServices.h"
+#include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/OptionSettings.h"
 #include "game/screens/GameText.h"
+#include "game/screens/HudPrimitives.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "render/gte/Geometry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -342,7 +345,7 @@ std::vector<uint8_t> FamilyParts(int32_t family) {
 }
 
 struct FamilyScreen {
-    int32_t step = 0, cursor = 1, lastFilled = 0;
+    int32_t step = 0, cursor = 1, lastFilled = 0, blink = 0;
     bool previewMade = false;
     BladeEntry blade{};
     ShieldEntry shield{};
@@ -417,6 +420,28 @@ void CommitCombination(int32_t family) {
     w.pair = {};
 }
 
+std::span<const uint8_t> PartName(int32_t family, int32_t entry) {
+    if (entry < 1) return {};
+    const size_t i = size_t(entry - 1);
+    if (family == 1) return ItemNameText(g_Inventory.blades[i].definition);
+    if (family == 2) return ComposeShieldEntryText(g_Inventory.shields[i]);
+    return ComposeArmorEntryText(g_Inventory.armor[i]);
+}
+
+// Window 0 names the preview (the placeholder without one), windows 11 and 12 the parts.
+void ShowFamilyWindows(int32_t family) {
+    const FamilyScreen& f = g_Family;
+    std::span<const uint8_t> preview = g_WorkshopTexts.noPreview;
+    if (f.previewMade) {
+        const uint32_t id = family == 1 ? f.blade.definition : family == 2 ? f.shield.base.definition : f.armor.definition;
+        preview = ItemNameText(id);
+    }
+    SetupMenuWindow(0, 155, 18, 165, 0, preview);
+    for (int32_t k = 0; k < 2; ++k)
+        if (MenuWindow* w = SetupMenuWindow(11 + k, 155, 34 + 16 * k, 165, 0, PartName(family, g_Workshop.pair[size_t(k)])))
+            w->selected = f.cursor == k + 1 ? 1 : 0;
+}
+
 // One family screen: the two places, the preview, the part lists and the confirm prompt.
 int32_t RunFamilyScreen(int32_t family, int32_t begin) {
     FamilyScreen& f = g_Family;
@@ -426,9 +451,20 @@ int32_t RunFamilyScreen(int32_t family, int32_t begin) {
         w.pair = {};
         f.cursor = 1;
         ComputePreview(family);
+        ShowFamilyWindows(family);
         return 0;
     }
     const bool both = w.pair[0] != 0 && w.pair[1] != 0;
+    if (f.step == 0) {
+        ShowFamilyWindows(family);
+        if (both) {
+            // "OK" on row 3, pulsing grey.
+            ++f.blink;
+            const int32_t pulse = Render::SineFixed(f.blink * 128) >> 5;
+            const uint32_t grey = uint32_t(std::clamp(0x40 + pulse, 0, 255));
+            DrawAsciiText("OK", PackScreenXY(175, 32 + 16 * 2), grey | grey << 8 | grey << 16, nullptr);
+        }
+    }
     switch (f.step) {
     case 0:
         if (Pressed(kPadTriangle)) return -2;

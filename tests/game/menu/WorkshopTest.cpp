@@ -211,6 +211,55 @@ TEST_F(WorkshopTest, TakingAWeaponApartFreesItsPartsAndKeepsThem) {
     EXPECT_EQ(CountInventoryEntries(kKindWeapon, nullptr), 0);
 }
 
+TEST_F(WorkshopTest, TwoBladesCombineIntoTheFirstEntry) {
+    std::vector<uint8_t> table = BladeTable();
+    g_Workshop.table = table.data();
+    g_Workshop.tableBytes = uint32_t(table.size());
+    g_Workshop.workshopKind = 2;  // materials 3 and 4
+    for (size_t i = 0; i < 2; ++i) {
+        BladeEntry& b = g_Inventory.blades[i];
+        b = BladeEntry{};
+        b.definition = uint8_t(3 + i), b.material = 4, b.category = uint8_t(2 - i), b.maximumDp = 1000, b.index = uint8_t(i + 1);
+        AppendContainerOrder(kKindBlade, uint8_t(i));
+    }
+    int32_t r = 0;
+    const auto frame = [&](uint32_t pressed) {
+        frame_->Restart();
+        g_Pads.pressed = g_Pads.repeat = pressed;
+        r = RunBladeCombine(0);
+        DrawMenuFrame();
+        g_Pads.pressed = g_Pads.repeat = 0;
+    };
+    const auto untilItemList = [&] {
+        for (int i = 0; i < 100 && !(g_MenuItemList.revealStep == kListActive && g_MenuItemList.result == kListOpen); ++i)
+            frame(0);
+    };
+    RunBladeCombine(1);
+    frame(kPadCircle);  // row 1: the first place
+    untilItemList();
+    frame(kPadCircle);  // blade 1
+    frame(0);
+    EXPECT_EQ(g_Workshop.pair[0], 1);
+    frame(kPadCircle);  // row 2
+    untilItemList();
+    frame(kPadDown);
+    frame(kPadCircle);  // blade 2
+    frame(0);
+    ASSERT_EQ(g_Workshop.pair[1], 2);
+    EXPECT_EQ(GetMenuWindow(12)->text[0], 255) << "no item data: the part's name is empty";
+    frame(kPadStart);
+    untilItemList();
+    frame(kPadCircle);  // answer 1
+    for (int i = 0; i < 5 && r == 0; ++i) frame(0);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(g_Inventory.blades[0].definition, 5);
+    EXPECT_EQ(g_Inventory.blades[0].index, 1);
+    EXPECT_EQ(g_Inventory.blades[1].definition, 0) << "the second part is used up";
+    EXPECT_EQ(CountInventoryEntries(kKindBlade, nullptr), 1);
+    EXPECT_EQ(g_InventoryOrder.blades[0], 1);
+    g_Workshop.table = nullptr;
+}
+
 TEST_F(WorkshopTest, GemsSetIntoAShieldAreMountedInIt) {
     ShieldEntry& shield = g_Inventory.shields[0];
     shield = ShieldEntry{};
