@@ -2,6 +2,7 @@
 
 #include "MenuTestSupport.h"
 #include "game/combat/Inventory.h"
+#include "game/field/GameHeap.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
@@ -15,6 +16,7 @@
 
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace OV::Game {
 namespace {
@@ -140,6 +142,19 @@ TEST_F(ContainerScreenTest, AWriteBackCancelledInTheSaveFlowAsksAgain) {
     Exchange(2);
     EXPECT_EQ(UntilDone(), 1);
     EXPECT_EQ(g_SaveFlowStandIn.prompts, 1);
+}
+
+TEST_F(ContainerScreenTest, NoRoomForTheWorkBufferLeavesAtOnce) {
+    OV::Test::LogCapture log;
+    std::vector<void*> taken;
+    for (uint32_t size : {1u << 20, 1u << 16})
+        while (void* b = GameHeapAllocTop(size)) taken.push_back(b);
+    g_SaveFlowStandIn.promptAnswer = 1;
+    EXPECT_EQ(UntilDone(), 1);
+    EXPECT_TRUE(OV::Test::Logged(log, "container work buffer"));
+    EXPECT_EQ(g_SaveFlowStandIn.prompts, 0) << "nothing asked";
+    EXPECT_EQ(g_ContainerScreen.buffer, nullptr);
+    for (void* b : taken) GameHeapFreeTop(b);
 }
 
 TEST_F(ContainerScreenTest, AStepOutsideTheFlowIsLoggedAndKept) {
