@@ -598,6 +598,23 @@ void ScreensSeeds() {
         for (int shift = 0; shift < 32; shift += 8) menu.push_back(uint8_t(word >> shift));
     Seed("menu_data", "text-and-backdrop.bin", menu);
 
+    // A help text file of two lines with empty picture and line sections, then a
+    // picture file of one tile and one palette.
+    Bytes helpText(16, 0);
+    for (uint8_t b : {2, 0, 11, 0, 13, 0, 10, 231, 11, 231, 0, 0, 0, 0}) helpText.push_back(b);
+    helpText[0] = 16;
+    Bytes help{uint8_t(helpText.size()), 0};
+    Test::Append(help, helpText);
+    Bytes helpPicture{1, 0, 0, 0, 1, 0, 0, 0};
+    helpPicture.resize(8 + 128 + 32, 0x11);
+    Test::Append(help, helpPicture);
+    Seed("help_book", "chapter.bin", help);
+
+    // Two blades and two armour pieces, then a table whose head points past its end.
+    Bytes combine(2 * 44 + 2 * 40, 3);
+    for (uint8_t b : {12, 0, 0, 0, 13, 0, 0, 0, 14, 0, 0, 0, 5, 6, 7}) combine.push_back(b);
+    Seed("combination_tables", "head-and-records.bin", combine);
+
     // An ending sequence (a credits line, the slideshow, a wait, the end) and a picture
     // stream of literals, a repeated copy and both runs.
     Bytes ending{1, 2, 3, 'A', 'B', 'C', 3, 1, 2, 4, 2, 255, 0, 0, 0, 0, 0};
