@@ -1,5 +1,7 @@
 #include "game/save/SaveStorage.h"
 
+#include "game/save/SaveFlowReset.h"
+
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 
@@ -379,6 +381,7 @@ Status WriteSaveFileAtomically(const fs::path& target, std::string_view bytes) {
 void SetStorageSeams(const StorageSeams& seams) { g_Seams = seams; }
 
 void ResetSaveState() {
+    ResetSaveFlowState();
     g_Seams = StorageSeams{};
     g_TemporaryCounter.store(0);
 }
