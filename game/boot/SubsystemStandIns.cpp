@@ -3,10 +3,12 @@
 #include "game/ai/RoomAi.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/Random.h"
+#include "game/field/SaveBlock.h"
 #include "game/field/ScreenTransition.h"
 #include "game/screens/Ending.h"
 #include "game/screens/TitleScreen.h"
 #include "game/screens/ScreensState.h"
+#include "game/save/ResumeStaging.h"
 #include "game/sound/SoundSlots.h"
 #include "audio/driver/CdRequests.h"
 #include "audio/driver/NativeFrontEnd.h"
@@ -41,11 +43,11 @@ constexpr SubsystemStandIns kStandIns{
     .runTitleMenu = RunTitleMenu,
     .runEnding = RunEnding,
     .showCenteredVramImage = ShowCenteredVramImage,
-    .cancelStagedResume = Nothing,
+    .cancelStagedResume = CancelStagedResume,
     .setNativeSaveDirectory = NothingWithFolder,
     .shutdownNativeSaves = Nothing,
     .collectSaveState = Nothing,
-    .clearLoadedFromSaveFlag = Nothing,
+    .clearLoadedFromSaveFlag = ClearLoadedFromSaveFlag,
     .clearSessionTransitionState = ClearScreensSessionState,
     .initRandomShuffle = InitRandomShuffle,
     .runInGameLoop = RunInGameLoop,

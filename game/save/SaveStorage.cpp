@@ -2,6 +2,8 @@
 
 #include "core/AtomicFile.h"
 #include "core/Log.h"
+#include "game/save/Resume.h"
+#include "game/save/ResumeStaging.h"
 
 #include <fmt/format.h>
 
@@ -379,6 +381,8 @@ Status WriteSaveFileAtomically(const fs::path& target, std::string_view bytes) {
 void SetStorageSeams(const StorageSeams& seams) { g_Seams = seams; }
 
 void ResetSaveState() {
+    ResetResumeState();
+    ClearLastResumeError();
     g_Seams = StorageSeams{};
     g_TemporaryCounter.store(0);
 }
