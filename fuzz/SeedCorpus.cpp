@@ -429,6 +429,12 @@ void RoomSeeds() {
     room.placements.push_back(room.placements[1]);
     room.placements[2][5] = 3;
     Seed("room_file", "placements", Test::BuildRoomFile(room));
+    // save_room_content: rooms as the save's room lookup reads them.
+    Seed("save_room_content", "room", Test::BuildRoomFile(Test::SaveRoomSpec(4, 3, 7, 2)));
+    Test::CollisionGridSpec patterned{2, 2, 0, {0, 1, 2, 3, 0, 0, 0, 3}, std::vector<std::array<uint8_t, 16>>(4)};
+    Test::RoomFileSpec patternedRoom = Test::SaveRoomSpec(2, 2, 7, 1);
+    patternedRoom.sections[1] = Test::BuildCollisionGrid(patterned);
+    Seed("save_room_content", "patterns", Test::BuildRoomFile(patternedRoom));
 
     // room_draw: a selector byte, then a mesh, a map scene or light triangles.
     auto selected = [](char selector, const std::vector<uint8_t>& section) {

@@ -29,7 +29,6 @@
 #include "game/menu/MenuDrive.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/RoomsStandIn.h"
-#include "game/save/ResumeStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/effects/ScreenEffectStandIn.h"
@@ -90,7 +89,6 @@ void ResetAllGameState() {
     ResetAiStandInState();
     ResetEffectsStandInState();
     ResetScreenEffectStandInState();
-    ResetResumeStandInState();
     ResetModelsStandInState();
 }
 

@@ -12,12 +12,14 @@
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/menu/OptionSettings.h"
-#include "game/save/CaptureStandIn.h"
+#include "game/save/InventoryRules.h"
+#include "game/save/SaveStateBody.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/script/ScriptFlags.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace OV::Game::Save {
 
@@ -85,10 +87,10 @@ void CopySectionsOut(CardSaveImage& image) {
     CopyOut({image.visits.data(), 64}, g_MapProgressBitmap.data());
     CopyOut({image.visits.data() + 64, 8}, &g_VisitedRoomBitmap);
     CopyOut(image.settings, &g_OptionSettings);
-    CopyOut(image.player, g_SaveBlock.player.data());
+    CopyOut(image.player, &g_SaveBlockPlayer);
     CopyOut(image.inventory, &g_Inventory);
     CopyOut(image.inventoryOrder, &g_InventoryOrder);
-    CopyOut(image.placement, g_SaveBlock.placement.data());
+    CopyOut(image.placement, &g_SaveBlockPlacement);
     CopyOut(image.score, &g_ScoreRecord);
     image.roomCacheSlot = uint32_t(g_RoomCache.current);
     CopyOut(image.roomCache, g_RoomCache.slots.data());
@@ -101,10 +103,10 @@ void CopySectionsIn(const CardSaveImage& image) {
     CopyIn(g_MapProgressBitmap.data(), {image.visits.data(), 64});
     CopyIn(&g_VisitedRoomBitmap, {image.visits.data() + 64, 8});
     CopyIn(&g_OptionSettings, image.settings);
-    CopyIn(g_SaveBlock.player.data(), image.player);
+    CopyIn(&g_SaveBlockPlayer, image.player);
     CopyIn(&g_Inventory, image.inventory);
     CopyIn(&g_InventoryOrder, image.inventoryOrder);
-    CopyIn(g_SaveBlock.placement.data(), image.placement);
+    CopyIn(&g_SaveBlockPlacement, image.placement);
     CopyIn(&g_ScoreRecord, image.score);
     g_RoomCache.current = int32_t(image.roomCacheSlot);
     CopyIn(g_RoomCache.slots.data(), image.roomCache);
@@ -175,8 +177,8 @@ void FinishImage(uint8_t* bytes, int32_t fileIndex, bool clearGame) {
     image.summary.currentGameSaves = s.currentGameSaves;
     image.summary.formatTag = kCardFormatTag;
     image.summary.playClock = {g_PlayTime.frames, g_PlayTime.seconds, g_PlayTime.minutes, g_PlayTime.hours};
-    std::memcpy(&image.summary.snapshotWord0, g_SaveBlock.player.data() + 4, 4);
-    std::memcpy(&image.summary.snapshotWord1, g_SaveBlock.player.data() + 8, 4);
+    std::memcpy(&image.summary.snapshotWord0, reinterpret_cast<const uint8_t*>(&g_SaveBlockPlayer) + 4, 4);
+    std::memcpy(&image.summary.snapshotWord1, reinterpret_cast<const uint8_t*>(&g_SaveBlockPlayer) + 8, 4);
     image.summary.firstScriptFlag = g_ScriptFlags.bytes[0];
     image.summary.gameStateByte = clearGame ? uint8_t('0') : g_ScriptFlags.bytes[1];
     image.summary.combatByte = 0;
@@ -190,6 +192,24 @@ void FinishImage(uint8_t* bytes, int32_t fileIndex, bool clearGame) {
         body[i] = uint8_t(body[i] + (clearGame ? AdvanceScrambleSeed(8) : NextQuickRandomBits(8)));
 }
 
+// The item rules and order rows of a loaded save, the room cache slot and the
+// player's stats against their limits.
+Core::Status CheckCardImageContent(const CardSaveImage& image) {
+    auto body = std::make_unique<SaveStateBody>();
+    std::memset(body.get(), 0, sizeof *body);
+    std::memcpy(&body->inventory, image.inventory.data(), sizeof body->inventory);
+    std::memcpy(&body->inventoryOrder, image.inventoryOrder.data(), sizeof body->inventoryOrder);
+    std::memcpy(&body->tavrek, image.player.data(), sizeof body->tavrek);
+    ItemCategoryTable bounds{};
+    std::copy(std::begin(g_ItemIdBounds), std::end(g_ItemIdBounds), bounds.begin());
+    if (Core::Status items = ValidateInventoryModel(*body, bounds); !items) return items;
+    if (image.roomCacheSlot >= 4) return Core::MakeError("room cache slot out of range");
+    const SavedPlayer& p = body->tavrek;
+    if (p.hp < 0 || p.hp > p.maximumHp || p.mp < 0 || p.mp > p.maximumMp || p.maximumHp > 999 || p.maximumMp > 999)
+        return Core::MakeError("player record out of range");
+    return {};
+}
+
 int32_t VerifyImage(uint8_t* bytes, int32_t apply, int32_t blocks) {
     CardSaveImage& image = *AsImage(bytes);
     DescrambleCardImage(image.summary.seed, bytes + kCardScrambleStart, kCardImageBytes - kCardScrambleStart);
@@ -197,13 +217,7 @@ int32_t VerifyImage(uint8_t* bytes, int32_t apply, int32_t blocks) {
     if (image.summary.formatTag != kCardFormatTag) return 1;
     if (apply == 0) return 0;
     // The sections are outside data: they pass the same checks as a loaded save first.
-    InventoryItems inventory;
-    InventoryOrder order;
-    std::array<RoomCacheEntry, 4> cache;
-    std::memcpy(&inventory, image.inventory.data(), sizeof inventory);
-    std::memcpy(&order, image.inventoryOrder.data(), sizeof order);
-    std::memcpy(cache.data(), image.roomCache.data(), sizeof cache);
-    Core::Status content = CheckCardImageContent(inventory, order, cache, image.roomCacheSlot, image.player);
+    Core::Status content = CheckCardImageContent(image);
     if (!content) {
         Core::LogFormat(Core::LogLevel::Error, "save", "Card save image refused: {}", content.ErrorText());
         return 1;
@@ -419,7 +433,7 @@ void BuildClearCardSaveImage(int32_t fileIndex) {
     g_PlayTime = PlayTimeClock{};
     g_ScriptFlags.bytes[1] &= uint8_t(~0x20);
     g_ScriptFlags.bytes[0] = (g_OptionSettings.optionFlags & 0x08) == 0 ? 1 : 0;
-    std::memset(g_SaveBlock.player.data(), 0, g_SaveBlock.player.size());
+    g_SaveBlockPlayer = SaveBlockPlayer{};
     std::memset(g_MapProgressBitmap.data(), 0, 64);
     FinishImage(image, fileIndex, true);
 }

@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "core/PathText.h"
 #include "core/platform/Platform.h"
-#include "game/save/CaptureStandIn.h"
+#include "game/save/ContentValidation.h"
 #include "game/save/SaveScreenWindows.h"
 
 #include <cstdlib>

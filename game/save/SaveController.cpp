@@ -5,7 +5,10 @@
 #include "game/boot/SessionFlow.h"
 #include "game/field/Mechanisms.h"
 #include "game/menu/OptionSettings.h"
-#include "game/save/CaptureStandIn.h"
+#include "game/save/GameplayCapture.h"
+#include "game/save/Resume.h"
+#include "game/save/ResumeStaging.h"
+#include "game/save/SaveStateBody.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveDocument.h"
 #include "game/save/SaveScreenWindows.h"
@@ -192,8 +195,9 @@ void Save(const SlotLoadResult& r) {
         std::memset(reinterpret_cast<uint8_t*>(container.get()) + kContainerMiscOffset, 0, 64 * 4);
         state->storage = *container;
     } else {
-        Core::Status captured = CaptureGameplayState(*state, *container);
+        Core::Result<SaveStateBody> captured = CaptureGameplayState(*container);
         if (!captured) return fail(captured.ErrorText());
+        SetStateBody(*state, *captured);
         state->storage = *container;
     }
     OptionSettings& s = state->settings;
@@ -336,10 +340,11 @@ void BeginSaveRequest(int32_t begin, bool isSave, bool fromTitle, bool container
     g_SavedInRequest = 0;
     SetSavePromptSet(fromTitle ? 1 : 0);
     SetSavePromptText("Reading save files");
-    const std::string lastError(GetLastResumeError());
+    const char* resumeError = Game::GetLastResumeError();
+    const std::string lastError(resumeError != nullptr ? resumeError : "");
     if (!lastError.empty()) {
         FinishSaveRequest("Previous resume failed", lastError, -1);
-        ClearLastResumeError();
+        Game::ClearLastResumeError();
     }
 }
 

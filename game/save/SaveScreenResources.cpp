@@ -19,7 +19,7 @@ namespace OV::Game::Save {
 
 SaveScreenResources g_SaveScreenResources{};
 SaveBlock g_SaveBlock{};
-std::array<uint8_t, 12> g_RoomPlacementRecord{};
+SaveBlockPlacement g_RoomPlacementRecord{};
 uint16_t g_RoomPlacementWord = 0;
 
 namespace {
@@ -44,12 +44,6 @@ int32_t PollIconFile() {
     return 1;
 }
 
-uint32_t Get32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 }  // namespace
 
@@ -140,21 +134,19 @@ const uint8_t* SaveScreenText(int32_t n, size_t* bytesLeft) {
 void CollectSaveState() {
     SaveBlock& b = g_SaveBlock;
     // Placement: the room's record with its packed fields refreshed from the player's tile.
-    b.placement = g_RoomPlacementRecord;
+    SaveBlockPlacement& placement = g_SaveBlockPlacement;
+    placement = g_RoomPlacementRecord;
     ObjectPosition pos{};
     if (GetObjectPosition(0, &pos) == 0) {
         const uint32_t p = pos.tile, w = g_RoomPlacementWord;
-        uint16_t half;
-        std::memcpy(&half, b.placement.data() + 2, 2);
-        half = uint16_t((half & 0x1FFF) | (((p >> 8) & 7u) << 13));
-        std::memcpy(b.placement.data() + 2, &half, 2);
-        uint32_t word = Get32(b.placement.data() + 4);
+        placement.tileWord = uint16_t((placement.tileWord & 0x1FFF) | (((p >> 8) & 7u) << 13));
+        uint32_t word = placement.entryWord;
         word &= 0x000000FFu | (1u << 15) | (1u << 31);
         word |= (p & 0x1Fu) << 8;
         word |= ((p >> 30) & 3u) << 13;
         word |= (w & 0x3FFu) << 16;
         word |= ((p >> 16) & 0x1Fu) << 26;
-        Put32(b.placement.data() + 4, word);
+        placement.entryWord = word;
     }
     // Learned actions, eight a byte, the lowest-numbered action in bit 7.
     b.learnedActions.fill(0);
@@ -164,12 +156,12 @@ void CollectSaveState() {
     RememberRoomVariant();
 }
 
-void MarkGameLoaded() { Put32(g_SaveBlock.player.data(), 1); }
+void MarkGameLoaded() { g_SaveBlockPlayer.player.headWord = 1; }
 
 void ResetSaveScreenResourcesState() {
     g_SaveScreenResources = SaveScreenResources{};
     g_SaveBlock = SaveBlock{};
-    g_RoomPlacementRecord.fill(0);
+    g_RoomPlacementRecord = SaveBlockPlacement{};
     g_RoomPlacementWord = 0;
 }
 

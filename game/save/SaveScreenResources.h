@@ -4,6 +4,8 @@
 // file with the screens' text block, the card slot summaries and the card directory;
 // and the save block that a card image keeps (placement, learned actions, player).
 
+#include "game/field/SaveBlock.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,17 +40,15 @@ struct SaveScreenResources {
 
 extern SaveScreenResources g_SaveScreenResources;
 
-// The kept save block: the placement record and the player block of a card image,
-// and the learned actions packed one bit per action, action 0 in bit 7 of byte 0.
+// The learned actions a card image keeps, one bit per action, action 0 in bit 7 of
+// byte 0 (the save block's placement and player are game/field's SaveBlock).
 struct SaveBlock {
-    std::array<uint8_t, 12> placement;
     std::array<uint8_t, 32> learnedActions;
-    std::array<uint8_t, 256> player;  // first word: the loaded-from-a-save flag
 };
-static_assert(sizeof(SaveBlock) == 300);
+static_assert(sizeof(SaveBlock) == 32);
 extern SaveBlock g_SaveBlock;
-// The room's placement record and the 16-bit value kept before it (set by the room).
-extern std::array<uint8_t, 12> g_RoomPlacementRecord;
+// The current room's placement record and the 16-bit value kept before it.
+extern SaveBlockPlacement g_RoomPlacementRecord;
 extern uint16_t g_RoomPlacementWord;
 
 // Start non-zero: 0. Then one call a frame: 0 while loading, 1 when loaded, -1 when the
