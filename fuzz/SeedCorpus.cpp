@@ -436,6 +436,12 @@ void RoomSeeds() {
     patternedRoom.sections[1] = Test::BuildCollisionGrid(patterned);
     Seed("save_room_content", "patterns", Test::BuildRoomFile(patternedRoom));
 
+    // save_summary: a selector byte (even: the area map, odd: the room file), then the file.
+    Seed("save_summary", "area-map", std::string(1, '\0') + Test::BuildAreaMapFile({{1, 0, {10, 231}}, {1, 1, {11, 231}}}));
+    Test::RoomFileSpec summaryRoom;
+    summaryRoom.sections[8] = Test::BuildFloorTrigger(16, 3) + Test::BuildFloorTrigger(16, 3);
+    Seed("save_summary", "room", std::string(1, '\1') + Test::BuildRoomFile(summaryRoom));
+
     // room_draw: a selector byte, then a mesh, a map scene or light triangles.
     auto selected = [](char selector, const std::vector<uint8_t>& section) {
         return std::string(1, selector) + std::string(section.begin(), section.end());
