@@ -21,6 +21,7 @@
 #include "tests/support/MenuDataBuilder.h"
 #include "tests/support/RoomFileBuilder.h"
 #include "tests/support/RoomSectionBuilder.h"
+#include "game/save/CardImages.h"
 #include "tests/support/ScreenDataBuilder.h"
 #include "tests/support/SequenceBuilder.h"
 #include "tests/support/SyntheticDisc.h"
@@ -441,6 +442,16 @@ void RoomSeeds() {
     Test::RoomFileSpec summaryRoom;
     summaryRoom.sections[8] = Test::BuildFloorTrigger(16, 3) + Test::BuildFloorTrigger(16, 3);
     Seed("save_summary", "room", std::string(1, '\1') + Test::BuildRoomFile(summaryRoom));
+
+    // card_save_image: a card image as the layer builds it (scrambled, with its checks).
+    {
+        std::vector<uint8_t> workspace(Game::Save::kSaveScreenBufferBytes);
+        Game::Save::g_SaveScreenResources.buffer = workspace.data();
+        Game::Save::g_SaveScreenResources.summaries = workspace.data() + Game::Save::kCardSummaryOffset;
+        Game::Save::BuildCardSaveImage(0);
+        Seed("card_save_image", "built", std::string(workspace.begin(), workspace.begin() + Game::Save::kCardImageBytes));
+        Game::Save::g_SaveScreenResources = Game::Save::SaveScreenResources{};
+    }
 
     // room_draw: a selector byte, then a mesh, a map scene or light triangles.
     auto selected = [](char selector, const std::vector<uint8_t>& section) {
