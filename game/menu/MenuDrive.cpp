@@ -25,6 +25,7 @@
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StorageScreen.h"
 #include "game/menu/MenuScreensStandIn.h"
+#include "game/save/SaveScreens.h"
 #include "game/screens/ResultScreens.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
@@ -40,6 +41,9 @@
 #include <cstring>
 
 namespace OV::Game {
+
+using Save::RunGameOverScreen;
+using Save::RunSaveLoadScreen;
 
 MenuDriveState g_MenuDrive{};
 MenuStatusBlock g_MenuStatusBlock{};

@@ -3,6 +3,7 @@
 #include "game/save/CardImages.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveController.h"
+#include "game/save/SaveScreens.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
 
@@ -14,6 +15,7 @@ void ResetSaveFlowState() {
     ResetSaveScreenWindowsState();
     ResetSaveScreenResourcesState();
     ResetCardImagesState();
+    ResetSaveScreensState();
 }
 
 }  // namespace OV::Game::Save
