@@ -47,7 +47,8 @@ Core::Result<Files*> OpenNativeSaves() {
         if (!base) return std::move(base).TakeError();
         n.directory = *base / Core::PathFromUtf8("saves");
     }
-    Core::Result<Files> opened = Files::Open(*n.directory);
+    Core::Result<Files> opened =
+        Files::Open(*n.directory, [](const SaveState& state) { return ValidateClearGameRestart(state); });
     if (!opened) return std::move(opened).TakeError();
     n.storage.emplace(std::move(*opened));
     Core::LogFormat(Core::LogLevel::Info, "save", "Native save directory: {}", Core::PathToUtf8(*n.directory));
