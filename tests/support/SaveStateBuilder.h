@@ -1,0 +1,121 @@
+#pragma once
+// Save states for the save checks, capture and resume: item lists assembled the way
+// the game keeps them (parts naming their weapon, gems their owner, every filled slot
+// its own index), a state body that passes the content checks, and the extracted
+// content it is checked against (zone and room, equipment models, the battle module's
+// item category bytes).
+
+#include "game/save/SaveStateBody.h"
+#include "support/RoomFileBuilder.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+namespace OV::Test::SaveFixture {
+
+using Game::ArmorEntry;
+using Game::BladeEntry;
+using Game::GemEntry;
+using Game::GripEntry;
+using Game::ItemStackEntry;
+using Game::Save::SaveStateBody;
+
+// Item id bounds: blades 1..19, grips 20..39, shields and armour 40..89, gems 90..109,
+// misc 110..511.
+inline constexpr std::array<uint32_t, 8> kItemBounds{20, 40, 60, 90, 110, 200, 300, 512};
+inline constexpr uint32_t kItemBoundsOffset = 522772;  // in BATTLE/BATTLE.PRG
+
+// Each Put names the one-based slot and makes the record filled with its own index.
+template <typename Lists>
+BladeEntry& PutBlade(Lists& l, int slot, uint8_t definition = 1, uint8_t model = 0x2A) {
+    BladeEntry& b = l.blades[slot - 1];
+    b = {};
+    b.definition = definition, b.model = model, b.maximumDp = 100, b.dp = 50, b.maximumPp = 10, b.pp = 10;
+    b.index = static_cast<uint8_t>(slot);
+    return b;
+}
+template <typename Lists>
+GripEntry& PutGrip(Lists& l, int slot, uint16_t definition = 20, uint8_t gemCapacity = 3) {
+    GripEntry& g = l.grips[slot - 1];
+    g = {};
+    g.definition = definition, g.gemCapacity = gemCapacity, g.index = static_cast<uint16_t>(slot);
+    return g;
+}
+template <typename Lists>
+GemEntry& PutGem(Lists& l, int slot, uint16_t definition = 90, uint16_t owner = 0) {
+    GemEntry& g = l.gems[slot - 1];
+    g = {};
+    g.definition = definition, g.equippedItemSlot = owner, g.index = static_cast<int16_t>(slot);
+    return g;
+}
+inline ArmorEntry MakeArmor(uint8_t definition = 40, uint8_t limb = 0, uint8_t model = 0) {
+    ArmorEntry a{};
+    a.definition = definition, a.limb = limb, a.model = model, a.maximumDp = 80, a.dp = 80, a.gemCapacity = 1;
+    return a;
+}
+template <typename Lists>
+ArmorEntry& PutArmor(Lists& l, int slot, uint8_t definition = 40, uint8_t limb = 0) {
+    ArmorEntry& a = l.armor[slot - 1];
+    a = MakeArmor(definition, limb);
+    a.index = static_cast<uint8_t>(slot);
+    return a;
+}
+template <typename Lists>
+Game::ShieldEntry& PutShield(Lists& l, int slot, uint8_t definition = 41, uint8_t model = 0x31) {
+    Game::ShieldEntry& s = l.shields[slot - 1];
+    s = {};
+    s.base = MakeArmor(definition, 0, model);
+    s.index = static_cast<uint8_t>(slot);
+    return s;
+}
+template <typename Lists>
+ItemStackEntry& PutMisc(Lists& l, int slot, uint16_t definition = 110, uint8_t count = 3) {
+    ItemStackEntry& m = l.misc[slot - 1];
+    m = {definition, count, static_cast<uint8_t>(slot)};
+    return m;
+}
+// A weapon assembled from the blade and grip slots (both made here) with the given gems
+// at positions 0, 1, 2 (0 = none; the gems are made here too).
+template <typename Lists>
+Game::WeaponEntry& PutWeapon(Lists& l, int slot, int blade, int grip, std::initializer_list<int> gems = {}) {
+    PutBlade(l, blade).assembledWeaponSlot = static_cast<uint8_t>(slot);
+    PutGrip(l, grip).assembledWeaponSlot = static_cast<uint16_t>(slot);
+    Game::WeaponEntry& w = l.weapons[slot - 1];
+    w = {};
+    w.index = static_cast<uint8_t>(slot), w.bladeSlot = static_cast<uint8_t>(blade), w.gripSlot = static_cast<uint8_t>(grip);
+    int p = 0;
+    for (int g : gems) {
+        if (g != 0) PutGem(l, g, 90, static_cast<uint16_t>(slot));
+        w.gemSlots[p++] = static_cast<uint8_t>(g);
+    }
+    return w;
+}
+
+// The carried items of a player mid-game: weapon 1 (blade 1, grip 1, gem 1) and shield 1
+// (gem 2) equipped, body armour on limb 2, an accessory (limb 7), a loose gem, two misc
+// stacks, and order rows naming every item.
+inline void PutSampleInventory(SaveStateBody& body) {
+    auto& l = body.inventory;
+    PutWeapon(l, 1, 1, 1, {1}).equipped = 1;
+    Game::ShieldEntry& shield = PutShield(l, 1);
+    shield.equipped = 1;
+    shield.gemSlots[0] = 128 + 2;
+    PutGem(l, 2, 91, 128 + 1);
+    PutGem(l, 3, 92);
+    PutArmor(l, 1, 42, 2);
+    PutArmor(l, 2, 50, 7);
+    PutMisc(l, 1);
+    PutMisc(l, 2, 111, 9);
+    auto& o = body.inventoryOrder;
+    o.weapons[0] = 1, o.blades[0] = 1, o.grips[0] = 1, o.shields[0] = 1;
+    o.armor[0] = 2, o.armor[1] = 1;
+    o.gems[0] = 3, o.gems[1] = 1, o.gems[2] = 2;
+    o.misc[0] = 1, o.misc[1] = 2;
+    // A stored weapon of its own parts.
+    PutWeapon(body.storage, 3, 5, 6, {0, 7});
+}
+
+}  // namespace OV::Test::SaveFixture
