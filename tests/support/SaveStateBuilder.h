@@ -118,4 +118,57 @@ inline void PutSampleInventory(SaveStateBody& body) {
     PutWeapon(body.storage, 3, 5, 6, {0, 7});
 }
 
+// The saved room: zone 3, room 0, a 4 x 3 grid of actor area 77 with two placements.
+inline constexpr uint16_t kSavedZone = 3, kSavedScene = 77;
+inline constexpr int16_t kRoomWidth = 4, kRoomHeight = 3;
+
+// A state body that passes every content check against WriteSaveContent's files: the
+// sample inventory, the player standing in the saved room under the near orbit camera,
+// and the saved room current in room-cache slot 0 with one actor.
+inline SaveStateBody ValidBody() {
+    SaveStateBody body{};
+    PutSampleInventory(body);
+    body.scriptFlags[0] = 1;
+    body.location.zone = kSavedZone;
+    body.location.scene = kSavedScene;
+    body.location.position = {200, -40, 300};
+    body.location.facing = 1024;
+    body.location.cameraYaw = 512;
+    body.tavrek.hp = 90, body.tavrek.maximumHp = 100, body.tavrek.mp = 10, body.tavrek.maximumMp = 20;
+    for (auto& limb : body.tavrek.limbs) limb.hp = limb.maximumHp = 15;
+    body.tavrek.cameraDistance = 1536;
+    body.camera.pitch = -384;
+    body.camera.distance = 1536;
+    body.camera.zoomMode = 1;
+    body.camera.lookAt = {200 * 4096, -130 * 4096, 300 * 4096};
+    body.random.shuffleIndex = 5;
+    for (size_t i = 0; i < body.random.shuffle.size(); ++i) body.random.shuffle[i] = int32_t(i * 300);
+    Game::RoomCacheEntry& current = body.roomCache[0];
+    current.recency = 4, current.zone = kSavedZone, current.map = 0, current.nextSlot = 1;
+    current.actors[0].spawnSlot = 2, current.actors[0].tileX = 3, current.actors[0].tileZ = 2;
+    return body;
+}
+
+// The battle module with the item bounds at their offset.
+inline std::string BuildBattleModule(const std::array<uint32_t, 8>& bounds = kItemBounds) {
+    std::string module(kItemBoundsOffset + 32 + 16, '\0');
+    std::memcpy(module.data() + kItemBoundsOffset, bounds.data(), 32);
+    return module;
+}
+
+// The content a ValidBody is checked against: zone 3 with the saved room (room 0) and a
+// second room of the same extent, zone 4 with one room, the models of the sample
+// inventory's blades and shields and the battle module.
+inline void WriteSaveContent(RoomDataFolder& data, const std::vector<uint8_t>& models = {0x2A, 0x31}) {
+    data.AddZone(kSavedZone, {}, {BuildRoomFile(SaveRoomSpec(kRoomWidth, kRoomHeight, kSavedScene, 2)),
+                                  BuildRoomFile(SaveRoomSpec(kRoomWidth, kRoomHeight, 78, 3))});
+    data.AddZone(4, {}, {BuildRoomFile(SaveRoomSpec(2, 2, 90, 1))});
+    for (uint8_t m : models) {
+        char path[16];
+        std::snprintf(path, sizeof path, "OBJ/%02X.WEP", m);
+        data.Add(path, std::string(64, 'w'));
+    }
+    data.Add("BATTLE/BATTLE.PRG", BuildBattleModule());
+}
+
 }  // namespace OV::Test::SaveFixture
