@@ -5,8 +5,24 @@
 // content it is checked against (zone and room, equipment models, the battle module's
 // item category bytes).
 
+#include "game/ai/AiRecords.h"
+#include "game/boot/FrameWait.h"
+#include "game/boot/SessionFlow.h"
+#include "game/combat/EquipParts.h"
+#include "game/combat/Inventory.h"
+#include "game/field/Actor.h"
+#include "game/field/FieldCamera.h"
+#include "game/field/InGameLoop.h"
+#include "game/field/Random.h"
+#include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
+#include "game/field/ViewContext.h"
 #include "game/save/SaveStateBody.h"
+#include "game/screens/ScriptTimer.h"
 #include "support/RoomFileBuilder.h"
+
+#include <memory>
+#include <vector>
 
 #include <array>
 #include <cstdint>
@@ -170,5 +186,99 @@ inline void WriteSaveContent(RoomDataFolder& data, const std::vector<uint8_t>& m
     }
     data.Add("BATTLE/BATTLE.PRG", BuildBattleModule());
 }
+
+// A live game standing still in the saved room of ValidBody: the player actor with its
+// stats and model, its equipment expanded from the sample inventory, the room set up,
+// the settled near orbit camera, the clocks and generators, and the room cache.
+struct LiveGame {
+    Game::Actor player{};
+    Game::ActorStats stats{};
+    std::unique_ptr<Game::ActorModel> model = std::make_unique<Game::ActorModel>();
+    std::array<uint8_t, 88> roomInfo{};
+    // Room actors in slots 1..: actor, stats and model.
+    std::vector<std::unique_ptr<Game::Actor>> actors;
+    std::vector<std::unique_ptr<Game::ActorStats>> actorStats;
+    std::vector<std::unique_ptr<Game::ActorModel>> actorModels;
+
+    explicit LiveGame(const SaveStateBody& body = ValidBody()) {
+        using namespace Game;
+        g_Session.inGameSessionActive = true;
+        g_Inventory = body.inventory;
+        g_InventoryOrder = body.inventoryOrder;
+        player.stats = &stats;
+        player.model = model.get();
+        player.placementIndex = 128;
+        g_PlayerActor = &player;
+        g_ActorTable[0] = &player;
+        g_ActorModelTable[0] = model.get();
+        const SavedPlayer& t = body.tavrek;
+        stats.hp = t.hp, stats.maximumHp = t.maximumHp, stats.mp = t.mp, stats.maximumMp = t.maximumMp;
+        stats.strength = {30, 25}, stats.intelligence = {20, 18}, stats.agility = {15, 14};
+        for (size_t i = 0; i < 6; ++i) stats.bodyParts[i].hp = stats.bodyParts[i].maximumHp = int16_t(t.limbs[i].hp);
+        // Equipment from the sample inventory.
+        const Inventory& inv = g_Inventory;
+        stats.weapon.blade = ExpandBladeEntry(inv.blades[0]);
+        stats.weapon.grip = ExpandGripEntry(inv.grips[0]);
+        stats.weapon.gems[0] = ExpandGemEntry(inv.gems[0]);
+        stats.weapon.ownSlot = 1;
+        stats.weapon.dp = inv.blades[0].dp, stats.weapon.pp = inv.blades[0].pp;
+        stats.shield.base = ExpandArmorEntry(inv.shields[0].base);
+        stats.shield.gems[0] = ExpandGemEntry(inv.gems[1]);
+        stats.shield.ownSlot = 1;
+        stats.shield.dp = inv.shields[0].base.dp, stats.shield.pp = inv.shields[0].base.pp;
+        EquippedArmor& body2 = stats.bodyParts[1].armor;
+        body2.part = ExpandArmorEntry(inv.armor[0]);
+        body2.ownSlot = 1, body2.dp = inv.armor[0].dp, body2.pp = inv.armor[0].pp;
+        stats.accessory.part = ExpandArmorEntry(inv.armor[1]);
+        stats.accessory.ownSlot = 2, stats.accessory.dp = inv.armor[1].dp, stats.accessory.pp = inv.armor[1].pp;
+        // Where the player stands.
+        const SavedLocation& l = body.location;
+        ActorModel& m = *model;
+        m.x = int16_t(l.position[0]), m.y = int16_t(l.position[1]), m.z = int16_t(l.position[2]);
+        m.facing = int16_t(l.facing);
+        m.tilePosition = uint32_t(l.position[0] / 128) | uint32_t(l.floorLayer) << 8 | uint32_t(l.position[2] / 128) << 16;
+        // The room.
+        roomInfo[80] = uint8_t(l.scene), roomInfo[81] = uint8_t(l.scene >> 8);
+        g_RoomSections.loaded = 1;
+        g_RoomSections.sections[10] = roomInfo.data();
+        g_RoomSections.lengths[10] = 88;
+        g_RoomScene.currentZone = l.zone, g_RoomScene.currentRoom = l.room, g_RoomScene.lastAreaCode = l.scene;
+        // The settled orbit camera around the look-at.
+        FieldCamera& c = g_FieldCamera;
+        c = FieldCamera{};
+        c.yaw = l.cameraYaw, c.pitch = body.camera.pitch, c.distance = body.camera.distance;
+        c.zoomMode = body.camera.zoomMode, c.zoomTarget = t.cameraDistance, c.targetYaw = 512;
+        g_ViewNearDepth = 64;
+        g_ProjectionDistance = 512;
+        g_ViewContext.viewScale = 4096;
+        g_ViewContext.target = {body.camera.lookAt[0], body.camera.lookAt[1], body.camera.lookAt[2], 0};
+        ComputeOrbitEye(Orbit{c.yaw, c.pitch, c.distance}, g_ViewContext.target, &g_ViewContext.eye);
+        // The room cache: the saved room current.
+        for (size_t e = 0; e < 4; ++e) g_RoomCache.slots[e] = body.roomCache[e];
+        g_RoomCache.current = int32_t(body.roomCacheSlot);
+        for (size_t i = 0; i < 97; ++i) g_RandomShuffleTable.entries[i] = body.random.shuffle[i];
+        g_RandomShuffleTable.index = int32_t(body.random.shuffleIndex);
+    }
+    LiveGame(const LiveGame&) = delete;
+    LiveGame& operator=(const LiveGame&) = delete;
+
+    // A room actor in `slot` placed from placement `placement`.
+    Game::Actor& AddActor(int slot, uint8_t placement, bool withModel = true) {
+        actors.push_back(std::make_unique<Game::Actor>());
+        actorStats.push_back(std::make_unique<Game::ActorStats>());
+        Game::Actor& a = *actors.back();
+        a.id = slot;
+        a.placementIndex = placement;
+        a.stats = actorStats.back().get();
+        a.stats->hp = 40, a.stats->maximumHp = 50;
+        Game::g_ActorTable[slot] = &a;
+        if (withModel) {
+            actorModels.push_back(std::make_unique<Game::ActorModel>());
+            Game::g_ActorModelTable[slot] = actorModels.back().get();
+            a.model = actorModels.back().get();
+        }
+        return a;
+    }
+};
 
 }  // namespace OV::Test::SaveFixture
