@@ -152,8 +152,6 @@ TEST_F(CardImagesTest, NewestAndMatchingSlotsCountOnlyValidSummaries) {
 TEST_F(CardImagesTest, BuiltInContinueIsAppliedOnlyWhenItPassesItsChecks) {
     // A synthetic preset made with the layer's own builder.
     g_ScriptFlags.bytes[30] = 9;
-    g_Inventory.misc[0] = {5, 2, 1};
-    g_InventoryOrder.misc[0] = 1;
     BuildCardSaveImage(0);
     std::vector<uint8_t> preset(CardBuildImage(), CardBuildImage() + kCardImageBytes);
     auto deliver = [&](const std::vector<uint8_t>& bytes) {

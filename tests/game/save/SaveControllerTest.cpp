@@ -6,7 +6,12 @@
 #include "game/menu/OptionSettings.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/ResumeStaging.h"
+#include "content/ContentStore.h"
+#include "game/combat/Inventory.h"
+#include "game/save/SaveStateBody.h"
+#include "game/script/ScriptFlags.h"
 #include "support/LogCapture.h"
+#include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"
 #include "tests/game/save/SaveSamples.h"
 
@@ -40,16 +45,23 @@ class SaveControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
+        // The content the saved states are checked against (zone 1 for the clear game).
+        OV::Test::RoomDataFolder data;
+        OV::Test::SaveFixture::WriteSaveContent(data);
+        data.AddZone(1, {}, {OV::Test::BuildRoomFile(OV::Test::SaveRoomSpec(2, 3, 5))});
+        data.Write(content_.Path());
+        ASSERT_TRUE(Content::LoadContentStore(content_.Path()));
+        std::copy(OV::Test::SaveFixture::kItemBounds.begin(), OV::Test::SaveFixture::kItemBounds.end(), g_ItemIdBounds);
         SetNativeSaveDirectory(dir_.Path());
     }
     void TearDown() override { ResetAllGameState(); }
 
-    // A valid document in the slot (no content store: its summary is unavailable).
+    // A valid document in the slot (its scene has no area map: its summary is unavailable).
     void Put(int32_t slot, uint64_t generation = 3) {
-        auto state = std::make_unique<SaveState>(Samples::RandomState(uint64_t(slot) + 11));
+        auto state = std::make_unique<SaveState>();
+        SetStateBody(*state, OV::Test::SaveFixture::ValidBody());
         state->generation = generation;
-        state->hasNewGameEntry = 0;
-        state->newGameEntry = NewGameEntry{};
+        state->savedUnixMs = 1000;
         ASSERT_TRUE((*OpenNativeSaves())->Store(slot, *state, false).Ok());
     }
     // One poll with the buttons newly pressed.
@@ -66,6 +78,8 @@ protected:
         ASSERT_EQ(Poll(0, entry), 0);
     }
     const NativeSlotCache& C() const { return g_NativeSlotCache; }
+    Content::ScopedContentStore scope_;
+    OV::Test::TempDir content_;
     OV::Test::TempDir dir_;
 };
 
@@ -122,7 +136,7 @@ TEST_F(SaveControllerTest, OneSlotWithoutSummaryKeepsThePageLoadable) {
     EXPECT_EQ(C().page[1].status, SlotStatus::Valid);
     EXPECT_EQ(C().summaries[1].picture, -1);
     EXPECT_FALSE(IsValidRoomName(C().summaries[1].roomName.data(), 32));
-    EXPECT_TRUE(log.Has(Core::LogLevel::Warn, "Native slot 1: save summary: extracted content is not open"));
+    EXPECT_TRUE(log.Has(Core::LogLevel::Warn, "Native slot 1: save summary: unsupported map scene"));
 }
 
 TEST_F(SaveControllerTest, AFileReplacedBeforeConfirmingIsNeitherLoadedNorWritten) {
@@ -209,13 +223,24 @@ TEST_F(SaveControllerTest, SavingNeedsAnEnabledSavePointOrTheClearGameState) {
 class EndingClearSaveTest : public SaveControllerTest {
 protected:
     void Stage(uint32_t sourceGeneration, uint16_t cumulative) {
-        auto state = std::make_unique<SaveState>(Samples::RandomState(5));
+        // A cleared game's restart state: the first round's flags, nothing campaign-bound kept.
+        auto state = std::make_unique<SaveState>();
+        SaveStateBody body = OV::Test::SaveFixture::ValidBody();
+        body.inventory.misc = {};
+        body.inventoryOrder.misc = {};
+        body.scriptFlags = {};
+        body.scriptFlags[0] = 2, body.scriptFlags[1] = 1;
+        body.scriptFlags[kFlagModeBit3Mirror] = 1;
+        body.location = {};
+        body.location.zone = 1;
+        body.camera = {};
+        body.roomCache = {};
+        SetStateBody(*state, body);
         state->hasNewGameEntry = 1;
         state->newGameEntry.zone = 1;
-        state->newGameEntry.room = 0;
+        state->newGameEntry.conditionWord = (1u << 8) | (2u << 26);
         state->settings.sourceSaveGeneration = sourceGeneration;
         state->settings.cumulativeSaves = cumulative;
-        state->settings.currentGameSaves = 3;
         g_NativeSaves.endingClearState = *state;
         g_NativeSaves.endingClearStaged = 1;
     }
@@ -244,7 +269,7 @@ TEST_F(EndingClearSaveTest, WritesGenerationOneThenRaisesAnExistingGeneration) {
     EXPECT_EQ(written->record.generation, 1u);
     EXPECT_EQ(written->record.settings.sourceSaveGeneration, 7u);
     EXPECT_EQ(written->record.settings.cumulativeSaves, 9999);
-    EXPECT_EQ(written->record.settings.currentGameSaves, 3);  // not counted for a clear-game save
+    EXPECT_EQ(written->record.settings.currentGameSaves, 0);  // not counted for a clear-game save
     EXPECT_EQ(g_OptionSettings.sourceSaveGeneration, 7u);
     EXPECT_EQ(g_LastSelectedSlot, 4);
     EXPECT_EQ(g_SavedInRequest, 1);
