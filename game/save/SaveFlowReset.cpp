@@ -1,6 +1,7 @@
 #include "game/save/SaveFlowReset.h"
 
 #include "game/save/CardImages.h"
+#include "game/save/CardScreens.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveController.h"
 #include "game/save/SaveScreens.h"
@@ -16,6 +17,7 @@ void ResetSaveFlowState() {
     ResetSaveScreenResourcesState();
     ResetCardImagesState();
     ResetSaveScreensState();
+    ResetCardScreensState();
 }
 
 }  // namespace OV::Game::Save

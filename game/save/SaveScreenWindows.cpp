@@ -17,8 +17,10 @@ SaveScreenState g_MenuSaveScreen{};
 int32_t g_SaveSweepDivisor = 384;
 SaveScreenModuleData g_SaveScreenModuleData = kSaveScreenModuleData;
 
-// DrawSaveSlotSummary lives with the save controller.
+// DrawSaveSlotSummary lives with the save controller, the card-slot contents with the card pages.
 void DrawSaveSlotSummary(int32_t fromTitle);
+void DrawCardSlotWindowContents(int32_t set, int32_t kind, int32_t x, int32_t y, int32_t fade);
+void DrawCardProgress(int32_t set, int32_t x, int32_t y);
 
 namespace {
 
@@ -121,7 +123,7 @@ void DrawGauge(int32_t set, uint32_t position, int32_t kind, int32_t value, int3
     for (int32_t k2 = 0; k2 < nm; ++k2, power /= 10) DrawSmallDigit(set, s + 6 * nv + 5 * k2, y, (m / power) % 10);
 }
 
-void DrawWindow(int32_t, SaveScreenWindow& w) {
+void DrawWindow(int32_t set, SaveScreenWindow& w) {
     if (w.highlighted != 0) w.fade = 8;
     else if (w.fade > 0) --w.fade;
     if (w.dimmed != 0) w.fade = 0;
@@ -146,6 +148,10 @@ void DrawWindow(int32_t, SaveScreenWindow& w) {
         }
         if (c <= 228) DrawGlyphPacket(c, x, w.y, 0);
         x += SaveGlyphAdvance(c);
+    }
+    if (w.kind <= 4) {
+        DrawCardSlotWindowContents(set, w.kind, w.x, w.y, w.fade);
+        if (w.highlighted != 0) DrawCardProgress(set, w.x, w.y);
     }
 }
 
