@@ -175,8 +175,11 @@ inline std::string BuildBattleModule(const std::array<uint32_t, 8>& bounds = kIt
 // The content a ValidBody is checked against: zone 3 with the saved room (room 0) and a
 // second room of the same extent, zone 4 with one room, the models of the sample
 // inventory's blades and shields and the battle module.
-inline void WriteSaveContent(RoomDataFolder& data, const std::vector<uint8_t>& models = {0x2A, 0x31}) {
-    data.AddZone(kSavedZone, {}, {BuildRoomFile(SaveRoomSpec(kRoomWidth, kRoomHeight, kSavedScene, 2)),
+// scene: the saved room's actor area (a ValidBody saved in another scene sets its
+// location.scene to the same).
+inline void WriteSaveContent(RoomDataFolder& data, const std::vector<uint8_t>& models = {0x2A, 0x31},
+                             uint16_t scene = kSavedScene) {
+    data.AddZone(kSavedZone, {}, {BuildRoomFile(SaveRoomSpec(kRoomWidth, kRoomHeight, scene, 2)),
                                   BuildRoomFile(SaveRoomSpec(kRoomWidth, kRoomHeight, 78, 3))});
     data.AddZone(4, {}, {BuildRoomFile(SaveRoomSpec(2, 2, 90, 1))});
     for (uint8_t m : models) {
