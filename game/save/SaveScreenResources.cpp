@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/boot/Pads.h"
 #include "game/combat/ActionTable.h"
+#include "game/field/Actor.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/FileLoad.h"
@@ -152,6 +153,31 @@ void CollectSaveState() {
     b.learnedActions.fill(0);
     for (size_t i = 0; i < g_ActionTable.records.size() && i < 256; ++i)
         if ((g_ActionTable.records[i].knownFlags & kActionKnownBit) != 0) b.learnedActions[i / 8] |= uint8_t(0x80u >> (i % 8));
+    // The player record: stats, statuses and limbs of the player, its stance and the
+    // field camera's pitch and distance (the head word, the loaded flag, stays).
+    if (g_PlayerActor != nullptr && g_PlayerActor->stats != nullptr) {
+        const ActorStats& st = *g_PlayerActor->stats;
+        SavedPlayer& t = g_SaveBlockPlayer.player;
+        t.hp = st.hp, t.maximumHp = st.maximumHp, t.mp = st.mp, t.maximumMp = st.maximumMp;
+        t.strength = st.strength.base, t.totalStrength = st.strength.current;
+        t.intelligence = st.intelligence.base, t.totalIntelligence = st.intelligence.current;
+        t.agility = st.agility.base, t.totalAgility = st.agility.current;
+        t.risk = int16_t(st.risk);
+        t.recovery = st.recovery;
+        t.statuses = int32_t(st.statuses);
+        t.statusTimers = st.statusTimers;
+        for (size_t i = 0; i < t.limbs.size(); ++i) {
+            const ActorBodyPart& part = st.bodyParts[i];
+            SavedLimb& limb = t.limbs[i];
+            limb.hp = uint16_t(part.hp);
+            limb.maximumHp = uint16_t(part.maximumHp);
+            for (size_t k = 0; k < limb.types.size(); ++k) limb.types[k] = uint16_t(part.classValues[k]);
+            for (size_t k = 0; k < limb.affinities.size(); ++k) limb.affinities[k] = uint16_t(part.elementValues[k]);
+        }
+        t.weaponDrawn = int32_t(g_PlayerActor->stance);
+        t.cameraPitch = g_FieldCamera.pitch;
+        t.cameraDistance = g_FieldCamera.distance;
+    }
     for (int32_t id = 0; id < 16; ++id) DetachActorFromAiGroups(id, 0);
     RememberRoomVariant();
 }

@@ -3,6 +3,8 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/combat/ActionTable.h"
+#include "game/field/Actor.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ModelTextures.h"
@@ -74,6 +76,23 @@ TEST_F(SaveScreenResourcesTest, CollectPacksLearnedActionsAndKeepsPlacementBits)
     EXPECT_EQ(g_SaveBlockPlacement.zone, 3);
     EXPECT_EQ(g_SaveBlockPlacement.tileWord & 0x1FFF, 0x1ABC);
     EXPECT_EQ(g_SaveBlockPlacement.entryWord & (0xFFu | (1u << 15) | (1u << 31)), 0x800080FFu);
+    EXPECT_EQ(g_SaveBlockPlayer.player.hp, 0);  // no player: the record stays
+
+    Actor player{};
+    ActorStats stats{};
+    stats.hp = 77, stats.maximumHp = 120, stats.bodyParts[5].maximumHp = 33;
+    player.stats = &stats;
+    player.stance = 2;
+    g_PlayerActor = &player;
+    g_FieldCamera.distance = 2304;
+    CollectSaveState();
+    g_PlayerActor = nullptr;
+    EXPECT_EQ(g_SaveBlockPlayer.player.hp, 77);
+    EXPECT_EQ(g_SaveBlockPlayer.player.maximumHp, 120);
+    EXPECT_EQ(g_SaveBlockPlayer.player.limbs[5].maximumHp, 33);
+    EXPECT_EQ(g_SaveBlockPlayer.player.weaponDrawn, 2);
+    EXPECT_EQ(g_SaveBlockPlayer.player.cameraDistance, 2304);
+    EXPECT_EQ(g_SaveBlockPlayer.player.headWord, 0u);
     MarkGameLoaded();
     EXPECT_EQ(g_SaveBlockPlayer.player.headWord, 1u);
 }
