@@ -3,7 +3,10 @@
 #include "game/boot/FrameWait.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
+#include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
+#include "game/save/CardImages.h"
+#include "game/script/ScriptFlags.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuWindows.h"
 #include "game/save/SaveScreenModuleData.h"
@@ -169,6 +172,45 @@ TEST_F(SaveScreensTest, PlayTimeReadout) {
     g_PlayTime = {0, 0, 0, 100};
     DrawPlayTimeReadout();
     EXPECT_STREQ(g_SaveScreenModuleData.playTimeText.data(), "00:00:00:00");
+}
+
+}  // namespace
+}  // namespace OV::Game::Save
+
+namespace OV::Game::Save {
+namespace {
+
+// The game-over screen's preset continue: a built-in image that fails its checks is not
+// applied, and the screen goes to the title instead of starting the battle session.
+TEST_F(SaveScreensTest, GameOverPresetThatFailsItsChecksGoesToTheTitle) {
+    SetScriptFlag(171, 1);  // the mode that selects the preset continue
+    uint8_t step = 0;
+    RunGameOverScreen(&step);
+    ASSERT_EQ(step, 1);
+    EXPECT_EQ(GetScriptFlag(164), 1);
+    auto* slot = static_cast<FileLoadSlot*>(g_GameOverScreen.slot);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->request.startSector, kGameOverImageSector);
+    slot->state = kFileLoadDone;
+    RunGameOverScreen(&step);
+    EXPECT_EQ(g_GameOverScreen.loaded, 1);
+    RunGameOverScreen(&step);
+    ASSERT_EQ(step, 2);
+    for (int32_t i = 0; i < 20 && g_GameOverChoice.fade < 128; ++i) RunGameOverScreen(&step);
+    g_Pads.pressed = 0x20;
+    RunGameOverScreen(&step);
+    g_Pads.pressed = 0;
+    for (int32_t i = 0; i < 20 && step == 2; ++i) RunGameOverScreen(&step);
+    ASSERT_EQ(step, 6);  // reading the preset image
+    auto* image = static_cast<FileLoadSlot*>(g_CardLayer.builtInSlot);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->request.startSector, kBuiltInImageSectors[0]);
+    std::memset(g_CardLayer.builtInBuffer, 0, kCardImageBytes);  // nothing valid arrived
+    image->state = kFileLoadDone;
+    RunGameOverScreen(&step);
+    EXPECT_EQ(step, 7);
+    EXPECT_EQ(g_GameOverScreen.countdown, 1);  // one frame, then the title
+    EXPECT_EQ(GetScriptFlag(164), 1);
 }
 
 }  // namespace
