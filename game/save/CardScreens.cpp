@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace OV::Game::Save {
 
@@ -36,12 +37,20 @@ void SetHelp(int32_t set, size_t offset) {
     s.helpText = s.textBlock != nullptr && offset < s.textBlockBytes ? s.textBlock + offset : nullptr;
 }
 
-const uint8_t* BlockText(int32_t set, int32_t n) {
+// Text n of the set's text block, as far as the block goes (empty when outside it).
+std::span<const uint8_t> BlockSpan(int32_t set, int32_t n) {
     const SaveScreenState& s = Screen(set);
-    if (s.textBlock == nullptr || n < 0 || size_t(2 * n + 2) > s.textBlockBytes) return nullptr;
+    if (s.textBlock == nullptr || n < 0 || size_t(2 * n + 2) > s.textBlockBytes) return {};
     uint16_t start;
     std::memcpy(&start, s.textBlock + 2 * n, 2);
-    return size_t{start} * 2 < s.textBlockBytes ? s.textBlock + size_t{start} * 2 : nullptr;
+    const size_t at = size_t{start} * 2;
+    if (at >= s.textBlockBytes) return {};
+    return {s.textBlock + at, s.textBlockBytes - at};
+}
+
+const uint8_t* BlockText(int32_t set, int32_t n) {
+    const std::span<const uint8_t> text = BlockSpan(set, n);
+    return text.empty() ? nullptr : text.data();
 }
 
 bool WindowsIdle(int32_t set) { return set != 0 ? AreTitleSaveWindowsIdle() : AreMenuSaveWindowsIdle(); }
@@ -144,8 +153,9 @@ int32_t RunCardYesNo(int32_t set, int32_t start) {
     SaveScreenWindow& no = s.windows[4];
     if (start != 0) {
         auto& make = set != 0 ? SetTitleSaveWindowText : SetMenuSaveWindowText;
-        make(3, PackXY(-126, 18), PackXY(126, 12), BlockText(set, 36));
-        make(4, PackXY(-126, 34), PackXY(126, 12), BlockText(set, 37));
+        const std::span<const uint8_t> yesText = BlockSpan(set, 36), noText = BlockSpan(set, 37);
+        make(3, PackXY(-126, 18), PackXY(126, 12), yesText.empty() ? nullptr : yesText.data(), yesText.size());
+        make(4, PackXY(-126, 34), PackXY(126, 12), noText.empty() ? nullptr : noText.data(), noText.size());
         yes.state = no.state = 2;
         yes.target = no.target = 0;
         f.yesNoChoice = 1;
@@ -407,8 +417,7 @@ int32_t ScanCardPorts(int32_t set) {
     CardFlowState& f = Flow(set);
     const int32_t port = f.scanStep < 2 ? 1 : 2;
     if (f.scanStep == 0 || f.scanStep == 2) {
-        const uint8_t* text = BlockText(set, 22 + port);
-        Screen(set).helpText = text;
+        Screen(set).helpText = BlockText(set, 22 + port);
         StartCardCheck(set, port | (1 << 4));
         ++f.scanStep;
         return 0;
@@ -451,12 +460,10 @@ void DrawCardSlotWindowContents(int32_t set, int32_t kind, int32_t x, int32_t y,
     DrawSaveIconOf(set, PackXY(x - 22, y), 1);
     DrawSaveDigits(PackXY(x - 9, y), kind + 1, 10);
     if (s->identity < 3) {
-        const uint8_t* text = BlockText(set, s->identity == 1 ? 39 : 40);
-        if (text != nullptr) DrawSaveScreenText({text, 64}, x + 6, y + 10, 0);
+        DrawSaveScreenText(BlockSpan(set, s->identity == 1 ? 39 : 40), x + 6, y + 10, 0);
         return;
     }
-    const uint8_t* name = BlockText(set, 41 + s->firstScriptFlag);
-    if (name != nullptr) DrawSaveScreenText({name, 64}, x + 6, y + 4, 0);
+    DrawSaveScreenText(BlockSpan(set, 41 + s->firstScriptFlag), x + 6, y + 4, 0);
     DrawSaveIconOf(set, PackXY(x + 108, y + 4), 2);
     DrawSaveDigits(PackXY(x + 128, y + 4), std::min<int32_t>(s->gameStateByte, 99), 10);
     DrawSaveIconOf(set, PackXY(x + 153, y + 4), 3);

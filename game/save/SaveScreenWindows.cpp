@@ -155,7 +155,8 @@ void DrawWindow(int32_t set, SaveScreenWindow& w) {
     }
 }
 
-SaveScreenWindow& SetWindowText(SaveScreenState& s, int32_t n, uint32_t position, uint32_t size, const uint8_t* text) {
+SaveScreenWindow& SetWindowText(SaveScreenState& s, int32_t n, uint32_t position, uint32_t size, const uint8_t* text,
+                                size_t length) {
     SaveScreenWindow& w = s.windows[size_t(std::clamp(n, 0, kSaveScreenWindows - 1))];
     w = SaveScreenWindow{};
     w.state = 1;
@@ -166,10 +167,11 @@ SaveScreenWindow& SetWindowText(SaveScreenState& s, int32_t n, uint32_t position
     w.height = int16_t(size >> 16);
     size_t out = 0;
     if (text != nullptr) {
-        for (size_t i = 0; out < w.text.size() && i < 64; ++i) {
+        for (size_t i = 0; out < w.text.size() && i < std::min<size_t>(length, 64); ++i) {
             const uint8_t c = text[i];
             if (c == 231) break;
             if (c == 250) {
+                if (i + 1 >= length) break;
                 if (out + 2 <= w.text.size()) {
                     w.text[out++] = c;
                     w.text[out++] = text[i + 1];
@@ -313,11 +315,13 @@ uint32_t SaveWindowColour(int32_t t, int32_t phase) {
 void ResetTitleSaveScreenState() { ResetSet(g_TitleSaveScreen); }
 void ResetMenuSaveScreenState() { ResetSet(g_MenuSaveScreen); }
 
-SaveScreenWindow& SetTitleSaveWindowText(int32_t n, uint32_t position, uint32_t size, const uint8_t* text) {
-    return SetWindowText(g_TitleSaveScreen, n, position, size, text);
+SaveScreenWindow& SetTitleSaveWindowText(int32_t n, uint32_t position, uint32_t size, const uint8_t* text,
+                                         size_t length) {
+    return SetWindowText(g_TitleSaveScreen, n, position, size, text, length);
 }
-SaveScreenWindow& SetMenuSaveWindowText(int32_t n, uint32_t position, uint32_t size, const uint8_t* text) {
-    return SetWindowText(g_MenuSaveScreen, n, position, size, text);
+SaveScreenWindow& SetMenuSaveWindowText(int32_t n, uint32_t position, uint32_t size, const uint8_t* text,
+                                        size_t length) {
+    return SetWindowText(g_MenuSaveScreen, n, position, size, text, length);
 }
 
 bool AreTitleSaveWindowsIdle() {

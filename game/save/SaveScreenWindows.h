@@ -57,8 +57,11 @@ inline constexpr uint32_t PackXY(int32_t x, int32_t y) {
 
 void ResetTitleSaveScreenState();
 void ResetMenuSaveScreenState();
-SaveScreenWindow& SetTitleSaveWindowText(int32_t n, uint32_t position, uint32_t size, const uint8_t* text);
-SaveScreenWindow& SetMenuSaveWindowText(int32_t n, uint32_t position, uint32_t size, const uint8_t* text);
+// length: how far the text may be read (a text of the loaded block stops at its end).
+SaveScreenWindow& SetTitleSaveWindowText(int32_t n, uint32_t position, uint32_t size, const uint8_t* text,
+                                         size_t length = 64);
+SaveScreenWindow& SetMenuSaveWindowText(int32_t n, uint32_t position, uint32_t size, const uint8_t* text,
+                                        size_t length = 64);
 bool AreTitleSaveWindowsIdle();
 bool AreMenuSaveWindowsIdle();
 void UpdateTitleSaveWindows(int32_t drawBuffer);

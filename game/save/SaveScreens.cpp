@@ -655,7 +655,7 @@ int32_t RunTitleSaveRetryPrompt(int32_t start) {
     case 1: {
         const std::span<const uint8_t> text = BlockText(26 + p.step);
         SaveScreenWindow& w = SetTitleSaveWindowText(p.step + 1, PackXY(320, 146 + 16 * p.step), PackXY(126, 12),
-                                                     text.empty() ? nullptr : text.data());
+                                                     text.empty() ? nullptr : text.data(), text.size());
         w.state = 2;
         w.target = 194;
         ++p.step;

@@ -101,6 +101,13 @@ TEST_F(SaveScreenWindowsTest, WindowTextHasThirtyTwoPositionsAndItsControlCodes)
     EXPECT_EQ(GlyphXs().size(), 32u);
     EXPECT_EQ(GlyphXs()[1] - GlyphXs()[0], 6);
 
+    // A text read up to its block's end: the copy stops there (and a 250 cut from its argument).
+    const uint8_t tail[] = {13, 14, 250, 9};
+    SaveScreenWindow& cut = SetMenuSaveWindowText(2, PackXY(0, 0), PackXY(100, 12), tail, 3);
+    EXPECT_EQ(cut.text[0], 13);
+    EXPECT_EQ(cut.text[1], 14);
+    EXPECT_EQ(cut.text[2], 255);
+
     const uint8_t controls[] = {10, 229, 250, 20, 143, 62, 11, 231, 12};
     SaveScreenWindow& c = SetMenuSaveWindowText(1, PackXY(0, 0), PackXY(100, 12), controls);
     g_Packets.clear();
