@@ -5,6 +5,7 @@
 #include "game/boot/SessionFlow.h"
 #include "game/menu/OptionSettings.h"
 #include "game/save/NativeSaves.h"
+#include "game/save/SaveScreenWindows.h"
 #include "game/save/ResumeStaging.h"
 #include "content/ContentStore.h"
 #include "game/combat/Inventory.h"
@@ -302,6 +303,30 @@ TEST_F(EndingClearSaveTest, NothingStagedEndsTheRequestAtOnce) {
     EXPECT_EQ(C().state, kSaveShowingResult);
     EXPECT_EQ(PromptText(), "No ending clear save available");
     EXPECT_EQ(Poll(kPadCross, PollEndingClearSave), -1);
+}
+
+}  // namespace
+}  // namespace OV::Game::Save
+
+#include "game/save/Resume.h"
+
+namespace OV::Game::Save {
+namespace {
+
+TEST_F(SaveControllerTest, TheFolderIsSetAtStartAndDroppedAtTeardown) {
+    ASSERT_TRUE(OpenNativeSaves().Ok());
+    g_ResumePending = 1;
+    EXPECT_DEATH(SetNativeSaveDirectory(dir_ / "other"), "Cannot change save directory during resume");
+    g_ResumePending = 0;
+    SetNativeSaveDirectory(dir_ / "other");
+    EXPECT_FALSE(g_NativeSaves.storage.has_value());
+    ASSERT_TRUE(OpenNativeSaves().Ok());
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "other"));
+    SetSavePromptText("Select a file");
+    ShutdownNativeSaves();
+    EXPECT_FALSE(g_NativeSaves.directory.has_value());
+    EXPECT_FALSE(g_NativeSaves.storage.has_value());
+    EXPECT_EQ(g_MenuSaveScreen.helpText, nullptr);  // the prompt buffer's pointer is dropped
 }
 
 }  // namespace
