@@ -187,6 +187,29 @@ inline void WriteSaveContent(RoomDataFolder& data, const std::vector<uint8_t>& m
     data.Add("BATTLE/BATTLE.PRG", BuildBattleModule());
 }
 
+// Every slot of every list filled: weapons on their own blade and grip with a gem each,
+// shields with a gem each, the rest loose; with order rows naming every carried item.
+template <typename Lists>
+void FillItemLists(Lists& l) {
+    for (size_t w = 1; w <= Lists::kWeapons; ++w) PutWeapon(l, int(w), int(w), int(w), {int(w)});
+    for (size_t s = 1; s <= Lists::kShields; ++s) {
+        const int gem = int(Lists::kWeapons + s);
+        PutShield(l, int(s)).gemSlots[0] = uint8_t(128 + gem);
+        PutGem(l, gem, 95, uint16_t(128 + s));
+    }
+    for (size_t b = Lists::kWeapons + 1; b <= Lists::kBlades; ++b) PutBlade(l, int(b));
+    for (size_t g = Lists::kWeapons + 1; g <= Lists::kGrips; ++g) PutGrip(l, int(g));
+    for (size_t a = 1; a <= Lists::kArmor; ++a) PutArmor(l, int(a), uint8_t(40 + a % 40));
+    for (size_t g = Lists::kWeapons + Lists::kShields + 1; g <= Lists::kGems; ++g) PutGem(l, int(g));
+    for (size_t m = 1; m <= Lists::kMisc; ++m) PutMisc(l, int(m), uint16_t(110 + m % 300));
+}
+inline void FillOrderRows(Game::InventoryOrder& o) {
+    auto fill = [](auto& rows) {
+        for (size_t k = 0; k < rows.size(); ++k) rows[k] = uint8_t(k + 1);
+    };
+    fill(o.weapons), fill(o.blades), fill(o.grips), fill(o.shields), fill(o.armor), fill(o.gems), fill(o.misc);
+}
+
 // A live game standing still in the saved room of ValidBody: the player actor with its
 // stats and model, its equipment expanded from the sample inventory, the room set up,
 // the settled near orbit camera, the clocks and generators, and the room cache.
