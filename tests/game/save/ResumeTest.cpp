@@ -7,6 +7,8 @@
 #include "game/combat/ActionTable.h"
 #include "game/combat/ArtsProgress.h"
 #include "game/field/GameHeap.h"
+#include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/MapProgress.h"
 #include "game/field/RoomCache.h"
 #include "game/menu/OptionSettings.h"
@@ -307,6 +309,32 @@ TEST_F(ResumeStagingTest, ZoneEntryKeepsTheResumedLocalFlags) {
     ASSERT_TRUE(BeginResume(LoadedState(body)));
     EnterZone(kSavedZone);
     EXPECT_EQ(GetScriptFlag(70), 3);
+}
+
+// The session's own room entry applies the staged resume before the room's events run.
+TEST_F(ResumeStagingTest, RoomEntryFinishesTheStagedResume) {
+    static std::vector<std::string> refusals;
+    refusals.clear();
+    SetRoomDataFailureHook([](const std::string& message) { refusals.push_back(message); });
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    BuildZoneFileTable();
+    SaveStateBody body = ValidBody();
+    body.random.biosState = 0x31415926;
+    ASSERT_TRUE(BeginResume(LoadedState(body)));
+    // The session: the room of the save block, the player made from the save block.
+    std::memcpy(&g_RoomDestination, &g_SaveBlockPlacement, sizeof g_RoomDestination);
+    LiveGame session(body, false);
+    ApplyPlayerSavedStats(&session.player);
+    g_RoomSections = {};
+    g_RoomScene.lastAreaCode = 0;
+    EnterZone(g_RoomDestination.zone);
+    EnterRoom(g_RoomDestination.room);
+    EXPECT_TRUE(refusals.empty()) << refusals.front();
+    EXPECT_FALSE(IsResumePending());
+    EXPECT_STREQ(GetLastResumeError(), "");
+    EXPECT_EQ(GetRandomState(), 0x31415926u);
+    EXPECT_EQ(session.model->x, 200);
+    EXPECT_EQ(session.stats.hp, 90);
 }
 
 // A live game with its own value in every field it saves.
