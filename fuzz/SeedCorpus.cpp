@@ -22,6 +22,7 @@
 #include "tests/support/RoomFileBuilder.h"
 #include "tests/support/RoomSectionBuilder.h"
 #include "game/save/CardImages.h"
+#include "tests/support/SaveStateBuilder.h"
 #include "tests/support/ScreenDataBuilder.h"
 #include "tests/support/SequenceBuilder.h"
 #include "tests/support/SyntheticDisc.h"
@@ -347,6 +348,16 @@ void SaveSeeds() {
         Seed("save_roundtrip", "random-" + std::to_string(seed), raw);
     }
     if (auto full = Save::BuildSaveDocument(Save::Samples::FullState())) Seed("save_document", "full.json", *full);
+    // save_state_checks: state bodies that pass the item rules, one of them with every list full.
+    {
+        const Save::SaveStateBody valid = Test::SaveFixture::ValidBody();
+        Seed("save_state_checks", "valid", std::string(reinterpret_cast<const char*>(&valid), sizeof valid));
+        auto full = std::make_unique<Save::SaveStateBody>(valid);
+        Test::SaveFixture::FillItemLists(full->inventory);
+        Test::SaveFixture::FillItemLists(full->storage);
+        Test::SaveFixture::FillOrderRows(full->inventoryOrder);
+        Seed("save_state_checks", "full-lists", std::string(reinterpret_cast<const char*>(full.get()), sizeof *full));
+    }
 }
 
 void LauncherSeeds() {

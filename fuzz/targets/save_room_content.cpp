@@ -18,10 +18,11 @@ OV_FUZZ_TARGET(data, size) {
     }();
     const uint32_t bytes = static_cast<uint32_t>(size);
     OV::Fuzz::WriteInput("save-room/disc/MAP/ROOM.MPD", std::span(data, size));
-    OV::Fuzz::WriteInput("save-room/disc/MAP/ZONE001.ZND",
-                         OV::Test::BuildZoneFile(OV::Test::ZoneFileSpec{.rooms = {{100, bytes}}}));
+    const std::string zone = OV::Test::BuildZoneFile(OV::Test::ZoneFileSpec{.rooms = {{100, bytes}}});
+    OV::Fuzz::WriteInput("save-room/disc/MAP/ZONE001.ZND", zone);
     OV::Fuzz::WriteInput("save-room/files.tsv", "lba\tsize\tform\tpath\n100\t" + std::to_string(bytes) +
-                                                    "\traw\tMAP/ROOM.MPD\n50\t1000\traw\tMAP/ZONE001.ZND\n");
+                                                    "\traw\tMAP/ROOM.MPD\n50\t" + std::to_string(zone.size()) +
+                                                    "\traw\tMAP/ZONE001.ZND\n");
     if (!OV::Content::LoadContentStore(folder)) return;
     (void)OV::Game::Save::LoadRoomContentForResume(*OV::Content::InstalledContentStore(), 1, 0);
 }

@@ -43,6 +43,15 @@ extern SaveBlockPlacement g_SaveBlockPlacement;
 // The main program's 220-byte player record: the head of the save block's player.
 inline SavedPlayer& PlayerSpawnRecord() { return g_SaveBlockPlayer.player; }
 
+struct Actor;
+
+// The saved player numbers put into a player actor: HP, MP, stat pairs, risk, recovery,
+// statuses and their timers, the six body parts' values and the stance.
+void ApplySavedPlayerRecord(const SavedPlayer& record, Actor& player);
+// Player creation of a continued game: while the loaded-from-a-save flag is set, the
+// player takes the save block's numbers and the flag is cleared.
+void ApplyPlayerSavedStats(Actor* player);
+
 bool IsLoadedFromSaveFlagSet();
 // Clears the loaded-from-a-save flag (the first word of the player block).
 void ClearLoadedFromSaveFlag();

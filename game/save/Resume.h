@@ -47,6 +47,10 @@ bool IsResumePending();
 Core::Status FinishResume();
 void CancelResume();
 
+// The save block's room entry for a saved location (tile x and z by 128 units, the
+// facing quarter, the scene and the floor layer).
+SaveBlockPlacement PlacementFromLocation(const SavedLocation& location);
+
 void ApplyStateGlobals(const SaveStateBody& body);
 void ApplyStatePlayerRecord(Actor& player);
 void ApplyStateCamera();
@@ -56,6 +60,8 @@ void SetMonoSoundIfChanged(bool mono);
 // The mono/stereo consumer of the audio output is set up (the driver state and the
 // output's two consumer pointers).
 bool IsAudioConsumerReady();
+// Tests: 0 or 1 decides whether the consumer counts as set up; -1 asks the output.
+void SetAudioConsumerSeam(int32_t ready);
 
 void ResetResumeState();
 

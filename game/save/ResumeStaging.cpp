@@ -20,13 +20,18 @@ bool ApplyStagedResume() {
     Core::Status finished = Save::FinishResume();
     if (finished) {
         LastResumeError().clear();
+        Core::LogFormatPlain(Core::LogLevel::Info, "save", "Native resume applied before room-event dispatch");
         return true;
     }
     LastResumeError() = finished.ErrorText();
+    Core::LogFormat(Core::LogLevel::Error, "save", "Native resume failed: {}", finished.ErrorText());
     return false;
 }
 
-void CancelStagedResumeOnly() { Save::CancelResume(); }
+void CancelStagedResumeOnly() {
+    if (Save::IsResumePending()) Core::LogFormatPlain(Core::LogLevel::Info, "save", "Cancelling a staged native resume");
+    Save::CancelResume();
+}
 
 void CancelStagedResume() {
     CancelStagedResumeOnly();

@@ -190,6 +190,29 @@ inline void WriteSaveContent(RoomDataFolder& data, const std::vector<uint8_t>& m
     data.Add("BATTLE/BATTLE.PRG", BuildBattleModule());
 }
 
+// Every slot of every list filled: weapons on their own blade and grip with a gem each,
+// shields with a gem each, the rest loose; with order rows naming every carried item.
+template <typename Lists>
+void FillItemLists(Lists& l) {
+    for (size_t w = 1; w <= Lists::kWeapons; ++w) PutWeapon(l, int(w), int(w), int(w), {int(w)});
+    for (size_t s = 1; s <= Lists::kShields; ++s) {
+        const int gem = int(Lists::kWeapons + s);
+        PutShield(l, int(s)).gemSlots[0] = uint8_t(128 + gem);
+        PutGem(l, gem, 95, uint16_t(128 + s));
+    }
+    for (size_t b = Lists::kWeapons + 1; b <= Lists::kBlades; ++b) PutBlade(l, int(b));
+    for (size_t g = Lists::kWeapons + 1; g <= Lists::kGrips; ++g) PutGrip(l, int(g));
+    for (size_t a = 1; a <= Lists::kArmor; ++a) PutArmor(l, int(a), uint8_t(40 + a % 40));
+    for (size_t g = Lists::kWeapons + Lists::kShields + 1; g <= Lists::kGems; ++g) PutGem(l, int(g));
+    for (size_t m = 1; m <= Lists::kMisc; ++m) PutMisc(l, int(m), uint16_t(110 + m % 300));
+}
+inline void FillOrderRows(Game::InventoryOrder& o) {
+    auto fill = [](auto& rows) {
+        for (size_t k = 0; k < rows.size(); ++k) rows[k] = uint8_t(k + 1);
+    };
+    fill(o.weapons), fill(o.blades), fill(o.grips), fill(o.shields), fill(o.armor), fill(o.gems), fill(o.misc);
+}
+
 // A live game standing still in the saved room of ValidBody: the player actor with its
 // stats and model, its equipment expanded from the sample inventory, the room set up,
 // the settled near orbit camera, the clocks and generators, and the room cache.
@@ -203,57 +226,71 @@ struct LiveGame {
     std::vector<std::unique_ptr<Game::ActorStats>> actorStats;
     std::vector<std::unique_ptr<Game::ActorModel>> actorModels;
 
-    explicit LiveGame(const SaveStateBody& body = ValidBody()) {
+    // records false: only what the session's room entry makes (the player actor and its
+    // model, the room, the view settings), not the records a save carries.
+    explicit LiveGame(const SaveStateBody& body = ValidBody(), bool records = true) {
+        using namespace Game;
+        EnterRoom(body.location);
+        if (records) FillRecords(body);
+    }
+    void EnterRoom(const Game::SavedLocation& l) {
         using namespace Game;
         g_Session.inGameSessionActive = true;
-        g_Inventory = body.inventory;
-        g_InventoryOrder = body.inventoryOrder;
         player.stats = &stats;
         player.model = model.get();
         player.placementIndex = 128;
         g_PlayerActor = &player;
         g_ActorTable[0] = &player;
         g_ActorModelTable[0] = model.get();
-        const SavedPlayer& t = body.tavrek;
-        stats.hp = t.hp, stats.maximumHp = t.maximumHp, stats.mp = t.mp, stats.maximumMp = t.maximumMp;
-        stats.strength = {30, 25}, stats.intelligence = {20, 18}, stats.agility = {15, 14};
-        for (size_t i = 0; i < 6; ++i) stats.bodyParts[i].hp = stats.bodyParts[i].maximumHp = int16_t(t.limbs[i].hp);
-        // Equipment from the sample inventory.
+        roomInfo[80] = uint8_t(l.scene), roomInfo[81] = uint8_t(l.scene >> 8);
+        g_RoomSections.loaded = 1;
+        g_RoomSections.sections[10] = roomInfo.data();
+        g_RoomSections.lengths[10] = 88;
+        g_RoomScene.currentZone = l.zone, g_RoomScene.currentRoom = l.room, g_RoomScene.lastAreaCode = l.scene;
+        g_ViewNearDepth = 64;
+        g_ProjectionDistance = 512;
+        g_ViewContext.viewScale = 4096;
+    }
+    // The equipped blocks of the player from the live inventory's sample items.
+    void Equip() {
+        using namespace Game;
         const Inventory& inv = g_Inventory;
         stats.weapon.blade = ExpandBladeEntry(inv.blades[0]);
         stats.weapon.grip = ExpandGripEntry(inv.grips[0]);
         stats.weapon.gems[0] = ExpandGemEntry(inv.gems[0]);
         stats.weapon.ownSlot = 1;
         stats.weapon.dp = inv.blades[0].dp, stats.weapon.pp = inv.blades[0].pp;
+        stats.weapon.name = inv.weapons[0].nameGlyphs;
         stats.shield.base = ExpandArmorEntry(inv.shields[0].base);
         stats.shield.gems[0] = ExpandGemEntry(inv.gems[1]);
         stats.shield.ownSlot = 1;
         stats.shield.dp = inv.shields[0].base.dp, stats.shield.pp = inv.shields[0].base.pp;
-        EquippedArmor& body2 = stats.bodyParts[1].armor;
-        body2.part = ExpandArmorEntry(inv.armor[0]);
-        body2.ownSlot = 1, body2.dp = inv.armor[0].dp, body2.pp = inv.armor[0].pp;
+        EquippedArmor& worn = stats.bodyParts[1].armor;
+        worn.part = ExpandArmorEntry(inv.armor[0]);
+        worn.ownSlot = 1, worn.dp = inv.armor[0].dp, worn.pp = inv.armor[0].pp;
         stats.accessory.part = ExpandArmorEntry(inv.armor[1]);
         stats.accessory.ownSlot = 2, stats.accessory.dp = inv.armor[1].dp, stats.accessory.pp = inv.armor[1].pp;
+    }
+    void FillRecords(const SaveStateBody& body) {
+        using namespace Game;
+        g_Inventory = body.inventory;
+        g_InventoryOrder = body.inventoryOrder;
+        const SavedPlayer& t = body.tavrek;
+        stats.hp = t.hp, stats.maximumHp = t.maximumHp, stats.mp = t.mp, stats.maximumMp = t.maximumMp;
+        stats.strength = {30, 25}, stats.intelligence = {20, 18}, stats.agility = {15, 14};
+        for (size_t i = 0; i < 6; ++i) stats.bodyParts[i].hp = stats.bodyParts[i].maximumHp = int16_t(t.limbs[i].hp);
+        Equip();
         // Where the player stands.
         const SavedLocation& l = body.location;
         ActorModel& m = *model;
         m.x = int16_t(l.position[0]), m.y = int16_t(l.position[1]), m.z = int16_t(l.position[2]);
         m.facing = int16_t(l.facing);
         m.tilePosition = uint32_t(l.position[0] / 128) | uint32_t(l.floorLayer) << 8 | uint32_t(l.position[2] / 128) << 16;
-        // The room.
-        roomInfo[80] = uint8_t(l.scene), roomInfo[81] = uint8_t(l.scene >> 8);
-        g_RoomSections.loaded = 1;
-        g_RoomSections.sections[10] = roomInfo.data();
-        g_RoomSections.lengths[10] = 88;
-        g_RoomScene.currentZone = l.zone, g_RoomScene.currentRoom = l.room, g_RoomScene.lastAreaCode = l.scene;
         // The settled orbit camera around the look-at.
         FieldCamera& c = g_FieldCamera;
         c = FieldCamera{};
         c.yaw = l.cameraYaw, c.pitch = body.camera.pitch, c.distance = body.camera.distance;
         c.zoomMode = body.camera.zoomMode, c.zoomTarget = t.cameraDistance, c.targetYaw = 512;
-        g_ViewNearDepth = 64;
-        g_ProjectionDistance = 512;
-        g_ViewContext.viewScale = 4096;
         g_ViewContext.target = {body.camera.lookAt[0], body.camera.lookAt[1], body.camera.lookAt[2], 0};
         ComputeOrbitEye(Orbit{c.yaw, c.pitch, c.distance}, g_ViewContext.target, &g_ViewContext.eye);
         // The room cache: the saved room current.
