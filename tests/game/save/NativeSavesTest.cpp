@@ -16,6 +16,14 @@
 namespace OV::Game::Save {
 namespace {
 
+// A broken invariant logs at error before it aborts: shown on the console whatever an
+// earlier test left the log levels at.
+[[maybe_unused]] void LogToConsole() {
+    Core::SetLogLevel(Core::LogLevel::Error);
+    Core::SetConsoleLogLevel(Core::LogLevel::Error);
+    Core::SetLogChannels("*");
+}
+
 class NativeSavesTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetAllGameState(); }
@@ -45,8 +53,8 @@ TEST_F(NativeSavesTest, PromptTextBecomesGameTextForTheRequestsScreenSet) {
 }
 
 TEST_F(NativeSavesTest, PromptsOutsideTheLineRulesAreProgrammingErrors) {
-    EXPECT_DEATH(SetSavePromptText(std::string(49, 'A')), "Native save prompt exceeds one game text line");
-    EXPECT_DEATH(SetSavePromptText("Saved."), "Unsupported native save label character");
+    EXPECT_DEATH((LogToConsole(), SetSavePromptText(std::string(49, 'A'))), "Native save prompt exceeds one game text line");
+    EXPECT_DEATH((LogToConsole(), SetSavePromptText("Saved.")), "Unsupported native save label character");
 }
 
 TEST_F(NativeSavesTest, ContainerIsEmptyOnlyWithoutAnyIdentifyingField) {
@@ -100,7 +108,7 @@ TEST_F(NativeSavesTest, UserDataFolderGetsASavesFolderAndAFailedOpenIsRetried) {
 }
 
 TEST_F(NativeSavesTest, SelectedContainerIsRequiredAndEndingStagingKeepsItsError) {
-    EXPECT_DEATH(GetSelectedContainer(), "Container access without a selected native file");
+    EXPECT_DEATH((LogToConsole(), GetSelectedContainer()), "Container access without a selected native file");
     g_NativeSaves.containerSelected = 1;
     g_NativeSaves.selectedContainer.misc[0].definition = 9;
     EXPECT_EQ(GetSelectedContainer().misc[0].definition, 9);

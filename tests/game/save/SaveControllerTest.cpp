@@ -6,6 +6,7 @@
 #include "game/menu/OptionSettings.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveScreenWindows.h"
+#include "game/save/Resume.h"
 #include "game/save/ResumeStaging.h"
 #include "content/ContentStore.h"
 #include "game/combat/Inventory.h"
@@ -24,6 +25,14 @@
 
 namespace OV::Game::Save {
 namespace {
+
+// A broken invariant logs at error before it aborts: shown on the console whatever an
+// earlier test left the log levels at.
+[[maybe_unused]] void LogToConsole() {
+    Core::SetLogLevel(Core::LogLevel::Error);
+    Core::SetConsoleLogLevel(Core::LogLevel::Error);
+    Core::SetLogChannels("*");
+}
 
 // The prompt buffer read back as ASCII.
 std::string PromptText() {
@@ -159,19 +168,29 @@ TEST_F(SaveControllerTest, AFileReplacedBeforeConfirmingIsNeitherLoadedNorWritte
     EXPECT_EQ(C().result, 0);
 }
 
-TEST_F(SaveControllerTest, FailedResumePreparationLeavesTheGameAndReturnsToTheList) {
+TEST_F(SaveControllerTest, ALoadStagesItsResumeAndAFailedPreparationReturnsToTheList) {
     Put(0);
-    Begin(PollNativeLoad);
-    Poll(kPadCircle);
-    g_Pads.repeat = kPadUp;
-    PollNativeLoad(0);
-    g_Pads.repeat = 0;
-    Poll(kPadCircle);
-    EXPECT_EQ(Poll(), 0);  // the resume cannot be prepared here
+    auto confirm = [&] {
+        Begin(PollNativeLoad);
+        Poll(kPadCircle);
+        g_Pads.repeat = kPadUp;
+        PollNativeLoad(0);
+        g_Pads.repeat = 0;
+        Poll(kPadCircle);
+    };
+    confirm();
+    EXPECT_EQ(Poll(), 1);  // prepared: the restarted session applies it
+    EXPECT_EQ(C().state, kSaveIdle);
+    EXPECT_TRUE(IsResumePending());
+    EXPECT_EQ(g_PendingResume.stateBody.location.zone, OV::Test::SaveFixture::kSavedZone);
+
+    confirm();
+    EXPECT_EQ(Poll(), 0);  // a second preparation is refused while one is pending
     EXPECT_EQ(PromptText(), "Load failed - game unchanged");
-    EXPECT_EQ(g_LastSelectedSlot, 0);
     EXPECT_EQ(Poll(kPadCircle), 0);
     EXPECT_EQ(C().state, kSaveReadingFiles);
+    CancelResume();
+    EXPECT_FALSE(IsResumePending());
 }
 
 TEST_F(SaveControllerTest, ContainerRequestOnAnEmptySlotGivesAnEmptyContainer) {
@@ -316,7 +335,7 @@ namespace {
 TEST_F(SaveControllerTest, TheFolderIsSetAtStartAndDroppedAtTeardown) {
     ASSERT_TRUE(OpenNativeSaves().Ok());
     g_ResumePending = 1;
-    EXPECT_DEATH(SetNativeSaveDirectory(dir_ / "other"), "Cannot change save directory during resume");
+    EXPECT_DEATH((LogToConsole(), SetNativeSaveDirectory(dir_ / "other")), "Cannot change save directory during resume");
     g_ResumePending = 0;
     SetNativeSaveDirectory(dir_ / "other");
     EXPECT_FALSE(g_NativeSaves.storage.has_value());
