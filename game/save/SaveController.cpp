@@ -323,6 +323,8 @@ void Execute(int32_t& out) {
 
 void SetSaveClock(SaveClock clock) { g_SaveClock = clock; }
 
+bool HasNativeSaveCommitted() { return g_SavedInRequest != 0; }
+
 void BeginSaveRequest(int32_t begin, bool isSave, bool fromTitle, bool container) {
     NativeSlotCache& c = g_NativeSlotCache;
     ResetCacheRecord();

@@ -50,6 +50,9 @@ static_assert(std::tuple_size_v<decltype(NativeSlotCache::cache)> == 100 &&
 extern NativeSlotCache g_NativeSlotCache;
 extern int32_t g_LastSelectedSlot;  // places the cursor of the next request
 extern uint8_t g_SavedInRequest;    // set when a save has been stored in this request
+// Whether the current (or last) request stored a save: the container screen's test
+// that its write-back reached the file.
+bool HasNativeSaveCommitted();
 
 // Entry points: a non-zero begin starts the request (0), then 0 polls one step:
 // 0 running, 1 success, -1 cancelled or ended on a fatal failure.

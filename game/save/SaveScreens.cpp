@@ -21,6 +21,7 @@
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
 #include "game/save/CardImages.h"
+#include "game/save/NativeSaves.h"
 #include "game/save/SaveController.h"
 #include "game/save/SaveScreenModuleData.h"
 #include "game/save/SaveScreenResources.h"
@@ -604,6 +605,10 @@ void BuildContainerItemTable(ContainerImage& destination, const ContainerImage& 
             }
         }
     }
+}
+
+void BuildContainerItemTable(const ContainerImage& records, const ContainerReferenceList& references) {
+    BuildContainerItemTable(GetSelectedContainer(), records, references);
 }
 
 // ---- The title save pages ----

@@ -67,6 +67,8 @@ int32_t RunContainerConfirmPrompt(int32_t start);
 void SetContainerPromptTexts(std::span<const uint8_t> first, std::span<const uint8_t> second);
 void BuildContainerItemTable(ContainerImage& destination, const ContainerImage& source,
                              const ContainerReferenceList& references);
+// The same into the selected container (the container screen's write-back).
+void BuildContainerItemTable(const ContainerImage& records, const ContainerReferenceList& references);
 void DrawPlayTimeReadout();
 void InitTitleSaveDisplay();
 void SwapTitleSaveDisplay();

@@ -293,6 +293,7 @@ TEST_F(EndingClearSaveTest, WritesGenerationOneThenRaisesAnExistingGeneration) {
     EXPECT_EQ(g_OptionSettings.sourceSaveGeneration, 7u);
     EXPECT_EQ(g_LastSelectedSlot, 4);
     EXPECT_EQ(g_SavedInRequest, 1);
+    EXPECT_TRUE(HasNativeSaveCommitted());
 
     Put(8, 7);
     Stage(6, 10);

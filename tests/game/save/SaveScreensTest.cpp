@@ -6,6 +6,7 @@
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
 #include "game/save/CardImages.h"
+#include "game/save/NativeSaves.h"
 #include "game/script/ScriptFlags.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuWindows.h"
@@ -95,6 +96,15 @@ TEST_F(SaveScreensTest, ContainerTableRenumbersEveryReference) {
     EXPECT_EQ(Byte(*out, 1024 + 48 + 44), 0);
     EXPECT_EQ(Byte(*out, 1024 + 48), 2);
     EXPECT_EQ(Word(*out, 8960 + 28 * 5 + 24), 0);
+
+    // Into the selected container.
+    g_NativeSaves.containerSelected = 1;
+    refs = {};
+    refs[448] = 1;  // misc position 1 from misc record 1
+    Byte(*source, 14336) = 9;
+    BuildContainerItemTable(*source, refs);
+    EXPECT_EQ(g_NativeSaves.selectedContainer.misc[0].definition, 9);
+    EXPECT_EQ(g_NativeSaves.selectedContainer.misc[0].index, 1);
 
     std::memset(out.get(), 0x77, sizeof *out);
     BuildContainerItemTable(*out, *source, ContainerReferenceList{});
