@@ -12,12 +12,15 @@
 #include "game/field/Random.h"
 #include "game/field/RoomCache.h"
 #include "game/menu/OptionSettings.h"
+#include "content/ContentStore.h"
 #include "game/save/InventoryRules.h"
+#include "game/save/RoomContent.h"
 #include "game/save/SaveStateBody.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/script/ScriptFlags.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <memory>
 
@@ -204,9 +207,39 @@ Core::Status CheckCardImageContent(const CardSaveImage& image) {
     std::copy(std::begin(g_ItemIdBounds), std::end(g_ItemIdBounds), bounds.begin());
     if (Core::Status items = ValidateInventoryModel(*body, bounds); !items) return items;
     if (image.roomCacheSlot >= 4) return Core::MakeError("room cache slot out of range");
+    // The room cache as a loaded save's: cursors, recency, identities and actor references.
+    std::memcpy(body->roomCache.data(), image.roomCache.data(), sizeof body->roomCache);
+    const Content::ContentStore* store = Content::InstalledContentStore();
+    for (size_t e = 0; e < body->roomCache.size(); ++e) {
+        const RoomCacheEntry& entry = body->roomCache[e];
+        if (entry.nextSlot > 7 || entry.recency > 4) return Core::MakeError("invalid room-cache cursor or recency");
+        if (entry.recency == 0) {
+            for (const RoomCacheActor& a : entry.actors)
+                if (a.spawnSlot != 0) return Core::MakeError("inactive room cache contains actor references");
+            continue;
+        }
+        for (size_t earlier = 0; earlier < e; ++earlier) {
+            const RoomCacheEntry& other = body->roomCache[earlier];
+            if (other.recency != 0 && other.zone == entry.zone && other.map == entry.map)
+                return Core::MakeError("duplicate active room-cache identity");
+        }
+        if (store == nullptr) return Core::MakeError("extracted content is not open");
+        Core::Result<RoomContent> room = LoadRoomContentForResume(*store, entry.zone, entry.map);
+        if (!room) return Core::MakeError("room cache: " + room.ErrorText());
+        std::bitset<256> used;
+        for (const RoomCacheActor& a : entry.actors) {
+            if (a.spawnSlot == 0) continue;
+            if (a.spawnSlot > room->placementCount || used.test(a.spawnSlot) || a.tileX >= room->collisionWidth ||
+                a.tileZ >= room->collisionHeight)
+                return Core::MakeError("room cache contains an invalid actor reference");
+            used.set(a.spawnSlot);
+        }
+    }
     const SavedPlayer& p = body->tavrek;
-    if (p.hp < 0 || p.hp > p.maximumHp || p.mp < 0 || p.mp > p.maximumMp || p.maximumHp > 999 || p.maximumMp > 999)
-        return Core::MakeError("player record out of range");
+    if (p.maximumHp < 1 || p.hp < 1 || p.hp > p.maximumHp || p.maximumMp < 0 || uint16_t(p.mp) > uint16_t(p.maximumMp))
+        return Core::MakeError("invalid Tavrek HP/MP");
+    for (const SavedLimb& limb : p.limbs)
+        if (int16_t(limb.maximumHp) < 0 || limb.hp > limb.maximumHp) return Core::MakeError("invalid Tavrek limb HP");
     return {};
 }
 

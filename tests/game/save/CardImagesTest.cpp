@@ -152,6 +152,8 @@ TEST_F(CardImagesTest, NewestAndMatchingSlotsCountOnlyValidSummaries) {
 TEST_F(CardImagesTest, BuiltInContinueIsAppliedOnlyWhenItPassesItsChecks) {
     // A synthetic preset made with the layer's own builder.
     g_ScriptFlags.bytes[30] = 9;
+    g_SaveBlockPlayer.player.hp = 10;
+    g_SaveBlockPlayer.player.maximumHp = 20;
     BuildCardSaveImage(0);
     std::vector<uint8_t> preset(CardBuildImage(), CardBuildImage() + kCardImageBytes);
     auto deliver = [&](const std::vector<uint8_t>& bytes) {
@@ -169,6 +171,14 @@ TEST_F(CardImagesTest, BuiltInContinueIsAppliedOnlyWhenItPassesItsChecks) {
     EXPECT_EQ(g_ScriptFlags.bytes[30], 9);
     EXPECT_EQ(g_SaveBlockPlayer.player.headWord, 1u);
     EXPECT_EQ(g_PlayTime.hours, 4);  // the continue keeps the play clock
+
+    // A preset whose sections break the save rules is refused too: here its player.
+    g_SaveBlockPlayer.player.hp = 30;
+    BuildCardSaveImage(0);
+    std::vector<uint8_t> unruly(CardBuildImage(), CardBuildImage() + kCardImageBytes);
+    ASSERT_EQ(LoadCardSaveImage(1), 0);
+    deliver(unruly);
+    EXPECT_EQ(LoadCardSaveImage(0), -1);
 
     std::vector<uint8_t> corrupt = preset;
     corrupt[3000] ^= 0x40;
