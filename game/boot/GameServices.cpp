@@ -32,12 +32,10 @@
 #include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
-#include "game/effects/ScreenEffectStandIn.h"
 #include "game/field/FieldObservationStandIn.h"
 #include "game/observe/FrameRecord.h"
 #include "game/observe/ObserveReset.h"
 #include "game/trace/GameplayTrace.h"
-#include "game/script/ChoiceStandIn.h"
 #include "game/combat/TargetSelectionStandIn.h"
 #include "game/screens/ResultsScreenStandIn.h"
 
@@ -101,10 +99,8 @@ void ResetAllGameState() {
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
-    ResetScreenEffectStandInState();
     ResetModelsStandInState();
     ResetFieldObservationStandInState();
-    ResetChoiceStandInState();
     ResetTargetSelectionStandInState();
     ResetResultsScreenStandInState();
     Observe::ResetObserveState();
