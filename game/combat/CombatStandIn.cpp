@@ -21,7 +21,6 @@ void RecomputeActorStats(ActorStats*) { ++g_CombatStandIn.statRecomputes; }
 int32_t GetCurrentActionRecordKind() { return g_CombatStandIn.actionRecordKind; }
 void GetPlayerEquipmentModels(PlayerEquipmentModels* out) { *out = {}; }
 void BuildPlayerEquippedBlocks(ActorStats*) {}
-void ApplyPlayerSavedStats(Actor*) {}
 
 void ResetCombatStandInState() { g_CombatStandIn = CombatStandIn{}; }
 

@@ -41,10 +41,6 @@ struct PlayerEquipmentModels {
 };
 void GetPlayerEquipmentModels(PlayerEquipmentModels* out);
 void BuildPlayerEquippedBlocks(ActorStats* stats);
-// Saved player numbers waiting to be applied (a loaded game): HP, MP, stat pairs,
-// part values, statuses and stance.
-struct Actor;
-void ApplyPlayerSavedStats(Actor* player);
 
 void ResetCombatStandInState();
 

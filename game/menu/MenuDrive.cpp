@@ -30,6 +30,7 @@
 #include "game/menu/MenuScreensStandIn.h"
 #include "game/menu/OptionsScreen.h"
 #include "game/menu/Workshop.h"
+#include "game/save/SaveScreens.h"
 #include "game/screens/ResultScreens.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
@@ -45,6 +46,9 @@
 #include <cstring>
 
 namespace OV::Game {
+
+using Save::RunGameOverScreen;
+using Save::RunSaveLoadScreen;
 
 MenuDriveState g_MenuDrive{};
 MenuStatusBlock g_MenuStatusBlock{};

@@ -10,8 +10,6 @@ namespace OV::Game {
 int32_t RunWeaponArtsScreen(uint8_t* step);
 int32_t RunActorStatusScreen(uint8_t* step);
 int32_t RunMapScreen(uint8_t* step);
-int32_t RunSaveLoadScreen(uint8_t* step);
 int32_t RunRecordsScreen(uint8_t* step);
-int32_t RunGameOverScreen(uint8_t* step);
 
 }  // namespace OV::Game

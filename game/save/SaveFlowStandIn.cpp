@@ -4,11 +4,6 @@ namespace OV::Game {
 
 const ResumedEnemy* FindResumedEnemy(int32_t) { return nullptr; }
 
-bool HasNativeSaves() { return false; }
-void StageEndingClearSave() {}
-int32_t PollTitleLoad() { return -1; }
-int32_t PollEndingClearSave() { return 0; }
-void AdvanceScrambleSeed() {}
 
 SaveFlowStandIn g_SaveFlowStandIn{};
 

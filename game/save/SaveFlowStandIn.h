@@ -1,7 +1,6 @@
 #pragma once
-// Stand-in for the save flow until it lands: no enemy of the room is resumed from a
-// loaded game, no save is found at the title, Continue is cancelled at once and the
-// clear-game save finishes at once.
+// Stand-in for the resume of a room's enemies until it lands: no enemy of the room is
+// resumed from a loaded game.
 
 #include "game/combat/InventoryRecords.h"
 
@@ -23,14 +22,6 @@ struct ResumedEnemy {
 // The resumed record of the current room's placement (by placement byte 1), or null.
 const ResumedEnemy* FindResumedEnemy(int32_t placementByte);
 
-// The title's save services: whether a native save exists (false), staging the clear-game
-// save (nothing), one poll of the Continue load (-1: cancelled) and of the clear-game
-// save (0: done), and the card images' scramble seed (nothing).
-bool HasNativeSaves();
-void StageEndingClearSave();
-int32_t PollTitleLoad();
-int32_t PollEndingClearSave();
-void AdvanceScrambleSeed();
 
 // The container screen's save services: every one reports "cancelled" (the prompt's
 // second answer, the file selection and the write-back negative) unless a test sets
