@@ -29,7 +29,6 @@
 #include "game/menu/MenuReset.h"
 #include "game/menu/MenuDrive.h"
 #include "game/field/ModelTextures.h"
-#include "game/save/ResumeStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/field/FieldObservationStandIn.h"
@@ -98,7 +97,6 @@ void ResetAllGameState() {
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
-    ResetResumeStandInState();
     ResetModelsStandInState();
     ResetFieldObservationStandInState();
     ResetTargetSelectionStandInState();
