@@ -41,6 +41,36 @@ inline std::string TileEventBytes(int16_t x, int16_t z, int16_t kind, int8_t act
     return s;
 }
 
+// 12-byte door (transition) record of room section 3.
+inline std::string DoorRecordBytes(uint8_t zone, uint8_t room, uint16_t tileWord, uint8_t requiredValue,
+                                   uint16_t flagWord, uint8_t doorId) {
+    std::string s(12, '\0');
+    s[0] = static_cast<char>(zone);
+    s[1] = static_cast<char>(room);
+    std::memcpy(s.data() + 2, &tileWord, 2);
+    s[4] = static_cast<char>(requiredValue);
+    std::memcpy(s.data() + 6, &flagWord, 2);
+    s[8] = static_cast<char>(doorId);
+    return s;
+}
+
+// 564-byte container record of room section 18 with up to three miscellaneous
+// {id, count} entries at bytes 552, 556 and 560.
+struct ContainerRecordSpec {
+    int16_t tileX = 0, tileZ = 0, layer = 0, lockKind = 0, openedFlag = 0, facing = 0;
+    std::array<std::pair<uint16_t, uint8_t>, 3> misc{};
+};
+inline std::string ContainerRecordBytes(const ContainerRecordSpec& c) {
+    std::string s(564, '\0');
+    const auto put = [&](size_t at, int16_t v) { std::memcpy(s.data() + at, &v, 2); };
+    put(0, c.tileX), put(2, c.tileZ), put(4, c.layer), put(12, c.lockKind), put(16, c.openedFlag), put(18, c.facing);
+    for (size_t k = 0; k < 3; ++k) {
+        std::memcpy(s.data() + 552 + 4 * k, &c.misc[k].first, 2);
+        s[552 + 4 * k + 3] = static_cast<char>(c.misc[k].second);
+    }
+    return s;
+}
+
 class ObservedWorld {
 public:
     ObservedWorld() {
@@ -79,6 +109,16 @@ public:
         words.resize(size_t(width) * depth, 0);
         spec.sections[2] = BuildTileWords(words);
         spec.sections[8] = std::move(tileEvents);
+        InstallRoom(spec);
+    }
+
+    // A flat 2 x 2 room with the given door and container sections (absent when null).
+    void InstallDoorsAndContainers(const std::string* doors, const std::string* containers) {
+        RoomFileSpec spec;
+        spec.sections[1] = BuildFlatCollisionGrid(2, 2, 100, 10);
+        spec.sections[2] = BuildTileWords(std::vector<uint32_t>(4, 0));
+        if (doors != nullptr) spec.sections[3] = *doors;
+        if (containers != nullptr) spec.sections[18] = *containers;
         InstallRoom(spec);
     }
 
