@@ -1,0 +1,130 @@
+#include "game/field/RoomData.h"
+#include "game/observe/DetailsRecords.h"
+#include "game/observe/PeripheryObservation.h"
+#include "game/observe/WorldDetails.h"
+#include "game/script/ScriptFlags.h"
+#include "support/LogCapture.h"
+#include "support/ObservationFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace OV::Game::Observe {
+namespace {
+
+using nlohmann::json;
+namespace fx = OV::Test;
+
+// The detail blocks of one observation of the current state, in play.
+json Observe(fx::ObservedWorld& w) {
+    w.EnterPlay();
+    ObservationSnapshot s;
+    CaptureEncounterSnapshot(s);
+    json data = json::object();
+    ObserveWorldDetails(data, s);
+    return data;
+}
+
+TEST(DoorObservation, RecordsDecodeInStoredOrderWithTheirFlagValues) {
+    fx::ObservedWorld w;
+    const std::string doors = fx::DoorRecordBytes(4, 9, 0x1C45, 3, 40, 17) +
+                              fx::DoorRecordBytes(255, 1, 0x001F, 0, 0xFC05, 0);  // bits 10-15 ignored
+    w.InstallDoorsAndContainers(&doors, nullptr);
+    SetScriptFlag(40, 2);
+    SetScriptFlag(5, 200);
+    json d = Observe(w)["doors"];
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0], (json{{"index", 0}, {"destination_zone", 4}, {"destination_room", 9}, {"tile_x", 5},
+                          {"tile_z", 2}, {"layer", 7}, {"required_flag", 40}, {"required_value", 3},
+                          {"current_flag_value", 2}, {"door_id", 17}}));
+    EXPECT_EQ(d[1]["index"], 1);
+    EXPECT_EQ(d[1]["destination_zone"], 255);
+    EXPECT_EQ(d[1]["tile_x"], 31);
+    EXPECT_EQ(d[1]["required_flag"], 5);
+    EXPECT_EQ(d[1]["current_flag_value"], 200);
+    SetScriptFlag(40, 3);
+    EXPECT_EQ(Observe(w)["doors"][0]["current_flag_value"], 3);
+}
+
+TEST(DoorObservation, AbsentEmptyAndIncompleteSections) {
+    fx::ObservedWorld w;
+    w.InstallDoorsAndContainers(nullptr, nullptr);
+    EXPECT_EQ(Observe(w)["doors"], json::array());
+    const std::string one = fx::DoorRecordBytes(1, 1, 0, 0, 0, 0);
+    w.InstallDoorsAndContainers(&one, nullptr);
+    g_RoomSections.lengths[3] = 0;  // present but empty
+    EXPECT_EQ(Observe(w)["doors"], json::array());
+    g_RoomSections.lengths[3] = 11;
+    try {
+        Observe(w);
+        FAIL() << "an 11-byte door section was observed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "observed room door storage has an incomplete record");
+    }
+    // The observer refuses doors without one flag value each.
+    ObservationDetails details;
+    details.doors.resize(2);
+    details.doorFlagValues.resize(1);
+    EXPECT_THROW(ObserveDoors(details), std::runtime_error);
+}
+
+TEST(ContainerObservation, RecordsWithTheirNonEmptyEntriesAndOpenedFlag) {
+    fx::ObservedWorld w;
+    fx::ContainerRecordSpec a{.tileX = -1, .tileZ = 3, .layer = 1, .lockKind = 3, .openedFlag = 5, .facing = 2};
+    a.misc = {{{0x8001, 0xFF}, {7, 0}, {0, 4}}};  // entry 1 has no count, entry 2 no id
+    fx::ContainerRecordSpec b;
+    b.misc[2] = {12, 2};
+    fx::ContainerRecordSpec empty;
+    const std::string containers =
+        fx::ContainerRecordBytes(a) + fx::ContainerRecordBytes(b) + fx::ContainerRecordBytes(empty);
+    w.InstallDoorsAndContainers(nullptr, &containers);
+    json c = Observe(w)["chests"];
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0], (json{{"index", 0}, {"tile_x", -1}, {"tile_z", 3}, {"layer", 1}, {"facing", 2},
+                          {"lock_level", 3}, {"opened_flag", 965}, {"opened", false},
+                          {"misc", {{{"slot", 0}, {"id", 32769}, {"count", -1}}}}}));
+    EXPECT_EQ(c[1]["misc"], (json{{{"slot", 2}, {"id", 12}, {"count", 2}}}));
+    EXPECT_EQ(c[1]["opened_flag"], 960);
+    EXPECT_EQ(c[2]["misc"], json::array());
+    SetScriptFlag(965, 1);
+    c = Observe(w)["chests"];
+    EXPECT_EQ(c[0]["opened"], true);
+    EXPECT_EQ(c[1]["opened"], false);
+}
+
+TEST(ContainerObservation, NoneOrIncompleteOrFlagOutsideTheFlags) {
+    fx::ObservedWorld w;
+    w.InstallDoorsAndContainers(nullptr, nullptr);
+    EXPECT_EQ(Observe(w)["chests"], json::array());
+    // Opened-flag numbers that land outside 0..1087 read not opened and are logged once.
+    fx::ContainerRecordSpec low{.openedFlag = -2000};
+    fx::ContainerRecordSpec high{.openedFlag = 32000};  // 32960 wraps negative as a 16-bit number
+    const std::string containers = fx::ContainerRecordBytes(low) + fx::ContainerRecordBytes(high);
+    w.InstallDoorsAndContainers(nullptr, &containers);
+    fx::LogCapture log;
+    json c = Observe(w)["chests"];
+    EXPECT_EQ(c[0]["opened_flag"], -1040);
+    EXPECT_EQ(c[0]["opened"], false);
+    EXPECT_EQ(c[1]["opened_flag"], 32960);
+    EXPECT_EQ(c[1]["opened"], false);
+    Observe(w);
+    EXPECT_EQ(log.Messages(Core::LogLevel::Warn, "observe"),
+              std::vector<std::string>{"room container 0 names opened flag -1040, outside 0..1087: read as not opened"});
+    g_RoomSections.lengths[18] = 564 + 563;
+    EXPECT_THROW(
+        {
+            try {
+                Observe(w);
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "observed room container storage has an incomplete record");
+                throw;
+            }
+        },
+        std::runtime_error);
+}
+
+}  // namespace
+}  // namespace OV::Game::Observe
