@@ -9,6 +9,5 @@ void CaptureMenuDetails(ObservationDetails&) {}
 nlohmann::json ObserveReactions(const ReactionDetails&) { return nlohmann::json::object(); }
 nlohmann::json ObserveAbilityCatalog(const ObservationDetails&) { return nlohmann::json::array(); }
 nlohmann::json ObserveMenus(const MenuDetails&) { return nlohmann::json::object(); }
-nlohmann::json ObserveObjects() { return nlohmann::json::array(); }
 
 }  // namespace OV::Game::Observe

@@ -81,6 +81,7 @@ public:
         Game::g_ActionState = nullptr;
         Game::g_TargetSphere = nullptr;
         for (int32_t i = 0; i < Game::kAiActorCount; ++i) Game::g_AiStateTable[i] = nullptr;
+        Game::g_GimmickTable = {};
         Game::ResetAllGameState();
     }
     ObservedWorld(const ObservedWorld&) = delete;
@@ -167,8 +168,20 @@ public:
         return t;
     }
 
+    // A movable object in the slot: present, at rest, carried by nobody, resting on nothing.
+    Game::Gimmick& AddObject(int32_t slot) {
+        Game::Gimmick& g = objects_.emplace_back();
+        g = {};
+        g.present = 1;
+        g.carrier = -1;
+        g.restsOn = -1;
+        Game::g_GimmickTable[static_cast<size_t>(slot)] = &g;
+        return g;
+    }
+
 private:
     std::string file_;
+    std::deque<Game::Gimmick> objects_;
     std::unique_ptr<Game::ActionState> action_;
     std::unique_ptr<Game::TargetSphereDisplay> sphere_;
     std::deque<Game::LootRecord> loot_;

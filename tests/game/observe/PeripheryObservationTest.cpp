@@ -1,3 +1,5 @@
+#include "game/field/Actor.h"
+#include "game/field/ObjectCarryStandIn.h"
 #include "game/field/RoomData.h"
 #include "game/observe/DetailsRecords.h"
 #include "game/observe/PeripheryObservation.h"
@@ -124,6 +126,70 @@ TEST(ContainerObservation, NoneOrIncompleteOrFlagOutsideTheFlags) {
             }
         },
         std::runtime_error);
+}
+
+TEST(ObjectObservation, ObjectsByTheirSlotsWithEveryField) {
+    fx::ObservedWorld w;
+    EXPECT_EQ(ObserveObjects(), json::array());
+    Gimmick& base = w.AddObject(2);
+    base.flags = 0x2D;  // kind 5, falling, stacked on its own kind
+    base.display = 0x01;  // not shown yet: still listed
+    base.x = -5, base.y = 300, base.z = 1000;
+    base.tileX = 255, base.tileZ = 7;
+    base.motionState = 0xFFFC;  // read as a signed word
+    base.state = 0xFC;
+    Gimmick& rider = w.AddObject(9);
+    rider.flags = 0x101;  // bits above the kind byte are not the kind byte
+    rider.display = 0x02;
+    rider.restsOn = 2;  // rides on the moving base
+    rider.motionState = 253;
+    const json o = ObserveObjects();
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o[0], (json{{"slot", 2}, {"object_id", 5}, {"interaction", 2}, {"falling", true}, {"tile_x", -1},
+                          {"tile_z", 7}, {"position", {-5, 300, 1000}}, {"mode", -4}, {"motion_state", 12},
+                          {"skipped", true}, {"visible", false}, {"parent", 255}, {"carrier", 255},
+                          {"carried", false}}));
+    EXPECT_EQ(o[1]["slot"], 9);
+    EXPECT_EQ(o[1]["object_id"], 1);
+    EXPECT_EQ(o[1]["interaction"], 0);
+    EXPECT_EQ(o[1]["carrier"], 2);
+    EXPECT_EQ(o[1]["mode"], 253);
+    EXPECT_EQ(o[1]["visible"], true);
+}
+
+TEST(ObjectObservation, CarriedNeedsThePlayerModelAndItsCarryingBit) {
+    fx::ObservedWorld w;
+    Gimmick& held = w.AddObject(4);
+    held.carrier = 0;
+    held.tileX = 255;
+    held.motionState = 8;
+    Gimmick& other = w.AddObject(5);
+    other.carrier = 6;  // held by another actor
+    g_ObjectCarryStandIn[0] = {kCarryingObjectBit, 4};
+    struct Case {
+        const char* what;
+        bool playerModel;
+        uint8_t flags;
+        bool carried;
+    } const cases[] = {
+        {"carrying", true, kCarryingObjectBit, true},
+        {"put down, the slot still named", true, 0, false},
+        {"other bits only", true, 0xF7, false},
+        {"no player model", false, kCarryingObjectBit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.playerModel) w.AddActor(0);
+        else g_ActorModelTable[0] = nullptr;
+        g_ObjectCarryStandIn[0].flags = c.flags;
+        const json o = ObserveObjects();
+        EXPECT_EQ(o[0]["carried"], c.carried);
+        EXPECT_EQ(o[0]["parent"], 0);
+        EXPECT_EQ(o[0]["tile_x"], -1);
+        EXPECT_EQ(o[0]["mode"], 8);
+        EXPECT_EQ(o[1]["carried"], false);
+        EXPECT_EQ(o[1]["parent"], 6);
+    }
 }
 
 }  // namespace
