@@ -16,6 +16,7 @@
 #include "game/field/InGameModes.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
+#include "game/menu/AbilityScreens.h"
 #include "support/ActorFixture.h"
 #include "support/RoomFileBuilder.h"
 
@@ -82,6 +83,8 @@ public:
         Game::g_TargetSphere = nullptr;
         for (int32_t i = 0; i < Game::kAiActorCount; ++i) Game::g_AiStateTable[i] = nullptr;
         Game::g_GimmickTable = {};
+        for (int32_t g = 0; g < 4; ++g) Game::g_ActionGroupLists[g] = nullptr, Game::g_ActionGroupCounts[g] = 0;
+        Game::g_AbilityTables = {};
         Game::ResetAllGameState();
     }
     ObservedWorld(const ObservedWorld&) = delete;
@@ -179,8 +182,26 @@ public:
         return g;
     }
 
+    // Spell list g (0 warlock, 1 shaman, 2 sorcerer, 3 enchanter) holding these ids.
+    void SetSpellList(int32_t g, std::vector<uint8_t> ids) {
+        spellLists_[static_cast<size_t>(g)] = std::move(ids);
+        Game::g_ActionGroupLists[g] = spellLists_[static_cast<size_t>(g)].data();
+        Game::g_ActionGroupCounts[g] = static_cast<uint8_t>(spellLists_[static_cast<size_t>(g)].size());
+    }
+    // An action's name (capital letters, as game text), cost kind and cost, and its AI word.
+    static void DescribeAction(int32_t id, const std::string& name, uint8_t costKind, uint8_t cost, uint16_t aiFlags) {
+        Game::ActionRecord& r = Game::g_ActionTable.records[static_cast<size_t>(id)];
+        r.flags = static_cast<uint8_t>((r.flags & ~0x0Eu) | (costKind & 7u) << 1);
+        r.cost = cost;
+        r.reachFlags = aiFlags;
+        r.reserved28.fill(0xE7);
+        for (size_t k = 0; k < name.size() && k < r.reserved28.size(); ++k)
+            r.reserved28[k] = static_cast<uint8_t>(name[k] - 'A' + 0x0A);
+    }
+
 private:
     std::string file_;
+    std::array<std::vector<uint8_t>, 4> spellLists_;
     std::deque<Game::Gimmick> objects_;
     std::unique_ptr<Game::ActionState> action_;
     std::unique_ptr<Game::TargetSphereDisplay> sphere_;

@@ -1,3 +1,4 @@
+#include "game/combat/ActionTable.h"
 #include "game/field/Actor.h"
 #include "game/field/ObjectCarryStandIn.h"
 #include "game/field/RoomData.h"
@@ -190,6 +191,65 @@ TEST(ObjectObservation, CarriedNeedsThePlayerModelAndItsCarryingBit) {
         EXPECT_EQ(o[1]["carried"], false);
         EXPECT_EQ(o[1]["parent"], 6);
     }
+}
+
+// The ability catalog of the current state, in play with a player and an action record.
+json Catalog(fx::ObservedWorld& w) {
+    w.AddActor(0);
+    w.Action();
+    return Observe(w)["action_options"];
+}
+
+std::vector<std::pair<int, int>> IdsAndRanks(const json& rows, const std::string& family) {
+    std::vector<std::pair<int, int>> out;
+    for (const json& r : rows)
+        if (r["family"] == family) out.emplace_back(r["id"].get<int>(), r["rank"].get<int>());
+    return out;
+}
+
+TEST(AbilityCatalog, WarlockGroupsRankWhileTheNextIdsAreLearned) {
+    fx::ObservedWorld w;
+    EXPECT_EQ(Catalog(w), json::array());  // nothing learned
+    w.SetSpellList(0, {106, 0, 110, 107, 20});
+    w.SetSpellList(1, {106, 30});  // shaman: never ranked; 106 also a warlock head
+    for (int id : {106, 107, 108, 110, 111, 112, 20, 30}) LearnAction(id);
+    fx::ObservedWorld::DescribeAction(106, "FIRE", 1, 50, 0x8001);
+    const json rows = Catalog(w);
+    using R = std::vector<std::pair<int, int>>;
+    // 106-108 (109 not learned), 110-112 (113 not), 107 alone, then 20.
+    EXPECT_EQ(IdsAndRanks(rows, "warlock"), (R{{106, 0}, {107, 1}, {108, 2}, {110, 0}, {111, 1}, {112, 2}, {107, 0},
+                                               {20, 0}}));
+    EXPECT_EQ(IdsAndRanks(rows, "shaman"), (R{{106, 0}, {30, 0}}));
+    ASSERT_EQ(rows.size(), 10u);
+    std::vector<int> orders, counts;
+    for (int k = 0; k < 8; ++k) orders.push_back(rows[k]["menu_order"]), counts.push_back(rows[k]["rank_count"]);
+    EXPECT_EQ(orders, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 3}));
+    EXPECT_EQ(counts, (std::vector<int>{3, 3, 3, 3, 3, 3, 1, 1}));
+    EXPECT_EQ(rows[0], (json{{"id", 106}, {"name", "FIRE"}, {"family", "warlock"}, {"menu_order", 0}, {"type", 1},
+                             {"cost", 50}, {"restrictions", 2}, {"ai_flags", 0x8001}, {"rank", 0},
+                             {"rank_count", 3}}));  // 50 MP the player cannot pay
+    EXPECT_EQ(rows[9]["rank_count"], 1);
+    EXPECT_EQ(rows[9]["menu_order"], 1);
+    EXPECT_EQ(rows[9]["restrictions"].get<int>() & 2, 0);  // 30 costs nothing
+}
+
+TEST(AbilityCatalog, FamiliesInOrderAndOnlyInAGameWithThePlayer) {
+    fx::ObservedWorld w;
+    w.SetSpellList(2, {40});
+    w.SetSpellList(3, {41});
+    g_AbilityTables.chainPage[3] = 42;
+    g_AbilityTables.defensePage[0] = 43;
+    g_AbilityTables.defensePage[13] = 40;
+    for (int id : {40, 41, 42, 43}) LearnAction(id);
+    std::vector<std::string> families;
+    for (const json& r : Catalog(w)) families.push_back(r["family"]);
+    EXPECT_EQ(families, (std::vector<std::string>{"sorcerer", "enchanter", "chain", "defense", "defense"}));
+    // Without the action record, or outside a game, nothing is listed.
+    g_ActionState = nullptr;
+    EXPECT_EQ(Observe(w)["action_options"], json::array());
+    json data = json::object();
+    ObserveWorldDetails(data, ObservationSnapshot{});
+    EXPECT_EQ(data["action_options"], json::array());
 }
 
 }  // namespace
