@@ -2,6 +2,8 @@
 #include "game/field/Actor.h"
 #include "game/field/ObjectCarryStandIn.h"
 #include "game/field/RoomData.h"
+#include "game/field/ViewContext.h"
+#include "game/menu/OptionSettings.h"
 #include "game/observe/DetailsRecords.h"
 #include "game/observe/PeripheryObservation.h"
 #include "game/observe/WorldDetails.h"
@@ -22,8 +24,8 @@ using nlohmann::json;
 namespace fx = OV::Test;
 
 // The detail blocks of one observation of the current state, in play.
-json Observe(fx::ObservedWorld& w) {
-    w.EnterPlay();
+json Observe(fx::ObservedWorld& w, int32_t mode = 1, int32_t subMode = 0) {
+    w.EnterPlay(mode, subMode);
     ObservationSnapshot s;
     CaptureEncounterSnapshot(s);
     json data = json::object();
@@ -246,10 +248,138 @@ TEST(AbilityCatalog, FamiliesInOrderAndOnlyInAGameWithThePlayer) {
     EXPECT_EQ(families, (std::vector<std::string>{"sorcerer", "enchanter", "chain", "defense", "defense"}));
     // Without the action record, or outside a game, nothing is listed.
     g_ActionState = nullptr;
-    EXPECT_EQ(Observe(w)["action_options"], json::array());
+    ObservationSnapshot s;
+    CaptureEncounterSnapshot(s);
+    json details = json::object();
+    ObserveWorldDetails(details, s);
+    EXPECT_EQ(details["action_options"], json::array());
     json data = json::object();
     ObserveWorldDetails(data, ObservationSnapshot{});
     EXPECT_EQ(data["action_options"], json::array());
+}
+
+// An action of the attacker on the target in ring slot 2 (ring counter 5), both actors
+// placed unless their ids are 16 or more.
+ActionSlot& StageAction(fx::ObservedWorld& w, uint8_t attacker, uint8_t target) {
+    w.AddActor(0);
+    for (uint8_t id : {attacker, target})
+        if (id != 0 && id < 16) w.AddActor(id);
+    ActionState& a = w.Action();
+    a.chainSteps = 5;
+    ActionSlot& slot = a.slots[2];
+    slot.action = 77;
+    slot.attacker.actorSlot = attacker;
+    slot.targetCount = 1;
+    slot.targets[0].actorSlot = target;
+    return slot;
+}
+
+TEST(ReactionObservation, DefaultsWithoutAnActionRecord) {
+    fx::ObservedWorld w;
+    g_OptionSettings.chainBindings = {3, 4, 5, 0};
+    g_FramePacing = 2;
+    w.EnterPlay(2, 7);
+    g_ActionState = nullptr;
+    ObservationSnapshot s;
+    CaptureEncounterSnapshot(s);
+    json data = json::object();
+    ObserveWorldDetails(data, s);
+    const json r = data["reaction_timing"];
+    EXPECT_EQ(r.size(), 24u);
+    EXPECT_EQ(r["active"], false);
+    EXPECT_EQ(r["eligibility_status"], "inactive");
+    for (const char* key : {"source_actor", "target_actor", "action", "incoming_affinity"}) EXPECT_EQ(r[key], -1) << key;
+    // Without the action record the bindings, pacing and story flag are not read.
+    EXPECT_EQ(r["chain_actions"], json::array({0, 0, 0}));
+    EXPECT_EQ(r["tick_speed"], 0);
+    EXPECT_EQ(r["eligible"], json::array({false, false, false}));
+}
+
+TEST(ReactionObservation, EligibilityByWhoActsOnWhom) {
+    struct Case {
+        const char* what;
+        int32_t subMode;
+        uint8_t attacker, target;
+        bool positionTarget, placeAttacker;
+        const char* status;
+        int32_t source, targetId;
+        json eligible;
+    } const cases[] = {
+        {"not in the results phase", 0, 0, 3, false, true, "inactive", 0, 3, {false, false, false}},
+        {"player attacks: chain slots 1 and 3", 7, 0, 3, false, true, "evaluated", 0, 3, {true, false, true}},
+        {"enemy attacks the player: defense slot 2", 7, 3, 0, false, true, "evaluated", 3, 0, {false, true, false}},
+        {"a position as first target", 7, 0, 3, true, true, "not_actor_targeted", -1, -1, {false, false, false}},
+        {"attacker 16", 7, 16, 0, false, true, "actor_state_unavailable", 16, 0, {false, false, false}},
+        {"attacker's slot empty", 7, 5, 0, false, false, "actor_state_unavailable", 5, 0, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx::ObservedWorld w;
+        ActionSlot& slot = StageAction(w, c.attacker, c.placeAttacker ? c.target : 0);
+        if (!c.placeAttacker) g_ActorTable[c.attacker] = nullptr;
+        if (c.positionTarget) slot.targets[0].targetKind = 1;
+        g_OptionSettings.chainBindings = {40, 0, 42, 0};
+        g_OptionSettings.defenseBindings = {0, 50, 0, 0};
+        const json r = Observe(w, 2, c.subMode)["reaction_timing"];
+        EXPECT_EQ(r["active"], c.subMode == 7);
+        EXPECT_EQ(r["eligibility_status"], c.status);
+        EXPECT_EQ(r["source_actor"], c.source);
+        EXPECT_EQ(r["target_actor"], c.targetId);
+        EXPECT_EQ(r["eligible"], c.eligible);
+        EXPECT_EQ(r["chain_actions"], json::array({40, 0, 42}));
+        EXPECT_EQ(r["defense_actions"], json::array({0, 50, 0}));
+    }
+}
+
+TEST(ReactionObservation, CountersAndWhatTheIncomingActionCostsThePlayer) {
+    fx::ObservedWorld w;
+    ActionSlot& slot = StageAction(w, 3, 0);
+    ActionState& a = w.Action();
+    a.followUps = 2, a.actionTimer = 14, a.windowStart = 12, a.lastButton = 2, a.committedButton = 0x10;
+    a.commitCode = 2, a.inputLock = 1;
+    a.slots[0].action = 60;
+    a.slots[0].element = 4;
+    fx::ObservedWorld::DescribeAction(60, "", 3, 9, 0);
+    g_FramePacing = 4;
+    SetScriptFlag(1, 1);
+    slot.targetCount = 5;
+    slot.targets[0].hp = 30, slot.targets[0].effectFlags = 1, slot.targets[0].statusSet = 0x10;
+    slot.targets[1].hp = -5, slot.targets[1].mp = 7, slot.targets[1].effectFlags = 5;  // recovery adds nothing
+    slot.targets[2].mp = 100;  // MP flag clear: not counted
+    slot.targets[3].actorSlot = 3, slot.targets[3].hp = 50, slot.targets[3].effectFlags = 1;
+    slot.targets[3].statusSet = 0x100;  // another actor's
+    slot.targets[4].hp = 40, slot.targets[4].effectFlags = 1, slot.targets[4].targetKind = 2;  // a position
+    const json r = Observe(w, 2, 7)["reaction_timing"];
+    EXPECT_EQ(r["queue_index"], 5);
+    EXPECT_EQ(r["action"], 77);  // ring slot 2
+    EXPECT_EQ(r["chain_step"], 2);
+    EXPECT_EQ(r["timer"], 14);
+    EXPECT_EQ(r["window"], 12);
+    EXPECT_EQ(r["tick_speed"], 4);
+    EXPECT_EQ(r["story_timing"], true);
+    EXPECT_EQ(r["previous_slot"], 2);
+    EXPECT_EQ(r["previous_buttons"], 0x10);
+    EXPECT_EQ(r["succeeded"], 2);
+    EXPECT_EQ(r["attempted"], true);
+    EXPECT_EQ(r["incoming_type"], 3);
+    EXPECT_EQ(r["incoming_cost"], 9);
+    EXPECT_EQ(r["incoming_affinity"], 4);
+    EXPECT_EQ(r["incoming_hp_damage"], 30);
+    EXPECT_EQ(r["incoming_mp_damage"], 7);
+    EXPECT_EQ(r["incoming_statuses"], 0x10);
+
+    // A command id above 255 leaves its type, cost and affinity at their defaults.
+    a.slots[0].action = 300;
+    const json high = Observe(w, 2, 7)["reaction_timing"];
+    EXPECT_EQ(high["incoming_affinity"], -1);
+    EXPECT_EQ(high["incoming_cost"], 0);
+    slot.targetCount = 256;
+    try {
+        Observe(w, 2, 7);
+        FAIL() << "256 targets were read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "reaction inspection exceeds native target storage");
+    }
 }
 
 }  // namespace
