@@ -17,11 +17,14 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
 #include "game/menu/AbilityScreens.h"
+#include "game/menu/MenuLists.h"
+#include "game/menu/MenuWindows.h"
 #include "support/ActorFixture.h"
 #include "support/RoomFileBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <memory>
@@ -72,6 +75,14 @@ inline std::string ContainerRecordBytes(const ContainerRecordSpec& c) {
     return s;
 }
 
+// Capital letters, digits and spaces as game text (no end code).
+inline std::vector<uint8_t> GameTextBytes(const std::string& text) {
+    std::vector<uint8_t> out;
+    for (char c : text)
+        out.push_back(c == ' ' ? 0x8F : c >= '0' && c <= '9' ? uint8_t(c - '0') : uint8_t(c - 'A' + 0x0A));
+    return out;
+}
+
 class ObservedWorld {
 public:
     ObservedWorld() {
@@ -83,6 +94,7 @@ public:
         Game::g_TargetSphere = nullptr;
         for (int32_t i = 0; i < Game::kAiActorCount; ++i) Game::g_AiStateTable[i] = nullptr;
         Game::g_GimmickTable = {};
+        Game::g_MenuList.rows = nullptr;
         for (int32_t g = 0; g < 4; ++g) Game::g_ActionGroupLists[g] = nullptr, Game::g_ActionGroupCounts[g] = 0;
         Game::g_AbilityTables = {};
         Game::ResetAllGameState();
@@ -195,12 +207,36 @@ public:
         r.cost = cost;
         r.reachFlags = aiFlags;
         r.reserved28.fill(0xE7);
-        for (size_t k = 0; k < name.size() && k < r.reserved28.size(); ++k)
-            r.reserved28[k] = static_cast<uint8_t>(name[k] - 'A' + 0x0A);
+        const std::vector<uint8_t> text = GameTextBytes(name);
+        std::copy_n(text.begin(), std::min(text.size(), r.reserved28.size()), r.reserved28.begin());
+    }
+
+    // The menu's window block, taken from the game heap as the menu does.
+    static Game::MenuWindowBlock& OpenMenuWindows() {
+        EXPECT_TRUE(Game::AllocateMenuWindowBlock());
+        return *Game::g_MenuWindowBlock;
+    }
+    // An open menu list of these row names (empty: a row whose name was null), rows in
+    // disabled restricted; the cursor on row cursor.
+    void OpenListRows(const std::vector<std::string>& names, const std::vector<int32_t>& disabled = {},
+                      int32_t cursor = 0) {
+        listRows_.assign(names.size(), Game::MenuListRow{});
+        for (size_t j = 0; j < names.size(); ++j) {
+            Game::MenuListRow& row = listRows_[j];
+            row.name.fill(0xE7);
+            const std::vector<uint8_t> text = GameTextBytes(names[j]);
+            std::copy_n(text.begin(), std::min(text.size(), row.name.size()), row.name.begin());
+        }
+        for (int32_t j : disabled) listRows_[static_cast<size_t>(j)].value |= Game::kRowRestricted;
+        Game::g_MenuList.rows = listRows_.data();
+        Game::g_MenuList.count = static_cast<uint16_t>(names.size());
+        Game::g_MenuList.top = 0;
+        Game::g_MenuList.cursor = cursor;
     }
 
 private:
     std::string file_;
+    std::vector<Game::MenuListRow> listRows_;
     std::array<std::vector<uint8_t>, 4> spellLists_;
     std::deque<Game::Gimmick> objects_;
     std::unique_ptr<Game::ActionState> action_;

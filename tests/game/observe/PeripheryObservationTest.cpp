@@ -3,6 +3,13 @@
 #include "game/field/ObjectCarryStandIn.h"
 #include "game/field/RoomData.h"
 #include "game/field/ViewContext.h"
+#include "game/combat/Inventory.h"
+#include "game/combat/ItemPickup.h"
+#include "game/menu/LootScreen.h"
+#include "game/menu/MenuDrive.h"
+#include "game/menu/MenuLists.h"
+#include "game/menu/MenuWindows.h"
+#include "game/script/FlowOpcodes.h"
 #include "game/menu/OptionSettings.h"
 #include "game/observe/DetailsRecords.h"
 #include "game/observe/PeripheryObservation.h"
@@ -379,6 +386,179 @@ TEST(ReactionObservation, CountersAndWhatTheIncomingActionCostsThePlayer) {
         FAIL() << "256 targets were read";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "reaction inspection exceeds native target storage");
+    }
+}
+
+// A window title: the bytes given, then the end marker, then zeros.
+void SetTitle(MenuWindow& w, std::vector<uint8_t> bytes) {
+    w.text.fill(0);
+    std::copy(bytes.begin(), bytes.end(), w.text.begin());
+    w.text[bytes.size()] = kMenuTextEnd;
+}
+
+json ObserveMenu(fx::ObservedWorld& w, int32_t mode, int32_t subMode = 0) { return Observe(w, mode, subMode)["menu"]; }
+
+TEST(MenuObservation, WhichModesCountAsAMenu) {
+    {
+        fx::ObservedWorld w;
+        const json m = ObserveMenu(w, 1);
+        EXPECT_EQ(m, (json{{"available", false}, {"event_owned", false}, {"loading", false}, {"selected_menu", -1},
+                           {"submenu_phase", 0}, {"selected_row", -1}, {"list_phase", 0}, {"assignment_phase", 0},
+                           {"assignment_type", 0}, {"assignment_selected", -1}, {"spell_level", -1},
+                           {"spell_level_count", 0}, {"shortcut", 0}, {"loot_input_ready", false},
+                           {"loot_count", 0}, {"rows", json::array()}}));
+    }
+    struct Case {
+        int32_t mode, subMode;
+        bool transitionWait, windows;
+        bool available, eventOwned;
+    } const cases[] = {
+        {1, 0, false, true, false, false}, {5, 0, false, true, true, false},  {5, 0, false, false, false, false},
+        {3, 0, true, false, false, true},  {3, 0, true, true, true, true},    {3, 0, false, true, false, false},
+        {2, 12, false, true, true, false}, {2, 14, false, true, true, false}, {2, 13, false, true, false, false},
+        {9, 3, false, true, true, false},  {9, 2, false, true, false, false}, {1, 0, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << "/" << c.subMode << " wait " << c.transitionWait
+                                        << " windows " << c.windows);
+        fx::ObservedWorld w;
+        if (c.windows) fx::ObservedWorld::OpenMenuWindows();
+        g_FlowOpcodes.battleTransition = c.transitionWait ? 1 : 0;
+        const json m = ObserveMenu(w, c.mode, c.subMode);
+        EXPECT_EQ(m["available"], c.available);
+        EXPECT_EQ(m["event_owned"], c.eventOwned);
+        EXPECT_EQ(m["selected_menu"], c.available ? 63 : -1);  // no screen yet
+    }
+}
+
+TEST(MenuObservation, MainMenuRowsFromTheWindowsOfTheMask) {
+    fx::ObservedWorld w;
+    MenuWindowBlock& block = fx::ObservedWorld::OpenMenuWindows();
+    g_MenuDrive.state = 0;
+    g_MenuDrive.availability = (1u << 0) | (1u << 2) | (1u << 5) | (1u << 9 << 7);  // bit 16 is not a row
+    g_MenuDrive.steps[0] = 3;
+    g_MenuDrive.kind = 2;
+    SetTitle(block.windows[0], fx::GameTextBytes("ITEMS1"));  // zeros behind the marker are not text
+    std::vector<uint8_t> withArgument = fx::GameTextBytes("AB");
+    withArgument.push_back(250), withArgument.push_back(255);  // a control code's argument, not the end
+    for (uint8_t b : fx::GameTextBytes("CD")) withArgument.push_back(b);
+    SetTitle(block.windows[2], withArgument);
+    block.windows[2].selected = 1;
+    SetTitle(block.windows[5], {});
+    block.windows[5].restricted = 1;
+    SetTitle(block.windows[1], fx::GameTextBytes("HIDDEN"));
+    block.windows[1].selected = 1;  // not in the mask
+    g_MenuCursorMemory.pairs[6] = {0xFF, 3};
+    g_AbilityScreens.list.drawn = 17, g_AbilityScreens.list.listId = kDefenseListId;
+    g_AbilityScreens.list.top = 0xFE, g_AbilityScreens.list.cursor = 5;  // first visible entry -2
+    const json m = ObserveMenu(w, 5);
+    EXPECT_EQ(m["available"], true);
+    EXPECT_EQ(m["selected_menu"], 0);
+    EXPECT_EQ(m["submenu_phase"], 3);
+    EXPECT_EQ(m["shortcut"], 2);
+    EXPECT_EQ(m["selected_row"], 2);
+    EXPECT_EQ(m["spell_level"], -1);
+    EXPECT_EQ(m["spell_level_count"], 3);
+    EXPECT_EQ(m["assignment_phase"], 17);
+    EXPECT_EQ(m["assignment_type"], kDefenseListId);
+    EXPECT_EQ(m["assignment_selected"], 3);
+    EXPECT_EQ(m["rows"], (json{{{"index", 0}, {"text", "ITEMS1"}, {"disabled", false}, {"selected", false},
+                                {"item_id", 0}, {"item_count", 0}},
+                               {{"index", 2}, {"text", "ABCD"}, {"disabled", false}, {"selected", true},
+                                {"item_id", 0}, {"item_count", 0}},
+                               {{"index", 5}, {"text", ""}, {"disabled", true}, {"selected", false},
+                                {"item_id", 0}, {"item_count", 0}}}));
+}
+
+TEST(MenuObservation, ListRowsOfAScreen) {
+    fx::ObservedWorld w;
+    fx::ObservedWorld::OpenMenuWindows();
+    g_MenuDrive.state = 64 | 7;  // opened from the main menu: screen 7
+    g_MenuDrive.steps[7] = 9;
+    g_MenuList.revealStep = 16;
+    PickupWorkArea work{};
+    work.rowCount = 4;
+    g_PickupWork = &work;
+    g_LootScreen.listActive = 1;
+    w.OpenListRows({"SWORD", "", "A NAME OF THIRTY LETTERS LONG"}, {1}, 2);
+    json m = ObserveMenu(w, 5);
+    EXPECT_EQ(m["selected_menu"], 7);
+    EXPECT_EQ(m["submenu_phase"], 9);
+    EXPECT_EQ(m["list_phase"], 16);
+    EXPECT_EQ(m["selected_row"], 2);
+    EXPECT_EQ(m["loot_count"], 0);  // not the loot screen
+    EXPECT_EQ(m["loot_input_ready"], false);
+    ASSERT_EQ(m["rows"].size(), 3u);
+    EXPECT_EQ(m["rows"][0]["text"], "SWORD");
+    EXPECT_EQ(m["rows"][1]["text"], "");
+    EXPECT_EQ(m["rows"][1]["disabled"], true);
+    EXPECT_EQ(m["rows"][2]["text"], "A NAME OF THIRTY LETTERS LON");  // 28 bytes
+    EXPECT_EQ(m["rows"][2]["selected"], true);
+    EXPECT_EQ(m["rows"][0]["selected"], false);
+
+    g_MenuDrive.state = 12;
+    m = ObserveMenu(w, 5);
+    EXPECT_EQ(m["loot_count"], 4);
+    EXPECT_EQ(m["loot_input_ready"], true);
+    g_PickupWork = nullptr;
+
+    g_MenuDrive.loadPending = 1;  // the screen's module is still being read
+    m = ObserveMenu(w, 5);
+    EXPECT_EQ(m["loading"], true);
+    EXPECT_EQ(m["rows"], json::array());
+    g_MenuDrive.loadPending = 0;
+
+    w.OpenListRows(std::vector<std::string>(256, "X"));
+    EXPECT_EQ(ObserveMenu(w, 5)["rows"].size(), 256u);
+    w.OpenListRows(std::vector<std::string>(257, "X"));
+    try {
+        ObserveMenu(w, 5);
+        FAIL() << "257 rows were read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "menu inspection exceeds supported row count");
+    }
+}
+
+TEST(MenuObservation, UsableItemRowsNameTheirStacks) {
+    fx::ObservedWorld w;
+    fx::ObservedWorld::OpenMenuWindows();
+    g_MenuDrive.state = 4;
+    g_MenuDrive.kind = 5;
+    g_MenuList.revealStep = 17;
+    g_Inventory.misc[9] = {0x8150, 200, 0};
+    g_Inventory.misc[63] = {330, 1, 0};
+    g_InventoryOrder.misc[0] = 10;
+    g_InventoryOrder.misc[1] = 64;
+    w.OpenListRows({"HERB", "ELIXIR"});
+    json rows = ObserveMenu(w, 5)["rows"];
+    EXPECT_EQ(rows[0]["item_id"], 0x8150);
+    EXPECT_EQ(rows[0]["item_count"], 200);
+    EXPECT_EQ(rows[1]["item_id"], 330);
+    // Any other list step: the same rows name no items.
+    g_MenuList.revealStep = 16;
+    EXPECT_EQ(ObserveMenu(w, 5)["rows"][0]["item_id"], 0);
+    g_MenuList.revealStep = 17;
+
+    struct Case {
+        const char* error;
+        size_t rows;
+        uint8_t badOrder;
+    } const cases[] = {
+        {"item menu row has an invalid native inventory index", 2, 0},
+        {"item menu row has an invalid native inventory index", 2, 65},
+        {"item menu row exceeds inventory index storage", 65, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        g_InventoryOrder.misc.fill(1);
+        g_InventoryOrder.misc[1] = c.badOrder;
+        w.OpenListRows(std::vector<std::string>(c.rows, "X"));
+        try {
+            ObserveMenu(w, 5);
+            FAIL() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
     }
 }
 
