@@ -16,6 +16,10 @@
 #include "game/menu/OptionSettings.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveController.h"
+#include "game/save/SaveScreenResources.h"
+#include "game/screens/TitleScreen.h"
+#include "audio/driver/CdRequests.h"
+#include "game/field/GameHeap.h"
 #include "game/save/SaveStateBody.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomSectionBuilder.h"
@@ -234,6 +238,35 @@ TEST_F(SaveRoadTest, TheLoadedSlotResumesInTheRestartedBattleSession) {
     EXPECT_EQ(road.room, saved->record.location.room);
     EXPECT_EQ(road.hp, saved->record.tavrek.hp);
     EXPECT_EQ(road.x, 200);  // the saved placement
+}
+
+// The title's Continue over the real controller: the page comes up, slot 4 is picked and
+// confirmed, its resume is staged, and the page's resources are given back.
+int32_t AnswerEveryRead(int32_t, uint32_t byteCount, void* destination) {
+    std::memset(destination, 0, byteCount);
+    return 1;
+}
+int32_t ContinuePads() {
+    const NativeSlotCache& c = g_NativeSlotCache;
+    g_Pads.pressed = g_Pads.repeat = 0;
+    if (c.state == kSaveSelectingFile || c.state == kSaveShowingResult || (c.state == kSaveConfirming && c.confirmChoice != 0))
+        g_Pads.pressed = kPadCircle;
+    else if (c.state == kSaveConfirming)
+        g_Pads.repeat = kPadUp;
+    return 0;
+}
+
+TEST_F(SaveRoadTest, TitleContinueStagesTheSavedSlot) {
+    SaveIntoSlotFour();
+    live_.reset();
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(AnswerEveryRead);
+    g_TitleServices.readPads = ContinuePads;
+    EXPECT_EQ(RunTitleContinue(), 1);
+    Audio::SetDiscSectorReader(previous);
+    EXPECT_EQ(IsNativeResumeStaged(), 1);
+    EXPECT_EQ(g_SaveScreenResources.buffer, nullptr);
+    CancelStagedResume();
 }
 
 }  // namespace
