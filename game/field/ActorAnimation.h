@@ -6,6 +6,7 @@
 
 #include "game/field/Actor.h"
 
+#include <array>
 #include <cstdint>
 
 namespace OV::Game {
@@ -102,6 +103,12 @@ struct RootPlacement {
 };
 inline constexpr int32_t kRootPlacementCount = 64;
 extern RootPlacement g_RootPlacements[kRootPlacementCount];
+
+// Event 4's sound 88 stands for the sound of the drawn weapon's type (entry 0 while
+// sheathed). Battle-module data of unknown place: zero until set; a type beyond the
+// table plays sound 0.
+inline constexpr int32_t kWeaponTypeSoundEvent = 88;
+extern std::array<uint8_t, 16> g_WeaponTypeSounds;
 
 // Texture animation channels 0 and 1: command 1 starts `sequence` (unless it plays),
 // 2 toggles playing and paused, 0 stops. -1 for another channel or no model.

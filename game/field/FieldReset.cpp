@@ -1,6 +1,7 @@
 #include "game/field/FieldReset.h"
 
 #include "game/field/Actor.h"
+#include "game/field/ActorSoundsStandIn.h"
 #include "game/field/SceneCallsStandIn.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/DefeatLoot.h"
@@ -52,6 +53,7 @@ void ResetFieldState() {
     ResetTravelQueriesStandInState();
     ResetPlayerMotionsStandInState();
     ResetSceneCallsStandInState();
+    ResetActorSoundsStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();
     ResetInGameModesState();

@@ -1,6 +1,9 @@
 #include "game/field/ActorAnimation.h"
 
+#include "game/effects/EffectManager.h"
+#include "game/field/ActorSoundsStandIn.h"
 #include "game/field/FieldReset.h"
+#include "game/field/SceneCallsStandIn.h"
 #include "game/field/ModelTables.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
@@ -296,6 +299,67 @@ TEST_F(ActorAnimationTest, RestartAtFrameZeroStopsAfterEightAndRetirementsAreChe
         EXPECT_EQ(retire.records.back().message, "invalid shared bank retirement=" + std::to_string(bank));
     }
     EXPECT_EQ(RetireSharedAnimationBank(2), 0);
+}
+
+TEST_F(ActorAnimationTest, SoundAndSurfaceEventsReachTheirPlayers) {
+    Reserve();
+    struct Case {
+        const char* name;
+        int16_t y;
+        bool drawn;
+        int sfx, actorSound, surfaces;
+    };
+    const Case cases[] = {
+        {"sound 88 is the drawn weapon's type sound", 0, true, 41, 7, 1},
+        {"sheathed, sound 88 is entry 0", 0, false, 0, 7, 1},
+        {"far below the room no sound plays", 3000, true, -1, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (int op : {4, 10}) g_AnimationEventLengths[op] = 2;
+        g_WeaponTypeSounds[3] = 41;
+        const std::string events = Ev({0, 4, 88, 0, 10, 7, 0, 11, 40, 0, 0});
+        SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, {{.length = 60, .events = events}}, {255, 0}));
+        m().ownBankCount = 2;
+        m().weaponType = 3;
+        m().y = c.y;
+        ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0) << c.name;
+        if (c.drawn) m().motion |= 0x80;
+        UpdateActorSkeleton(m());
+        EXPECT_EQ(g_ActorSoundsStandIn.lastSfx, c.sfx) << c.name;
+        EXPECT_EQ(g_SceneCallsStandIn.lastActorSound, c.actorSound) << c.name;
+        EXPECT_EQ(g_ActorSoundsStandIn.surfaceCalls, c.surfaces) << c.name;
+        EXPECT_EQ(g_ActorSoundsStandIn.lastSurfaceEvent, 11) << c.name;
+        EXPECT_EQ(m().targetPose.nextEventFrame, 40) << c.name;
+    }
+}
+
+TEST_F(ActorAnimationTest, Event13RebindsOnlyWhileEffectsLoad) {
+    Reserve();
+    struct Case {
+        const char* name;
+        uint32_t effectState;
+        bool held;  // flags C bit 2 set before the event
+        bool rebound;
+    };
+    const Case cases[] = {
+        {"effects loading: rebind", 1, false, true},
+        {"effects running: nothing", kEffectRunning, false, false},
+        {"held: the hold is dropped", 1, true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string events = Ev({0, 13, 20, 0, 0});
+        SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, {{.length = 60, .events = events}}, {255, 0}));
+        m().ownBankCount = 2;
+        m().boundBank = nullptr;
+        ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0) << c.name;
+        SetEffectLoadState(c.effectState);
+        if (c.held) m().flagsC |= 4;
+        UpdateActorSkeleton(m());
+        EXPECT_EQ((m().flagsC & 1) != 0, c.rebound) << c.name;
+        EXPECT_EQ(m().flagsC & 4, 0) << c.name;
+        SetEffectLoadState(0);
+    }
 }
 
 }  // namespace
