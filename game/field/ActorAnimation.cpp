@@ -8,6 +8,7 @@
 #include "game/field/Actors.h"
 #include "game/field/Crates.h"
 #include "game/field/SceneCallsStandIn.h"
+#include "game/field/ViewContext.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gte/Geometry.h"
 #include "game/field/AnimationBanks.h"
@@ -847,6 +848,54 @@ int32_t IsActorBusy(int32_t id) {
         return 1;
     const bool ranged = (a >= 100 && a <= 108) || (a >= 113 && a <= 127) || (a >= 129 && a <= 197) || a >= 202;
     return ranged && a > 163 ? 1 : 0;
+}
+
+void SelectMovementAnimation(ActorModel& m, int32_t speed) {
+    const int32_t id = m.actorId;
+    const int32_t current = m.animationId;
+    const bool toggle = (m.flagsD & 2) != 0;
+    if ((m.flagsA & 8) != 0) {  // alternate stance
+        if (current != 95) PlayActorAnimation(id, speed <= 0 ? 75 : 84, 0, speed <= 0 ? 10 : 4);
+        return;
+    }
+    if ((m.motion & 0x40) != 0) {  // crouched
+        if (speed <= 0) PlayActorAnimation(id, 1, 0, 0);
+        return;
+    }
+    if ((m.flagsB & 0x80) != 0) {  // a stop was requested
+        if (current == 25 || current == 26) return;
+        if (current >= 17 && current <= 20) {
+            const int32_t stop = current == 18 || current == 19 ? 26 : 25;
+            AnimationRef ref{};
+            const bool own = stop < m.ownBankCount && ResolveActorAnimation(&m, stop, &ref);
+            PlayActorAnimation(id, own ? stop : 6, 0, 8);
+            return;
+        }
+        m.flagsB &= static_cast<uint8_t>(~0x80);
+    }
+    const auto walkLike = [](int32_t a) { return (a >= 15 && a <= 18) || (a >= 46 && a <= 56); };
+    if (speed >= m.runThreshold - 1) {
+        if (current == 19 || current == 20) return;
+        const int32_t run = toggle ? 20 : 19;
+        if (walkLike(current)) PlayActorAnimation(id, run, 0, 6);
+        else SetActorNextAnimation(id, run, 4, 0);
+        return;
+    }
+    if (speed <= 0) {
+        if (current >= 13 && current <= 16) {
+            PlayActorAnimation(id, 6, 0, 10);
+            SetActorNextAnimation(id, 1, 10, 0);
+            return;
+        }
+        const int32_t step = std::max<int32_t>(0, g_FramePacing) / 2;
+        m.idleCounter = static_cast<uint8_t>(std::min<int32_t>(250, m.idleCounter + step));
+        if (m.commandKind != 6 && current != 1) PlayActorAnimation(id, 1, 0, 10);
+        return;
+    }
+    if (current >= 13 && current <= 16) return;
+    const int32_t walk = toggle ? 14 : 13;
+    if (walkLike(current) || current == 19 || current == 20) PlayActorAnimation(id, walk, 0, 6);
+    else SetActorNextAnimation(id, walk, 4, 0);
 }
 
 void SetActorWeaponDrawn(int32_t id, int32_t drawn, int32_t mode) {

@@ -80,6 +80,9 @@ int32_t IsActorBusy(int32_t id);
 // Draws or sheathes the weapon: mode 2 only shows or hides the equipment; a script's
 // run plays animation 1; otherwise a change plays 9 / 10 (+ 2 x mode).
 void SetActorWeaponDrawn(int32_t id, int32_t drawn, int32_t mode);
+// The walk, run, stop and idle animation for a moving actor at `speed` (its run
+// threshold splits walking from running). Crouched actors only take their idle here.
+void SelectMovementAnimation(ActorModel& model, int32_t speed);
 // Turns in place toward `angle` (4096 a turn): movement command kind 6 and a turn animation.
 void PlayActorTurnAnimation(int32_t id, int32_t angle);
 

@@ -362,5 +362,53 @@ TEST_F(ActorAnimationTest, Event13RebindsOnlyWhileEffectsLoad) {
     }
 }
 
+TEST_F(ActorAnimationTest, MovementAnimationsFollowSpeedStanceAndStopRequests) {
+    Reserve();
+    struct Case {
+        const char* name;
+        int current, speed;
+        uint8_t flagsA, flagsB, motion;
+        bool toggle, stopInBank;
+        int played, blend, next, nextBlend;
+    };
+    const Case cases[] = {
+        {"alternate stance, standing", 13, 0, 8, 0, 0, false, true, 75, 10, 0, 0},
+        {"alternate stance, moving", 13, 5, 8, 0, 0, false, true, 84, 4, 0, 0},
+        {"alternate stance keeps 95", 95, 5, 8, 0, 0, false, true, 95, 0, 0, 0},
+        {"crouched and still: idle (crouched idle)", 13, 0, 0, 0, 0x40, false, true, 31, 0, 0, 0},
+        {"stop from a run: 26 after 19", 19, 20, 0, 0x80, 0, false, true, 26, 8, 0, 0},
+        {"stop from 17: 25", 17, 20, 0, 0x80, 0, false, true, 25, 8, 0, 0},
+        {"stop without the animation: 6", 19, 20, 0, 0x80, 0, false, false, 6, 8, 0, 0},
+        {"near the threshold from a walk: run by the toggle", 15, 9, 0, 0, 0, true, true, 20, 6, 0, 0},
+        {"running keeps its run", 19, 30, 0, 0, 0, true, true, 19, 0, 0, 0},
+        {"from the idle the run is queued", 1, 10, 0, 0, 0, false, true, 1, 0, 19, 4},
+        {"a walk stops into 6, then the idle", 14, 0, 0, 0, 0, false, true, 6, 10, 1, 10},
+        {"standing plays the idle", 6, 0, 0, 0, 0, false, true, 1, 10, 0, 0},
+        {"walking from a run", 19, 3, 0, 0, 0, false, true, 13, 6, 0, 0},
+        {"walking from the idle is queued", 1, 3, 0, 0, 0, true, true, 1, 0, 14, 4},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<SequenceSpec> sequences(100, SequenceSpec{.length = 30});
+        std::vector<uint8_t> ids(100);
+        for (int i = 0; i < 100; ++i) ids[size_t(i)] = uint8_t(i);
+        if (!c.stopInBank) ids[25] = ids[26] = 255;
+        SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, sequences, ids));
+        m().ownBankCount = 100;
+        m().runThreshold = 10;
+        ASSERT_EQ(PlayActorAnimation(2, c.current, 0, 0), 0) << c.name;
+        m().blendLength = 0;
+        m().flagsA = c.flagsA;
+        m().flagsB = c.flagsB;
+        m().motion = c.motion;
+        m().flagsD = c.toggle ? 2 : 0;
+        SelectMovementAnimation(m(), c.speed);
+        EXPECT_EQ(m().animationId, c.played) << c.name;
+        EXPECT_EQ(m().blendLength, c.blend) << c.name;
+        EXPECT_EQ(m().nextAnimationId, c.next) << c.name;
+        EXPECT_EQ(m().nextAnimationBlend, c.nextBlend) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace OV::Game
