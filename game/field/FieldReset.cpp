@@ -13,6 +13,7 @@
 #include "game/field/Locomotion.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomExits.h"
+#include "game/field/SaveBlock.h"
 #include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
@@ -49,6 +50,7 @@ void ResetFieldState() {
     ResetGameHeap();
     ClearFieldFrameActive();
     ResetRandomState();
+    ResetSaveBlockState();
     ResetMapProgressState();
     ResetTravelQueriesStandInState();
     ResetPlayerMotionsStandInState();

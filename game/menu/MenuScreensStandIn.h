@@ -10,13 +10,6 @@ namespace OV::Game {
 int32_t RunWeaponArtsScreen(uint8_t* step);
 int32_t RunActorStatusScreen(uint8_t* step);
 int32_t RunMapScreen(uint8_t* step);
-int32_t RunSaveLoadScreen(uint8_t* step);
-int32_t RunOptionsScreen(uint8_t* step);
 int32_t RunRecordsScreen(uint8_t* step);
-int32_t RunHelpBookScreen(uint8_t* step);
-int32_t RunContainerScreen(uint8_t* step);
-int32_t RunGameOverScreen(uint8_t* step);
-int32_t RunNameEntryScreen(uint8_t* step);
-int32_t RunCombineScreen(uint8_t* step);
 
 }  // namespace OV::Game
