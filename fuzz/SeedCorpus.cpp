@@ -568,6 +568,12 @@ void ScreensSeeds() {
         for (int shift = 0; shift < 32; shift += 8) menu.push_back(uint8_t(word >> shift));
     Seed("menu_data", "text-and-backdrop.bin", menu);
 
+    // An area map of two rooms: a square with a quad, walls and an exit marker, and a
+    // room without geometry.
+    Test::MapRoomSpec square = Test::SquareMapRoom(1, 0, 0, 0);
+    square.markers = {{0, 3, 4, 0}, {1, 0, 0, 'B'}};
+    Seed("map_scene", "two-rooms.bin", Test::BuildAreaMap({square, Test::MapRoomSpec{}}));
+
     // An ending sequence (a credits line, the slideshow, a wait, the end) and a picture
     // stream of literals, a repeated copy and both runs.
     Bytes ending{1, 2, 3, 'A', 'B', 'C', 3, 1, 2, 4, 2, 255, 0, 0, 0, 0, 0};

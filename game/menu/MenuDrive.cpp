@@ -21,6 +21,7 @@
 #include "game/menu/ItemMenu.h"
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/LootScreen.h"
+#include "game/menu/MapScreen.h"
 #include "game/menu/SpellList.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StorageScreen.h"

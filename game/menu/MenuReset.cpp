@@ -7,6 +7,7 @@
 #include "game/menu/ItemDetail.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
+#include "game/menu/MapScreen.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StatusScreensStandIn.h"
 #include "game/menu/StorageBlocks.h"
@@ -42,6 +43,7 @@ void ResetMenuState() {
     ResetItemStorageScreen();
     ResetItemDetailState();
     ResetStatusScreensStandInState();
+    ResetMapScreenState();
 }
 
 }  // namespace OV::Game

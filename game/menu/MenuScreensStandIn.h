@@ -9,7 +9,6 @@ namespace OV::Game {
 
 int32_t RunWeaponArtsScreen(uint8_t* step);
 int32_t RunActorStatusScreen(uint8_t* step);
-int32_t RunMapScreen(uint8_t* step);
 int32_t RunSaveLoadScreen(uint8_t* step);
 int32_t RunOptionsScreen(uint8_t* step);
 int32_t RunRecordsScreen(uint8_t* step);
