@@ -4,8 +4,10 @@
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
+#include "game/menu/MapScreen.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StorageScreen.h"
+#include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuText.h"
@@ -83,8 +85,10 @@ void ResetMenuModule(int32_t index) {
         ResetMenuBaseModule();
         InitItemMenuTitle();
         break;
+    case 2: ResetWeaponArtsScreen(); break;
     case 3: ResetAbilityScreens(); break;
     case 4: InitStatusScreenState(); break;
+    case 6: ResetMapScreenState(); break;
     case 12:
         ResetLootScreenState();
         InitStatusScreenState();

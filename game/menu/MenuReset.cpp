@@ -8,6 +8,7 @@
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
 #include "game/menu/MapScreen.h"
+#include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StatusScreensStandIn.h"
 #include "game/menu/StorageBlocks.h"
@@ -44,6 +45,7 @@ void ResetMenuState() {
     ResetItemDetailState();
     ResetStatusScreensStandInState();
     ResetMapScreenState();
+    ResetWeaponArtsScreen();
 }
 
 }  // namespace OV::Game
