@@ -574,6 +574,13 @@ void ScreensSeeds() {
     square.markers = {{0, 3, 4, 0}, {1, 0, 0, 'B'}};
     Seed("map_scene", "two-rooms.bin", Test::BuildAreaMap({square, Test::MapRoomSpec{}}));
 
+    // The enemy table with two known creatures: the bitmap's first bytes, then the file.
+    Bytes enemies(104, 0);
+    enemies[0] = 0x05;
+    Test::Append(enemies, Test::BuildEnemyTable({{0, 1, 0, 1, "WOLF", "A grey wolf"}, {4, 9, 1, 1, "BAD"},
+                                                 {6, 2, 2, 2, "GHOST", "Pale"}}));
+    Seed("enemy_table", "three-creatures.bin", enemies);
+
     // An ending sequence (a credits line, the slideshow, a wait, the end) and a picture
     // stream of literals, a repeated copy and both runs.
     Bytes ending{1, 2, 3, 'A', 'B', 'C', 3, 1, 2, 4, 2, 255, 0, 0, 0, 0, 0};

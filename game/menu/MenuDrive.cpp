@@ -22,6 +22,7 @@
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/LootScreen.h"
 #include "game/menu/MapScreen.h"
+#include "game/menu/RecordsScreen.h"
 #include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/SpellList.h"
 #include "game/menu/StatusScreen.h"

@@ -4,7 +4,9 @@
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
+#include "game/menu/EnemyViewer.h"
 #include "game/menu/MapScreen.h"
+#include "game/menu/RecordsScreen.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StorageScreen.h"
 #include "game/menu/WeaponArtsScreen.h"
@@ -89,6 +91,10 @@ void ResetMenuModule(int32_t index) {
     case 3: ResetAbilityScreens(); break;
     case 4: InitStatusScreenState(); break;
     case 6: ResetMapScreenState(); break;
+    case 9:
+        ResetRecordsScreenState();
+        ResetEnemyViewerTables();
+        break;
     case 12:
         ResetLootScreenState();
         InitStatusScreenState();

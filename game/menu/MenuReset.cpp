@@ -7,7 +7,10 @@
 #include "game/menu/ItemDetail.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
+#include "game/menu/EnemyViewer.h"
 #include "game/menu/MapScreen.h"
+#include "game/menu/MenuModelViewer.h"
+#include "game/menu/RecordsScreen.h"
 #include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StatusScreensStandIn.h"
@@ -46,6 +49,9 @@ void ResetMenuState() {
     ResetStatusScreensStandInState();
     ResetMapScreenState();
     ResetWeaponArtsScreen();
+    ResetMenuModelViewerState();
+    ResetEnemyViewerState();
+    ResetRecordsScreenState();
 }
 
 }  // namespace OV::Game

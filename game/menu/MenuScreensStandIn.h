@@ -10,7 +10,6 @@ namespace OV::Game {
 int32_t RunActorStatusScreen(uint8_t* step);
 int32_t RunSaveLoadScreen(uint8_t* step);
 int32_t RunOptionsScreen(uint8_t* step);
-int32_t RunRecordsScreen(uint8_t* step);
 int32_t RunHelpBookScreen(uint8_t* step);
 int32_t RunContainerScreen(uint8_t* step);
 int32_t RunGameOverScreen(uint8_t* step);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <array>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -270,6 +271,33 @@ inline void InstallWhiteLabelGlyphs() {
     gpu.WriteRect({768, 0, 64, 256}, texels.data());
     const uint16_t palette[2] = {0, 0x7FFF};
     gpu.WriteRect({int16_t((Game::kLabelClut & 0x3F) * 16), int16_t(Game::kLabelClut >> 6), 2, 1}, palette);
+}
+
+// The enemy viewer's table file (14,336 bytes): 78 44-byte records {model, class,
+// first bit, bit count, run-time bytes, name at 16} and the description offsets at
+// 6600 (2-byte units from there), each description a GameText after the table.
+struct EnemyTableEntry {
+    uint16_t model = 0, enemyClass = 0, first = 0, count = 1;
+    std::string name = "BEAST", description = "";
+};
+inline std::vector<uint8_t> BuildEnemyTable(const std::vector<EnemyTableEntry>& entries) {
+    std::vector<uint8_t> out(14336, 0);
+    size_t text = 6600 + 2 * 78;
+    for (size_t i = 0; i < entries.size() && i < 78; ++i) {
+        uint8_t* r = out.data() + 44 * i;
+        const EnemyTableEntry& e = entries[i];
+        const uint16_t words[4] = {e.model, e.enemyClass, e.first, e.count};
+        std::memcpy(r, words, sizeof words);
+        const std::vector<uint8_t> name = GameTextOf(e.name);
+        std::memcpy(r + 16, name.data(), std::min<size_t>(name.size(), 28));
+        const std::vector<uint8_t> d = GameTextOf(e.description);
+        if (text + d.size() > out.size()) continue;
+        const uint16_t offset = uint16_t((text - 6600) / 2);
+        std::memcpy(out.data() + 6600 + 2 * i, &offset, 2);
+        std::memcpy(out.data() + text, d.data(), d.size());
+        text += d.size() + (d.size() & 1);
+    }
+    return out;
 }
 
 }  // namespace OV::Test
