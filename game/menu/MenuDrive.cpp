@@ -21,6 +21,7 @@
 #include "game/menu/ItemMenu.h"
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/LootScreen.h"
+#include "game/menu/ActorStatusScreen.h"
 #include "game/menu/MapScreen.h"
 #include "game/menu/RecordsScreen.h"
 #include "game/menu/WeaponArtsScreen.h"

@@ -4,6 +4,7 @@
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
+#include "game/menu/ActorStatusScreen.h"
 #include "game/menu/EnemyViewer.h"
 #include "game/menu/MapScreen.h"
 #include "game/menu/RecordsScreen.h"
@@ -90,6 +91,7 @@ void ResetMenuModule(int32_t index) {
     case 2: ResetWeaponArtsScreen(); break;
     case 3: ResetAbilityScreens(); break;
     case 4: InitStatusScreenState(); break;
+    case 5: ResetStatusScreen(); break;
     case 6: ResetMapScreenState(); break;
     case 9:
         ResetRecordsScreenState();

@@ -7,6 +7,7 @@
 #include "game/menu/ItemDetail.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
+#include "game/menu/ActorStatusScreen.h"
 #include "game/menu/EnemyViewer.h"
 #include "game/menu/MapScreen.h"
 #include "game/menu/MenuModelViewer.h"
@@ -50,6 +51,7 @@ void ResetMenuState() {
     ResetMapScreenState();
     ResetWeaponArtsScreen();
     ResetMenuModelViewerState();
+    ResetStatusScreen();
     ResetEnemyViewerState();
     ResetRecordsScreenState();
 }

@@ -2,7 +2,6 @@
 
 namespace OV::Game {
 
-int32_t RunActorStatusScreen(uint8_t*) { return 1; }
 int32_t RunSaveLoadScreen(uint8_t*) { return 1; }
 int32_t RunOptionsScreen(uint8_t*) { return 1; }
 int32_t RunHelpBookScreen(uint8_t*) { return 1; }
