@@ -1,10 +1,13 @@
 // The heaviest plug-in effect program Steps (the wide layered shell's 128 quads and
-// the arc particles' 16 ribbons of 5 points) and the screen radial warp over a
-// frame of 4,000 polygons. The frame's ordering-table clear between Steps is not
+// the arc particles' 16 ribbons of 5 points), one rotating quad emitter Step (32
+// quads), the particle renderer over a full pool of two-quad particles and the screen
+// radial warp over a frame of 4,000 polygons. The frame's ordering-table clear between Steps is not
 // timed.
 #include "game/boot/GameServices.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
+#include "game/effects/EffectNodePool.h"
+#include "game/effects/ParticleRenderer.h"
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/programs/ProgramDraw.h"
 #include "game/effects/programs/ScreenRadialWarp.h"
@@ -156,5 +159,75 @@ void BM_ScreenRadialWarp4000Polygons(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScreenRadialWarp4000Polygons)->Unit(benchmark::kMicrosecond);
+
+void BM_RotatingQuadEmitterStep(benchmark::State& state) {
+    BenchFrame frame;
+    frame.blocks.AddDefinition();
+    const uint32_t full = frame.blocks.AddSequence({128});
+    EffectDefinition& d = frame.blocks.Definition(0);
+    for (size_t byte : {9, 10, 12, 23}) d.sequences[byte - 8] = uint8_t(full);
+    BenchFrame::SetPair(d, 36, 200, 200);
+    BenchFrame::SetPair(d, 40, 80, 80);
+    BenchFrame::SetPair(d, 48, 2048, 2048);
+    BenchFrame::SetPair(d, 52, 512, 512);
+    BenchFrame::SetPair(d, 164, 8, 8);
+    BenchFrame::SetPair(d, 168, 24, 24);  // a random spin every Step
+    frame.blocks.SetFrame(0x7000, 0x18, 0, 0, 64, 64);
+    frame.blocks.Install(g_EffectBlockTables[1]);
+    EffectObject object{};
+    RotatingQuadEmitterProgram(&object, kEffectMessageCreate, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame.Clear();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RotatingQuadEmitterProgram(&object, kEffectMessageStep, 0));
+    }
+    state.counters["packet bytes"] = double(frame.cursor - frame.buffer.data());
+}
+BENCHMARK(BM_RotatingQuadEmitterStep)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderParticleListFullPool(benchmark::State& state) {
+    BenchFrame frame;
+    Test::Bytes texture = Test::TextureBlockPayload({{0x00000002}}, 2);
+    for (int k = 0; k < 2; ++k) {  // two 16 x 16 quads, corners at +-8
+        const int16_t corners[8] = {-8, -8, 8, -8, -8, 8, 8, 8};
+        std::memcpy(texture.data() + texture.size() - 24 * (2 - k) + 8, corners, sizeof corners);
+        texture[texture.size() - 24 * (2 - k) + 6] = 16;
+        texture[texture.size() - 24 * (2 - k) + 7] = 16;
+    }
+    static Test::Bytes package;
+    package = Test::EffectPackageBuilder()
+                  .Texture(texture)
+                  .Shapes({{0x00000000, 0x30000000}})
+                  .Sequences({{64, 96, 128}, {32}, {200}})
+                  .Build();
+    FillEffectBlockTable(package.data(), uint32_t(package.size()));
+    AcquireEffectNodePool(kEffectNodePoolNodes);
+    EffectInstance instance{};
+    for (int i = 0; i < kEffectNodePoolNodes; ++i) {
+        EffectParticleNode* n = TakeEffectNode(&instance);
+        BindTextureFrames(&n->frameCursor, 0, 0);
+        n->position[0] = ((i % 16) * 20 - 160) * 4096;
+        n->position[1] = ((i / 16) * 14 - 112) * 4096;
+        n->position[2] = (i % 7) * 100 * 4096;
+        n->scale = 32;
+        n->faceMotion = uint8_t(i & 1);
+        n->velocity[0] = 4096 * (i % 5);
+        for (int c = 0; c < 3; ++c) n->colourSequences[c] = uint8_t((i + c) % 4);
+    }
+    g_FramePacketBuffers[0] = frame.buffer.data();
+    g_DrawBufferIndex = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame.Clear();
+        g_ViewContext.packetCursor = frame.buffer.data();
+        state.ResumeTiming();
+        RenderParticleList(instance.nodes);
+        benchmark::DoNotOptimize(g_ViewContext.packetCursor);
+    }
+    state.counters["packet bytes"] = double(g_ViewContext.packetCursor - frame.buffer.data());
+    g_FramePacketBuffers[0] = nullptr;
+}
+BENCHMARK(BM_RenderParticleListFullPool)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -160,6 +160,10 @@ void AudioSeeds() {
     block(0, {});
     Seed("effect_package", "one-stream.pkg", package);
     {
+        const Test::Bytes texture = Test::TextureBlockPayload({{0x00000001, 0x00010001}, {0x00000002}}, 2, 0x40);
+        Seed("effect_texture_block", "two-tables.bin", std::string(texture.begin(), texture.end()));
+    }
+    {
         // Phase 0 starts timeline 0 (an emission and an event track) and waits for it.
         Test::Bytes script = Test::JumpTable({3});
         script.insert(script.end(), {Test::kOpStartTimeline, 0, Test::kOpTimelineCommand, 0, 0,
@@ -172,6 +176,7 @@ void AudioSeeds() {
         const Test::Bytes event = {2, 0x0A, 1, 0};
         const Test::Bytes played = Test::EffectPackageBuilder()
                                        .Header({.phases = 1, .nodes = 1})
+                                       .Texture(Test::TextureBlockPayload({{0x00000001}}, 1))
                                        .Definitions({emitter})
                                        .Sequences({{0, 64, 128}})
                                        .Nodes({Game::EffectNodeDefinition{}})

@@ -2,6 +2,7 @@
 // frame programs: each family is created from the first definitions, stepped and
 // destroyed, drawing into one frame; the radial warp then walks that frame.
 #include "fuzz/FuzzTarget.h"
+#include "support/EffectPackageFixture.h"
 #include "game/boot/GameServices.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
@@ -23,7 +24,8 @@ using namespace OV;
 using namespace OV::Game;
 
 constexpr EffectProgram kFamilies[] = {
-    MultiQuadRingProgram, TransposedMultiQuadRingProgram, ArcParticleProgram, WideArcParticleProgram,
+    RotatingQuadEmitterProgram, RotatingQuadEmitterProgram2, MultiQuadRingProgram, TransposedMultiQuadRingProgram,
+    ArcParticleProgram, WideArcParticleProgram,
     StackedRingProgram, RepeatedStackedRingProgram, WaveGridProgram, ArcBoltEmitterProgram,
     LineArcBoltEmitterProgram, ClosedRingProgram, FourWrapClosedRingProgram, LayeredShellProgram,
     WideLayeredShellProgram, RotatingTriangleProgram,
@@ -45,6 +47,8 @@ OV_FUZZ_TARGET(data, size) {
     ResetAllGameState();
     InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
     std::vector<uint8_t> package(data, data + size);
+    // A refused texture block stops the game by design.
+    if (!OV::Test::PackageTextureBlocksPass(package.data(), package.size())) return;
     FuzzPluginBlock tables;
     auto* bytes = reinterpret_cast<uint8_t*>(&tables);
     for (size_t i = 0; i < sizeof tables && size != 0; ++i) bytes[i] = data[(i * 31) % size];

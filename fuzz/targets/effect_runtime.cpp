@@ -37,6 +37,8 @@ OV_FUZZ_TARGET(data, size) {
     Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
     OV::Test::InstallTestEffectOpcodes();
     g_Package.assign(data, data + std::min<size_t>(size, 34816));
+    // A refused texture block stops the game by design, as do particles drawn without one.
+    if (!OV::Test::PackageTextureBlocksPass(g_Package.data(), g_Package.size(), true)) return;
     OV::Audio::SetDiscSectorReader(&PackageReader);
     Game::ResetEffectManager();
 

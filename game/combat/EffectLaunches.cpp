@@ -4,7 +4,7 @@
 #include "game/combat/BattlePopups.h"
 #include "game/combat/StatusEffects.h"
 #include "game/effects/EffectManager.h"
-#include "game/effects/LimbTrailStandIn.h"
+#include "game/effects/LimbTrail.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"

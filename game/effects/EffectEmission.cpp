@@ -5,7 +5,7 @@
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
-#include "game/effects/ParticleRendererStandIn.h"
+#include "game/effects/ParticleRenderer.h"
 #include "game/field/Random.h"
 #include "render/gte/Geometry.h"
 

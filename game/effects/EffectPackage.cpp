@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectPrograms.h"
-#include "game/effects/TextureBlockStandIn.h"
+#include "game/effects/TextureBlock.h"
 #include "game/sound/SoundSlots.h"
 
 #include <cstring>
@@ -74,7 +74,7 @@ void RecordShapes(EffectBlockTable& table, uint8_t* payload, uint32_t length) {
 
 void RecordBlock(EffectBlockTable& table, uint32_t type, uint8_t* payload, uint32_t size) {
     switch (type) {
-    case kEffectBlockTexture: ParseEffectTextureBlock(table, payload, size); break;
+    case kEffectBlockTexture: ParseEffectTextureBlock(payload, size); break;
     case kEffectBlockShapes: RecordShapes(table, payload, size); break;
     case kEffectBlockTimelines: table.slots[kEffectSlotTimelines] = {payload, size, 0}; break;
     case kEffectBlockSequences: RecordSequences(table, payload, size); break;

@@ -11,7 +11,7 @@
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
-#include "game/effects/LimbTrailStandIn.h"
+#include "game/effects/LimbTrail.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldEffectCallsStandIn.h"
 #include "game/field/Mechanisms.h"

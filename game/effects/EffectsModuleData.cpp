@@ -1,4 +1,8 @@
 #include "game/effects/EffectsModuleData.h"
+#include "game/effects/LimbTrail.h"
+#include "game/effects/ParticleRenderer.h"
+#include "game/effects/TextureBlock.h"
+#include "game/effects/programs/RotatingQuadEmitter.h"
 
 #include "game/boot/BootImage.h"
 #include "game/combat/CombatModuleData.h"
@@ -185,6 +189,15 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800d6628, TimelineEventOperation11);
         add(0x800d66cc, TimelineEventOperation12);
         add(0x800d6860, TimelineEventOperation15);
+        add(0x800d7a14, ParseEffectTextureBlock);
+        add(0x800d6e24, DrawParticleNodes);
+        add(0x800d6e44, RenderParticleList);
+        add(0x800ce174, LimbTrailProgram);
+        add(0x800cf7a8, SpawnLimbTrail);
+        add(0x800cf830, StopLimbTrails);
+        add(0x800cdcbc, DrawLimbTrailSegment);
+        add(0x800cf988, PackLimbTrailSamplingQuad);
+        add(0x800cf92c, LimbTrailSamplingTexel);
         add(0x800cfef0, InitEffectNodes);
         add(0x800d0d08, UpdateEffectNodes);
         return r;
@@ -200,6 +213,7 @@ Content::ModuleDataSection EffectsModuleData() {
         Content::CopyRecord(kBattleModulePath, 0x83b2c, g_EffectVariantColours),
         Content::CopyRecord(kBattleModulePath, 0x83b30, g_EffectColourPairs),
         Content::CopyRecord(kBattleModulePath, 0x83b68, g_EffectColourFives),
+        Content::CopyRecord(kBattleModulePath, 0x88e98, g_RotatingQuadColours),
         Content::CopyRecord(kBootExecutablePath, 0x30a10, g_OctantSines),
     };
     static const Content::PointerTableRecord tables[] = {
@@ -209,6 +223,7 @@ Content::ModuleDataSection EffectsModuleData() {
     return {"game/effects", records, AddressRows(), tables};
 }
 
+static_assert(sizeof(g_RotatingQuadColours) == 24);
 static_assert(sizeof(g_BuiltinEffectPackage) == 20992 && sizeof(g_OctantSines) == 513 * 4);
 static_assert(sizeof(g_EffectColourPairs) == 0x83b68 - 0x83b30 && sizeof(g_EffectColourFives) == 0x83bf4 - 0x83b68);
 

@@ -7,7 +7,7 @@
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectTimelines.h"
 #include "game/effects/programs/ProgramCommon.h"
-#include "game/effects/LimbTrailStandIn.h"
+#include "game/effects/LimbTrail.h"
 #include "game/field/FieldEffectCallsStandIn.h"
 
 #include <cstring>
@@ -28,7 +28,7 @@ void ResetEffectsState() {
     g_SavedEffectCamera = {};
     g_WorkingEffectCamera = {};
     ResetFieldEffectCallsStandInState();
-    ResetLimbTrailStandInState();
+    ResetLimbTrailState();
     ResetEffectProgramsState();
 }
 

@@ -68,6 +68,26 @@ struct EffectHeaderSpec {
     uint8_t timelineRemap[4] = {};  // bytes 22-25
 };
 
+// A texture block payload (type 1): the frame tables of u32 entries (count | first
+// << 16) laid one after another behind the header, then `descriptors` 24-byte
+// texture descriptors (their bytes from `fill`).
+inline Bytes TextureBlockPayload(const std::vector<std::vector<uint32_t>>& tables, uint32_t descriptors,
+                                 uint8_t fill = 0) {
+    Bytes p;
+    PutU16(p, static_cast<uint32_t>(tables.size()));
+    PutU16(p, 0);
+    uint32_t at = 4 + 4 * static_cast<uint32_t>(tables.size());
+    for (const auto& t : tables) {
+        PutU32(p, at);
+        at += 4 * static_cast<uint32_t>(t.size());
+    }
+    for (const auto& t : tables)
+        for (uint32_t entry : t) PutU32(p, entry);
+    SetU16(p, 2, static_cast<uint32_t>(p.size()));
+    p.resize(p.size() + 24 * size_t(descriptors), fill);
+    return p;
+}
+
 class EffectPackageBuilder {
 public:
     EffectPackageBuilder& Block(uint16_t type, const Bytes& payload) {
@@ -90,6 +110,7 @@ public:
         return Block(9, p);
     }
     EffectPackageBuilder& Script(const Bytes& code) { return Block(8, code); }
+    EffectPackageBuilder& Texture(const Bytes& payload) { return Block(1, payload); }
     EffectPackageBuilder& Sequences(const std::vector<Bytes>& sequences) {
         Bytes p;
         PutU16(p, static_cast<uint32_t>(sequences.size()));
@@ -276,5 +297,33 @@ struct EffectProgramBlocks {
         table.slots[Game::kEffectSlotShapeCount].number = 1;
     }
 };
+
+}  // namespace OV::Test
+
+// ---- Texture blocks of a whole package ------------------------------------------
+
+#include "game/effects/TextureBlock.h"
+
+namespace OV::Test {
+
+// False when a texture block of the package would be refused (the walk would stop
+// the game there), or, with `required`, when it has none (drawing particles needs
+// one); the walk's own framing rules decide where blocks lie.
+inline bool PackageTextureBlocksPass(const uint8_t* package, size_t bytes, bool required = false) {
+    bool found = false;
+    size_t at = 0;
+    while (bytes - at >= 4) {
+        const uint32_t length = uint32_t(package[at]) | uint32_t(package[at + 1]) << 8;
+        const uint32_t type = uint32_t(package[at + 2]) | uint32_t(package[at + 3]) << 8;
+        if (type == 0 || length < 4 || length > bytes - at) break;
+        if (type == 1) {
+            Game::TextureBlockLayout layout{};
+            if (Game::CheckEffectTextureBlock(package + at + 4, length - 4, true, layout) != nullptr) return false;
+            found = true;
+        }
+        at += length;
+    }
+    return found || !required;
+}
 
 }  // namespace OV::Test

@@ -1,7 +1,7 @@
-// Stand-in for the plug-in program families until they land: each family answers
-// the protocol through EffectProgramStandIn, so its objects end on their first Step.
-// A family that lands removes its line here. The effect camera program (plug-in 128
-// slot 6) and the rotating quad emitter variant (plug-in 300 slot 3) have no body yet.
+// Stand-in for the two plug-in programs without a body yet, the effect camera program
+// (plug-in 128 slot 6) and the rotating quad emitter variant (plug-in 300 slot 3):
+// each answers the protocol through EffectProgramStandIn, so its objects end on
+// their first Step.
 
 #include "game/effects/EffectPrograms.h"
 
@@ -17,8 +17,6 @@ int32_t EffectProgramStandIn(EffectObject*, uint32_t message, uint32_t) {
     }
 }
 
-int32_t RotatingQuadEmitterProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
-int32_t RotatingQuadEmitterProgram2(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
 int32_t EffectCameraProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
 int32_t RotatingQuadEmitterVariantProgram(EffectObject* o, uint32_t m, uint32_t a) { return EffectProgramStandIn(o, m, a); }
 

@@ -163,7 +163,8 @@ TEST_F(EffectTextureFramesTest, ParticlesMoveAgeAndEnd) {
     EffectDefinition d = Emitter(1);
     const int16_t life = 2;
     d.keys[(64 - 24) / 2] = d.keys[(64 - 24) / 2 + 1] = life;
-    Load(EffectPackageBuilder().Definitions({d}).Build());
+    // The step draws the particles, which needs the package's texture descriptors.
+    Load(EffectPackageBuilder().Texture(TextureBlockPayload({}, 0)).Definitions({d}).Build());
     AcquireEffectNodePool(8);
     EffectInstance* instance = Instance();
     EmitParticles(instance, 0, 0, 0, nullptr);
