@@ -9,6 +9,7 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ViewContext.h"
+#include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuModelViewer.h"
@@ -162,6 +163,22 @@ void DrawBodyPartList() {
         }
         DrawAsciiText(kConditionWords[std::clamp(level, 0, 5)], PackScreenXY(32, y), shade, nullptr);
     }
+}
+
+// The selected part's values into the comparison panel: its eight element values into
+// both value arrays, its four class values into the class values.
+void LoadBodyPartPanel() {
+    const ActorStats* stats = Stats();
+    const int32_t part = S().selected;
+    if (stats == nullptr || !IsPartTarget(part) || part >= CountBodyParts(Slot())) return;
+    const ActorBodyPart& p = stats->bodyParts[size_t(part)];
+    EquipmentPanelState& panel = g_EquipmentPanels;
+    for (size_t i = 0; i < 8; ++i) panel.affinityValues[i] = panel.affinityCompare[i] = p.elementValues[i];
+    for (size_t i = 0; i < 4; ++i) panel.classValues[i] = p.classValues[i];
+}
+
+int32_t FadeValue(int32_t countdown) {
+    return g_MenuModuleTables.slideSteps[size_t(std::clamp(countdown, 0, 16))];
 }
 
 void LeaveScreen() {
@@ -357,8 +374,19 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 LeaveScreen();
                 break;
             }
-            if (Pressed(kPadCircle | kPadSquare)) {
-                PlaySystemSfx7();  // the equipment list and part details are not available here
+            if (Pressed(kPadSquare)) {
+                if (IsPartTarget(s.selected) && s.selected < CountBodyParts(Slot()) && Revealed(Slot())) {
+                    PlaySystemSfx5();
+                    LoadBodyPartPanel();
+                    g_EquipmentPanels.pagePanelMode = 6;
+                    s.detailCursor = 0;
+                    s.countdown = 10;
+                    step = 9;
+                } else {
+                    PlaySystemSfx7();
+                }
+            } else if (Pressed(kPadCircle)) {
+                PlaySystemSfx7();  // the equipment list is not available here
             } else if (Held(kPadL2)) {
                 int32_t dx = ApplyStickDeadZone(uint8_t(g_Pads.sticks[2]));
                 int32_t dy = ApplyStickDeadZone(uint8_t(g_Pads.sticks[3]));
@@ -436,6 +464,56 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             DrawMenuCursor(0, PackScreenXY(16 * (s.iconCursor % 8) + 8, 144 + 16 * (s.iconCursor / 8)));
             break;
         }
+        case 9: {
+            if (s.countdown > 0) {
+                --s.countdown;
+                SetMenuBackdropFade(2046, 128 - FadeValue(s.countdown));
+                break;
+            }
+            if (Pressed(kPadTriangle | kPadCross)) {
+                PlaySystemSfx6();
+                g_EquipmentPanels.pagePanelMode = 0;
+                if (Pressed(kPadTriangle)) {
+                    step = 13;
+                    LeaveScreen();
+                } else {
+                    s.countdown = 10;
+                    step = 10;
+                }
+                break;
+            }
+            const int32_t parts = CountBodyParts(Slot());
+            if (!(Held(kPadL1) && Held(kPadR1)) && parts > 0) {
+                const int32_t before = s.selected;
+                if ((g_Pads.repeat & kPadR1) != 0) s.selected = (s.selected + 1) % parts;
+                else if ((g_Pads.repeat & kPadL1) != 0) s.selected = (s.selected + parts - 1) % parts;
+                if (s.selected != before) {
+                    PlaySystemSfx4();
+                    LoadBodyPartPanel();
+                }
+            }
+            const int32_t mode = std::clamp<int32_t>(g_EquipmentPanels.comparisonMode, 0, 2);
+            const int32_t entries = 11 - 4 * mode;
+            const int32_t before = s.detailCursor;
+            if ((g_Pads.repeat & kPadUp) != 0) s.detailCursor = (s.detailCursor + entries - 1) % entries;
+            else if ((g_Pads.repeat & kPadDown) != 0) s.detailCursor = (s.detailCursor + 1) % entries;
+            if (s.detailCursor != before) {
+                PlaySystemSfx4();
+                if (const auto text = HelpText((mode == 2 ? 57 : 50) + s.detailCursor); !text.empty())
+                    ShowMenuHelpText(text);
+            }
+            DrawMenuCursor(0, PackScreenXY(0, 50 + 16 * s.detailCursor));
+            break;
+        }
+        case 10:
+            if (s.countdown > 0) {
+                --s.countdown;
+                SetMenuBackdropFade(2046, 128 - FadeValue(10 - s.countdown));
+                break;
+            }
+            ShowTargetHelp();
+            step = 5;
+            break;
         case 11:
         case 13:
         case 12:

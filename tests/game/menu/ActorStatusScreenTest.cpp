@@ -5,6 +5,7 @@
 #include "game/field/Actor.h"
 #include "game/field/FileLoad.h"
 #include "game/field/InGameModes.h"
+#include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuModelViewer.h"
 #include "support/ActorFixture.h"
@@ -115,6 +116,42 @@ TEST_F(ActorStatusScreenTest, TheCameraPitchStaysInItsRangeAndCrossGoesBack) {
     EXPECT_TRUE(mainMenu);
     EXPECT_EQ(MenuActorModel(), nullptr) << "the menu slot given back";
     EXPECT_EQ(g_ActorModelTable[1], nullptr);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+TEST_F(ActorStatusScreenTest, SquareOpensThePartDetailsWhichStepThroughPartsAndFields) {
+    player_.stats->bodyParts[1].elementValues = {1, 2, 3, 4, 5, 6, 7, 8};
+    player_.stats->bodyParts[1].classValues = {9, 10, 11, 12};
+    ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
+    UntilMain();
+    // Square on the HP row is refused; on a part it opens the details.
+    for (int i = 0; i < 3; ++i) Frame(kPadDown);
+    ASSERT_EQ(g_ActorStatus.selected, 6);
+    Frame(kPadSquare);
+    EXPECT_EQ(g_MenuDrive.steps[5], 5);
+    Frame(kPadUp);
+    Frame(kPadSquare);
+    ASSERT_EQ(g_MenuDrive.steps[5], 9);
+    for (int i = 0; i < 12; ++i) Frame();
+    // R1 steps to the next part, wrapping over the three.
+    Frame(kPadR1);
+    EXPECT_EQ(g_ActorStatus.selected, 0);
+    Frame(kPadR1);
+    EXPECT_EQ(g_ActorStatus.selected, 1);
+    EXPECT_EQ(g_EquipmentPanels.affinityValues[7], 8);
+    EXPECT_EQ(g_EquipmentPanels.classValues[3], 12);
+    // Up from the first field wraps to the last of eleven (panel mode 0).
+    Frame(kPadUp);
+    EXPECT_EQ(g_ActorStatus.detailCursor, 10);
+    // Cross goes back to the main step.
+    Frame(kPadCross);
+    for (int i = 0; i < 20 && g_MenuDrive.steps[5] != 5; ++i) Frame();
+    EXPECT_EQ(g_MenuDrive.steps[5], 5);
 }
 
 }  // namespace
