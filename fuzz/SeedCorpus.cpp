@@ -411,6 +411,25 @@ void ModuleSeeds() {
     }
 }
 
+void EncounterSeeds() {
+    // encounter_catalog: the zone file's length, the zone (room 0 at sector 200, one
+    // enemy whose model archive is at 300) and a 4 x 4 room with one hostile record.
+    Test::ZoneFileSpec zone;
+    zone.rooms = {{200, 0}};
+    zone.definitions = {Test::BuildZoneDefinition({.name = Test::EncodeGameName("Seed")})};
+    zone.actorSectors = {300};
+    const std::string zoneFile = Test::BuildZoneFile(zone);
+    Test::RoomFileSpec room;
+    room.sections[1] = Test::BuildFlatCollisionGrid(4, 4, 0, 0);
+    room.sections[2] = std::string(64, '\0');
+    std::array<uint8_t, 40> hostile{};
+    hostile[35] = 2;
+    room.placements = {hostile};
+    std::string input(4, '\0');
+    Test::PutU32(input, 0, static_cast<uint32_t>(zoneFile.size()));
+    Seed("encounter_catalog", "zone-and-room", input + zoneFile + Test::BuildRoomFile(room));
+}
+
 void RoomSeeds() {
     Seed("room_file", "zone", Test::BuildZoneFile({.rooms = {{10, 2048}, {12, 4096}}, .actorCount = 1,
                                                    .images = {std::string(16, 't')}, .musicId = 3}));
@@ -501,6 +520,7 @@ void RoomSectionSeeds() {
     const std::vector<uint8_t> platform = Test::BuildPlatformSection({{200, 40, 200}});
     mechanisms.sections[17].assign(platform.begin(), platform.end());
     Seed("room_mechanisms", "room", Test::BuildRoomFile(mechanisms));
+    Seed("room_observation", "room", Test::BuildRoomFile(mechanisms));
 }
 
 void RoomAiSeeds() {
@@ -651,6 +671,7 @@ int main(int argc, char** argv) {
     GpuSeeds();
     ModuleSeeds();
     RoomSeeds();
+    EncounterSeeds();
     ModelSeeds();
     RoomSectionSeeds();
     RoomAiSeeds();

@@ -5,6 +5,8 @@
 #include "core/host/FrameCapture.h"
 #include "core/host/PadButtons.h"
 
+#include <stdexcept>
+
 
 namespace OV::Core {
 namespace {
@@ -62,6 +64,8 @@ void RunFrameLoop(const RunSettings& settings, GameHost& host, HostInput& input,
             const HostPadState pad = SamplePad(input, 1);
             if (pad.pressed != 0) LogFormat(LogLevel::Info, "input", "pressed {}", FormatPadButtons(pad.pressed));
             GameHostTick(host, pad, true);
+            if (state.gameplayTrace != nullptr && !host.game.observeTick(state.gameplayTrace, host.ticks, pad))
+                throw std::runtime_error("detailed gameplay trace failed");
 
             state.presented = services.composeDisplayImage(state.image);
             LogFormat(LogLevel::Trace, "frame", "end tick; presented={}, image={}x{}", state.presented,

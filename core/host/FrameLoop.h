@@ -23,6 +23,9 @@ struct FrameLoopState {
     HostImage image;
     bool presented = false;
     uint64_t passes = 0;
+    // The run's gameplay trace (the game's), or null: with one, every tick's
+    // observation is recorded after the tick.
+    void* gameplayTrace = nullptr;
 };
 
 // The OR of the buttons of every press held at the tick (each is held for its

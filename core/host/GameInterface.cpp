@@ -19,6 +19,7 @@ Status CheckGameInterface(const GameInterface& game) {
         {"cancelStagedResume", game.cancelStagedResume != nullptr},
         {"clearSessionTransitionState", game.clearSessionTransitionState != nullptr},
         {"clearFieldFrameActive", game.clearFieldFrameActive != nullptr},
+        {"observeTick", game.observeTick != nullptr},
     };
     for (const auto& entry : entries)
         if (!entry.set) return MakeError(fmt::format("game interface: {} is not set", entry.name));

@@ -7,6 +7,7 @@
 
 #include "core/Result.h"
 #include "core/host/GameFiber.h"
+#include "core/host/HostPadState.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +36,11 @@ struct GameInterface {
     void (*cancelStagedResume)() = nullptr;
     void (*clearSessionTransitionState)() = nullptr;
     void (*clearFieldFrameActive)() = nullptr;
+    // After every tick of a run that holds a gameplay trace, on the host side while
+    // the fiber is suspended: records the tick's observation (tick is the host's
+    // count after the tick, pad what the game was fed). False once the trace has
+    // failed; a consistency error of the game state throws std::runtime_error.
+    bool (*observeTick)(void* trace, uint64_t tick, const HostPadState& pad) = nullptr;
 };
 
 // "game interface: <entry> is not set" for the first empty entry.

@@ -11,6 +11,7 @@ namespace {
 struct SessionRunner {
     bool running = false;
     const GameInterface* game = nullptr;
+    SessionEntries entries;
 };
 SessionRunner g_SessionRunner;
 
@@ -21,12 +22,16 @@ uint32_t RunChosenSession(SessionEntry entry) {
     game.cancelStagedResume();
     g_SessionRunner.running = false;
     game.clearFieldFrameActive();
+    if (void (*finished)() = g_SessionRunner.entries.finished; finished != nullptr) {
+        g_SessionRunner.entries = SessionEntries{};
+        finished();
+    }
     return result;
 }
 
 // The fiber's entries after a change: the target session, then the fiber ends.
-void RestartAtTitle() { RunChosenSession(g_SessionRunner.game->titleSession); }
-void RestartAtBattle() { RunChosenSession(g_SessionRunner.game->battleSession); }
+void RestartAtTitle() { RunChosenSession(g_SessionRunner.entries.title); }
+void RestartAtBattle() { RunChosenSession(g_SessionRunner.entries.battle); }
 
 [[noreturn]] void LeaveSession(GameEntry restart, const char* name) {
     if (!g_SessionRunner.running) {
@@ -47,12 +52,18 @@ void BindSessionGame(const GameInterface* game) {
 }
 
 uint32_t RunSessions() {
+    if (g_SessionRunner.game == nullptr) return kSessionRefused;
+    return RunSessionsWith({g_SessionRunner.game->titleSession, g_SessionRunner.game->battleSession, nullptr});
+}
+
+uint32_t RunSessionsWith(const SessionEntries& entries) {
     if (g_SessionRunner.game == nullptr || g_SessionRunner.running) return kSessionRefused;
     const GameInterface& game = *g_SessionRunner.game;
     game.clearSessionTransitionState();
     g_SessionRunner.running = true;
+    g_SessionRunner.entries = entries;
     game.clearFieldFrameActive();
-    return RunChosenSession(game.titleSession);
+    return RunChosenSession(entries.title);
 }
 
 void TransitionToTitle() {

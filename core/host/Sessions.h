@@ -21,6 +21,16 @@ void BindSessionGame(const GameInterface* game);
 // bound, or a runner already running: kSessionRefused.
 uint32_t RunSessions();
 
+// The same with other session entries (a test harness's): the title and battle
+// entries a change restarts the fiber at, and a step run once when the runner
+// stops, whichever start of the fiber that happens in (may be null).
+struct SessionEntries {
+    SessionEntry title = nullptr;
+    SessionEntry battle = nullptr;
+    void (*finished)() = nullptr;
+};
+uint32_t RunSessionsWith(const SessionEntries& entries);
+
 // Leave the running session for the title or the battle session; with none
 // running the process aborts.
 [[noreturn]] void TransitionToTitle();

@@ -143,7 +143,7 @@ int StartGame(int argc, char** argv, const HostServices& services, const GameInt
 }
 
 int RunGame(const OpenedDisc* disc, const RunSettings& settings, const HostServices& services,
-            const GameInterface& game) {
+            const GameInterface& game, void* gameplayTrace) {
     services.setEffectPathTraceRange(settings.effectPathTrace);
     LogFormat(LogLevel::Info, "boot", "run: tick limit={}, speed={}, scripted presses={}", settings.tickLimit,
               settings.speed, settings.presses.size());
@@ -177,6 +177,7 @@ int RunGame(const OpenedDisc* disc, const RunSettings& settings, const HostServi
 
     run.watchdog = StartHangWatchdog(settings.tickLimit != 0);
     FrameLoopState loop;
+    loop.gameplayTrace = gameplayTrace;
     RunFrameLoop(settings, run.host, run.input, run.watchdog.get(), services, loop);
     return 0;
 }

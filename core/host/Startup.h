@@ -22,8 +22,11 @@ public:
 // interface is refused before anything starts, with a message naming its empty entry.
 int AppMain(int argc, char** argv, const HostServices& services, const GameInterface& game);
 int StartGame(int argc, char** argv, const HostServices& services, const GameInterface& game);
+// gameplayTrace: the game's trace for the run, or null (nothing in the program makes
+// one); with one, every tick is observed and a failed trace stops the run with
+// "detailed gameplay trace failed".
 int RunGame(const OpenedDisc* disc, const RunSettings& settings, const HostServices& services,
-            const GameInterface& game);
+            const GameInterface& game, void* gameplayTrace = nullptr);
 
 // The folder holding the data manifest: --data, else the folder of the first
 // "Native/data/files.tsv" found from the program's folder upwards.

@@ -34,11 +34,19 @@ int32_t PackageReader(int32_t, uint32_t bytes, void* destination) {
 OV_FUZZ_TARGET(data, size) {
     namespace Game = OV::Game;
     Game::ResetAllGameState();
+    // The built-in package outlives a reset: clear it so one input never reads the last one's.
+    std::memset(Game::g_BuiltinEffectPackage, 0, sizeof(Game::g_BuiltinEffectPackage));
     Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
     OV::Test::InstallTestEffectOpcodes();
     g_Package.assign(data, data + std::min<size_t>(size, 34816));
     // A refused texture block stops the game by design, as do particles drawn without one.
-    if (!OV::Test::PackageTextureBlocksPass(g_Package.data(), g_Package.size(), true)) return;
+    // The game walks the package inside a zero-filled buffer (the built-in package's, or whole
+    // sectors read from the disc), so the check walks the same padding: a block that only begins
+    // in the last bytes of the input is read there too.
+    std::vector<uint8_t> padded(std::max<size_t>(sizeof(Game::g_BuiltinEffectPackage),
+                                                 (g_Package.size() + 2047) / 2048 * 2048));
+    std::copy(g_Package.begin(), g_Package.end(), padded.begin());
+    if (!OV::Test::PackageTextureBlocksPass(padded.data(), padded.size(), true)) return;
     OV::Audio::SetDiscSectorReader(&PackageReader);
     Game::ResetEffectManager();
 

@@ -2,7 +2,9 @@
 
 #include "game/ai/AiEngagement.h"
 #include "game/ai/AiReactions.h"
+#include "game/ai/AiAreas.h"
 #include "game/combat/ActionTable.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/Random.h"
 #include "render/math/FixedMath.h"
 #include "render/gte/Geometry.h"
@@ -136,9 +138,28 @@ void RefreshPursuitTarget(AiActorState* state) {
     if (g_AiStateTable[state->pursuitTargetId] == nullptr) return;
     const ActorModel* m = ModelOf(state->pursuitTargetId);
     if (m == nullptr) FatalAiError("AI pursuit requires an existing target model");
+    if (const int32_t layer = ModelStandingLayer(*m); layer >= 2) {
+        // On a platform: the gate tile, in the point's units of 64 (a tile is two).
+        uint32_t tile = 0;
+        PlatformWaypoint(&tile, layer);
+        state->pursuitPoint = {static_cast<int16_t>(PackedTileX(tile) * 2), static_cast<int16_t>(PackedTileZ(tile) * 2)};
+        return;
+    }
     int32_t x = m->x, z = m->z;
     if ((m->motion & 0x1f) != 0) x = m->positionAfter[0], z = m->positionAfter[2];
     state->pursuitPoint = {static_cast<int16_t>(x >> 6), static_cast<int16_t>(z >> 6)};
+}
+
+int32_t ModelStandingLayer(const ActorModel& model) {
+    return ((model.motion & 0x1f) != 0 ? model.byte13[0] : model.platform) & 0x0F;
+}
+
+void PlatformWaypoint(uint32_t* out, int32_t layer) {
+    if (layer < 2 || layer > 5) FatalAiError("AI target has an invalid moving-platform layer");
+    const MovingPlatform::Position* position = GetPlatformPosition(layer - 2);
+    if (out == nullptr || position == nullptr || g_RoomAiRouteGates == nullptr)
+        FatalAiError("AI platform targeting requires waypoint and route-gate data");
+    GetRouteGateExit(layer - 2, position->x, position->z, out);
 }
 
 void RefreshPursuitPoint(AiActorState* state) {
@@ -158,6 +179,7 @@ int32_t ApproachTarget(AiActorState* state, int32_t targetId, int32_t distance, 
         state->pursuitTargetId = static_cast<uint8_t>(targetId);
         state->approachDistance = distance;
         state->destinationTile = m->tilePosition;
+        if (const int32_t layer = ModelStandingLayer(*m); layer >= 2) PlatformWaypoint(&state->destinationTile, layer);
         if (StepAiApproach(state, flag) == 0) return 0;
     } else if (targetId == 0) {
         return 0;

@@ -26,6 +26,13 @@ int32_t SetBehaviourMode(AiActorState* state, int32_t mode);
 void ResetMovementCooldown(AiActorState* state);
 int32_t ApproachTarget(AiActorState* state, int32_t targetId, int32_t distance, int32_t flag);
 void RefreshPursuitTarget(AiActorState* state);
+// The tile an actor heads for to reach a target riding the platform of collision layer
+// 2..5: the near tile of the route gate serving the platform's target position (x at
+// byte 0, z at byte 2). Another layer, or a room without platform or gate data, is fatal.
+void PlatformWaypoint(uint32_t* out, int32_t layer);
+// The collision layer a model stands on: its platform byte's low nibble, or the byte
+// after it while the model moves between two positions (motion bits 0-4).
+int32_t ModelStandingLayer(const ActorModel& model);
 void RefreshPursuitPoint(AiActorState* state);
 void StartWandering(AiActorState* state);
 void WanderWithin(AiActorState* state, uint32_t centre, int32_t radius);

@@ -53,6 +53,21 @@ int32_t IsAiCandidateDue(AiActorState* state) {
 
 void ForgetAiTarget(AiActorState* state) { state->targetMemory = -1; }
 
+int32_t NextCirclingSpeed(int32_t speed, int32_t turn, bool chasing) {
+    // The turn's sign (the cross product of heading and target) says which way the
+    // target lies. Speeding up toward it adds 1.0; turning against the current motion
+    // brakes by 1.0 + speed / 4 (speed / 8 above 40.0). While chasing the player a
+    // change that would speed up is reversed, so the flyer slows down over the player.
+    const int32_t toward = turn >= 0 ? 1 : -1;
+    const int32_t magnitude = std::abs(speed);
+    const bool speedingUp = speed == 0 || (speed > 0) == (toward > 0);
+    int32_t change = toward * (speedingUp ? kFixedOne
+                                          : kFixedOne + (magnitude > 40 * kFixedOne ? magnitude / 8 : magnitude / 4));
+    if (chasing && speedingUp) change = -change;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{speed} + change, -kMaxAngularSpeed, kMaxAngularSpeed));
+}
+
 void StepAiCircle(AiActorState* state) {
     AiOrbitState* o = Orbit();
     const ActorModel* m = state->model;
@@ -72,11 +87,7 @@ void StepAiCircle(AiActorState* state) {
     if (!chasing) target = (target + 2048) & 0xfff;
     const int32_t diff = ((target - o->angle + 2048) & 0xfff) - 2048;
     int32_t& speed = g_AiDiveTable.angularSpeed;
-    const int32_t magnitude = std::abs(speed);
-    const int32_t step = magnitude > 40 * kFixedOne ? kFixedOne + magnitude / 8 : kFixedOne + magnitude / 4;
-    // Toward the target while it lies ahead; against the turn when chasing past it.
-    const int32_t sign = diff >= 0 ? 1 : -1;
-    speed = std::clamp(speed + (chasing && std::abs(diff) < 256 ? -sign : sign) * step, -kMaxAngularSpeed, kMaxAngularSpeed);
+    speed = NextCirclingSpeed(speed, diff, chasing);
 
     const int32_t hp = ActorHp(state), maxHp = state->stats != nullptr ? state->stats->maximumHp : 0;
     if ((o->hpStage & 1) == 0 && hp * 4 < maxHp * 3) {

@@ -18,6 +18,9 @@ extern AiDiveTable g_AiDiveTable;
 
 int32_t StepAiCircling(AiActorState* state);
 void StepAiCircle(AiActorState* state);
+// The circling flyer's next angular speed (16.16, within +/-130.0) for the turn toward
+// its target angle (signed, 12-bit angle units) and whether it chases the player.
+int32_t NextCirclingSpeed(int32_t speed, int32_t turn, bool chasing);
 int32_t StepAiDive(AiActorState* state);
 int32_t IsAiCandidateDue(AiActorState* state);
 void ForgetAiTarget(AiActorState* state);

@@ -8,7 +8,8 @@
 #include "game/boot/SubsystemStandIns.h"
 #include "game/field/CameraViewStandIn.h"
 #include "game/field/FieldCombatStandIn.h"
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
+#include "game/trace/TraceReset.h"
 #include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
@@ -33,6 +34,13 @@
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/effects/ScreenEffectStandIn.h"
+#include "game/field/FieldObservationStandIn.h"
+#include "game/observe/FrameRecord.h"
+#include "game/observe/ObserveReset.h"
+#include "game/trace/GameplayTrace.h"
+#include "game/script/ChoiceStandIn.h"
+#include "game/combat/TargetSelectionStandIn.h"
+#include "game/screens/ResultsScreenStandIn.h"
 
 namespace OV::Game {
 namespace {
@@ -42,6 +50,9 @@ void SetSaveDirectory(const std::filesystem::path& folder) { GetSubsystemStandIn
 void ShutdownSaves() { GetSubsystemStandIns().shutdownNativeSaves(); }
 void CancelStagedResume() { GetSubsystemStandIns().cancelStagedResume(); }
 void ClearSessionTransitionState() { GetSubsystemStandIns().clearSessionTransitionState(); }
+bool ObserveGameTick(void* trace, uint64_t tick, const Core::HostPadState& pad) {
+    return Observe::ObserveTick(*static_cast<GameplayTrace*>(trace), tick, pad);
+}
 
 }  // namespace
 
@@ -58,6 +69,7 @@ Core::GameInterface InstallGameCore() {
         .cancelStagedResume = CancelStagedResume,
         .clearSessionTransitionState = ClearSessionTransitionState,
         .clearFieldFrameActive = ClearFieldFrameActive,
+        .observeTick = ObserveGameTick,
     };
 }
 
@@ -82,6 +94,7 @@ void ResetAllGameState() {
     ResetEffectsState();
     ResetAiState();
     ResetAiThinkState();
+    ResetTraceState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
     ResetRoomsStandInState();
     ResetActorsStandInState();
@@ -92,6 +105,11 @@ void ResetAllGameState() {
     ResetScreenEffectStandInState();
     ResetResumeStandInState();
     ResetModelsStandInState();
+    ResetFieldObservationStandInState();
+    ResetChoiceStandInState();
+    ResetTargetSelectionStandInState();
+    ResetResultsScreenStandInState();
+    Observe::ResetObserveState();
 }
 
 }  // namespace OV::Game

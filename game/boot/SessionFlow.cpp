@@ -7,7 +7,7 @@
 #include "game/boot/FrameWait.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SubsystemStandIns.h"
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
 #include "render/gpu/Packets.h"

@@ -4,7 +4,7 @@
 #include "game/field/ActorSpawn.h"
 #include "game/field/DefeatLoot.h"
 #include "game/field/Actors.h"
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/Crates.h"
 #include "game/field/FileLoad.h"

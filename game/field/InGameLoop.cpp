@@ -23,7 +23,7 @@
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/script/EventScript.h"
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/field/Random.h"

@@ -1,5 +1,7 @@
 #include "game/field/RoomData.h"
 
+#include "game/trace/CombatLabHooks.h"
+
 #include "content/ContentStore.h"
 #include "core/Log.h"
 #include "game/combat/BattlePopups.h"
@@ -23,6 +25,7 @@
 namespace OV::Game {
 
 RoomSectionTable g_RoomSections;
+uint32_t g_RoomSectionsSetUps = 0;
 std::array<ZoneRoomRecord, kZoneFileTableEntries> g_ZoneFileTable;
 ZoneTables g_ZoneTables;
 RoomPlacementTable g_RoomPlacements;
@@ -216,6 +219,7 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
     g_RoomEffectScratch = static_cast<uint8_t*>(GameHeapAllocBottom(kRoomEffectScratchBytes));
     if (g_RoomEffectScratch != nullptr) std::memset(g_RoomEffectScratch, 0, kRoomEffectScratchBytes);
     g_RoomSections.loaded = 1;
+    g_RoomSectionsSetUps += 1;
     g_RoomSections.roomIndex = static_cast<int16_t>(roomIndex);
     // Zone textures sit 5 pages left and one row of pages down of where the mesh
     // names them (see LoadZoneImages).
@@ -498,16 +502,20 @@ bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name) {
     (void)ParseRoomSections(0, file.subspan(header.pairs[kRoomPairData].offset));
     (void)CopyRoomContainerContents(file, header);
     const RoomFilePair& placements = header.pairs[kRoomPairPlacements];
-    if (placements.size != 0) {
-        g_RoomPlacements.records = static_cast<ActorPlacement*>(GameHeapAllocBottom(placements.size));
+    // A lab session may put its own placements in place of the room's.
+    const uint8_t* table = file.data() + placements.offset;
+    uint32_t size = placements.size;
+    ApplyCombatLabPlacements(&table, &size);
+    if (size != 0) {
+        g_RoomPlacements.records = static_cast<ActorPlacement*>(GameHeapAllocBottom(size));
         if (g_RoomPlacements.records == nullptr) {
             Core::LogFormat(Core::LogLevel::Error, "field", "{}: no heap block for the actor placements ({} bytes)",
-                            name, placements.size);
+                            name, size);
             FreeRoomData();
             return false;
         }
-        std::memcpy(g_RoomPlacements.records, file.data() + placements.offset, placements.size);
-        g_RoomPlacements.count = placements.size / sizeof(ActorPlacement);
+        std::memcpy(g_RoomPlacements.records, table, size);
+        g_RoomPlacements.count = size / sizeof(ActorPlacement);
     }
     int16_t width = 0, height = 0;
     if (const uint8_t* grid = g_RoomSections.sections[1]) width = ReadS16(grid), height = ReadS16(grid + 2);

@@ -81,6 +81,9 @@ struct RoomSectionTable {
     int16_t roomIndex;
 };
 extern RoomSectionTable g_RoomSections;
+// Raised each time ParseRoomSections sets up a room's sections: tells a new room from
+// the last one even where the heap puts its sections at the same address.
+extern uint32_t g_RoomSectionsSetUps;
 
 inline constexpr int kZoneFileTableEntries = 258;
 // {first sector, byte size} of zone files 0-255 (from the content store's

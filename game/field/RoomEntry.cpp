@@ -20,7 +20,7 @@
 #include "game/field/Actors.h"
 #include "game/field/Locomotion.h"
 #include "game/field/ActorsStandIn.h"
-#include "game/field/CombatLab.h"
+#include "game/trace/CombatLabHooks.h"
 #include "game/field/RoomExits.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
@@ -419,7 +419,8 @@ void EnterRoom(int32_t room) {
     }
     if (g_Session.sessionStartKind == 1) g_Session.sessionStartKind = 5;
 
-    if (usable && header.pairs[kRoomPairPlacements].size != 0)
+    // Called for an empty table too: a lab session may put its placements in any room.
+    if (usable)
         SetRoomPlacements(file.data() + header.pairs[kRoomPairPlacements].offset,
                           header.pairs[kRoomPairPlacements].size);
     FreeFileBuffer(g_RoomScene.load);
@@ -514,6 +515,7 @@ void SetRoomVisible(int32_t value) {
 void SetRoomPlacements(const uint8_t* bytes, uint32_t size) {
     GameHeapFreeBottom(g_RoomPlacements.records);
     g_RoomPlacements = {};
+    ApplyCombatLabPlacements(&bytes, &size);
     if (bytes == nullptr || size < sizeof(ActorPlacement)) return;
     size -= size % sizeof(ActorPlacement);
     auto* records = static_cast<ActorPlacement*>(GameHeapAllocBottom(size));
@@ -522,7 +524,6 @@ void SetRoomPlacements(const uint8_t* bytes, uint32_t size) {
         return;
     }
     std::memcpy(records, bytes, size);
-    ApplyCombatLabPlacements(reinterpret_cast<uint8_t*>(records), size);
     g_RoomPlacements.records = records;
     g_RoomPlacements.count = size / sizeof(ActorPlacement);
 }

@@ -190,6 +190,11 @@ void GameplayTrace::Finalize() noexcept {
     if (!main_.Close()) MarkFailed();
 }
 
+bool GameplayTrace::ScriptTraceOpen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return script_.IsOpen();
+}
+
 void GameplayTrace::MarkFailed() noexcept {
     if (!failed_.exchange(true, std::memory_order_acq_rel)) std::fputs(kFailureLine, stderr);
 }

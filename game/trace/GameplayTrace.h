@@ -69,6 +69,9 @@ public:
     bool Failed() const { return failed_.load(std::memory_order_acquire); }
     uint64_t ErrorRecordCount() const { return errorRecords_.load(std::memory_order_relaxed); }
     bool Verification() const { return verification_; }
+    bool PlayerObservations() const { return playerObservations_; }
+    // Whether a script trace is open (between BeginScriptTrace and EndScriptTrace).
+    bool ScriptTraceOpen();
     const std::filesystem::path& Folder() const { return folder_; }
 
     // Writes <folder>/manifest.json (two-space indentation, sorted keys, final line

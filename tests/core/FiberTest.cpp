@@ -252,6 +252,28 @@ TEST_F(FiberTest, TitleThatReturnsGivesItsResultToTheEntry) {
     EXPECT_FALSE(GameFinished(host_));
 }
 
+int g_OwnTitleRuns = 0, g_Finished = 0;
+
+uint32_t OwnTitle() {
+    if (++g_OwnTitleRuns == 1) TransitionToBattle();
+    return 0;
+}
+uint32_t OwnBattle() { TransitionToTitle(); }
+uint32_t InterfaceTitle() {
+    ADD_FAILURE() << "the interface's title entry ran";
+    return 0;
+}
+
+TEST_F(FiberTest, OtherSessionEntriesAreRestartedAtAndTheFinishStepRunsOnce) {
+    g_OwnTitleRuns = g_Finished = 0;
+    Start([] { (void)RunSessionsWith({OwnTitle, OwnBattle, [] { ++g_Finished; }}); }, InterfaceTitle, InterfaceTitle);
+    Tick(4);
+    EXPECT_EQ(g_OwnTitleRuns, 2) << "restarted at the given title entry after the battle";
+    EXPECT_EQ(g_Finished, 1) << "on the fiber start whose session returned";
+    EXPECT_FALSE(SessionRunning());
+    EXPECT_TRUE(GameFinished(host_));
+}
+
 TEST(SessionDeathTest, TransitionWithoutRunnerAborts) {
     ResetSessionRunnerState();
     EXPECT_EQ(RunSessions(), kSessionRefused);  // no game bound

@@ -195,3 +195,49 @@ TEST_F(FrameLoopTest, DisplayOffPresentsBlackAndCapturesBlack) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint64_t> g_ObservedTicks;
+uint64_t g_FailFromTick = 0;
+
+bool RecordObservedTick(void* trace, uint64_t tick, const HostPadState&) {
+    EXPECT_EQ(trace, &g_ObservedTicks);
+    g_ObservedTicks.push_back(tick);
+    return g_FailFromTick == 0 || tick < g_FailFromTick;
+}
+
+TEST_F(FrameLoopTest, ATraceIsGivenEveryTickAndAFailedOneStopsTheLoop) {
+    g_ObservedTicks.clear();
+    g_FailFromTick = 0;
+    clock_.step = 0.1;
+    settings_.tickLimit = 6;
+    GameHost host;
+    GameInterface game = OV::Test::TestGame(PadReadingEntry);
+    game.observeTick = RecordObservedTick;
+    CreateGameHost(host, {.game = game});
+    HostInput input;
+    PrepareHostInput(input, OV::Test::QuietDevices(), settings_.useKeyboardAndGamepad);
+    RunFrameLoop(settings_, host, input, nullptr, services_, state_);
+    EXPECT_TRUE(g_ObservedTicks.empty());  // no trace: never called
+
+    state_ = {};
+    state_.gameplayTrace = &g_ObservedTicks;
+    settings_.tickLimit = 12;
+    RunFrameLoop(settings_, host, input, nullptr, services_, state_);
+    EXPECT_EQ(g_ObservedTicks, (std::vector<uint64_t>{7, 8, 9, 10, 11, 12}));
+
+    g_ObservedTicks.clear();
+    g_FailFromTick = 14;
+    settings_.tickLimit = 20;
+    try {
+        RunFrameLoop(settings_, host, input, nullptr, services_, state_);
+        ADD_FAILURE() << "the loop went on after the trace failed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "detailed gameplay trace failed");
+    }
+    EXPECT_EQ(g_ObservedTicks, (std::vector<uint64_t>{13, 14}));
+    DestroyGameHost(host);
+}
+
+}  // namespace

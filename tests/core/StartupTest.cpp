@@ -209,6 +209,7 @@ TEST_F(StartupTest, IncompleteGameInterfaceIsRefusedByName) {
         {"cancelStagedResume", [](GameInterface& g) { g.cancelStagedResume = nullptr; }},
         {"clearSessionTransitionState", [](GameInterface& g) { g.clearSessionTransitionState = nullptr; }},
         {"clearFieldFrameActive", [](GameInterface& g) { g.clearFieldFrameActive = nullptr; }},
+        {"observeTick", [](GameInterface& g) { g.observeTick = nullptr; }},
     };
     const GameInterface complete = game_;
     ASSERT_TRUE(CheckGameInterface(complete));

@@ -317,8 +317,11 @@ inline bool PackageTextureBlocksPass(const uint8_t* package, size_t bytes, bool 
         const uint32_t type = uint32_t(package[at + 2]) | uint32_t(package[at + 3]) << 8;
         if (type == 0 || length < 4 || length > bytes - at) break;
         if (type == 1) {
+            // The block must pass both as a shared-table block and as a plain one: which rule the
+            // game applies depends on the context and effect that read it.
             Game::TextureBlockLayout layout{};
             if (Game::CheckEffectTextureBlock(package + at + 4, length - 4, true, layout) != nullptr) return false;
+            if (Game::CheckEffectTextureBlock(package + at + 4, length - 4, false, layout) != nullptr) return false;
             found = true;
         }
         at += length;

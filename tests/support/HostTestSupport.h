@@ -64,6 +64,7 @@ inline Core::GameInterface TestGame(Core::GameEntry entry, Core::SessionEntry ti
         .cancelStagedResume = [] {},
         .clearSessionTransitionState = [] {},
         .clearFieldFrameActive = [] {},
+        .observeTick = [](void*, uint64_t, const Core::HostPadState&) { return true; },
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -118,7 +119,48 @@ struct ZoneFileSpec {
     uint32_t actorCount = 0;                            // entries and definitions are zero-filled
     std::vector<std::string> images;                    // TIM bytes, each padded to a multiple of 4
     uint32_t musicId = 0;
+    // Actor definitions (each padded to 1,124 bytes; more than actorCount raise it) and
+    // the model-archive sector of each actor entry.
+    std::vector<std::string> definitions;
+    std::vector<uint32_t> actorSectors;
 };
+
+// A name in the game's text encoding: digits 0-9, letters 10-35 and 36-61, space 143,
+// ended by 231 when it is shorter than 24 bytes.
+inline std::string EncodeGameName(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') out += static_cast<char>(c - '0');
+        else if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'z') out += static_cast<char>(c - 'a' + 36);
+        else out += static_cast<char>(143);
+    }
+    if (out.size() < 24) out += static_cast<char>(231);
+    return out;
+}
+
+// A zone actor definition (1,124 bytes) with the fields the combat lab's catalogue reads:
+// kind at 0, class at 2, the name at 4, the words at 28 and 30, the model index at 1,120,
+// and any further bytes (the equipment block at 52..307 among them).
+struct ZoneDefinitionSpec {
+    uint16_t kind = 1;
+    uint8_t actorClass = 0;
+    std::string name;  // already encoded (EncodeGameName)
+    int16_t value28 = 10, value30 = 0;
+    int32_t modelIndex = 0;
+    std::map<size_t, uint8_t> bytes;
+};
+inline std::string BuildZoneDefinition(const ZoneDefinitionSpec& spec) {
+    std::string d(1124, '\0');
+    std::memcpy(d.data(), &spec.kind, 2);
+    d[2] = static_cast<char>(spec.actorClass);
+    std::memcpy(d.data() + 4, spec.name.data(), std::min<size_t>(spec.name.size(), 24));
+    std::memcpy(d.data() + 28, &spec.value28, 2);
+    std::memcpy(d.data() + 30, &spec.value30, 2);
+    std::memcpy(d.data() + 1120, &spec.modelIndex, 4);
+    for (const auto& [at, value] : spec.bytes) d[at] = static_cast<char>(value);
+    return d;
+}
 
 // Header, room table, actor tables, then the image block, in that order.
 inline std::string BuildZoneFile(const ZoneFileSpec& spec) {
@@ -130,8 +172,18 @@ inline std::string BuildZoneFile(const ZoneFileSpec& spec) {
         AppendU32(f, bytes);
     }
     PutU32(f, 8, static_cast<uint32_t>(f.size()));
-    AppendU32(f, spec.actorCount);
-    f.append(size_t{spec.actorCount} * (8 + 1124), '\0');
+    const uint32_t actors = std::max<uint32_t>(spec.actorCount, static_cast<uint32_t>(spec.definitions.size()));
+    AppendU32(f, actors);
+    for (uint32_t i = 0; i < actors; ++i) {
+        AppendU32(f, i < spec.actorSectors.size() ? spec.actorSectors[i] : 0);
+        AppendU32(f, 0);
+    }
+    for (uint32_t i = 0; i < actors; ++i) {
+        std::string d = i < spec.definitions.size() ? spec.definitions[i] : std::string();
+        d.resize(1124, '\0');
+        f += d;
+    }
+    PutU32(f, 12, static_cast<uint32_t>(f.size()) - GetU32(f, 8));
     PutU32(f, 16, static_cast<uint32_t>(f.size()));
     const size_t block = f.size();
     f.append(20, '\0');

@@ -7,6 +7,7 @@
 #include "game/field/Random.h"
 #include "render/math/FixedMath.h"
 #include "support/AiFixture.h"
+#include "support/AiRoomFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,53 @@ TEST_F(AiFollowPlanTest, ThePlanStateChoosesWhomToApproachAndHowClose) {
     // Nothing planned and nobody to chase.
     s.planState = 3;
     EXPECT_EQ(FollowPlan(&s), 0);
+}
+
+
+// A target riding platform 0 (layer 2), which waits at tile (5, 5): gate 1 serves that
+// tile from its near tile (6, 5); gate 0's platform tile is elsewhere.
+TEST_F(AiBehavioursTest, ATargetOnAPlatformIsApproachedThroughTheGateServingIt) {
+    OV::Test::AiRoomFixture room;
+    OV::Test::AiRoomSpec spec;
+    spec.platformTops = {{5 * 128 + 64, 0, 5 * 128 + 64}};
+    spec.gates[0] = {OV::Test::GateTile(4, 5), OV::Test::GateTile(9, 9)};
+    spec.gates[1] = {OV::Test::GateTile(6, 5), OV::Test::GateTile(5, 5)};
+    room.Install(spec);
+    AiActorState* target = room.AddActor(0, 1, 1);
+    AiActorState* s = room.AddActor(3, 10, 10);
+    ActorModel* m = target->model;
+    // The movement side's approach start refuses an actor approaching itself, so the
+    // destination the pursuit chose stays as it was set.
+    s->approachTargetId = 3;
+
+    ApproachTarget(s, 0, 200, 0);
+    EXPECT_EQ(s->destinationTile, m->tilePosition) << "on the ground: its own tile";
+    m->platform = 0x12;  // riding platform 0 (layer 2), layer 1 before
+    ApproachTarget(s, 0, 200, 0);
+    EXPECT_EQ(s->destinationTile, PackTile(6, 5));
+    RefreshPursuitTarget(s);
+    EXPECT_EQ(s->pursuitPoint, (std::array<int16_t, 2>{12, 10})) << "the gate tile doubled";
+
+    // Between two positions the layer is the byte after the platform byte.
+    m->platform = 0;
+    m->motion = 1;
+    m->byte13[0] = 2;
+    EXPECT_EQ(ModelStandingLayer(*m), 2);
+    uint32_t out = 0;
+    PlatformWaypoint(&out, 2);
+    EXPECT_EQ(out, PackTile(6, 5));
+}
+
+TEST_F(AiBehavioursTest, APlatformWaypointNeedsALayerOfAPlatformAndTheRoomsGates) {
+    OV::Test::AiRoomFixture room;
+    OV::Test::AiRoomSpec spec;
+    spec.platformTops = {{5 * 128 + 64, 0, 5 * 128 + 64}};
+    room.Install(spec);
+    uint32_t out = 0;
+    EXPECT_DEATH(PlatformWaypoint(&out, 6), "AI target has an invalid moving-platform layer");
+    EXPECT_DEATH(PlatformWaypoint(&out, 1), "AI target has an invalid moving-platform layer");
+    EXPECT_DEATH(PlatformWaypoint(&out, 3), "AI platform targeting requires waypoint and route-gate data")
+        << "no second platform";
 }
 
 }  // namespace

@@ -27,6 +27,30 @@ TEST_F(AiFlyerTest, TheCirclingRadiusStepsTowardItsTargetAndSnapsWithin32) {
         EXPECT_EQ(StepCircleRadius(c.from), c.to) << c.from;
 }
 
+TEST_F(AiFlyerTest, TheAngularSpeedSpeedsUpByOneBrakesByAQuarterAndSlowsWhileChasing) {
+    constexpr int32_t kOne = 0x10000;
+    struct Case {
+        double speed;
+        int32_t turn;
+        bool chasing;
+        double next;
+    } cases[] = {
+        {0, 100, false, 1.0},       // from rest toward the target
+        {10, 100, false, 11.0},     // speeding up: +1.0
+        {10, -100, false, 6.5},     // braking: -(1.0 + 10 / 4)
+        {60, -5, false, 51.5},      // above 40: -(1.0 + 60 / 8)
+        {-20, 300, false, -14.0},   // braking the other way: +(1.0 + 20 / 4)
+        {10, 100, true, 9.0},       // chasing: the speed-up is reversed
+        {2, -100, true, 0.5},       // chasing, against the motion: it brakes as usual
+        {129.5, 1, false, 130.0},   // limited
+        {-129.5, -1, false, -130.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NextCirclingSpeed(static_cast<int32_t>(c.speed * kOne), c.turn, c.chasing),
+                  static_cast<int32_t>(c.next * kOne))
+            << c.speed << " turn " << c.turn << (c.chasing ? " chasing" : "");
+}
+
 TEST_F(AiFlyerTest, ADiveTableWithoutItsEndMarkerEndsAfterFourteenSteps) {
     AiRoomFixture room;
     room.AddActor(0, 2000, 2000);

@@ -1,0 +1,57 @@
+#pragma once
+// The combat lab's session: a driver stages an encounter (SpawnEncounter), runs the
+// game with it (RunCombatLabSession, as the game fiber's entry), changes the
+// player's vitals and statuses while it runs (ApplyLabAdjustment) and may ask it to
+// end from any thread (RequestEncounterAbort). Messages on "encounter".
+
+#include "core/Result.h"
+#include "game/observe/ObservationRecords.h"
+#include "game/trace/CombatLabRecords.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace OV::Game {
+
+struct EncounterCatalog;
+
+inline constexpr uint32_t kEncounterProfileCount = 8;
+inline constexpr uint32_t kEncounterWeaponCount = 11;
+inline constexpr uint32_t kLabAdjustmentCount = 13;
+
+// Names of the player profiles, lab weapons and adjustments; "" outside the table.
+std::string_view EncounterProfileName(uint32_t index);
+std::string_view EncounterWeaponName(uint32_t index);
+std::string_view LabAdjustmentName(uint32_t index);
+
+// Validates the request against its zone's catalogue and stages it.
+Core::Status SpawnEncounter(const EncounterRequest& request, const std::vector<EncounterCatalog>& catalogs);
+// Runs one session with the staged encounter; returns when the session ends.
+void RunCombatLabSession();
+// Asks the running encounter to end (any thread); the previous value.
+bool RequestEncounterAbort();
+
+// The player's actor before and after an accepted adjustment.
+struct LabAdjustmentResult {
+    Observe::ActorSnapshot before;
+    Observe::ActorSnapshot after;
+};
+Core::Result<LabAdjustmentResult> ApplyLabAdjustment(uint32_t index);
+
+Core::Status ApplyEncounterStatOverrides(const EncounterStatOverrides& overrides);
+Core::Status ApplyEncounterProfile(uint32_t index);
+Core::Status SetupEncounterWeapon(uint32_t index);
+void ClearCurrentEventNumber();
+// Sets the action's bit in the learned-action bitmap (ids 0..255).
+void LearnActionBit(int32_t action);
+
+// The session runner's entries while a lab session runs.
+uint32_t CombatLabSessionSetup();
+uint32_t CombatLabSessionStart();
+
+// The two 58-item lists of the item profiles (3: list A, 4: list B).
+extern uint16_t g_EncounterItemListA[58];
+extern uint16_t g_EncounterItemListB[58];
+
+}  // namespace OV::Game

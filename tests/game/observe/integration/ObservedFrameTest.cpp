@@ -1,0 +1,125 @@
+// Observations through the real frame: the host's frame loop with a gameplay trace
+// runs the game fiber, the session flow and the in-game loop in a synthetic zone
+// and records one "frame" per tick.
+
+#include "content/ContentStore.h"
+#include "core/host/FrameLoop.h"
+#include "core/host/GameHost.h"
+#include "game/boot/GameServices.h"
+#include "game/boot/SessionFlow.h"
+#include "game/boot/SubsystemStandIns.h"
+#include "game/screens/TitleScreen.h"
+#include "game/trace/GameplayTrace.h"
+#include "game/trace/TraceTestSupport.h"
+#include "render/RenderState.h"
+#include "support/HostTestSupport.h"
+#include "support/ObservationFixture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace OV::Game {
+namespace {
+
+using nlohmann::json;
+
+std::string ObservedRoom() {
+    OV::Test::RoomFileSpec spec;
+    spec.sections[1] = OV::Test::BuildFlatCollisionGrid(4, 4, 100, 10);
+    spec.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(16, 0));
+    spec.sections[8] = OV::Test::TileEventBytes(1, 2, 3, 0, 0);
+    spec.sections[10] = std::string(88, '\0');
+    return OV::Test::BuildRoomFile(spec);
+}
+
+class ObservedFrameScenario : public OV::Test::TraceTest {
+protected:
+    void SetUp() override {
+        OV::Test::TraceTest::SetUp();
+        OV::Test::ResetHostGlobals();
+        ResetAllGameState();
+        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
+        Render::ResetRenderState();
+        OV::Test::RoomDataFolder data;
+        for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
+                                            std::pair{kInGameProgramSecond, "S.PRG"}}) {
+            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
+            OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
+        }
+        data.AddZone(1, {}, {ObservedRoom()});
+        data.Write(dir_.Path());
+        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
+        game_ = InstallGameCore();
+        game_.initModuleData = [] { return uint32_t{0}; };
+        services_ = Core::DefaultHostServices();
+        services_.now = [this] { return clock_.Read(); };
+        services_.pumpEvents = [](const Core::EventHandler&) { return true; };
+        services_.composeDisplayImage = [](Core::HostImage&) { return false; };
+        services_.presentImage = [](const Core::HostImage&, float) {};
+        services_.presentBlank = [](const float*) {};
+        services_.traceFrameBegin = [](uint64_t) {};
+    }
+    void TearDown() override {
+        OV::Test::ResetHostGlobals();
+        ResetAllGameState();
+        Render::ResetRenderState();
+        OV::Test::TraceTest::TearDown();
+    }
+
+    OV::Test::TempDir dir_;
+    Content::ScopedContentStore scope_;
+    Core::GameInterface game_;
+    Core::HostServices services_;
+    OV::Test::SteppingClock clock_;
+};
+
+TEST_F(ObservedFrameScenario, EveryTickWritesOneFrameRecord) {
+    constexpr uint64_t kTicks = 240;
+    std::filesystem::path mainFile, scriptFile;
+    {
+        GameplayTrace trace(Parent(), "host", {}, true, true);
+        mainFile = trace.Folder() / "events.jsonl";
+        scriptFile = trace.BeginScriptTrace(7, 0) / "events.jsonl";
+        Core::GameHost host;
+        Core::CreateGameHost(host, {.game = game_});
+        Core::HostInput input;
+        Core::PrepareHostInput(input, OV::Test::QuietDevices(), false);
+        Core::RunSettings settings;
+        settings.tickLimit = kTicks;
+        clock_.step = 0.1;
+        Core::FrameLoopState loop;
+        loop.gameplayTrace = &trace;
+        Core::RunFrameLoop(settings, host, input, nullptr, services_, loop);
+        Core::DestroyGameHost(host);
+        EXPECT_FALSE(trace.Failed());
+    }
+    std::vector<json> frames, copies;
+    for (json& r : OV::Test::ReadRecords(mainFile))
+        if (r["category"] == "frame") frames.push_back(std::move(r));
+    for (json& r : OV::Test::ReadRecords(scriptFile))
+        if (r["category"] == "frame") copies.push_back(std::move(r));
+    ASSERT_EQ(frames.size(), kTicks);
+    ASSERT_EQ(copies.size(), kTicks);
+    bool ready = false;
+    for (uint64_t i = 0; i < kTicks; ++i) {
+        const json& f = frames[i];
+        EXPECT_EQ(f["tick"], i + 1);
+        EXPECT_EQ(f["data"]["player_schema"], 2);
+        EXPECT_EQ(f["data"]["scene"]["available"], f["data"]["ready"]);
+        EXPECT_EQ(copies[i]["shared_record_sequence"], f["sequence"]);
+        EXPECT_FALSE(copies[i]["data"].contains("player_schema"));
+        // Once the field frame is up the game stays observable in this room.
+        if (ready) EXPECT_EQ(f["data"]["ready"], true) << i;
+        ready = ready || f["data"]["ready"].get<bool>();
+    }
+    EXPECT_FALSE(frames[0]["data"]["ready"].get<bool>());
+    ASSERT_TRUE(ready);
+    const json& last = frames.back()["data"];
+    EXPECT_EQ(last["zone"], 1);
+    EXPECT_EQ(last["floor_triggers"].size(), 1u);
+    EXPECT_EQ(last["navigation"]["width"], last["actors"].empty() ? 0 : 8);
+    EXPECT_TRUE(last["scene"].contains("event"));
+}
+
+}  // namespace
+}  // namespace OV::Game
