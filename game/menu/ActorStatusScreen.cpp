@@ -4,6 +4,7 @@
 #include "game/boot/Pads.h"
 #include "game/combat/CombatStats.h"
 #include "game/combat/ItemData.h"
+#include "game/combat/ItemTexts.h"
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
 #include "game/field/InGameLoop.h"
@@ -11,9 +12,11 @@
 #include "game/field/ViewContext.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
+#include "game/menu/MenuLists.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuModelViewer.h"
 #include "game/menu/MenuModuleData.h"
+#include "game/menu/OptionSettings.h"
 #include "game/menu/MenuServices.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
@@ -50,6 +53,8 @@ using Render::PacketTag;
 
 constexpr uint32_t kPadL1 = 0x0004, kPadR1 = 0x0008;
 constexpr int32_t kHudOffset = 0x200000;
+constexpr uint32_t kEquipmentListCode = 102722;
+constexpr int32_t kNoArmourText = 23;
 constexpr const char* kConditionWords[6] = {"DYING", "BAD", "AVERAGE", "GOOD", "EXCELLENT", ""};
 
 ActorStatusState& S() { return g_ActorStatus; }
@@ -179,6 +184,29 @@ void LoadBodyPartPanel() {
 
 int32_t FadeValue(int32_t countdown) {
     return g_MenuModuleTables.slideSteps[size_t(std::clamp(countdown, 0, 16))];
+}
+
+// The equipment rows of the shown actor: weapon and shield when equipped, the armour
+// of each body part (an empty part the no-armour text), the accessory when worn.
+int32_t BuildEquipmentRows(std::array<MenuListEntry, 9>& entries, std::array<uint32_t, 9>& values) {
+    const ActorStats* stats = Stats();
+    if (stats == nullptr) return 0;
+    const bool grey = Slot() != 0 && !Revealed(Slot());
+    int32_t n = 0;
+    const auto add = [&](std::span<const uint8_t> name) {
+        if (n >= 9) return;
+        entries[size_t(n)] = {name, {}};
+        values[size_t(n)] = grey ? kRowRestricted : 0;
+        ++n;
+    };
+    if (stats->weapon.blade.definition != 0) add(std::span<const uint8_t>(stats->weapon.name));
+    if (stats->shield.base.definition != 0) add(ItemNameText(stats->shield.base.definition));
+    for (int32_t p = 0; p < CountBodyParts(Slot()); ++p) {
+        const uint16_t definition = stats->bodyParts[size_t(p)].armor.part.definition;
+        add(definition != 0 ? ItemNameText(definition) : HelpText(kNoArmourText));
+    }
+    if (stats->accessory.part.definition != 0) add(ItemNameText(stats->accessory.part.definition));
+    return n;
 }
 
 void LeaveScreen() {
@@ -386,7 +414,13 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                     PlaySystemSfx7();
                 }
             } else if (Pressed(kPadCircle)) {
-                PlaySystemSfx7();  // the equipment list is not available here
+                if (IsPartTarget(s.selected) && s.selected < CountBodyParts(Slot())) {
+                    PlaySystemSfx5();
+                    s.countdown = 8;
+                    step = 7;
+                } else {
+                    PlaySystemSfx7();
+                }
             } else if (Held(kPadL2)) {
                 int32_t dx = ApplyStickDeadZone(uint8_t(g_Pads.sticks[2]));
                 int32_t dy = ApplyStickDeadZone(uint8_t(g_Pads.sticks[3]));
@@ -462,6 +496,43 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 if (const auto text = HelpText(24 + s.icons[size_t(s.iconCursor)]); !text.empty()) ShowMenuHelpText(text);
             }
             DrawMenuCursor(0, PackScreenXY(16 * (s.iconCursor % 8) + 8, 144 + 16 * (s.iconCursor / 8)));
+            break;
+        }
+        case 7: {
+            if (s.countdown > 0) {
+                --s.countdown;
+                break;
+            }
+            std::array<MenuListEntry, 9> entries{};
+            std::array<uint32_t, 9> values{};
+            s.equipmentRows = BuildEquipmentRows(entries, values);
+            if (s.equipmentRows == 0) {
+                step = 5;
+                break;
+            }
+            const uint8_t option = g_OptionSettings.cursorMemory;
+            g_OptionSettings.cursorMemory = 1;
+            OpenMenuList(s.equipmentRows, kEquipmentListCode, std::span(entries).first(size_t(s.equipmentRows)),
+                         std::span(values).first(size_t(s.equipmentRows)));
+            g_OptionSettings.cursorMemory = option;
+            step = 8;
+            break;
+        }
+        case 8: {
+            const int32_t r = PollMenuListChoice();
+            if (r == kListOpen) break;
+            if (r == kListClose) {
+                CloseOtherMenuWindows(kMenuWindowCount);
+                step = 13;
+                LeaveScreen();
+                break;
+            }
+            if (r >= 0) PlaySystemSfx7();  // a piece's detail page is not available here
+            CloseOtherMenuWindows(4);
+            const int32_t parts = CountBodyParts(Slot());
+            if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;
+            s.countdown = 8;
+            step = 10;
             break;
         }
         case 9: {

@@ -47,7 +47,8 @@ struct ActorStatusState {
     std::array<uint8_t, 32> icons{};
     int32_t iconCount = 0, iconCursor = 0;
     int32_t modelHold = 0;
-    int32_t detailCursor = 0;  // the part details' field, 0..10 (0..6 by the panel's mode)
+    int32_t detailCursor = 0;
+    int32_t equipmentRows = 0;  // the part details' field, 0..10 (0..6 by the panel's mode)
 };
 extern ActorStatusState g_ActorStatus;
 

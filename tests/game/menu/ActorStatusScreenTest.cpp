@@ -7,6 +7,7 @@
 #include "game/field/InGameModes.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
+#include "game/menu/MenuLists.h"
 #include "game/menu/MenuModelViewer.h"
 #include "support/ActorFixture.h"
 
@@ -151,6 +152,29 @@ TEST_F(ActorStatusScreenTest, SquareOpensThePartDetailsWhichStepThroughPartsAndF
     // Cross goes back to the main step.
     Frame(kPadCross);
     for (int i = 0; i < 20 && g_MenuDrive.steps[5] != 5; ++i) Frame();
+    EXPECT_EQ(g_MenuDrive.steps[5], 5);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+TEST_F(ActorStatusScreenTest, CircleListsTheEquipmentOfTheActor) {
+    player_.stats->weapon.blade.definition = 5;
+    player_.stats->bodyParts[1].armor.part.definition = 7;
+    ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
+    UntilMain();
+    Frame(kPadCircle);
+    for (int i = 0; i < 60 && g_MenuDrive.steps[5] != 8; ++i) Frame();
+    ASSERT_EQ(g_MenuDrive.steps[5], 8);
+    // The weapon and the armour of the three parts (two without any); no shield, no accessory.
+    EXPECT_EQ(g_ActorStatus.equipmentRows, 4);
+    EXPECT_EQ(g_MenuList.count, 4);
+    for (int i = 0; i < 30; ++i) Frame();
+    Frame(kPadCross);  // back to the status screen
+    for (int i = 0; i < 40 && g_MenuDrive.steps[5] != 5; ++i) Frame();
     EXPECT_EQ(g_MenuDrive.steps[5], 5);
 }
 
