@@ -415,6 +415,15 @@ void DrawMapButtonFrame(int32_t x, int32_t y, int32_t width, int32_t height) {
     Rect(entry, 0x000000, x + 2, y + 2, width, height);
 }
 
+// The room name line (message window 0) moves with the hints.
+void MoveRoomNameLine(int32_t dy) {
+    if (MessageWindow* w = GetMessageWindow(0)) {
+        w->windowY = int16_t(w->windowY + dy);
+        w->textY = int16_t(w->textY + dy);
+        w->originY = int16_t(w->originY + dy);
+    }
+}
+
 bool Jammed(int32_t area) { return g_ScriptFlags.bytes[size_t(kMapJamFlag + (area & 31))] != 0; }
 
 }  // namespace
@@ -444,8 +453,10 @@ void DrawMapScreenLabels() {
         s.hintState = 1;
     } else if (s.hintState == 1 && s.hintOffset < 0) {
         s.hintOffset += 16;
+        MoveRoomNameLine(-8);
     } else if (s.hintState == 2 && s.hintOffset >= -127) {
         s.hintOffset -= 16;
+        MoveRoomNameLine(8);
     }
     if (s.labelsHidden) return;
     const int32_t o = s.hintOffset;
