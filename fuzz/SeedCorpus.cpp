@@ -204,6 +204,11 @@ void AudioSeeds() {
                                               .Definitions({ring, burst})
                                               .Build();
     Seed("effect_programs", "ring-and-burst.pkg", std::string(programs.begin(), programs.end()));
+    Test::WavePicture wave;
+    wave.grids = {Test::WaveGrid{5, 3, 0, {}}, Test::WaveGrid{2, 2, 2, {}}};
+    wave.rows = 18;
+    const std::vector<uint8_t> picture = wave.Build();
+    Seed("wave_picture", "two-grids.gim", std::string(picture.begin(), picture.end()));
 
     const fs::path root = Fuzz::FreshFolder("seed-audio");
     auto decoded = Audio::DecodeQuavWaveBank(bank);

@@ -33,12 +33,10 @@
 #include "game/save/ResumeStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
-#include "game/effects/ScreenEffectStandIn.h"
 #include "game/field/FieldObservationStandIn.h"
 #include "game/observe/FrameRecord.h"
 #include "game/observe/ObserveReset.h"
 #include "game/trace/GameplayTrace.h"
-#include "game/script/ChoiceStandIn.h"
 #include "game/combat/TargetSelectionStandIn.h"
 #include "game/screens/ResultsScreenStandIn.h"
 
@@ -102,11 +100,9 @@ void ResetAllGameState() {
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
-    ResetScreenEffectStandInState();
     ResetResumeStandInState();
     ResetModelsStandInState();
     ResetFieldObservationStandInState();
-    ResetChoiceStandInState();
     ResetTargetSelectionStandInState();
     ResetResultsScreenStandInState();
     Observe::ResetObserveState();

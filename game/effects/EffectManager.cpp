@@ -8,7 +8,7 @@
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectScript.h"
-#include "game/effects/ScreenEffectStandIn.h"
+#include "game/effects/ScreenEffect.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ModelTextures.h"

@@ -16,6 +16,8 @@
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectScript.h"
 #include "game/effects/EffectTimelines.h"
+#include "game/effects/ScanlineWave.h"
+#include "game/effects/ScreenEffect.h"
 
 #include <vector>
 
@@ -200,6 +202,26 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800cf92c, LimbTrailSamplingTexel);
         add(0x800cfef0, InitEffectNodes);
         add(0x800d0d08, UpdateEffectNodes);
+        // Screen effect and owner token.
+        add(0x800ca97c, ResetScreenEffectState);
+        add(0x800cb678, LoadScreenEffectData);
+        add(0x800cb708, UpdateScreenEffect);
+        add(0x800cb79c, StartScreenEffect);
+        add(0x800cb7dc, StopScreenEffect);
+        add(0x8007e180, ClaimScreenEffectOwner);
+        add(0x8007e1c0, ReleaseScreenEffectOwner);
+        // Scanline wave.
+        add(0x800c8430, StartScanlineWave);
+        add(0x800c8550, SetScanlineWaveLayer);
+        add(0x800c86ac, StopScanlineWave);
+        add(0x800c8778, UpdateScanlineWave);
+        add(0x800cca90, DrawScanlineWaveLayer);
+        add(0x800cbbcc, DrawWaveGrid);
+        add(0x800cc128, DrawWaveGridBlended);
+        add(0x800cc204, DrawWaveLines);
+        add(0x800cc600, DrawWaveThroughPage);
+        add(0x800cc580, SetWaveDrawAreaToPage);
+        add(0x800cc5c0, SetWaveDrawAreaToScreen);
         return r;
     }();
     return rows;

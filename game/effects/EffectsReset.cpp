@@ -8,6 +8,8 @@
 #include "game/effects/EffectTimelines.h"
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/LimbTrail.h"
+#include "game/effects/ScanlineWave.h"
+#include "game/effects/ScreenEffect.h"
 #include "game/field/FieldEffectCallsStandIn.h"
 
 #include <cstring>
@@ -30,6 +32,8 @@ void ResetEffectsState() {
     ResetFieldEffectCallsStandInState();
     ResetLimbTrailState();
     ResetEffectProgramsState();
+    ResetScreenEffectModuleState();
+    ResetScanlineWaveState();
 }
 
 }  // namespace OV::Game

@@ -4,7 +4,6 @@ namespace OV::Game {
 
 EffectsStandIn g_EffectsStandIn;
 
-void UpdateScanlineWave() { ++g_EffectsStandIn.scanlineSteps; }
 int32_t SpawnSecondaryEffect(int32_t, uint32_t, uint32_t) { return ++g_EffectsStandIn.secondaryEffects; }
 
 void ResetEffectsStandInState() { g_EffectsStandIn = EffectsStandIn{}; }

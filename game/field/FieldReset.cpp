@@ -1,6 +1,7 @@
 #include "game/field/FieldReset.h"
 
 #include "game/field/Actor.h"
+#include "game/field/SceneCallsStandIn.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/DefeatLoot.h"
 #include "game/field/Actors.h"
@@ -50,6 +51,7 @@ void ResetFieldState() {
     ResetMapProgressState();
     ResetTravelQueriesStandInState();
     ResetPlayerMotionsStandInState();
+    ResetSceneCallsStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();
     ResetInGameModesState();

@@ -21,7 +21,7 @@
 #include "game/combat/StatusEffects.h"
 #include "game/field/RoomExits.h"
 #include "game/effects/EffectManager.h"
-#include "game/effects/EffectsStandIn.h"
+#include "game/effects/ScanlineWave.h"
 #include "game/script/EventScript.h"
 #include "game/trace/CombatLabHooks.h"
 #include "game/field/GameHeap.h"
@@ -199,6 +199,7 @@ void InitInGameSession() {
     ForgetScreenOverlay();
     InitEventInterpreter();
     ResetEffectManager();
+    ResetScanlineWaveState();  // its record lay in the heap just remade
     InitBattleGlobals();
     InitActionState();
     InitActorDrawState();

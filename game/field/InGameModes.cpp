@@ -27,6 +27,7 @@
 #include "game/field/Terrain.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectsStandIn.h"
+#include "game/effects/ScanlineWave.h"
 #include "game/field/InGameLoop.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"

@@ -12,10 +12,10 @@
 #include "game/observe/ActorObservation.h"
 #include "game/screens/Ending.h"
 #include "game/screens/ResultsScreenStandIn.h"
-#include "game/script/ChoiceStandIn.h"
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
-#include "game/script/SceneOpcodesStandIn.h"
+#include "game/screens/MessageWindows.h"
+#include "game/script/MessageOpcodes.h"
 
 namespace OV::Game::Observe {
 
@@ -47,7 +47,7 @@ json ObserveSession(const ObservationSnapshot& snapshot) {
         json thread = {{"thread", static_cast<uint32_t>(t)}, {"pc", pc}};
         if (buffer != 0 && pc >= buffer) thread["script_base_delta"] = pc - buffer;
         thread["wait_frames"] = static_cast<int32_t>(g_FlowOpcodes.waitCounters[t]);
-        thread["dialogue_wait"] = static_cast<int32_t>(static_cast<int8_t>(g_SceneOpcodesStandIn.messageProgress[t]));
+        thread["dialogue_wait"] = static_cast<int32_t>(static_cast<int8_t>(g_EventMessages.progress[t]));
         threads.push_back(std::move(thread));
     }
     json event = {{"id", static_cast<int32_t>(ev.eventNumber)},
@@ -59,9 +59,9 @@ json ObserveSession(const ObservationSnapshot& snapshot) {
                   {"main_thread_finished", ev.eventOver != 0},
                   {"threads", std::move(threads)}};
     json waits = json::array();
-    for (uint8_t w : g_SceneOpcodesStandIn.messageProgress) waits.push_back(w != 0);
+    for (int32_t w = 0; w < kMessageWindowCount; ++w) waits.push_back(g_EventMessages.progress[w] != 0);
     event["dialogue_waits"] = std::move(waits);
-    event["choice_active"] = g_ChoiceActive != 0;
+    event["choice_active"] = g_EventMessages.choiceToggle != 0;
     session["event"] = std::move(event);
 
     const FieldCamera& c = g_FieldCamera;

@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "game/boot/Pads.h"
 #include "game/combat/ActionTable.h"
-#include "game/effects/ScreenEffectStandIn.h"
+#include "game/effects/ScreenEffect.h"
 #include "game/field/GameHeap.h"
 #include "game/field/Random.h"
 #include "game/field/ActorAnimation.h"

@@ -8,7 +8,7 @@
 #include "game/field/ViewContext.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
-#include "game/script/SceneOpcodesStandIn.h"
+#include "game/effects/ScreenEffect.h"
 #include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"

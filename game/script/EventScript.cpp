@@ -14,7 +14,7 @@
 #include "game/script/EventDiagnostics.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/RoomTriggers.h"
-#include "game/script/SceneOpcodesStandIn.h"
+#include "game/script/SceneOpcodes.h"
 #include "game/script/ScriptFlags.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
@@ -169,6 +169,7 @@ void InitEventTables() {
     RegisterEventSkipHandlers(FlowOpcodeRows());
     RegisterEventSkipHandlers(EventCameraOpcodeRows());
     RegisterEventSkipHandlers(ActorOpcodeRows());
+    RegisterEventSkipHandlers(SceneOpcodeRows());
     for (uint8_t op : kSkipUnknown) g_EventSkipTable[op] = &ReportUnknownEventOpcode;
     std::fill(std::begin(g_EventDispatchTable), std::end(g_EventDispatchTable), &ReportUnknownEventOpcode);
     std::fill(std::begin(g_EventOpLengthTable), std::end(g_EventOpLengthTable), 0);
@@ -183,7 +184,7 @@ const bool g_EventTablesFilled = (InitEventTables(), true);
 
 void InitEventInterpreter() {
     EventInterpreter& s = g_EventInterpreter;
-    g_SceneOpcodesStandIn.musicChange = 0;
+    ClearSceneStateOnInit();
     // The heap was made afresh for the session: nothing taken from the last one is kept.
     s = EventInterpreter{};
     std::memset(g_EventScratch, 0, sizeof g_EventScratch);

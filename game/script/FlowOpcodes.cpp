@@ -25,7 +25,8 @@
 #include "game/screens/MessageWindows.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventCamera.h"
-#include "game/script/SceneOpcodesStandIn.h"
+#include "game/effects/ScreenEffect.h"
+#include "game/script/SceneOpcodes.h"
 #include "game/script/ScriptFlags.h"
 #include "render/gpu/Packets.h"
 

@@ -7,7 +7,7 @@
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/RoomTriggers.h"
-#include "game/script/SceneOpcodesStandIn.h"
+#include "game/script/SceneOpcodes.h"
 #include "game/script/ScriptFlags.h"
 
 #include <vector>
@@ -87,7 +87,8 @@ std::vector<Content::ConsoleAddressRecord> BuildAddressRows() {
     };
     const std::span<const Content::ConsoleAddressRecord> actors = ActorOpcodeAddressRows();
     rows.insert(rows.end(), actors.begin(), actors.end());
-    for (uint32_t address : SceneOpcodeStandInAddresses()) rows.push_back(FunctionAt(kModule, address, EventOpSceneStandIn));
+    const std::span<const Content::ConsoleAddressRecord> scene = SceneOpcodeAddressRows();
+    rows.insert(rows.end(), scene.begin(), scene.end());
     return rows;
 }
 
@@ -98,6 +99,7 @@ Content::ModuleDataSection EventScriptModuleData() {
         Content::CopyRecord(kModule, 0x81430, g_EventOpLengthTable),
         Content::CopyRecord(kModule, 0x8135c, g_BuiltinEventScript.bytes),
         Content::CopyRecord(kModule, 0x813e8, g_SkipEndPattern),
+        Content::CopyRecord(kModule, 0x813f0, g_BattleModeBytes),  // console 0x800e9bf0
     };
     static const std::vector<Content::ConsoleAddressRecord> addresses = BuildAddressRows();
     static const Content::PointerTableRecord tables[] = {
@@ -114,7 +116,7 @@ void ResetScriptState() {
     ResetEventCameraState();
     ResetRoomTriggersState();
     ResetActorOpcodesState();
-    ResetSceneOpcodesStandInState();
+    ResetSceneOpcodesState();
 }
 
 }  // namespace OV::Game

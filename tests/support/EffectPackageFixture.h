@@ -330,3 +330,51 @@ inline bool PackageTextureBlocksPass(const uint8_t* package, size_t bytes, bool 
 }
 
 }  // namespace OV::Test
+
+// ---------------------------------------------------------------------------
+// Scanline-wave picture files: grids of tile entries, the palette block and the
+// pixel rows, as little-endian words. Colour c of the palette block is 0x1000 + c,
+// and pixel halfword k of the rows is k & 0x7FFF, so uploads can be checked by value.
+
+namespace OV::Test {
+
+struct WaveGrid {
+    uint8_t width = 1, height = 1;
+    uint16_t kind = 0;  // 0 4-bit, 1 8-bit working palette, 2 8-bit own palette
+    std::vector<uint16_t> tiles;  // width x height entries; empty: 1, 2, 3, ...
+};
+
+struct WavePicture {
+    std::vector<WaveGrid> grids{WaveGrid{}};
+    uint8_t rows = 1;          // tile rows of 15 lines
+    uint8_t pixelOffset = 0;   // 32-byte units from the palette block; 0: just after the colours
+    int32_t furtherGrids = -1;  // word 3 of grid 0; -1: grids.size() - 1
+
+    Bytes Build() const {
+        bool own = false;
+        for (const WaveGrid& grid : grids) own |= grid.kind == 2;
+        const size_t colours = 64 + 256 + (own ? 256 : 0);
+        const size_t unit = pixelOffset != 0 ? pixelOffset : colours / 16;
+        std::vector<uint16_t> words;
+        for (size_t g = 0; g < grids.size(); ++g) {
+            const WaveGrid& grid = grids[g];
+            words.push_back(uint16_t(grid.width | grid.height << 8));
+            words.push_back(uint16_t(rows | unit << 8));
+            words.push_back(grid.kind);
+            words.push_back(g == 0 ? uint16_t(furtherGrids >= 0 ? furtherGrids : int32_t(grids.size()) - 1) : 0);
+            const size_t tiles = size_t(grid.width) * grid.height;
+            for (size_t t = 0; t < tiles; ++t) words.push_back(t < grid.tiles.size() ? grid.tiles[t] : uint16_t(t + 1));
+        }
+        if (words.size() % 2 != 0) words.push_back(0);
+        const size_t palette = words.size();
+        for (size_t c = 0; c < colours; ++c) words.push_back(uint16_t(0x1000 + c));
+        words.resize(palette + unit * 16, 0);
+        const size_t pixels = size_t(rows) * 15 * 64;
+        for (size_t k = 0; k < pixels; ++k) words.push_back(uint16_t(k & 0x7FFF));
+        Bytes out;
+        for (uint16_t w : words) PutU16(out, w);
+        return out;
+    }
+};
+
+}  // namespace OV::Test

@@ -8,6 +8,7 @@
 #include "game/script/EventCamera.h"
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
+#include "game/script/MessageOpcodes.h"
 
 #include <cassert>
 #include <cstddef>
@@ -31,6 +32,9 @@ inline constexpr uint8_t kQueueActorAnimationAt = 0x09;
 inline constexpr uint8_t kWeaponAnimation = 0x0B;
 inline constexpr uint8_t kWaitCamera = 0x4D;
 inline constexpr uint8_t kGiveLoot = 0x1C;
+inline constexpr uint8_t kShowText = 0x11;
+inline constexpr uint8_t kOpenWindow = 0x13;
+inline constexpr uint8_t kWaitWindowClosed = 0x15;
 inline constexpr uint8_t kNop = 0x10;
 inline constexpr uint8_t kYield = 0x14;
 inline constexpr uint8_t kUnknown = 0x00;
@@ -60,6 +64,15 @@ inline void FillEventTestLengths(uint8_t lengths[256]) {
         {0x39, 10}, {0x3A, 4}, {0x3C, 2}, {0x3D, 2}, {0x3E, 10}, {0x3F, 4}, {EventOp::kWeaponAnimation, 4},
         {0x55, 2}, {0x57, 3}, {0x5C, 6}, {0x5D, 4}, {0x71, 4}, {0xB1, 2}, {0xB2, 8}, {0xB3, 4}, {0xB5, 3},
         {0xB6, 7}, {EventOp::kGiveLoot, 7},
+        // effects, sound, screen and room
+        {0x16, 4}, {0x17, 6}, {0x18, 7}, {0x6B, 2}, {0x6C, 4}, {0x70, 6}, {0xA1, 2}, {0xA2, 2}, {0xA6, 2},
+        {0xAA, 5}, {0xF3, 2}, {0x53, 3}, {0x58, 2}, {0x59, 2}, {0x60, 3}, {0x61, 3}, {0x62, 2}, {0x64, 2},
+        {0x65, 2}, {0x66, 3}, {0x67, 5}, {0x68, 10}, {0x73, 2}, {0x74, 2}, {0x77, 5}, {0x78, 2}, {0x7A, 2},
+        {0x79, 3}, {0x7B, 5}, {0x7C, 2}, {0x7D, 3}, {0x7E, 3}, {0x84, 3}, {0x85, 3}, {0x86, 2}, {0x87, 2},
+        {0x88, 2}, {0x90, 3}, {0x91, 2}, {0x99, 2}, {0x9D, 2}, {0xA8, 2},
+        // messages, choices and the weapon mode
+        {0x12, 2}, {0x1B, 4}, {0x1D, 2}, {0x5B, 4}, {0x72, 3}, {EventOp::kShowText, 4}, {EventOp::kOpenWindow, 11},
+        {EventOp::kWaitWindowClosed, 2},
     };
     for (const Row& row : kRows) lengths[row.op] = row.length;
     static constexpr uint8_t kTrackLengths[12] = {7, 1, 3, 3, 4, 8, 1, 10, 11, 2, 10, 3};
@@ -86,6 +99,9 @@ inline void InstallEventTestTables() {
     g_EventDispatchTable[EventOp::kQueueActorAnimationAt] = &EventOpQueueActorAnimationAt;
     g_EventDispatchTable[EventOp::kWeaponAnimation] = &EventOpWeaponAnimation;
     g_EventDispatchTable[EventOp::kGiveLoot] = &EventOpGiveLoot;
+    g_EventDispatchTable[EventOp::kShowText] = &EventOpShowText;
+    g_EventDispatchTable[EventOp::kOpenWindow] = &EventOpOpenWindow;
+    g_EventDispatchTable[EventOp::kWaitWindowClosed] = &EventOpWaitWindowClosed;
     FillEventTestLengths(g_EventOpLengthTable);
 }
 

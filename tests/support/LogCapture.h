@@ -60,6 +60,12 @@ public:
             if (r.level == level && r.message == message) return true;
         return false;
     }
+    // A record of the channel whose message contains part.
+    bool Contains(std::string_view channel, std::string_view part) const {
+        for (const CapturedRecord& r : Lines())
+            if (r.channel == channel && r.message.find(part) != std::string::npos) return true;
+        return false;
+    }
     // The messages, optionally of one level and one channel, in order.
     std::vector<std::string> Messages(std::optional<Core::LogLevel> level = std::nullopt,
                                       std::string_view channel = {}) const {

@@ -1,7 +1,7 @@
 #include "audio/driver/CdRequests.h"
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectScript.h"
-#include "game/effects/ScreenEffectStandIn.h"
+#include "game/effects/ScreenEffect.h"
 #include "game/field/FileLoad.h"
 
 #include "EffectTestFixture.h"
@@ -91,7 +91,7 @@ TEST_F(EffectManagerTest, RequestWithoutAPackageIsIdleAgainSoonAfterTheCommonPlu
     int more = 0;
     while (GetEffectManagerState() != kEffectIdle && more < 10) Frame(), ++more;
     EXPECT_LE(more, 3);
-    EXPECT_EQ(g_ScreenEffectStandIn.owner, 0) << "the screen-effect owner is given back";
+    EXPECT_EQ(g_ScreenEffectOwner, 0) << "the screen-effect owner is given back";
     EXPECT_EQ(g_EffectManager.idPool[0], 0u) << "the primary id is freed";
     EXPECT_EQ(g_EffectNodePool.pool, nullptr);
 }
@@ -199,7 +199,7 @@ TEST_F(EffectManagerTest, BadRequestsEndThroughTheirCleanUp) {
         EXPECT_NE(std::find(states.begin(), states.end(), kEffectFinishing), states.end());
         EXPECT_EQ(std::find(states.begin(), states.end(), kEffectTextures), states.end());
         EXPECT_EQ(g_EffectManager.primaryId, 0);
-        EXPECT_EQ(g_ScreenEffectStandIn.owner, 0);
+        EXPECT_EQ(g_ScreenEffectOwner, 0);
         EXPECT_EQ(log.Messages(Core::LogLevel::Error, "effects").size(), 1u) << log.All();
     }
 }

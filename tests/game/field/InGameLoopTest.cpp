@@ -21,7 +21,7 @@
 #include "game/field/RoomEntry.h"
 #include "game/field/RoomExits.h"
 #include "game/field/RoomsStandIn.h"
-#include "game/effects/ScreenEffectStandIn.h"
+#include "game/effects/ScreenEffect.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/TitleScreen.h"
 #include "render/RenderState.h"
@@ -192,7 +192,11 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     g_HudState.stanceVariant = 1;
     g_HudState.stanceCounter = 4;
     g_HudState.stancePhase = 0;
-    const int32_t messages = g_ScreenEffectStandIn.updates;
+    // A screen effect whose data read has finished: the update gives the slot back.
+    g_ScreenEffect = &g_ScreenEffectState;
+    g_ScreenEffectState.loading = 1;
+    g_ScreenEffectState.loadSlot = ClaimFileLoadSlot({0, 0});
+    g_ScreenEffectState.loadSlot->state = kFileLoadDone;
     const int32_t level = g_ScreenTransition.level;
     StartLongFades();
     Tick(20);
@@ -201,7 +205,8 @@ TEST_F(InGameLoopHostTest, WithoutTheRoomSceneHudAndFadesGoOn) {
     EXPECT_EQ(FindFreeModelLoadSlot(), 1) << "the model queue waits for the room scene";
     EXPECT_EQ(g_BattlePopups.chainCueTimer, 100);
     EXPECT_EQ(g_HudState.stancePhase, 1280);
-    EXPECT_EQ(g_ScreenEffectStandIn.updates, messages + 10);
+    EXPECT_EQ(g_ScreenEffectState.loading, 0) << "the windows' update steps the screen effect";
+    EXPECT_EQ(g_ScreenEffectState.loadSlot, nullptr);
     EXPECT_EQ(g_PaletteSlots[0].frameCounter, 10);
     EXPECT_EQ(g_ScreenTransition.level, level - 80);  // the fade-in goes on
     SetRoomSceneVisible(1);

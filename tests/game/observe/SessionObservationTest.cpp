@@ -5,10 +5,9 @@
 #include "game/field/ViewContext.h"
 #include "game/observe/SessionObservation.h"
 #include "game/screens/Ending.h"
-#include "game/script/ChoiceStandIn.h"
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
-#include "game/script/SceneOpcodesStandIn.h"
+#include "game/script/MessageOpcodes.h"
 #include "support/ObservationFixture.h"
 
 #include <gtest/gtest.h>
@@ -72,9 +71,9 @@ TEST(SessionObservation, EventThreadsCameraEffectsAndModels) {
     ev.skipState = 1;
     ev.eventOver = 1;
     g_FlowOpcodes.waitCounters[1] = -3;
-    g_SceneOpcodesStandIn.messageProgress[0] = 0xFF;
-    g_SceneOpcodesStandIn.messageProgress[7] = 2;
-    g_ChoiceActive = 1;
+    g_EventMessages.progress[0] = 0xFF;
+    g_EventMessages.progress[7] = 2;
+    g_EventMessages.choiceToggle = 1;
     g_FieldCamera.yaw = 2048;
     g_FieldCamera.pitch = -384;
     g_FieldCamera.rotationSpeed = 40;

@@ -15,7 +15,8 @@
 #include "game/screens/MessageWindows.h"
 #include "game/screens/ScriptTimer.h"
 #include "game/script/FlowOpcodes.h"
-#include "game/script/SceneOpcodesStandIn.h"
+#include "game/effects/ScreenEffect.h"
+#include "game/effects/ScanlineWave.h"
 #include "game/script/ScriptFlags.h"
 #include "support/LogCapture.h"
 
@@ -268,8 +269,9 @@ TEST_F(FlowOpcodesTest, SpecialSubOperations) {
     g_CameraPitchPresets[7] = -300;
     Run({0xB7, 10, 7});
     EXPECT_EQ(g_FieldCamera.pitch, -384) << "a pitch that is not a preset becomes the default";
+    g_ScreenEffect = &g_ScreenEffectState;  // a started screen effect
     Run({0xB7, 15, 9});
-    EXPECT_EQ(g_SceneOpcodesStandIn.distortionParameter, 9);
+    EXPECT_EQ(g_ScreenEffectState.overlayB, 9);
     EXPECT_EQ(Run({0xB7, 200, 0}), kEventContinue);
 
     // 16 runs the built-in script and its return comes back 6 bytes on.
@@ -362,14 +364,19 @@ TEST_F(FlowOpcodesTest, SkipSectionsArmEndAndFinish) {
         std::memset(g_EventInterpreter.scriptBuffer, 0x10, kEventScriptBytes);
         if (!c.section.empty()) std::memcpy(Pc() + 3, c.section.data(), c.section.size());
         g_RoomMotions.ambientSound = 5;  // an ambient loop plays
-        g_SceneOpcodesStandIn.screenLayerCalls = 0;
+        // A running wave: the template instruction sets its group 0 layer.
+        ScanlineWaveRecord wave{};
+        wave.layers[0].brightness = 77;
+        g_ScanlineWave = &wave;
         SetScriptFlag(kFlagEventSkipped, 1);
         g_EventInterpreter.skipState = kEventSkipping;
         EXPECT_EQ(Run({0x0E, 9, 0}), kEventYield);
         EXPECT_EQ(g_RoomMotions.ambientSound == -1, c.ambientStops);
         EXPECT_EQ(GetScriptFlag(kFlagEventSkipped), 0);
-        EXPECT_EQ(g_SceneOpcodesStandIn.screenLayerCalls, 3);
-        EXPECT_EQ(g_SceneOpcodesStandIn.screenLayerOperands[2], 40);
+        EXPECT_EQ(g_SkipEndTemplate[1], 40) << "the last of the three layer operands";
+        EXPECT_EQ(wave.layers[0].flags & kWaveShown, kWaveShown);
+        EXPECT_EQ(wave.layers[0].brightness, 0) << "the template's brightness byte";
+        g_ScanlineWave = nullptr;
     }
 }
 

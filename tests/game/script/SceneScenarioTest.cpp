@@ -1,0 +1,186 @@
+// A room event that stages a scene: it starts the screen effect and a wave picture,
+// shows a text, then stops both, frame by frame through the interpreter.
+#include "audio/driver/CdRequests.h"
+#include "game/effects/ScanlineWave.h"
+#include "game/effects/ScreenEffect.h"
+#include "game/field/FileLoad.h"
+#include "game/field/InGameLoop.h"
+#include "game/field/InGameModes.h"
+#include "game/field/PaletteFades.h"
+#include "game/field/RoomExits.h"
+#include "game/field/ModelTextures.h"
+#include "game/screens/MessageWindows.h"
+#include "game/script/MessageOpcodes.h"
+#include "game/script/RoomTriggers.h"
+#include "game/script/SceneOpcodes.h"
+#include "render/RenderState.h"
+#include "render/gpu/SoftwareGpu.h"
+#include "ScriptTestFixture.h"
+#include "support/EffectPackageFixture.h"
+
+#include <map>
+
+namespace OV::Game {
+namespace {
+
+using OV::Test::EventScriptBuilder;
+namespace Op = OV::Test::EventOp;
+
+std::map<int32_t, std::vector<uint8_t>> g_SceneDisc;
+
+int32_t ReadSceneDisc(int32_t sector, uint32_t bytes, void* destination) {
+    std::memset(destination, 0, bytes);
+    const auto it = g_SceneDisc.find(sector);
+    if (it != g_SceneDisc.end()) std::memcpy(destination, it->second.data(), std::min<size_t>(bytes, it->second.size()));
+    return 1;
+}
+
+class SceneScenarioTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        previous_ = Audio::SetDiscSectorReader(&ReadSceneDisc);
+        ResetVramSlots();
+        Render::GetSoftwareGpu().FillRect({576, 256, 64, 256}, 0, 0, 0);
+    }
+    void TearDown() override {
+        Audio::SetDiscSectorReader(previous_);
+        g_SceneDisc.clear();
+        ScriptTest::TearDown();
+    }
+    // One game frame of what the scene needs: the file service, the scripts, the wave
+    // and the screen effect (the message windows' update runs it).
+    void Frame() {
+        ServiceFileLoadSlots();
+        StepEventScripts();
+        UpdateScanlineWave();
+        UpdateScreenEffect();
+    }
+    Audio::DiscSectorReader previous_ = nullptr;
+};
+
+TEST_F(SceneScenarioTest, AnEventStartsTheEffectAndAWaveShowsATextAndStopsBoth) {
+    OV::Test::WavePicture picture;
+    picture.grids = {OV::Test::WaveGrid{5, 3, 0, {}}};
+    g_SceneDisc[int32_t(g_WavePictureTable[25] >> 8)] = picture.Build();
+
+    EventScriptBuilder b;
+    b.Op(0xBC);                               // start the screen effect
+    b.Op(0x16, {25, 0, 25});                  // wave picture 25 at page slot 25
+    b.Op(0x0C);                               // wait until the picture is in place
+    b.Op(0x17, {0x00, 0, 0, 32, 128});        // layer 0 shown, mode 0, scale 1.0
+    b.Op(0xB8);                               // wait for the effect's data block
+    b.Op(Op::kShowText, {0, 0, 0});           // window 0, text 0, wait until read
+    b.Op(0xBE);                               // stop the screen effect
+    b.Op(0x19);                               // stop the wave
+    b.Op(0xF6);                               // thread 0 ends: the event is over
+    const int32_t data = b.Here();
+    b.Raw({1, 0, 0x21, 0xE7});                // text 0 at word 1
+    b.SetHeader(uint16_t(data), 0, 0);
+    StartBufferEvent(b.Build());
+
+    bool tokenHeld = false, waveRan = false, textShown = false;
+    for (int frame = 0; frame < 60 && GetEventRunState() != kEventIdle; ++frame) {
+        Frame();
+        tokenHeld |= g_ScreenEffectOwner == kScreenOwnerScreenEffect;
+        waveRan |= g_ScanlineWave != nullptr && WaveState(*g_ScanlineWave) == 3;
+        if (g_EventMessages.progress[0] == 1) {
+            textShown = true;
+            g_MessageWindows[0].typingPosition = kTypingRead;  // the reader reads it
+        }
+    }
+    EXPECT_EQ(GetEventRunState(), kEventIdle) << "the event ended";
+    EXPECT_EQ(g_EventInterpreter.threads[0], nullptr);
+    EXPECT_TRUE(tokenHeld);
+    EXPECT_TRUE(waveRan);
+    EXPECT_TRUE(textShown);
+    // The picture reached VRAM: its palette row and its first pixel row.
+    const Render::SoftwareGpu& gpu = Render::GetSoftwareGpu();
+    EXPECT_EQ(gpu.VramAt(576, 511), 0x1000);
+    EXPECT_EQ(gpu.VramAt(577, 256), 1);
+    // Both stopped: the token is free, the wave's pages and the record are given back.
+    EXPECT_EQ(g_ScreenEffect, nullptr);
+    EXPECT_EQ(g_ScreenEffectOwner, 0);
+    EXPECT_EQ(g_ScanlineWave, nullptr);
+    EXPECT_EQ(g_VramSlotOwners[25], kPageReleasedNow);
+    for (const FileLoadSlot& slot : g_FileLoadSlots) EXPECT_EQ(slot.state, kFileLoadFree);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+// The same scene over real game frames: a room-entry trigger starts it as a disc event,
+// the in-game loop steps the scripts, the wave and (through the message windows) the
+// screen effect, and the field takes over again once the event is over.
+namespace OV::Game {
+namespace {
+
+std::vector<uint8_t> g_SceneEvent;
+int32_t ReadSceneEventDisc(int32_t sector, uint32_t bytes, void* destination) {
+    if (sector == static_cast<int32_t>(kEventScriptSectorBase + 3 * 22)) {
+        std::memset(destination, 0, bytes);
+        std::memcpy(destination, g_SceneEvent.data(), std::min<size_t>(bytes, g_SceneEvent.size()));
+        return 1;
+    }
+    return ReadSceneDisc(sector, bytes, destination);
+}
+
+TEST(SceneFrameTest, ARoomEventStagesTheSceneOverGameFramesAndEnds) {
+    ResetAllGameState();
+    Render::ResetRenderState();
+    InitInGameSession();
+    OV::Test::InstallEventTestTables();
+    const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(&ReadSceneEventDisc);
+    Render::GetSoftwareGpu().FillRect({576, 256, 64, 256}, 0, 0, 0);
+    OV::Test::WavePicture picture;
+    picture.grids = {OV::Test::WaveGrid{5, 3, 1, {}}};
+    g_SceneDisc[int32_t(g_WavePictureTable[25] >> 8)] = picture.Build();
+
+    EventScriptBuilder b;
+    b.Op(0xBC);
+    b.Op(0x16, {25, 0, 25});
+    b.Op(0x0C);
+    b.Op(0x17, {0x00, 0, 0, 32, 128});
+    b.Op(0xB8);
+    b.Op(Op::kShowText, {0, 0, 0});
+    b.Op(0xBE);
+    b.Op(0x19);
+    b.Op(0xFF);
+    const int32_t data = b.Here();
+    b.Raw({1, 0, 0x21, 0xE7});
+    b.SetHeader(uint16_t(data), 0, 0);
+    g_SceneEvent = b.Build();
+    InstallRoomTriggers(OV::Test::TriggerProgramBuilder().Entry(0x01, 22, {}).Build(), {}, {}, 0);
+
+    ASSERT_EQ(EvaluateRoomTriggers(1), 1);
+    BeginEventMode();
+    bool tokenHeld = false, waveRan = false;
+    int32_t frames = 0;
+    for (; frames < 90 && !(frames > 0 && g_InGameMode == kModeFreeMovement); ++frames) {
+        BuildGameFrame();
+        ServiceFileLoadSlots();
+        g_DrawBufferIndex = 1 - g_DrawBufferIndex;
+        tokenHeld |= g_ScreenEffectOwner == kScreenOwnerScreenEffect && g_ScreenEffectState.loading == 0;
+        waveRan |= g_ScanlineWave != nullptr && WaveState(*g_ScanlineWave) == 3;
+        if (g_EventMessages.progress[0] == 1) g_MessageWindows[0].typingPosition = kTypingRead;
+    }
+    EXPECT_LT(frames, 90);
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+    EXPECT_EQ(GetEventRunState(), kEventIdle);
+    EXPECT_TRUE(tokenHeld) << "the screen effect loaded its block under the token";
+    EXPECT_TRUE(waveRan);
+    EXPECT_EQ(Render::GetSoftwareGpu().VramAt(577, 256), 1);
+    EXPECT_EQ(g_PaletteSlots[3].saved[0], 0x1000 + 64) << "an 8-bit picture's colours in working slot 3";
+    EXPECT_EQ(g_ScreenEffect, nullptr);
+    EXPECT_EQ(g_ScreenEffectOwner, 0);
+    EXPECT_EQ(g_ScanlineWave, nullptr);
+    for (const FileLoadSlot& slot : g_FileLoadSlots) EXPECT_EQ(slot.state, kFileLoadFree);
+    ReleaseRoomTriggers();
+    Audio::SetDiscSectorReader(previous);
+    g_SceneDisc.clear();
+    ResetAllGameState();
+    Render::ResetRenderState();
+}
+
+}  // namespace
+}  // namespace OV::Game
