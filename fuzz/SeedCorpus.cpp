@@ -21,6 +21,8 @@
 #include "tests/support/MenuDataBuilder.h"
 #include "tests/support/RoomFileBuilder.h"
 #include "tests/support/RoomSectionBuilder.h"
+#include "game/save/CardImages.h"
+#include "tests/support/SaveStateBuilder.h"
 #include "tests/support/ScreenDataBuilder.h"
 #include "tests/support/SequenceBuilder.h"
 #include "tests/support/SyntheticDisc.h"
@@ -351,6 +353,16 @@ void SaveSeeds() {
         Seed("save_roundtrip", "random-" + std::to_string(seed), raw);
     }
     if (auto full = Save::BuildSaveDocument(Save::Samples::FullState())) Seed("save_document", "full.json", *full);
+    // save_state_checks: state bodies that pass the item rules, one of them with every list full.
+    {
+        const Save::SaveStateBody valid = Test::SaveFixture::ValidBody();
+        Seed("save_state_checks", "valid", std::string(reinterpret_cast<const char*>(&valid), sizeof valid));
+        auto full = std::make_unique<Save::SaveStateBody>(valid);
+        Test::SaveFixture::FillItemLists(full->inventory);
+        Test::SaveFixture::FillItemLists(full->storage);
+        Test::SaveFixture::FillOrderRows(full->inventoryOrder);
+        Seed("save_state_checks", "full-lists", std::string(reinterpret_cast<const char*>(full.get()), sizeof *full));
+    }
 }
 
 void LauncherSeeds() {
@@ -458,6 +470,28 @@ void RoomSeeds() {
     room.placements.push_back(room.placements[1]);
     room.placements[2][5] = 3;
     Seed("room_file", "placements", Test::BuildRoomFile(room));
+    // save_room_content: rooms as the save's room lookup reads them.
+    Seed("save_room_content", "room", Test::BuildRoomFile(Test::SaveRoomSpec(4, 3, 7, 2)));
+    Test::CollisionGridSpec patterned{2, 2, 0, {0, 1, 2, 3, 0, 0, 0, 3}, std::vector<std::array<uint8_t, 16>>(4)};
+    Test::RoomFileSpec patternedRoom = Test::SaveRoomSpec(2, 2, 7, 1);
+    patternedRoom.sections[1] = Test::BuildCollisionGrid(patterned);
+    Seed("save_room_content", "patterns", Test::BuildRoomFile(patternedRoom));
+
+    // save_summary: a selector byte (even: the area map, odd: the room file), then the file.
+    Seed("save_summary", "area-map", std::string(1, '\0') + Test::BuildAreaMapFile({{1, 0, {10, 231}}, {1, 1, {11, 231}}}));
+    Test::RoomFileSpec summaryRoom;
+    summaryRoom.sections[8] = Test::BuildFloorTrigger(16, 3) + Test::BuildFloorTrigger(16, 3);
+    Seed("save_summary", "room", std::string(1, '\1') + Test::BuildRoomFile(summaryRoom));
+
+    // card_save_image: a card image as the layer builds it (scrambled, with its checks).
+    {
+        std::vector<uint8_t> workspace(Game::Save::kSaveScreenBufferBytes);
+        Game::Save::g_SaveScreenResources.buffer = workspace.data();
+        Game::Save::g_SaveScreenResources.summaries = workspace.data() + Game::Save::kCardSummaryOffset;
+        Game::Save::BuildCardSaveImage(0);
+        Seed("card_save_image", "built", std::string(workspace.begin(), workspace.begin() + Game::Save::kCardImageBytes));
+        Game::Save::g_SaveScreenResources = Game::Save::SaveScreenResources{};
+    }
 
     // room_draw: a selector byte, then a mesh, a map scene or light triangles.
     auto selected = [](char selector, const std::vector<uint8_t>& section) {
@@ -610,6 +644,23 @@ void ScreensSeeds() {
     Test::Append(enemies, Test::BuildEnemyTable({{0, 1, 0, 1, "WOLF", "A grey wolf"}, {4, 9, 1, 1, "BAD"},
                                                  {6, 2, 2, 2, "GHOST", "Pale"}}));
     Seed("enemy_table", "three-creatures.bin", enemies);
+
+    // A help text file of two lines with empty picture and line sections, then a
+    // picture file of one tile and one palette.
+    Bytes helpText(16, 0);
+    for (uint8_t b : {2, 0, 11, 0, 13, 0, 10, 231, 11, 231, 0, 0, 0, 0}) helpText.push_back(b);
+    helpText[0] = 16;
+    Bytes help{uint8_t(helpText.size()), 0};
+    Test::Append(help, helpText);
+    Bytes helpPicture{1, 0, 0, 0, 1, 0, 0, 0};
+    helpPicture.resize(8 + 128 + 32, 0x11);
+    Test::Append(help, helpPicture);
+    Seed("help_book", "chapter.bin", help);
+
+    // Two blades and two armour pieces, then a table whose head points past its end.
+    Bytes combine(2 * 44 + 2 * 40, 3);
+    for (uint8_t b : {12, 0, 0, 0, 13, 0, 0, 0, 14, 0, 0, 0, 5, 6, 7}) combine.push_back(b);
+    Seed("combination_tables", "head-and-records.bin", combine);
 
     // An ending sequence (a credits line, the slideshow, a wait, the end) and a picture
     // stream of literals, a repeated copy and both runs.

@@ -247,6 +247,11 @@ void RenderNativeTick() {
     }
 }
 
+bool IsNativeOutputOpen() {
+    const NativeMixOutput* output = GetNativeMixOutput();
+    return output != nullptr && output->IsOpen();
+}
+
 void ResetNativeFrontEnd() {
     ResetRoomStream();
     StopXaPlayback();

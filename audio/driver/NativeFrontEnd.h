@@ -52,6 +52,8 @@ int32_t GetNativeVoiceStatus(uint32_t voice);
 int32_t StartStreamVoice(uint32_t voice, std::string_view assetPath, float pitch, uint32_t left, uint32_t right,
                          int32_t reverb);
 void RenderNativeTick();
+// The native output is open: the driver's output mode reaches a device.
+bool IsNativeOutputOpen();
 
 // What the front end hands the voice engine, for an observer (tests): a posted voice
 // record, a key-on or a key-off.

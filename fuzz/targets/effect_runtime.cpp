@@ -36,7 +36,10 @@ OV_FUZZ_TARGET(data, size) {
     Game::ResetAllGameState();
     // The built-in package outlives a reset: clear it so one input never reads the last one's.
     std::memset(Game::g_BuiltinEffectPackage, 0, sizeof(Game::g_BuiltinEffectPackage));
-    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    // A small heap: a package whose instances spawn children without end stops at a full heap
+    // after a few hundred, not after the thousands the whole arena holds (each running up to
+    // its call limit every frame, which is slow, not wrong).
+    Game::InitGameHeap(Game::GameHeapArena(), 1u << 17);
     OV::Test::InstallTestEffectOpcodes();
     g_Package.assign(data, data + std::min<size_t>(size, 34816));
     // A refused texture block stops the game by design, as do particles drawn without one.
@@ -66,7 +69,7 @@ OV_FUZZ_TARGET(data, size) {
     Game::g_EffectResources.packageFiles[40] = 7u | (static_cast<uint32_t>(g_Package.size()) << 16);
     request.effectId = 40;
     Game::BeginEffectRequest(request, 0, 0);
-    for (int32_t frame = 0; frame < 64 && Game::GetEffectManagerState() != Game::kEffectIdle; ++frame) {
+    for (int32_t frame = 0; frame < 16 && Game::GetEffectManagerState() != Game::kEffectIdle; ++frame) {
         Game::ServiceFileLoadSlots();
         if (Game::CanLaunchEffectPhase()) Game::LaunchEffectPhase(frame % 3);
         Game::StepEffectManager();

@@ -30,7 +30,6 @@
 #include "game/menu/MenuDrive.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/RoomsStandIn.h"
-#include "game/save/ResumeStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/field/FieldObservationStandIn.h"
@@ -100,7 +99,6 @@ void ResetAllGameState() {
     ResetCombatStandInState();
     ResetAiStandInState();
     ResetEffectsStandInState();
-    ResetResumeStandInState();
     ResetModelsStandInState();
     ResetFieldObservationStandInState();
     ResetTargetSelectionStandInState();

@@ -3,10 +3,14 @@
 #include "game/ai/RoomAi.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/Random.h"
+#include "game/field/SaveBlock.h"
 #include "game/field/ScreenTransition.h"
 #include "game/screens/Ending.h"
 #include "game/screens/TitleScreen.h"
 #include "game/screens/ScreensState.h"
+#include "game/save/ResumeStaging.h"
+#include "game/save/SaveController.h"
+#include "game/save/SaveScreenResources.h"
 #include "game/sound/SoundSlots.h"
 #include "audio/driver/CdRequests.h"
 #include "audio/driver/NativeFrontEnd.h"
@@ -16,8 +20,6 @@
 namespace OV::Game {
 namespace {
 
-void Nothing() {}
-void NothingWithFolder(const std::filesystem::path&) {}
 // The sound driver's session calls, with their results dropped.
 void InitCdRequestMachine() { Audio::InitCdRequests(); }
 void StopCurrentMusic() { Audio::StopCurrentMusic(); }
@@ -41,11 +43,11 @@ constexpr SubsystemStandIns kStandIns{
     .runTitleMenu = RunTitleMenu,
     .runEnding = RunEnding,
     .showCenteredVramImage = ShowCenteredVramImage,
-    .cancelStagedResume = Nothing,
-    .setNativeSaveDirectory = NothingWithFolder,
-    .shutdownNativeSaves = Nothing,
-    .collectSaveState = Nothing,
-    .clearLoadedFromSaveFlag = Nothing,
+    .cancelStagedResume = CancelStagedResume,
+    .setNativeSaveDirectory = Save::SetNativeSaveDirectory,
+    .shutdownNativeSaves = Save::ShutdownNativeSaves,
+    .collectSaveState = Save::CollectSaveState,
+    .clearLoadedFromSaveFlag = ClearLoadedFromSaveFlag,
     .clearSessionTransitionState = ClearScreensSessionState,
     .initRandomShuffle = InitRandomShuffle,
     .runInGameLoop = RunInGameLoop,

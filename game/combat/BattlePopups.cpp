@@ -25,6 +25,8 @@ std::array<BattlePopup, kBattlePopupCount> g_OwnPopupEntries{};
 }  // namespace
 BattlePopupQueue g_BattlePopups{g_OwnPopupEntries.data()};
 std::array<uint8_t, 32> g_ActorMarkers{};
+std::array<StatusNameEntry, kStatusNameBits> g_StatusNameAtlas{};
+std::array<StatusNameGlyph, kStatusNameGlyphCount> g_StatusNameGlyphs{};
 uint32_t g_ActorMarkerSides = 0;
 
 const char* const kRatingTexts[5] = {"$TOO   FAST!", "$FAST!", "", "$SLOW!", "$TOO   SLOW!"};
@@ -391,6 +393,37 @@ void DropFinishedPopups(int32_t n) {
             }
 }
 
+void DrawStatusName(const BattlePopup& p, int32_t x, int32_t y) {
+    if (p.value >= kStatusNameBits || p.timer > 30) return;  // bits 29-31 have no name
+    const StatusNameEntry& name = g_StatusNameAtlas[p.value];
+    // The colour index picks the name's colour (the first for style bit 0); (r, g, b).
+    static constexpr uint8_t kColours[4][3] = {{208, 208, 208}, {255, 192, 64}, {48, 208, 255}, {96, 224, 160}};
+    const bool plain = (p.style & 1) != 0;
+    const uint8_t* colour = kColours[plain || name.colourIndex >= 4 ? 0 : name.colourIndex];
+    static constexpr uint8_t kFadeIn[4] = {5, 9, 13, 15}, kSlide[4] = {32, 14, 6, 2};
+    const int32_t t = p.timer;
+    uint32_t word = 0;
+    for (int32_t c = 0; c < 3; ++c) {
+        int32_t level = colour[c] / 2;  // held at half colour
+        if (t < 4) level = colour[c] * kFadeIn[t] / 32;
+        if (t == 4 || t == 5 || t == 25 || t == 26) level = std::min(255, colour[c] / 2 + 96);
+        if (t >= 27) level = colour[c] * kFadeIn[30 - t] / 32;
+        word |= static_cast<uint32_t>(level) << (8 * c);
+    }
+    const int32_t count = std::min<int32_t>(name.glyphCount, 2);
+    const uint8_t glyphs[2] = {name.first, name.second};
+    int32_t width = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (glyphs[i] < kStatusNameGlyphCount) width += g_StatusNameGlyphs[glyphs[i]].width;
+    int32_t gx = x - width / 2 + (!plain && t < 4 ? kSlide[t] : 0);
+    for (int32_t i = 0; i < count; ++i) {
+        if (glyphs[i] >= kStatusNameGlyphCount) continue;
+        const StatusNameGlyph& g = g_StatusNameGlyphs[glyphs[i]];
+        DrawSprite(gx, y - g.height, g.u, g.v, g.width, g.height, word, false);
+        gx += g.width;
+    }
+}
+
 void SetPopupDefeatFlag() { g_BattlePopups.defeatFlag = 1; }
 void RefreshBattlePopupDisplay() {}
 
@@ -470,6 +503,12 @@ void UpdateBattlePopups() {
                             --p.stack;
                         }
                         break;
+                    }
+                    if (p.actor != 0 || q.defeatFlag == 0) {
+                        if ((p.style & 0x7F) == 2)
+                            DrawMissBanner(sx, sy - p.length, p.timer);
+                        else
+                            DrawStatusName(p, sx, sy - p.length);
                     }
                     Advance(p, ticks);
                     if (p.timer >= 10) p.stack = -1;
@@ -634,6 +673,8 @@ void ResetBattlePopupsState() {
     g_ActorMarkers.fill(0);
     g_ActorMarkerSides = 0;
     g_Projector = nullptr;
+    g_StatusNameAtlas = {};
+    g_StatusNameGlyphs = {};
 }
 
 }  // namespace OV::Game

@@ -39,6 +39,23 @@ struct BattlePopup {
 };
 static_assert(sizeof(BattlePopup) == 24);
 
+// The status-name atlas of the HUD texture: per status bit 0-28 its glyph count (0-2),
+// two glyph numbers and a colour index; per glyph its cell in the texture. Their place in
+// the game's data is not known, so nothing fills them at boot and names draw no glyph.
+struct StatusNameEntry {
+    uint8_t glyphCount, first, second, colourIndex;
+};
+struct StatusNameGlyph {
+    uint8_t u, v, width, height;
+};
+inline constexpr int32_t kStatusNameBits = 29;
+inline constexpr int32_t kStatusNameGlyphCount = 64;
+extern std::array<StatusNameEntry, kStatusNameBits> g_StatusNameAtlas;
+extern std::array<StatusNameGlyph, kStatusNameGlyphCount> g_StatusNameGlyphs;
+// Draws a status popup's name centred on (x, y) at its tick: fading and sliding in,
+// flashing, held at half colour and fading out.
+void DrawStatusName(const BattlePopup& p, int32_t x, int32_t y);
+
 struct BattlePopupQueue {
     BattlePopup* entries;  // 32 entries: the in-game session's 768-byte heap block
     int16_t count;

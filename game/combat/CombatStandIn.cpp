@@ -15,14 +15,12 @@ void EnterDoorDimmedStep() {}
 void QueueDamagePopup(int32_t, int32_t) {}
 void QueuePositionPopup(uint32_t) {}
 void ClearActionStateFlags() {}
-void StartCurrentActionEffect() { ++g_CombatStandIn.effectsStarted; }
 
 void ResetCombatRestoreCounter() { ++g_CombatStandIn.restoreCounterResets; }
 void RecomputeActorStats(ActorStats*) { ++g_CombatStandIn.statRecomputes; }
 int32_t GetCurrentActionRecordKind() { return g_CombatStandIn.actionRecordKind; }
 void GetPlayerEquipmentModels(PlayerEquipmentModels* out) { *out = {}; }
 void BuildPlayerEquippedBlocks(ActorStats*) {}
-void ApplyPlayerSavedStats(Actor*) {}
 
 void ResetCombatStandInState() { g_CombatStandIn = CombatStandIn{}; }
 

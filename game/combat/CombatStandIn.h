@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in for the combat services no combat code gives yet: the player's menu and
 // action bans, the container and door dimmed steps, the limb trails, the field's own
-// popup calls, the current action's effect start, and the actor stats services.
+// popup calls and the actor stats services.
 
 #include "game/combat/EquipPart.h"
 #include "game/combat/InventoryRecords.h"
@@ -14,7 +14,6 @@ struct CombatStandIn {
     int32_t menuBlockWord = 0;
     uint32_t actionBanBits = 0;  // bit 0x20: attacks banned
     // Calls seen (tests).
-    int32_t effectsStarted = 0;
     int32_t actionRecordKind = 0;  // the current action record's kind
     int32_t restoreCounterResets = 0, statRecomputes = 0;
 };
@@ -28,7 +27,6 @@ void EnterDoorDimmedStep();
 void QueueDamagePopup(int32_t actor, int32_t amount);
 void QueuePositionPopup(uint32_t positionWord);
 void ClearActionStateFlags();
-void StartCurrentActionEffect();
 
 // Actor stats services: the restore counter, the totals after equipment
 // changes and the current action record's kind.
@@ -43,10 +41,6 @@ struct PlayerEquipmentModels {
 };
 void GetPlayerEquipmentModels(PlayerEquipmentModels* out);
 void BuildPlayerEquippedBlocks(ActorStats* stats);
-// Saved player numbers waiting to be applied (a loaded game): HP, MP, stat pairs,
-// part values, statuses and stance.
-struct Actor;
-void ApplyPlayerSavedStats(Actor* player);
 
 void ResetCombatStandInState();
 

@@ -10,6 +10,7 @@
 #include "game/field/InGameModes.h"
 #include "game/field/PaletteFades.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace OV::Game {
@@ -88,6 +89,27 @@ int32_t SpawnActionHitEffects(int32_t soundArgument) {
     }
     PlayActionImpactSounds(soundArgument);
     return 1;
+}
+
+void StartCurrentActionEffect() {
+    if (g_ActionState == nullptr) return;
+    // The action's own effect, from its attacker to every entry of its results: an actor
+    // (its slot, the impact kind and the joint of the limb hit) or an area point.
+    const ActionSlot& slot = CurrentRingSlot(*g_ActionState);
+    EffectRequest r{};
+    r.effectId = GetActionRecord(slot.action).effectId;
+    r.source = ActorTarget(slot.attacker.actorSlot);
+    const int32_t count = std::min<int32_t>(slot.targetCount, kMaxActionTargets);
+    for (int32_t i = 0; i < count && r.targetCount < kEffectRequestTargetLimit; ++i) {
+        const CombatResult& e = slot.targets[i];
+        if (e.targetKind != 0) {
+            const ResultPosition p = GetResultPosition(e);
+            r.targets[r.targetCount++] = PointTarget(p.x, p.y, p.z);
+        } else {
+            r.targets[r.targetCount++] = ActorTarget(e.actorSlot, e.impactKind, FindActorJoint(e.actorSlot, e.limb, 2));
+        }
+    }
+    g_Sink(r, 1);
 }
 
 void SpawnEffectOnActionTarget(int32_t effect, int32_t entry, int32_t value) {

@@ -18,6 +18,9 @@ EffectLaunchSink SetEffectLaunchSink(EffectLaunchSink sink);
 
 int32_t GetEffectBusyBits();
 int32_t SpawnActionHitEffects(int32_t soundArgument);
+// Begins the current action's own effect (its record's effect id) as the primary request:
+// the attacker as source, each result entry (actor or area point) a target.
+void StartCurrentActionEffect();
 void SpawnEffectOnActionTarget(int32_t effect, int32_t entry, int32_t value);
 void SpawnPositionEffect(const int16_t* point);
 void SpawnTileEffect(const ObjectPosition& position);

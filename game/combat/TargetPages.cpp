@@ -7,6 +7,7 @@
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
+#include "game/screens/GameText.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -178,8 +179,8 @@ const uint8_t* TableText(const TextTable& table, uint32_t index) {
     if (table.data == nullptr || table.offsets == nullptr || index >= table.count) return kEmptyText;
     const uint32_t at = table.offsets[index];
     if (at >= table.length) return kEmptyText;
-    // The text must end inside the table.
-    for (uint32_t i = at; i < table.length; ++i)
+    // The text must end inside the table; a code's operand (which may be 0) ends nothing.
+    for (uint32_t i = at; i < table.length; i += static_cast<uint32_t>(GameTextCodeLength(table.data[i])))
         if (table.data[i] == 0 || table.data[i] == 231) return table.data + at;
     return kEmptyText;
 }

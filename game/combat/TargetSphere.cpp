@@ -343,10 +343,13 @@ void DrawTargetSphereMarker(const Render::ShortVector& point, int32_t heightStag
     int32_t xy = 0, depth = 0;
     if (!Project(point, xy, depth)) return;
     const int32_t x = static_cast<int16_t>(xy & 0xFFFF), y = static_cast<int16_t>(static_cast<uint32_t>(xy) >> 16);
-    // Three sprites at the point plus their offsets; the flickering one (the first while
-    // choosing the height, else the third) pulses with the frame counter.
+    // While the height is chosen the last two sprites of the marker tables, the up and
+    // down arrows, sit above and below the point. Then three sprites at the point plus
+    // their offsets; the flickering one (the first while choosing the height, else the
+    // third) pulses with the frame counter.
     const int32_t flicker = heightStage != 0 ? 0 : 2;
-    for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t n = heightStage != 0 ? 0 : 2; n < 5; ++n) {
+        const int32_t i = (n + 3) % 5;  // arrows 3 and 4 first, then sprites 0..2
         const uint32_t offset = g_SphereMarkers.offset[i];
         const int32_t sx = x + static_cast<int16_t>(offset & 0xFFFF), sy = y + static_cast<int16_t>(offset >> 16);
         const uint32_t level = i == flicker ? 64u + 4u * (g_SphereMarkerFrame < 8 ? g_SphereMarkerFrame : 16u - g_SphereMarkerFrame) * 2u : 128u;
@@ -444,6 +447,126 @@ void DrawTargetSphereTerrain(const TargetShape& centre, int32_t row) {
     }
 }
 
+bool SubtractFootprintSpan(FootprintSpanList& list, int32_t a, int32_t b) {
+    if (b <= a) return true;
+    std::array<FootprintSpan, kFootprintSpanCapacity> out{};
+    int32_t n = 0;
+    for (int32_t i = 0; i < list.count; ++i) {
+        const FootprintSpan s = list.spans[i];
+        if (s.end <= a || s.start >= b) {
+            if (n >= kFootprintSpanCapacity) return false;
+            out[n++] = s;
+            continue;
+        }
+        if (s.start < a) {
+            if (n >= kFootprintSpanCapacity) return false;
+            out[n++] = {s.start, static_cast<int16_t>(a)};
+        }
+        if (s.end > b) {
+            if (n >= kFootprintSpanCapacity) return false;
+            out[n++] = {static_cast<int16_t>(b), s.end};
+        }
+    }
+    list.spans = out;
+    list.count = n;
+    return true;
+}
+
+namespace {
+
+// Directed boundary of the covered tiles over the 10 x 10 tile corners: each covered tile
+// adds its edges running round it with the tile on their left (top, right, bottom, left),
+// so an edge between two covered tiles cancels.
+struct FootprintBoundary {
+    std::array<std::array<int8_t, 9>, 10> h{};   // corner (r, c) to (r, c + 1): +1, back: -1
+    std::array<std::array<int8_t, 10>, 9> v{};   // corner (r, c) to (r + 1, c): +1, back: -1
+};
+
+// Directions: 0 +column, 1 +row, 2 -column, 3 -row.
+constexpr int32_t kStepRow[4] = {0, 1, 0, -1}, kStepCol[4] = {1, 0, -1, 0};
+
+int8_t& BoundaryEdge(FootprintBoundary& b, int32_t r, int32_t c, int32_t dir, int8_t& none) {
+    switch (dir) {
+        case 0: return c < 9 ? b.h[r][c] : none;
+        case 2: return c > 0 ? b.h[r][c - 1] : none;
+        case 1: return r < 9 ? b.v[r][c] : none;
+        default: return r > 0 ? b.v[r - 1][c] : none;
+    }
+}
+// True when a boundary edge leaves corner (r, c) in direction dir.
+bool LeavesCorner(FootprintBoundary& b, int32_t r, int32_t c, int32_t dir) {
+    if (r + kStepRow[dir] < 0 || r + kStepRow[dir] > 9 || c + kStepCol[dir] < 0 || c + kStepCol[dir] > 9) return false;
+    int8_t none = 0;
+    const int8_t e = BoundaryEdge(b, r, c, dir, none);
+    return dir < 2 ? e > 0 : e < 0;
+}
+
+// Traces the boundary into closed loops, checking each corner (no edge turns back on
+// itself) and each loop (its turns add up to one full turn). Answers the corners where
+// the boundary turns.
+int32_t TraceFootprintLoops(FootprintBoundary& b, std::array<uint8_t, 100>& corners) {
+    int32_t cornerCount = 0;
+    std::array<std::array<uint8_t, 4>, 100> used{};  // per corner and leaving direction
+    for (int32_t r0 = 0; r0 <= 9; ++r0)
+        for (int32_t c0 = 0; c0 <= 9; ++c0)
+            for (int32_t d0 = 0; d0 < 4; ++d0) {
+                if (used[r0 * 10 + c0][d0] != 0 || !LeavesCorner(b, r0, c0, d0)) continue;
+                int32_t r = r0, c = c0, dir = d0, turns = 0;
+                for (int32_t steps = 0;; ++steps) {
+                    if (steps > 180) RaiseSphereError("sphere terrain boundary is not closed");
+                    used[r * 10 + c][dir] = 1;
+                    r += kStepRow[dir];
+                    c += kStepCol[dir];
+                    // Leave by the first edge turning toward the covered side, then straight,
+                    // then away, so that loops touching at a corner stay apart.
+                    int32_t next = -1;
+                    const bool closing = r == r0 && c == c0;
+                    for (const int32_t turn : {1, 0, 3, 2}) {
+                        const int32_t d = (dir + turn) & 3;
+                        if (closing && d == d0 && used[r * 10 + c][d] != 0) {
+                            next = d;
+                            break;
+                        }
+                        if (used[r * 10 + c][d] == 0 && LeavesCorner(b, r, c, d)) {
+                            next = d;
+                            break;
+                        }
+                    }
+                    if (next < 0) RaiseSphereError("sphere terrain boundary is not closed");
+                    const int32_t turn = (next - dir) & 3;
+                    if (turn == 2) RaiseSphereError("sphere terrain corner has invalid orientation");
+                    if (turn != 0) {
+                        turns += turn == 1 ? 1 : -1;
+                        if (cornerCount < 100) corners[cornerCount++] = static_cast<uint8_t>(r * 16 + c);
+                    }
+                    if (closing && next == d0) break;
+                    dir = next;
+                }
+                if (turns != 4 && turns != -4) RaiseSphereError("sphere corner boundary is not closed");
+            }
+    return cornerCount;
+}
+
+struct FootprintWall {
+    int32_t bottom[2], top[2];  // packed screen words of the two ends
+    int32_t depth;
+};
+
+int16_t ScreenX(int32_t xy) { return static_cast<int16_t>(xy & 0xFFFF); }
+int16_t ScreenY(int32_t xy) { return static_cast<int16_t>(static_cast<uint32_t>(xy) >> 16); }
+int32_t PackScreen(int32_t x, int32_t y) {
+    return static_cast<int32_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+}
+// The point at screen column x on the projected segment a-b.
+int32_t AtColumn(int32_t a, int32_t b, int32_t x) {
+    const int32_t ax = ScreenX(a), bx = ScreenX(b);
+    if (ax == bx) return a;
+    const int32_t y = ScreenY(a) + (ScreenY(b) - ScreenY(a)) * (x - ax) / (bx - ax);
+    return PackScreen(x, y);
+}
+
+}  // namespace
+
 void DrawSphereTerrain(const Render::ShortVector* point, const int32_t* axes, int32_t scale) {
     if (point == nullptr || axes == nullptr || g_TargetSphere == nullptr || GetViewContext()->packetCursor == nullptr ||
         scale > 4096)
@@ -472,58 +595,138 @@ void DrawSphereTerrain(const Render::ShortVector* point, const int32_t* axes, in
         if (rx == 0 || rz == 0 || lx * lx * rz * rz + lz * lz * rx * rx >= rx * rx * rz * rz) continue;
         cover[k] = static_cast<uint8_t>(std::clamp(low - point->y, 1, 48));
     }
-    // Boundary: covered tiles toggle their four edges; edges toggled once outline them.
-    std::array<uint8_t, 220> edges{};  // 10 x 11 horizontal, 11 x 10 vertical
+    // Boundary: covered tiles toggle their four edges, each running round its tile.
+    FootprintBoundary boundary;
     for (int32_t r = 0; r < 9; ++r)
-        for (int32_t c = 0; c < 9; ++c) {
-            if (cover[r * 9 + c] == 0) continue;
-            edges[r * 10 + c] ^= 1;
-            edges[(r + 1) * 10 + c] ^= 1;
-            edges[110 + r * 10 + c] ^= 1;
-            edges[110 + r * 10 + c + 1] ^= 1;
+        for (int32_t col = 0; col < 9; ++col) {
+            if (cover[r * 9 + col] == 0) continue;
+            boundary.h[r][col] += 1;
+            boundary.v[r][col + 1] += 1;
+            boundary.h[r + 1][col] -= 1;
+            boundary.v[r][col] -= 1;
         }
-    // Every corner of a closed boundary meets an even number of boundary edges.
+    // Every corner of a closed boundary has as many edges arriving as leaving.
     for (int32_t r = 0; r <= 9; ++r)
-        for (int32_t c = 0; c <= 9; ++c) {
-            int32_t n = 0;
-            if (c > 0) n += edges[r * 10 + c - 1];
-            if (c < 9) n += edges[r * 10 + c];
-            if (r > 0) n += edges[110 + (r - 1) * 10 + c];
-            if (r < 9) n += edges[110 + r * 10 + c];
-            if ((n & 1) != 0) RaiseSphereError("sphere terrain boundary is not closed");
+        for (int32_t col = 0; col <= 9; ++col) {
+            int32_t balance = 0;
+            for (int32_t dir = 0; dir < 4; ++dir) {
+                int8_t none = 0;
+                const int8_t e = BoundaryEdge(boundary, r, col, dir, none);
+                balance += dir < 2 ? e : -e;
+            }
+            if (balance != 0) RaiseSphereError("sphere terrain boundary is not closed");
         }
-    // Walls along the boundary, from each covered tile's floor up by its cover, drawn
-    // back to front by the camera's quadrant.
+    std::array<uint8_t, 100> corners{};
+    const int32_t cornerCount = TraceFootprintLoops(boundary, corners);
+    // Walls along the boundary, from each covered tile's floor up by its cover, taken in
+    // the camera quadrant's edge order and drawn nearest first: each keeps only the screen
+    // columns no nearer wall has taken.
     ViewContext& view = *GetViewContext();
     d.cameraYaw = static_cast<int16_t>(view.angles.yaw);
     if (view.overlayEntry == nullptr) return;
     const int32_t quadrant = ((view.angles.yaw + 3584) >> 10) & 3;
     ApplyViewMatrix();
-    const auto wall = [&](int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t tile) {
-        const int32_t y = floorY[tile], h = cover[tile] * 2;
-        const Render::ShortVector p[4] = {{static_cast<int16_t>(x0), static_cast<int16_t>(y), static_cast<int16_t>(z0), 0},
-                                          {static_cast<int16_t>(x1), static_cast<int16_t>(y), static_cast<int16_t>(z1), 0},
-                                          {static_cast<int16_t>(x0), static_cast<int16_t>(y - h), static_cast<int16_t>(z0), 0},
-                                          {static_cast<int16_t>(x1), static_cast<int16_t>(y - h), static_cast<int16_t>(z1), 0}};
+    const auto cornerPoint = [&](int32_t r, int32_t col, int32_t y) {
+        return Render::ShortVector{static_cast<int16_t>(baseX + col * 128), static_cast<int16_t>(y),
+                                   static_cast<int16_t>(baseZ + r * 128), 0};
+    };
+    std::array<FootprintWall, 180> walls{};
+    int32_t wallCount = 0;
+    for (int32_t e = 0; e < 180; ++e) {
+        const uint8_t a = d.edgeOrders[quadrant][e * 2], b = d.edgeOrders[quadrant][e * 2 + 1];
+        int32_t r0 = a >> 4, c0 = a & 15, r1 = b >> 4, c1 = b & 15;
+        if (r0 > 9 || c0 > 9 || r1 > 9 || c1 > 9) continue;
+        if (r0 > r1 || c0 > c1) {
+            std::swap(r0, r1);
+            std::swap(c0, c1);
+        }
+        // The covered tile the edge belongs to lies on its left as the boundary runs.
+        int32_t tile = -1;
+        bool reversed = false;
+        if (r0 == r1 && c1 == c0 + 1) {
+            const int8_t dir = boundary.h[r0][c0];
+            if (dir > 0) tile = r0 * 9 + c0;
+            if (dir < 0) tile = (r0 - 1) * 9 + c0, reversed = true;
+        } else if (c0 == c1 && r1 == r0 + 1) {
+            const int8_t dir = boundary.v[r0][c0];
+            if (dir > 0) tile = r0 * 9 + c0 - 1;
+            if (dir < 0) tile = r0 * 9 + c0, reversed = true;
+        }
+        if (tile < 0 || tile >= kFootprintTiles || d.tileWords[tile] == 0x10000) continue;
+        if (reversed) {
+            std::swap(r0, r1);
+            std::swap(c0, c1);
+        }
+        const int32_t y = floorY[tile], height = cover[tile] * 2;
+        const Render::ShortVector p[4] = {cornerPoint(r0, c0, y), cornerPoint(r1, c1, y), cornerPoint(r0, c0, y - height),
+                                          cornerPoint(r1, c1, y - height)};
         int32_t xy[4], depth[4];
-        for (int32_t i = 0; i < 4; ++i)
-            if (!Project(p[i], xy[i], depth[i])) return;
+        bool visible = true;
+        for (int32_t i = 0; i < 4; ++i) visible = Project(p[i], xy[i], depth[i]) && visible;
+        if (!visible) continue;
+        // A vertical wall in front of the view projects to a convex quad: its foot and its
+        // top run the same way across the screen.
+        const int32_t footRun = ScreenX(xy[1]) - ScreenX(xy[0]), topRun = ScreenX(xy[3]) - ScreenX(xy[2]);
+        if ((footRun > 1 && topRun < -1) || (footRun < -1 && topRun > 1))
+            RaiseSphereError("sphere wall edge has inverted projection");
+        walls[wallCount++] = {{xy[0], xy[1]}, {xy[2], xy[3]}, (depth[0] + depth[1] + depth[2] + depth[3]) / 4};
+    }
+    std::stable_sort(walls.begin(), walls.begin() + wallCount,
+                     [](const FootprintWall& x, const FootprintWall& y) { return x.depth < y.depth; });
+    FootprintSpanList visibleColumns;
+    visibleColumns.spans[0] = {-1024, 1024};
+    visibleColumns.count = 1;
+    const auto emitQuad = [&](int32_t b0, int32_t b1, int32_t t0, int32_t t1) {
         auto* packet = reinterpret_cast<Render::PacketTag*>(view.packetCursor);
         view.packetCursor += 24;
         packet[0] = Render::WithLength(0, 5);
         packet[1] = 0x2A000000u | 0x101060u;
-        for (int32_t i = 0; i < 4; ++i) packet[2 + i] = static_cast<uint32_t>(xy[i]);
+        packet[2] = static_cast<uint32_t>(b0);
+        packet[3] = static_cast<uint32_t>(b1);
+        packet[4] = static_cast<uint32_t>(t0);
+        packet[5] = static_cast<uint32_t>(t1);
         Render::LinkPacket(view.overlayEntry, packet);
     };
-    for (int32_t n = 0; n < kFootprintTiles; ++n) {
-        const int32_t k = (quadrant & 2) ? kFootprintTiles - 1 - n : n;
-        if (cover[k] == 0 || d.tileWords[k] == 0x10000) continue;
-        const int32_t r = k / 9, col = k % 9;
-        const int32_t x = baseX + col * 128, z = baseZ + r * 128;
-        if (edges[r * 10 + col] != 0) wall(x, z, x + 128, z, k);
-        if (edges[(r + 1) * 10 + col] != 0) wall(x + 128, z + 128, x, z + 128, k);
-        if (edges[110 + r * 10 + col] != 0) wall(x, z + 128, x, z, k);
-        if (edges[110 + r * 10 + col + 1] != 0) wall(x + 128, z, x + 128, z + 128, k);
+    for (int32_t w = 0; w < wallCount; ++w) {
+        const FootprintWall& wall = walls[w];
+        int32_t b0 = wall.bottom[0], b1 = wall.bottom[1], t0 = wall.top[0], t1 = wall.top[1];
+        if (ScreenX(b0) > ScreenX(b1)) {
+            std::swap(b0, b1);
+            std::swap(t0, t1);
+        }
+        const int32_t from = ScreenX(b0), to = ScreenX(b1);
+        if (from == to) continue;  // seen edge-on
+        for (int32_t s = 0; s < visibleColumns.count; ++s) {
+            const int32_t x0 = std::max<int32_t>(from, visibleColumns.spans[s].start);
+            const int32_t x1 = std::min<int32_t>(to, visibleColumns.spans[s].end);
+            if (x0 >= x1) continue;
+            emitQuad(AtColumn(b0, b1, x0), AtColumn(b0, b1, x1), AtColumn(t0, t1, x0), AtColumn(t0, t1, x1));
+        }
+        SubtractFootprintSpan(visibleColumns, from, to);
+    }
+    // A post at each corner where the boundary turns, from the lowest floor beside it up.
+    for (int32_t i = 0; i < cornerCount; ++i) {
+        const int32_t r = corners[i] >> 4, col = corners[i] & 15;
+        int32_t y = -0x8000, height = 0;
+        for (int32_t dr = -1; dr <= 0; ++dr)
+            for (int32_t dc = -1; dc <= 0; ++dc) {
+                const int32_t tr = r + dr, tc = col + dc;
+                if (tr < 0 || tc < 0 || tr > 8 || tc > 8) continue;
+                const int32_t k = tr * 9 + tc;
+                if (cover[k] == 0 || d.tileWords[k] == 0x10000) continue;
+                y = std::max<int32_t>(y, floorY[k]);
+                height = std::max<int32_t>(height, cover[k] * 2);
+            }
+        if (height == 0) continue;
+        int32_t foot = 0, top = 0, depth = 0;
+        if (!Project(cornerPoint(r, col, y), foot, depth) || !Project(cornerPoint(r, col, y - height), top, depth)) continue;
+        auto* packet = reinterpret_cast<Render::PacketTag*>(view.packetCursor);
+        view.packetCursor += 16;
+        packet[0] = Render::WithLength(0, 3);
+        packet[1] = 0x42000000u | 0x101060u;
+        packet[2] = static_cast<uint32_t>(foot);
+        packet[3] = static_cast<uint32_t>(top);
+        Render::LinkPacket(view.overlayEntry, packet);
     }
 }
 

@@ -132,6 +132,19 @@ struct TileCrate {
 using CrateProbe = TileCrate (*)(int32_t tileX, int32_t tileZ);
 CrateProbe SetCrateProbe(CrateProbe probe);
 void FillFootprintEdgeOrders(TargetSphereDisplay& d);
+// The screen columns the footprint's walls have not yet taken: ordered, disjoint
+// spans [start, end). One more span than there are walls is the most a frame needs.
+inline constexpr int32_t kFootprintSpanCapacity = 184;
+struct FootprintSpan {
+    int16_t start, end;
+};
+struct FootprintSpanList {
+    std::array<FootprintSpan, kFootprintSpanCapacity> spans{};
+    int32_t count = 0;
+};
+// Removes [a, b): spans inside it go, a span over one end is trimmed, a span holding it
+// is split in two. False (the list unchanged) when the split finds the list full.
+bool SubtractFootprintSpan(FootprintSpanList& list, int32_t a, int32_t b);
 
 void ResetTargetSphereState();
 

@@ -23,6 +23,7 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuText.h"
 #include "game/screens/BattleHud.h"
+#include "game/screens/GameText.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/EventScript.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -191,16 +192,26 @@ void SetSlotPoint(ActionSlot& slot, const Render::ShortVector& p) {
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::max(lo, std::min(hi, v)); }
 
-// Appends a zero- or 231-ended game text, leaving room for the end code.
+// Appends a zero- or 231-ended game text (codes with an operand whole), leaving room
+// for the end code.
 void AppendText(uint8_t* out, size_t capacity, size_t& n, const uint8_t* text) {
-    for (size_t i = 0; text[i] != 0 && text[i] != 231 && n + 1 < capacity; ++i) out[n++] = text[i];
+    for (size_t i = 0; text[i] != 0 && text[i] != 231;) {
+        const size_t length = GameTextCodeLength(text[i]);
+        if (n + length + 1 > capacity) break;
+        for (size_t k = 0; k < length; ++k) out[n++] = text[i + k];
+        i += length;
+    }
 }
 
-// The help line of an entry: its name, then the detail texts by preview kind.
-void ComposeHelpLine(const TargetEntry& e) {
+}  // namespace
+
+// The help line of an entry: its name, then the detail texts by preview kind, with the
+// previewed amount and chance in number slots 0 and 1 for the texts' number inserts.
+void ComposeTargetHelpLine(const TargetEntry& e) {
     TargetSphereDisplay& d = *g_TargetSphere;
-    uint8_t* out = d.helpText;
-    const size_t capacity = sizeof d.helpText;
+    std::array<uint8_t, 1024> composed{};
+    uint8_t* out = composed.data();
+    const size_t capacity = composed.size();
     size_t n = 0;
     const uint8_t* name = nullptr;
     if (e.targetId < 16 && e.nameIndex == 16) {
@@ -234,10 +245,11 @@ void ComposeHelpLine(const TargetEntry& e) {
         AppendText(out, capacity, n, StatusIconText(e.previewStatus));
     }
     out[n++] = 231;
-    SetMessageWindowText(7, std::span<const uint8_t>(out, n));
+    g_TextNumberSlots[0] = e.previewAmount;
+    g_TextNumberSlots[1] = e.previewChance;
+    const size_t end = ExpandGameText(std::span<uint8_t>(d.helpText, sizeof d.helpText), std::span<const uint8_t>(out, n));
+    SetMessageWindowText(7, std::span<const uint8_t>(d.helpText, end + 1));
 }
-
-}  // namespace
 
 const uint8_t* TargetAreaTable() { return g_CategoryReactionTable; }
 
@@ -660,7 +672,7 @@ int32_t StepTargetWindow(uint8_t* out) {
             if (AreTargetLabelsSettled()) {
                 phase = 19;
                 if (d->cursor != 255 && d->cursor < static_cast<uint8_t>(std::max<int8_t>(d->visibleCount, 0)))
-                    ComposeHelpLine(d->pageEntries[d->cursor]);
+                    ComposeTargetHelpLine(d->pageEntries[d->cursor]);
             }
             return 0;
         case 19: {
@@ -730,7 +742,7 @@ int32_t StepTargetWindow(uint8_t* out) {
                 UpdateTargetHighlights(2);
             }
             if (d->cursor != old && d->cursor != 255 && d->cursor < static_cast<uint8_t>(std::max<int8_t>(d->visibleCount, 0)))
-                ComposeHelpLine(d->pageEntries[d->cursor]);
+                ComposeTargetHelpLine(d->pageEntries[d->cursor]);
             return 0;
         }
         case 20:

@@ -32,6 +32,8 @@ int32_t StepAreaCursor(TargetPoint& point);
 // One frame of the target window; null resets its phase. 1 when done, *out the chosen
 // global entry index (255 cancelled).
 int32_t StepTargetWindow(uint8_t* out);
+// Shows an entry's help line in message window 7 (the display's help buffer).
+void ComposeTargetHelpLine(const TargetEntry& e);
 
 // The three target-choosing steps of the action mode (sub-modes 1, 2 and 3).
 void StepCommandTargeting();

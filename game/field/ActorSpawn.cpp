@@ -8,6 +8,7 @@
 #include "game/boot/FrameWait.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStandIn.h"
+#include "game/field/SaveBlock.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/Actors.h"

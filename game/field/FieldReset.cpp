@@ -12,6 +12,7 @@
 #include "game/field/Locomotion.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomExits.h"
+#include "game/field/SaveBlock.h"
 #include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
@@ -48,6 +49,7 @@ void ResetFieldState() {
     ResetGameHeap();
     ClearFieldFrameActive();
     ResetRandomState();
+    ResetSaveBlockState();
     ResetMapProgressState();
     ResetTravelQueriesStandInState();
     ResetPlayerMotionsStandInState();

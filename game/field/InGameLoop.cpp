@@ -33,6 +33,7 @@
 #include "game/field/ModelTextures.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
+#include "game/field/SaveBlock.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/PaletteFades.h"
@@ -210,7 +211,13 @@ void InitInGameSession() {
 
     ClearLootQueue();
 
-    g_RoomDestination = g_StartLocation;
+    // A continued game enters the room of its save block.
+    static_assert(sizeof(g_RoomDestination) == sizeof(g_SaveBlockPlacement));
+    if (IsLoadedFromSaveFlagSet()) {
+        std::memcpy(&g_RoomDestination, &g_SaveBlockPlacement, sizeof g_RoomDestination);
+    } else {
+        g_RoomDestination = g_StartLocation;
+    }
     g_ScreenTransition.state = kTransitionFadeIn;
     SetScreenTransitionStyle(0, 8, 3072);
 

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/ai/AiPlanning.h"
+#include "game/ai/AiEngagement.h"
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiStandIn.h"
 #include "game/ai/RoomAi.h"
@@ -487,11 +488,13 @@ void BeginAction(int32_t kind) {
     if (kind == 1 && s.targetCursor >= s.targetEntryCount) s.targetCursor = 255;
     if (kind != 0 && s.targetCursor == 255) {
         // Cancelled: the player goes back to the command menu when the action came from
-        // it, else the action ends.
-        if (s.playerActing != 0 && ActionPlaysEffect(GetActionRecord(command.action)))
+        // it, else the action ends; an enemy that gave up waits before it acts again.
+        if (s.playerActing != 0 && ActionPlaysEffect(GetActionRecord(command.action))) {
             OpenCommandMenu();
-        else
-            EndAction(0);
+            return;
+        }
+        if (s.playerActing == 0) StartReactionDelay(command.attacker.actorSlot);
+        EndAction(0);
         return;
     }
     switch (kind) {

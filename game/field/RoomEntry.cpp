@@ -36,7 +36,7 @@
 #include "game/field/Terrain.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
-#include "game/save/ResumeStandIn.h"
+#include "game/save/ResumeStaging.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/ScriptTimer.h"
 #include "game/script/EventScript.h"

@@ -40,6 +40,8 @@ constexpr const char* kPageNames[3] = {"CLASS", "AFFINITY", "TYPE"};
 constexpr uint32_t kBarPositive[4] = {0xC08040, 0xA06030, 0x804020, 0x603010};
 constexpr uint32_t kBarNegative[4] = {0x4080C0, 0x3060A0, 0x204080, 0x103060};
 constexpr uint32_t kGuideColour = 0x303030;
+// The shade quads: a dark grey subtracted from the screen (draw mode 2, B - F).
+constexpr uint32_t kShadeColour = 0x202020, kShadeDrawMode = 0xE1000040u;
 
 PanelContainers& Containers() { return g_EquipmentPanels.containers; }
 
@@ -99,15 +101,40 @@ void FillRect(PacketTag* entry, int32_t x, int32_t y, int32_t w, int32_t h, uint
     }
 }
 
-// One bar: four one-pixel lines from x toward the value's side, with its guides.
+// The frame behind a bar: a row of eleven dark shade quads, the four 45-pixel guide
+// lines (two above, two below the bar) and eight short diagonal ticks at the ends and
+// quarter marks, inside a draw-mode pair. Packets go in at the front of their entry,
+// so the subtractive mode emitted last is drawn first and the menu's mode restored.
+void DrawStatBarFrame(int32_t x, int32_t y) {
+    PacketTag* entry = MenuEntry(kMenuLayerFront - 1);
+    EmitOneWordPacket(kMenuArtDrawMode, entry);
+    for (const int32_t gy : {y, y + 1, y + 6, y + 7})
+        EmitThreeWordPacket(entry, 0x40000000u | kGuideColour, PackScreenXY(x - 22, gy), PackScreenXY(x + 22, gy));
+    for (const int32_t k : {-24, -12, 12, 24})
+        for (const int32_t gy : {y, y + 6}) {
+            const int32_t dx = k < 0 ? 1 : -1;
+            EmitThreeWordPacket(entry, 0x40000000u | kGuideColour, PackScreenXY(x + k, gy), PackScreenXY(x + k + dx, gy + 1));
+        }
+    for (int32_t q = 0; q < 11; ++q)
+        if (PacketTag* p = EmitPacket(entry, 5)) {
+            const int32_t qx = x - 22 + 4 * q;
+            p[1] = 0x2A000000u | kShadeColour;
+            p[2] = PackScreenXY(qx, y + 2);
+            p[3] = PackScreenXY(qx + 4, y + 2);
+            p[4] = PackScreenXY(qx, y + 6);
+            p[5] = PackScreenXY(qx + 4, y + 6);
+        }
+    EmitOneWordPacket(kShadeDrawMode, entry);
+}
+
+// One bar: four one-pixel lines from x toward the value's side, over its frame.
 void DrawStatBar(int32_t x, int32_t y, int32_t value) {
     PacketTag* entry = MenuEntry(kMenuLayerFront);
     const int32_t length = StatBarLength(value);
     const uint32_t* colours = length >= 0 ? kBarPositive : kBarNegative;
     const int32_t left = length >= 0 ? x : x + length;
     for (int32_t line = 0; line < 4; ++line) FillRect(entry, left, y + 2 + line, std::abs(length), 1, colours[line]);
-    // The guide line under the bar, across both sides.
-    FillRect(MenuEntry(kMenuLayerFront - 1), x - 24, y + 7, 48, 1, kGuideColour);
+    DrawStatBarFrame(x, y);
 }
 
 uint32_t CompareColour(int32_t value, int32_t compare) {

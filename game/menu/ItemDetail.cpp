@@ -356,7 +356,10 @@ int32_t RunItemDetailScreen(uint32_t code) {
     if (d.category < 0 || d.category > 5) return 1;
     const int32_t r = kHandlers[d.category](0);
     if (r == 0) {
-        if (d.step == 2 && AreMenuWindowsIdle()) StepDetailHelpCursor();
+        if (d.step == 2 && AreMenuWindowsIdle()) {
+            DrawPageHint(true);  // L1/R1 page through the category
+            StepDetailHelpCursor();
+        }
         return 0;
     }
     if (d.closeAll != 0) return -2;

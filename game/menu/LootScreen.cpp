@@ -17,7 +17,7 @@
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
-#include "game/menu/StatusScreensStandIn.h"
+#include "game/menu/InventoryList.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
@@ -333,7 +333,7 @@ int32_t RunLootNoRoomChoice(int32_t entry) {
 int32_t RunLootInventoryView(int32_t start) {
     LootScreenState& l = g_LootScreen;
     if (start != 0) {
-        g_StatusScreensStandIn.page = uint8_t(start);
+        g_InventoryList.kind = uint8_t(start);
         l.listIn = 0;
         ItemPanelOut();
         l.subStep = 0;
@@ -388,7 +388,7 @@ int32_t RunLootInventoryView(int32_t start) {
         return 1;
     }
     // The category heading and the STATUS label.
-    const int32_t category = std::clamp<int32_t>(g_StatusScreensStandIn.page - 1, 0, 6);
+    const int32_t category = std::clamp<int32_t>(g_InventoryList.kind - 1, 0, 6);
     const bool shown = l.subStep >= 1 && l.subStep <= 2;
     if (shown && l.viewHeading > 0) --l.viewHeading;
     else if (!shown && l.viewHeading < 10) ++l.viewHeading;

@@ -28,7 +28,12 @@
 #include "game/menu/SpellList.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StorageScreen.h"
-#include "game/menu/MenuScreensStandIn.h"
+#include "game/menu/ContainerScreen.h"
+#include "game/menu/HelpBook.h"
+#include "game/menu/NameEntry.h"
+#include "game/menu/OptionsScreen.h"
+#include "game/menu/Workshop.h"
+#include "game/save/SaveScreens.h"
 #include "game/screens/ResultScreens.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
@@ -44,6 +49,9 @@
 #include <cstring>
 
 namespace OV::Game {
+
+using Save::RunGameOverScreen;
+using Save::RunSaveLoadScreen;
 
 MenuDriveState g_MenuDrive{};
 MenuStatusBlock g_MenuStatusBlock{};

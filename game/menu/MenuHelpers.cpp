@@ -2,6 +2,9 @@
 
 #include "core/Log.h"
 #include "game/menu/AbilityScreens.h"
+#include "game/menu/EquipmentDetail.h"
+#include "game/menu/InventoryList.h"
+#include "game/menu/HelpBook.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
 #include "game/menu/ActorStatusScreen.h"
@@ -12,8 +15,11 @@
 #include "game/menu/StorageScreen.h"
 #include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/MenuFrame.h"
+#include "game/menu/OptionsScreen.h"
+#include "game/menu/Workshop.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuText.h"
+#include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 #include "render/gpu/Packets.h"
 
@@ -64,12 +70,22 @@ uint32_t BlendColorEighths(uint32_t a, uint32_t b, int32_t t) {
     return out;
 }
 
-void DrawMenuWindowGradient(MenuWindow& w) {
-    // The same bobbing arrow, sliced text and strips as a window with an arrow.
-    const uint8_t kind = w.arrowKind;
-    if (w.arrowKind == 0) w.arrowKind = 2;
-    DrawMenuWindowWithArrow(w);
-    w.arrowKind = kind;
+void ShowQuantityWindow(int32_t amount, int32_t total, int32_t digit, bool open) {
+    amount = std::clamp(amount, 0, 999);
+    total = std::clamp(total, 0, 999);
+    const uint8_t text[] = {kTextPenMove, 48, uint8_t(amount / 100), uint8_t(amount / 10 % 10), uint8_t(amount % 10),
+                            kTextSlash, uint8_t(total / 100), uint8_t(total / 10 % 10), uint8_t(total % 10), kTextEnd};
+    MenuWindow* w = open ? SetupMenuWindow(34, -126, 130, 126, 0, text) : GetMenuWindow(34);
+    if (w == nullptr) return;
+    if (open) {
+        w->state = kWindowSlideX;
+        w->targetX = 0;
+        return;
+    }
+    CopyMenuWindowText(*w, text);
+    const int32_t x = w->x + 66 - 6 * std::clamp(digit, 0, 2);
+    EmitThreeWordPacket(MenuEntry(kMenuLayerFront), 0x40000000u | 0x808080u, PackScreenXY(x, w->y + 13),
+                                PackScreenXY(x + 5, w->y + 13));
 }
 
 void CloseMenuWindowsExcept8() { CloseOtherMenuWindows(8); }
@@ -87,16 +103,24 @@ void ResetMenuModule(int32_t index) {
     case 0:
         ResetMenuBaseModule();
         InitItemMenuTitle();
+        ResetInventoryDiscard();
         break;
     case 2: ResetWeaponArtsScreen(); break;
     case 3: ResetAbilityScreens(); break;
-    case 4: InitStatusScreenState(); break;
+    case 4:
+        InitStatusScreenState();
+        ResetInventoryDiscard();
+        ResetItemDetailSubScreens();
+        break;
     case 5: ResetStatusScreen(); break;
     case 6: ResetMapScreenState(); break;
+    case 8: ResetOptionsModuleState(); break;
     case 9:
         ResetRecordsScreenState();
         ResetEnemyViewerTables();
         break;
+    case 10: ResetHelpBookModule(); break;
+    case 13: ResetWorkshopModule(); break;
     case 12:
         ResetLootScreenState();
         InitStatusScreenState();

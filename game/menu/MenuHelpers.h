@@ -15,8 +15,11 @@ void ReadImageFromVram(uint32_t position, uint16_t* buffer, uint32_t size);
 // mode: bits 0-10 the draw-mode bits (mask 0x9FF), bits 16 up darken each channel of 0x808080.
 void DrawSaveSprite(uint32_t position, uint32_t texture, uint32_t size, uint32_t mode);
 uint32_t BlendColorEighths(uint32_t a, uint32_t b, int32_t t);
-// The records screens' form of a window: arrow, text, twelve shaded lines, the screen under it.
-void DrawMenuWindowGradient(MenuWindow& w);
+// The quantity picker's window 34: the template "|>48|000/000" (a 48-pixel pen move,
+// then the amount and the total as digit codes) sliding in from x -126 to 0 at y 130
+// (open), or updated in place; a mark under the chosen digit (0 ones, 1 tens, 2
+// hundreds), whose x is 66, 60 or 54 on the resting window.
+void ShowQuantityWindow(int32_t amount, int32_t total, int32_t digit, bool open);
 void CloseMenuWindowsExcept8();
 bool MenuWindowsIdleWrapper();
 

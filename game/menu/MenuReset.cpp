@@ -1,10 +1,14 @@
 #include "game/menu/MenuReset.h"
 
 #include "game/menu/AbilityScreens.h"
+#include "game/menu/ContainerScreen.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/EquipmentPages.h"
 #include "game/menu/ItemDetail.h"
+#include "game/menu/EquipmentDetail.h"
+#include "game/menu/HelpBook.h"
+#include "game/menu/InventoryList.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
 #include "game/menu/ActorStatusScreen.h"
@@ -14,7 +18,6 @@
 #include "game/menu/RecordsScreen.h"
 #include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/StatusScreen.h"
-#include "game/menu/StatusScreensStandIn.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/menu/StorageScreen.h"
 #include "game/menu/SpellList.h"
@@ -25,6 +28,10 @@
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
+#include "game/menu/NameEntry.h"
+#include "game/menu/OptionsScreen.h"
+#include "game/menu/Workshop.h"
+#include "game/save/SaveFlowStandIn.h"
 
 namespace OV::Game {
 
@@ -47,13 +54,20 @@ void ResetMenuState() {
     ResetStorageBlocksState();
     ResetItemStorageScreen();
     ResetItemDetailState();
-    ResetStatusScreensStandInState();
     ResetMapScreenState();
     ResetWeaponArtsScreen();
     ResetMenuModelViewerState();
     ResetStatusScreen();
     ResetEnemyViewerState();
     ResetRecordsScreenState();
+    ResetInventoryListState();
+    ResetEquipmentDetailState();
+    ResetHelpBookState();
+    ResetOptionsScreenState();
+    ResetContainerScreenState();
+    ResetNameEntryState();
+    ResetWorkshopState();
+    ResetSaveFlowStandInState();
 }
 
 }  // namespace OV::Game

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
 #include "game/field/GameHeap.h"
+#include "game/field/ViewContext.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuText.h"
@@ -454,6 +455,56 @@ void DrawMenuWindowWithArrow(MenuWindow& w) {
     }
     if (up) EmitShadow(MenuEntry(layer + kMenuShadowOffset), w.x + 2, w.y + 2, w.width, 12);
     FinishDrawnFrame(w);
+}
+
+void DrawMenuWindowGradient(MenuWindow& w) {
+    if (w.state == kWindowFree || g_MenuWindowBlock == nullptr) return;
+    MenuWindowDrawState& d = g_MenuWindowDraw;
+    if (g_DrawBufferIndex != d.gradientBuffer) {
+        d.gradientBuffer = g_DrawBufferIndex;
+        d.gradientCounter = (d.gradientCounter + 1) % 12;
+    }
+    const bool kind1 = w.arrowKind == 1;
+    const int32_t layer = LayerOf(w);
+    // The arrow: kind 1 bobs down, the others up.
+    if (w.arrowKind != 0 && w.state == kWindowAtRest && w.x < 128) {
+        const int32_t bob = d.gradientCounter / 4;
+        DrawMenuSprite(kMenuArtDrawMode, w.x - 16, w.y - 2 + (kind1 ? bob : -bob), kind1 ? 0 : 16, 48, 16, 16,
+                       kPaletteArrow, 128, MenuEntry(kMenuLayerFront));
+    }
+    SetGameTextGlyphStyle(GlyphPalette(w));
+    PacketTag* text = MenuEntry(layer + kMenuTextOffset);
+    WalkWindowText(w, w.x + 6, [&](uint8_t code, int32_t x) { return x + DrawGameTextGlyph(code, x, w.y, text); });
+    if (w.width == 0) return;
+    const int32_t a = std::min<int32_t>(w.fadeLevel, 8);
+    PacketTag* bar = MenuEntry(layer + kMenuBarOffset);
+    for (int32_t row = 0; row < 12; ++row) {
+        const int32_t level = kind1 ? 32 + 8 * row : 120 - 8 * row;
+        if (PacketTag* p = EmitPacket(bar, 4)) {
+            p[1] = 0x52000000u | (ComputeMenuWindowShade(8 - a, w.colour, level) & 0xFFFFFF);
+            p[2] = PackScreenXY(w.x, w.y + row);
+            p[3] = ComputeMenuWindowShade(a, w.colour, level) & 0xFFFFFF;
+            p[4] = PackScreenXY(w.x + w.width - 1, w.y + row);
+        }
+    }
+    if (kind1)
+        EmitThreeWordPacket(bar, 0x40000000u | (ComputeMenuWindowShade(a, w.colour, 128) & 0xFFFFFF),
+                            PackScreenXY(w.x, w.y + 12), PackScreenXY(w.x + w.width - 1, w.y + 12));
+    if (w.fadeLevel > 0) --w.fadeLevel;
+    // The screen under the bar, line by line from the other draw buffer's half of VRAM.
+    const int32_t otherX = g_DrawBufferIndex != 0 ? 0 : 320;
+    const int32_t pageX = otherX + (w.x < 128 ? 0 : 128);
+    for (int32_t row = 0; row < 12; ++row) {
+        const int32_t strip = kind1 ? 120 - 8 * row : 32 + 8 * row;
+        const int32_t v = w.y + row;
+        if (PacketTag* p = EmitPacket(MenuEntry(layer + kMenuShadowOffset), 5)) {
+            p[1] = Render::DrawModeWord(false, false, Render::MakeTexturePageId(2, 0, pageX, v & 0x100));
+            p[2] = 0x66000000u | uint32_t(strip) * 0x010101u;
+            p[3] = PackScreenXY(w.x, w.y + row);
+            p[4] = (uint32_t(v & 0xFF) << 8) | uint32_t((w.x - (pageX - otherX)) & 0xFF);
+            p[5] = PackScreenXY(w.width, 1);
+        }
+    }
 }
 
 void DrawMenuWindows() {

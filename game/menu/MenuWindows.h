@@ -81,6 +81,9 @@ struct MenuWindowDrawState {
     bool hidden = false;        // windows move but are not drawn
     int32_t arrowCounter = 0;   // 0..11, once per new vertical blank
     uint32_t arrowVblank = 0;
+    // The gradient windows' arrow: 0..11, once per change of the draw buffer.
+    int32_t gradientCounter = 0;
+    int32_t gradientBuffer = -1;
 };
 extern MenuWindowDrawState g_MenuWindowDraw;
 
@@ -124,6 +127,9 @@ int32_t EaseMenuPosition(int32_t pos, int32_t target);
 uint32_t ComputeMenuWindowShade(int32_t t, int32_t colour, int32_t brightness);
 void DrawMenuWindow(MenuWindow& w);
 void DrawMenuWindowWithArrow(MenuWindow& w);
+// The records screens' form of a window: a bobbing arrow left of a resting window
+// under x 128, its text, twelve shaded lines and the screen under it line by line.
+void DrawMenuWindowGradient(MenuWindow& w);
 void DrawMenuWindows();
 void SetMenuWindowsHidden(bool hidden);
 

@@ -16,7 +16,7 @@
 #include "game/menu/MenuServices.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
-#include "game/menu/StatusScreensStandIn.h"
+#include "game/menu/InventoryList.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -62,7 +62,7 @@ void DrawStatusPass() {
         titleShown = s.pageTitleCounter != 0;
     }
     if (titleShown && s.tabMode == 0) {
-        const uint8_t page = g_StatusScreensStandIn.page;
+        const uint8_t page = g_InventoryList.kind;
         const int32_t p = (page - 1) & 7;
         if (MenuWindow* w = SetupMenuWindow(31, 180 + e, 34, 140, 8, g_FieldMenuTexts.statusTexts[size_t(p)])) {
             w->selected = 1;

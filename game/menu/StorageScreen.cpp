@@ -1,12 +1,14 @@
 #include "game/menu/StorageScreen.h"
 
 #include "core/Log.h"
+#include "game/field/GameHeap.h"
 #include "game/boot/Pads.h"
 #include "game/combat/ItemData.h"
 #include "game/combat/ItemTexts.h"
 #include "game/field/InGameModes.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/ItemDetail.h"
+#include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
@@ -18,6 +20,7 @@
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -85,9 +88,20 @@ bool IsMounted(int32_t category, int32_t e, const ContainerImage& items) {
     return GetMountingWeapon(category, e, items) != 0 || (category == 5 && GetMountingShield(e, items) != 0);
 }
 
-void OpenRows(bool forceMemory) {
+// The row texts of one build: 256 rows of 108 bytes from the top of the game heap.
+constexpr uint32_t kRowTextBytes = 27648, kRowTextStride = 108;
+
+// Builds the current view's rows and opens its list; false (logged) when the row text
+// area does not fit in the game heap.
+bool OpenRows(bool forceMemory) {
     StorageScreenState& s = g_StorageScreen;
     StorageBuffer& b = *Buffer();
+    auto* area = static_cast<uint8_t*>(GameHeapAllocTop(kRowTextBytes));
+    if (area == nullptr) {
+        Core::LogFormat(Core::LogLevel::Error, "menu", "no room in the game heap for the storage rows ({} bytes); list left",
+                        kRowTextBytes);
+        return false;
+    }
     std::vector<MenuListEntry> entries;
     std::vector<uint32_t> values;
     s.rowCount = 0;
@@ -112,9 +126,17 @@ void OpenRows(bool forceMemory) {
             s.rowEntries[size_t(s.rowCount++)] = uint16_t(e - 1);
         }
     }
+    // The names are composed into the row text area, one stride a row.
+    for (size_t r = 0; r < entries.size() && r < kRowTextBytes / kRowTextStride; ++r) {
+        uint8_t* row = area + r * kRowTextStride;
+        const size_t n = std::min<size_t>(entries[r].name.size(), kRowTextStride);
+        if (n > 0) std::memcpy(row, entries[r].name.data(), n);
+        entries[r].name = {row, n};
+    }
     if (s.rowCount == 0) {
         ShowMenuHelpText(g_FieldMenuTexts.storageEmpty[s.side == 2 ? 0 : 1]);
-        return;
+        GameHeapFreeTop(area);
+        return true;
     }
     // Each view remembers its rows (cursor memory as the option says for the first build).
     g_MenuCursorMemory.pairs[size_t(std::min<uint32_t>(kListCodeBase & 0xFF, kMenuListNumbers - 1))] =
@@ -123,6 +145,8 @@ void OpenRows(bool forceMemory) {
     if (forceMemory) g_OptionSettings.cursorMemory = 1;
     OpenMenuList(s.rowCount, kListCodeBase + uint32_t(s.view == 0 ? 7 : s.view - 1), entries, values);
     g_OptionSettings.cursorMemory = option;
+    GameHeapFreeTop(area);
+    return true;
 }
 
 void Remember() {
@@ -428,6 +452,7 @@ int32_t RunDiscardDialog(uint32_t code) {
             s.amount = items.misc[size_t(e)].count;
             s.amountStep = 1;
             s.discardStep = 2;
+            ShowQuantityWindow(s.amount, s.amount, 0, true);
         } else {
             OpenTwoRows(4, g_FieldMenuTexts.storageYes, g_FieldMenuTexts.storageNo);
             s.discardStep = 1;
@@ -466,9 +491,7 @@ int32_t RunDiscardDialog(uint32_t code) {
             OpenTwoRows(4, g_FieldMenuTexts.storageYes, g_FieldMenuTexts.storageNo);
             s.discardStep = 1;
         }
-        char text[16];
-        std::snprintf(text, sizeof text, "%03d/%03d", s.amount, count);
-        DrawAsciiText(text, PackScreenXY(40, 134), kTextNeutral, nullptr);
+        ShowQuantityWindow(s.amount, count, s.amountStep == 100 ? 2 : s.amountStep == 10 ? 1 : 0, false);
         return 0;
     }
     }
@@ -501,7 +524,11 @@ int32_t RunInventoryListScreen(int32_t open) {
     case kBuild:
         for (int32_t c = 0; c < kStorageCategories; ++c) RebuildOrderList(c, *g_StorageView.browsed);
         RebuildSelectionReferences();
-        OpenRows(s.firstBuild == 0);
+        if (!OpenRows(s.firstBuild == 0)) {
+            Audio::PlaySystemSfx6();
+            CloseOtherMenuWindows(40);
+            return -1;  // as after Cross
+        }
         s.firstBuild = 0;
         s.marked = -1;
         s.listStep = kBrowse;
@@ -584,7 +611,11 @@ int32_t RunInventoryListScreen(int32_t open) {
         if (s.listStep == kBrowse) {
             s.marked = r;
             s.listStep = kSecondChoice;
-            OpenRows(true);
+            if (!OpenRows(true)) {
+                Audio::PlaySystemSfx6();
+                CloseOtherMenuWindows(40);
+                return -1;  // as after Cross
+            }
             return 0;
         }
         if (r == s.marked) {

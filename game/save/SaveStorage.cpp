@@ -1,7 +1,11 @@
 #include "game/save/SaveStorage.h"
 
+#include "game/save/SaveFlowReset.h"
+
 #include "core/AtomicFile.h"
 #include "core/Log.h"
+#include "game/save/Resume.h"
+#include "game/save/ResumeStaging.h"
 
 #include <fmt/format.h>
 
@@ -379,6 +383,9 @@ Status WriteSaveFileAtomically(const fs::path& target, std::string_view bytes) {
 void SetStorageSeams(const StorageSeams& seams) { g_Seams = seams; }
 
 void ResetSaveState() {
+    ResetResumeState();
+    ClearLastResumeError();
+    ResetSaveFlowState();
     g_Seams = StorageSeams{};
     g_TemporaryCounter.store(0);
 }

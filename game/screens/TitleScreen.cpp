@@ -12,7 +12,9 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/OptionSettings.h"
-#include "game/save/SaveFlowStandIn.h"
+#include "game/save/CardImages.h"
+#include "game/save/NativeSaves.h"
+#include "game/save/SaveController.h"
 #include "game/screens/BattleHud.h"
 #include "game/script/ScriptFlags.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -37,9 +39,14 @@ constexpr uint32_t kConfirm = kStart | kCircle, kNext = kDown | kRight | kSelect
 constexpr uint32_t kMenuSfxGroup = 126;
 constexpr int32_t kIdleLimit = 1000, kMovieIdleLimit = 100;
 
-bool DefaultHasSaves() { return HasNativeSaves(); }
-int32_t DefaultPollLoad() { return PollTitleLoad(); }
-int32_t DefaultPollClearSave() { return PollEndingClearSave(); }
+bool DefaultHasSaves() { return Save::HasNativeSaves(); }
+// The save controller's title requests: the first poll begins one (Continue begins with 2).
+int32_t DefaultPollLoad() {
+    return Save::PollTitleLoad(Save::g_NativeSlotCache.state == Save::kSaveIdle ? 2 : 0);
+}
+int32_t DefaultPollClearSave() {
+    return Save::PollEndingClearSave(Save::g_NativeSlotCache.state == Save::kSaveIdle ? 1 : 0);
+}
 
 uint32_t Pressed() { return g_Pads.pressed; }
 void Sfx(int32_t id) { Audio::PlaySfx(kMenuSfxGroup, id); }
@@ -372,14 +379,13 @@ void RunEndingClearSaveScreen() {
     int32_t state = 0;
     while (state != 4) {
         Core::WaitVBlank(2);
-        AdvanceScrambleSeed();
+        Save::AdvanceScrambleSeed(0);
         ReadTitlePads();
         if (state < 2) {
             ++state;
             continue;
         }
-        const int32_t result = g_TitleServices.pollEndingClearSave();
-        if (result >= 0) state = 4;
+        if (g_TitleServices.pollEndingClearSave() != 0) state = 4;
     }
     for (int32_t i = 0; i < 30; ++i) Core::WaitVBlank(2);
     Render::SetDisplayEnabled(0);
@@ -388,7 +394,7 @@ void RunEndingClearSaveScreen() {
 uint32_t RunTitleMenu() {
     TitleState& t = g_TitleState;
     if (g_Session.endingClearPending) {
-        StageEndingClearSave();
+        Save::StageEndingClearSave();
         g_Session.endingClearPending = false;
         t.visits = 0;
         RunEndingClearSaveScreen();

@@ -228,6 +228,23 @@ inline std::string BuildRoomFile(const RoomFileSpec& spec) {
     return f;
 }
 
+// The room info (section 10): `bytes` long, the actor area word at byte 80.
+inline std::string BuildRoomInfo(uint16_t actorArea, size_t bytes = 88) {
+    std::string r(bytes, '\0');
+    if (bytes >= 82) std::memcpy(r.data() + 80, &actorArea, 2);
+    return r;
+}
+
+// A room as the save checks see it: a flat width x height grid (one pattern), its room
+// info naming the actor area, and `placements` zeroed placement records.
+inline RoomFileSpec SaveRoomSpec(int16_t width, int16_t height, uint16_t actorArea, size_t placements = 0) {
+    RoomFileSpec spec;
+    spec.sections[1] = BuildFlatCollisionGrid(width, height, 0, 0);
+    spec.sections[10] = BuildRoomInfo(actorArea);
+    spec.placements.resize(placements);
+    return spec;
+}
+
 // Writes the files as an extracted data folder (disc/<path> and "files.tsv"), one
 // after another from `firstSector`; returns each path's first sector, so that zone
 // room tables can name the room files and loads run through the content store.

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,46 @@ inline std::vector<uint8_t> BuildMapSceneSection(const std::vector<MapSceneRoomS
     for (const auto& p : payloads) s += p;
     s.append(static_cast<size_t>(nameBytes) * rooms.size(), 'N');
     return {s.begin(), s.end()};
+}
+
+// One room of an area-map file ("SMALL/SCEN*.ARM"): the zone and room the record names
+// (the file stores room + 1 unless roomField is given), its 32-byte encoded name.
+struct AreaMapRoomSpec {
+    int16_t zone = 0;
+    int16_t room = 0;
+    std::vector<uint8_t> name;  // padded with zeros to 32 bytes
+    std::optional<int16_t> roomField;
+};
+
+// An area map: a map scene whose room records carry zone and room + 1 in their third
+// word, one empty geometry per room, then a 36-byte name record per room.
+inline std::string BuildAreaMapFile(const std::vector<AreaMapRoomSpec>& rooms) {
+    std::string s;
+    AppendWord(s, static_cast<uint32_t>(rooms.size()));
+    constexpr uint32_t kEmptyPayload = 4 * 6;  // vertex count and five list counts, all 0
+    for (const AreaMapRoomSpec& r : rooms) {
+        AppendWord(s, 1);
+        AppendWord(s, kEmptyPayload);
+        const uint16_t zone = static_cast<uint16_t>(r.zone),
+                       room = static_cast<uint16_t>(r.roomField ? *r.roomField : int16_t(r.room + 1));
+        AppendWord(s, uint32_t{zone} | (uint32_t{room} << 16));
+    }
+    for (size_t i = 0; i < rooms.size(); ++i) s.append(kEmptyPayload, '\0');
+    for (const AreaMapRoomSpec& r : rooms) {
+        std::string name(36, '\0');
+        std::copy(r.name.begin(), r.name.begin() + std::min<size_t>(r.name.size(), 32), name.begin());
+        s += name;
+    }
+    return s;
+}
+
+// A 12-byte floor trigger of room section 8: kind at 6, state byte at 10.
+inline std::string BuildFloorTrigger(uint16_t kind, uint8_t state) {
+    std::string t(12, '\0');
+    t[6] = char(kind & 0xFF);
+    t[7] = char(kind >> 8);
+    t[10] = char(state);
+    return t;
 }
 
 // Moving platforms (section 17) resting at position 0 with their tops at {x, y, z}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace OV::Game {
 namespace {
 
@@ -86,6 +88,53 @@ TEST_F(BattlePopupsTest, StatusNamesStackAndHighBitsShowNothing) {
     EXPECT_EQ(offsets[3], 36);
     QueueStatusPopup(1, 251, 4, 0);
     EXPECT_EQ(g_BattlePopups.entries[4].length, 0) << "the fifth starts over";
+}
+
+TEST_F(BattlePopupsTest, StatusNamesFadeInFlashHoldAndFadeOut) {
+    std::vector<uint8_t> packets(4096);
+    Render::PacketTag entry = 0;
+    g_ViewContext.overlayEntry = &entry;
+    g_StatusNameAtlas[3] = {2, 5, 6, 1};  // two glyphs in the second colour, (255, 192, 64)
+    g_StatusNameGlyphs[5] = {16, 32, 10, 12};
+    g_StatusNameGlyphs[6] = {26, 32, 6, 12};
+    const auto rgb = [](uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; };
+    // Drawn at (100, 50): the 16-pixel name starts 8 left of the point.
+    struct Case {
+        int tick, style;
+        uint32_t colour;
+        int x;
+    };
+    const Case cases[] = {
+        {0, 0, rgb(39, 30, 10), 92 + 32},  {3, 0, rgb(119, 90, 30), 92 + 2}, {4, 0, rgb(223, 192, 128), 92},
+        {10, 0, rgb(127, 96, 32), 92},     {26, 0, rgb(223, 192, 128), 92}, {30, 0, rgb(39, 30, 10), 92},
+        {0, 1, rgb(32, 32, 32), 92},  // style bit 0: the first colour, no slide
+    };
+    BattlePopup p{};
+    p.kind = 2;
+    p.value = 3;
+    for (const Case& c : cases) {
+        g_ViewContext.packetCursor = packets.data();
+        p.timer = static_cast<uint8_t>(c.tick);
+        p.style = static_cast<uint8_t>(c.style);
+        DrawStatusName(p, 100, 50);
+        ASSERT_EQ(g_ViewContext.packetCursor - packets.data(), 40) << "two glyphs, tick " << c.tick;
+        const auto* w = reinterpret_cast<const uint32_t*>(packets.data());
+        EXPECT_EQ(w[1] & 0xFFFFFF, c.colour) << "tick " << c.tick;
+        EXPECT_EQ(static_cast<int16_t>(w[2] & 0xFFFF), c.x) << "tick " << c.tick;
+        EXPECT_EQ(static_cast<int16_t>(w[2] >> 16), 38);
+        EXPECT_EQ(static_cast<int16_t>(w[7] & 0xFFFF), c.x + 10) << "the second glyph follows the first";
+    }
+    // The player's names hide once the defeat flag is set.
+    build.AddActor(0);
+    OV::Test::GiveTestActorJoints(*g_ActorModelTable[0], {{0, -50, 0, 1, -1}, {0, -60, 0, 2, 0}});
+    QueueStatusPopup(0, 251, 3, 0);
+    QueueStatusPopup(1, 251, 3, 0);
+    SetPopupDefeatFlag();
+    g_ViewContext.packetCursor = packets.data();
+    Frames(1);
+    EXPECT_EQ(g_ViewContext.packetCursor - packets.data(), 40) << "only actor 1's name";
+    g_ViewContext.packetCursor = nullptr;
+    g_ViewContext.overlayEntry = nullptr;
 }
 
 TEST_F(BattlePopupsTest, NumbersWaitTheirTurnAndEnd) {

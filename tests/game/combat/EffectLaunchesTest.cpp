@@ -4,6 +4,8 @@
 #include "game/combat/ActionResolution.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
+#include "game/effects/EffectManager.h"
+#include "game/effects/EffectPackage.h"
 #include "game/field/InGameLoop.h"
 #include "support/CombatBuilder.h"
 
@@ -16,7 +18,11 @@ namespace OV::Game {
 namespace {
 
 std::vector<EffectRequest> g_Sent;
-void Record(const EffectRequest& r, int32_t) { g_Sent.push_back(r); }
+std::vector<int32_t> g_SentPrimary;
+void Record(const EffectRequest& r, int32_t primary) {
+    g_Sent.push_back(r);
+    g_SentPrimary.push_back(primary);
+}
 int16_t PointWord(const EffectPositionRecord& r, int i) {
     int16_t v = 0;
     std::memcpy(&v, r.data + 2 * i, 2);
@@ -28,6 +34,7 @@ protected:
     void SetUp() override {
         ResetAllGameState();
         g_Sent.clear();
+        g_SentPrimary.clear();
         SetEffectLaunchSink(Record);
         build.AddActor(0);
         build.AddActor(1);
@@ -72,6 +79,43 @@ TEST_F(EffectLaunchesTest, HitEffectsByActionAndImpact) {
     SpawnActionHitEffects(0);
     ASSERT_EQ(g_Sent.size(), 1u);
     EXPECT_EQ(g_Sent[0].effectId, 20);
+}
+
+TEST_F(EffectLaunchesTest, AnActionBeginsItsOwnEffectOnEveryResultEntry) {
+    build.AddActor(2);
+    g_ActionTable.records[30].effectId = 77;
+    ActionSlot& s = Hit(30, 2);
+    s.attacker.actorSlot = 2;
+    s.targetCount = 2;
+    s.targets[1].targetKind = 1;  // an area point
+    SetResultPosition(s.targets[1], {300, -20, 700});
+    StartCurrentActionEffect();
+    ASSERT_EQ(g_Sent.size(), 1u);
+    EXPECT_EQ(g_SentPrimary[0], 1) << "the action's effect is the primary request";
+    const EffectRequest& r = g_Sent[0];
+    EXPECT_EQ(r.effectId, 77) << "the record's effect id, not the action id";
+    EXPECT_EQ(r.source.kind, kEffectPositionActor);
+    EXPECT_EQ(r.source.data[0], 2);
+    ASSERT_EQ(r.targetCount, 2);
+    EXPECT_EQ(r.targets[0].kind, kEffectPositionActor);
+    EXPECT_EQ(r.targets[0].data[0], 1);
+    EXPECT_EQ(r.targets[0].data[1], 2) << "the impact kind";
+    EXPECT_EQ(r.targets[1].kind, kEffectPositionPoint);
+    EXPECT_EQ(PointWord(r.targets[1], 0), 300);
+    EXPECT_EQ(PointWord(r.targets[1], 1), -20);
+    EXPECT_EQ(PointWord(r.targets[1], 2), 700);
+    // More entries than a request holds: the first 18 are sent.
+    g_Sent.clear();
+    s.targetCount = 20;
+    StartCurrentActionEffect();
+    EXPECT_EQ(g_Sent.at(0).targetCount, kEffectRequestTargetLimit);
+    // Through the effect manager: the request is its primary one and starts loading.
+    SetEffectLaunchSink(nullptr);
+    s.targetCount = 1;
+    StartCurrentActionEffect();
+    EXPECT_EQ(g_EffectRequests[1].effectId, 77);
+    EXPECT_EQ(g_EffectRequests[1].targetCount, 1);
+    EXPECT_NE(GetEffectManagerState(), 0u);
 }
 
 TEST_F(EffectLaunchesTest, ABlockedSecondaryLaunchSkipsTheTileEffect) {

@@ -2,6 +2,7 @@
 
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
+#include "game/combat/TargetSphere.h"
 #include "game/combat/Targeting.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ViewContext.h"
@@ -149,6 +150,28 @@ TEST_F(TargetPagesTest, TurningAPageLaysOutItsColumnsAnew) {
     EXPECT_EQ(g_TargetPages.page, 1u);
     StepTargetWindow(&out);
     EXPECT_EQ(g_TargetColumns.a.length + g_TargetColumns.b.length, 5) << "the second page's five entries";
+}
+
+TEST_F(TargetPagesTest, TheHelpLineWritesThePreviewedAmountAndChance) {
+    // Text 21 (a previewed HP change): "<amount> 40 <chance>"; every other text empty.
+    static const uint8_t data[] = {231, 254, 0, 40, 254, 1, 231};
+    static uint16_t offsets[48] = {};
+    offsets[21] = 1;
+    g_TargetHelpTable = {data, sizeof data, offsets, 48};
+    BuildTargetSphereDisplay();
+    TargetEntry e{};
+    e.targetId = 20;  // a position: no actor name
+    e.previewKind = 58;
+    e.previewAmount = 120;
+    e.previewChance = 85;
+    ComposeTargetHelpLine(e);
+    const std::vector<uint8_t> line(g_TargetSphere->helpText, g_TargetSphere->helpText + 7);
+    EXPECT_EQ(line, (std::vector<uint8_t>{1, 2, 0, 40, 8, 5, 231})) << "both numbers expanded";
+    // An insert whose operand would lie past the table's end leaves the text out.
+    g_TargetHelpTable = {data, 6, offsets, 48};
+    ComposeTargetHelpLine(e);
+    EXPECT_EQ(g_TargetSphere->helpText[0], 231);
+    FreeTargetSphereDisplay();
 }
 
 TEST_F(TargetPagesTest, StatusIconsPickTheFirstPair) {

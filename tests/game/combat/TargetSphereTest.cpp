@@ -63,29 +63,124 @@ TEST_F(TargetSphereTest, MeshDataOutsideItsTablesIsRefused) {
     }
 }
 
-TEST_F(TargetSphereTest, TheFootprintWallsOutlineTheCoveredTiles) {
-    std::vector<uint8_t> packets(64 * 1024);
+// The footprint seen from ahead over a window of floors 100 below the point.
+class FootprintTest : public TargetSphereTest {
+protected:
+    void SetUp() override {
+        TargetSphereTest::SetUp();
+        g_ViewContext.packetCursor = packets.data();
+        g_ViewContext.overlayEntry = &entry;
+        g_ViewContext.viewMatrix = {};
+        for (int i = 0; i < 9; i += 4) g_ViewContext.viewMatrix.m[i] = 4096;
+        g_ViewContext.viewMatrix.t[0] = -1088;  // the view looks at the footprint from ahead
+        g_ViewContext.viewMatrix.t[2] = 4000;
+        g_TargetSphere->first.x = 1088;
+        g_TargetSphere->first.z = 1088;
+        g_TargetSphere->tileWords.fill(0x600000u + (100u & 0x7FFF) * 4);
+        Render::SetProjectionDistance(512);
+    }
+    void TearDown() override {
+        g_ViewContext.packetCursor = nullptr;
+        g_ViewContext.overlayEntry = nullptr;
+        TargetSphereTest::TearDown();
+    }
+    // Draws with an area of this radius (units of 32) and counts the wall quads and
+    // corner posts written.
+    std::pair<int, int> Draw(uint8_t radius) {
+        g_ViewContext.packetCursor = packets.data();
+        g_TargetSphere->second = TargetShape{1, 0, 0, radius, 1, radius, 0, 0, 0, 0, 0};
+        DrawSphereTerrain(&point, axes, 4096);
+        int quads = 0, posts = 0;
+        for (uint8_t* p = packets.data(); p < g_ViewContext.packetCursor;) {
+            const uint32_t code = reinterpret_cast<uint32_t*>(p)[1] >> 24;
+            if (code == 0x2A) ++quads, p += 24;
+            else if (code == 0x42) ++posts, p += 16;
+            else return {-1, -1};
+        }
+        return {quads, posts};
+    }
+    std::vector<uint8_t> packets = std::vector<uint8_t>(64 * 1024);
     Render::PacketTag entry = 0;
-    g_ViewContext.packetCursor = packets.data();
-    g_ViewContext.overlayEntry = &entry;
-    g_ViewContext.viewMatrix = {};
-    for (int i = 0; i < 9; i += 4) g_ViewContext.viewMatrix.m[i] = 4096;
-    g_ViewContext.viewMatrix.t[2] = 4000;  // the view looks at the footprint from ahead
-    g_TargetSphere->first.x = 1088;
-    g_TargetSphere->first.z = 1088;
-    g_TargetSphere->second = TargetShape{1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0};  // 32 units: one tile
-    g_TargetSphere->tileWords.fill(0x600000u + (100u & 0x7FFF) * 4);  // floors 100 below
-    const Render::ShortVector point{1088, 0, 1088, 0};
+    Render::ShortVector point{1088, 0, 1088, 0};
     int32_t axes[9] = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
-    DrawSphereTerrain(&point, axes, 4096);
-    EXPECT_EQ(g_ViewContext.packetCursor - packets.data(), 4 * 24) << "one covered tile: four walls";
-    g_ViewContext.packetCursor = packets.data();
+};
+
+TEST_F(FootprintTest, NearerWallsHideTheColumnsBehindThem) {
+    // One covered tile: its near wall takes every column its far and side walls would use;
+    // the four corners get their posts.
+    EXPECT_EQ(Draw(1), std::make_pair(1, 4));
+    // Three tiles across (radius 1.5 tiles): the near row's walls and the outer sides, seen
+    // at a slant, show; the back row and inner walls hide behind them.
+    const auto [quads, posts] = Draw(6);
+    EXPECT_GE(quads, 3);
+    EXPECT_LT(quads, 12) << "walls behind nearer ones are not drawn";
+    EXPECT_EQ(posts, 4) << "a square of tiles turns at its four corners";
     g_TargetSphere->tileWords.fill(0x10000);  // no floor anywhere: nothing to wall
-    DrawSphereTerrain(&point, axes, 4096);
-    EXPECT_EQ(g_ViewContext.packetCursor, packets.data());
+    EXPECT_EQ(Draw(1), std::make_pair(0, 0));
     EXPECT_DEATH(DrawSphereTerrain(&point, axes, 4097), "sphere terrain drawing requires initialized targeting state");
-    g_ViewContext.packetCursor = nullptr;
-    g_ViewContext.overlayEntry = nullptr;
+}
+
+TEST_F(FootprintTest, AWallProjectedTheWrongWayStopsTheGame) {
+    // Close to the eye the projection's divisor saturates, which can twist a wall's quad:
+    // depth grows with x and with height, so the near wall's foot lies where the divisor
+    // saturates while its top does not.
+    const int16_t twisted[9] = {4096, 0, 0, 0, 4096, 0, 4096, -4096, 0};
+    std::copy(twisted, twisted + 9, g_ViewContext.viewMatrix.m);
+    g_ViewContext.viewMatrix.t[0] = 400 - 1024;
+    g_ViewContext.viewMatrix.t[2] = 120 - 1024 + 100;
+    EXPECT_DEATH(Draw(1), "sphere wall edge has inverted projection");
+}
+
+TEST_F(FootprintTest, TheHeightStageAddsTheArrowsAboveAndBelowTheMarker) {
+    for (uint32_t i = 0; i < 5; ++i) {
+        g_SphereMarkers.texture[i] = 0x100 + i;
+        g_SphereMarkers.offset[i] = i == 3 ? 0xFFF00000u : (i == 4 ? 0x00100000u : 0);  // 16 up, 16 down
+    }
+    const auto textures = [&](int32_t stage) {
+        g_ViewContext.packetCursor = packets.data();
+        DrawTargetSphereMarker(point, stage);
+        std::vector<uint32_t> t;
+        for (uint8_t* p = packets.data(); p < g_ViewContext.packetCursor; p += 20)
+            t.push_back(reinterpret_cast<uint32_t*>(p)[3]);
+        return t;
+    };
+    EXPECT_EQ(textures(1), (std::vector<uint32_t>{0x103, 0x104, 0x100, 0x101, 0x102}));
+    const int16_t up = static_cast<int16_t>(reinterpret_cast<uint32_t*>(packets.data())[2] >> 16);
+    const int16_t down = static_cast<int16_t>(reinterpret_cast<uint32_t*>(packets.data() + 20)[2] >> 16);
+    EXPECT_EQ(down - up, 32) << "one arrow above the point, one below";
+    EXPECT_EQ(textures(0), (std::vector<uint32_t>{0x100, 0x101, 0x102})) << "placing: no arrows";
+}
+
+TEST(FootprintSpans, SubtractionRemovesTrimsAndSplits) {
+    struct Case {
+        int a, b;
+        std::vector<std::pair<int, int>> after;
+    };
+    // Starting from {0, 10}, {20, 30}, {40, 50}.
+    const Case cases[] = {
+        {15, 45, {{0, 10}, {45, 50}}},          // one inside removed, one trimmed
+        {5, 45, {{0, 5}, {45, 50}}},            // both ends trimmed, the middle gone
+        {22, 28, {{0, 10}, {20, 22}, {28, 30}, {40, 50}}},  // split in two
+        {10, 20, {{0, 10}, {20, 30}, {40, 50}}},  // touching ends keep their spans
+        {-5, 60, {}},
+        {30, 30, {{0, 10}, {20, 30}, {40, 50}}},  // empty
+    };
+    for (const Case& c : cases) {
+        FootprintSpanList list;
+        list.spans[0] = {0, 10};
+        list.spans[1] = {20, 30};
+        list.spans[2] = {40, 50};
+        list.count = 3;
+        EXPECT_TRUE(SubtractFootprintSpan(list, c.a, c.b));
+        std::vector<std::pair<int, int>> got;
+        for (int i = 0; i < list.count; ++i) got.emplace_back(list.spans[i].start, list.spans[i].end);
+        EXPECT_EQ(got, c.after) << c.a << ".." << c.b;
+    }
+    FootprintSpanList full;
+    full.count = kFootprintSpanCapacity;
+    for (int i = 0; i < full.count; ++i) full.spans[i] = {static_cast<int16_t>(i * 4), static_cast<int16_t>(i * 4 + 3)};
+    EXPECT_FALSE(SubtractFootprintSpan(full, 1, 2)) << "a split with no room left";
+    EXPECT_EQ(full.count, kFootprintSpanCapacity);
 }
 
 TEST_F(TargetSphereTest, OpeningAndRetargeting) {

@@ -1,5 +1,6 @@
 #include "game/combat/Targeting.h"
 
+#include "game/ai/AiRecords.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/combat/ActionTable.h"
@@ -150,6 +151,20 @@ TEST_F(TargetingTest, AnEmptyWindowShowsNoTargetAndAnyButtonCancels) {
     Frame(kPadCircle);
     Run(3);
     EXPECT_EQ(g_InGameMode, kModeCommandMenu) << "cancelled back to the command menu";
+}
+
+TEST_F(TargetingTest, AnEnemysCancelEndsTheActionAndDelaysItsNextOne) {
+    Place(0, 1000, 1000);
+    Place(4, 1100, 1000);
+    AiActorState ai{};
+    g_AiStateTable[4] = &ai;
+    Action(1);
+    BeginCombatAction(4, 60);
+    g_ActionState->targetCursor = 255;
+    BeginAction(1);
+    EXPECT_EQ(ai.actionCooldown, 30) << "the enemy's reaction delay";
+    EXPECT_EQ(g_InGameSubMode, 11) << "the action ends";
+    g_AiStateTable[4] = nullptr;
 }
 
 TEST_F(TargetingTest, TheAreaCursorListsTenSlotsAndACancelledListReturnsToIt) {

@@ -1,4 +1,5 @@
 #include "game/field/InGameLoop.h"
+#include "game/field/SaveBlock.h"
 #include "game/field/PaletteFades.h"
 
 #include "content/ContentStore.h"
@@ -272,6 +273,21 @@ TEST(InGameStartTest, TheSessionStartsFadingInFromTheStartLocation) {
     // The packet chain's diagnostic names where the frame's buffers and tables live.
     EXPECT_EQ(Render::GetPacketDiagnostics().orderingTables[1], &g_FrameOrderingTables[1]);
     EXPECT_EQ(Render::GetPacketDiagnostics().packetBuffers[0], &g_FramePacketBuffers[0]);
+    ResetAllGameState();
+    Render::ResetRenderState();
+}
+
+TEST(InGameStartTest, AContinuedGameStartsInTheRoomOfItsSaveBlock) {
+    ResetAllGameState();
+    Render::ResetRenderState();
+    g_StartLocation = {20, 0, 0, 0, 0x1234, 0};
+    g_SaveBlockPlacement = {3, 2, 0x2000, 0x0A5B0100, 0};
+    g_SaveBlockPlayer.player.headWord = 1;
+    InitInGameSession();
+    EXPECT_EQ(g_RoomDestination.zone, 3);
+    EXPECT_EQ(g_RoomDestination.room, 2);
+    EXPECT_EQ(g_RoomDestination.byte3, 0x20);
+    EXPECT_EQ(g_RoomDestination.entryWord, 0x0A5B0100u);
     ResetAllGameState();
     Render::ResetRenderState();
 }

@@ -5,6 +5,7 @@
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
+#include "game/effects/EffectManager.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/field/InGameLoop.h"
 #include "game/combat/Inventory.h"
@@ -224,7 +225,7 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     g_ActionTable.records[150].flags = 1;  // plays its effect
     StartActionEffect();
     EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{6}));
-    EXPECT_EQ(g_CombatStandIn.effectsStarted, 1);
+    EXPECT_NE(GetEffectManagerState(), 0u) << "the action's effect is begun in the effect manager";
     EXPECT_EQ(g_HudState.hidden, 1);
     EXPECT_EQ(g_InGameSubMode, 5);
     // Without an effect the results apply at once, at four blanks a frame.

@@ -7,7 +7,7 @@
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/StatusScreensStandIn.h"
+#include "game/menu/InventoryList.h"
 #include "game/screens/BattleHud.h"
 #include "game/field/PlayerMotionsStandIn.h"
 #include "game/menu/EquipmentPanels.h"
@@ -215,30 +215,33 @@ TEST_F(EquipmentPagesTest, TheSlotListShowsEmptySlotsAndTriangleLeavesAtOnce) {
 TEST_F(EquipmentPagesTest, TheStatusScreenHidesTheSceneAndRestoresItOnEachWayOut) {
     OV::Test::InstallMenuDisc();
     struct Case {
-        int32_t answer;
+        uint32_t pad;       // what the inventory list is answered with
         uint8_t state;      // the menu state the screen leaves (0: unchanged)
         uint16_t followUp;
     };
-    for (const Case& c : {Case{-1, 0, 0}, Case{3, 4, 8}, Case{-2, 4, 0}}) {
-        g_StatusScreensStandIn = {};
+    for (const Case& c : {Case{kPadCross, 0, 0}, Case{kPadTriangle, 4, 0}}) {
+        g_InventoryList = {};
         g_MenuStatusBlock.followUp = 0;
         g_MenuDrive.state = 4 | kMenuFromMainMenu;
         uint8_t step = 3;
         Frame([&] { return RunStatusScreen(&step); });
         EXPECT_EQ(g_HudState.hidden, 1);
         EXPECT_EQ(g_HudState.slideOffset, 0x200000);
-        EXPECT_EQ(g_StatusScreensStandIn.starts, 1);
-        g_StatusScreensStandIn.answer = c.answer;
         int32_t done = 0;
-        for (int i = 0; i < 100 && done == 0; ++i) {
+        for (int i = 0; i < 200 && done == 0; ++i) {
             ServiceFileLoadSlots();
-            done = Frame([&] { return RunStatusScreen(&step); });
+            const bool listening = g_MenuList.revealStep == kListActive && g_MenuList.result == kListOpen;
+            done = Frame([&] {
+                const int32_t r = RunStatusScreen(&step);
+                if (IsMenuListOpen()) UpdateMenuListRows();
+                return r;
+            }, listening ? c.pad : 0);
         }
-        EXPECT_EQ(done, 1) << c.answer;
-        EXPECT_EQ(g_HudState.hidden, 0) << c.answer;
-        EXPECT_EQ(g_HudState.slideOffset, 0) << c.answer;
-        EXPECT_EQ(g_MenuDrive.state, c.state == 0 ? (4 | kMenuFromMainMenu) : c.state) << c.answer;
-        EXPECT_EQ(g_MenuStatusBlock.followUp, c.followUp) << c.answer;
+        EXPECT_EQ(done, 1) << c.pad;
+        EXPECT_EQ(g_HudState.hidden, 0) << c.pad;
+        EXPECT_EQ(g_HudState.slideOffset, 0) << c.pad;
+        EXPECT_EQ(g_MenuDrive.state, c.state == 0 ? (4 | kMenuFromMainMenu) : c.state) << c.pad;
+        EXPECT_EQ(g_MenuStatusBlock.followUp, c.followUp) << c.pad;
     }
 }
 

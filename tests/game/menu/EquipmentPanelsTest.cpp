@@ -80,6 +80,15 @@ TEST_F(EquipmentPanelsTest, BarLengthsAndPixels) {
     EXPECT_EQ(OV::Test::Pixel(bar - 25, row1), 0);
     EXPECT_EQ(OV::Test::Pixel(bar, row1), 0);
     EXPECT_NE(OV::Test::Pixel(bar - 1, row1), OV::Test::Pixel(bar, row0));
+    // The frame: 45-pixel guide lines above and below the bar, ticks at the ends.
+    const int32_t top = kStatPanelRowY, bottom = kStatPanelRowY + 7;
+    for (const int32_t y : {top, top + 1, bottom - 1, bottom}) {
+        EXPECT_TRUE(OV::Test::NearColour(OV::Test::Pixel(bar - 22, y), 0x303030)) << y;
+        EXPECT_TRUE(OV::Test::NearColour(OV::Test::Pixel(bar + 22, y), 0x303030)) << y;
+    }
+    EXPECT_NE(OV::Test::Pixel(bar - 24, top), 0) << "the left end's tick";
+    EXPECT_NE(OV::Test::Pixel(bar + 24, top), 0) << "the right end's tick";
+    EXPECT_EQ(OV::Test::Pixel(bar + 25, top), 0);
 }
 
 TEST_F(EquipmentPanelsTest, SquareSwitchesPagesOrRefuses) {

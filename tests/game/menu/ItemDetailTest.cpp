@@ -77,6 +77,27 @@ TEST_F(ItemDetailTest, PagingWrapsAndASingleItemRefuses) {
     EXPECT_EQ(g_ItemDetail.row, 2) << "both shoulders held: no paging";
 }
 
+TEST_F(ItemDetailTest, TheHintIconsShowWhileBrowsing) {
+    Gems(2);
+    const auto leftArrows = [] {
+        int n = 0;
+        const Render::PacketTag* p = MenuEntry(kMenuLayerFront);
+        for (int steps = 0; p != nullptr && steps < 5000; ++steps) {
+            if (Render::PacketLength(*p) == 5 && p[1] == kMenuArtDrawMode && (p[4] & 0xFFFF) == (48u << 8) &&
+                int16_t(p[3] >> 16) == 5)
+                ++n;
+            const uint32_t link = Render::PacketLink(*p);
+            if (link == Render::kEndOfChain) break;
+            p = Render::ResolvePacketIndex(link);
+        }
+        return n;
+    };
+    Open(0);
+    frame_->Restart();
+    RunItemDetailScreen(0);
+    EXPECT_EQ(leftArrows(), 1) << "the L1 arrow of the page hint at y 5";
+}
+
 TEST_F(ItemDetailTest, OneItemRefusesPagingCrossReturnsTriangleClosesAll) {
     Gems(1);
     Open(0);

@@ -67,6 +67,13 @@ protected:
 };
 
 TEST_F(MenuDriveTest, ThePauseMenuOpensRunsARowAndCloses) {
+    // Row 7's screen finishes at once here (the framework's part of the round trip).
+    const MenuScreen kept = g_MenuRowScreens[7];
+    g_MenuRowScreens[7] = [](uint8_t*) -> int32_t { return 1; };
+    struct Restore {
+        MenuScreen screen;
+        ~Restore() { g_MenuRowScreens[7] = screen; }
+    } restore{kept};
     // Rows 4, 5, 7, 8 and 10 (windows 3, 4, 6, 7, 9) are enabled.
     ASSERT_EQ(OpenInGameMenu(0, 0), 1);
     EXPECT_EQ(g_MenuStatusBlock.status, 1);
@@ -101,7 +108,7 @@ TEST_F(MenuDriveTest, ThePauseMenuOpensRunsARowAndCloses) {
     EXPECT_EQ(Hands(), std::vector<uint32_t>{PackScreenXY(180, 10 + 16 * 2)});  // the third row shown
 
     // Circle opens row 7's screen: its row moves up, its module loads, the screen
-    // (a stand-in) finishes and the main menu comes back on the same row.
+    // finishes and the main menu comes back on the same row.
     Frame(kPadCircle);
     EXPECT_EQ(g_MenuDrive.state, 7 | kMenuFromMainMenu);
     EXPECT_LT(FramesUntilState(0), 80);

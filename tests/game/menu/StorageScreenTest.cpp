@@ -1,6 +1,7 @@
 #include "game/menu/StorageScreen.h"
 
 #include "MenuTestSupport.h"
+#include "game/field/GameHeap.h"
 #include "game/boot/Pads.h"
 #include "game/field/FileLoad.h"
 #include "game/field/InGameModes.h"
@@ -130,6 +131,23 @@ TEST_F(StorageScreenTest, AMarkedWeaponMovesIntoTheBagOnLeaving) {
     EXPECT_EQ(g_MenuStatusBlock.followUp, 1);
     EXPECT_NE(buffer_->bag.weapons[0].bladeSlot, 0) << "the bag's records carry the weapon";
     EXPECT_EQ(buffer_->bagOrder.weapons[0], 1);
+}
+
+TEST_F(StorageScreenTest, AFullHeapLeavesTheListAsAfterCross) {
+    OV::Test::LogCapture log;
+    buffer_->container.misc[0] = {40, 3, 1};
+    for (int i = 0; i < 20 && step_ != 3; ++i) Frame();
+    Settle();
+    // Leave less than the row text area free.
+    std::vector<void*> taken;
+    for (uint32_t size : {1u << 20, 1u << 16, 1u << 12})
+        while (void* b = GameHeapAllocTop(size)) taken.push_back(b);
+    Frame(kPadCircle);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_TRUE(OV::Test::Logged(log, "no room in the game heap for the storage rows"));
+    EXPECT_NE(g_StorageScreen.listStep, 2) << "no list is browsed";
+    EXPECT_LE(step_, 3) << "back to the top menu";
+    for (void* b : taken) GameHeapFreeTop(b);
 }
 
 TEST_F(StorageScreenTest, HoldingASideSkipsThroughTheViews) {

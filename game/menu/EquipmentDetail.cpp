@@ -1,0 +1,281 @@
+#include "game/menu/EquipmentDetail.h"
+
+#include "game/boot/Pads.h"
+#include "game/combat/Inventory.h"
+#include "game/combat/ItemTexts.h"
+#include "game/field/InGameModes.h"
+#include "game/menu/EquipmentPanels.h"
+#include "game/menu/InventoryList.h"
+#include "game/menu/MenuFrame.h"
+#include "game/menu/MenuLists.h"
+#include "game/menu/MenuText.h"
+#include "game/menu/MenuWindows.h"
+#include "game/screens/HudPrimitives.h"
+#include "game/sound/SfxVoiceGroups.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace OV::Game {
+
+EquipmentDetailState g_EquipmentDetail{};
+
+namespace {
+
+constexpr uint32_t kPadL1 = 0x0004, kPadR1 = 0x0008;
+constexpr uint32_t kKindListCode = 102942;
+constexpr int32_t kTitleWindow = 31, kHeadingField = 9;
+// Per kind: the stat pages shown, and the sub-rows that appear in the first frames.
+constexpr uint8_t kPanelModes[6] = {7, 3, 4, 7, 7, 3};
+constexpr int32_t kSubRows[6] = {5, 0, 0, 3, 0, 0};
+constexpr char kGemSlotTemplate[] = "X     0";
+
+bool Pressed(uint32_t mask) { return (g_Pads.pressed & mask) != 0; }
+bool Repeated(uint32_t mask) { return (g_Pads.repeat & mask) != 0; }
+bool Held(uint32_t mask) { return (g_Pads.held & mask) != 0; }
+
+// The 1-based entry at display position p of a kind (0 none).
+int32_t EntryAt(int32_t kind, int32_t p) {
+    const std::span<uint8_t> order = ContainerOrderList(kind);
+    int32_t n = 0;
+    for (uint8_t e : order)
+        if (e != 0 && e <= ContainerCapacity(kind) && n++ == p) return e;
+    return 0;
+}
+
+int32_t ListedCount(int32_t kind) {
+    int32_t n = 0;
+    for (uint8_t e : ContainerOrderList(kind)) n += e != 0 && e <= ContainerCapacity(kind) ? 1 : 0;
+    return n;
+}
+
+std::span<const uint8_t> EntryText(int32_t kind, int32_t entry) {
+    if (entry < 1 || entry > ContainerCapacity(kind)) return {};
+    const Inventory& v = g_Inventory;
+    const size_t i = size_t(entry - 1);
+    switch (kind) {
+    case kKindWeapon: return ComposeWeaponEntryText(v.weapons[i]);
+    case kKindBlade: return ItemNameText(v.blades[i].definition);
+    case kKindGrip: return ItemNameText(v.grips[i].definition);
+    case kKindShield: return ComposeShieldEntryText(v.shields[i]);
+    case kKindArmor: return ComposeArmorEntryText(v.armor[i]);
+    case kKindGem: return ItemNameText(v.gems[i].definition);
+    default: return {};
+    }
+}
+
+void LoadStats(int32_t kind, int32_t entry) {
+    SetPanelContainers(InventoryPanelContainers());
+    switch (kind) {
+    case kKindWeapon: LoadWeaponStats(entry); break;
+    case kKindBlade: LoadEquipmentStatArrays(entry); break;
+    case kKindGrip: LoadGripStats(entry); break;
+    case kKindShield: LoadShieldStats(entry); break;
+    case kKindArmor: LoadArmorStats(entry); break;
+    default: LoadGemStats(entry); break;
+    }
+}
+
+// A weapon's sub-row (0 blade, 1 grip, 2..4 gems) or a shield's gem slot, as a pop-up
+// row; a missing part shows restricted.
+void ComposeSubRow(int32_t kind, int32_t entry, int32_t row, bool slideIn) {
+    if (entry < 1 || entry > ContainerCapacity(kind)) return;
+    const Inventory& v = g_Inventory;
+    int32_t partKind = kKindGem, part = 0;
+    if (kind == kKindWeapon) {
+        const WeaponEntry& w = v.weapons[size_t(entry - 1)];
+        partKind = row == 0 ? kKindBlade : row == 1 ? kKindGrip : kKindGem;
+        part = row == 0 ? w.bladeSlot : row == 1 ? w.gripSlot : w.gemSlots[size_t(std::min(row - 2, 3))];
+    } else {
+        part = v.shields[size_t(entry - 1)].gemSlots[size_t(std::min(row, 3))];
+    }
+    const bool present = part >= 1 && part <= ContainerCapacity(partKind);
+    const int32_t x = 24 + (row >= 2 || kind == kKindShield ? 7 : 0);
+    if (MenuWindow* w = SetupMenuWindow(32 + row, slideIn ? -152 : x, 130 + 16 * row, 152, 0,
+                                        present ? EntryText(partKind, part) : std::span<const uint8_t>{})) {
+        w->restricted = present ? 0 : 1;
+        if (slideIn) {
+            w->state = kWindowSlideX;
+            w->targetX = int16_t(x);
+        }
+    }
+}
+
+void ShowSubRows(int32_t kind, int32_t entry, bool slideIn) {
+    for (int32_t r = 0; r < kSubRows[kind]; ++r) ComposeSubRow(kind, entry, r, slideIn);
+}
+
+int32_t RunHandler(int32_t kind, int32_t arg) {
+    EquipmentDetailState& d = g_EquipmentDetail;
+    if (arg != 0) {
+        d.position = std::max((arg & 0xFF) - 1, 0);
+        d.rowWindow = (arg >> 8) & 0xFF;
+        CloseOtherMenuWindows(40);
+        if (MenuWindow* t = GetMenuWindow(kTitleWindow)) {
+            t->state = kWindowSlideY;
+            t->targetX = 18;
+        }
+        if (MenuWindow* w = GetMenuWindow(d.rowWindow)) {
+            w->state = kWindowSlideX;
+            w->targetX = 155;
+            w->selected = 1;
+        }
+        d.counter = 0;
+        d.state = 0;
+        return 0;
+    }
+    const int32_t entry = EntryAt(kind, d.position);
+    switch (d.state) {
+    case 0:
+        if (!AreMenuWindowsIdle()) return 0;
+        d.detailState = 1;
+        SetItemDetailFlags(0);
+        BeginItemDetail(d.rowWindow, kPanelModes[kind]);
+        LoadStats(kind, entry);
+        d.helpField = kind == kKindArmor && entry >= 1 && g_Inventory.armor[size_t(entry - 1)].category != 7 ? 1 : 0;
+        d.state = 1;
+        return 0;
+    case 1:
+        if (d.counter < kSubRows[kind]) ComposeSubRow(kind, entry, d.counter, true);
+        if (++d.counter >= 10) d.state = 2;
+        return 0;
+    case 2: {
+        if (kind == kKindGrip && entry >= 1) {
+            std::memcpy(d.gemSlotLine.data(), kGemSlotTemplate, sizeof(kGemSlotTemplate));
+            d.gemSlotLine[6] = char('0' + std::min<int32_t>(g_Inventory.grips[size_t(entry - 1)].gemCapacity, 9));
+            DrawAsciiText(d.gemSlotLine.data(), PackScreenXY(24, 36), kTextNeutral, nullptr);
+        }
+        if (Pressed(kPadTriangle | kPadCross)) {
+            d.triangle = Pressed(kPadTriangle) ? 1 : 0;
+            EndItemDetail(1);
+            d.state = 3;
+            return 0;
+        }
+        const int32_t next = CycleItemListPosition(kind, d.position);
+        if (next != d.position) {
+            d.position = next;
+            const int32_t e = EntryAt(kind, next);
+            RememberItemListPosition(kind, next);
+            if (MenuWindow* w = GetMenuWindow(d.rowWindow)) CopyMenuWindowText(*w, EntryText(kind, e));
+            LoadStats(kind, e);
+            ShowSubRows(kind, e, false);
+        }
+        return 0;
+    }
+    default:
+        return AreMenuWindowsIdle() ? 1 : 0;
+    }
+}
+
+using Handler = int32_t (*)(int32_t);
+Handler g_ItemDetailHandlerTable[6] = {};
+
+}  // namespace
+
+namespace EquipmentDetail {
+int32_t RunWeaponDetail(int32_t arg) { return RunHandler(kKindWeapon, arg); }
+int32_t RunBladeDetail(int32_t arg) { return RunHandler(kKindBlade, arg); }
+int32_t RunGripDetail(int32_t arg) { return RunHandler(kKindGrip, arg); }
+int32_t RunShieldDetail(int32_t arg) { return RunHandler(kKindShield, arg); }
+int32_t RunArmourDetail(int32_t arg) { return RunHandler(kKindArmor, arg); }
+int32_t RunGemDetail(int32_t arg) { return RunHandler(kKindGem, arg); }
+}  // namespace EquipmentDetail
+
+int32_t RunItemDetailSubScreen(uint32_t request) {
+    EquipmentDetailState& d = g_EquipmentDetail;
+    if (request != 0) {
+        d.kind = int32_t(request & 15);
+        if (d.kind > 5 || g_ItemDetailHandlerTable[d.kind] == nullptr) {
+            d.kind = -1;
+            return 1;  // no detail view for this kind
+        }
+        d.openWord = 1;
+        d.triangle = 0;
+        d.helpField = kHeadingField;
+        if (MenuWindow* t = GetMenuWindow(kTitleWindow)) t->number = uint16_t((request >> 4) & 0xFF);
+        SetMenuHeaderMode(0);
+        g_ItemDetailHandlerTable[d.kind](int32_t(request >> 4));
+        return 0;
+    }
+    if (d.kind < 0 || d.kind > 5 || g_ItemDetailHandlerTable[d.kind] == nullptr) return 1;
+    const int32_t r = g_ItemDetailHandlerTable[d.kind](0);
+    if (r == 0) {
+        if (AreMenuWindowsIdle()) d.cursorOff = d.helpField != kHeadingField ? 1 : 0;
+        return 0;
+    }
+    SetItemDetailFlags(1);
+    d.openWord = 0;
+    d.detailState = 0;
+    SetMenuHeaderMode(2);
+    return d.triangle != 0 ? -2 : r;
+}
+
+void DrawItemKindIcons(int32_t window, int32_t mode) {
+    const MenuWindow* w = GetMenuWindow(window);
+    if (w == nullptr) return;
+    if (window == 4) g_EquipmentPanels.comparisonMode = 0;
+    const int32_t current = g_InventoryList.kind & 7;
+    for (int32_t k = 1; k <= 7; ++k) {
+        const bool raised = k == current || (current == 0 && k == 1);
+        // Icons 24.. are the seven kinds; the raised one is lit (high palette).
+        const uint32_t icon = uint32_t(24 + k - 1) | (raised ? 0x100u : 0u);
+        if (mode == 1)
+            DrawMenuIcon(icon, w->x - 18, w->y + 16 * (k - 1));
+        else
+            DrawMenuIcon(icon, w->x + 16 * (k - 1), w->y - (raised ? 1 : 0));
+    }
+}
+
+void SetItemDetailFlags(uint8_t value) { g_EquipmentDetail.displayFlags.fill(value); }
+
+void PinItemDetailRow(int32_t window) { PinMenuWindowAsTitle(window); }
+
+void BeginItemDetail(int32_t window, int32_t panelMode) {
+    PinItemDetailRow(window);
+    StepStatPagePanel(panelMode);
+    DrawEquipmentComparison(1);
+}
+
+void EndItemDetail(int32_t sound) {
+    if (sound != 0) Audio::PlaySystemSfx6();
+    CloseOtherMenuWindows(40);
+    DismissOtherPopupWindows(-1);
+    StepStatPagePanel(-1);
+    DrawEquipmentComparison(2);
+    g_EquipmentDetail.openWord = 2;
+}
+
+void RememberItemListPosition(int32_t kind, int32_t position) {
+    if (kind < 0 || kind > 6) return;
+    const uint8_t listNumber = uint8_t((kKindListCode + uint32_t(kind + 1)) & 0xFF);
+    g_MenuCursorMemory.pairs[listNumber] = {uint8_t(position), 0};
+    g_InventoryList.positions[size_t(kind + 1)] = {0, uint8_t(position)};
+}
+
+int32_t CycleItemListPosition(int32_t kind, int32_t position) {
+    const int32_t count = ListedCount(kind);
+    if (count <= 0 || (Held(kPadL1) && Held(kPadR1))) return position;
+    int32_t next = position;
+    if (Repeated(kPadR1)) next = (next + 1) % count;
+    if (Repeated(kPadL1)) next = (next + count - 1) % count;
+    if (next == position && Pressed(kPadL1 | kPadR1)) Audio::PlaySystemSfx7();
+    if (next != position) Audio::PlaySystemSfx4();
+    return next;
+}
+
+void ResetItemDetailSubScreens() {
+    g_ItemDetailHandlerTable[0] = EquipmentDetail::RunWeaponDetail;
+    g_ItemDetailHandlerTable[1] = EquipmentDetail::RunBladeDetail;
+    g_ItemDetailHandlerTable[2] = EquipmentDetail::RunGripDetail;
+    g_ItemDetailHandlerTable[3] = EquipmentDetail::RunShieldDetail;
+    g_ItemDetailHandlerTable[4] = EquipmentDetail::RunArmourDetail;
+    g_ItemDetailHandlerTable[5] = EquipmentDetail::RunGemDetail;
+    std::memcpy(g_EquipmentDetail.gemSlotLine.data(), kGemSlotTemplate, sizeof(kGemSlotTemplate));
+}
+
+void ResetEquipmentDetailState() {
+    g_EquipmentDetail = {};
+    ResetItemDetailSubScreens();
+}
+
+}  // namespace OV::Game

@@ -1,0 +1,14 @@
+#pragma once
+// The saved location against the room it names: scene, position on the collision
+// grid and the static-layer placement history.
+
+#include "core/Result.h"
+#include "game/field/FieldState.h"
+
+namespace OV::Game::Save {
+
+struct RoomContent;
+
+Core::Status CheckLocationAgainstRoom(const SavedLocation& location, const RoomContent& room);
+
+}  // namespace OV::Game::Save

@@ -1,0 +1,111 @@
+#include "game/menu/EquipmentDetail.h"
+
+#include "MenuTestSupport.h"
+#include "game/boot/Pads.h"
+#include "game/combat/Inventory.h"
+#include "game/field/InGameModes.h"
+#include "game/menu/InventoryList.h"
+#include "game/menu/MenuLists.h"
+#include "game/menu/MenuWindows.h"
+#include "support/SoundCommandRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace OV::Game {
+namespace {
+
+constexpr uint32_t kL1 = 0x0004, kR1 = 0x0008;
+
+class EquipmentDetailTest : public OV::Test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        OV::Test::InstallSfxRecorder();
+        frame_.emplace();
+        ASSERT_TRUE(AllocateMenuWindowBlock());
+        SetupMenuWindow(20, 194, 34, 126, 0, {});
+    }
+    void TearDown() override {
+        frame_.reset();
+        MenuTest::TearDown();
+    }
+    void CarryGrips(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            g_Inventory.grips[size_t(i)] = GripEntry{};
+            g_Inventory.grips[size_t(i)].definition = uint16_t(100 + i);
+            g_Inventory.grips[size_t(i)].gemCapacity = uint8_t(i + 1);
+            g_Inventory.grips[size_t(i)].index = uint16_t(i + 1);
+            AppendContainerOrder(kKindGrip, uint8_t(i));
+        }
+    }
+    int32_t Frame(uint32_t pressed = 0, uint32_t held = 0) {
+        frame_->Restart();
+        g_Pads.pressed = g_Pads.repeat = pressed;
+        g_Pads.held = held | pressed;
+        const int32_t r = RunItemDetailSubScreen(0);
+        DrawMenuFrame();
+        g_Pads.pressed = g_Pads.repeat = g_Pads.held = 0;
+        return r;
+    }
+    void Open(int32_t kind, int32_t position) {
+        ASSERT_EQ(RunItemDetailSubScreen(uint32_t(kind) | uint32_t(position + 1) << 4 | 20u << 12), 0);
+        for (int i = 0; i < 100 && g_EquipmentDetail.state != 2; ++i) ASSERT_EQ(Frame(), 0);
+        ASSERT_EQ(g_EquipmentDetail.state, 2);
+    }
+    int32_t UntilDone(uint32_t pressed) {
+        int32_t r = Frame(pressed);
+        for (int i = 0; i < 100 && r == 0; ++i) r = Frame();
+        return r;
+    }
+    size_t Refusals() const { return size_t(std::count(OV::Test::g_RecordedSfx.begin(), OV::Test::g_RecordedSfx.end(), 7)); }
+    std::optional<OV::Test::MenuFrameFixture> frame_;
+};
+
+TEST_F(EquipmentDetailTest, L1AndR1CycleThroughTheKindAndRememberThePosition) {
+    CarryGrips(3);
+    Open(kKindGrip, 0);
+    EXPECT_EQ(GetMenuWindow(31)->number, 1) << "the title window holds the position + 1";
+    Frame(kR1);
+    EXPECT_EQ(g_EquipmentDetail.position, 1);
+    Frame(kL1);
+    Frame(kL1);
+    EXPECT_EQ(g_EquipmentDetail.position, 2) << "wraps within the kind";
+    const uint8_t list = uint8_t((102942 + 3) & 0xFF);
+    EXPECT_EQ(g_MenuCursorMemory.pairs[list].cursor, 2);
+    EXPECT_EQ(g_MenuCursorMemory.pairs[list].top, 0);
+    Frame();
+    EXPECT_EQ(std::string(g_EquipmentDetail.gemSlotLine.data()), "X     3") << "the grip's gem slots";
+    // Both held: nothing moves.
+    Frame(kR1, kL1 | kR1);
+    EXPECT_EQ(g_EquipmentDetail.position, 2);
+}
+
+TEST_F(EquipmentDetailTest, ASingleItemRefusesPaging) {
+    CarryGrips(1);
+    Open(kKindGrip, 0);
+    OV::Test::g_RecordedSfx.clear();
+    Frame(kR1);
+    Frame(kL1);
+    EXPECT_EQ(g_EquipmentDetail.position, 0);
+    EXPECT_EQ(Refusals(), 2u);
+}
+
+TEST_F(EquipmentDetailTest, TriangleClosesEverythingAndCrossReturnsToTheList) {
+    CarryGrips(2);
+    Open(kKindGrip, 1);
+    EXPECT_EQ(UntilDone(kPadTriangle), -2);
+    EXPECT_EQ(g_EquipmentDetail.openWord, 0);
+    EXPECT_EQ(g_EquipmentDetail.displayFlags[0], 1);
+    Open(kKindGrip, 1);
+    EXPECT_EQ(UntilDone(kPadCross), 1);
+    EXPECT_EQ(g_MenuDraw.headerWanted, 2);
+    // Item stacks have no detail view.
+    EXPECT_EQ(RunItemDetailSubScreen(6 | 1 << 4), 1);
+}
+
+}  // namespace
+}  // namespace OV::Game

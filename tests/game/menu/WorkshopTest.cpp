@@ -1,0 +1,310 @@
+#include "game/menu/Workshop.h"
+
+#include "MenuTestSupport.h"
+#include "game/combat/Inventory.h"
+#include "game/menu/MenuDrive.h"
+#include "game/menu/MenuLists.h"
+#include "game/menu/MenuWindows.h"
+#include "game/boot/Pads.h"
+#include "game/field/InGameModes.h"
+#include "support/SoundCommandRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+using Set6 = std::array<int8_t, 6>;
+
+Set6 Mix(const Set6& a, const Set6& b, bool same) {
+    Set6 out{};
+    MixCombinedValues(a, b, out, true, same);
+    return out;
+}
+
+TEST(WorkshopMixing, ValuesTakeTheExtremesOrTheScaledSum) {
+    struct Case {
+        Set6 first, second;
+        bool same;
+        Set6 want;
+    };
+    const Case cases[] = {
+        // Largest of the first at 0, of the second at 2: selector 1, factor 6 (one
+        // material): (-7 + -8) x 6 / 10 = -9 toward zero; 10 x 6 / 10 = 6.
+        {{10, -7, 0, 0, 0, -50}, {0, -8, 20, 0, 0, 0}, true, {6, -9, 20, 0, 0, -50}},
+        // The same pair of mixed materials: factor 5.
+        {{10, -7, 0, 0, 0, -50}, {0, -8, 20, 0, 0, 0}, false, {5, -7, 20, 0, 0, -50}},
+        // Selector 2 (factor 8) pushes 90 + 90 past the bounds: clamped.
+        {{100, 90, -90, 0, 0, -100}, {100, 90, -90, 0, 0, 0}, true, {100, 100, -100, 0, 0, -100}},
+        // Equal sets: the largest and smallest stay where they are, the rest mix.
+        {{30, 10, 10, 10, 10, -5}, {30, 10, 10, 10, 10, -5}, true, {30, 16, 16, 16, 16, -5}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Mix(c.first, c.second, c.same), c.want);
+    // The affinities use their own 7 x 7 selector table: water (4) against fire (2) is 0.
+    std::array<int8_t, 7> a{0, 0, 0, 0, 40, 0, -30}, b{0, 0, 35, 0, 0, 0, 10}, out{};
+    a[1] = 20;
+    b[1] = 20;
+    MixCombinedValues(a, b, out, false, false);
+    EXPECT_EQ(out[1], 40 * 3 / 10);
+}
+
+// A blade table: head (kind, material, definition offsets), a 96 x 96 kind table, the
+// material table, definition records of 16 bytes.
+std::vector<uint8_t> BladeTable() {
+    const uint32_t kindAt = 12, materialAt = kindAt + 96 * 96, definitionAt = materialAt + 2500;
+    std::vector<uint8_t> t(definitionAt + 16 * 8, 0);
+    const auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) t[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    put(0, kindAt);
+    put(4, materialAt);
+    put(8, definitionAt);
+    t[kindAt + 3 * 96 + 4] = 5;                               // blades 3 and 4 make definition 5
+    t[materialAt + (4 - 3) * 500 + 2 * 50 + (4 - 3) * 10 + 1] = 6;  // materials 4 + 4, categories 2 and 1
+    uint8_t* d = &t[definitionAt + 5 * 16];
+    d[0] = 3;   // category
+    d[3] = 40;  // range
+    d[8] = 7;   // base strength
+    return t;
+}
+
+TEST(WorkshopMixing, BladeResultsReadBoundedTables) {
+    OV::Test::LogCapture log;
+    const std::vector<uint8_t> table = BladeTable();
+    BladeEntry a{}, b{}, r{};
+    a.definition = 3, a.material = 4, a.category = 2, a.maximumDp = 3000, a.pp = 10, a.assembledWeaponSlot = 2;
+    b.definition = 4, b.material = 4, b.category = 1, b.maximumDp = 2001, b.pp = 21;
+    ASSERT_TRUE(CombineBlades(a, b, table, r));
+    EXPECT_EQ(r.definition, 5);
+    EXPECT_EQ(r.material, 6);
+    EXPECT_EQ(r.category, 3);
+    EXPECT_EQ(r.range, 40);
+    EXPECT_EQ(r.strength, 7);
+    EXPECT_EQ(r.maximumDp, 2500);
+    EXPECT_EQ(r.dp, 2500);
+    EXPECT_EQ(r.pp, 15);
+    EXPECT_EQ(r.assembledWeaponSlot, 0);
+    // Indexes from the records are bounded to the loaded file: no result.
+    BladeEntry far = b;
+    far.material = 250;
+    EXPECT_FALSE(CombineBlades(a, far, table, r));
+    far = b;
+    far.material = 2;  // below the first material of the table
+    EXPECT_FALSE(CombineBlades(a, far, table, r));
+    EXPECT_FALSE(CombineBlades(a, b, std::span(table).first(100), r));
+    EXPECT_FALSE(CombineBlades(a, b, {}, r));
+    EXPECT_TRUE(OV::Test::Logged(log, "outside"));
+}
+
+class WorkshopTest : public OV::Test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        OV::Test::InstallSfxRecorder();
+        frame_.emplace();
+        ASSERT_TRUE(AllocateMenuWindowBlock());
+    }
+    void TearDown() override {
+        frame_.reset();
+        MenuTest::TearDown();
+    }
+    void CarryWeapons(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            g_Inventory.blades[size_t(i)] = BladeEntry{};
+            g_Inventory.blades[size_t(i)].definition = 1;
+            g_Inventory.blades[size_t(i)].index = uint8_t(i + 1);
+            g_Inventory.weapons[size_t(i)] = WeaponEntry{};
+            g_Inventory.weapons[size_t(i)].index = uint8_t(i + 1);
+            g_Inventory.weapons[size_t(i)].bladeSlot = uint8_t(i + 1);
+            AppendContainerOrder(kKindWeapon, uint8_t(i));
+        }
+    }
+    void UntilList() {
+        for (int i = 0; i < 100 && !(step_ == 3 && g_MenuList.revealStep == kListActive); ++i) {
+            frame_->Restart();
+            RunCombineScreen(&step_);
+            DrawMenuFrame();
+        }
+        ASSERT_EQ(step_, 3);
+    }
+    std::vector<bool> Disabled() {
+        std::vector<bool> out;
+        for (int32_t r = 0; r < g_MenuList.count; ++r) out.push_back((g_MenuList.rows[r].value & kRowRestricted) != 0);
+        return out;
+    }
+    uint8_t step_ = 0;
+    std::optional<OV::Test::MenuFrameFixture> frame_;
+};
+
+TEST_F(WorkshopTest, RowsAreDisabledByWhatIsCarriedAndTheBench) {
+    // No room: no workbench (kind 0); no weapon.
+    UntilList();
+    EXPECT_EQ(Disabled(), (std::vector<bool>{true, false, false, true, true, true}));
+    ResetMenuListsState();
+    CompactInventoryContainer(kKindWeapon);
+    CarryWeapons(8);
+    step_ = 0;
+    CloseMenuList();
+    UntilList();
+    EXPECT_EQ(Disabled(), (std::vector<bool>{true, false, false, false, true, true}));
+}
+
+TEST_F(WorkshopTest, RepairRestoresDpAndCostsPp) {
+    CarryWeapons(1);
+    BladeEntry& b = g_Inventory.blades[0];
+    b.maximumDp = 3000, b.dp = 1000, b.pp = 50;
+    ArmorEntry& heavy = g_Inventory.armor[0];
+    heavy = {};
+    heavy.definition = 20, heavy.maximumDp = 1000, heavy.dp = 0, heavy.pp = 9;
+    ArmorEntry& kind7 = g_Inventory.armor[1];
+    kind7 = {};
+    kind7.definition = 21, kind7.category = 7, kind7.maximumDp = 1000, kind7.dp = 0;
+    RepairAllEquipment();
+    EXPECT_EQ(b.dp, 3000);
+    EXPECT_EQ(b.pp, 30) << "50 - 2000 / 100";
+    EXPECT_EQ(heavy.dp, 1000);
+    EXPECT_EQ(heavy.pp, 0) << "never below 0";
+    EXPECT_EQ(kind7.dp, 0) << "kind 7 is left alone";
+}
+
+TEST_F(WorkshopTest, TakingAWeaponApartFreesItsPartsAndKeepsThem) {
+    CarryWeapons(1);
+    WeaponEntry& w = g_Inventory.weapons[0];
+    g_Inventory.blades[0].assembledWeaponSlot = 1;
+    g_Inventory.grips[0] = GripEntry{};
+    g_Inventory.grips[0].definition = 5, g_Inventory.grips[0].index = 1, g_Inventory.grips[0].assembledWeaponSlot = 1;
+    AppendContainerOrder(kKindGrip, 0);
+    g_Inventory.gems[0] = GemEntry{};
+    g_Inventory.gems[0].definition = 9, g_Inventory.gems[0].index = 1, g_Inventory.gems[0].equippedItemSlot = 1;
+    w.gripSlot = 1;
+    w.gemSlots[0] = 1;
+    const auto frame = [&](uint32_t pressed, int32_t& r) {
+        frame_->Restart();
+        g_Pads.pressed = g_Pads.repeat = pressed;
+        r = RunDismantleScreen(0);
+        DrawMenuFrame();
+        g_Pads.pressed = g_Pads.repeat = 0;
+    };
+    int32_t r = 0;
+    RunDismantleScreen(1);
+    // Weapons on the two-row list, the weapon, then the first answer.
+    for (int step = 0; step < 3; ++step) {
+        for (int i = 0; i < 100 && !((g_MenuList.revealStep == kListActive && g_MenuList.result == kListOpen) ||
+                                     (g_MenuItemList.revealStep == kListActive && g_MenuItemList.result == kListOpen));
+             ++i)
+            frame(0, r);
+        frame(kPadCircle, r);
+    }
+    for (int i = 0; i < 5 && r == 0; ++i) frame(0, r);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(g_Inventory.weapons[0].bladeSlot, 0);
+    EXPECT_EQ(g_Inventory.weapons[0].index, 1);
+    EXPECT_EQ(g_Inventory.blades[0].definition, 1) << "the blade is still carried";
+    EXPECT_EQ(g_Inventory.blades[0].assembledWeaponSlot, 0);
+    EXPECT_EQ(g_Inventory.grips[0].definition, 5);
+    EXPECT_EQ(g_Inventory.grips[0].assembledWeaponSlot, 0);
+    EXPECT_EQ(g_Inventory.gems[0].equippedItemSlot, 0);
+    EXPECT_EQ(CountInventoryEntries(kKindWeapon, nullptr), 0);
+}
+
+TEST_F(WorkshopTest, TwoBladesCombineIntoTheFirstEntry) {
+    std::vector<uint8_t> table = BladeTable();
+    g_Workshop.table = table.data();
+    g_Workshop.tableBytes = uint32_t(table.size());
+    g_Workshop.workshopKind = 2;  // materials 3 and 4
+    for (size_t i = 0; i < 2; ++i) {
+        BladeEntry& b = g_Inventory.blades[i];
+        b = BladeEntry{};
+        b.definition = uint8_t(3 + i), b.material = 4, b.category = uint8_t(2 - i), b.maximumDp = 1000, b.index = uint8_t(i + 1);
+        AppendContainerOrder(kKindBlade, uint8_t(i));
+    }
+    int32_t r = 0;
+    const auto frame = [&](uint32_t pressed) {
+        frame_->Restart();
+        g_Pads.pressed = g_Pads.repeat = pressed;
+        r = RunBladeCombine(0);
+        DrawMenuFrame();
+        g_Pads.pressed = g_Pads.repeat = 0;
+    };
+    const auto untilItemList = [&] {
+        for (int i = 0; i < 100 && !(g_MenuItemList.revealStep == kListActive && g_MenuItemList.result == kListOpen); ++i)
+            frame(0);
+    };
+    RunBladeCombine(1);
+    frame(kPadCircle);  // row 1: the first place
+    untilItemList();
+    frame(kPadCircle);  // blade 1
+    frame(0);
+    EXPECT_EQ(g_Workshop.pair[0], 1);
+    frame(kPadCircle);  // row 2
+    untilItemList();
+    frame(kPadDown);
+    frame(kPadCircle);  // blade 2
+    frame(0);
+    ASSERT_EQ(g_Workshop.pair[1], 2);
+    EXPECT_EQ(GetMenuWindow(12)->text[0], 255) << "no item data: the part's name is empty";
+    frame(kPadStart);
+    untilItemList();
+    frame(kPadCircle);  // answer 1
+    for (int i = 0; i < 5 && r == 0; ++i) frame(0);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(g_Inventory.blades[0].definition, 5);
+    EXPECT_EQ(g_Inventory.blades[0].index, 1);
+    EXPECT_EQ(g_Inventory.blades[1].definition, 0) << "the second part is used up";
+    EXPECT_EQ(CountInventoryEntries(kKindBlade, nullptr), 1);
+    EXPECT_EQ(g_InventoryOrder.blades[0], 1);
+    g_Workshop.table = nullptr;
+}
+
+TEST_F(WorkshopTest, GemsSetIntoAShieldAreMountedInIt) {
+    ShieldEntry& shield = g_Inventory.shields[0];
+    shield = ShieldEntry{};
+    shield.index = 1, shield.base.definition = 30, shield.base.gemCapacity = 2;
+    AppendContainerOrder(kKindShield, 0);
+    for (size_t i = 0; i < 2; ++i) {
+        g_Inventory.gems[i] = GemEntry{};
+        g_Inventory.gems[i].definition = uint16_t(9 + i), g_Inventory.gems[i].index = int16_t(i + 1);
+        AppendContainerOrder(kKindGem, uint8_t(i));
+    }
+    int32_t r = 0;
+    const auto frame = [&](uint32_t pressed) {
+        frame_->Restart();
+        g_Pads.pressed = g_Pads.repeat = pressed;
+        r = RunGemSettingScreen(0);
+        DrawMenuFrame();
+        g_Pads.pressed = g_Pads.repeat = 0;
+    };
+    const auto untilList = [&] {
+        for (int i = 0; i < 100 && !((g_MenuList.revealStep == kListActive && g_MenuList.result == kListOpen) ||
+                                     (g_MenuItemList.revealStep == kListActive && g_MenuItemList.result == kListOpen));
+             ++i)
+            frame(0);
+    };
+    RunGemSettingScreen(1);
+    untilList();
+    EXPECT_NE(g_MenuList.rows[0].value & kRowRestricted, 0u) << "no weapon carried";
+    frame(kPadDown);
+    frame(kPadCircle);  // shields
+    untilList();
+    frame(kPadCircle);  // the shield
+    frame(0);
+    frame(kPadDown);    // its second slot
+    frame(kPadCircle);
+    untilList();
+    frame(kPadDown);
+    frame(kPadCircle);  // the second gem
+    frame(0);
+    frame(kPadStart);
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(shield.gemSlots[0], 0);
+    EXPECT_EQ(shield.gemSlots[1], 2);
+    EXPECT_EQ(g_Inventory.gems[1].equippedItemSlot, 129) << "entry + 1 + 128 for a shield";
+    EXPECT_EQ(g_Inventory.gems[0].equippedItemSlot, 0);
+}
+
+}  // namespace
+}  // namespace OV::Game
