@@ -1,6 +1,7 @@
 #include "game/field/FieldReset.h"
 
 #include "game/field/Actor.h"
+#include "game/field/ActorSoundsStandIn.h"
 #include "game/field/SceneCallsStandIn.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/DefeatLoot.h"
@@ -35,6 +36,7 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/ObjectCarryStandIn.h"
 #include "game/field/PlayerMotionsStandIn.h"
 #include "game/field/TravelQueriesStandIn.h"
 #include "game/field/ViewContext.h"
@@ -53,7 +55,9 @@ void ResetFieldState() {
     ResetMapProgressState();
     ResetTravelQueriesStandInState();
     ResetPlayerMotionsStandInState();
+    ResetObjectCarryStandInState();
     ResetSceneCallsStandInState();
+    ResetActorSoundsStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();
     ResetInGameModesState();
