@@ -31,7 +31,6 @@
 #include "game/menu/NameEntry.h"
 #include "game/menu/OptionsScreen.h"
 #include "game/menu/Workshop.h"
-#include "game/save/SaveFlowStandIn.h"
 
 namespace OV::Game {
 
@@ -67,7 +66,6 @@ void ResetMenuState() {
     ResetContainerScreenState();
     ResetNameEntryState();
     ResetWorkshopState();
-    ResetSaveFlowStandInState();
 }
 
 }  // namespace OV::Game
