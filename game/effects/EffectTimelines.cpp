@@ -12,6 +12,7 @@
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/LimbTrail.h"
+#include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldEffectCallsStandIn.h"
 #include "game/field/Mechanisms.h"

@@ -5,10 +5,6 @@ namespace OV::Game {
 FieldEffectCallsStandIn g_FieldEffectCallsStandIn;
 
 void ApplyActorResultOnEffectHit(int32_t, const int16_t*) { ++g_FieldEffectCallsStandIn.hitResults; }
-void PlayActorSoundVariant(int32_t, int32_t variant) {
-    ++g_FieldEffectCallsStandIn.soundVariants;
-    g_FieldEffectCallsStandIn.lastSoundVariant = variant;
-}
 
 void ResetFieldEffectCallsStandInState() { g_FieldEffectCallsStandIn = FieldEffectCallsStandIn{}; }
 

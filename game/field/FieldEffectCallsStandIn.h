@@ -8,13 +8,11 @@
 namespace OV::Game {
 
 struct FieldEffectCallsStandIn {
-    int32_t hitResults = 0, soundVariants = 0;
-    int32_t lastSoundVariant = -1;
+    int32_t hitResults = 0;
 };
 extern FieldEffectCallsStandIn g_FieldEffectCallsStandIn;
 
 void ApplyActorResultOnEffectHit(int32_t slot, const int16_t* point);
-void PlayActorSoundVariant(int32_t slot, int32_t variant);
 
 void ResetFieldEffectCallsStandInState();
 

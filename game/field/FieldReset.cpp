@@ -4,6 +4,7 @@
 #include "game/field/SceneCallsStandIn.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/DefeatLoot.h"
+#include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
 #include "game/trace/CombatLabHooks.h"
 #include "game/field/FieldCamera.h"
@@ -79,6 +80,7 @@ void ResetFieldState() {
     ResetDefeatLootState();
     ResetFieldCameraState();
     ResetLocomotionState();
+    ResetActorSoundsState();
     ResetMechanismsState();
     ResetRoomExitsState();
     ResetCratesState();
