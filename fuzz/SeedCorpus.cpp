@@ -559,7 +559,13 @@ void RoomSectionSeeds() {
     const std::vector<uint8_t> platform = Test::BuildPlatformSection({{200, 40, 200}});
     mechanisms.sections[17].assign(platform.begin(), platform.end());
     Seed("room_mechanisms", "room", Test::BuildRoomFile(mechanisms));
-    Seed("room_observation", "room", Test::BuildRoomFile(mechanisms));
+    // The observed room: a container naming an opened flag outside the flags, with items.
+    Test::RoomFileSpec observed = mechanisms;
+    std::string& container = observed.sections[18];
+    const int16_t openedFlag = -2000;
+    std::memcpy(container.data() + 16, &openedFlag, 2);
+    container[552] = 0x41, container[555] = 2, container[563] = '\xFF';
+    Seed("room_observation", "room", Test::BuildRoomFile(observed));
 }
 
 void RoomAiSeeds() {

@@ -1,6 +1,7 @@
 // One input read as a room file that the player observations then print: the tick's
 // snapshot (its tile events), the world details (the room's tiles, the navigation
-// samples around the player, the items) and the session block. Consistency errors
+// samples around the player, the items, the doors and containers) and the session
+// block. Consistency errors
 // are the observations' answer to a room they cannot describe.
 #include "fuzz/FuzzTarget.h"
 #include "game/boot/GameServices.h"

@@ -29,7 +29,6 @@
 #include "game/menu/MenuReset.h"
 #include "game/menu/MenuDrive.h"
 #include "game/field/ModelTextures.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
 #include "game/field/FieldObservationStandIn.h"
@@ -93,7 +92,6 @@ void ResetAllGameState() {
     ResetAiThinkState();
     ResetTraceState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
-    ResetRoomsStandInState();
     ResetActorsStandInState();
     ResetCameraViewStandInState();
     ResetCombatStandInState();

@@ -169,7 +169,9 @@ void StartActionEffects() {
 }
 
 void ReplanForCurrentAction() {
-    PlanAllActorActions();
+    const ActionSlot* slot = g_ActionState != nullptr ? &CurrentRingSlot(*g_ActionState) : nullptr;
+    if (PlanAllActorActions(slot) != 0) return;
+    ReleaseHeldActorStates();
     SetActionSubMode10();
 }
 
@@ -252,7 +254,7 @@ void RefreshListFlagStates(uint8_t* list, uint32_t bytes) {
         uint32_t flag = 0;
         if (index > 0 && index < kRoomListEntries)
             flag = g_MapProgressBitmap[static_cast<size_t>(index) / 32] & (1u << (index % 32));
-        std::memcpy(e + 8, &flag, 4);
+        std::memcpy(e, &flag, 4);  // the entry's shown word
     }
 }
 

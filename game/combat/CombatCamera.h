@@ -28,8 +28,9 @@ void CheckActionOutcome();
 void EaseCameraScaleToDefault();
 void BuildFixedPitchRotation(Render::Matrix4096* matrix, int32_t yaw);
 
-// A list of a 32-bit count and 12-byte entries {u16 zone, u16 room + 1, u32, u32 flag}:
-// each flag becomes the map-progress bit of its room (the masked bit), 0 when unlisted.
+// A list of a 32-bit count and 12-byte entries whose first word, {u16 zone, u16 room + 1},
+// is replaced by the map-progress bit of that room (the masked bit, 0 when unlisted): the
+// map scene's shown word.
 void RefreshListFlagStates(uint8_t* list, uint32_t bytes);
 // The two 16-word masks of the completion count and the second word array it counts.
 struct MapCompletionTables {

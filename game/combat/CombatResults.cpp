@@ -11,6 +11,7 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/RoomExits.h"
 #include "game/field/FieldCombatStandIn.h"
+#include "game/field/InGameModes.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/script/EventScript.h"

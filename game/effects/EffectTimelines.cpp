@@ -14,7 +14,6 @@
 #include "game/effects/LimbTrail.h"
 #include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
-#include "game/field/FieldEffectCallsStandIn.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"

@@ -22,10 +22,6 @@ int32_t CollectPlatformHits(const Render::ShortVector&, const Render::ShortVecto
     if (hit != nullptr) *hit = g_FieldCombatStandIn.segmentPoint;
     return g_FieldCombatStandIn.segmentHit;
 }
-void DefeatActor(int32_t, int32_t actor, int32_t) {
-    ++g_FieldCombatStandIn.defeats;
-    if (actor >= 0 && actor < kActorSlotCount && g_ActorTable[actor] != nullptr) g_ActorTable[actor]->defeated |= 0x80;
-}
 void ResetFieldCombatStandInState() {
     g_FieldCombatStandIn = FieldCombatStandIn{};
     SetReactionObserver([](int32_t reaction, int32_t, int32_t kind) {

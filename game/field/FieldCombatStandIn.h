@@ -1,8 +1,7 @@
 #pragma once
 // Stand-in for the field operations the combat rules call until the actors, models
 // and platforms provide them: joint positions come from the actor's model position,
-// the segment test answers what a test sets, and the defeat and reaction calls are
-// counted.
+// the segment test answers what a test sets, and the reaction calls are counted.
 
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
@@ -17,7 +16,7 @@ struct FieldCombatStandIn {
     int32_t segmentHit = -1;
     Render::ShortVector segmentPoint{};
     // Calls seen (tests).
-    int32_t segmentTests = 0, defeats = 0, staggers = 0, hitReactions = 0,
+    int32_t segmentTests = 0, staggers = 0, hitReactions = 0,
             interactionPoses = 0, lastPoseKind = -1;
 };
 extern FieldCombatStandIn g_FieldCombatStandIn;
@@ -27,7 +26,6 @@ int32_t GetActorJointPosition(int32_t actor, int32_t joint, Render::ShortVector*
 int32_t GetActorJointPositionByTag(int32_t actor, int32_t tag, Render::ShortVector* out, int32_t mode);
 // The first platform or actor hit along the segment: actor number + 1, 0 terrain, -1 nothing.
 int32_t CollectPlatformHits(const Render::ShortVector& from, const Render::ShortVector& to, Render::ShortVector* hit);
-void DefeatActor(int32_t skipPose, int32_t actor, int32_t playPose);
 // The reactions toward a point are the joints' (game/field/ActorJoints.h); the reset
 // counts them here.
 

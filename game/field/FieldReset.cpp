@@ -36,6 +36,7 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/ObjectCarryStandIn.h"
 #include "game/field/PlayerMotionsStandIn.h"
 #include "game/field/TravelQueriesStandIn.h"
 #include "game/field/ViewContext.h"
@@ -54,6 +55,7 @@ void ResetFieldState() {
     ResetMapProgressState();
     ResetTravelQueriesStandInState();
     ResetPlayerMotionsStandInState();
+    ResetObjectCarryStandInState();
     ResetSceneCallsStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();

@@ -37,7 +37,6 @@
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/PaletteFades.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SoundSlots.h"

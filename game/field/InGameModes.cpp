@@ -24,6 +24,8 @@
 #include "game/combat/CurrentAction.h"
 #include "game/combat/Inventory.h"
 #include "game/field/Crates.h"
+#include "game/field/DefeatLoot.h"
+#include "game/field/RoomData.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
 #include "game/effects/EffectManager.h"
@@ -39,7 +41,6 @@
 #include "game/field/PaletteFades.h"
 #include "game/menu/MenuDrive.h"
 #include "game/field/RoomEntry.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -455,6 +456,11 @@ void StartActionEffect() {
         return;
     }
     Audio::PlaySfx(kMenuSoundGroup, ActionHitSound(actionId));
+    if (g_ActionState != nullptr && CurrentRingSlot(*g_ActionState).attacker.actorSlot == 0) {
+        // The player's action has started: scripts wait on these.
+        SetScriptFlag(kPlayerActionStartedFlagA, 1);
+        SetScriptFlag(kPlayerActionStartedFlagB, 1);
+    }
     StartCurrentActionEffect();
     if (actionId >= 141 && actionId <= 223) QueueAbilityModelLoad(actionId);
     SetHudHidden(1);
@@ -803,8 +809,41 @@ int32_t CheckActorEnteredTile(int32_t actor, const ObjectPosition& position) {
 }
 
 int32_t HandleZeroHpActor(int32_t actor) {
+    if (actor < 0 || actor >= kActorSlotCount || g_ActorTable[actor] == nullptr) return 0;
+    Actor& a = *g_ActorTable[actor];
     RefreshActorReservation(actor);
-    return actor == 0 ? 1 : 0;
+    // Only an actor that has run out of HP is taken out of play.
+    if (a.stats == nullptr || a.stats->hp != 0) return 0;
+    if (actor == 0) return 1;
+    const bool alreadyDefeated = a.defeated != 0;
+    if (a.retain == 0) {
+        a.state = kActorStatePaused;
+        ClearActorFromAi(actor);
+        TeardownActorAi(&a);
+    }
+    return alreadyDefeated ? 0 : 1;
+}
+
+void DefeatActor(int32_t, int32_t actor, int32_t) {
+    if (actor < 0 || actor >= kActorSlotCount || g_ActorTable[actor] == nullptr) return;
+    Actor& a = *g_ActorTable[actor];
+    // Script-spawned actors are never counted; an actor is counted once.
+    if (a.placementIndex == kScriptActorPlacement || a.defeated != 0) return;
+    a.defeated = kActorDefeatedBit;
+    RecordDefeatTally(&a);
+    BuildDefeatLoot(&a);
+}
+
+void ApplyActorResultOnEffectHit(int32_t slot, const int16_t*) {
+    // A position reached by the effect has no result of its own.
+    if (slot < 0 || slot >= kActorSlotCount || g_ActionState == nullptr) return;
+    const CombatResult& attacker = CurrentRingSlot(*g_ActionState).attacker;
+    if (attacker.targetKind == 0 && attacker.actorSlot == slot) ApplyCombatResultEntry(attacker);
+}
+
+void ReleaseHeldActorStates() {
+    for (Actor* a : g_ActorTable)
+        if (a != nullptr && a->state == kActorStateAwaitingAction) a->state = 0;
 }
 
 void UnsealByEffect(uint32_t positionWord) {

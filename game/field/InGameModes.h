@@ -38,6 +38,14 @@ inline constexpr uint32_t kPadL2 = 0x0001, kPadTriangle = 0x0010, kPadCircle = 0
 inline constexpr int32_t kSettleThresholdFlag = 171;
 inline constexpr int32_t kKeyFlagBase = 438;
 inline constexpr int32_t kContainerOpenedFlagBase = 960;
+// Set when the player's action effect starts.
+inline constexpr int32_t kPlayerActionStartedFlagA = 183, kPlayerActionStartedFlagB = 185;
+
+// An actor's state byte while it waits on a combat action; the placement byte of an
+// actor an event script spawned; the defeated byte once counted.
+inline constexpr uint8_t kActorStateAwaitingAction = 8;
+inline constexpr uint8_t kScriptActorPlacement = 128;
+inline constexpr uint8_t kActorDefeatedBit = 0x80;
 
 extern int32_t g_InGameMode;
 extern int32_t g_InGameSubMode;
@@ -103,8 +111,18 @@ int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position);
 // The same for another actor: 3 a tile event started, 1 or 2 it fell into a pit (1: an
 // event starts for it), 0 nothing.
 int32_t CheckActorEnteredTile(int32_t actor, const ObjectPosition& position);
-// 1 for the player (the field handles the defeat), 0 for another actor.
+// An actor out of HP leaves play: its tile reservation is refreshed and, unless it is
+// kept after defeat, it is paused and taken out of the AI. 1 for the player or an actor
+// not defeated before (a new defeat), 0 for one with HP left, an empty slot or a repeat.
 int32_t HandleZeroHpActor(int32_t actor);
+// Marks the actor defeated once, tallies it and leaves its loot (script-spawned actors
+// are not counted). The pose arguments are kept for the callers' shape.
+void DefeatActor(int32_t skipPose, int32_t actor, int32_t playPose);
+// The acting actor's own result when the effect reaches it (slot, or a position and
+// its world point).
+void ApplyActorResultOnEffectHit(int32_t slot, const int16_t* point);
+// Actors held waiting on a combat action go back to idle.
+void ReleaseHeldActorStates();
 
 // The tile the player was last seen entering, and where it stood then.
 struct PlayerTileState {

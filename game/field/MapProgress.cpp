@@ -5,7 +5,6 @@
 #include "game/field/RoomEntry.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomExits.h"
-#include "game/field/RoomsStandIn.h"
 
 namespace OV::Game {
 

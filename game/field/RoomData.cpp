@@ -5,9 +5,11 @@
 #include "content/ContentStore.h"
 #include "core/Log.h"
 #include "game/combat/BattlePopups.h"
+#include "game/combat/CombatCamera.h"
 #include "game/field/GameHeap.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomEntry.h"
+#include "game/field/RoomExits.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/Minimap.h"
 #include "game/field/RoomEnvironment.h"
@@ -167,7 +169,6 @@ bool ShiftRoomTexturePages(int32_t delta, uint8_t* mesh, uint32_t bytes) {
 }
 
 int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
-    ResetBattlePopups();  // the popups live for the room
     if (block.size() < kRoomLengthTableBytes) return 0;
     ClearRoomTintOverride();
     std::array<uint32_t, kRoomSectionCount> lengths;
@@ -245,10 +246,24 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
         g_RoomSections.sections[14] = nullptr;
         g_RoomSections.lengths[14] = 0;
     }
+    if (uint8_t* s14 = g_RoomSections.sections[14]) {
+        // Rooms the player has mapped are shown; the room itself always is.
+        RefreshListFlagStates(s14, g_RoomSections.lengths[14]);
+        const uint32_t shown = 1;
+        std::memcpy(s14 + 4, &shown, 4);
+        // A variant remembered on the way out wins over the one the entry chose.
+        if (g_RememberedRoomVariant != 0) {
+            ApplyRoomVariant(g_RememberedRoomVariant - 1);
+            g_RememberedRoomVariant = 0;
+        } else {
+            ApplyRoomVariant(g_CurrentRoomVariant);
+        }
+    }
     ClearDelayedActions();
     InitRoomMotions();
-    ResetPlatforms();
     RefreshSwitchTiles();
+    ResetPlatforms();
+    ResetBattlePopups();  // the popups live for the room
     InitRoomEnvironment();
     UploadRoomPalettes();
     g_RoomScene.frameCounter = 0;
@@ -308,6 +323,20 @@ int32_t GetRoomInfoPair() {
     if (!RoomInfo()) return 0;
     return static_cast<int32_t>(uint32_t{ReadU16(RoomInfo() + 82)} << 16 |
                                 static_cast<uint32_t>(int32_t{ReadS16(RoomInfo() + 84)}));
+}
+bool GetPitDestination(int32_t* zone, int32_t* room) {
+    // The pair names the zone (high half) and room (low half) below the room's pits;
+    // 0 (no room info) and negative pairs (room -1) name none.
+    const int32_t pair = GetRoomInfoPair();
+    if (pair <= 0) return false;
+    const int32_t z = pair >> 16, r = pair & 0xFFFF;
+    if (z > 255 || r > 255) {
+        Core::LogFormat(Core::LogLevel::Warn, "field", "pit destination zone {} room {} refused: ids run 0..255", z, r);
+        return false;
+    }
+    *zone = z;
+    *room = r;
+    return true;
 }
 int32_t GetRoomEnvironmentLevel() { return RoomInfo() ? ReadU16(RoomInfo() + 86) : 0; }
 int32_t GetRoomAreaCode() { return RoomInfo() ? ReadS16(RoomInfo() + 80) : 0; }

@@ -234,6 +234,8 @@ int32_t GetRoomContainerAccess();
 int32_t GetRoomInfoByte49();
 int32_t GetRoomInfoByte50();
 int32_t GetRoomInfoPair();
+// The room the pits of the current room lead to, when the room info names one.
+bool GetPitDestination(int32_t* zone, int32_t* room);
 int32_t GetRoomEnvironmentLevel();
 int32_t GetRoomAreaCode();
 int32_t RoomHasNoObjects();

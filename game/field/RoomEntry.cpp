@@ -13,6 +13,7 @@
 #include "game/boot/SessionFlow.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/BattlePopups.h"
+#include "game/combat/CombatCamera.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/Actor.h"
@@ -22,7 +23,9 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/trace/CombatLabHooks.h"
 #include "game/field/RoomExits.h"
+#include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/MapProgress.h"
 #include "game/field/Mechanisms.h"
@@ -480,6 +483,14 @@ void EnterRoom(int32_t room) {
     ResetActuatorAlignment();
 }
 
+// Requests still queued name the room's actors: they go, with the head's file slot and
+// read buffer.
+void ReleaseModelLoadQueue() {
+    if (g_ModelLoader.slot != nullptr) ReleaseFileLoadSlot(g_ModelLoader.slot);
+    if (g_ModelLoader.buffer != nullptr && g_ModelLoader.bufferKind == 0) GameHeapFreeTop(g_ModelLoader.buffer);
+    ResetModelLoaderState();
+}
+
 void LeaveRoom() {
     ClearFieldFrameActive();
     EndFrameModelRequestFlags();
@@ -490,6 +501,8 @@ void LeaveRoom() {
     (void)ReleaseRoomData(0);
     ReleaseRoomActorSlots();
     TeardownRoomAi();
+    SetActorMarkerFlags(0, 0);
+    ReleaseModelLoadQueue();
     ClearLootQueue();
     GameHeapFreeBottom(g_FramePacketBuffers[1]);
     GameHeapFreeBottom(g_FramePacketBuffers[0]);
@@ -669,6 +682,10 @@ void DrawRoomScene() {
     int32_t x = 0, y = 0;
     Render::GetScreenOffset(x, y);
     Render::SetScreenOffset(392 - 16 * n, 196);
+    // The map turns with the camera at its own fixed tilt.
+    Render::Matrix4096 rotation{};
+    BuildFixedPitchRotation(&rotation, 2048 - g_ViewContext.angles.yaw);
+    Render::SetRotationMatrix(rotation);
     DrawMinimap(scene, g_RoomSections.lengths[14]);
     Render::SetScreenOffset(x, y);
     Render::LinkPacket(overlay + 5, area);

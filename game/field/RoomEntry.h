@@ -71,6 +71,8 @@ void RoomLoadNoOp();
 void RequestRoomFileLoad(int32_t room);
 void EnterRoom(int32_t room);
 void LeaveRoom();
+// Drops every queued model request, releasing the head's file slot and read buffer.
+void ReleaseModelLoadQueue();
 int32_t GetCurrentZoneId();
 int32_t GetCurrentRoomId();
 int32_t ShowRoom(int32_t roomIndex);

@@ -1,6 +1,7 @@
 #include "game/field/RoomEnvironment.h"
 
 #include "core/Log.h"
+#include "game/combat/BattleModes.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
@@ -146,7 +147,8 @@ void StepParticles() {
     PacketTag* overlay = g_ViewContext.overlayEntry;
     if (particles == nullptr || overlay == nullptr || g_CurrentOrderingTable == nullptr) return;
     const int32_t kind = g_RoomWeather.kind;
-    const int32_t steps = std::max(1, g_FramePacing / 2);
+    // While the game is paused the particles hold still but are still drawn.
+    const int32_t steps = g_RoomMotionFrozen != 0 ? 0 : std::max(1, g_FramePacing / 2);
     ApplyViewMatrix();
     PacketTag* first = g_CurrentOrderingTable->data();
     const int32_t count = std::min<int32_t>(g_RoomWeather.activeCount, g_RoomWeather.capacity);
@@ -606,7 +608,7 @@ void UpdateRoomWeather() {
     RoomWeather& w = g_RoomWeather;
     const uint8_t* info = RoomInfo();
     if (info == nullptr || w.kind == 0) return;
-    if (w.updateEnabled != 0) {
+    if (w.updateEnabled != 0 && g_RoomMotionFrozen == 0) {
         const uint32_t counter = w.frameCounter++;
         bool changed = false;
         if (const int32_t p = PeriodIndex(kRoomInfoDirectionPeriod); p >= 0 && (counter & kWeatherPeriodMask[p]) == 0) {

@@ -7,7 +7,6 @@
 #include "game/field/MapProgress.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/RoomExits.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/field/Terrain.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"

@@ -13,7 +13,6 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomExits.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"

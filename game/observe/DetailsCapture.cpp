@@ -13,7 +13,7 @@
 #include "game/field/RoomData.h"
 #include "game/field/Terrain.h"
 #include "game/observe/GameTextConversion.h"
-#include "game/observe/PeripheryStandIn.h"
+#include "game/observe/PeripheryObservation.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #pragma once
-// The player observations' test reset: the room-tile throttle.
+// The player observations' test reset: the room-tile throttle and the container-flag log.
 
 namespace OV::Game::Observe {
 

@@ -5,7 +5,7 @@
 #include "game/field/Terrain.h"
 #include "game/observe/ActorObservation.h"
 #include "game/observe/DetailsRecords.h"
-#include "game/observe/PeripheryStandIn.h"
+#include "game/observe/PeripheryObservation.h"
 
 #include <algorithm>
 #include <stdexcept>

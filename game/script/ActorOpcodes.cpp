@@ -15,7 +15,6 @@
 #include "game/field/Terrain.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomExits.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/ScriptFlags.h"

@@ -19,7 +19,6 @@
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/RoomExits.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/field/ViewContext.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"

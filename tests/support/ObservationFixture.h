@@ -16,11 +16,15 @@
 #include "game/field/InGameModes.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
+#include "game/menu/AbilityScreens.h"
+#include "game/menu/MenuLists.h"
+#include "game/menu/MenuWindows.h"
 #include "support/ActorFixture.h"
 #include "support/RoomFileBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <memory>
@@ -41,6 +45,44 @@ inline std::string TileEventBytes(int16_t x, int16_t z, int16_t kind, int8_t act
     return s;
 }
 
+// 12-byte door (transition) record of room section 3.
+inline std::string DoorRecordBytes(uint8_t zone, uint8_t room, uint16_t tileWord, uint8_t requiredValue,
+                                   uint16_t flagWord, uint8_t doorId) {
+    std::string s(12, '\0');
+    s[0] = static_cast<char>(zone);
+    s[1] = static_cast<char>(room);
+    std::memcpy(s.data() + 2, &tileWord, 2);
+    s[4] = static_cast<char>(requiredValue);
+    std::memcpy(s.data() + 6, &flagWord, 2);
+    s[8] = static_cast<char>(doorId);
+    return s;
+}
+
+// 564-byte container record of room section 18 with up to three miscellaneous
+// {id, count} entries at bytes 552, 556 and 560.
+struct ContainerRecordSpec {
+    int16_t tileX = 0, tileZ = 0, layer = 0, lockKind = 0, openedFlag = 0, facing = 0;
+    std::array<std::pair<uint16_t, uint8_t>, 3> misc{};
+};
+inline std::string ContainerRecordBytes(const ContainerRecordSpec& c) {
+    std::string s(564, '\0');
+    const auto put = [&](size_t at, int16_t v) { std::memcpy(s.data() + at, &v, 2); };
+    put(0, c.tileX), put(2, c.tileZ), put(4, c.layer), put(12, c.lockKind), put(16, c.openedFlag), put(18, c.facing);
+    for (size_t k = 0; k < 3; ++k) {
+        std::memcpy(s.data() + 552 + 4 * k, &c.misc[k].first, 2);
+        s[552 + 4 * k + 3] = static_cast<char>(c.misc[k].second);
+    }
+    return s;
+}
+
+// Capital letters, digits and spaces as game text (no end code).
+inline std::vector<uint8_t> GameTextBytes(const std::string& text) {
+    std::vector<uint8_t> out;
+    for (char c : text)
+        out.push_back(c == ' ' ? 0x8F : c >= '0' && c <= '9' ? uint8_t(c - '0') : uint8_t(c - 'A' + 0x0A));
+    return out;
+}
+
 class ObservedWorld {
 public:
     ObservedWorld() {
@@ -51,6 +93,10 @@ public:
         Game::g_ActionState = nullptr;
         Game::g_TargetSphere = nullptr;
         for (int32_t i = 0; i < Game::kAiActorCount; ++i) Game::g_AiStateTable[i] = nullptr;
+        Game::g_GimmickTable = {};
+        Game::g_MenuList.rows = nullptr;
+        for (int32_t g = 0; g < 4; ++g) Game::g_ActionGroupLists[g] = nullptr, Game::g_ActionGroupCounts[g] = 0;
+        Game::g_AbilityTables = {};
         Game::ResetAllGameState();
     }
     ObservedWorld(const ObservedWorld&) = delete;
@@ -79,6 +125,16 @@ public:
         words.resize(size_t(width) * depth, 0);
         spec.sections[2] = BuildTileWords(words);
         spec.sections[8] = std::move(tileEvents);
+        InstallRoom(spec);
+    }
+
+    // A flat 2 x 2 room with the given door and container sections (absent when null).
+    void InstallDoorsAndContainers(const std::string* doors, const std::string* containers) {
+        RoomFileSpec spec;
+        spec.sections[1] = BuildFlatCollisionGrid(2, 2, 100, 10);
+        spec.sections[2] = BuildTileWords(std::vector<uint32_t>(4, 0));
+        if (doors != nullptr) spec.sections[3] = *doors;
+        if (containers != nullptr) spec.sections[18] = *containers;
         InstallRoom(spec);
     }
 
@@ -127,8 +183,62 @@ public:
         return t;
     }
 
+    // A movable object in the slot: present, at rest, carried by nobody, resting on nothing.
+    Game::Gimmick& AddObject(int32_t slot) {
+        Game::Gimmick& g = objects_.emplace_back();
+        g = {};
+        g.present = 1;
+        g.carrier = -1;
+        g.restsOn = -1;
+        Game::g_GimmickTable[static_cast<size_t>(slot)] = &g;
+        return g;
+    }
+
+    // Spell list g (0 warlock, 1 shaman, 2 sorcerer, 3 enchanter) holding these ids.
+    void SetSpellList(int32_t g, std::vector<uint8_t> ids) {
+        spellLists_[static_cast<size_t>(g)] = std::move(ids);
+        Game::g_ActionGroupLists[g] = spellLists_[static_cast<size_t>(g)].data();
+        Game::g_ActionGroupCounts[g] = static_cast<uint8_t>(spellLists_[static_cast<size_t>(g)].size());
+    }
+    // An action's name (capital letters, as game text), cost kind and cost, and its AI word.
+    static void DescribeAction(int32_t id, const std::string& name, uint8_t costKind, uint8_t cost, uint16_t aiFlags) {
+        Game::ActionRecord& r = Game::g_ActionTable.records[static_cast<size_t>(id)];
+        r.flags = static_cast<uint8_t>((r.flags & ~0x0Eu) | (costKind & 7u) << 1);
+        r.cost = cost;
+        r.reachFlags = aiFlags;
+        r.reserved28.fill(0xE7);
+        const std::vector<uint8_t> text = GameTextBytes(name);
+        std::copy_n(text.begin(), std::min(text.size(), r.reserved28.size()), r.reserved28.begin());
+    }
+
+    // The menu's window block, taken from the game heap as the menu does.
+    static Game::MenuWindowBlock& OpenMenuWindows() {
+        EXPECT_TRUE(Game::AllocateMenuWindowBlock());
+        return *Game::g_MenuWindowBlock;
+    }
+    // An open menu list of these row names (empty: a row whose name was null), rows in
+    // disabled restricted; the cursor on row cursor.
+    void OpenListRows(const std::vector<std::string>& names, const std::vector<int32_t>& disabled = {},
+                      int32_t cursor = 0) {
+        listRows_.assign(names.size(), Game::MenuListRow{});
+        for (size_t j = 0; j < names.size(); ++j) {
+            Game::MenuListRow& row = listRows_[j];
+            row.name.fill(0xE7);
+            const std::vector<uint8_t> text = GameTextBytes(names[j]);
+            std::copy_n(text.begin(), std::min(text.size(), row.name.size()), row.name.begin());
+        }
+        for (int32_t j : disabled) listRows_[static_cast<size_t>(j)].value |= Game::kRowRestricted;
+        Game::g_MenuList.rows = listRows_.data();
+        Game::g_MenuList.count = static_cast<uint16_t>(names.size());
+        Game::g_MenuList.top = 0;
+        Game::g_MenuList.cursor = cursor;
+    }
+
 private:
     std::string file_;
+    std::vector<Game::MenuListRow> listRows_;
+    std::array<std::vector<uint8_t>, 4> spellLists_;
+    std::deque<Game::Gimmick> objects_;
     std::unique_ptr<Game::ActionState> action_;
     std::unique_ptr<Game::TargetSphereDisplay> sphere_;
     std::deque<Game::LootRecord> loot_;

@@ -97,9 +97,9 @@ TEST_F(CombatCameraTest, MapCompletionCountsMaskedBits) {
     list[18] = 9;
     RefreshListFlagStates(list, sizeof list);
     uint32_t flag = 0;
-    std::memcpy(&flag, list + 12, 4);
-    EXPECT_EQ(flag, 1u << 5) << "the masked bit of its room";
-    std::memcpy(&flag, list + 24, 4);
+    std::memcpy(&flag, list + 4, 4);
+    EXPECT_EQ(flag, 1u << 5) << "the masked bit of its room, in its shown word";
+    std::memcpy(&flag, list + 16, 4);
     EXPECT_EQ(flag, 0u) << "an unlisted room";
 }
 

@@ -7,6 +7,7 @@
 #include "game/combat/StatusEffects.h"
 #include "game/field/InGameModes.h"
 #include "game/field/RoomExits.h"
+#include "game/field/DefeatLoot.h"
 #include "game/field/FieldCombatStandIn.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
@@ -182,10 +183,11 @@ TEST_F(CombatResultsTest, Defeats) {
     ActorStats& enemy = build.AddActor(1, 0);
     build.AddActor(2, 5);
     build.ActorAt(1).retain = 0;
+    build.ActorAt(1).recordId = 7;
     EXPECT_EQ(ResolveActorDefeat(0, 2, 0), 0) << "still has HP";
-    EXPECT_EQ(g_FieldCombatStandIn.defeats, 0);
+    EXPECT_EQ(build.ActorAt(2).defeated, 0);
     EXPECT_EQ(ResolveActorDefeat(0, 1, 0), 0);
-    EXPECT_EQ(g_FieldCombatStandIn.defeats, 1);
+    EXPECT_TRUE(IsRecordDefeated(7)) << "the defeat was tallied";
     EXPECT_EQ(g_ActorTable[1], nullptr) << "no retain byte: the slot is released";
     EXPECT_EQ(ResolveActorDefeat(0, 0, 0), 1);
     EXPECT_EQ(GetEventRunState(), kEventRequested) << "the game-over event (kind 64) was asked for";
@@ -226,7 +228,7 @@ TEST_F(CombatResultsTest, AnEnemyHitDefeatsThePlayer) {
     EXPECT_EQ(player.hp, 0);
     EXPECT_EQ(g_FieldCombatStandIn.staggers, 1);
     EXPECT_EQ(StepStatusTimers(), 1);
-    EXPECT_EQ(g_FieldCombatStandIn.defeats, 1);
+    EXPECT_NE(build.ActorAt(0).defeated, 0);
     EXPECT_EQ(GetEventRunState(), kEventRequested) << "the game-over event (kind 64) was asked for";
     EXPECT_EQ(g_EventInterpreter.source, kEventSourceDisc);
     EXPECT_EQ(g_InGameMode, kModeEvent) << "the field went to event mode";

@@ -274,11 +274,11 @@ TEST_F(StatusEffectsTest, LossOverTimeDefeatsThePlayerOverFrames) {
     g_StatusRules[14].period = 1;
     std::vector<int16_t> seen{s.hp};
     int frames = 0;
-    for (; frames < 3000 && g_FieldCombatStandIn.defeats == 0; ++frames) {
+    for (; frames < 3000 && build.ActorAt(0).defeated == 0; ++frames) {
         BuildGameFrame();
         if (s.hp != seen.back()) seen.push_back(s.hp);
     }
-    ASSERT_EQ(g_FieldCombatStandIn.defeats, 1);
+    ASSERT_NE(build.ActorAt(0).defeated, 0);
     EXPECT_EQ(s.hp, 0);
     EXPECT_GE(seen.size(), 2u);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i], seen[i - 1]);

@@ -11,7 +11,6 @@
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/RoomExits.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/menu/MenuDrive.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/ActorFixture.h"

@@ -21,7 +21,6 @@
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/RoomExits.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/effects/ScreenEffect.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/TitleScreen.h"

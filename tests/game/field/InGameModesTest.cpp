@@ -8,6 +8,8 @@
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectsStandIn.h"
 #include "game/field/InGameLoop.h"
+#include "game/screens/ScoreRecords.h"
+#include "game/field/DefeatLoot.h"
 #include "game/combat/Inventory.h"
 #include "game/field/RoomExits.h"
 #include "game/field/GameHeap.h"
@@ -21,7 +23,6 @@
 #include "game/field/RoomEntry.h"
 #include "game/field/GameHeap.h"
 #include "game/field/RoomData.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "support/ActorFixture.h"
@@ -223,7 +224,15 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     ActionSlot& ring = CurrentRingSlot(*g_ActionState);
     ring.action = 150;
     g_ActionTable.records[150].flags = 1;  // plays its effect
+    ring.attacker.actorSlot = 1;
     StartActionEffect();
+    EXPECT_EQ(GetScriptFlag(kPlayerActionStartedFlagA) | GetScriptFlag(kPlayerActionStartedFlagB), 0)
+        << "another actor's action leaves the player's flags alone";
+    OV::Test::g_RecordedSfx.clear();
+    ring.attacker.actorSlot = 0;
+    StartActionEffect();
+    EXPECT_EQ(GetScriptFlag(kPlayerActionStartedFlagA), 1);
+    EXPECT_EQ(GetScriptFlag(kPlayerActionStartedFlagB), 1);
     EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{6}));
     EXPECT_NE(GetEffectManagerState(), 0u) << "the action's effect is begun in the effect manager";
     EXPECT_EQ(g_HudState.hidden, 1);
@@ -242,6 +251,75 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     EXPECT_EQ(g_FramePacing, 2);
     EXPECT_EQ(g_PendingResultCount, 3);
     EXPECT_EQ(g_InGameSubMode, 11);
+}
+
+// Out of HP: the player reports, a kept actor only reports, an unkept one is paused
+// and reports once; actors with HP and empty slots do not.
+TEST_F(InGameModesTest, ZeroHpActorsLeavePlayAndReportANewDefeatOnce) {
+    const OV::Test::TestActor player = OV::Test::PlaceTestActor(0);
+    const OV::Test::TestActor kept = OV::Test::PlaceTestActor(1, {.kind = kActorKindHostile});
+    const OV::Test::TestActor gone = OV::Test::PlaceTestActor(2, {.kind = kActorKindHostile});
+    const OV::Test::TestActor alive = OV::Test::PlaceTestActor(3, {.kind = kActorKindHostile});
+    player.stats->hp = kept.stats->hp = gone.stats->hp = 0;
+    kept.actor->retain = 1;
+    gone.actor->retain = 0;
+    alive.actor->retain = 0;
+    EXPECT_EQ(HandleZeroHpActor(0), 1);
+    EXPECT_EQ(player.actor->state, 0);
+    EXPECT_EQ(HandleZeroHpActor(1), 1);
+    EXPECT_EQ(kept.actor->state, 0) << "a kept actor stays as it is";
+    EXPECT_EQ(HandleZeroHpActor(2), 1);
+    EXPECT_EQ(gone.actor->state, kActorStatePaused);
+    EXPECT_EQ(HandleZeroHpActor(3), 0);
+    EXPECT_EQ(alive.actor->state, 0) << "HP left: still in play";
+    EXPECT_EQ(HandleZeroHpActor(9), 0) << "an empty slot";
+    EXPECT_EQ(HandleZeroHpActor(-1), 0);
+    DefeatActor(0, 2, 0);
+    EXPECT_EQ(HandleZeroHpActor(2), 0) << "already defeated";
+}
+
+TEST_F(InGameModesTest, ADefeatIsCountedOnceAndNeverForScriptActors) {
+    const OV::Test::TestActor enemy = OV::Test::PlaceTestActor(1, {.kind = kActorKindHostile, .maximumHp = 40});
+    const OV::Test::TestActor scripted = OV::Test::PlaceTestActor(2, {.kind = kActorKindHostile});
+    enemy.actor->recordId = 12;
+    scripted.actor->recordId = 13;
+    scripted.actor->placementIndex = kScriptActorPlacement;
+    g_ScoreRecord.killStreakClass = 5;  // a new class: no streak, the score grows by max HP
+    const uint32_t score = g_ScoreRecord.streakScore;
+    DefeatActor(0, 1, 0);
+    EXPECT_EQ(enemy.actor->defeated, kActorDefeatedBit);
+    EXPECT_TRUE(IsRecordDefeated(12));
+    EXPECT_EQ(g_ScoreRecord.streakScore, score + 40);
+    DefeatActor(0, 1, 0);
+    EXPECT_EQ(g_ScoreRecord.streakScore, score + 40) << "a second report adds nothing";
+    DefeatActor(0, 2, 0);
+    EXPECT_EQ(scripted.actor->defeated, 0);
+    EXPECT_FALSE(IsRecordDefeated(13));
+    DefeatActor(0, 16, 0);  // outside the table: nothing
+}
+
+TEST_F(InGameModesTest, TheActingActorsOwnResultLandsWhenTheEffectReachesIt) {
+    const OV::Test::TestActor attacker = OV::Test::PlaceTestActor(1, {.kind = kActorKindHostile});
+    ActionSlot& ring = CurrentRingSlot(*g_ActionState);
+    ring.attacker.actorSlot = 1;
+    ring.attacker.targetKind = 0;
+    ring.attacker.impactKind = kImpactNothing;  // its result: a "miss" popup
+    OV::Test::GiveTestActorJoints(*attacker.model, {{0, 0, 0, 1, -1}, {0, -40, 0, 2, 0}});
+    ApplyActorResultOnEffectHit(2, nullptr);
+    ApplyActorResultOnEffectHit(0x85, nullptr);
+    EXPECT_EQ(g_BattlePopups.count, 0) << "not the acting actor";
+    ApplyActorResultOnEffectHit(1, nullptr);
+    EXPECT_EQ(g_BattlePopups.count, 1);
+}
+
+TEST_F(InGameModesTest, HeldActorsGoBackToIdle) {
+    const OV::Test::TestActor held = OV::Test::PlaceTestActor(1);
+    const OV::Test::TestActor paused = OV::Test::PlaceTestActor(2);
+    held.actor->state = kActorStateAwaitingAction;
+    paused.actor->state = kActorStatePaused;
+    ReleaseHeldActorStates();
+    EXPECT_EQ(held.actor->state, 0);
+    EXPECT_EQ(paused.actor->state, kActorStatePaused);
 }
 
 TEST_F(InGameModesTest, KeyFlagsBeyondTheScriptFlagsAreRefused) {
@@ -313,15 +391,23 @@ TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
                          Case{"exactly twenty hp", false, 20, 1, 0, kTransitionNone}}) {
         g_ScreenTransition = {};
         g_PlayerTile = {};
+        // The room info names the room below: zone 7 room 3, or none (room -1).
+        std::string info(88, '\0');
+        info[82] = 7;
+        info[84] = c.destination ? 3 : '\xFF';
+        info[85] = c.destination ? 0 : '\xFF';
+        extra_[10] = info;
         SetRoom(0x40000, 12);
-        g_RoomsStandIn.pitDestinationValid = c.destination;
-        g_RoomsStandIn.pitZone = 7;
         player.stats->hp = static_cast<int16_t>(c.hp);
         ObjectPosition falling = g_PlayerPosition;
         falling.y = 17;
         EXPECT_EQ(CheckPlayerEnteredTile(0, falling), c.result) << c.name;
         EXPECT_EQ(player.stats->hp, c.hpAfter) << c.name;
         EXPECT_EQ(g_ScreenTransition.state, c.state) << c.name;
+        if (c.destination) {
+            EXPECT_EQ(g_RoomDestination.zone, 7);
+            EXPECT_EQ(g_RoomDestination.room, 3);
+        }
     }
     // At height 16 the player is still on the edge.
     g_ScreenTransition = {};

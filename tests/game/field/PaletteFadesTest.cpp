@@ -7,7 +7,6 @@
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/RoomExits.h"
-#include "game/field/RoomsStandIn.h"
 #include "render/RenderState.h"
 #include "support/ActorFixture.h"
 #include "render/gpu/SoftwareGpu.h"

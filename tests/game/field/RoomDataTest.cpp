@@ -3,11 +3,14 @@
 #include "content/ContentStore.h"
 #include "game/boot/GameServices.h"
 #include "game/field/GameHeap.h"
+#include "game/field/MapProgress.h"
 #include "game/field/RoomCache.h"
+#include "game/field/RoomExits.h"
 #include "game/field/TimImage.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
+#include "support/RoomSectionBuilder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +82,49 @@ TEST_F(RoomDataTest, SectionsSitAtTheirOffsetsAndTheParseFixesTheirHeaders) {
     ClearRoomSectionTable();
     EXPECT_EQ(g_RoomSections.loaded, 0);
     EXPECT_EQ(GameHeapAllocBottom(64), copy);  // the sections' block went back to the heap
+}
+
+// The map scene at set-up: mapped rooms shown, the room itself always, and the room
+// variant marked (a remembered one first, once).
+TEST_F(RoomDataTest, TheMapSceneShowsMappedRoomsAndMarksTheRoomVariant) {
+    g_RoomList[5] = {2, 3};
+    g_MapProgressBitmap[0] = 1u << 5;
+    const auto pair = [](uint32_t zone, uint32_t room) { return zone | (room + 1) << 16; };
+    OV::Test::MapSceneRoomSpec here{.shown = pair(9, 9), .vertices = {{0, 0, 0}}};
+    OV::Test::MapSceneRoomSpec mapped{.shown = pair(2, 3), .vertices = {{0, 0, 0}}};
+    OV::Test::MapSceneRoomSpec unmapped{.shown = pair(9, 9), .vertices = {{0, 0, 0}}};
+    const std::vector<uint8_t> rooms = OV::Test::BuildMapSceneSection({here, mapped, unmapped});
+    OV::Test::RoomFileSpec spec;
+    spec.sections[14].assign(rooms.begin(), rooms.end());
+    ASSERT_EQ(Load(OV::Test::BuildRoomFile(spec)), 1);
+    ASSERT_NE(GetRoomSection(14), nullptr);
+    const auto shown = [](int room) { return OV::Test::GetU32(std::string(reinterpret_cast<char*>(GetRoomSection(14)), 40), 4 + 12 * room); };
+    EXPECT_EQ(shown(0), 1u) << "the room itself";
+    EXPECT_EQ(shown(1), 1u << 5) << "a mapped room: its progress bit";
+    EXPECT_EQ(shown(2), 0u) << "not in the room list";
+
+    // One room whose markers are the entry variants: marker n names variant n.
+    OV::Test::MapSceneRoomSpec variants{.vertices = {{0, 0, 0}}};
+    variants.lists[4] = {0x0000, 0x0100, 0x0200};
+    const std::vector<uint8_t> one = OV::Test::BuildMapSceneSection({variants});
+    spec.sections[14].assign(one.begin(), one.end());
+    const std::string file = OV::Test::BuildRoomFile(spec);
+    const auto marked = [] {
+        const uint8_t* markers = GetRoomSection(14) + 4 + 12 + 4 + 8 + 4 * 4 + 4;
+        std::vector<int> out;
+        for (int i = 0; i < 3; ++i) out.push_back((markers[4 * i + 2] & 0x10) != 0);
+        return out;
+    };
+    ClearRoomSectionTable();
+    g_CurrentRoomVariant = 2;  // chosen by the entry
+    ASSERT_EQ(Load(file), 1);
+    EXPECT_EQ(marked(), (std::vector<int>{0, 0, 1}));
+    ClearRoomSectionTable();
+    g_RememberedRoomVariant = 2;  // variant 1, remembered on the way out
+    ASSERT_EQ(Load(file), 1);
+    EXPECT_EQ(marked(), (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(g_CurrentRoomVariant, 1);
+    EXPECT_EQ(g_RememberedRoomVariant, 0) << "forgotten once used";
 }
 
 TEST_F(RoomDataTest, AllLengthsZeroLeavesTheTableAlone) {

@@ -1,6 +1,8 @@
 #include "game/boot/SubsystemStandIns.h"
 #include "game/screens/TitleScreen.h"
 #include "game/field/RoomEntry.h"
+#include "game/combat/BattlePopups.h"
+#include "game/field/ModelLoader.h"
 
 #include "audio/driver/SoundCommands.h"
 #include "content/ContentStore.h"
@@ -15,7 +17,6 @@
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomExits.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 #include "game/ai/AiRecords.h"
@@ -580,7 +581,15 @@ TEST_F(RoomEntryTest, TheScriptTimerResetsByItsModeAndLeavingTearsTheRoomDown) {
             resets[room] = reset();
         }
         EXPECT_EQ(resets, c.resets) << c.scope;
+        // A model request still queued and actor markers up when the room is left.
+        g_ActorMarkers[3] = 0x85;
+        ModelLoadRequest pending{};
+        pending.kind = kModelKindActorDisc;
+        pending.actor = 3;
+        ASSERT_EQ(QueueModelLoad(pending), 0);
         LeaveRoom();
+        EXPECT_EQ(g_ActorMarkers[3], 0);
+        EXPECT_EQ(FindFreeModelLoadSlot(), 0) << "the room's model requests went with it";
         LeaveZone();
         EXPECT_EQ(g_RoomTriggers.program, nullptr) << "leaving released the room's triggers";
         EXPECT_EQ(g_RoomAiState, nullptr) << "leaving tore the room AI down";
@@ -695,9 +704,13 @@ TEST_F(RoomSceneTest, TheMinimapSlidesInByOneAndOutByTwoClippedToItsCorner) {
     };
     Render::SetScreenOffset(160, 112);
     g_RoomScene.mapDisplayFlags = 1;
+    g_ViewContext.angles.yaw = 1024;  // a quarter turn: the map turns to 1024 at its fixed tilt
     std::vector<int32_t> slides;
     for (int i = 0; i < 10; ++i) slides.push_back(frame());
     EXPECT_EQ(slides, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 8, 8}));
+    const int16_t* r = Render::g_GeometryRegisters.rotation;
+    EXPECT_EQ((std::vector<int16_t>(r, r + 9)),
+              (std::vector<int16_t>{0, 0, 4096, 3138, 2633, 0, -2633, 3138, 0}));
     // Drawn first among the map's entries: its corner of the buffer the frame goes to
     // (index 0 now, so the one at x 320 after the swap); after them the whole buffer.
     const PacketTag* area = Render::ResolvePacketIndex(Render::PacketLink(table[kOverlayEntry + 5]));

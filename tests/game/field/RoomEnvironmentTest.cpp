@@ -1,6 +1,7 @@
 #include "game/field/RoomEnvironment.h"
 
 #include "game/boot/GameServices.h"
+#include "game/combat/BattleModes.h"
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
 #include "game/field/GameHeap.h"
@@ -262,6 +263,14 @@ TEST_F(RoomEnvironmentTest, RainLandsOnTheFloorOnOddParticlesAndSplashes) {
     g_ViewContext.viewMatrix.t[2] = 3000;
     WeatherParticle* p = g_RoomWeather.particles;
     for (int i = 0; i < 2; ++i) p[i] = {192, 620, 192, 0, -1, -1, 0, 0, 0, 8};
+    // Paused: nothing falls and the weather's walks wait.
+    g_RoomMotionFrozen = 1;
+    const uint32_t counter = g_RoomWeather.frameCounter;
+    UpdateRoomWeather();
+    EXPECT_EQ(p[0].y, 620);
+    EXPECT_EQ(p[1].y, 620);
+    EXPECT_EQ(g_RoomWeather.frameCounter, counter);
+    g_RoomMotionFrozen = 0;
     UpdateRoomWeather();  // 32 down: past the floor
     EXPECT_EQ(p[1].landed, 1);
     EXPECT_EQ(p[1].y, 640);

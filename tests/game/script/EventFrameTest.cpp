@@ -8,7 +8,6 @@
 #include "audio/driver/CdRequests.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/script/EventCamera.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"

@@ -10,7 +10,6 @@
 #include "game/field/GameHeap.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomExits.h"
-#include "game/field/RoomsStandIn.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/screens/ScriptTimer.h"

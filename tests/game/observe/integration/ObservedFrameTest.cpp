@@ -8,7 +8,12 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
+#include "core/host/PadButtons.h"
+#include "game/field/InGameModes.h"
+#include "game/field/ScreenTransition.h"
+#include "game/menu/MenuDrive.h"
 #include "game/screens/TitleScreen.h"
+#include "game/trace/CombatLabHooks.h"
 #include "game/trace/GameplayTrace.h"
 #include "game/trace/TraceTestSupport.h"
 #include "render/RenderState.h"
@@ -17,6 +22,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace OV::Game {
 namespace {
@@ -46,6 +53,10 @@ protected:
             data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
             OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
         }
+        // The main menu's module, read when the menu opens.
+        const uint32_t menuModule = kMenuModuleTable[0];
+        data.otherRows += fmt::format("{}\t{}\traw\tMENU0.PRG\n", menuModule >> 8, (menuModule & 0xFF) * 2048);
+        OV::Test::WriteFile(dir_ / "disc" / "MENU0.PRG", std::string((menuModule & 0xFF) * 2048, '\0'));
         data.AddZone(1, {}, {ObservedRoom()});
         data.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
@@ -119,6 +130,55 @@ TEST_F(ObservedFrameScenario, EveryTickWritesOneFrameRecord) {
     EXPECT_EQ(last["floor_triggers"].size(), 1u);
     EXPECT_EQ(last["navigation"]["width"], last["actors"].empty() ? 0 : 8);
     EXPECT_TRUE(last["scene"].contains("event"));
+}
+
+// Triangle, pressed for two ticks once the player walks freely with the room shown,
+// opens the main menu: the following records show it up with its rows and the
+// highlighted one.
+TEST_F(ObservedFrameScenario, TriangleOpensTheMainMenuInTheRecords) {
+    constexpr uint64_t kTicks = 200;
+    std::filesystem::path mainFile;
+    {
+        GameplayTrace trace(Parent(), "host", {}, true, false);
+        mainFile = trace.Folder() / "events.jsonl";
+        Core::GameHost host;
+        Core::CreateGameHost(host, {.game = game_});
+        Core::InputDevices devices = OV::Test::QuietDevices();
+        int32_t held = -1;
+        devices.keyboardButtons = [&held] {
+            if (held < 0 && FieldFrameActive() && g_InGameMode == 1 && g_ScreenTransition.state == kTransitionNone)
+                held = 2;
+            return held > 0 && held-- > 0 ? Core::PadButton::Triangle : uint32_t{0};
+        };
+        Core::HostInput input;
+        Core::PrepareHostInput(input, devices, true);
+        Core::RunSettings settings;
+        settings.tickLimit = kTicks;
+        clock_.step = 0.1;
+        Core::FrameLoopState loop;
+        loop.gameplayTrace = &trace;
+        Core::RunFrameLoop(settings, host, input, nullptr, services_, loop);
+        Core::DestroyGameHost(host);
+        EXPECT_FALSE(trace.Failed());
+    }
+    std::vector<json> menus;
+    for (json& r : OV::Test::ReadRecords(mainFile))
+        if (r["category"] == "frame" && r["data"].contains("menu")) menus.push_back(r["data"]["menu"]);
+    ASSERT_FALSE(menus.empty());
+    EXPECT_EQ(menus.front()["available"], false);
+    const auto open = std::find_if(menus.begin(), menus.end(), [](const json& m) { return m["available"] == true; });
+    ASSERT_NE(open, menus.end()) << "the menu never opened";
+    const json& m = menus.back();
+    EXPECT_EQ(m["available"], true);
+    EXPECT_EQ(m["selected_menu"], 0);
+    ASSERT_FALSE(m["rows"].empty());
+    int32_t highlighted = -1;
+    for (const json& row : m["rows"]) {
+        EXPECT_LT(row["index"].get<int>(), 10);
+        if (row["selected"] == true) highlighted = row["index"];
+    }
+    EXPECT_GE(highlighted, 0);
+    EXPECT_EQ(m["selected_row"], highlighted);
 }
 
 }  // namespace
