@@ -1,7 +1,6 @@
 #include "game/field/FieldReset.h"
 
 #include "game/field/Actor.h"
-#include "game/field/ActorSoundsStandIn.h"
 #include "game/field/SceneCallsStandIn.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/DefeatLoot.h"
@@ -58,7 +57,6 @@ void ResetFieldState() {
     ResetPlayerMotionsStandInState();
     ResetObjectCarryStandInState();
     ResetSceneCallsStandInState();
-    ResetActorSoundsStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();
     ResetInGameModesState();
