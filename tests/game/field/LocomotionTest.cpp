@@ -133,6 +133,12 @@ TEST_F(LocomotionTest, RunsEighteenAndWalksNineUnitsAFrame) {
         Walk(held);
         EXPECT_EQ(p.model->z - z, units);
         EXPECT_EQ(p.model->x, 1 * 128 + 64);
+        // The run animations are 19 and 20, the walk's 13 to 16.
+        const int32_t next = p.model->nextAnimationId;
+        if (units == 18)
+            EXPECT_TRUE(next == 19 || next == 20) << next;
+        else
+            EXPECT_TRUE(next >= 13 && next <= 16) << next;
     }
     // A diagonal run stays within 18 units.
     const int32_t x = p.model->x, z = p.model->z;
