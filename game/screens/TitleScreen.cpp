@@ -4,6 +4,7 @@
 #include "audio/driver/SoundApi.h"
 #include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
+#include "game/boot/FrameWait.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
@@ -15,6 +16,9 @@
 #include "game/save/CardImages.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveController.h"
+#include "game/save/SaveScreenResources.h"
+#include "game/save/SaveScreenWindows.h"
+#include "game/save/SaveScreens.h"
 #include "game/screens/BattleHud.h"
 #include "game/script/ScriptFlags.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -358,36 +362,98 @@ void RunIntroSplash() {
     Render::SetDisplayEnabled(0);
 }
 
-int32_t RunTitleContinue() {
+namespace {
+
+// The title's save pages: the page image and the icon file come in through the
+// file-load slots, which only the frame wait services; the frame ends on the page's
+// background and the title window set.
+void BeginTitleSavePage() {
     Render::ClearVramRect({640, 256, 32, 240}, 0, 0, 0);
     Render::ClearVramRect({768, 256, 32, 240}, 0, 0, 0);
+    Save::InitTitleSaveDisplay();
+}
+
+void TitleSaveFrame() {
+    WaitFrame(2);
+    Save::SwapTitleSaveDisplay();
+    ReadTitlePads();
+}
+
+void DrawTitleSavePage() {
+    Save::DrawTitleSaveBackground();
+    Save::UpdateTitleSaveWindows(Save::g_TitleDisplayIndex);
+}
+
+}  // namespace
+
+int32_t RunTitleContinue() {
+    BeginTitleSavePage();
     int32_t result = 0;
     for (int32_t state = 0; result == 0;) {
-        Core::WaitVBlank(2);
-        ReadTitlePads();
-        if (state < 2) {
-            ++state;
-            continue;
+        TitleSaveFrame();
+        if (state == 0) {
+            Save::LoadSaveScreenResourcesAtTitle(1);
+            state = 1;
+        } else if (state == 1) {
+            const int32_t loaded = Save::LoadSaveScreenResourcesAtTitle(0);
+            if (loaded < 0) {
+                result = -1;  // no room for the page: as if cancelled
+            } else if (loaded == 1) {
+                Save::ResetTitleSaveScreenState();
+                state = 2;
+            }
+        } else {
+            result = g_TitleServices.pollTitleLoad();
+            DrawTitleSavePage();
         }
-        result = g_TitleServices.pollTitleLoad();
     }
+    Save::FreeSaveScreenResourcesAtTitle();
     Render::SetDisplayEnabled(0);
     return result;
 }
 
 void RunEndingClearSaveScreen() {
+    BeginTitleSavePage();
     int32_t state = 0;
     while (state != 4) {
-        Core::WaitVBlank(2);
+        TitleSaveFrame();
         Save::AdvanceScrambleSeed(0);
-        ReadTitlePads();
-        if (state < 2) {
-            ++state;
-            continue;
+        switch (state) {
+            case 0:
+                Save::LoadSaveScreenResourcesAtTitle(1);
+                state = 1;
+                break;
+            case 1: {
+                const int32_t loaded = Save::LoadSaveScreenResourcesAtTitle(0);
+                if (loaded < 0) {
+                    state = 4;  // no room for the page: nothing is saved
+                } else if (loaded == 1) {
+                    Save::ResetTitleSaveScreenState();
+                    state = 2;
+                }
+                break;
+            }
+            case 2: {
+                const int32_t saved = g_TitleServices.pollEndingClearSave();
+                if (saved > 0) {
+                    state = 4;
+                } else if (saved < 0) {
+                    Save::RunTitleSaveRetryPrompt(1);
+                    state = 3;
+                }
+                break;
+            }
+            default:
+                if (const int32_t answer = Save::RunTitleSaveRetryPrompt(0); answer != 0) state = answer == 1 ? 2 : 4;
+                break;
         }
-        if (g_TitleServices.pollEndingClearSave() != 0) state = 4;
+        if (state == 2 || state == 3) DrawTitleSavePage();
     }
-    for (int32_t i = 0; i < 30; ++i) Core::WaitVBlank(2);
+    Save::FreeSaveScreenResourcesAtTitle();
+    for (int32_t i = 0; i < 30; ++i) {
+        TitleSaveFrame();
+        Save::DrawTitleSaveFade();
+    }
     Render::SetDisplayEnabled(0);
 }
 

@@ -1,7 +1,14 @@
 // The save road at a save point: the live game captured by a save request into slot 4,
 // the file valid and summarised with the room's name, the counters raised.
 #include "content/ContentStore.h"
+#include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
+#include "game/boot/SessionFlow.h"
+#include "game/boot/SubsystemStandIns.h"
+#include "game/field/RoomEntry.h"
+#include "game/field/SaveBlock.h"
+#include "game/save/Resume.h"
+#include "game/save/ResumeStaging.h"
 #include "game/boot/Pads.h"
 #include "game/combat/Inventory.h"
 #include "game/field/Mechanisms.h"
@@ -9,7 +16,12 @@
 #include "game/menu/OptionSettings.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveController.h"
+#include "game/save/SaveScreenResources.h"
+#include "game/screens/TitleScreen.h"
+#include "audio/driver/CdRequests.h"
+#include "game/field/GameHeap.h"
 #include "game/save/SaveStateBody.h"
+#include "support/HostTestSupport.h"
 #include "support/RoomSectionBuilder.h"
 #include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"
@@ -30,6 +42,12 @@ protected:
     void SetUp() override {
         ResetAllGameState();
         OV::Test::RoomDataFolder data;
+        // The session programs, for the restarted session's loads.
+        for (const ProgramFileRequest& request : {kTitleProgram, kInGameProgramFirst, kInGameProgramSecond}) {
+            const std::string name = fmt::format("P{}.PRG", request.sector);
+            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
+            OV::Test::WriteFile(content_ / "disc" / name, std::string(request.bytes, 'p'));
+        }
         Fixture::WriteSaveContent(data, {0x2A, 0x31}, kScene);
         data.Add("SMALL/SCEN005.ARM", OV::Test::BuildAreaMapFile({{Fixture::kSavedZone, 0, {22, 14, 10, 13, 231}}}));
         data.Write(content_.Path());
@@ -57,6 +75,18 @@ protected:
     void TearDown() override {
         live_.reset();
         ResetAllGameState();
+    }
+    // Slot 4 saved from the live game at the save point.
+    void SaveIntoSlotFour() {
+        g_LastSelectedSlot = 4;
+        PollNativeSave(1);
+        Poll();
+        Poll(kPadCircle);
+        Poll(0, kPadDown);
+        Poll(kPadCircle);
+        Poll();
+        ASSERT_EQ(g_NativeSlotCache.result, 1) << "the save failed";
+        Poll(kPadCircle);
     }
     int32_t Poll(uint32_t pressed = 0, uint32_t repeat = 0) {
         g_Pads.pressed = pressed;
@@ -109,6 +139,134 @@ TEST_F(SaveRoadTest, TheLiveGameIsSavedIntoSlotFour) {
     const SaveSummary& summary = g_NativeSlotCache.summaries[size_t(g_NativeSlotCache.cursorRow)];
     EXPECT_EQ(summary.roomName[0], 22);
     EXPECT_EQ(summary.roomName[4], 231);
+}
+
+// The load half: slot 4 loaded on the game fiber, the battle session restarted through
+// the host, and its room entry applying the resume in the saved room with the player's
+// saved values before the room's events.
+struct LoadRoad {
+    int32_t runs = 0;
+    int32_t loadResult = 0;
+    int32_t stagedBeforeRestart = 0;
+    int32_t stagedAtRoomEntry = 0;
+    bool applied = false;
+    uint16_t zone = 0, room = 0;
+    int16_t hp = 0;
+    int32_t x = 0;
+    std::string error;
+    SaveStateBody body{};
+};
+LoadRoad g_LoadRoad;
+
+int32_t LoadPoll(uint32_t pressed = 0, uint32_t repeat = 0) {
+    g_Pads.pressed = pressed;
+    g_Pads.repeat = repeat;
+    const int32_t r = PollNativeLoad(0);
+    g_Pads.pressed = g_Pads.repeat = 0;
+    return r;
+}
+
+void LoadRoadInGameLoop() {
+    LoadRoad& road = g_LoadRoad;
+    if (++road.runs == 1) {
+        // Row 7's load: slot 4 picked and confirmed, then the battle session restarts.
+        g_LastSelectedSlot = 4;
+        PollNativeLoad(1);
+        int32_t r = 0;
+        for (uint32_t press : {0u, kPadCircle, 0u, kPadCircle, 0u}) {
+            if (r == 0) r = LoadPoll(press, press == 0 ? kPadUp : 0);
+            Core::WaitVBlank(0);
+        }
+        for (int32_t i = 0; i < 10 && r == 0; ++i) r = LoadPoll(kPadCircle);
+        road.loadResult = r;
+        road.stagedBeforeRestart = IsNativeResumeStaged();
+        EnterBattleSession();
+    }
+    if (road.runs == 2) {
+        // The battle session's room entry: the room of the save block, its player.
+        road.stagedAtRoomEntry = IsNativeResumeStaged();
+        BuildZoneFileTable();  // as the in-game loop's start does
+        std::memcpy(&g_RoomDestination, &g_SaveBlockPlacement, sizeof g_RoomDestination);
+        Fixture::LiveGame session(road.body, false);
+        ApplyPlayerSavedStats(&session.player);
+        g_RoomSections = {};
+        g_RoomScene.lastAreaCode = 0;
+        EnterZone(g_RoomDestination.zone);
+        EnterRoom(g_RoomDestination.room);
+        road.applied = !IsResumePending() && IsNativeResumeStaged() == 0;
+        road.error = GetLastResumeError();
+        road.zone = g_RoomScene.currentZone;
+        road.room = g_RoomScene.currentRoom;
+        road.hp = session.stats.hp;
+        road.x = session.model->x;
+    }
+    for (;;) Core::WaitVBlank(0);
+}
+
+TEST_F(SaveRoadTest, TheLoadedSlotResumesInTheRestartedBattleSession) {
+    SaveIntoSlotFour();
+    Core::Result<SlotLoadResult> saved = (*OpenNativeSaves())->LoadSlot(4);
+    ASSERT_TRUE(saved.Ok());
+    g_LoadRoad = {};
+    g_LoadRoad.body = Fixture::ValidBody();
+    g_LoadRoad.body.location.scene = kScene;
+    live_.reset();  // the restarted session makes its own player
+
+    OV::Test::ResetHostGlobals();
+    SubsystemStandIns& standIns = GetSubsystemStandIns();
+    standIns.runInGameLoop = LoadRoadInGameLoop;
+    standIns.runTitleMenu = [] { return uint32_t{1}; };
+    standIns.showCenteredVramImage = [] {};
+    Core::GameInterface game = InstallGameCore();
+    game.entry = GameMain;
+    game.initModuleData = [] { return uint32_t{0}; };
+    Core::GameHost host;
+    CreateGameHost(host, {.game = game});
+    for (int tick = 0; tick < 4000 && g_LoadRoad.runs < 2; ++tick) GameHostTick(host, {}, true);
+    for (int tick = 0; tick < 4; ++tick) GameHostTick(host, {}, true);
+    DestroyGameHost(host);
+    OV::Test::ResetHostGlobals();
+
+    const LoadRoad& road = g_LoadRoad;
+    ASSERT_EQ(road.runs, 2) << "the battle session did not restart";
+    EXPECT_EQ(road.loadResult, 1);
+    EXPECT_EQ(road.stagedBeforeRestart, 1);
+    EXPECT_EQ(road.stagedAtRoomEntry, 1) << "the restart dropped the staged resume";
+    EXPECT_TRUE(road.applied) << road.error;
+    EXPECT_EQ(road.error, "");
+    EXPECT_EQ(road.zone, saved->record.location.zone);
+    EXPECT_EQ(road.room, saved->record.location.room);
+    EXPECT_EQ(road.hp, saved->record.tavrek.hp);
+    EXPECT_EQ(road.x, 200);  // the saved placement
+}
+
+// The title's Continue over the real controller: the page comes up, slot 4 is picked and
+// confirmed, its resume is staged, and the page's resources are given back.
+int32_t AnswerEveryRead(int32_t, uint32_t byteCount, void* destination) {
+    std::memset(destination, 0, byteCount);
+    return 1;
+}
+int32_t ContinuePads() {
+    const NativeSlotCache& c = g_NativeSlotCache;
+    g_Pads.pressed = g_Pads.repeat = 0;
+    if (c.state == kSaveSelectingFile || c.state == kSaveShowingResult || (c.state == kSaveConfirming && c.confirmChoice != 0))
+        g_Pads.pressed = kPadCircle;
+    else if (c.state == kSaveConfirming)
+        g_Pads.repeat = kPadUp;
+    return 0;
+}
+
+TEST_F(SaveRoadTest, TitleContinueStagesTheSavedSlot) {
+    SaveIntoSlotFour();
+    live_.reset();
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(AnswerEveryRead);
+    g_TitleServices.readPads = ContinuePads;
+    EXPECT_EQ(RunTitleContinue(), 1);
+    Audio::SetDiscSectorReader(previous);
+    EXPECT_EQ(IsNativeResumeStaged(), 1);
+    EXPECT_EQ(g_SaveScreenResources.buffer, nullptr);
+    CancelStagedResume();
 }
 
 }  // namespace

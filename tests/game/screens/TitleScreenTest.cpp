@@ -1,5 +1,7 @@
 #include "game/screens/TitleScreen.h"
 
+#include "audio/driver/CdRequests.h"
+
 #include "ScreensTestSupport.h"
 #include "core/console/ConsoleTiming.h"
 #include "game/boot/Pads.h"
@@ -34,6 +36,12 @@ int32_t ScriptedPadsMovieOver() {
     if (Render::GetTitleMovieState().playing) Render::StopTitleMovie();
     return ScriptedPads();
 }
+// The save page's reads (the disc answers every one).
+std::vector<int32_t> g_SectorsRead;
+int32_t RecordSectors(int32_t sector, uint32_t, void*) {
+    g_SectorsRead.push_back(sector);
+    return 1;
+}
 bool g_Saves = false;
 bool Saves() { return g_Saves; }
 std::vector<int32_t> g_LoadResults;
@@ -57,7 +65,14 @@ protected:
         g_TitleServices.hasNativeSaves = Saves;
         g_TitleServices.pollTitleLoad = PollLoad;
         g_TitleState.visits = 1;  // past the first visit's splash unless a test wants it
+        g_SectorsRead.clear();
+        previousReader_ = Audio::SetDiscSectorReader(RecordSectors);
     }
+    void TearDown() override {
+        Audio::SetDiscSectorReader(previousReader_);
+        ScreensTest::TearDown();
+    }
+    Audio::DiscSectorReader previousReader_ = nullptr;
     // Presses at reads from the menu's first one on (the splash reads none on later visits).
     void PressAt(int32_t read, uint32_t buttons) { g_Script[read] = buttons; }
 };
@@ -167,6 +182,76 @@ TEST_F(TitleScreenTest, RowsBrightenMoveAndGlowOnTheSelectedPlace) {
     EXPECT_EQ(g_TitleRows[3].brightness, 64);
     EXPECT_EQ(g_TitleRows[1].blend, 16);  // the selected row's palette blends in 4 a frame
     EXPECT_EQ(g_TitleRows[2].blend, 0);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+
+#include "game/save/SaveScreenResources.h"
+#include "game/save/SaveScreenWindows.h"
+
+namespace OV::Game {
+namespace {
+
+// The title's save page: the resources come in through the file-load slots serviced by
+// the frame wait, the save request starts only once they are in, the page is drawn on
+// every frame of the request, and the resources are freed on the way out.
+int32_t g_PagePackets = 0;
+void CountPagePackets(const uint32_t*, size_t) { ++g_PagePackets; }
+int32_t g_PollsWithResources = 0;
+int32_t PollLoadWithPage() {
+    if (Save::g_SaveScreenResources.loaded == 1) ++g_PollsWithResources;
+    return PollLoad();
+}
+
+class TitleSavePageTest : public TitleScreenTest {
+protected:
+    void SetUp() override {
+        TitleScreenTest::SetUp();
+        g_PagePackets = 0;
+        g_PollsWithResources = 0;
+        Save::SetSavePacketObserver(CountPagePackets);
+        g_TitleServices.pollTitleLoad = PollLoadWithPage;
+    }
+};
+
+TEST_F(TitleSavePageTest, ContinueLoadsDrawsAndFreesThePage) {
+    g_LoadResults = {0, 0, 0, 1};
+    EXPECT_EQ(RunTitleContinue(), 1);
+    EXPECT_EQ(g_SectorsRead, (std::vector<int32_t>{int32_t(Save::kSaveScreenImageSector),
+                                                   int32_t(Save::kSaveIconFileSector)}));
+    EXPECT_EQ(g_PollsWithResources, 4);  // every poll ran with the resources in
+    EXPECT_GE(g_PagePackets, 4 * 2);     // the background's two sprites a frame at least
+    EXPECT_EQ(Save::g_SaveScreenResources.buffer, nullptr);
+    void* whole = GameHeapAllocBottom(Save::kSaveScreenBufferBytes);
+    EXPECT_NE(whole, nullptr);  // the buffer went back to the heap
+    GameHeapFreeBottom(whole);
+}
+
+TEST_F(TitleSavePageTest, WithoutHeapRoomContinueLeavesAsCancelled) {
+    InitGameHeap(GameHeapArena(), 4096);
+    g_LoadResults = {1};
+    EXPECT_EQ(RunTitleContinue(), -1);
+    EXPECT_EQ(g_LoadPolls, 0);
+    EXPECT_TRUE(g_SectorsRead.empty());
+}
+
+std::vector<int32_t> g_ClearResults;
+int32_t g_ClearPolls = 0;
+int32_t PollClear() {
+    const size_t i = size_t(g_ClearPolls++);
+    return i < g_ClearResults.size() ? g_ClearResults[i] : 1;
+}
+
+TEST_F(TitleSavePageTest, AFailedClearGameSaveOffersARetry) {
+    g_TitleServices.pollEndingClearSave = PollClear;
+    g_ClearResults = {0, -1, 1};
+    for (int32_t read = 0; read < 400; read += 4) PressAt(read, 0x20);  // retry
+    RunEndingClearSaveScreen();
+    EXPECT_EQ(g_ClearPolls, 3);  // the retry began the save again
+    EXPECT_GT(g_PagePackets, 0);
+    EXPECT_EQ(Save::g_SaveScreenResources.buffer, nullptr);
 }
 
 }  // namespace
