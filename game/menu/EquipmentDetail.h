@@ -29,6 +29,9 @@ extern EquipmentDetailState g_EquipmentDetail;
 // 0 while running, -2 closed with Triangle, else the handler's result.
 int32_t RunItemDetailSubScreen(uint32_t request);
 void DrawItemKindIcons(int32_t window, int32_t mode);
+// The x left of which the pop-up title (window 31) carries kind k's icon in the
+// inventory list's column (kinds 1, 5 and 6); 0 for a kind that is always drawn lit.
+int32_t KindIconTitleThreshold(int32_t kind);
 void SetItemDetailFlags(uint8_t value);
 void PinItemDetailRow(int32_t window);
 void BeginItemDetail(int32_t window, int32_t panelMode);
