@@ -9,6 +9,7 @@
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/field/RoomData.h"
+#include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
@@ -442,6 +443,14 @@ void ShowFamilyWindows(int32_t family) {
             w->selected = f.cursor == k + 1 ? 1 : 0;
 }
 
+// Whether either chosen part is mounted in a weapon (only blades are).
+bool PairMounted(int32_t family) {
+    if (family != 1) return false;
+    for (int32_t e : g_Workshop.pair)
+        if (e >= 1 && e <= Inventory::kBlades && g_Inventory.blades[size_t(e - 1)].assembledWeaponSlot != 0) return true;
+    return false;
+}
+
 // One family screen: the two places, the preview, the part lists and the confirm prompt.
 int32_t RunFamilyScreen(int32_t family, int32_t begin) {
     FamilyScreen& f = g_Family;
@@ -483,9 +492,11 @@ int32_t RunFamilyScreen(int32_t family, int32_t begin) {
             }
             std::array<MenuListEntry, 3> answers{};
             for (size_t k = 0; k < 3; ++k) answers[k] = {g_WorkshopTexts.confirmAnswers[k], {}};
-            ShowMenuHelpText(g_WorkshopTexts.confirmQuestion);
+            ShowMenuHelpText(PairMounted(family) ? g_WorkshopTexts.confirmMountedQuestion
+                                                 : g_WorkshopTexts.confirmQuestion);
             const std::array<uint32_t, 3> values{};
             OpenMenuItemList(3, 43, answers, values);
+            DrawEquipmentComparison(1);
             f.step = 2;
             return 0;
         }
@@ -530,6 +541,7 @@ int32_t RunFamilyScreen(int32_t family, int32_t begin) {
         UpdateMenuItemList();
         const int32_t r = PollMenuItemListChoice();
         if (r == kListOpen) return 0;
+        DrawEquipmentComparison(2);
         if (r == kListClose || r == 2) return -2;
         if (r != 0) {
             f.step = 0;
