@@ -200,9 +200,20 @@ TEST_F(WorkshopTest, TakingAWeaponApartFreesItsPartsAndKeepsThem) {
              ++i)
             frame(0, r);
         frame(kPadCircle, r);
+        if (step == 1) {
+            // The weapon's parts as rows (blade, grip, three gem slots) and the weapon in the panel.
+            std::vector<int> rows;
+            for (int32_t n = 11; n < 16; ++n) {
+                const MenuWindow* win = GetMenuWindow(n);
+                rows.push_back(win->state == kWindowFree ? -1 : win->restricted);
+            }
+            EXPECT_EQ(rows, (std::vector<int>{0, 0, 0, 1, 1}));
+            EXPECT_EQ(g_EquipmentPanels.comparisonMode, 1);
+        }
     }
     for (int i = 0; i < 5 && r == 0; ++i) frame(0, r);
     EXPECT_EQ(r, -1);
+    EXPECT_EQ(g_EquipmentPanels.comparisonMode, 2);
     EXPECT_EQ(g_Inventory.weapons[0].bladeSlot, 0);
     EXPECT_EQ(g_Inventory.weapons[0].index, 1);
     EXPECT_EQ(g_Inventory.blades[0].definition, 1) << "the blade is still carried";
@@ -334,7 +345,17 @@ TEST_F(WorkshopTest, GemsSetIntoAShieldAreMountedInIt) {
     untilList();
     frame(kPadCircle);  // the shield
     frame(0);
+    EXPECT_EQ(g_EquipmentPanels.comparisonMode, 1) << "the shield in the comparison panel";
     frame(kPadDown);    // its second slot
+    {
+        // One row per gem slot of the shield (two), the cursor's selected.
+        const MenuWindow* first = GetMenuWindow(11);
+        const MenuWindow* second = GetMenuWindow(12);
+        EXPECT_NE(first->state, kWindowFree);
+        EXPECT_EQ(first->restricted, 1) << "an empty slot";
+        EXPECT_EQ(second->selected, 1);
+        EXPECT_EQ(GetMenuWindow(13)->state, kWindowFree);
+    }
     frame(kPadCircle);
     untilList();
     frame(kPadDown);
@@ -345,7 +366,45 @@ TEST_F(WorkshopTest, GemsSetIntoAShieldAreMountedInIt) {
     EXPECT_EQ(shield.gemSlots[0], 0);
     EXPECT_EQ(shield.gemSlots[1], 2);
     EXPECT_EQ(g_Inventory.gems[1].equippedItemSlot, 129) << "entry + 1 + 128 for a shield";
+    EXPECT_EQ(g_EquipmentPanels.comparisonMode, 2);
     EXPECT_EQ(g_Inventory.gems[0].equippedItemSlot, 0);
+}
+
+TEST_F(WorkshopTest, AssemblingShowsARowPerPartAndOnePerGemSlotOfTheChosenGrip) {
+    g_Inventory.blades[0] = BladeEntry{};
+    g_Inventory.blades[0].definition = 1, g_Inventory.blades[0].index = 1;
+    AppendContainerOrder(kKindBlade, 0);
+    g_Inventory.grips[0] = GripEntry{};
+    g_Inventory.grips[0].definition = 5, g_Inventory.grips[0].index = 1, g_Inventory.grips[0].gemCapacity = 2;
+    AppendContainerOrder(kKindGrip, 0);
+    const auto frame = [&](uint32_t pressed) {
+        frame_->Restart();
+        g_Pads.pressed = g_Pads.repeat = pressed;
+        RunAssembleScreen(0);
+        DrawMenuFrame();
+        g_Pads.pressed = g_Pads.repeat = 0;
+    };
+    const auto rows = [] {
+        std::vector<int> out;  // -1 closed, else whether greyed
+        for (int32_t n = 11; n < 16; ++n) {
+            const MenuWindow* w = GetMenuWindow(n);
+            out.push_back(w->state == kWindowFree || w->targetX >= kMenuScreenRight ? -1 : w->restricted);
+        }
+        return out;
+    };
+    RunAssembleScreen(1);
+    frame(0);
+    EXPECT_EQ(rows(), (std::vector<int>{1, 1, -1, -1, -1})) << "blade and grip, both empty";
+    frame(kPadDown);
+    EXPECT_EQ(GetMenuWindow(12)->selected, 1);
+    frame(kPadCircle);  // the grip list
+    for (int i = 0; i < 100 && !(g_MenuItemList.revealStep == kListActive && g_MenuItemList.result == kListOpen); ++i)
+        frame(0);
+    frame(kPadCircle);  // grip 1
+    frame(0);
+    EXPECT_EQ(rows(), (std::vector<int>{1, 0, 1, 1, -1})) << "the grip and its two gem slots";
+    frame(kPadCross);  // back to the workshop list: the rows slide out
+    EXPECT_EQ(rows(), (std::vector<int>{-1, -1, -1, -1, -1}));
 }
 
 }  // namespace
