@@ -1,7 +1,6 @@
 #pragma once
-// Stand-ins for what AI creation (the actors' side) does until it lands: refreshing
-// the leaders and binding a new actor's AI state. (The thinking side's operations,
-// which stood here before, come with the headers below.)
+// Stand-in for the leader refresh of AI creation until it lands (counts its calls).
+// The thinking side's operations, which stood here before, come with the headers below.
 
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
@@ -15,16 +14,11 @@
 namespace OV::Game {
 
 struct AiStandIn {
-    int32_t leaderRefreshes = 0, statesBound = 0;
-    bool startsEngaged = false;  // BindActorAiState's answer
+    int32_t leaderRefreshes = 0;
 };
 extern AiStandIn g_AiStandIn;
 
-struct Actor;
 void RefreshAiLeaders();
-// The AI state of an actor that BindActorAi sets up (allocation, parameter word,
-// reach, behaviour start); whether the actor starts engaged.
-bool BindActorAiState(Actor* actor, int32_t resumeWord);
 
 void ResetAiStandInState();
 

@@ -2,7 +2,13 @@
 
 #include "core/Log.h"
 #include "game/effects/EffectManager.h"
+#include "game/combat/EffectLaunches.h"
 #include "game/field/ActorJoints.h"
+#include "game/field/ActorSoundsStandIn.h"
+#include "game/field/Actors.h"
+#include "game/field/Crates.h"
+#include "game/field/SceneCallsStandIn.h"
+#include "game/field/ViewContext.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gte/Geometry.h"
 #include "game/field/AnimationBanks.h"
@@ -18,6 +24,7 @@
 namespace OV::Game {
 
 RootPlacement g_RootPlacements[kRootPlacementCount];
+std::array<uint8_t, 16> g_WeaponTypeSounds{};
 uint8_t g_SelectedSharedBank = 0;
 const uint8_t* g_GlobalSharedBank = nullptr;
 uint32_t g_GlobalSharedBankBytes = 0;
@@ -401,11 +408,12 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
         }
         pose.nextEventFrame = static_cast<int16_t>(delay);
         pose.eventCursor = m.boundBank + next;
-        bool restart = false;
+        bool restart = false, rebind = false;
         if (ModeRuns(mode, op)) {
             switch (op) {
                 case 1:
                     m.flagsC |= 1;
+                    rebind = true;
                     restart = true;
                     break;
                 // Operands are read only where the event's length holds them.
@@ -448,6 +456,52 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                     break;
                 case 12:
                     if ((m.flagsC & 1) == 0 && length > 1) LaunchEffectPhase(e[1]);
+                    break;
+                case 2:
+                    // Hit frame: without hit effects to show the actor returns to its stance.
+                    if (SpawnActionHitEffects(m.actorId) == 0) {
+                        PlayActorAnimation(m.actorId, 1, 0, delay);
+                        restart = true;
+                    }
+                    break;
+                case 4:
+                    if (length > 1 && m.y < 3000) {
+                        int32_t sound = e[1];
+                        if (sound == kWeaponTypeSoundEvent) {
+                            const uint32_t type = (m.motion & 0x80) != 0 ? m.weaponType : 0;
+                            sound = type < g_WeaponTypeSounds.size() ? g_WeaponTypeSounds[type] : 0;
+                        }
+                        PlayActorSfx(&m, sound, 0);
+                    }
+                    break;
+                case 10:
+                    if (length > 1) PlayActorSound(&m, e[1]);
+                    break;
+                case 11: {
+                    const Actor* actor = GetActor(m.actorId);
+                    PlayActorSurfaceSound(actor != nullptr ? actor->kind : 0, &m, 11);
+                    break;
+                }
+                case 13:
+                    if (GetEffectManagerState() == 1 && (m.flagsC & 4) == 0) {
+                        m.flagsC |= 1;
+                        rebind = true;
+                        restart = true;
+                    } else {
+                        m.flagsC &= static_cast<uint8_t>(~4);
+                    }
+                    break;
+                case 14:
+                    if (length > 1) StartLimbTrail(m.actorId, e[1]);
+                    break;
+                case 15:
+                    if (length > 1) EndLimbTrails(m.actorId, e[1]);
+                    break;
+                case 28:
+                    if (length > 1) CarryCrateEvent(m.actorId, e[1]);
+                    break;
+                case 63:
+                    if ((m.flagsC & 1) == 0) SpawnFollowUpEffect();
                     break;
                 case 25: m.flagsC |= 0x10; break;
                 case 26:
@@ -546,7 +600,7 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                 case 61: m.flagsE &= static_cast<uint8_t>(~8); break;
                 case 62: m.flagsE |= 8; break;
                 case 64: m.flagsC &= static_cast<uint8_t>(~0x10); break;
-                default: break;  // sounds, effects, trails and texture copies: their subsystems are not built
+                default: break;
             }
         }
         if (restart) {
@@ -557,7 +611,7 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                 pose.nextEventFrame = -1;
                 return 0;
             }
-            if (op == 1) BindAnimationSequence(m, pose);
+            if (rebind) BindAnimationSequence(m, pose);
             pose.elapsedFrame = 0;
         }
     }
@@ -796,6 +850,54 @@ int32_t IsActorBusy(int32_t id) {
     return ranged && a > 163 ? 1 : 0;
 }
 
+void SelectMovementAnimation(ActorModel& m, int32_t speed) {
+    const int32_t id = m.actorId;
+    const int32_t current = m.animationId;
+    const bool toggle = (m.flagsD & 2) != 0;
+    if ((m.flagsA & 8) != 0) {  // alternate stance
+        if (current != 95) PlayActorAnimation(id, speed <= 0 ? 75 : 84, 0, speed <= 0 ? 10 : 4);
+        return;
+    }
+    if ((m.motion & 0x40) != 0) {  // crouched
+        if (speed <= 0) PlayActorAnimation(id, 1, 0, 0);
+        return;
+    }
+    if ((m.flagsB & 0x80) != 0) {  // a stop was requested
+        if (current == 25 || current == 26) return;
+        if (current >= 17 && current <= 20) {
+            const int32_t stop = current == 18 || current == 19 ? 26 : 25;
+            AnimationRef ref{};
+            const bool own = stop < m.ownBankCount && ResolveActorAnimation(&m, stop, &ref);
+            PlayActorAnimation(id, own ? stop : 6, 0, 8);
+            return;
+        }
+        m.flagsB &= static_cast<uint8_t>(~0x80);
+    }
+    const auto walkLike = [](int32_t a) { return (a >= 15 && a <= 18) || (a >= 46 && a <= 56); };
+    if (speed >= m.runThreshold - 1) {
+        if (current == 19 || current == 20) return;
+        const int32_t run = toggle ? 20 : 19;
+        if (walkLike(current)) PlayActorAnimation(id, run, 0, 6);
+        else SetActorNextAnimation(id, run, 4, 0);
+        return;
+    }
+    if (speed <= 0) {
+        if (current >= 13 && current <= 16) {
+            PlayActorAnimation(id, 6, 0, 10);
+            SetActorNextAnimation(id, 1, 10, 0);
+            return;
+        }
+        const int32_t step = std::max<int32_t>(0, g_FramePacing) / 2;
+        m.idleCounter = static_cast<uint8_t>(std::min<int32_t>(250, m.idleCounter + step));
+        if (m.commandKind != 6 && current != 1) PlayActorAnimation(id, 1, 0, 10);
+        return;
+    }
+    if (current >= 13 && current <= 16) return;
+    const int32_t walk = toggle ? 14 : 13;
+    if (walkLike(current) || current == 19 || current == 20) PlayActorAnimation(id, walk, 0, 6);
+    else SetActorNextAnimation(id, walk, 4, 0);
+}
+
 void SetActorWeaponDrawn(int32_t id, int32_t drawn, int32_t mode) {
     ActorModel* m = ModelAt(id);
     if (m == nullptr) return;
@@ -961,6 +1063,7 @@ void ResetActorAnimationState() {
     g_GlobalWeaponAnimation = 0;
     g_LastHeaderIndex = 255;
     g_EventRunState = 0;
+    g_WeaponTypeSounds = {};
     for (auto& p : g_RootPlacements) p = {};
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/field/Actor.h"
 
+#include <array>
 #include <cstdint>
 
 namespace OV::Game {
@@ -79,6 +80,9 @@ int32_t IsActorBusy(int32_t id);
 // Draws or sheathes the weapon: mode 2 only shows or hides the equipment; a script's
 // run plays animation 1; otherwise a change plays 9 / 10 (+ 2 x mode).
 void SetActorWeaponDrawn(int32_t id, int32_t drawn, int32_t mode);
+// The walk, run, stop and idle animation for a moving actor at `speed` (its run
+// threshold splits walking from running). Crouched actors only take their idle here.
+void SelectMovementAnimation(ActorModel& model, int32_t speed);
 // Turns in place toward `angle` (4096 a turn): movement command kind 6 and a turn animation.
 void PlayActorTurnAnimation(int32_t id, int32_t angle);
 
@@ -102,6 +106,12 @@ struct RootPlacement {
 };
 inline constexpr int32_t kRootPlacementCount = 64;
 extern RootPlacement g_RootPlacements[kRootPlacementCount];
+
+// Event 4's sound 88 stands for the sound of the drawn weapon's type (entry 0 while
+// sheathed). Battle-module data of unknown place: zero until set; a type beyond the
+// table plays sound 0.
+inline constexpr int32_t kWeaponTypeSoundEvent = 88;
+extern std::array<uint8_t, 16> g_WeaponTypeSounds;
 
 // Texture animation channels 0 and 1: command 1 starts `sequence` (unless it plays),
 // 2 toggles playing and paused, 0 stops. -1 for another channel or no model.

@@ -4,6 +4,7 @@
 #include "core/console/ConsoleStubs.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
+#include "game/ai/AiCreation.h"
 #include "game/ai/AiStandIn.h"
 #include "game/boot/FrameWait.h"
 #include "game/combat/BattlePopups.h"
@@ -38,7 +39,6 @@ std::array<uint16_t, 10> g_WeaponClassThresholds{};
 EnemyModelFileCache g_EnemyModelFile{nullptr, 0, -1};
 EnemyRecord g_DefaultPlayerRecord{};
 std::array<uint8_t, 24> g_DefaultObjectIdentity{};
-uint32_t g_AiTrackedIds = 0;
 
 namespace {
 
@@ -447,7 +447,16 @@ int32_t BindActorAi(Actor* actor, int32_t resumeWord) {
     Core::LogFormat(Core::LogLevel::Debug, "ai", "create actor={} nativeId={} viewId={} options=0x{:X} nativeModel={} stats={}",
                     static_cast<const void*>(actor), actor->id, actor->scriptId, static_cast<uint32_t>(resumeWord),
                     actor->model, static_cast<const void*>(actor->stats));
-    if (actor->kind & (1 | 4 | 16)) g_AiTrackedIds |= 1u << (actor->id & 31);
+    if (actor->id < 0 || actor->id > 15) return 0;
+    if (actor->kind & (1 | 4 | 16)) g_AiActiveMask |= 1u << actor->id;
+    if (actor->blockKind == 0 && actor->model != nullptr && g_RoomAiState != nullptr) {
+        const uint8_t modelKind = static_cast<const ObjectModel*>(actor->model)->modelKind;
+        if (modelKind == 2 || modelKind == 4) {
+            auto& slots = g_RoomAiState->specialActors;
+            auto free = std::find(slots.begin(), slots.end(), nullptr);
+            if (free != slots.end()) *free = actor;
+        }
+    }
     if ((actor->kind & 5) == 0) return 0;
     BindActorAiState(actor, resumeWord);
     actor->command = 0;
@@ -679,7 +688,6 @@ void ResetActorSpawnState() {
     g_EnemyModelFile = {nullptr, 0, -1};
     g_DefaultPlayerRecord = {};
     g_DefaultObjectIdentity = {};
-    g_AiTrackedIds = 0;
 }
 
 }  // namespace OV::Game

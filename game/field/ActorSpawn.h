@@ -72,7 +72,6 @@ void LoadCommonBattleData();
 extern EnemyRecord g_DefaultPlayerRecord;
 extern std::array<uint8_t, 24> g_DefaultObjectIdentity;
 // Actor ids the AI tracks (bit n: id n).
-extern uint32_t g_AiTrackedIds;
 
 void ResetActorSpawnState();
 

@@ -1,6 +1,7 @@
 #include "game/field/FieldReset.h"
 
 #include "game/field/Actor.h"
+#include "game/field/ActorSoundsStandIn.h"
 #include "game/field/SceneCallsStandIn.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/DefeatLoot.h"
@@ -56,6 +57,7 @@ void ResetFieldState() {
     ResetPlayerMotionsStandInState();
     ResetObjectCarryStandInState();
     ResetSceneCallsStandInState();
+    ResetActorSoundsStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();
     ResetInGameModesState();

@@ -12,11 +12,16 @@
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
 #include "game/menu/StorageBlocks.h"
-#include "game/save/SaveFlowStandIn.h"
+#include "game/save/NativeSaves.h"
+#include "game/save/SaveController.h"
+#include "game/save/SaveScreenResources.h"
+#include "game/save/SaveScreenWindows.h"
+#include "game/save/SaveScreens.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
 
+#include <bit>
 #include <cstring>
 
 namespace OV::Game {
@@ -25,6 +30,17 @@ ContainerScreenTexts g_ContainerScreenTexts{};
 ContainerScreenState g_ContainerScreen{};
 
 namespace {
+
+using Save::BuildContainerItemTable;
+using Save::FreeSaveScreenResourcesInGame;
+using Save::LoadSaveScreenResourcesInGame;
+using Save::PollNativeSave;
+using Save::RunContainerConfirmPrompt;
+using Save::UpdateMenuSaveWindows;
+
+// The exchange screen's order lists are the write-back's reference list: per category,
+// in capacity order, the 1-based record that goes to each position.
+static_assert(sizeof(StorageOrderLists) == sizeof(Save::ContainerReferenceList));
 
 constexpr uint8_t kExchangeScreen = 14;
 constexpr int32_t kHudAway = 0x200000;
@@ -63,6 +79,7 @@ int32_t RunContainerScreen(uint8_t* stepByte) {
         g_StorageView.buffer = c.buffer;
         LoadComparisonActor(16);  // the player's reference stats, no comparison
         ConfigureHelpWindow(1);
+        Save::SetContainerPromptTexts(g_ContainerScreenTexts.firstAnswer, g_ContainerScreenTexts.secondAnswer);
         RunContainerConfirmPrompt(5);
         ShowMenuHelpText(g_ContainerScreenTexts.question);
         step = 1;
@@ -99,31 +116,26 @@ int32_t RunContainerScreen(uint8_t* stepByte) {
         SetHudHidden(1);
         g_HudState.slideOffset = kHudAway;
         SetMenuBackdropFade(2046, 128);
-        ResetMenuSaveScreenState();
-        PollContainerRequest(1);
+        Save::ResetMenuSaveScreenState();
+        Save::PollContainerRequest(1);
         step = 3;
         return 0;
     }
     case 3: {
-        const int32_t r = PollContainerRequest(0);
+        const int32_t r = Save::PollContainerRequest(0);
         UpdateMenuSaveWindows(g_DrawBufferIndex);
         if (r < 0) step = 14;
         else if (r > 0) step = 7;
         return 0;
     }
     case 7: {
-        const ContainerImage* staged = GetSelectedContainer();
-        if (staged == nullptr) {
-            Core::LogFormat(Core::LogLevel::Error, "save", "container request succeeded without a staged container");
-            step = 14;
-            return 0;
-        }
+        // A positive container request has staged the file's container.
         StorageBuffer& b = *c.buffer;
         b.bag = g_Inventory;
         b.bagOrder = g_InventoryOrder;
         c.carried = g_Inventory;
         c.carriedOrder = g_InventoryOrder;
-        b.container = *staged;
+        b.container = Save::GetSelectedContainer();
         FreeSaveScreenResourcesInGame();
         g_MenuDrive.savedState = g_MenuDrive.state;
         g_MenuDrive.state = kExchangeScreen;
@@ -155,7 +167,8 @@ int32_t RunContainerScreen(uint8_t* stepByte) {
     case 10: {
         StorageBuffer& b = *c.buffer;
         TakeExchangedBag(b);
-        BuildContainerItemTable(b.containerBlock.items);
+        BuildContainerItemTable(b.containerBlock.items,
+                                std::bit_cast<Save::ContainerReferenceList>(b.containerBlock.order));
         PollNativeSave(2);
         step = 11;
         return 0;
@@ -164,7 +177,7 @@ int32_t RunContainerScreen(uint8_t* stepByte) {
         const int32_t r = PollNativeSave(0);
         UpdateMenuSaveWindows(g_DrawBufferIndex);
         if (r == 0) return 0;
-        if (r > 0 || HasNativeSaveCommitted()) {
+        if (r > 0 || Save::HasNativeSaveCommitted()) {
             step = 14;
             return 0;
         }
@@ -211,7 +224,7 @@ int32_t RunContainerScreen(uint8_t* stepByte) {
             GameHeapFreeTop(c.buffer);
             c.buffer = nullptr;
         }
-        ReleaseSelectedContainer();
+        Save::ReleaseSelectedContainer();
         step = 0;
         return 1;
     default:

@@ -25,7 +25,6 @@
 #include "game/menu/NameEntry.h"
 #include "game/menu/OptionsScreen.h"
 #include "game/menu/Workshop.h"
-#include "game/save/SaveFlowStandIn.h"
 
 namespace OV::Game {
 
@@ -55,7 +54,6 @@ void ResetMenuState() {
     ResetContainerScreenState();
     ResetNameEntryState();
     ResetWorkshopState();
-    ResetSaveFlowStandInState();
 }
 
 }  // namespace OV::Game

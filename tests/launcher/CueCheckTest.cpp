@@ -77,7 +77,9 @@ TEST_F(CueCheck, GrammarTable) {
         if (!r.ok) continue;
         auto layout = OV::Content::ReadCueSheet(dir / "disc.cue");
         EXPECT_TRUE(layout) << c.text << layout.ErrorText();
-        if (layout) EXPECT_EQ(layout->binPath.lexically_normal().string(), r.text) << c.text;
+        if (layout) {
+            EXPECT_EQ(layout->binPath.lexically_normal().string(), r.text) << c.text;
+        }
     }
 }
 
@@ -131,7 +133,9 @@ TEST_F(CueCheck, SheetsReadAlikeByTheDiscLayer) {
         EXPECT_TRUE(checked.ok) << checked.text;
         auto disc = OV::Content::Disc::Open(dir / "disc.cue");
         EXPECT_TRUE(disc) << disc.ErrorText();
-        if (disc) EXPECT_TRUE((*disc)->FindEntry("DATA.BIN"));
+        if (disc) {
+            EXPECT_TRUE((*disc)->FindEntry("DATA.BIN"));
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 #include "game/field/ActorAnimation.h"
 
+#include "game/effects/EffectManager.h"
+#include "game/field/ActorSoundsStandIn.h"
 #include "game/field/FieldReset.h"
+#include "game/field/SceneCallsStandIn.h"
 #include "game/field/ModelTables.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
@@ -296,6 +299,115 @@ TEST_F(ActorAnimationTest, RestartAtFrameZeroStopsAfterEightAndRetirementsAreChe
         EXPECT_EQ(retire.records.back().message, "invalid shared bank retirement=" + std::to_string(bank));
     }
     EXPECT_EQ(RetireSharedAnimationBank(2), 0);
+}
+
+TEST_F(ActorAnimationTest, SoundAndSurfaceEventsReachTheirPlayers) {
+    Reserve();
+    struct Case {
+        const char* name;
+        int16_t y;
+        bool drawn;
+        int sfx, actorSound, surfaces;
+    };
+    const Case cases[] = {
+        {"sound 88 is the drawn weapon's type sound", 0, true, 41, 7, 1},
+        {"sheathed, sound 88 is entry 0", 0, false, 0, 7, 1},
+        {"far below the room no sound plays", 3000, true, -1, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (int op : {4, 10}) g_AnimationEventLengths[op] = 2;
+        g_WeaponTypeSounds[3] = 41;
+        const std::string events = Ev({0, 4, 88, 0, 10, 7, 0, 11, 40, 0, 0});
+        SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, {{.length = 60, .events = events}}, {255, 0}));
+        m().ownBankCount = 2;
+        m().weaponType = 3;
+        m().y = c.y;
+        ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0) << c.name;
+        if (c.drawn) m().motion |= 0x80;
+        UpdateActorSkeleton(m());
+        EXPECT_EQ(g_ActorSoundsStandIn.lastSfx, c.sfx) << c.name;
+        EXPECT_EQ(g_SceneCallsStandIn.lastActorSound, c.actorSound) << c.name;
+        EXPECT_EQ(g_ActorSoundsStandIn.surfaceCalls, c.surfaces) << c.name;
+        EXPECT_EQ(g_ActorSoundsStandIn.lastSurfaceEvent, 11) << c.name;
+        EXPECT_EQ(m().targetPose.nextEventFrame, 40) << c.name;
+    }
+}
+
+TEST_F(ActorAnimationTest, Event13RebindsOnlyWhileEffectsLoad) {
+    Reserve();
+    struct Case {
+        const char* name;
+        uint32_t effectState;
+        bool held;  // flags C bit 2 set before the event
+        bool rebound;
+    };
+    const Case cases[] = {
+        {"effects loading: rebind", 1, false, true},
+        {"effects running: nothing", kEffectRunning, false, false},
+        {"held: the hold is dropped", 1, true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string events = Ev({0, 13, 20, 0, 0});
+        SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, {{.length = 60, .events = events}}, {255, 0}));
+        m().ownBankCount = 2;
+        m().boundBank = nullptr;
+        ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0) << c.name;
+        SetEffectLoadState(c.effectState);
+        if (c.held) m().flagsC |= 4;
+        UpdateActorSkeleton(m());
+        EXPECT_EQ((m().flagsC & 1) != 0, c.rebound) << c.name;
+        EXPECT_EQ(m().flagsC & 4, 0) << c.name;
+        SetEffectLoadState(0);
+    }
+}
+
+TEST_F(ActorAnimationTest, MovementAnimationsFollowSpeedStanceAndStopRequests) {
+    Reserve();
+    struct Case {
+        const char* name;
+        int current, speed;
+        uint8_t flagsA, flagsB, motion;
+        bool toggle, stopInBank;
+        int played, blend, next, nextBlend;
+    };
+    const Case cases[] = {
+        {"alternate stance, standing", 13, 0, 8, 0, 0, false, true, 75, 10, 0, 0},
+        {"alternate stance, moving", 13, 5, 8, 0, 0, false, true, 84, 4, 0, 0},
+        {"alternate stance keeps 95", 95, 5, 8, 0, 0, false, true, 95, 0, 0, 0},
+        {"crouched and still: idle (crouched idle)", 13, 0, 0, 0, 0x40, false, true, 31, 0, 0, 0},
+        {"stop from a run: 26 after 19", 19, 20, 0, 0x80, 0, false, true, 26, 8, 0, 0},
+        {"stop from 17: 25", 17, 20, 0, 0x80, 0, false, true, 25, 8, 0, 0},
+        {"stop without the animation: 6", 19, 20, 0, 0x80, 0, false, false, 6, 8, 0, 0},
+        {"near the threshold from a walk: run by the toggle", 15, 9, 0, 0, 0, true, true, 20, 6, 0, 0},
+        {"running keeps its run", 19, 30, 0, 0, 0, true, true, 19, 0, 0, 0},
+        {"from the idle the run is queued", 1, 10, 0, 0, 0, false, true, 1, 0, 19, 4},
+        {"a walk stops into 6, then the idle", 14, 0, 0, 0, 0, false, true, 6, 10, 1, 10},
+        {"standing plays the idle", 6, 0, 0, 0, 0, false, true, 1, 10, 0, 0},
+        {"walking from a run", 19, 3, 0, 0, 0, false, true, 13, 6, 0, 0},
+        {"walking from the idle is queued", 1, 3, 0, 0, 0, true, true, 1, 0, 14, 4},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<SequenceSpec> sequences(100, SequenceSpec{.length = 30});
+        std::vector<uint8_t> ids(100);
+        for (int i = 0; i < 100; ++i) ids[size_t(i)] = uint8_t(i);
+        if (!c.stopInBank) ids[25] = ids[26] = 255;
+        SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, sequences, ids));
+        m().ownBankCount = 100;
+        m().runThreshold = 10;
+        ASSERT_EQ(PlayActorAnimation(2, c.current, 0, 0), 0) << c.name;
+        m().blendLength = 0;
+        m().flagsA = c.flagsA;
+        m().flagsB = c.flagsB;
+        m().motion = c.motion;
+        m().flagsD = c.toggle ? 2 : 0;
+        SelectMovementAnimation(m(), c.speed);
+        EXPECT_EQ(m().animationId, c.played) << c.name;
+        EXPECT_EQ(m().blendLength, c.blend) << c.name;
+        EXPECT_EQ(m().nextAnimationId, c.next) << c.name;
+        EXPECT_EQ(m().nextAnimationBlend, c.nextBlend) << c.name;
+    }
 }
 
 }  // namespace
