@@ -132,7 +132,9 @@ int32_t RunHandler(int32_t kind, int32_t arg) {
         SetItemDetailFlags(0);
         BeginItemDetail(d.rowWindow, kPanelModes[kind]);
         LoadStats(kind, entry);
-        d.helpField = kind == kKindArmor && entry >= 1 && g_Inventory.armor[size_t(entry - 1)].category != 7 ? 1 : 0;
+        // The panel's cursor starts on the item itself (its heading field).
+        d.helpField = kHeadingField;
+        d.fieldCursorMode = kind == kKindArmor && entry >= 1 && g_Inventory.armor[size_t(entry - 1)].category != 7 ? 1 : 0;
         d.state = 1;
         return 0;
     case 1:

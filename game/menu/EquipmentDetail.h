@@ -19,8 +19,9 @@ struct EquipmentDetailState {
     std::array<uint8_t, 3> displayFlags{1, 1, 1};
     // The running handler.
     int32_t rowWindow = 0, position = 0, counter = 0, state = 0;
-    uint8_t cursorOff = 0;
+    uint8_t cursorOff = 0;  // the menu's cursor is off the list: the panel's cursor left its heading
     int32_t helpField = 9;  // the comparison panel's cursor field (9 its heading)
+    uint8_t fieldCursorMode = 0;  // 1: an armour piece other than type 7 (its own field set)
     std::array<char, 8> gemSlotLine{};
 };
 extern EquipmentDetailState g_EquipmentDetail;

@@ -135,5 +135,14 @@ TEST_F(EquipmentDetailTest, TheTitleCarriesTheKindIconUntilItPassesTheKindsThres
     EXPECT_EQ(title->icon, 0);
 }
 
+TEST_F(EquipmentDetailTest, ThePanelCursorStartsOnTheItemSoTheMenuCursorStaysOn) {
+    CarryGrips(2);
+    Open(kKindGrip, 0);
+    Frame();
+    EXPECT_EQ(g_EquipmentDetail.helpField, 9);
+    EXPECT_EQ(g_EquipmentDetail.cursorOff, 0);
+    EXPECT_EQ(g_EquipmentDetail.fieldCursorMode, 0);
+}
+
 }  // namespace
 }  // namespace OV::Game
