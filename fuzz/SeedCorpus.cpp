@@ -638,6 +638,19 @@ void ScreensSeeds() {
         for (int shift = 0; shift < 32; shift += 8) menu.push_back(uint8_t(word >> shift));
     Seed("menu_data", "text-and-backdrop.bin", menu);
 
+    // An area map of two rooms: a square with a quad, walls and an exit marker, and a
+    // room without geometry.
+    Test::MapRoomSpec square = Test::SquareMapRoom(1, 0, 0, 0);
+    square.markers = {{0, 3, 4, 0}, {1, 0, 0, 'B'}};
+    Seed("map_scene", "two-rooms.bin", Test::BuildAreaMap({square, Test::MapRoomSpec{}}));
+
+    // The enemy table with two known creatures: the bitmap's first bytes, then the file.
+    Bytes enemies(104, 0);
+    enemies[0] = 0x05;
+    Test::Append(enemies, Test::BuildEnemyTable({{0, 1, 0, 1, "WOLF", "A grey wolf"}, {4, 9, 1, 1, "BAD"},
+                                                 {6, 2, 2, 2, "GHOST", "Pale"}}));
+    Seed("enemy_table", "three-creatures.bin", enemies);
+
     // A help text file of two lines with empty picture and line sections, then a
     // picture file of one tile and one palette.
     Bytes helpText(16, 0);

@@ -1,9 +1,11 @@
 // One input read as every model file the loaders parse: through the file readers, then
 // through the model load queue as an actor model, an equipment model and an animation
 // bank in memory (geometry, textures and palettes into the heap and VRAM), and as the
-// sequence bank of a loaded model, played and stepped with its events.
+// sequence bank of a loaded model, played and stepped with its events, and its sound
+// table played entry by entry.
 #include "fuzz/FuzzTarget.h"
 #include "game/field/ActorAnimation.h"
+#include "game/field/ActorSounds.h"
 #include "game/field/FieldReset.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ModelFiles.h"
@@ -88,6 +90,9 @@ OV_FUZZ_TARGET(data, size) {
             Game::PlayActorAnimation(3, animation, 0, 4);
             for (int frame = 0; frame < 6; ++frame) Game::UpdateActorSkeleton(*m);
         }
+        // Its own sound table, every entry and the surface entries.
+        for (int index = 0; index < 40; ++index) Game::PlayActorSound(m, index);
+        for (int event : {0, 65, 66}) Game::PlayActorSurfaceSound(0, m, event);
         m->ownBank = nullptr;  // not a heap block
         m->ownBankBytes = 0;
         Game::ReleaseActorModel(3);

@@ -8,7 +8,6 @@
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectTimelines.h"
 #include "game/combat/EffectLaunches.h"
-#include "game/field/FieldEffectCallsStandIn.h"
 #include "game/field/GameHeap.h"
 
 namespace OV::Game {

@@ -10,7 +10,6 @@
 #include "game/effects/LimbTrail.h"
 #include "game/effects/ScanlineWave.h"
 #include "game/effects/ScreenEffect.h"
-#include "game/field/FieldEffectCallsStandIn.h"
 
 #include <cstring>
 
@@ -29,7 +28,6 @@ void ResetEffectsState() {
     ResetEffectCameraControl();
     g_SavedEffectCamera = {};
     g_WorkingEffectCamera = {};
-    ResetFieldEffectCallsStandInState();
     ResetLimbTrailState();
     ResetEffectProgramsState();
     ResetScreenEffectModuleState();

@@ -4,7 +4,7 @@
 #include "game/effects/EffectManager.h"
 #include "game/combat/EffectLaunches.h"
 #include "game/field/ActorJoints.h"
-#include "game/field/ActorSoundsStandIn.h"
+#include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
 #include "game/field/Crates.h"
 #include "game/field/SceneCallsStandIn.h"

@@ -105,6 +105,19 @@ void Land(Gimmick& g) {
         return;
     }
     g.restsOn = -1;
+    if ((g.flags & 7) == 1) {
+        // A counting crate (kind 1) counts its landings down and settles at 1.
+        uint32_t countdown = (g.flags >> 8) & 0xFF;
+        if (countdown > 1) {
+            --countdown;
+            g.flags = (g.flags & ~0xFF00u) | countdown << 8;
+        }
+        if (countdown == 1) {
+            g.motionState = kGimmickSettleCountdown;
+            PlayAt(g, 48);
+            return;
+        }
+    }
     g.motionState = before == kGimmickPushed ? kGimmickSettleAfterPush : kGimmickAtRest;
     PlayAt(g, 48);
 }

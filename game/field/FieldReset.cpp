@@ -1,10 +1,10 @@
 #include "game/field/FieldReset.h"
 
 #include "game/field/Actor.h"
-#include "game/field/ActorSoundsStandIn.h"
 #include "game/field/SceneCallsStandIn.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/DefeatLoot.h"
+#include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
 #include "game/trace/CombatLabHooks.h"
 #include "game/field/FieldCamera.h"
@@ -57,7 +57,6 @@ void ResetFieldState() {
     ResetPlayerMotionsStandInState();
     ResetObjectCarryStandInState();
     ResetSceneCallsStandInState();
-    ResetActorSoundsStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();
     ResetInGameModesState();
@@ -83,6 +82,7 @@ void ResetFieldState() {
     ResetDefeatLootState();
     ResetFieldCameraState();
     ResetLocomotionState();
+    ResetActorSoundsState();
     ResetMechanismsState();
     ResetRoomExitsState();
     ResetCratesState();

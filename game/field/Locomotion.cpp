@@ -11,6 +11,7 @@
 #include "game/combat/Targeting.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
+#include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
 #include "game/field/Crates.h"
 #include "game/field/InGameModes.h"
@@ -123,15 +124,16 @@ void UpdateActorMovementMode(int32_t actor, ActorModel& m) {
             m.x = static_cast<int16_t>(m.x + dx);
             m.z = static_cast<int16_t>(m.z + dz);
             if (ground != kProbeBlocked && m.y + m.verticalSpeed >= ground) {
-                const int32_t dropped = ground - m.groundedXzFacing[2];
-                (void)dropped;
+                // The fall's height: from where it left the ground (walk falls record it).
+                const int32_t dropped = m.lowestGround != 0 ? ground - m.lowestGround : 0;
                 m.platform = static_cast<uint8_t>((m.platform & 0xF0) | (g_StandingPlatform & 0xF));
                 m.y = static_cast<int16_t>(ground);
                 m.verticalSpeed = 0;
                 SetPhase(m, 4);
                 m.moveCountdown = 0;
                 m.destinationMode = 0;
-                if (actor == 0 && m.lowestGround != 0 && ground - m.lowestGround > 383) m.moveCountdown = 8;
+                PlayActorSurfaceSound(0, &m, dropped < 256 ? 65 : 66);
+                if (actor == 0 && m.lowestGround != 0 && dropped > 383) m.moveCountdown = 8;
                 PlayActorAnimation(actor, 1, 0, 4);
             } else {
                 m.y = static_cast<int16_t>(std::clamp(m.y + m.verticalSpeed, -32768, 32767));
@@ -362,6 +364,7 @@ int32_t StepActorWalk(int32_t actor, int32_t heading, int32_t speed, int32_t opt
     m.x = next.x;
     m.z = next.z;
     m.y = static_cast<int16_t>(ground);
+    SelectMovementAnimation(m, speed / 4096);  // walk or run by the run threshold
     return result;
 }
 

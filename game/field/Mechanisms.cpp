@@ -10,6 +10,7 @@
 #include "game/field/Locomotion.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
 #include "game/menu/MenuDrive.h"
@@ -85,10 +86,31 @@ int32_t PlatformBounceFrame(int32_t index) {
     return index >= 0 && index < kMaxPlatforms ? g_Platforms.bob[static_cast<size_t>(index)] : 7;
 }
 
+namespace {
+
+// The platform's room object (the mesh group its control word names) is drawn where
+// the platform is, dipped by its bob; a disabled platform's object is hidden.
+void PlacePlatformObject(const MovingPlatform& p, int32_t index) {
+    const int32_t group = static_cast<int32_t>(p.control & 0xFF);
+    RoomMeshGroup* object = reinterpret_cast<RoomMeshGroup*>(GetRoomMeshGroup(group));
+    if (object == nullptr) return;
+    if ((p.control & kDisabledBit) != 0) {
+        DisableRoomMeshGroup(group);
+        return;
+    }
+    object->position[0] = p.x / 4096;
+    object->position[1] = kBounceLift[PlatformBounceFrame(index) & 7] - p.y / 4096;
+    object->position[2] = p.z / 4096;
+    EnableRoomMeshGroup(group);
+}
+
+}  // namespace
+
 void StepMovingPlatforms() {
     int32_t count = 0;
     MovingPlatform* platforms = GetMovingPlatforms(&count);
-    if (platforms == nullptr || g_Platforms.paused != 0) return;
+    // A frozen ambience (an event holding the room still) stops the platforms too.
+    if (platforms == nullptr || g_Platforms.paused != 0 || g_RoomScene.ambientFreeze != 0) return;
     const int32_t steps = std::max(1, g_FramePacing / 2);
     if (g_Platforms.highlightTimer > 0) {
         g_Platforms.highlightTimer = std::max(0, g_Platforms.highlightTimer - steps);
@@ -97,8 +119,14 @@ void StepMovingPlatforms() {
     }
     for (int32_t i = 0; i < count; ++i) {
         MovingPlatform& p = platforms[i];
-        if ((p.control & kDisabledBit) != 0) continue;
-        if ((p.control & kParkedBit) != 0 && StepOf(p) == 127) continue;
+        if ((p.control & kDisabledBit) != 0) {
+            PlacePlatformObject(p, i);
+            continue;
+        }
+        if ((p.control & kParkedBit) != 0 && StepOf(p) == 127) {
+            PlacePlatformObject(p, i);
+            continue;
+        }
         for (int32_t s = 0; s < steps; ++s) {
             uint8_t& bob = g_Platforms.bob[static_cast<size_t>(i)];
             if (bob < 7) ++bob;
@@ -154,6 +182,7 @@ void StepMovingPlatforms() {
                 if (target == AskedIndex(p)) p.flags |= kArrived;
             }
         }
+        PlacePlatformObject(p, i);
     }
 }
 
@@ -162,6 +191,9 @@ void ResetPlatforms() {
     g_Platforms.highlight = 0;
     g_Platforms.highlightTimer = 0;
     g_Platforms.bob.fill(7);
+    int32_t count = 0;
+    MovingPlatform* platforms = GetMovingPlatforms(&count);
+    for (int32_t i = 0; platforms != nullptr && i < count; ++i) PlacePlatformObject(platforms[i], i);
 }
 
 void PlacePlatform(int32_t index, int32_t position) {
@@ -205,6 +237,11 @@ void SetPlatformEnabled(int32_t index, int32_t on) {
         platforms[index].control &= ~kDisabledBit;
     else
         platforms[index].control |= kDisabledBit;
+    const int32_t group = static_cast<int32_t>(platforms[index].control & 0xFF);
+    if (on != 0)
+        EnableRoomMeshGroup(group);
+    else
+        DisableRoomMeshGroup(group);
 }
 
 const MovingPlatform::Position* GetPlatformPosition(int32_t index) {

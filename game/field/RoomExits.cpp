@@ -189,6 +189,7 @@ void ReturnFromEvent() {
     StartRoomAmbientSound();
     SetViewScale(4096, 1);
     SetCameraRoll(0);
+    SetFieldOverlayShown(1);  // the field overlay fades back in
     const int32_t zoneMusic = static_cast<int32_t>(g_ZoneState.musicId);
     const int32_t current = Audio::GetCurrentMusicId();
     if (current == 0xFFFF) {

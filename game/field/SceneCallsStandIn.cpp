@@ -15,10 +15,6 @@ void SetBackgroundPictureOffset(int32_t x, int32_t y) {
     g_SceneCallsStandIn.backgroundOffset[0] = x;
     g_SceneCallsStandIn.backgroundOffset[1] = y;
 }
-void PlayActorSound(ActorModel*, int32_t entry) {
-    ++g_SceneCallsStandIn.actorSounds;
-    g_SceneCallsStandIn.lastActorSound = entry;
-}
 void SetZoneMusicReload(int32_t reload) { g_SceneCallsStandIn.zoneMusicReload = reload; }
 
 void SetActorDisplayBits(int32_t id, uint32_t bits, bool on) {

@@ -7,8 +7,13 @@
 #include "game/menu/HelpBook.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
+#include "game/menu/ActorStatusScreen.h"
+#include "game/menu/EnemyViewer.h"
+#include "game/menu/MapScreen.h"
+#include "game/menu/RecordsScreen.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StorageScreen.h"
+#include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/OptionsScreen.h"
 #include "game/menu/Workshop.h"
@@ -100,13 +105,20 @@ void ResetMenuModule(int32_t index) {
         InitItemMenuTitle();
         ResetInventoryDiscard();
         break;
+    case 2: ResetWeaponArtsScreen(); break;
     case 3: ResetAbilityScreens(); break;
     case 4:
         InitStatusScreenState();
         ResetInventoryDiscard();
         ResetItemDetailSubScreens();
         break;
+    case 5: ResetStatusScreen(); break;
+    case 6: ResetMapScreenState(); break;
     case 8: ResetOptionsModuleState(); break;
+    case 9:
+        ResetRecordsScreenState();
+        ResetEnemyViewerTables();
+        break;
     case 10: ResetHelpBookModule(); break;
     case 13: ResetWorkshopModule(); break;
     case 12:

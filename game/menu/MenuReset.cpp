@@ -11,6 +11,12 @@
 #include "game/menu/InventoryList.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
+#include "game/menu/ActorStatusScreen.h"
+#include "game/menu/EnemyViewer.h"
+#include "game/menu/MapScreen.h"
+#include "game/menu/MenuModelViewer.h"
+#include "game/menu/RecordsScreen.h"
+#include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/StatusScreen.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/menu/StorageScreen.h"
@@ -47,6 +53,12 @@ void ResetMenuState() {
     ResetStorageBlocksState();
     ResetItemStorageScreen();
     ResetItemDetailState();
+    ResetMapScreenState();
+    ResetWeaponArtsScreen();
+    ResetMenuModelViewerState();
+    ResetStatusScreen();
+    ResetEnemyViewerState();
+    ResetRecordsScreenState();
     ResetInventoryListState();
     ResetEquipmentDetailState();
     ResetHelpBookState();

@@ -474,7 +474,7 @@ void DrawMenuWindowGradient(MenuWindow& w) {
     }
     SetGameTextGlyphStyle(GlyphPalette(w));
     PacketTag* text = MenuEntry(layer + kMenuTextOffset);
-    WalkWindowText(w, w.x + 6, [&](uint8_t code, int32_t x) { return x + DrawGameTextGlyph(code, x, w.y, text); });
+    WalkWindowText(w, w.x + 6, [&](uint8_t code, int32_t x) { return DrawGameTextGlyph(code, x, w.y, text); });
     if (w.width == 0) return;
     const int32_t a = std::min<int32_t>(w.fadeLevel, 8);
     PacketTag* bar = MenuEntry(layer + kMenuBarOffset);

@@ -9,6 +9,7 @@
 #include "game/effects/ScanlineWave.h"
 #include "game/effects/ScreenEffect.h"
 #include "game/field/Actor.h"
+#include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/MapProgress.h"

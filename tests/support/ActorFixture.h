@@ -7,6 +7,7 @@
 #include "game/field/Actor.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ModelFiles.h"
+#include "support/SequenceBuilder.h"
 
 #include <cstring>
 #include <deque>
@@ -94,5 +95,32 @@ inline void GiveTestActorJoints(Game::ActorModel& model, const std::vector<TestJ
     model.modelDataSize = static_cast<uint32_t>(data.size());
     model.jointCount = static_cast<uint8_t>(joints.size());
 }
+
+// Gives a placed actor's model a sound table of `entries` effects (offset at byte 48 of
+// its data). SoundTableEntryIndex maps a played entry's address back to its index.
+inline void GiveTestActorSoundTable(Game::ActorModel& model, uint32_t entries) {
+    static std::deque<std::vector<uint8_t>> storage;
+    ChannelStream program;
+    program.Note(0, 5).End();
+    std::vector<std::vector<uint8_t>> effects(entries, BuildSfxData({{program.bytes, {}}}));
+    const std::vector<uint8_t> table = BuildSfxBank(effects);
+    std::vector<uint8_t>& data = storage.emplace_back(Game::kModelHeaderBytes, 0);
+    data[48] = static_cast<uint8_t>(Game::kModelHeaderBytes);
+    data.insert(data.end(), table.begin(), table.end());
+    model.modelData = data.data();
+    model.modelDataSize = static_cast<uint32_t>(data.size());
+}
+inline int32_t SoundTableEntryIndex(const Game::ActorModel& model, uint64_t address) {
+    const uint8_t* table = model.modelData + Game::kModelHeaderBytes;
+    uint32_t count = 0;
+    std::memcpy(&count, table, 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t at = 0;
+        std::memcpy(&at, table + 4 + 4 * i, 4);
+        if (reinterpret_cast<uintptr_t>(table + at) == address) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
 
 }  // namespace OV::Test

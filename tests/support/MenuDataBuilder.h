@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <array>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -223,6 +225,109 @@ inline std::vector<uint8_t> BuildHelpChapterText(int32_t lines) {
     t[4] = 2;
     t.resize(t.size() + 4, 0);
     return t;
+}
+
+// An area map file for the map screen: room entries {shown, geometry length, A, B + 1},
+// each room's geometry, then the 36-byte room records {name, previous, next}. Links
+// default to a ring in room order; the file is padded with zeros to `bytes` when given.
+struct MapRoomSpec {
+    uint16_t mapA = 0, mapB = 0;  // the map-progress pair (B as the progress table has it)
+    std::vector<std::array<int16_t, 3>> vertices;
+    std::vector<std::array<uint8_t, 3>> triangles;
+    std::vector<std::array<uint8_t, 4>> quads;
+    std::vector<std::array<uint8_t, 2>> walls, edges;
+    std::vector<std::array<uint8_t, 4>> markers;  // vertex, area, flags, letter
+    std::string name = "ROOM";
+    int16_t previous = -1, next = -1;  // -1: the ring neighbour
+};
+inline std::vector<uint8_t> BuildAreaMap(const std::vector<MapRoomSpec>& rooms, size_t bytes = 0) {
+    std::vector<uint8_t> out;
+    const auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
+    const auto put16 = [&](uint16_t v) { out.push_back(uint8_t(v)), out.push_back(uint8_t(v >> 8)); };
+    std::vector<std::vector<uint8_t>> geometry;
+    for (const MapRoomSpec& r : rooms) {
+        std::vector<uint8_t> g;
+        const auto g32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) g.push_back(uint8_t(v >> (8 * i))); };
+        g32(uint32_t(r.vertices.size()));
+        for (const auto& v : r.vertices)
+            for (int c = 0; c < 4; ++c) {
+                const uint16_t w = c < 3 ? uint16_t(v[size_t(c)]) : 0;
+                g.push_back(uint8_t(w)), g.push_back(uint8_t(w >> 8));
+            }
+        const auto list = [&](const auto& items) {
+            g32(uint32_t(items.size()));
+            for (const auto& item : items)
+                for (size_t b = 0; b < 4; ++b) g.push_back(b < item.size() ? item[b] : 0);
+        };
+        list(r.triangles), list(r.quads), list(r.walls), list(r.edges), list(r.markers);
+        geometry.push_back(std::move(g));
+    }
+    put32(uint32_t(rooms.size()));
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        put32(0);
+        put32(uint32_t(geometry[i].size()));
+        put16(rooms[i].mapA);
+        put16(uint16_t(rooms[i].mapB + 1));
+    }
+    for (const auto& g : geometry) out.insert(out.end(), g.begin(), g.end());
+    const int16_t n = int16_t(rooms.size());
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        std::vector<uint8_t> name = GameTextOf(rooms[i].name);
+        name.resize(32, 0);
+        out.insert(out.end(), name.begin(), name.end());
+        const int16_t i16 = int16_t(i);
+        put16(uint16_t(rooms[i].previous >= 0 ? rooms[i].previous : int16_t((i16 + n - 1) % n)));
+        put16(uint16_t(rooms[i].next >= 0 ? rooms[i].next : int16_t((i16 + 1) % n)));
+    }
+    if (out.size() < bytes) out.resize(bytes, 0);
+    return out;
+}
+// A square room of side 2 h around (x, z) at height 0: four vertices, one quad, four walls.
+inline MapRoomSpec SquareMapRoom(uint16_t a, uint16_t b, int16_t x, int16_t z, int16_t h = 16) {
+    MapRoomSpec r;
+    r.mapA = a, r.mapB = b;
+    r.vertices = {{int16_t(x - h), 0, int16_t(z - h)}, {int16_t(x + h), 0, int16_t(z - h)},
+                  {int16_t(x + h), 0, int16_t(z + h)}, {int16_t(x - h), 0, int16_t(z + h)}};
+    r.quads = {{0, 1, 3, 2}};
+    r.walls = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+    return r;
+}
+
+// White synthetic glyphs: every texel of the label page (768, 0) palette index 1, and
+// index 1 of the label palette white.
+inline void InstallWhiteLabelGlyphs() {
+    Render::SoftwareGpu& gpu = Render::GetSoftwareGpu();
+    std::vector<uint16_t> texels(64 * 256, 0x1111);
+    gpu.WriteRect({768, 0, 64, 256}, texels.data());
+    const uint16_t palette[2] = {0, 0x7FFF};
+    gpu.WriteRect({int16_t((Game::kLabelClut & 0x3F) * 16), int16_t(Game::kLabelClut >> 6), 2, 1}, palette);
+}
+
+// The enemy viewer's table file (14,336 bytes): 78 44-byte records {model, class,
+// first bit, bit count, run-time bytes, name at 16} and the description offsets at
+// 6600 (2-byte units from there), each description a GameText after the table.
+struct EnemyTableEntry {
+    uint16_t model = 0, enemyClass = 0, first = 0, count = 1;
+    std::string name = "BEAST", description = "";
+};
+inline std::vector<uint8_t> BuildEnemyTable(const std::vector<EnemyTableEntry>& entries) {
+    std::vector<uint8_t> out(14336, 0);
+    size_t text = 6600 + 2 * 78;
+    for (size_t i = 0; i < entries.size() && i < 78; ++i) {
+        uint8_t* r = out.data() + 44 * i;
+        const EnemyTableEntry& e = entries[i];
+        const uint16_t words[4] = {e.model, e.enemyClass, e.first, e.count};
+        std::memcpy(r, words, sizeof words);
+        const std::vector<uint8_t> name = GameTextOf(e.name);
+        std::memcpy(r + 16, name.data(), std::min<size_t>(name.size(), 28));
+        const std::vector<uint8_t> d = GameTextOf(e.description);
+        if (text + d.size() > out.size()) continue;
+        const uint16_t offset = uint16_t((text - 6600) / 2);
+        std::memcpy(out.data() + 6600 + 2 * i, &offset, 2);
+        std::memcpy(out.data() + text, d.data(), d.size());
+        text += d.size() + (d.size() & 1);
+    }
+    return out;
 }
 
 }  // namespace OV::Test

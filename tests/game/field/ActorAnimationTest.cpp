@@ -1,12 +1,15 @@
 #include "game/field/ActorAnimation.h"
 
 #include "game/effects/EffectManager.h"
-#include "game/field/ActorSoundsStandIn.h"
+#include "game/field/ActorSounds.h"
 #include "game/field/FieldReset.h"
 #include "game/field/SceneCallsStandIn.h"
 #include "game/field/ModelTables.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
+
+#include "support/ActorFixture.h"
+#include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -307,15 +310,19 @@ TEST_F(ActorAnimationTest, SoundAndSurfaceEventsReachTheirPlayers) {
         const char* name;
         int16_t y;
         bool drawn;
-        int sfx, actorSound, surfaces;
+        std::vector<int32_t> sfx, entries;
     };
+    // Event 4 plays an effect, 10 an entry of the model's sound table and 11 the surface's
+    // footstep (no tile under the actor: surface 13).
     const Case cases[] = {
-        {"sound 88 is the drawn weapon's type sound", 0, true, 41, 7, 1},
-        {"sheathed, sound 88 is entry 0", 0, false, 0, 7, 1},
-        {"far below the room no sound plays", 3000, true, -1, 7, 1},
+        {"sound 88 is the drawn weapon's type sound", 0, true, {41}, {7, 13}},
+        {"sheathed, sound 88 is entry 0", 0, false, {0}, {7, 13}},
+        {"far below the room no sound plays", 3000, true, {}, {}},
     };
     for (const Case& c : cases) {
         SetUp();
+        OV::Test::InstallSfxRecorder();
+        OV::Test::GiveTestActorSoundTable(m(), 40);
         for (int op : {4, 10}) g_AnimationEventLengths[op] = 2;
         g_WeaponTypeSounds[3] = 41;
         const std::string events = Ev({0, 4, 88, 0, 10, 7, 0, 11, 40, 0, 0});
@@ -326,10 +333,11 @@ TEST_F(ActorAnimationTest, SoundAndSurfaceEventsReachTheirPlayers) {
         ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0) << c.name;
         if (c.drawn) m().motion |= 0x80;
         UpdateActorSkeleton(m());
-        EXPECT_EQ(g_ActorSoundsStandIn.lastSfx, c.sfx) << c.name;
-        EXPECT_EQ(g_SceneCallsStandIn.lastActorSound, c.actorSound) << c.name;
-        EXPECT_EQ(g_ActorSoundsStandIn.surfaceCalls, c.surfaces) << c.name;
-        EXPECT_EQ(g_ActorSoundsStandIn.lastSurfaceEvent, 11) << c.name;
+        std::vector<int32_t> entries;
+        for (const auto& r : OV::Test::g_RecordedSoundCommands)
+            if (r.command == 36) entries.push_back(OV::Test::SoundTableEntryIndex(m(), r.a0));
+        EXPECT_EQ(OV::Test::g_RecordedSfx, c.sfx) << c.name;
+        EXPECT_EQ(entries, c.entries) << c.name;
         EXPECT_EQ(m().targetPose.nextEventFrame, 40) << c.name;
     }
 }

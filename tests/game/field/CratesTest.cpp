@@ -90,6 +90,22 @@ TEST_F(CratesTest, CratesOfOneKindStackAndOthersDoNot) {
     EXPECT_EQ(same.y, 0);
 }
 
+TEST_F(CratesTest, ACountingCrateSettlesWhenItsLandingsCountDownToOne) {
+    Gimmick& crate = Crate(0, 3, 3, -50, 1);
+    crate.flags |= 3u << 8;
+    const uint16_t expected[] = {kGimmickAtRest, kGimmickSettleCountdown, kGimmickSettleCountdown};
+    for (int drop = 0; drop < 3; ++drop) {
+        crate.y = -50;
+        crate.motionState = kGimmickFalling;
+        for (int i = 0; i < 100 && crate.motionState == kGimmickFalling; ++i) UpdateGimmickMotion(&crate, 1);
+        EXPECT_EQ(crate.y, 0);
+        EXPECT_EQ(crate.motionState, expected[drop]) << "drop " << drop;
+        Run(crate, 10);
+    }
+    EXPECT_EQ((crate.flags >> 8) & 0xFF, 1u);
+    EXPECT_EQ(crate.motionState, kGimmickAtRest);
+}
+
 TEST_F(CratesTest, ActorsAtRestSettleOntoTheCrateUnderThem) {
     Crate(0, 2, 2);
     const OV::Test::TestActor on = OV::Test::PlaceTestActor(1, {.x = 2 * 128 + 64, .y = -40, .z = 2 * 128 + 64});

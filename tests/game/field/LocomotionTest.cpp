@@ -3,6 +3,7 @@
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/field/ActorAnimation.h"
+#include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/GameHeap.h"
@@ -15,6 +16,7 @@
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
 #include "support/RoomSectionBuilder.h"
+#include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,12 @@ TEST_F(LocomotionTest, RunsEighteenAndWalksNineUnitsAFrame) {
         Walk(held);
         EXPECT_EQ(p.model->z - z, units);
         EXPECT_EQ(p.model->x, 1 * 128 + 64);
+        // The run animations are 19 and 20, the walk's 13 to 16.
+        const int32_t next = p.model->nextAnimationId;
+        if (units == 18)
+            EXPECT_TRUE(next == 19 || next == 20) << next;
+        else
+            EXPECT_TRUE(next >= 13 && next <= 16) << next;
     }
     // A diagonal run stays within 18 units.
     const int32_t x = p.model->x, z = p.model->z;
@@ -183,8 +191,16 @@ TEST_F(LocomotionTest, DropsOfSixtyFourStartAFallAndSmallerOnesWalkOn) {
     EXPECT_EQ(p.model->y, 48);
     for (int frame = 0; frame < 20 && (p.model->motion & 7) == 0; ++frame) Walk(kPadUp | 0x2);
     EXPECT_EQ(p.model->motion & 7, 3) << "64 down falls";
+    OV::Test::InstallSfxRecorder();
+    OV::Test::GiveTestActorSoundTable(*p.model, 40);
+    g_ActorSurfaceTables.tile[0] = 3;
     for (int frame = 0; frame < 40 && (p.model->motion & 7) != 0; ++frame) StepActorMotion(0);
     EXPECT_EQ(p.model->y, 112) << "landed on the lower floor";
+    // The landing of a drop under 256 plays the surface's short-landing entry.
+    std::vector<int32_t> played;
+    for (const auto& c : OV::Test::g_RecordedSoundCommands)
+        if (c.command == 36) played.push_back(OV::Test::SoundTableEntryIndex(*p.model, c.a0));
+    EXPECT_EQ(played, (std::vector<int32_t>{3 + 16}));
 }
 
 TEST_F(LocomotionTest, ProbesFindWallsRisesAndSharedSteps) {

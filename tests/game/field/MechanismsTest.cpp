@@ -7,6 +7,8 @@
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 #include "game/field/RoomData.h"
+#include "game/field/RoomEntry.h"
+#include "game/field/MeshMotions.h"
 #include "game/field/Terrain.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
@@ -74,7 +76,13 @@ TEST_F(MechanismsTest, APlatformWaitsMovesAndArrives) {
     p->positions[1] = {64 * 4096, 0, 164 * 4096, 0, 0};
     p->moves[0] = {0, 0, 10 * 4096, 10};
     p->motion |= 1u << 8;  // asked for position 1
+    p->control = 1;        // drawn by mesh group 1
     UsePlatforms(std::move(bytes));
+    std::vector<uint8_t> mesh = OV::Test::BuildMeshSection({{}, {}});
+    g_RoomSections.sections[0] = mesh.data();
+    g_RoomSections.lengths[0] = static_cast<uint32_t>(mesh.size());
+    auto* object = reinterpret_cast<RoomMeshGroup*>(GetRoomMeshGroup(1));
+    object->flags |= 0x100;  // hidden until the platform places it
     p = GetMovingPlatforms(nullptr);
     for (int frame = 0; frame < 3; ++frame) StepMovingPlatforms();
     EXPECT_EQ(p->z, 64 * 4096) << "waits its 3 frames";
@@ -86,11 +94,33 @@ TEST_F(MechanismsTest, APlatformWaitsMovesAndArrives) {
     PlatformTop tops[kMaxPlatformTops];
     ASSERT_EQ(ListActivePlatforms(tops), 1);
     EXPECT_EQ(tops[0].z, 164);
-    // Paused platforms stay.
+    // Its room object is shown where it is drawn: at its position, dipped by its bob.
+    EXPECT_EQ(object->flags & 0x100, 0u);
+    EXPECT_EQ(object->position[0], 64);
+    EXPECT_EQ(object->position[1], tops[0].y);
+    EXPECT_EQ(object->position[2], 164);
+    // Paused platforms, and all of them while the ambience is frozen, stay.
     SetPlatformsPaused(1);
     const int32_t z = p->z;
     StepMovingPlatforms();
     EXPECT_EQ(p->z, z);
+    SetPlatformsPaused(0);
+    p->positions[1].wait = 0;
+    SetAmbientFreeze(1);
+    for (int frame = 0; frame < 3; ++frame) StepMovingPlatforms();
+    EXPECT_EQ(p->z, z) << "frozen";
+    SetAmbientFreeze(0);
+    for (int frame = 0; frame < 3; ++frame) StepMovingPlatforms();
+    EXPECT_NE(p->z, z);
+    // A disabled platform's object is hidden.
+    SetPlatformEnabled(0, 0);
+    EXPECT_NE(object->flags & 0x100, 0u);
+    SetPlatformEnabled(0, 1);
+    StepMovingPlatforms();
+    EXPECT_EQ(object->flags & 0x100, 0u);
+    p->control |= 1u << 9;
+    StepMovingPlatforms();
+    EXPECT_NE(object->flags & 0x100, 0u);
 }
 
 TEST_F(MechanismsTest, StepsRestartTheBobAndPlacementsCheckTheBounceFrame) {

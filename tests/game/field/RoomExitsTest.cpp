@@ -1,6 +1,7 @@
 #include "game/field/RoomExits.h"
 
 #include "game/boot/GameServices.h"
+#include "game/combat/BattleModes.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/GameHeap.h"
@@ -200,8 +201,10 @@ TEST_F(RoomExitsTest, TheFieldIsHandedToAnEventAndTakenBack) {
     EXPECT_EQ(GetScriptFlag(176), 1);
     EXPECT_EQ(g_Platforms.paused, 1);
     for (const auto& c : cases) EXPECT_EQ(GetActor(c.slot)->state, c.during) << c.slot;
+    SetFieldOverlayShown(0);  // an event faded the field overlay out
     ReturnFromEvent();
     EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+    EXPECT_EQ(g_FieldOverlayShown, 1);
     EXPECT_EQ(g_Platforms.paused, 0);
     for (const auto& c : cases) EXPECT_EQ(GetActor(c.slot)->state, c.after) << c.slot;
 }

@@ -5,6 +5,7 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
+#include "game/boot/SubsystemStandIns.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/Actor.h"
 #include "game/field/InGameLoop.h"
@@ -13,7 +14,10 @@
 #include "support/MenuDataBuilder.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/GameText.h"
+#include "game/screens/Ending.h"
 #include "game/screens/MessageWindows.h"
+#include "game/screens/TitleScreen.h"
+#include "game/script/ScriptFlags.h"
 #include "render/RenderState.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
@@ -23,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -43,6 +48,17 @@ protected:
             data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
             OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
         }
+        // The ending program, the tally's result pictures and the rank 0 picture.
+        data.otherRows += fmt::format("{}\t{}\traw\tENDING.PRG\n", kEndingProgram.sector, kEndingProgram.bytes);
+        OV::Test::WriteFile(dir_ / "disc" / "ENDING.PRG", std::string(kEndingProgram.bytes, '\0'));
+        const auto rowOf = [&](uint32_t sector, const std::vector<uint8_t>& bytes, const std::string& name) {
+            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", sector, bytes.size(), name);
+            OV::Test::WriteFile(dir_ / "disc" / name, std::string(bytes.begin(), bytes.end()));
+        };
+        rowOf(86332, OV::Test::ResultPictureFile(100352, {}), "RESULT.BIN");
+        std::vector<uint8_t> rank = OV::Test::TimFile(0, 0, 8, 4, 0x4321);
+        rank.resize(145408, 0);  // the tally reads the whole rank picture file
+        rowOf(86381, rank, "RANK00.TIM");
         // The zone a new game starts in, with one room.
         OV::Test::RoomFileSpec room;
         room.sections[10] = std::string(88, '\0');
@@ -133,6 +149,49 @@ TEST_F(ScreensScenarioTest, AWindowTypesWaitsIsReadAndClosesWhileTheHudSlidesOut
     while (CloseMessageWindow(0) != 0 && closing < 20) Frame(), ++closing;
     EXPECT_EQ(closing, 8);
     EXPECT_EQ(g_MessageWindows[0].openState, 0);
+}
+
+int32_t g_TitleMenuCalls = 0;
+bool g_InGame = false;
+
+TEST_F(ScreensScenarioTest, TheEndingReturnsToTheTitle) {
+    // The battle session goes straight to the ending (as its script opcode does); the
+    // title menu counts its frames.
+    g_TitleMenuCalls = 0;
+    g_InGame = false;
+    GetSubsystemStandIns().runTitleMenu = [] {
+        ++g_TitleMenuCalls;
+        return RunTitleMenu();
+    };
+    GetSubsystemStandIns().runInGameLoop = [] {
+        g_InGame = true;
+        RunEndingAndReturnToTitle();
+    };
+    // Every embedded image valid, a sequence that ends at once.
+    g_EndingModule.fill(0);
+    const std::vector<uint8_t> tim = OV::Test::TimFile(0, 0, 4, 2, 0x1111, 16, 0x2222, 0);
+    for (uint32_t offset : kEmbeddedTimOffsets) std::memcpy(g_EndingModule.data() + offset, tim.data(), tim.size());
+    g_EndingModule[kEndingSequenceOffset] = 1;
+    g_EndingModule[kEndingSequenceOffset + 1] = 255;
+
+    // Start every few ticks: New Game on the title, the skip, then the tally's press.
+    int32_t titleBefore = 0, ticks = 0;
+    for (; ticks < 30000; ++ticks) {
+        Core::HostPadState pad{};
+        const uint32_t button = g_InGame && ticks % 32 >= 16 ? 0x0020u : 0x0800u;
+        pad.buttons = ticks % 8 < 4 ? button : 0;
+        pad.pressed = ticks % 8 == 0 ? button : 0;
+        Tick(1, pad);
+        if (!g_InGame) titleBefore = g_TitleMenuCalls;
+        if (g_InGame && g_TitleMenuCalls > titleBefore) break;
+    }
+    ASSERT_TRUE(g_InGame) << "a new game was started";
+    EXPECT_GT(g_TitleMenuCalls, titleBefore) << "the title menu runs again after the ending";
+    EXPECT_EQ(GetScriptFlag(0), 1) << "the clear is recorded: the next round";
+    EXPECT_EQ(g_StartLocation.zone, 1);
+    EXPECT_NE(g_EndingState.done, 0) << "the ending ran its sequence to its end";
+    g_EndingModule.fill(0);
+    ResetSubsystemStandInsState();
 }
 
 }  // namespace

@@ -1,0 +1,619 @@
+#include "game/menu/ActorStatusScreen.h"
+
+#include "core/Log.h"
+#include "game/boot/Pads.h"
+#include "game/combat/CombatStats.h"
+#include "game/combat/ItemData.h"
+#include "game/combat/ItemTexts.h"
+#include "game/field/Actor.h"
+#include "game/field/Actors.h"
+#include "game/field/InGameLoop.h"
+#include "game/field/InGameModes.h"
+#include "game/field/ViewContext.h"
+#include "game/menu/EquipmentPanels.h"
+#include "game/menu/MenuDrive.h"
+#include "game/menu/MenuLists.h"
+#include "game/menu/MenuFrame.h"
+#include "game/menu/MenuModelViewer.h"
+#include "game/menu/MenuModuleData.h"
+#include "game/menu/OptionSettings.h"
+#include "game/menu/MenuServices.h"
+#include "game/menu/MenuText.h"
+#include "game/menu/MenuWindows.h"
+#include "game/screens/BattleHud.h"
+#include "game/screens/HudPrimitives.h"
+#include "game/script/EventScript.h"
+#include "game/sound/SfxVoiceGroups.h"
+#include "render/gte/Geometry.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+namespace OV::Game {
+
+ActorStatusTexts g_ActorStatusTexts{};
+ActorStatusState g_ActorStatus{};
+
+const std::array<StatusCursorTarget, kStatusTargets> kStatusCursorTargets = {{
+    {160, 20, {10, 1, 10, 0}},  {160, 36, {0, 2, 10, 1}},   {160, 52, {1, 3, 10, 2}},  {160, 68, {2, 4, 10, 3}},
+    {160, 84, {3, 5, 10, 4}},   {160, 100, {4, 6, 10, 5}},  {152, 146, {5, 7, 13, 6}}, {152, 156, {6, 8, 13, 7}},
+    {152, 166, {7, 8, 13, 8}},  {-4, 4, {9, 11, 9, 10}},    {66, 4, {10, 0, 9, 0}},    {-4, 12, {9, 13, 11, 0}},
+    {66, 12, {12, 12, 12, 12}}, {0, 0, {13, 13, 13, 13}},
+}};
+
+namespace {
+
+using Audio::PlaySystemSfx4;
+using Audio::PlaySystemSfx5;
+using Audio::PlaySystemSfx6;
+using Audio::PlaySystemSfx7;
+using Render::PacketTag;
+
+constexpr uint32_t kPadL1 = 0x0004, kPadR1 = 0x0008;
+constexpr int32_t kHudOffset = 0x200000;
+constexpr uint32_t kEquipmentListCode = 102722;
+constexpr int32_t kNoArmourText = 23;
+constexpr const char* kConditionWords[6] = {"DYING", "BAD", "AVERAGE", "GOOD", "EXCELLENT", ""};
+
+ActorStatusState& S() { return g_ActorStatus; }
+bool Pressed(uint32_t mask) { return (g_Pads.pressed & mask) != 0; }
+bool Held(uint32_t mask) { return (g_Pads.held & mask) != 0; }
+
+int32_t Slot() { return std::clamp(S().actor - 1, 0, kStatusActorSlots - 1); }
+ActorStats* Stats() { return StatsInSlot(Slot()); }
+bool Revealed(int32_t slot) {
+    const ActorStats* s = StatsInSlot(slot);
+    return slot == 0 || (s != nullptr && (s->flags & 2) != 0);
+}
+bool IsPartTarget(int32_t t) { return t >= 0 && t < 6; }
+
+std::span<const uint8_t> PartName(const ActorBodyPart& part) {
+    const auto& names = g_ActorStatusTexts.partNames;
+    return part.nameIndex < names.size() ? names[part.nameIndex] : std::span<const uint8_t>{};
+}
+std::span<const uint8_t> HelpText(int32_t n) {
+    const auto& texts = g_ActorStatusTexts.helpTexts;
+    return n >= 0 && n < int32_t(texts.size()) ? texts[size_t(n)] : std::span<const uint8_t>{};
+}
+
+void ShowTargetHelp() {
+    const int32_t t = S().selected;
+    const ActorStats* stats = Stats();
+    if (IsPartTarget(t) && stats != nullptr && t < CountBodyParts(Slot())) {
+        if (const auto name = PartName(stats->bodyParts[size_t(t)]); !name.empty()) ShowMenuHelpText(name);
+        return;
+    }
+    if (const auto text = HelpText(t); !text.empty()) ShowMenuHelpText(text);
+}
+
+void ShowActorName() {
+    const ActorStats* stats = Stats();
+    if (stats == nullptr) return;
+    if (MenuWindow* w = SetupMenuWindow(4, 180, 18, 140, 8, std::span<const uint8_t>(stats->identity))) w->selected = 1;
+}
+
+void DrawGauge(int32_t x, int32_t y, int32_t fill, uint32_t colour) {
+    PacketTag* entry = MenuEntry(kMenuLayerFront);
+    if (PacketTag* p = EmitPacket(entry, 3)) {
+        p[1] = 0x60000000u | colour;
+        p[2] = PackScreenXY(x, y);
+        p[3] = PackScreenXY(std::clamp(fill, 0, 64), 2);
+    }
+    if (PacketTag* p = EmitPacket(entry, 3)) {
+        p[1] = 0x60000000u | 0x202020u;
+        p[2] = PackScreenXY(x, y);
+        p[3] = PackScreenXY(64, 2);
+    }
+}
+
+// Starts a swap to another actor (forward: the old view leaves to the right).
+void StartActorSlide(int32_t actor, bool forward) {
+    ActorStatusState& s = S();
+    ReleaseMenuActorModel();
+    s.previousActor = s.actor;
+    s.actor = actor;
+    s.slideForward = forward;
+    s.slideState = forward ? 3 : 0;
+    s.slideOffset = 0;
+    ShowActorName();
+}
+
+// One step of the swap, 32 pixels a frame; in the middle the model changes. 1 when done.
+int32_t StepActorSlide() {
+    ActorStatusState& s = S();
+    const int32_t way = s.slideForward ? 32 : -32;
+    switch (s.slideState) {
+        case 0:
+        case 3:
+            s.slideOffset += way;
+            if (std::abs(s.slideOffset) >= 160) {
+                LoadMenuActorModel(Slot());
+                s.modelHold = 1;
+                s.slideOffset = -s.slideOffset;
+                s.slideState += 2;
+            }
+            return 0;
+        case 2:
+        case 5:
+            s.slideOffset += way;
+            if ((way > 0 && s.slideOffset >= 0) || (way < 0 && s.slideOffset <= 0)) {
+                s.slideOffset = 0;
+                s.slideState = 6;
+                return 1;
+            }
+            return 0;
+        default: return 1;
+    }
+}
+
+void DrawBodyPartList() {
+    const ActorStats* stats = Stats();
+    if (stats == nullptr) return;
+    const int32_t parts = CountBodyParts(Slot());
+    for (int32_t row = 0; row < parts; ++row) {
+        const ActorBodyPart& part = stats->bodyParts[size_t(row)];
+        const int32_t level = GetHpConditionLevel(part.hp, part.maximumHp);
+        const uint32_t shade = row == S().selected ? kTextNeutral : kTextNeutral >> 1 & 0x7F7F7F;
+        const int32_t y = 36 + 16 * row;
+        if (MenuWindow* w = SetupMenuWindow(0, 24, y - 14, 120, 0, PartName(part))) {
+            DrawMenuWindow(*w);
+            w->state = kWindowFree;
+        }
+        if (PacketTag* p = EmitPacket(MenuEntry(kMenuLayerFront), 3)) {
+            p[1] = 0x60000000u | g_ActorStatusTexts.conditionColours[size_t(std::clamp(level, 0, 4))];
+            p[2] = PackScreenXY(24, y);
+            p[3] = PackScreenXY(7, 7);
+        }
+        DrawAsciiText(kConditionWords[std::clamp(level, 0, 5)], PackScreenXY(32, y), shade, nullptr);
+    }
+}
+
+// The selected part's values into the comparison panel: its eight element values into
+// both value arrays, its four class values into the class values.
+void LoadBodyPartPanel() {
+    const ActorStats* stats = Stats();
+    const int32_t part = S().selected;
+    if (stats == nullptr || !IsPartTarget(part) || part >= CountBodyParts(Slot())) return;
+    const ActorBodyPart& p = stats->bodyParts[size_t(part)];
+    EquipmentPanelState& panel = g_EquipmentPanels;
+    for (size_t i = 0; i < 8; ++i) panel.affinityValues[i] = panel.affinityCompare[i] = p.elementValues[i];
+    for (size_t i = 0; i < 4; ++i) panel.classValues[i] = p.classValues[i];
+}
+
+int32_t FadeValue(int32_t countdown) {
+    return g_MenuModuleTables.slideSteps[size_t(std::clamp(countdown, 0, 16))];
+}
+
+// The equipment rows of the shown actor: weapon and shield when equipped, the armour
+// of each body part (an empty part the no-armour text), the accessory when worn.
+int32_t BuildEquipmentRows(std::array<MenuListEntry, 9>& entries, std::array<uint32_t, 9>& values) {
+    const ActorStats* stats = Stats();
+    if (stats == nullptr) return 0;
+    const bool grey = Slot() != 0 && !Revealed(Slot());
+    int32_t n = 0;
+    const auto add = [&](std::span<const uint8_t> name) {
+        if (n >= 9) return;
+        entries[size_t(n)] = {name, {}};
+        values[size_t(n)] = grey ? kRowRestricted : 0;
+        ++n;
+    };
+    if (stats->weapon.blade.definition != 0) add(std::span<const uint8_t>(stats->weapon.name));
+    if (stats->shield.base.definition != 0) add(ItemNameText(stats->shield.base.definition));
+    for (int32_t p = 0; p < CountBodyParts(Slot()); ++p) {
+        const uint16_t definition = stats->bodyParts[size_t(p)].armor.part.definition;
+        add(definition != 0 ? ItemNameText(definition) : HelpText(kNoArmourText));
+    }
+    if (stats->accessory.part.definition != 0) add(ItemNameText(stats->accessory.part.definition));
+    return n;
+}
+
+void LeaveScreen() {
+    ActorStatusState& s = S();
+    s.vitalsState = 1;
+    s.vitalsCountdown = 4;
+    g_ProjectionDistance = s.savedProjection;
+    Render::SetProjectionDistance(s.savedProjection);
+    std::memcpy(&g_ViewContext.viewMatrix, s.savedView.data(), sizeof g_ViewContext.viewMatrix);
+    std::memcpy(&g_ViewContext.eye, s.savedView.data() + sizeof g_ViewContext.viewMatrix, 32);
+    SetRoomSceneVisible(1);
+    SetMenuHeaderMode(0);
+    CloseOtherMenuWindows(kMenuWindowCount);
+    ReleaseMenuActorModel();
+    SetMenuBackdropFade(-2, 128);
+    s.viewOn = false;
+    s.countdown = 8;
+}
+
+}  // namespace
+
+int32_t FindNextStatusActor(int32_t slot, int32_t step) {
+    int32_t s = ((slot % kStatusActorSlots) + kStatusActorSlots) % kStatusActorSlots;
+    for (int32_t n = 0; n < kStatusActorSlots; ++n) {
+        s = (s + step) % kStatusActorSlots;
+        if (s == slot) break;
+        const Actor* actor = ActorInSlot(s);
+        if (actor == nullptr || (actor->kind & 0x7FFF) > 4) continue;
+        const uint32_t flags = GetActorStateFlags(s);
+        if ((flags & 1) != 0 && (flags & (1u << 24)) == 0) return s;
+    }
+    return slot;
+}
+
+int32_t CountBodyParts(int32_t slot) {
+    const ActorStats* stats = StatsInSlot(slot);
+    if (stats == nullptr) return 0;
+    int32_t n = 0;
+    while (n < 6 && stats->bodyParts[size_t(n)].nameIndex != 0) ++n;
+    return n;
+}
+
+void SetStatusVitalsPanel(int32_t slot) {
+    ActorStatusState& s = S();
+    if (slot == 0) {
+        s.vitalsState = 1;
+    } else if (s.vitalsSlot != 0) {
+        s.vitalsState = 2;
+    } else {
+        SetHudHidden(1);
+        s.vitalsState = 4;
+    }
+    s.vitalsCountdown = 4;
+    s.vitalsSlot = slot;
+}
+
+int32_t StatusGaugeFill(int32_t value, int32_t maximum) {
+    const int64_t m = std::max(maximum, 1);
+    const int64_t v = std::max(value, 0);
+    return int32_t(std::clamp<int64_t>((64 * v + m - 1) / m, 0, 64));
+}
+
+int32_t StepStatusCursorTarget(int32_t target, uint32_t repeat, int32_t parts) {
+    if (target < 0 || target >= kStatusTargets) return target;
+    int32_t direction = -1;
+    if ((repeat & kPadUp) != 0) direction = 0;
+    else if ((repeat & kPadDown) != 0) direction = 1;
+    else if ((repeat & kPadLeft) != 0) direction = 2;
+    else if ((repeat & kPadRight) != 0) direction = 3;
+    if (direction < 0) return target;
+    int32_t next = kStatusCursorTargets[size_t(target)].next[size_t(direction)];
+    // A part beyond the actor's last part: Down goes on to HP, else the last part.
+    if (IsPartTarget(next) && next >= parts) next = direction == 1 || parts == 0 ? 6 : parts - 1;
+    return next;
+}
+
+int32_t BuildStatusIconList(int32_t slot) {
+    ActorStatusState& s = S();
+    const ActorStats* stats = StatsInSlot(slot);
+    const uint32_t bits = stats != nullptr ? GetActorStatusIconBits(*stats) : 0;
+    s.iconCount = 0;
+    for (int32_t b = 0; b < 32; ++b)
+        if ((bits >> b & 1) != 0) s.icons[size_t(s.iconCount++)] = uint8_t(b);
+    s.iconCursor = std::clamp(s.iconCursor, 0, std::max(s.iconCount - 1, 0));
+    return s.iconCount;
+}
+
+void DrawStatusVitals() {
+    ActorStatusState& s = S();
+    switch (s.vitalsState) {
+        case 1:
+            if (s.vitalsSlide > 0) --s.vitalsSlide;
+            else if (--s.vitalsCountdown <= 0) SetHudHidden(0), s.vitalsState = 0;
+            break;
+        case 2:
+            if (s.vitalsSlide > 0) --s.vitalsSlide;
+            else if (--s.vitalsCountdown <= 0) s.vitalsState = 3;
+            break;
+        case 3:
+            if (s.vitalsSlide < 4) ++s.vitalsSlide;
+            else s.vitalsState = 0;
+            break;
+        case 4:
+            if (g_HudState.slideOffset >= kHudSlideOut && --s.vitalsCountdown <= 0) s.vitalsState = 3;
+            break;
+        default: break;
+    }
+    if (s.vitalsSlide == 0) return;
+    const ActorStats* stats = StatsInSlot(s.vitalsSlot);
+    if (stats == nullptr) return;
+    const int32_t dy = 8 * s.vitalsSlide - 32;
+    const bool shown = Revealed(s.vitalsSlot);
+    char text[32];
+    if (shown) std::snprintf(text, sizeof text, "%d/%d", stats->hp, stats->maximumHp);
+    DrawAsciiText(shown ? text : "???/???", PackScreenXY(176, 144 + dy), kTextNeutral, nullptr);
+    if (shown) std::snprintf(text, sizeof text, "%d/%d", stats->mp, stats->maximumMp);
+    DrawAsciiText(shown ? text : "???/???", PackScreenXY(176, 154 + dy), kTextNeutral, nullptr);
+    if (shown) std::snprintf(text, sizeof text, "%d", stats->risk);
+    DrawAsciiText(shown ? text : "???", PackScreenXY(176, 164 + dy), kTextNeutral, nullptr);
+    DrawGauge(248, 148 + dy, shown ? StatusGaugeFill(stats->hp, stats->maximumHp) : 64, 0x20A040);
+    DrawGauge(248, 158 + dy, shown ? StatusGaugeFill(stats->mp, stats->maximumMp) : 64, 0xA04020);
+    DrawGauge(248, 168 + dy, shown ? StatusGaugeFill(stats->risk, 100) : 64, 0x2020A0);
+}
+
+void DrawStatusModelView() {
+    ActorStatusState& s = S();
+    const ActorModel* m = MenuActorModel();
+    const int32_t sy = Render::SineFixed(s.yaw), cy = Render::CosineFixed(s.yaw);
+    const int32_t sp = Render::SineFixed(s.pitch), cp = Render::CosineFixed(s.pitch);
+    const int32_t d = m != nullptr ? m->radius : 0, h = m != nullptr ? m->height : 0, o = s.slideOffset;
+    Render::LongVector& target = g_ViewContext.target;
+    target = {((o - 128) * sy >> 8) * d, -2048 * h, ((128 - o) * cy >> 8) * d, 0};
+    g_ViewContext.eye = {target.x + d * (cy * cp >> 10), target.y - 4 * d * sp, target.z + d * (sy * cp >> 10), 0};
+    g_ViewContext.angles = {};
+    g_ViewContext.viewScale = 4096;
+    if (s.modelHold > 0) --s.modelHold;
+    else DrawMenuActorModel();
+    DrawBodyPartList();
+    DrawStatusVitals();
+}
+
+int32_t RunActorStatusScreen(uint8_t* stepByte) {
+    uint8_t& step = *stepByte;
+    ActorStatusState& s = S();
+    int32_t result = 0;
+    switch (step) {
+        case 3: {
+            s.tabSlide = 10;
+            s.viewOn = false;
+            LoadItemData(1);
+            if (!AreMenuWindowsIdle()) break;
+            s.viewOn = true;
+            SetRoomSceneVisible(0);
+            SetMenuBackdropFade(2046, 128);
+            s.vitalsSlide = 0, s.vitalsState = 0, s.vitalsSlot = 0;
+            s.slideState = 1;
+            s.actor = s.previousActor = 1;
+            ShowActorName();
+            s.countdown = 1;
+            s.savedProjection = g_ProjectionDistance;
+            std::memcpy(s.savedView.data(), &g_ViewContext.viewMatrix, sizeof g_ViewContext.viewMatrix);
+            std::memcpy(s.savedView.data() + sizeof g_ViewContext.viewMatrix, &g_ViewContext.eye, 32);
+            g_ProjectionDistance = 512;
+            Render::SetProjectionDistance(512);
+            g_ViewContext.viewScale = 4096;
+            s.yaw = 2816, s.pitch = 0;
+            ResetMenuHelpWindow();
+            s.selected = 0;
+            LoadMenuActorModel(0);
+            s.slideState = 6;
+            ShowTargetHelp();
+            step = 5;
+            break;
+        }
+        case 5: {
+            if (s.slideState != 6) {
+                if (StepActorSlide() != 0) {
+                    const int32_t parts = CountBodyParts(Slot());
+                    if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;
+                    ShowTargetHelp();
+                }
+                break;
+            }
+            if (Pressed(kPadTriangle)) {
+                PlaySystemSfx6();
+                step = 13;
+                LeaveScreen();
+                break;
+            }
+            if (Pressed(kPadCross)) {
+                PlaySystemSfx6();
+                step = 11;
+                LeaveScreen();
+                break;
+            }
+            if (Pressed(kPadSquare)) {
+                if (IsPartTarget(s.selected) && s.selected < CountBodyParts(Slot()) && Revealed(Slot())) {
+                    PlaySystemSfx5();
+                    LoadBodyPartPanel();
+                    g_EquipmentPanels.pagePanelMode = 6;
+                    s.detailCursor = 0;
+                    s.countdown = 10;
+                    step = 9;
+                } else {
+                    PlaySystemSfx7();
+                }
+            } else if (Pressed(kPadCircle)) {
+                if (IsPartTarget(s.selected) && s.selected < CountBodyParts(Slot())) {
+                    PlaySystemSfx5();
+                    s.countdown = 8;
+                    step = 7;
+                } else {
+                    PlaySystemSfx7();
+                }
+            } else if (Held(kPadL2)) {
+                int32_t dx = ApplyStickDeadZone(uint8_t(g_Pads.sticks[2]));
+                int32_t dy = ApplyStickDeadZone(uint8_t(g_Pads.sticks[3]));
+                if (dx == 0 && dy == 0) {
+                    if (Held(kPadRight)) dx = 64;
+                    if (Held(kPadLeft)) dx = -64;
+                    if (Held(kPadDown)) dy = 64;
+                    if (Held(kPadUp)) dy = -64;
+                }
+                s.yaw += dx;
+                s.pitch = std::clamp(s.pitch - dy, 0, kStatusPitchMax);
+            } else {
+                const int32_t parts = CountBodyParts(Slot());
+                const int32_t next = StepStatusCursorTarget(s.selected, g_Pads.repeat, parts);
+                if (next == 13) {
+                    if (BuildStatusIconList(Slot()) > 0) {
+                        PlaySystemSfx4();
+                        s.iconCursor = s.selected == 11 ? 0 : std::min(s.iconCount, 8) - 1;
+                        step = 6;
+                    }
+                } else if (next != s.selected) {
+                    PlaySystemSfx4();
+                    s.selected = next;
+                    ShowTargetHelp();
+                }
+            }
+            if (step == 5) {
+                const auto& t = kStatusCursorTargets[size_t(std::clamp(s.selected, 0, 12))];
+                DrawMenuCursor(0, PackScreenXY(t.x, t.y));
+                int32_t target = -1;
+                if (Pressed(kPadR1)) target = FindNextStatusActor(Slot(), 1);
+                if (Pressed(kPadL1)) target = FindNextStatusActor(target >= 0 ? target : Slot(), 14);
+                if (target >= 0 && target != Slot()) {
+                    SetStatusVitalsPanel(target);
+                    StartActorSlide(target + 1, Pressed(kPadR1) && !Pressed(kPadL1));
+                }
+            }
+            break;
+        }
+        case 6: {
+            if (Pressed(kPadTriangle) || Pressed(kPadCross)) {
+                PlaySystemSfx6();
+                step = Pressed(kPadTriangle) ? 13 : 11;
+                LeaveScreen();
+                break;
+            }
+            const int32_t rows = (s.iconCount + 7) / 8;
+            const int32_t before = s.iconCursor;
+            if ((g_Pads.repeat & kPadUp) != 0) {
+                if (s.iconCursor < 8) {
+                    s.selected = 11;
+                    PlaySystemSfx4();
+                    step = 5;
+                    break;
+                }
+                s.iconCursor -= 8;
+            } else if ((g_Pads.repeat & kPadDown) != 0) {
+                if (rows > 1 && s.iconCursor < 8) s.iconCursor = std::min(s.iconCursor + 8, s.iconCount - 1);
+            } else if ((g_Pads.repeat & kPadLeft) != 0) {
+                if (s.iconCursor % 8 != 0) --s.iconCursor;
+            } else if ((g_Pads.repeat & kPadRight) != 0) {
+                if (s.iconCursor % 8 == 7 || s.iconCursor == s.iconCount - 1) {
+                    s.selected = 6;
+                    PlaySystemSfx4();
+                    ShowTargetHelp();
+                    step = 5;
+                    break;
+                }
+                ++s.iconCursor;
+            }
+            if (s.iconCursor != before) {
+                PlaySystemSfx4();
+                if (const auto text = HelpText(24 + s.icons[size_t(s.iconCursor)]); !text.empty()) ShowMenuHelpText(text);
+            }
+            DrawMenuCursor(0, PackScreenXY(16 * (s.iconCursor % 8) + 8, 144 + 16 * (s.iconCursor / 8)));
+            break;
+        }
+        case 7: {
+            if (s.countdown > 0) {
+                --s.countdown;
+                break;
+            }
+            std::array<MenuListEntry, 9> entries{};
+            std::array<uint32_t, 9> values{};
+            s.equipmentRows = BuildEquipmentRows(entries, values);
+            if (s.equipmentRows == 0) {
+                step = 5;
+                break;
+            }
+            const uint8_t option = g_OptionSettings.cursorMemory;
+            g_OptionSettings.cursorMemory = 1;
+            OpenMenuList(s.equipmentRows, kEquipmentListCode, std::span(entries).first(size_t(s.equipmentRows)),
+                         std::span(values).first(size_t(s.equipmentRows)));
+            g_OptionSettings.cursorMemory = option;
+            step = 8;
+            break;
+        }
+        case 8: {
+            const int32_t r = PollMenuListChoice();
+            if (r == kListOpen) break;
+            if (r == kListClose) {
+                CloseOtherMenuWindows(kMenuWindowCount);
+                step = 13;
+                LeaveScreen();
+                break;
+            }
+            if (r >= 0) PlaySystemSfx7();  // a piece's detail page is not available here
+            CloseOtherMenuWindows(4);
+            const int32_t parts = CountBodyParts(Slot());
+            if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;
+            s.countdown = 8;
+            step = 10;
+            break;
+        }
+        case 9: {
+            if (s.countdown > 0) {
+                --s.countdown;
+                SetMenuBackdropFade(2046, 128 - FadeValue(s.countdown));
+                break;
+            }
+            if (Pressed(kPadTriangle | kPadCross)) {
+                PlaySystemSfx6();
+                g_EquipmentPanels.pagePanelMode = 0;
+                if (Pressed(kPadTriangle)) {
+                    step = 13;
+                    LeaveScreen();
+                } else {
+                    s.countdown = 10;
+                    step = 10;
+                }
+                break;
+            }
+            const int32_t parts = CountBodyParts(Slot());
+            if (!(Held(kPadL1) && Held(kPadR1)) && parts > 0) {
+                const int32_t before = s.selected;
+                if ((g_Pads.repeat & kPadR1) != 0) s.selected = (s.selected + 1) % parts;
+                else if ((g_Pads.repeat & kPadL1) != 0) s.selected = (s.selected + parts - 1) % parts;
+                if (s.selected != before) {
+                    PlaySystemSfx4();
+                    LoadBodyPartPanel();
+                }
+            }
+            const int32_t mode = std::clamp<int32_t>(g_EquipmentPanels.comparisonMode, 0, 2);
+            const int32_t entries = 11 - 4 * mode;
+            const int32_t before = s.detailCursor;
+            if ((g_Pads.repeat & kPadUp) != 0) s.detailCursor = (s.detailCursor + entries - 1) % entries;
+            else if ((g_Pads.repeat & kPadDown) != 0) s.detailCursor = (s.detailCursor + 1) % entries;
+            if (s.detailCursor != before) {
+                PlaySystemSfx4();
+                if (const auto text = HelpText((mode == 2 ? 57 : 50) + s.detailCursor); !text.empty())
+                    ShowMenuHelpText(text);
+            }
+            DrawMenuCursor(0, PackScreenXY(0, 50 + 16 * s.detailCursor));
+            break;
+        }
+        case 10:
+            if (s.countdown > 0) {
+                --s.countdown;
+                SetMenuBackdropFade(2046, 128 - FadeValue(10 - s.countdown));
+                break;
+            }
+            ShowTargetHelp();
+            step = 5;
+            break;
+        case 11:
+        case 13:
+        case 12:
+        case 14:
+            if (step == 11 || step == 13) ++step;
+            SetMenuBackdropDim(false);
+            CloseMenuHelpWindow();
+            if (s.countdown > 0) {
+                --s.countdown;
+                break;
+            }
+            if (ReleaseItemData() == 0) break;
+            if (step == 14) g_MenuDrive.state = 5;
+            step = 0;
+            result = 1;
+            break;
+        default: break;
+    }
+    if (s.viewOn) DrawStatusModelView();
+    // The "STATUS" tab slides in on the main steps and out on the others.
+    if (step == 5 || step == 6) s.tabSlide = std::max(s.tabSlide - 1, 0);
+    else s.tabSlide = std::min(s.tabSlide + 1, 10);
+    if (s.tabSlide < 10) {
+        const int32_t v = g_MenuModuleTables.slideSteps[size_t(s.tabSlide)];
+        DrawAsciiText("STATUS", PackScreenXY(28 - v, 38), 0x404040, nullptr);
+    }
+    return result;
+}
+
+void ResetStatusScreen() { g_ActorStatus = {}; }
+
+}  // namespace OV::Game

@@ -1,0 +1,73 @@
+#pragma once
+// The actor status screen of main-menu row 5 ("STATUS"): one actor of the room at a
+// time (the player first; L1 and R1 step through the others that qualify) with a
+// turning 3-D view of its model in the menu's model slot, its body parts and the
+// condition of each, its status icons, and its HP, MP and RISK with their gauges (or
+// question marks for an actor whose values are not revealed).
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace OV::Game {
+
+inline constexpr int32_t kStatusActorSlots = 15;
+inline constexpr int32_t kStatusTargets = 14;  // 0-5 parts, 6-8 HP MP RISK, 9-12 other targets, 13 icons
+inline constexpr int32_t kStatusPitchMax = 896;
+
+// The menu module's texts and colours of the screen: part names by a part's name
+// index, the screen's help texts, and the colour of each condition level. Native
+// records with no known place in the module; empty until filled.
+struct ActorStatusTexts {
+    std::array<std::span<const uint8_t>, 64> partNames{};
+    std::array<std::span<const uint8_t>, 64> helpTexts{};
+    std::array<uint32_t, 5> conditionColours{};
+};
+extern ActorStatusTexts g_ActorStatusTexts;
+
+struct StatusCursorTarget {
+    int16_t x, y;
+    std::array<uint8_t, 4> next;  // Up, Down, Left, Right
+};
+extern const std::array<StatusCursorTarget, kStatusTargets> kStatusCursorTargets;
+
+struct ActorStatusState {
+    int32_t actor = 1, previousActor = 1;  // 1..15; 1 is the player
+    int32_t selected = 0;                  // cursor target 0..13
+    int32_t countdown = 0;
+    bool viewOn = false;
+    int32_t tabSlide = 10;
+    int32_t yaw = 2816, pitch = 0;
+    int32_t savedProjection = 0;
+    std::array<uint8_t, 64> savedView{};
+    int32_t slideOffset = 0, slideState = 6;
+    bool slideForward = false;
+    int32_t vitalsSlide = 0, vitalsState = 0, vitalsCountdown = 0, vitalsSlot = 0;
+    int32_t listState = 0;
+    std::array<uint8_t, 32> icons{};
+    int32_t iconCount = 0, iconCursor = 0;
+    int32_t modelHold = 0;
+    int32_t detailCursor = 0;
+    int32_t equipmentRows = 0;  // the part details' field, 0..10 (0..6 by the panel's mode)
+};
+extern ActorStatusState g_ActorStatus;
+
+int32_t RunActorStatusScreen(uint8_t* step);
+// From slot (0..14), the next slot by step (1 forward, 14 backward) modulo 15 whose
+// actor qualifies; the start slot when none other does.
+int32_t FindNextStatusActor(int32_t slot, int32_t step);
+// The first body part not in use (0..6).
+int32_t CountBodyParts(int32_t slot);
+void SetStatusVitalsPanel(int32_t slot);
+// A gauge's filled length of 64: ceil(64 value / maximum) clamped to 0..64 (a maximum of 0 counts as 1).
+int32_t StatusGaugeFill(int32_t value, int32_t maximum);
+// The new cursor target from the selected one for the repeat mask's direction.
+int32_t StepStatusCursorTarget(int32_t target, uint32_t repeat, int32_t parts);
+// Builds the icon list of the actor's status bits (ascending); their count.
+int32_t BuildStatusIconList(int32_t slot);
+void DrawStatusVitals();
+void DrawStatusModelView();
+
+void ResetStatusScreen();
+
+}  // namespace OV::Game

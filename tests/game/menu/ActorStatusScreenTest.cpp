@@ -1,0 +1,182 @@
+#include "game/menu/ActorStatusScreen.h"
+
+#include "MenuTestSupport.h"
+#include "game/boot/Pads.h"
+#include "game/field/Actor.h"
+#include "game/field/FileLoad.h"
+#include "game/field/InGameModes.h"
+#include "game/menu/EquipmentPanels.h"
+#include "game/menu/MenuDrive.h"
+#include "game/menu/MenuLists.h"
+#include "game/menu/MenuModelViewer.h"
+#include "support/ActorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace OV::Game {
+namespace {
+
+constexpr uint32_t kPadL1 = 0x0004, kPadR1 = 0x0008;
+
+class ActorStatusScreenTest : public OV::Test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        OV::Test::InstallMenuDisc();
+        frame_.emplace();
+        player_ = OV::Test::PlaceTestActor(0);
+        player_.stats->bodyParts[0].nameIndex = 1;
+        player_.stats->bodyParts[1].nameIndex = 2;
+        player_.stats->bodyParts[2].nameIndex = 3;
+        models_[0] = {};
+        g_ActorModelTable[0] = &models_[0];
+    }
+    void TearDown() override {
+        g_ActorModelTable.fill(nullptr);
+        frame_.reset();
+        MenuTest::TearDown();
+    }
+    void Frame(uint32_t pressed = 0, uint32_t held = 0) {
+        ServiceFileLoadSlots();
+        frame_->Restart();
+        g_Pads.pressed = pressed;
+        g_Pads.held = pressed | held;
+        g_Pads.repeat = pressed;
+        UpdateInGameMenu();
+        g_Pads.pressed = g_Pads.held = g_Pads.repeat = 0;
+    }
+    void UntilMain() {
+        for (int i = 0; i < 300 && g_MenuDrive.steps[5] != 5; ++i) Frame();
+        ASSERT_EQ(g_MenuDrive.steps[5], 5);
+    }
+    std::optional<OV::Test::MenuFrameFixture> frame_;
+    OV::Test::TestActor player_{};
+    std::array<ActorModel, 4> models_{};
+};
+
+TEST_F(ActorStatusScreenTest, GaugesFillToTheCeilingAndStayInTheirSixtyFourPixels) {
+    struct Case {
+        int32_t value, maximum, fill;
+    };
+    for (const Case& c : {Case{50, 100, 32}, Case{1, 100, 1}, Case{0, 100, 0}, Case{200, 100, 64}, Case{-5, 10, 0},
+                          Case{5, 0, 64}, Case{99, 100, 64}, Case{32767, 1, 64}})
+        EXPECT_EQ(StatusGaugeFill(c.value, c.maximum), c.fill) << c.value << "/" << c.maximum;
+}
+
+TEST_F(ActorStatusScreenTest, TheCursorPassesPartsTheActorDoesNotHave) {
+    struct Case {
+        int32_t from;
+        uint32_t pad;
+        int32_t parts, to;
+    };
+    const Case cases[] = {
+        {2, kPadDown, 3, 6},  // past the last of three parts to HP
+        {6, kPadUp, 3, 2},    // up from HP to the last part
+        {0, kPadUp, 3, 10},   {6, kPadLeft, 3, 13}, {8, kPadDown, 3, 8},
+        {6, kPadUp, 0, 6},    // no parts: the cursor stays on the vitals
+        {5, kPadDown, 6, 6},  {1, kPadRight, 3, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StepStatusCursorTarget(c.from, c.pad, c.parts), c.to) << c.from << " " << c.pad << " " << c.parts;
+}
+
+TEST_F(ActorStatusScreenTest, OnlyQualifyingActorsAreFound) {
+    EXPECT_EQ(FindNextStatusActor(0, 1), 0) << "nobody else: the player stays";
+    OV::Test::TestActor other = OV::Test::PlaceTestActor(3);
+    models_[3] = {};
+    g_ActorModelTable[3] = &models_[3];
+    EXPECT_EQ(FindNextStatusActor(0, 1), 3);
+    EXPECT_EQ(FindNextStatusActor(0, 14), 3);
+    EXPECT_EQ(FindNextStatusActor(3, 1), 0);
+    models_[3].display = 1;  // hidden: it does not qualify
+    EXPECT_EQ(FindNextStatusActor(0, 1), 0);
+}
+
+TEST_F(ActorStatusScreenTest, TheCameraPitchStaysInItsRangeAndCrossGoesBack) {
+    ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
+    UntilMain();
+    EXPECT_EQ(g_ActorStatus.yaw, 2816);
+    EXPECT_NE(MenuActorModel(), nullptr) << "the player's model is in the menu slot";
+    for (int i = 0; i < 20; ++i) Frame(0, kPadL2 | kPadDown);
+    EXPECT_EQ(g_ActorStatus.pitch, 0);
+    for (int i = 0; i < 20; ++i) Frame(0, kPadL2 | kPadUp);
+    EXPECT_EQ(g_ActorStatus.pitch, 896);
+    Frame(0, kPadL2 | kPadRight);
+    EXPECT_EQ(g_ActorStatus.yaw, 2816 + 64);
+
+    // L1 and R1 with nobody else to show keep the player.
+    Frame(kPadR1);
+    Frame(kPadL1);
+    EXPECT_EQ(g_ActorStatus.actor, 1);
+
+    Frame(kPadCross);
+    bool mainMenu = false;
+    for (int i = 0; i < 200 && !mainMenu; ++i) Frame(), mainMenu = g_MenuDrive.state == 0;
+    EXPECT_TRUE(mainMenu);
+    EXPECT_EQ(MenuActorModel(), nullptr) << "the menu slot given back";
+    EXPECT_EQ(g_ActorModelTable[1], nullptr);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+TEST_F(ActorStatusScreenTest, SquareOpensThePartDetailsWhichStepThroughPartsAndFields) {
+    player_.stats->bodyParts[1].elementValues = {1, 2, 3, 4, 5, 6, 7, 8};
+    player_.stats->bodyParts[1].classValues = {9, 10, 11, 12};
+    ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
+    UntilMain();
+    // Square on the HP row is refused; on a part it opens the details.
+    for (int i = 0; i < 3; ++i) Frame(kPadDown);
+    ASSERT_EQ(g_ActorStatus.selected, 6);
+    Frame(kPadSquare);
+    EXPECT_EQ(g_MenuDrive.steps[5], 5);
+    Frame(kPadUp);
+    Frame(kPadSquare);
+    ASSERT_EQ(g_MenuDrive.steps[5], 9);
+    for (int i = 0; i < 12; ++i) Frame();
+    // R1 steps to the next part, wrapping over the three.
+    Frame(kPadR1);
+    EXPECT_EQ(g_ActorStatus.selected, 0);
+    Frame(kPadR1);
+    EXPECT_EQ(g_ActorStatus.selected, 1);
+    EXPECT_EQ(g_EquipmentPanels.affinityValues[7], 8);
+    EXPECT_EQ(g_EquipmentPanels.classValues[3], 12);
+    // Up from the first field wraps to the last of eleven (panel mode 0).
+    Frame(kPadUp);
+    EXPECT_EQ(g_ActorStatus.detailCursor, 10);
+    // Cross goes back to the main step.
+    Frame(kPadCross);
+    for (int i = 0; i < 20 && g_MenuDrive.steps[5] != 5; ++i) Frame();
+    EXPECT_EQ(g_MenuDrive.steps[5], 5);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+TEST_F(ActorStatusScreenTest, CircleListsTheEquipmentOfTheActor) {
+    player_.stats->weapon.blade.definition = 5;
+    player_.stats->bodyParts[1].armor.part.definition = 7;
+    ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
+    UntilMain();
+    Frame(kPadCircle);
+    for (int i = 0; i < 60 && g_MenuDrive.steps[5] != 8; ++i) Frame();
+    ASSERT_EQ(g_MenuDrive.steps[5], 8);
+    // The weapon and the armour of the three parts (two without any); no shield, no accessory.
+    EXPECT_EQ(g_ActorStatus.equipmentRows, 4);
+    EXPECT_EQ(g_MenuList.count, 4);
+    for (int i = 0; i < 30; ++i) Frame();
+    Frame(kPadCross);  // back to the status screen
+    for (int i = 0; i < 40 && g_MenuDrive.steps[5] != 5; ++i) Frame();
+    EXPECT_EQ(g_MenuDrive.steps[5], 5);
+}
+
+}  // namespace
+}  // namespace OV::Game
