@@ -132,7 +132,9 @@ int32_t RunHandler(int32_t kind, int32_t arg) {
         SetItemDetailFlags(0);
         BeginItemDetail(d.rowWindow, kPanelModes[kind]);
         LoadStats(kind, entry);
-        d.helpField = kind == kKindArmor && entry >= 1 && g_Inventory.armor[size_t(entry - 1)].category != 7 ? 1 : 0;
+        // The panel's cursor starts on the item itself (its heading field).
+        d.helpField = kHeadingField;
+        d.fieldCursorMode = kind == kKindArmor && entry >= 1 && g_Inventory.armor[size_t(entry - 1)].category != 7 ? 1 : 0;
         d.state = 1;
         return 0;
     case 1:
@@ -210,19 +212,38 @@ int32_t RunItemDetailSubScreen(uint32_t request) {
     return d.triangle != 0 ? -2 : r;
 }
 
+int32_t KindIconTitleThreshold(int32_t kind) {
+    // The pop-up title carries the kind's icon until it has slid past this x.
+    switch (kind) {
+    case 1: return 60;
+    case 5: return 125;
+    case 6: return 140;
+    default: return 0;
+    }
+}
+
 void DrawItemKindIcons(int32_t window, int32_t mode) {
     const MenuWindow* w = GetMenuWindow(window);
     if (w == nullptr) return;
     if (window == 4) g_EquipmentPanels.comparisonMode = 0;
     const int32_t current = g_InventoryList.kind & 7;
+    MenuWindow* title = GetMenuWindow(kTitleWindow);
     for (int32_t k = 1; k <= 7; ++k) {
         const bool raised = k == current || (current == 0 && k == 1);
         // Icons 24.. are the seven kinds; the raised one is lit (high palette).
-        const uint32_t icon = uint32_t(24 + k - 1) | (raised ? 0x100u : 0u);
-        if (mode == 1)
+        const uint32_t icon = uint32_t(24 + k - 1);
+        if (mode != 1) {
+            DrawMenuIcon(icon | (raised ? 0x100u : 0u), w->x + 16 * (k - 1), w->y - (raised ? 1 : 0));
+            continue;
+        }
+        if (raised && current != 0 && title != nullptr && title->x < KindIconTitleThreshold(k)) {
+            // Still travelling with the title: the column leaves the icon to it.
+            title->icon = uint8_t(icon);
             DrawMenuIcon(icon, w->x - 18, w->y + 16 * (k - 1));
-        else
-            DrawMenuIcon(icon, w->x + 16 * (k - 1), w->y - (raised ? 1 : 0));
+            continue;
+        }
+        if (raised && title != nullptr && title->icon == icon) title->icon = 0;
+        DrawMenuIcon(icon | (raised ? 0x100u : 0u), w->x - 18, w->y + 16 * (k - 1));
     }
 }
 

@@ -19,8 +19,9 @@ struct EquipmentDetailState {
     std::array<uint8_t, 3> displayFlags{1, 1, 1};
     // The running handler.
     int32_t rowWindow = 0, position = 0, counter = 0, state = 0;
-    uint8_t cursorOff = 0;
+    uint8_t cursorOff = 0;  // the menu's cursor is off the list: the panel's cursor left its heading
     int32_t helpField = 9;  // the comparison panel's cursor field (9 its heading)
+    uint8_t fieldCursorMode = 0;  // 1: an armour piece other than type 7 (its own field set)
     std::array<char, 8> gemSlotLine{};
 };
 extern EquipmentDetailState g_EquipmentDetail;
@@ -29,6 +30,9 @@ extern EquipmentDetailState g_EquipmentDetail;
 // 0 while running, -2 closed with Triangle, else the handler's result.
 int32_t RunItemDetailSubScreen(uint32_t request);
 void DrawItemKindIcons(int32_t window, int32_t mode);
+// The x left of which the pop-up title (window 31) carries kind k's icon in the
+// inventory list's column (kinds 1, 5 and 6); 0 for a kind that is always drawn lit.
+int32_t KindIconTitleThreshold(int32_t kind);
 void SetItemDetailFlags(uint8_t value);
 void PinItemDetailRow(int32_t window);
 void BeginItemDetail(int32_t window, int32_t panelMode);

@@ -9,6 +9,7 @@
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/field/RoomData.h"
+#include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
@@ -442,6 +443,14 @@ void ShowFamilyWindows(int32_t family) {
             w->selected = f.cursor == k + 1 ? 1 : 0;
 }
 
+// Whether either chosen part is mounted in a weapon (only blades are).
+bool PairMounted(int32_t family) {
+    if (family != 1) return false;
+    for (int32_t e : g_Workshop.pair)
+        if (e >= 1 && e <= Inventory::kBlades && g_Inventory.blades[size_t(e - 1)].assembledWeaponSlot != 0) return true;
+    return false;
+}
+
 // One family screen: the two places, the preview, the part lists and the confirm prompt.
 int32_t RunFamilyScreen(int32_t family, int32_t begin) {
     FamilyScreen& f = g_Family;
@@ -483,9 +492,11 @@ int32_t RunFamilyScreen(int32_t family, int32_t begin) {
             }
             std::array<MenuListEntry, 3> answers{};
             for (size_t k = 0; k < 3; ++k) answers[k] = {g_WorkshopTexts.confirmAnswers[k], {}};
-            ShowMenuHelpText(g_WorkshopTexts.confirmQuestion);
+            ShowMenuHelpText(PairMounted(family) ? g_WorkshopTexts.confirmMountedQuestion
+                                                 : g_WorkshopTexts.confirmQuestion);
             const std::array<uint32_t, 3> values{};
             OpenMenuItemList(3, 43, answers, values);
+            DrawEquipmentComparison(1);
             f.step = 2;
             return 0;
         }
@@ -530,6 +541,7 @@ int32_t RunFamilyScreen(int32_t family, int32_t begin) {
         UpdateMenuItemList();
         const int32_t r = PollMenuItemListChoice();
         if (r == kListOpen) return 0;
+        DrawEquipmentComparison(2);
         if (r == kListClose || r == 2) return -2;
         if (r != 0) {
             f.step = 0;
@@ -640,6 +652,64 @@ void OpenPieceKindList(uint32_t code) {
     OpenMenuList(2, code, rows, values);
 }
 
+// The name of a carried entry of a kind (1-based; empty for none or out of range).
+std::span<const uint8_t> CarriedName(int32_t kind, int32_t entry) {
+    if (entry < 1 || entry > ContainerCapacity(kind)) return {};
+    const size_t i = size_t(entry - 1);
+    switch (kind) {
+    case kKindWeapon: return ComposeWeaponEntryText(g_Inventory.weapons[i]);
+    case kKindBlade: return ItemNameText(g_Inventory.blades[i].definition);
+    case kKindGrip: return ItemNameText(g_Inventory.grips[i].definition);
+    case kKindShield: return ComposeShieldEntryText(g_Inventory.shields[i]);
+    case kKindGem: return ItemNameText(g_Inventory.gems[i].definition);
+    default: return {};
+    }
+}
+
+// The piece screens' part rows: windows 11.. at x 155 from y 34, one per row, an empty
+// place greyed, the cursor's row selected; the windows past the last row slide out.
+constexpr int32_t kPartRowWindow = 11, kPartRowCount = 5;
+void ShowPartRows(std::span<const int32_t> kinds, std::span<const uint8_t> entries, int32_t cursor) {
+    const int32_t rows = int32_t(std::min({kinds.size(), entries.size(), size_t(kPartRowCount)}));
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t kind = kinds[size_t(r)], entry = entries[size_t(r)];
+        if (MenuWindow* w = SetupMenuWindow(kPartRowWindow + r, 155, 34 + 16 * r, 165, 0, CarriedName(kind, entry))) {
+            w->restricted = entry >= 1 && entry <= ContainerCapacity(kind) ? 0 : 1;
+            w->selected = r == cursor ? 1 : 0;
+        }
+    }
+    for (int32_t r = rows; r < kPartRowCount; ++r) {
+        const MenuWindow* w = GetMenuWindow(kPartRowWindow + r);
+        if (w != nullptr && w->state != kWindowFree) CloseMenuWindow(kPartRowWindow + r);
+    }
+}
+
+void HidePartRows() { ShowPartRows({}, {}, -1); }
+
+// The chosen weapon or shield in the comparison panel (slides in).
+void ShowPieceInPanel(int32_t kind, int32_t piece) {
+    SetPanelContainers(InventoryPanelContainers());
+    if (kind == kKindWeapon) LoadWeaponStats(piece);
+    else LoadShieldStats(piece);
+    DrawEquipmentComparison(1);
+}
+
+// A piece's parts as rows: a weapon's blade, grip and gems, a shield's gems.
+void ShowPieceParts(int32_t kind, int32_t piece, int32_t cursor) {
+    if (piece < 1 || piece > ContainerCapacity(kind)) return;
+    if (kind == kKindWeapon) {
+        const WeaponEntry& w = g_Inventory.weapons[size_t(piece - 1)];
+        const int32_t kinds[5] = {kKindBlade, kKindGrip, kKindGem, kKindGem, kKindGem};
+        const uint8_t entries[5] = {w.bladeSlot, w.gripSlot, w.gemSlots[0], w.gemSlots[1], w.gemSlots[2]};
+        ShowPartRows(kinds, entries, cursor);
+    } else {
+        const ShieldEntry& sh = g_Inventory.shields[size_t(piece - 1)];
+        const int32_t kinds[3] = {kKindGem, kKindGem, kKindGem};
+        const uint8_t entries[3] = {sh.gemSlots[0], sh.gemSlots[1], sh.gemSlots[2]};
+        ShowPartRows(kinds, entries, cursor);
+    }
+}
+
 void OpenAnswers(MenuTextSpan question) {
     std::array<MenuListEntry, 3> answers{};
     for (size_t k = 0; k < 3; ++k) answers[k] = {g_WorkshopTexts.confirmAnswers[k], {}};
@@ -682,6 +752,8 @@ int32_t RunDismantleScreen(int32_t begin) {
             return 0;
         }
         d.piece = g_ListedEntries[size_t(r)];
+        ShowPieceParts(d.kind, d.piece, -1);
+        ShowPieceInPanel(d.kind, d.piece);
         const bool equipped = d.kind == kKindWeapon ? g_Inventory.weapons[size_t(d.piece - 1)].equipped != 0
                                                     : g_Inventory.shields[size_t(d.piece - 1)].equipped != 0;
         OpenAnswers(equipped ? g_WorkshopTexts.dismantleEquippedQuestion : g_WorkshopTexts.dismantleQuestion);
@@ -693,6 +765,8 @@ int32_t RunDismantleScreen(int32_t begin) {
         const int32_t r = PollMenuItemListChoice();
         if (r == kListOpen) return 0;
         if (r == kListClose || r == 2) return -2;
+        HidePartRows();
+        DrawEquipmentComparison(2);
         if (r == 1 || r < 0) {
             OpenEntryList(d.kind, 45, CarriedEntries(d.kind));
             d.step = 2;
@@ -731,6 +805,7 @@ int32_t RunAssembleScreen(int32_t begin) {
         if (Pressed(kPadTriangle)) return -2;
         if (Pressed(kPadCross)) {
             PlaySystemSfx6();
+            HidePartRows();
             return 2;
         }
         const int32_t gems = a.parts[1] != 0 ? std::min<int32_t>(g_Inventory.grips[a.parts[1] - 1u].gemCapacity, 3) : 0;
@@ -738,6 +813,10 @@ int32_t RunAssembleScreen(int32_t begin) {
         if ((g_Pads.repeat & (kPadUp | kPadDown)) != 0) {
             a.row = (a.row + ((g_Pads.repeat & kPadUp) != 0 ? rows - 1 : 1)) % rows;
             Audio::PlaySystemSfx4();
+        }
+        {
+            const int32_t kinds[5] = {kKindBlade, kKindGrip, kKindGem, kKindGem, kKindGem};
+            ShowPartRows(std::span(kinds, size_t(rows)), std::span(a.parts.data(), size_t(rows)), a.row);
         }
         if (Pressed(kPadStart)) {
             if (a.parts[0] == 0 || a.parts[1] == 0) {
@@ -869,6 +948,7 @@ int32_t RunGemSettingScreen(int32_t begin) {
         for (size_t k = 0; k < 3; ++k) g.parts[k] = slots[k] <= Inventory::kGems ? slots[k] : 0;
         g.row = 0;
         g.step = slotCount() > 0 ? 3 : 2;
+        if (g.step == 3) ShowPieceInPanel(g.kind, g.piece);
         if (g.step == 2) {
             PlaySystemSfx7();  // no gem slots
             OpenEntryList(g.kind, 47, CarriedEntries(g.kind));
@@ -880,6 +960,8 @@ int32_t RunGemSettingScreen(int32_t begin) {
         if (Pressed(kPadTriangle)) return -2;
         if (Pressed(kPadCross)) {
             PlaySystemSfx6();
+            HidePartRows();
+            DrawEquipmentComparison(2);
             OpenEntryList(g.kind, 47, CarriedEntries(g.kind));
             g.step = 2;
             return 0;
@@ -887,6 +969,10 @@ int32_t RunGemSettingScreen(int32_t begin) {
         if ((g_Pads.repeat & (kPadUp | kPadDown)) != 0) {
             g.row = (g.row + ((g_Pads.repeat & kPadUp) != 0 ? slots - 1 : 1)) % slots;
             Audio::PlaySystemSfx4();
+        }
+        {
+            const int32_t kinds[3] = {kKindGem, kKindGem, kKindGem};
+            ShowPartRows(std::span(kinds, size_t(slots)), std::span(g.parts.data(), size_t(slots)), g.row);
         }
         if (Pressed(kPadCircle)) {
             std::vector<uint8_t> list;
@@ -915,6 +1001,7 @@ int32_t RunGemSettingScreen(int32_t begin) {
         if (g.kind == kKindShield && g_Inventory.shields[size_t(g.piece - 1)].equipped != 0)
             EquipPlayerShield(&g_Inventory.shields[size_t(g.piece - 1)]);
         CloseOtherMenuWindows(40);
+        DrawEquipmentComparison(2);
         return 2;
     }
     default: {

@@ -37,6 +37,7 @@ struct WorkshopTexts {
     MenuTextSpan noPreview, repaired;
     std::array<MenuTextSpan, 3> confirmAnswers{};
     MenuTextSpan confirmQuestion;
+    MenuTextSpan confirmMountedQuestion;  // asked instead when a part is mounted in a weapon
     std::array<MenuTextSpan, 2> pieceKinds{}, pieceKindReasons{};
     MenuTextSpan assembleQuestion, dismantleQuestion, dismantleEquippedQuestion;
     std::array<std::array<int8_t, 3>, 8> materialBonus{};

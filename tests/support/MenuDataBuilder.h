@@ -8,6 +8,7 @@
 #include "game/combat/InventoryRecords.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuText.h"
+#include "game/screens/GameText.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/ScreenDataBuilder.h"
@@ -195,6 +196,35 @@ inline Game::ArmorEntry MakeArmor(uint8_t index, uint8_t kind, const PartValues&
     a.strength = v.strength, a.intelligence = v.intelligence, a.agility = v.agility;
     a.index = index;
     return a;
+}
+
+// A help chapter's text file: the head (offset of the picture section from byte 16,
+// the line section's offset), then L lines of one glyph each (glyph i; line 1 also
+// carries a pen-move code with its operand), an empty picture section and an empty
+// line section.
+inline std::vector<uint8_t> BuildHelpChapterText(int32_t lines) {
+    std::vector<uint8_t> t(16, 0);
+    const size_t offsets = 16 + 2, texts = offsets + 2 * size_t(lines);
+    t.resize(texts, 0);
+    t[16] = uint8_t(lines);
+    for (int32_t i = 0; i < lines; ++i) {
+        const size_t at = t.size();
+        const uint16_t units = uint16_t((at - 16) / 2);
+        t[offsets + 2 * size_t(i)] = uint8_t(units);
+        t[offsets + 2 * size_t(i) + 1] = uint8_t(units >> 8);
+        t.push_back(uint8_t(i));
+        if (i == 1) {
+            t.push_back(Game::kTextPenMove);  // its operand byte follows
+            t.push_back(Game::kTextEnd);
+        }
+        t.push_back(Game::kTextEnd);
+        if (t.size() % 2 != 0) t.push_back(0);
+    }
+    const uint32_t a = uint32_t(t.size() - 16);
+    for (int k = 0; k < 4; ++k) t[size_t(k)] = uint8_t(a >> (8 * k));
+    t[4] = 2;
+    t.resize(t.size() + 4, 0);
+    return t;
 }
 
 // An area map file for the map screen: room entries {shown, geometry length, A, B + 1},

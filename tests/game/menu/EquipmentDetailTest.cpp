@@ -107,5 +107,42 @@ TEST_F(EquipmentDetailTest, TriangleClosesEverythingAndCrossReturnsToTheList) {
     EXPECT_EQ(RunItemDetailSubScreen(6 | 1 << 4), 1);
 }
 
+TEST_F(EquipmentDetailTest, TheTitleCarriesTheKindIconUntilItPassesTheKindsThreshold) {
+    struct Case {
+        uint8_t kind;
+        int16_t titleX;
+        uint8_t icon;  // the title's icon after the draw, 0 none (the column draws it lit)
+    };
+    for (const Case c : {Case{1, 59, 24}, Case{1, 60, 0}, Case{5, 124, 28}, Case{5, 125, 0}, Case{6, 139, 29},
+                         Case{6, 140, 0}, Case{2, 10, 0}, Case{7, 10, 0}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " x " << c.titleX);
+        g_InventoryList.kind = c.kind;
+        MenuWindow* title = SetupMenuWindow(31, 0, 18, 120, 0, {});
+        ASSERT_NE(title, nullptr);
+        title->x = c.titleX;
+        frame_->Restart();
+        DrawItemKindIcons(20, 1);
+        EXPECT_EQ(title->icon, c.icon);
+    }
+    // Once past its threshold the title gives the icon back.
+    g_InventoryList.kind = 5;
+    MenuWindow* title = GetMenuWindow(31);
+    title->x = 20;
+    DrawItemKindIcons(20, 1);
+    ASSERT_EQ(title->icon, 28);
+    title->x = 130;
+    DrawItemKindIcons(20, 1);
+    EXPECT_EQ(title->icon, 0);
+}
+
+TEST_F(EquipmentDetailTest, ThePanelCursorStartsOnTheItemSoTheMenuCursorStaysOn) {
+    CarryGrips(2);
+    Open(kKindGrip, 0);
+    Frame();
+    EXPECT_EQ(g_EquipmentDetail.helpField, 9);
+    EXPECT_EQ(g_EquipmentDetail.cursorOff, 0);
+    EXPECT_EQ(g_EquipmentDetail.fieldCursorMode, 0);
+}
+
 }  // namespace
 }  // namespace OV::Game

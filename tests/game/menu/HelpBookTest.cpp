@@ -1,44 +1,30 @@
 #include "game/menu/HelpBook.h"
 
 #include "MenuTestSupport.h"
+#include "content/ContentStore.h"
+#include "game/field/FileLoad.h"
+#include "game/menu/MenuLists.h"
+#include "game/menu/MenuWindows.h"
+#include "game/menu/MenuFrame.h"
+#include "support/MenuDataBuilder.h"
+#include "support/RoomFileBuilder.h"
+#include "support/SoundCommandRecorder.h"
+#include "support/TempDir.h"
 #include "game/boot/Pads.h"
 #include "game/field/InGameModes.h"
 #include "game/screens/GameText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace OV::Game {
 namespace {
 
-// A text file: head (picture and line sections empty), then L lines of one glyph each.
-std::vector<uint8_t> HelpText(int32_t lines) {
-    std::vector<uint8_t> t(16, 0);
-    const size_t offsets = 16 + 2, texts = offsets + 2 * size_t(lines);
-    t.resize(texts, 0);
-    t[16] = uint8_t(lines);
-    for (int32_t i = 0; i < lines; ++i) {
-        const size_t at = t.size();
-        const uint16_t units = uint16_t((at - 16) / 2);
-        t[offsets + 2 * size_t(i)] = uint8_t(units);
-        t[offsets + 2 * size_t(i) + 1] = uint8_t(units >> 8);
-        t.push_back(uint8_t(i));
-        if (i == 1) {
-            t.push_back(kTextPenMove);  // an operand code keeps its byte
-            t.push_back(kTextEnd);
-        }
-        t.push_back(kTextEnd);
-        if (t.size() % 2 != 0) t.push_back(0);
-    }
-    // The picture section right after (A = its offset from byte 16), with no pictures,
-    // then the line section with no lines.
-    const uint32_t a = uint32_t(t.size() - 16);
-    for (int k = 0; k < 4; ++k) t[size_t(k)] = uint8_t(a >> (8 * k));
-    t[4] = 2;
-    t.resize(t.size() + 4, 0);
-    return t;
-}
+std::vector<uint8_t> HelpText(int32_t lines) { return OV::Test::BuildHelpChapterText(lines); }
 
 TEST(HelpBookPages, LastTopAndPageText) {
     struct Case {
@@ -105,6 +91,83 @@ TEST_F(HelpBookNavigation, LinesPagesAndJumps) {
         {13, 20, kPadStart, 0, 0, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Step(c.top, c.last, c.pressed, c.repeat, c.held), c.want) << c.top << " " << c.pressed;
+}
+
+// The first chapter's picture and text files in an extracted data folder; the book
+// reads them through the file loads at the chapter's sectors.
+class HelpBookChapterTest : public OV::Test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        OV::Test::InstallSfxRecorder();
+        const HelpChapterFiles& f = kHelpChapterFiles[0];
+        const std::vector<uint8_t> text = OV::Test::BuildHelpChapterText(23);
+        std::string textFile(text.begin(), text.end());
+        textFile.resize(f.textBytes, '\0');
+        std::string pictureFile(f.pictureBytes, '\0');  // no tiles, no palettes
+        OV::Test::RoomDataFolder data;
+        for (const auto& [sector, name, bytes] :
+             {std::tuple{f.pictureSector, "HELP/HELP00.PIC", &pictureFile}, std::tuple{f.textSector, "HELP/HELP00.TXT", &textFile}}) {
+            data.otherRows += std::to_string(sector) + "\t" + std::to_string(bytes->size()) + "\traw\t" + name + "\n";
+            OV::Test::WriteFile(dir_.Path() / "disc" / name, *bytes);
+        }
+        data.Write(dir_.Path());
+        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
+        frame_.emplace();
+        ASSERT_TRUE(AllocateMenuWindowBlock());
+    }
+    void TearDown() override {
+        frame_.reset();
+        MenuTest::TearDown();
+    }
+    int32_t Frame(uint32_t pressed = 0, uint32_t held = 0) {
+        frame_->Restart();
+        g_Pads.pressed = g_Pads.repeat = pressed;
+        g_Pads.held = held | pressed;
+        ServiceFileLoadSlots();
+        const int32_t r = RunHelpBookPages();
+        DrawMenuFrame();
+        g_Pads = {};
+        return r;
+    }
+    // The window's text: the first glyph of each line after the head.
+    std::vector<uint8_t> PageGlyphs() const {
+        std::vector<uint8_t> out;
+        const auto& t = g_HelpBook.pageText;
+        for (size_t i = 4; i + 1 < t.size(); ++i) {
+            if (t[i] == kTextEnd && t[i - 1] != kTextPenMove) break;  // the page's end
+            if (t[i] == 232) out.push_back(t[i + 1]);                  // a new line's glyph
+        }
+        return out;
+    }
+    OV::Test::TempDir dir_;
+    Content::ScopedContentStore scope_;
+    std::optional<OV::Test::MenuFrameFixture> frame_;
+};
+
+TEST_F(HelpBookChapterTest, AChapterIsReadPagedAndLeft) {
+    for (int i = 0; i < 100 && !(g_MenuList.revealStep == kListActive && g_MenuList.result == kListOpen); ++i) Frame();
+    ASSERT_EQ(g_HelpBook.pageState, 2);
+    Frame(kPadCircle);  // the first chapter
+    for (int i = 0; i < 100 && g_HelpBook.pageState != 5; ++i) Frame();
+    ASSERT_EQ(g_HelpBook.pageState, 5);
+    EXPECT_EQ(g_HelpBook.lastTop, 20) << "23 lines: the last page starts at line 20";
+    Frame();
+    EXPECT_EQ(PageGlyphs(), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    Frame(kPadDown, kPadSquare);  // a page on
+    Frame();
+    EXPECT_EQ(g_HelpBook.top, 10);
+    EXPECT_EQ(PageGlyphs().front(), 10);
+    Frame(kPadUp);  // Up from the second page's top: one line back
+    Frame(kPadDown, kPadSquare);
+    Frame(kPadDown, kPadSquare);
+    Frame();
+    EXPECT_EQ(g_HelpBook.top, 20);
+    EXPECT_EQ(PageGlyphs(), (std::vector<uint8_t>{20, 21, 22})) << "the last page holds the rest";
+    Frame(kPadCircle);  // back to the chapter list, the top remembered
+    EXPECT_EQ(g_HelpBook.pageState, 1);
+    EXPECT_EQ(g_HelpRemembered.tops[0], 20);
+    EXPECT_NE(std::find(OV::Test::g_RecordedSfx.begin(), OV::Test::g_RecordedSfx.end(), 5), OV::Test::g_RecordedSfx.end());
 }
 
 }  // namespace

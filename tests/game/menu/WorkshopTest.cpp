@@ -2,7 +2,9 @@
 
 #include "MenuTestSupport.h"
 #include "game/combat/Inventory.h"
+#include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
+#include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuWindows.h"
 #include "game/boot/Pads.h"
@@ -198,9 +200,20 @@ TEST_F(WorkshopTest, TakingAWeaponApartFreesItsPartsAndKeepsThem) {
              ++i)
             frame(0, r);
         frame(kPadCircle, r);
+        if (step == 1) {
+            // The weapon's parts as rows (blade, grip, three gem slots) and the weapon in the panel.
+            std::vector<int> rows;
+            for (int32_t n = 11; n < 16; ++n) {
+                const MenuWindow* win = GetMenuWindow(n);
+                rows.push_back(win->state == kWindowFree ? -1 : win->restricted);
+            }
+            EXPECT_EQ(rows, (std::vector<int>{0, 0, 0, 1, 1}));
+            EXPECT_EQ(g_EquipmentPanels.comparisonMode, 1);
+        }
     }
     for (int i = 0; i < 5 && r == 0; ++i) frame(0, r);
     EXPECT_EQ(r, -1);
+    EXPECT_EQ(g_EquipmentPanels.comparisonMode, 2);
     EXPECT_EQ(g_Inventory.weapons[0].bladeSlot, 0);
     EXPECT_EQ(g_Inventory.weapons[0].index, 1);
     EXPECT_EQ(g_Inventory.blades[0].definition, 1) << "the blade is still carried";
@@ -211,53 +224,93 @@ TEST_F(WorkshopTest, TakingAWeaponApartFreesItsPartsAndKeepsThem) {
     EXPECT_EQ(CountInventoryEntries(kKindWeapon, nullptr), 0);
 }
 
-TEST_F(WorkshopTest, TwoBladesCombineIntoTheFirstEntry) {
-    std::vector<uint8_t> table = BladeTable();
-    g_Workshop.table = table.data();
-    g_Workshop.tableBytes = uint32_t(table.size());
-    g_Workshop.workshopKind = 2;  // materials 3 and 4
-    for (size_t i = 0; i < 2; ++i) {
-        BladeEntry& b = g_Inventory.blades[i];
-        b = BladeEntry{};
-        b.definition = uint8_t(3 + i), b.material = 4, b.category = uint8_t(2 - i), b.maximumDp = 1000, b.index = uint8_t(i + 1);
-        AppendContainerOrder(kKindBlade, uint8_t(i));
+// Two blades of material 4 the blade table combines, both chosen on the family screen.
+class WorkshopBladePairTest : public WorkshopTest {
+protected:
+    void SetUp() override {
+        WorkshopTest::SetUp();
+        table_ = BladeTable();
+        g_Workshop.table = table_.data();
+        g_Workshop.tableBytes = uint32_t(table_.size());
+        g_Workshop.workshopKind = 2;  // materials 3 and 4
+        for (size_t i = 0; i < 2; ++i) {
+            BladeEntry& b = g_Inventory.blades[i];
+            b = BladeEntry{};
+            b.definition = uint8_t(3 + i), b.material = 4, b.category = uint8_t(2 - i), b.maximumDp = 1000,
+            b.index = uint8_t(i + 1);
+            AppendContainerOrder(kKindBlade, uint8_t(i));
+        }
+        g_WorkshopTexts.confirmQuestion = kPlain;
+        g_WorkshopTexts.confirmMountedQuestion = kMounted;
     }
-    int32_t r = 0;
-    const auto frame = [&](uint32_t pressed) {
+    void TearDown() override {
+        g_Workshop.table = nullptr;
+        g_WorkshopTexts = {};
+        WorkshopTest::TearDown();
+    }
+    void Frame(uint32_t pressed) {
         frame_->Restart();
         g_Pads.pressed = g_Pads.repeat = pressed;
-        r = RunBladeCombine(0);
+        result_ = RunBladeCombine(0);
         DrawMenuFrame();
         g_Pads.pressed = g_Pads.repeat = 0;
-    };
-    const auto untilItemList = [&] {
+    }
+    void UntilItemList() {
         for (int i = 0; i < 100 && !(g_MenuItemList.revealStep == kListActive && g_MenuItemList.result == kListOpen); ++i)
-            frame(0);
-    };
-    RunBladeCombine(1);
-    frame(kPadCircle);  // row 1: the first place
-    untilItemList();
-    frame(kPadCircle);  // blade 1
-    frame(0);
-    EXPECT_EQ(g_Workshop.pair[0], 1);
-    frame(kPadCircle);  // row 2
-    untilItemList();
-    frame(kPadDown);
-    frame(kPadCircle);  // blade 2
-    frame(0);
-    ASSERT_EQ(g_Workshop.pair[1], 2);
+            Frame(0);
+    }
+    void ChooseBoth() {
+        RunBladeCombine(1);
+        Frame(kPadCircle);  // row 1: the first place
+        UntilItemList();
+        Frame(kPadCircle);  // blade 1
+        Frame(0);
+        EXPECT_EQ(g_Workshop.pair[0], 1);
+        Frame(kPadCircle);  // row 2
+        UntilItemList();
+        Frame(kPadDown);
+        Frame(kPadCircle);  // blade 2
+        Frame(0);
+        ASSERT_EQ(g_Workshop.pair[1], 2);
+    }
+    bool HelpStartsWith(const std::array<uint8_t, 2>& text) const {
+        return g_MenuDraw.helpText[0] == text[0] && g_MenuDraw.helpText[1] == text[1];
+    }
+    static constexpr std::array<uint8_t, 2> kPlain{0x21, 0x22}, kMounted{0x23, 0x24};
+    std::vector<uint8_t> table_;
+    int32_t result_ = 0;
+};
+
+TEST_F(WorkshopBladePairTest, TwoBladesCombineIntoTheFirstEntry) {
+    ChooseBoth();
     EXPECT_EQ(GetMenuWindow(12)->text[0], 255) << "no item data: the part's name is empty";
-    frame(kPadStart);
-    untilItemList();
-    frame(kPadCircle);  // answer 1
-    for (int i = 0; i < 5 && r == 0; ++i) frame(0);
-    EXPECT_EQ(r, 1);
+    Frame(kPadStart);
+    EXPECT_TRUE(HelpStartsWith(kPlain));
+    EXPECT_EQ(g_EquipmentPanels.comparisonMode, 1) << "the comparison panel comes with the prompt";
+    UntilItemList();
+    Frame(kPadCircle);  // answer 1
+    for (int i = 0; i < 5 && result_ == 0; ++i) Frame(0);
+    EXPECT_EQ(result_, 1);
     EXPECT_EQ(g_Inventory.blades[0].definition, 5);
     EXPECT_EQ(g_Inventory.blades[0].index, 1);
     EXPECT_EQ(g_Inventory.blades[1].definition, 0) << "the second part is used up";
     EXPECT_EQ(CountInventoryEntries(kKindBlade, nullptr), 1);
     EXPECT_EQ(g_InventoryOrder.blades[0], 1);
-    g_Workshop.table = nullptr;
+}
+
+TEST_F(WorkshopBladePairTest, AMountedPartAsksTheOtherQuestionAndTheSecondAnswerGoesBack) {
+    g_Inventory.blades[1].assembledWeaponSlot = 1;
+    ChooseBoth();
+    Frame(kPadStart);
+    EXPECT_TRUE(HelpStartsWith(kMounted));
+    UntilItemList();
+    Frame(kPadDown);
+    Frame(kPadCircle);  // answer 2: back to the places
+    for (int i = 0; i < 5 && g_MenuItemList.result == kListOpen; ++i) Frame(0);
+    EXPECT_EQ(result_, 0);
+    EXPECT_EQ(g_EquipmentPanels.comparisonMode, 2) << "the panel slides out with the prompt";
+    EXPECT_EQ(g_Inventory.blades[1].definition, 4) << "nothing committed";
+    EXPECT_EQ(g_Workshop.pair[1], 2);
 }
 
 TEST_F(WorkshopTest, GemsSetIntoAShieldAreMountedInIt) {
@@ -292,7 +345,17 @@ TEST_F(WorkshopTest, GemsSetIntoAShieldAreMountedInIt) {
     untilList();
     frame(kPadCircle);  // the shield
     frame(0);
+    EXPECT_EQ(g_EquipmentPanels.comparisonMode, 1) << "the shield in the comparison panel";
     frame(kPadDown);    // its second slot
+    {
+        // One row per gem slot of the shield (two), the cursor's selected.
+        const MenuWindow* first = GetMenuWindow(11);
+        const MenuWindow* second = GetMenuWindow(12);
+        EXPECT_NE(first->state, kWindowFree);
+        EXPECT_EQ(first->restricted, 1) << "an empty slot";
+        EXPECT_EQ(second->selected, 1);
+        EXPECT_EQ(GetMenuWindow(13)->state, kWindowFree);
+    }
     frame(kPadCircle);
     untilList();
     frame(kPadDown);
@@ -303,7 +366,45 @@ TEST_F(WorkshopTest, GemsSetIntoAShieldAreMountedInIt) {
     EXPECT_EQ(shield.gemSlots[0], 0);
     EXPECT_EQ(shield.gemSlots[1], 2);
     EXPECT_EQ(g_Inventory.gems[1].equippedItemSlot, 129) << "entry + 1 + 128 for a shield";
+    EXPECT_EQ(g_EquipmentPanels.comparisonMode, 2);
     EXPECT_EQ(g_Inventory.gems[0].equippedItemSlot, 0);
+}
+
+TEST_F(WorkshopTest, AssemblingShowsARowPerPartAndOnePerGemSlotOfTheChosenGrip) {
+    g_Inventory.blades[0] = BladeEntry{};
+    g_Inventory.blades[0].definition = 1, g_Inventory.blades[0].index = 1;
+    AppendContainerOrder(kKindBlade, 0);
+    g_Inventory.grips[0] = GripEntry{};
+    g_Inventory.grips[0].definition = 5, g_Inventory.grips[0].index = 1, g_Inventory.grips[0].gemCapacity = 2;
+    AppendContainerOrder(kKindGrip, 0);
+    const auto frame = [&](uint32_t pressed) {
+        frame_->Restart();
+        g_Pads.pressed = g_Pads.repeat = pressed;
+        RunAssembleScreen(0);
+        DrawMenuFrame();
+        g_Pads.pressed = g_Pads.repeat = 0;
+    };
+    const auto rows = [] {
+        std::vector<int> out;  // -1 closed, else whether greyed
+        for (int32_t n = 11; n < 16; ++n) {
+            const MenuWindow* w = GetMenuWindow(n);
+            out.push_back(w->state == kWindowFree || w->targetX >= kMenuScreenRight ? -1 : w->restricted);
+        }
+        return out;
+    };
+    RunAssembleScreen(1);
+    frame(0);
+    EXPECT_EQ(rows(), (std::vector<int>{1, 1, -1, -1, -1})) << "blade and grip, both empty";
+    frame(kPadDown);
+    EXPECT_EQ(GetMenuWindow(12)->selected, 1);
+    frame(kPadCircle);  // the grip list
+    for (int i = 0; i < 100 && !(g_MenuItemList.revealStep == kListActive && g_MenuItemList.result == kListOpen); ++i)
+        frame(0);
+    frame(kPadCircle);  // grip 1
+    frame(0);
+    EXPECT_EQ(rows(), (std::vector<int>{1, 0, 1, 1, -1})) << "the grip and its two gem slots";
+    frame(kPadCross);  // back to the workshop list: the rows slide out
+    EXPECT_EQ(rows(), (std::vector<int>{-1, -1, -1, -1, -1}));
 }
 
 }  // namespace
