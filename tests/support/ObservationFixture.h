@@ -1,6 +1,6 @@
 #pragma once
 // A game state for the player observations: a room parsed from a built room file
-// (collision grid, tile words, tile events and whatever else the spec holds), the
+// (collision grid, tile words, tile events and whatever else its sections describe), the
 // in-play marks, an action record with its target candidates and the targeting
 // display, queued loot, carried items and actors with AI states. Everything it
 // installs is taken back by ResetAllGameState and its destructor.
