@@ -4,6 +4,7 @@
 // sequence bank of a loaded model, played and stepped with its events, and its sound
 // table played entry by entry.
 #include "fuzz/FuzzTarget.h"
+#include "game/boot/GameServices.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorSounds.h"
 #include "game/field/FieldReset.h"
@@ -51,7 +52,9 @@ OV_FUZZ_TARGET(data, size) {
     const std::span<const uint8_t> file(data, size);
     ReadEveryFormat(file);
 
-    Game::ResetFieldState();
+    // Every subsystem, not only the field: animation events reach the effects, whose lists
+    // would otherwise still point into the last input's heap.
+    Game::ResetAllGameState();
     Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
     for (int i = 0; i < Game::kBandPositionCount; ++i) Game::g_BandPositions[i] = {uint16_t(i % 16), uint16_t(i % 2)};
     std::memset(Game::g_AnimationEventLengths, 2, sizeof Game::g_AnimationEventLengths);
