@@ -667,8 +667,13 @@ void DrawSphereTerrain(const Render::ShortVector* point, const int32_t* axes, in
         // A vertical wall in front of the view projects to a convex quad: its foot and its
         // top run the same way across the screen.
         const int32_t footRun = ScreenX(xy[1]) - ScreenX(xy[0]), topRun = ScreenX(xy[3]) - ScreenX(xy[2]);
-        if ((footRun > 1 && topRun < -1) || (footRun < -1 && topRun > 1))
-            RaiseSphereError("sphere wall edge has inverted projection");
+        // Close to the eye the projection's divisor saturates and can twist a wall; the
+        // camera may get that close in play, so the wall is left out rather than the game
+        // stopped.
+        if ((footRun > 1 && topRun < -1) || (footRun < -1 && topRun > 1)) {
+            Core::LogFormatPlain(Core::LogLevel::Error, "sphere", "sphere wall edge has inverted projection");
+            continue;
+        }
         walls[wallCount++] = {{xy[0], xy[1]}, {xy[2], xy[3]}, (depth[0] + depth[1] + depth[2] + depth[3]) / 4};
     }
     std::stable_sort(walls.begin(), walls.begin() + wallCount,

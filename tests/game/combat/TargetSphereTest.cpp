@@ -120,7 +120,7 @@ TEST_F(FootprintTest, NearerWallsHideTheColumnsBehindThem) {
     EXPECT_DEATH(DrawSphereTerrain(&point, axes, 4097), "sphere terrain drawing requires initialized targeting state");
 }
 
-TEST_F(FootprintTest, AWallProjectedTheWrongWayStopsTheGame) {
+TEST_F(FootprintTest, AWallProjectedTheWrongWayIsLeftOutAndLogged) {
     // Close to the eye the projection's divisor saturates, which can twist a wall's quad:
     // depth grows with x and with height, so the near wall's foot lies where the divisor
     // saturates while its top does not.
@@ -128,7 +128,10 @@ TEST_F(FootprintTest, AWallProjectedTheWrongWayStopsTheGame) {
     std::copy(twisted, twisted + 9, g_ViewContext.viewMatrix.m);
     g_ViewContext.viewMatrix.t[0] = 400 - 1024;
     g_ViewContext.viewMatrix.t[2] = 120 - 1024 + 100;
-    EXPECT_DEATH(Draw(1), "sphere wall edge has inverted projection");
+    OV::Test::LogCapture log;
+    const auto drawn = Draw(1);
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error, "sphere wall edge has inverted projection"));
+    EXPECT_NE(drawn.first, -1) << "the packets written stay well formed";
 }
 
 TEST_F(FootprintTest, TheHeightStageAddsTheArrowsAboveAndBelowTheMarker) {
