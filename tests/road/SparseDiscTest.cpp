@@ -56,6 +56,10 @@ SparseDiscLayout SmallLayout() {
 TEST(SparseDisc, FilesLieAtTheirSectorsInEveryImageForm) {
     TempDir dir;
     const SparseDiscLayout layout = SmallLayout();
+    const Core::Result<std::map<std::string, uint32_t>> placement = SparseDiscPlacement(layout);
+    ASSERT_TRUE(placement) << placement.ErrorText();
+    EXPECT_EQ(*placement, (std::map<std::string, uint32_t>{{"DATA/A.DAT", 30}, {"DATA/B.DAT", 22}, {"DATA/C.DAT", 33},
+                                                           {"MOV/M.STR", 100}, {"FAR/Z.DAT", 20000}, {"TOP.TXT", 27}}));
     const Core::Status written = WriteSparseDisc(layout, dir / "s.bin", dir / "s.cue");
     ASSERT_TRUE(written) << written.ErrorText();
     EXPECT_EQ(fs::file_size(dir / "s.bin"), uint64_t{20002} * kRawDiscSectorBytes);

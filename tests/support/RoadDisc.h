@@ -155,11 +155,16 @@ inline std::vector<PlacedFile> RoadPreparationFiles() {
     };
 }
 
-// Writes dir/road.bin and dir/road.cue from both lists.
-inline Core::Status BuildRoadDisc(const std::filesystem::path& dir) {
+// Both lists as one layout.
+inline SparseDiscLayout RoadDiscLayout() {
     SparseDiscLayout layout{kRoadDiscLabel, RoadPreparationFiles()};
     for (PlacedFile& file : RoadGameFiles()) layout.files.push_back(std::move(file));
-    return WriteSparseDisc(layout, dir / "road.bin", dir / "road.cue");
+    return layout;
+}
+
+// Writes dir/road.bin and dir/road.cue from both lists.
+inline Core::Status BuildRoadDisc(const std::filesystem::path& dir) {
+    return WriteSparseDisc(RoadDiscLayout(), dir / "road.bin", dir / "road.cue");
 }
 
 }  // namespace OV::Test

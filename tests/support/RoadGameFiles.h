@@ -7,6 +7,8 @@
 
 namespace OV::Test {
 
-inline std::vector<PlacedFile> RoadGameFiles() { return {}; }
+// Stand-in until the game content is built: only the boot executable, as zeros, which
+// the launcher looks for before it prepares anything.
+inline std::vector<PlacedFile> RoadGameFiles() { return {{"SLUS_077.13", 0, std::string(0x800 + 335872, '\0'), {}}}; }
 
 }  // namespace OV::Test

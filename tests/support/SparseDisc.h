@@ -83,13 +83,16 @@ inline uint32_t FileBytes(const PlacedFile& file) {
                             : static_cast<uint32_t>(file.raw.size() * kIsoSectorBytes);
 }
 
-}  // namespace Detail
+// Where everything of a layout goes (pointers into the layout).
+struct SparsePlan {
+    std::map<std::string, std::map<std::string, SparseRecord>> recordsOf;  // folder -> records by name
+    std::map<std::string, std::pair<uint32_t, uint32_t>> folderExtent;     // first sector, sectors
+    std::map<uint32_t, const PlacedFile*> byStart;
+    std::map<const PlacedFile*, uint32_t> startOf;
+    uint32_t totalSectors = 0;
+};
 
-// Writes the raw image `bin` as a sparse file (gaps are holes, never held in memory) and its CUE
-// sheet; deterministic; refuses overlapping files or a file below the volume's own sectors.
-inline Core::Status WriteSparseDisc(const SparseDiscLayout& layout, const std::filesystem::path& bin,
-                                    const std::filesystem::path& cue) {
-    using Detail::SparseRecord;
+inline Core::Result<SparsePlan> PlanSparseDisc(const SparseDiscLayout& layout) {
     // The folder tree and each folder's records in name order.
     std::set<std::string> folders{""};
     std::set<std::string> paths;
@@ -110,7 +113,8 @@ inline Core::Status WriteSparseDisc(const SparseDiscLayout& layout, const std::f
         for (std::string folder = Detail::ParentOf(file.path); !folder.empty(); folder = Detail::ParentOf(folder))
             folders.insert(folder);
     }
-    std::map<std::string, std::map<std::string, SparseRecord>> recordsOf;
+    SparsePlan plan;
+    auto& recordsOf = plan.recordsOf;
     for (const std::string& folder : folders) {
         recordsOf[folder];
         if (folder.empty()) continue;
@@ -125,7 +129,7 @@ inline Core::Status WriteSparseDisc(const SparseDiscLayout& layout, const std::f
     }
 
     // The volume's own sectors: 16 system sectors, the descriptors, then the folders.
-    std::map<std::string, std::pair<uint32_t, uint32_t>> folderExtent;  // first sector, sectors
+    auto& folderExtent = plan.folderExtent;
     uint32_t volumeEnd = 18;
     for (const auto& [folder, records] : recordsOf) {
         std::vector<SparseRecord> list;
@@ -136,8 +140,8 @@ inline Core::Status WriteSparseDisc(const SparseDiscLayout& layout, const std::f
     }
 
     // Files at their chosen sectors first, then the others in the first free run.
-    std::map<uint32_t, const PlacedFile*> byStart;
-    std::map<const PlacedFile*, uint32_t> startOf;
+    auto& byStart = plan.byStart;
+    auto& startOf = plan.startOf;
     auto overlapping = [&](uint32_t start, uint32_t sectors) -> const PlacedFile* {
         auto next = byStart.lower_bound(start);
         if (next != byStart.end() && next->first < uint64_t{start} + sectors) return next->second;
@@ -172,8 +176,32 @@ inline Core::Status WriteSparseDisc(const SparseDiscLayout& layout, const std::f
         byStart[start] = &file;
         startOf[&file] = start;
     }
-    uint32_t totalSectors = volumeEnd;
-    for (const auto& [at, file] : byStart) totalSectors = std::max(totalSectors, at + Detail::FileSectors(*file));
+    plan.totalSectors = volumeEnd;
+    for (const auto& [at, file] : byStart) plan.totalSectors = std::max(plan.totalSectors, at + FileSectors(*file));
+    return plan;
+}
+
+}  // namespace Detail
+
+// The first sector of every file of the layout, as WriteSparseDisc places them.
+inline Core::Result<std::map<std::string, uint32_t>> SparseDiscPlacement(const SparseDiscLayout& layout) {
+    Core::Result<Detail::SparsePlan> plan = Detail::PlanSparseDisc(layout);
+    if (!plan) return std::move(plan).TakeError();
+    std::map<std::string, uint32_t> sectors;
+    for (const auto& [file, start] : plan->startOf) sectors[file->path] = start;
+    return sectors;
+}
+
+// Writes the raw image `bin` as a sparse file (gaps are holes, never held in memory) and its CUE
+// sheet; deterministic; refuses overlapping files or a file below the volume's own sectors.
+inline Core::Status WriteSparseDisc(const SparseDiscLayout& layout, const std::filesystem::path& bin,
+                                    const std::filesystem::path& cue) {
+    Core::Result<Detail::SparsePlan> planned = Detail::PlanSparseDisc(layout);
+    if (!planned) return std::move(planned).TakeError();
+    const Detail::SparsePlan& plan = *planned;
+    const auto& folderExtent = plan.folderExtent;
+    const auto& byStart = plan.byStart;
+    const uint32_t totalSectors = plan.totalSectors;
 
     std::error_code error;
     if (!bin.parent_path().empty()) std::filesystem::create_directories(bin.parent_path(), error);
@@ -199,8 +227,8 @@ inline Core::Status WriteSparseDisc(const SparseDiscLayout& layout, const std::f
     Detail::PutBoth16(block + 124, 1);
     Detail::PutBoth16(block + 128, kIsoSectorBytes);
     block[156] = 34;  // the root's record, without system use
-    Detail::PutBoth32(block + 158, folderExtent[""].first);
-    Detail::PutBoth32(block + 166, folderExtent[""].second * kIsoSectorBytes);
+    Detail::PutBoth32(block + 158, folderExtent.at("").first);
+    Detail::PutBoth32(block + 166, folderExtent.at("").second * kIsoSectorBytes);
     block[181] = 2;
     Detail::PutBoth16(block + 184, 1);
     block[188] = 1;
@@ -214,9 +242,9 @@ inline Core::Status WriteSparseDisc(const SparseDiscLayout& layout, const std::f
     putForm1(17, block, 0x89);
 
     // Folders.
-    for (const auto& [folder, records] : recordsOf) {
-        const auto [extent, sectors] = folderExtent[folder];
-        const auto parent = folderExtent[Detail::ParentOf(folder)];
+    for (const auto& [folder, records] : plan.recordsOf) {
+        const auto [extent, sectors] = folderExtent.at(folder);
+        const auto parent = folderExtent.at(Detail::ParentOf(folder));
         std::vector<uint8_t> bytes(size_t{sectors} * kIsoSectorBytes, 0);
         uint32_t offset = 0;
         offset += Detail::PutRecord(bytes.data(), std::string_view("\0", 1), extent, sectors * kIsoSectorBytes, true,
@@ -227,11 +255,11 @@ inline Core::Status WriteSparseDisc(const SparseDiscLayout& layout, const std::f
             const uint32_t length = Detail::RecordLength(record.name);
             if (offset % kIsoSectorBytes + length > kIsoSectorBytes) offset = (offset / kIsoSectorBytes + 1) * kIsoSectorBytes;
             if (record.file == nullptr) {
-                const auto child = folderExtent[record.folder];
+                const auto child = folderExtent.at(record.folder);
                 Detail::PutRecord(bytes.data() + offset, record.name, child.first, child.second * kIsoSectorBytes, true,
                                   kXaAttributesDirectory);
             } else {
-                Detail::PutRecord(bytes.data() + offset, record.name, startOf[record.file],
+                Detail::PutRecord(bytes.data() + offset, record.name, plan.startOf.at(record.file),
                                   Detail::FileBytes(*record.file), false,
                                   record.file->raw.empty() ? kXaAttributesForm1 : kXaAttributesInterleaved);
             }
