@@ -146,10 +146,15 @@ void CheckPreparation(Road& road) {
                           movie.string() + "'"),
               fmt::format("av1,{},{}", kRoadMovieWidth, kRoadMovieHeight));
 
-    for (uint32_t bank : {kRoadEffectBankId, kRoadInstrumentBankId}) {
-        const fs::path json = assets / "audio" / "banks" / std::to_string(bank) / "bank.json";
-        ASSERT_TRUE(fs::exists(json)) << json;
-        EXPECT_NO_THROW((void)nlohmann::json::parse(ReadAll(json))) << json;
+    // Both banks of the sound start-up, each with its one instrument's sample.
+    for (const auto& [bank, destination] : {std::pair{kRoadEffectBankId, 0xB100u}, {kRoadInstrumentBankId, 0x35100u}}) {
+        const fs::path folder = assets / "audio" / "banks" / std::to_string(bank);
+        ASSERT_TRUE(fs::exists(folder / "bank.json")) << folder;
+        const nlohmann::json json = nlohmann::json::parse(ReadAll(folder / "bank.json"));
+        EXPECT_EQ(json["bank_id"], bank);
+        EXPECT_EQ(json["source_destination"], destination);
+        EXPECT_EQ(json["instruments"].size(), 1u);
+        EXPECT_TRUE(fs::exists(folder / "0.sfz")) << folder;
     }
 
     const nlohmann::json index = nlohmann::json::parse(ReadAll(assets / "audio" / "streams" / "index.json"));

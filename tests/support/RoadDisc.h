@@ -26,6 +26,8 @@ inline constexpr uint8_t kRoadMovieY = 90, kRoadMovieCb = 100, kRoadMovieCr = 17
 // The sound start-up reads its two wave banks by sector.
 inline constexpr uint32_t kRoadEffectBankSector = 63000;
 inline constexpr uint32_t kRoadInstrumentBankSector = 63021;
+inline constexpr size_t kRoadEffectBankReadBytes = 34816;
+inline constexpr size_t kRoadInstrumentBankReadBytes = 73728;
 inline constexpr uint32_t kRoadEffectBankId = 0;
 inline constexpr uint32_t kRoadInstrumentBankId = 1;
 
@@ -137,9 +139,12 @@ inline std::vector<std::string> FlatMovieSectors(uint32_t width, uint32_t height
 // banks of the sound start-up at their sectors (an effect bank for sound memory
 // 0xB100, an instrument bank for 0x35100).
 inline std::vector<PlacedFile> RoadPreparationFiles() {
-    auto bank = [](uint32_t id, uint32_t destination) {
+    // Each bank is as long as the start-up's read of it (the sample data after its
+    // records is shorter; the rest is zeros, which the decoder ignores).
+    auto bank = [](uint32_t id, uint32_t destination, size_t readBytes) {
         std::string bytes = WaveBankFile(id);
         for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<char>(destination >> (8 * i));
+        bytes.resize(std::max(bytes.size(), readBytes), '\0');
         return bytes;
     };
     return {
@@ -148,9 +153,9 @@ inline std::vector<PlacedFile> RoadPreparationFiles() {
          FlatMovieSectors(kRoadMovieWidth, kRoadMovieHeight, kRoadMovieFrames, kRoadMovieY, kRoadMovieCb,
                           kRoadMovieCr)},
         {fmt::format("SOUND/WAVE{:04}.DAT", kRoadEffectBankId), kRoadEffectBankSector,
-         bank(kRoadEffectBankId, 0xB100), {}},
+         bank(kRoadEffectBankId, 0xB100, kRoadEffectBankReadBytes), {}},
         {fmt::format("SOUND/WAVE{:04}.DAT", kRoadInstrumentBankId), kRoadInstrumentBankSector,
-         bank(kRoadInstrumentBankId, 0x35100), {}},
+         bank(kRoadInstrumentBankId, 0x35100, kRoadInstrumentBankReadBytes), {}},
         {kRoadXaPath, 0, {}, XaTrackSectors(0x00, kMonoPeriod, 4, 31)},
     };
 }
