@@ -137,9 +137,11 @@ inline std::vector<std::string> FlatMovieSectors(uint32_t width, uint32_t height
 // banks of the sound start-up at their sectors (an effect bank for sound memory
 // 0xB100, an instrument bank for 0x35100).
 inline std::vector<PlacedFile> RoadPreparationFiles() {
-    auto bank = [](uint32_t id, uint32_t destination) {
+    // Each bank is as long as the sound start-up reads it (34,816 and 73,728 bytes).
+    auto bank = [](uint32_t id, uint32_t destination, size_t readBytes) {
         std::string bytes = WaveBankFile(id);
         for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<char>(destination >> (8 * i));
+        bytes.resize(std::max(bytes.size(), readBytes), '\0');
         return bytes;
     };
     return {
@@ -148,9 +150,9 @@ inline std::vector<PlacedFile> RoadPreparationFiles() {
          FlatMovieSectors(kRoadMovieWidth, kRoadMovieHeight, kRoadMovieFrames, kRoadMovieY, kRoadMovieCb,
                           kRoadMovieCr)},
         {fmt::format("SOUND/WAVE{:04}.DAT", kRoadEffectBankId), kRoadEffectBankSector,
-         bank(kRoadEffectBankId, 0xB100), {}},
+         bank(kRoadEffectBankId, 0xB100, 34816), {}},
         {fmt::format("SOUND/WAVE{:04}.DAT", kRoadInstrumentBankId), kRoadInstrumentBankSector,
-         bank(kRoadInstrumentBankId, 0x35100), {}},
+         bank(kRoadInstrumentBankId, 0x35100, 73728), {}},
         {kRoadXaPath, 0, {}, XaTrackSectors(0x00, kMonoPeriod, 4, 31)},
     };
 }
