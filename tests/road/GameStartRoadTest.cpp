@@ -64,7 +64,7 @@ std::string FirstLineOf(const std::string& command) {
 }
 
 // Everything the checkpoints share: the road disc and the folders of one run.
-struct Road {
+struct RoadRun {
     TempDir dir;
     fs::path discFolder = dir / "disc", game = dir / "game", state = dir / "state", saves = dir / "saves",
              scratch = dir / "scratch", home = dir / "home";
@@ -90,7 +90,7 @@ struct Road {
 // 1. The launcher's preparation: exit 0, its progress texts in order, a manifest row for
 // every disc file at the builder's sector, the movie converted, the banks imported, the
 // stream index and the asset inventory written.
-void CheckPreparation(Road& road) {
+void CheckPreparation(RoadRun& road) {
     const LaunchedProgram ran =
         road.AsLauncher({"--prepare-only", "--cue", road.cue.string(), "--save-dir", road.saves.string(), "--ffmpeg",
                          road.ffmpeg.string(), "--state-dir", road.state.string()});
@@ -184,20 +184,20 @@ void CheckPreparation(Road& road) {
 
 struct Checkpoint {
     const char* name;
-    void (*check)(Road&);
+    void (*check)(RoadRun&);
     const char* pending;  // why the row cannot run yet; null once it is built
 };
 
 const Checkpoint kCheckpoints[] = {
     {"1 preparation", CheckPreparation, nullptr},
-    {"2 title and new game", nullptr, "the game's content on the road disc and the scripted desktop run are not built yet"},
+    {"2 title and new game", nullptr, "the scripted desktop run is not built yet"},
     {"3 captures", nullptr, "needs checkpoint 2"},
     {"4 save on room 1's save point", nullptr, "needs checkpoint 2"},
     {"5 load the slot", nullptr, "needs checkpoint 4"},
 };
 
 TEST(GameStartRoad, WalksTheCheckpoints) {
-    Road road;
+    RoadRun road;
     road.ffmpeg = FirstLineOf("command -v ffmpeg");
     if (road.ffmpeg.empty()) GTEST_SKIP() << "the road needs FFmpeg on PATH";
     for (const fs::path& folder : {road.game, road.scratch, road.home}) fs::create_directories(folder);
