@@ -109,6 +109,26 @@ TEST(SparseDisc, FilesLieAtTheirSectorsInEveryImageForm) {
     EXPECT_EQ(ReadAll(dir / "t.cue"), "FILE \"t.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
 }
 
+// A folder of more names than one sector holds: its records go on in the next sector
+// (none crosses a sector boundary) and every name is found.
+TEST(SparseDisc, AFolderOfManyNamesSpansSectors) {
+    TempDir dir;
+    SparseDiscLayout layout{"OVMANY", {}};
+    for (int i = 0; i < 70; ++i) layout.files.push_back({fmt::format("MAP/ROOM{:04}.DAT", i), 0, fmt::format("room {}", i), {}});
+    ASSERT_TRUE(WriteSparseDisc(layout, dir / "m.bin", dir / "m.cue"));
+    Core::Result<std::unique_ptr<Content::Disc>> disc = Content::Disc::Open(dir / "m.cue");
+    ASSERT_TRUE(disc) << disc.ErrorText();
+    EXPECT_EQ((*disc)->Entries().size(), 71u);
+    const std::optional<Content::DiscEntry> folder = (*disc)->FindEntry("MAP");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->size, 3u * 2048);  // 62-byte records, 33 to a sector: 72 with the two dot records
+    for (const PlacedFile& file : layout.files) {
+        Core::Result<std::vector<uint8_t>> bytes = (*disc)->ReadFileByPath(file.path);
+        ASSERT_TRUE(bytes) << file.path << ": " << bytes.ErrorText();
+        EXPECT_EQ(std::string(bytes->begin(), bytes->end()), file.data);
+    }
+}
+
 TEST(SparseDisc, RefusesLayoutsItCannotWrite) {
     struct Case {
         const char* name;
