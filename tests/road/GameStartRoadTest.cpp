@@ -158,10 +158,13 @@ void CheckPreparation(RoadRun& road) {
     // The movie, as FFmpeg's own prober sees the converted file.
     const fs::path movie = assets / "disc" / (std::string(kRoadMoviePath) + ".mkv");
     ASSERT_TRUE(fs::exists(movie));
-    EXPECT_EQ(FirstLineOf("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height -of "
-                          "csv=p=0 '" +
-                          movie.string() + "'"),
-              fmt::format("av1,{},{}", kRoadMovieWidth, kRoadMovieHeight));
+    const fs::path probe = road.scratch / "ffprobe.txt";
+    const Core::Result<int32_t> probed =
+        Core::RunProcess({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "stream=codec_name,width,height", "-of", "csv=p=0", movie.string()},
+                         probe);
+    ASSERT_TRUE(probed && *probed == 0) << ReadAll(probe);
+    EXPECT_EQ(ReadAll(probe), fmt::format("av1,{},{}\n", kRoadMovieWidth, kRoadMovieHeight));
 
     // Both banks of the sound start-up, each with its one instrument's sample.
     for (const auto& [bank, destination] : {std::pair{kRoadEffectBankId, 0xB100u}, {kRoadInstrumentBankId, 0x35100u}}) {
