@@ -4,10 +4,10 @@
 // files, zone 1 with its two rooms and image, the player model, the room-entry
 // event and one sequence. Every file is in the format its reader takes, at the
 // sector the game reads it from; what the game reads but no format or place is
-// known for is written as zeros (see kRoadZeroFilled).
+// known for is written as zeros (the road test's header lists it).
 //
-// Needs ov_game (and ov_extract) in the program that includes it: the modules are sized from the
-// game's module-data sections, so a new row cannot run past its module file.
+// Needs ov_game and ov_extract in the program that includes it: the modules are sized
+// from the game's module-data sections, so a new row cannot run past its module file.
 
 #include "content/ModuleData.h"
 #include "extract/ExtractFixtures.h"
@@ -48,25 +48,14 @@ inline constexpr int16_t kTextureVramX = kTimX - 320, kTextureVramY = kTimY + 25
 inline constexpr uint16_t kFloorTexel = 20 | 10 << 5 | 5 << 10;  // 15-bit: red 20, green 10, blue 5
 // Vertex colours of the two floors: 128 leaves the texel as it is.
 inline constexpr uint8_t kRoomFloorShade[2] = {128, 64};
-// The room-entry event: disc event 1, which sets one script flag to 1 and ends.
+// The room-entry event: disc event 1, which shows the room, sets one script flag to 1
+// and ends; the trigger runs it while the flag is 0.
 inline constexpr uint32_t kEvent = 1;
 inline constexpr uint32_t kEventFlag = 400;
 // Opcodes the disc gives the display, fade-in and wait-for-transition handlers.
 inline constexpr uint8_t kOpDisplayToggles = 0x8A, kOpFadeIn = 0x8B, kOpWaitTransition = 0x8C;
 inline constexpr uint32_t kPlayerModelSector = 95000;
 }  // namespace Road
-
-// What the game reads but no format or place is known for: the builder writes zeros.
-inline constexpr std::string_view kRoadZeroFilled[] = {
-    "title data: background, palettes, splash and strip images",
-    "menu module table and texts",
-    "new game start location (the player starts on tile 0, 0) and main-menu row mask",
-    "the four sound file tables and the music-to-bank table (the sequence lies on the disc; nothing plays it)",
-    "sound command table",
-    "extent of the actor model size table (only model 0's entry is written)",
-    "names of the files at sectors 1100, 1383, 1387, 256000 and 63000-76000",
-};
-
 
 namespace RoadDetail {
 
@@ -75,7 +64,6 @@ inline constexpr const char* kBattleModule = "BATTLE/BATTLE.PRG";
 // Offsets in the battle module of the pieces the road fills.
 inline constexpr uint32_t kEventLengthTable = 0x81430, kEventDispatchTable = 0x81530;
 inline constexpr uint32_t kModelSectorTable = 0x7FE60, kModelSizeTable = 0x80060;
-
 
 inline std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
@@ -293,7 +281,8 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     zone.images.push_back(texture);
     files.push_back({"MAP/ZONE001.ZND", Road::kZoneSector, Padded(BuildZoneFile(zone), Road::kZoneBytes), {}});
 
-    files.push_back({"OBJ/PLAYER.SHP", Road::kPlayerModelSector, Padded(player, 2048 * ((player.size() + 2047) / 2048)), {}});
+    const size_t playerSectors = (player.size() + 2047) / 2048;
+    files.push_back({"OBJ/PLAYER.SHP", Road::kPlayerModelSector, Padded(player, 2048 * playerSectors), {}});
     files.push_back({"EVENT/0001.EVT", 110000 + 3 * Road::kEvent, EntryEvent(), {}});
     files.push_back({"SOUND/MUSIC001.SEQ", 0, Sequence(), {}});
     return files;
