@@ -77,6 +77,12 @@ void DrawLinkedModel(int32_t id, ActorModel& m) {
 
 }  // namespace
 
+ActorDrawObserver SetActorDrawObserver(ActorDrawObserver observer) {
+    const ActorDrawObserver previous = g_ActorDrawObserver;
+    g_ActorDrawObserver = observer;
+    return previous;
+}
+
 void UpdateAndDrawActors(const Render::Matrix4096& view) {
     SetupActorViewMatrices();
     for (int32_t id = 0; id < kActorModelCount; ++id) {
@@ -112,16 +118,6 @@ void UpdateAndDrawActors(const Render::Matrix4096& view) {
     g_ViewContext.overlayEntry = overlay;
     g_CratePush.pushStartedThisFrame = false;
     ++g_GimmickDrawFrames;
-}
-
-}  // namespace OV::Game
-
-namespace OV::Game {
-
-ActorDrawObserver SetActorDrawObserver(ActorDrawObserver observer) {
-    const ActorDrawObserver previous = g_ActorDrawObserver;
-    g_ActorDrawObserver = observer;
-    return previous;
 }
 
 }  // namespace OV::Game
