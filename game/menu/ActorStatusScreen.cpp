@@ -10,6 +10,7 @@
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ViewContext.h"
+#include "game/menu/EquipmentDetail.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
@@ -187,26 +188,132 @@ int32_t FadeValue(int32_t countdown) {
 }
 
 // The equipment rows of the shown actor: weapon and shield when equipped, the armour
-// of each body part (an empty part the no-armour text), the accessory when worn.
+// of each body part (an empty part the no-armour text), the accessory when worn; each
+// row's detail page.
 int32_t BuildEquipmentRows(std::array<MenuListEntry, 9>& entries, std::array<uint32_t, 9>& values) {
+    ActorStatusState& s = S();
     const ActorStats* stats = Stats();
     if (stats == nullptr) return 0;
     const bool grey = Slot() != 0 && !Revealed(Slot());
     int32_t n = 0;
-    const auto add = [&](std::span<const uint8_t> name) {
+    const auto add = [&](std::span<const uint8_t> name, int32_t page) {
         if (n >= 9) return;
         entries[size_t(n)] = {name, {}};
         values[size_t(n)] = grey ? kRowRestricted : 0;
+        s.rowPages[size_t(n)] = int8_t(page);
         ++n;
     };
-    if (stats->weapon.blade.definition != 0) add(std::span<const uint8_t>(stats->weapon.name));
-    if (stats->shield.base.definition != 0) add(ItemNameText(stats->shield.base.definition));
-    for (int32_t p = 0; p < CountBodyParts(Slot()); ++p) {
+    const int32_t parts = CountBodyParts(Slot());
+    if (stats->weapon.blade.definition != 0) add(std::span<const uint8_t>(stats->weapon.name), 0);
+    if (stats->shield.base.definition != 0) add(ItemNameText(stats->shield.base.definition), 1);
+    for (int32_t p = 0; p < parts; ++p) {
         const uint16_t definition = stats->bodyParts[size_t(p)].armor.part.definition;
-        add(definition != 0 ? ItemNameText(definition) : HelpText(kNoArmourText));
+        add(definition != 0 ? ItemNameText(definition) : HelpText(kNoArmourText), 2 + p);
     }
-    if (stats->accessory.part.definition != 0) add(ItemNameText(stats->accessory.part.definition));
+    if (stats->accessory.part.definition != 0) add(ItemNameText(stats->accessory.part.definition), 2 + parts);
     return n;
+}
+
+bool OpenEquipmentList() {
+    ActorStatusState& s = S();
+    std::array<MenuListEntry, 9> entries{};
+    std::array<uint32_t, 9> values{};
+    s.equipmentRows = BuildEquipmentRows(entries, values);
+    if (s.equipmentRows == 0) return false;
+    const uint8_t option = g_OptionSettings.cursorMemory;
+    g_OptionSettings.cursorMemory = 1;
+    OpenMenuList(s.equipmentRows, kEquipmentListCode, std::span(entries).first(size_t(s.equipmentRows)),
+                 std::span(values).first(size_t(s.equipmentRows)));
+    g_OptionSettings.cursorMemory = option;
+    return true;
+}
+
+// A page's piece: its title text and its panel values.
+std::span<const uint8_t> PageTitle(const ActorStats& stats, int32_t page, int32_t parts) {
+    if (page == 0) return std::span<const uint8_t>(stats.weapon.name);
+    if (page == 1) return ItemNameText(stats.shield.base.definition);
+    if (page >= 2 && page < 2 + parts) {
+        const uint16_t definition = stats.bodyParts[size_t(page - 2)].armor.part.definition;
+        return definition != 0 ? ItemNameText(definition) : HelpText(kNoArmourText);
+    }
+    return ItemNameText(stats.accessory.part.definition);
+}
+
+void LoadPagePanel(const ActorStats& stats, int32_t page, int32_t parts) {
+    if (page == 0) LoadWeaponPanel(stats.weapon);
+    else if (page == 1) LoadShieldPanel(stats.shield);
+    else if (page >= 2 && page < 2 + parts) LoadArmourPanel(stats.bodyParts[size_t(page - 2)].armor);
+    else LoadAccessoryPanel(stats.accessory);
+}
+
+// The page's part rows (a weapon's blade, grip and three gems, a shield's three gems)
+// in the pop-up windows under the tab; a missing part shows restricted.
+constexpr int32_t kPageTabWindow = 32;
+int32_t PagePartRows(int32_t page) { return page == 0 ? 5 : page == 1 ? 3 : 0; }
+
+void ShowPagePartRow(const ActorStats& stats, int32_t page, int32_t row, bool slideIn) {
+    const EquipPart* part = nullptr;
+    if (page == 0) part = row == 0 ? &stats.weapon.blade : row == 1 ? &stats.weapon.grip : &stats.weapon.gems[size_t(std::clamp(row - 2, 0, 2))];
+    else if (page == 1) part = &stats.shield.gems[size_t(std::clamp(row, 0, 2))];
+    if (part == nullptr) return;
+    const bool present = part->definition != 0;
+    const int32_t x = 24 + (page == 1 || row >= 2 ? 7 : 0);
+    if (MenuWindow* w = SetupMenuWindow(kPageTabWindow + 1 + row, slideIn ? -152 : x, 130 + 16 * row, 152, 0,
+                                        present ? ItemNameText(part->definition) : std::span<const uint8_t>{})) {
+        w->restricted = present ? 0 : 1;
+        if (slideIn) {
+            w->state = kWindowSlideX;
+            w->targetX = int16_t(x);
+        }
+    }
+}
+
+constexpr const char* kPageTabWords[3] = {"WEAPON", "SHIELD", "ARMOR"};
+
+// The page's tab, title text, panel and (unless sliding in) part rows.
+void BuildPage(bool slideIn) {
+    ActorStatusState& s = S();
+    const ActorStats* stats = Stats();
+    if (stats == nullptr) return;
+    const int32_t parts = CountBodyParts(Slot());
+    if (MenuWindow* tab = SetupMenuWindow(kPageTabWindow, slideIn ? -164 : 16, 34, 88, 0, {})) {
+        tab->label = kPageTabWords[std::min(s.page, 2)];
+        if (slideIn) {
+            tab->state = kWindowSlideX;
+            tab->targetX = 16;
+        }
+    }
+    if (MenuWindow* w = GetMenuWindow(s.pageWindow)) CopyMenuWindowText(*w, PageTitle(*stats, s.page, parts));
+    LoadPagePanel(*stats, s.page, parts);
+    for (int32_t r = PagePartRows(s.page); r < 5; ++r) HideMenuWindow(kPageTabWindow + 1 + r);
+    if (!slideIn)
+        for (int32_t r = 0; r < PagePartRows(s.page); ++r) ShowPagePartRow(*stats, s.page, r, false);
+}
+
+// The help of a page's field: 9.. the piece and its parts by name, else the field's text.
+void ShowFieldHelp() {
+    ActorStatusState& s = S();
+    const ActorStats* stats = Stats();
+    if (stats == nullptr) return;
+    std::span<const uint8_t> help;
+    const int32_t part = s.field - kDetailHeadingField;
+    if (part == 0) {
+        help = PageTitle(*stats, s.page, CountBodyParts(Slot()));
+    } else if (part >= 1 && part <= PagePartRows(s.page)) {
+        const EquipPart& p = s.page == 0 ? (part == 1 ? stats->weapon.blade : part == 2 ? stats->weapon.grip : stats->weapon.gems[size_t(std::clamp(part - 3, 0, 2))])
+                                         : stats->shield.gems[size_t(std::clamp(part - 1, 0, 2))];
+        if (p.definition != 0) help = ItemNameText(p.definition);
+    } else if (s.field >= 0 && s.field < kDetailFields) {
+        help = g_EquipmentDetailFields.help[size_t(s.field)];
+    }
+    if (!help.empty()) ShowMenuHelpText(help);
+}
+
+void ClosePage() {
+    StepStatPagePanel(-1);
+    DrawEquipmentComparison(2);
+    CloseOtherMenuWindows(kMenuWindowCount);
+    DismissOtherPopupWindows(-1);
 }
 
 void LeaveScreen() {
@@ -227,6 +334,170 @@ void LeaveScreen() {
 }
 
 }  // namespace
+
+int32_t CountStatusEquipmentPages(int32_t slot) {
+    const ActorStats* stats = StatsInSlot(slot);
+    if (stats == nullptr) return 0;
+    return CountBodyParts(slot) + 2 + (stats->accessory.part.definition != 0 ? 1 : 0);
+}
+
+bool StatusPageHasPiece(int32_t slot, int32_t page) {
+    const ActorStats* stats = StatsInSlot(slot);
+    const int32_t parts = CountBodyParts(slot);
+    if (stats == nullptr || page < 0 || page >= CountStatusEquipmentPages(slot)) return false;
+    if (page == 0) return stats->weapon.blade.definition != 0;
+    if (page == 1) return stats->shield.base.definition != 0;
+    if (page < 2 + parts) return stats->bodyParts[size_t(page - 2)].armor.part.definition != 0;
+    return stats->accessory.part.definition != 0;
+}
+
+int32_t NextStatusEquipmentPage(int32_t slot, int32_t page, int32_t step) {
+    const int32_t pages = CountStatusEquipmentPages(slot);
+    if (pages <= 0) return page;
+    int32_t p = page;
+    for (int32_t n = 1; n < pages; ++n) {
+        p = ((p + step) % pages + pages) % pages;
+        if (StatusPageHasPiece(slot, p)) return p;
+    }
+    return page;
+}
+
+uint32_t StatusPageFieldFlags(int32_t slot, int32_t page) {
+    const ActorStats* stats = StatsInSlot(slot);
+    if (stats == nullptr || !StatusPageHasPiece(slot, page)) return 0;
+    if (page == 0) {
+        // The blade and grip rows, then as many gem rows as the grip takes.
+        const uint32_t gems = std::min<uint32_t>(stats->weapon.grip.gemCapacity, 3);
+        return (2 + gems) | kFieldsExtraStats | kFieldsHeading0 | kFieldsHeading1;
+    }
+    if (page == 1) return std::min<uint32_t>(stats->shield.base.gemCapacity, 3) | kFieldsHeading0 | kFieldsHeading1;
+    return 0;
+}
+
+int32_t RunStatusEquipmentList(int32_t first) {
+    ActorStatusState& s = S();
+    if (first != 0) {
+        s.viewBack = 0;
+        if (!OpenEquipmentList()) return first;
+        s.listPhase = 1;
+        return 0;
+    }
+    switch (s.listPhase) {
+        case 1: {
+            if (s.viewBack > 0) {
+                --s.viewBack;
+                s.slideOffset = s.viewBack > 0 ? 128 - FadeValue(10 - s.viewBack) : 0;
+            }
+            const int32_t r = PollMenuListChoice();
+            if (r == kListOpen) return 0;
+            if (r == kListClose) {
+                s.listPhase = 0;
+                s.slideOffset = 0;
+                return -2;
+            }
+            if (r < 0 || r >= s.equipmentRows) {
+                s.listPhase = 0;
+                s.slideOffset = 0;
+                return s.selected + 1;
+            }
+            s.pageWindow = 10 * g_MenuList.bank + g_MenuList.cursor;
+            s.listPhase = 2;
+            RunEquipmentDetailPage(s.rowPages[size_t(r)] + 1);
+            return 0;
+        }
+        case 2: {
+            const int32_t r = RunEquipmentDetailPage(0);
+            if (r == 0) return 0;
+            if (r < 0) {
+                s.listPhase = 0;
+                return -2;
+            }
+            // Cross: the list comes back while the view slides back into place.
+            s.viewBack = 10;
+            if (!OpenEquipmentList()) {
+                s.listPhase = 0;
+                s.slideOffset = 0;
+                return s.selected + 1;
+            }
+            s.listPhase = 1;
+            return 0;
+        }
+        default: return s.selected + 1;
+    }
+}
+
+int32_t RunEquipmentDetailPage(int32_t page) {
+    ActorStatusState& s = S();
+    if (page != 0) {
+        s.page = std::clamp(page - 1, 0, std::max(CountStatusEquipmentPages(Slot()) - 1, 0));
+        s.pagePhase = 0;
+        s.pageCounter = 0;
+        s.field = kDetailHeadingField;
+        CloseOtherMenuWindows(s.pageWindow);
+        if (MenuWindow* w = GetMenuWindow(s.pageWindow)) {
+            w->state = kWindowSlideX;
+            w->targetX = 155;
+            w->selected = 1;
+        }
+        SetMenuHeaderMode(0);
+        return 0;
+    }
+    const ActorStats* stats = Stats();
+    switch (s.pagePhase) {
+        case 0:
+            if (!AreMenuWindowsIdle()) return 0;
+            PinMenuWindowAsTitle(s.pageWindow);
+            StepStatPagePanel(7);
+            DrawEquipmentComparison(1);
+            BuildPage(true);
+            s.pageCounter = 10;
+            s.pagePhase = 1;
+            return 0;
+        case 1:
+            // The view slides aside while the part rows come in, one a frame.
+            if (s.pageCounter > 0) --s.pageCounter;
+            s.slideOffset = 128 - FadeValue(s.pageCounter);
+            if (const int32_t row = 9 - s.pageCounter; stats != nullptr && row < PagePartRows(s.page))
+                ShowPagePartRow(*stats, s.page, row, true);
+            if (s.pageCounter == 0) {
+                s.pagePhase = 2;
+                ShowFieldHelp();
+            }
+            return 0;
+        default: break;
+    }
+    if (Pressed(kPadTriangle)) {
+        PlaySystemSfx6();
+        ClosePage();
+        return -1;
+    }
+    if (Pressed(kPadCross)) {
+        PlaySystemSfx6();
+        ClosePage();
+        return s.page + 1;
+    }
+    const uint32_t flags = StatusPageFieldFlags(Slot(), s.page);
+    int32_t next = s.page;
+    if (!(Held(kPadL1) && Held(kPadR1))) {
+        if ((g_Pads.repeat & kPadR1) != 0) next = NextStatusEquipmentPage(Slot(), s.page, 1);
+        else if ((g_Pads.repeat & kPadL1) != 0) next = NextStatusEquipmentPage(Slot(), s.page, -1);
+    }
+    if (next != s.page) {
+        PlaySystemSfx4();
+        s.page = next;
+        BuildPage(false);
+        // A field the new piece lacks gives way to the nearest one it has.
+        s.field = NearestEquipmentDetailField(s.field, StatusPageFieldFlags(Slot(), s.page));
+        ShowFieldHelp();
+    } else if (const int32_t field = MoveEquipmentDetailCursor(s.field, flags); field != s.field) {
+        PlaySystemSfx4();
+        s.field = field;
+        ShowFieldHelp();
+    }
+    if (const auto positions = g_EquipmentDetailFields.positions; size_t(s.field) < positions.size())
+        s.pageCursorSlot = uint8_t(DrawMenuCursor(s.pageCursorSlot, positions[size_t(s.field)]));
+    return 0;
+}
 
 int32_t FindNextStatusActor(int32_t slot, int32_t step) {
     int32_t s = ((slot % kStatusActorSlots) + kStatusActorSlots) % kStatusActorSlots;
@@ -363,6 +634,8 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             SetMenuBackdropFade(2046, 128);
             s.vitalsSlide = 0, s.vitalsState = 0, s.vitalsSlot = 0;
             s.slideState = 1;
+            s.slideOffset = 0;
+            s.listPhase = 0;
             s.actor = s.previousActor = 1;
             ShowActorName();
             s.countdown = 1;
@@ -503,31 +776,18 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 --s.countdown;
                 break;
             }
-            std::array<MenuListEntry, 9> entries{};
-            std::array<uint32_t, 9> values{};
-            s.equipmentRows = BuildEquipmentRows(entries, values);
-            if (s.equipmentRows == 0) {
-                step = 5;
-                break;
-            }
-            const uint8_t option = g_OptionSettings.cursorMemory;
-            g_OptionSettings.cursorMemory = 1;
-            OpenMenuList(s.equipmentRows, kEquipmentListCode, std::span(entries).first(size_t(s.equipmentRows)),
-                         std::span(values).first(size_t(s.equipmentRows)));
-            g_OptionSettings.cursorMemory = option;
-            step = 8;
+            step = RunStatusEquipmentList(s.selected + 1) == 0 ? 8 : 5;
             break;
         }
         case 8: {
-            const int32_t r = PollMenuListChoice();
-            if (r == kListOpen) break;
-            if (r == kListClose) {
+            const int32_t r = RunStatusEquipmentList(0);
+            if (r == 0) break;
+            if (r == -2) {
                 CloseOtherMenuWindows(kMenuWindowCount);
                 step = 13;
                 LeaveScreen();
                 break;
             }
-            if (r >= 0) PlaySystemSfx7();  // a piece's detail page is not available here
             CloseOtherMenuWindows(4);
             const int32_t parts = CountBodyParts(Slot());
             if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;

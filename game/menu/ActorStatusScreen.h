@@ -48,7 +48,14 @@ struct ActorStatusState {
     int32_t iconCount = 0, iconCursor = 0;
     int32_t modelHold = 0;
     int32_t detailCursor = 0;
-    int32_t equipmentRows = 0;  // the part details' field, 0..10 (0..6 by the panel's mode)
+    int32_t equipmentRows = 0;  // rows of the equipment list
+    // The equipment list (0 closed, 1 open, 2 a piece's page shown) and the page of each row.
+    int32_t listPhase = 0, viewBack = 0;
+    std::array<int8_t, 9> rowPages{};
+    // A piece's detail page: 0 weapon, 1 shield, 2.. a body part's armour, last the accessory.
+    int32_t page = 0, pagePhase = 0, pageCounter = 0, pageWindow = 0;
+    int32_t field = 9;  // the comparison panel's field cursor
+    uint8_t pageCursorSlot = 0;
 };
 extern ActorStatusState g_ActorStatus;
 
@@ -65,6 +72,19 @@ int32_t StatusGaugeFill(int32_t value, int32_t maximum);
 int32_t StepStatusCursorTarget(int32_t target, uint32_t repeat, int32_t parts);
 // Builds the icon list of the actor's status bits (ascending); their count.
 int32_t BuildStatusIconList(int32_t slot);
+// The detail pages of the shown actor: their count (parts + 2, + 1 with an accessory),
+// whether a page has a piece, and the next page with a piece by step (+1 / -1, wrapping;
+// the same page when no other has one).
+int32_t CountStatusEquipmentPages(int32_t slot);
+bool StatusPageHasPiece(int32_t slot, int32_t page);
+int32_t NextStatusEquipmentPage(int32_t slot, int32_t page, int32_t step);
+// The field flags of a page's piece (part rows in the low nibble, see EquipmentDetail.h).
+uint32_t StatusPageFieldFlags(int32_t slot, int32_t page);
+// first = selected row + 1 opens the list, 0 steps it: 0 while running, -2 when
+// Triangle closed it, else the selected row + 1 (the list was left).
+int32_t RunStatusEquipmentList(int32_t first);
+// page + 1 opens a piece's page, 0 steps it: 0 while running, -1 Triangle, page + 1 Cross.
+int32_t RunEquipmentDetailPage(int32_t page);
 void DrawStatusVitals();
 void DrawStatusModelView();
 

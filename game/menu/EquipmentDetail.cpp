@@ -19,6 +19,7 @@
 namespace OV::Game {
 
 EquipmentDetailState g_EquipmentDetail{};
+EquipmentDetailFieldTables g_EquipmentDetailFields{};
 
 namespace {
 
@@ -210,6 +211,45 @@ int32_t RunItemDetailSubScreen(uint32_t request) {
     d.detailState = 0;
     SetMenuHeaderMode(2);
     return d.triangle != 0 ? -2 : r;
+}
+
+bool IsEquipmentDetailFieldShown(int32_t field, uint32_t flags) {
+    const int32_t page = g_EquipmentPanels.currentPage;
+    if (field >= 2 && field <= 4) return true;
+    if (field >= 5 && field <= 7) return page != 2;
+    if (field == 8) return page == 1;
+    if (field >= 9 && field <= 15) return int32_t(flags & 15) >= field - 9;
+    if (field == 0) return (flags & kFieldsHeading0) != 0;
+    if (field == 1) return (flags & kFieldsHeading1) != 0;
+    if (field == 16 || field == 17) return (flags & kFieldsExtraStats) != 0;
+    return field >= 18 && field <= 20;
+}
+
+int32_t NearestEquipmentDetailField(int32_t field, uint32_t flags) {
+    if (field < 0 || field >= kDetailFields) return field;
+    for (int32_t f = field; f < kDetailFields; ++f)
+        if (IsEquipmentDetailFieldShown(f, flags)) return f;
+    for (int32_t f = field - 1; f >= 0; --f)
+        if (IsEquipmentDetailFieldShown(f, flags)) return f;
+    return field;
+}
+
+int32_t MoveEquipmentDetailCursor(int32_t field, uint32_t flags) {
+    int32_t direction = -1;
+    if (Repeated(kPadUp)) direction = 0;
+    else if (Repeated(kPadDown)) direction = 1;
+    else if (Repeated(kPadLeft)) direction = 2;
+    else if (Repeated(kPadRight)) direction = 3;
+    const auto table = g_EquipmentDetailFields.neighbours;
+    if (direction < 0 || field < 0 || field >= kDetailFields || size_t(field) >= table.size()) return field;
+    // At most one step per field: a chain of hidden fields that never comes back ends too.
+    int32_t next = field;
+    for (int32_t steps = 0; steps < kDetailFields; ++steps) {
+        next = table[size_t(next)][size_t(direction)];
+        if (next == field || next >= kDetailFields || size_t(next) >= table.size()) break;
+        if (IsEquipmentDetailFieldShown(next, flags)) return next;
+    }
+    return NearestEquipmentDetailField(field, flags);
 }
 
 int32_t KindIconTitleThreshold(int32_t kind) {

@@ -5,10 +5,12 @@
 #include "game/field/Actor.h"
 #include "game/field/FileLoad.h"
 #include "game/field/InGameModes.h"
+#include "game/menu/EquipmentDetail.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModelViewer.h"
+#include "game/menu/MenuWindows.h"
 #include "support/ActorFixture.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,105 @@ TEST_F(ActorStatusScreenTest, CircleListsTheEquipmentOfTheActor) {
     Frame(kPadCross);  // back to the status screen
     for (int i = 0; i < 40 && g_MenuDrive.steps[5] != 5; ++i) Frame();
     EXPECT_EQ(g_MenuDrive.steps[5], 5);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+class StatusEquipmentPageTest : public ActorStatusScreenTest {
+protected:
+    void SetUp() override {
+        ActorStatusScreenTest::SetUp();
+        ActorStats& st = *player_.stats;
+        st.weapon.blade.definition = 5;
+        st.weapon.grip.definition = 6;
+        st.weapon.grip.gemCapacity = 2;
+        st.weapon.classTotals[0][2] = 17;
+        st.bodyParts[1].armor.part.definition = 7;
+        st.bodyParts[1].armor.classTotals[0][2] = 23;
+    }
+    void TearDown() override {
+        g_EquipmentDetailFields = {};
+        ActorStatusScreenTest::TearDown();
+    }
+    // From the main step: Circle on the first part, then the list's row.
+    void OpenPage(int32_t row) {
+        ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
+        UntilMain();
+        Frame(kPadCircle);
+        for (int i = 0; i < 60 && !(g_MenuDrive.steps[5] == 8 && g_MenuList.revealStep == kListActive); ++i) Frame();
+        ASSERT_EQ(g_MenuList.revealStep, kListActive);
+        for (int i = 0; i < row; ++i) Frame(kPadDown);
+        Frame(kPadCircle);
+        for (int i = 0; i < 60 && g_ActorStatus.pagePhase != 2; ++i) Frame();
+        ASSERT_EQ(g_ActorStatus.listPhase, 2);
+        ASSERT_EQ(g_ActorStatus.pagePhase, 2);
+    }
+};
+
+TEST_F(StatusEquipmentPageTest, ChoosingAPieceOpensItsPageWhichStepsOverPagesWithoutAPiece) {
+    OpenPage(0);
+    EXPECT_EQ(g_ActorStatus.page, 0);
+    EXPECT_EQ(g_EquipmentPanels.kind, kPanelWeapon);
+    EXPECT_EQ(g_EquipmentPanels.classValues[2], 17) << "the worn weapon's values in the panel";
+    EXPECT_STREQ(GetMenuWindow(32)->label, "WEAPON");
+    EXPECT_GT(g_ActorStatus.slideOffset, 0) << "the view is slid aside";
+    // No shield and no armour on the first part: R1 goes to the second part's armour.
+    Frame(kPadR1);
+    EXPECT_EQ(g_ActorStatus.page, 3);
+    EXPECT_EQ(g_EquipmentPanels.kind, kPanelArmor);
+    EXPECT_EQ(g_EquipmentPanels.classValues[2], 23);
+    EXPECT_STREQ(GetMenuWindow(32)->label, "ARMOR");
+    Frame(kPadR1);
+    EXPECT_EQ(g_ActorStatus.page, 0) << "wraps to the weapon";
+    Frame(kPadL1);
+    EXPECT_EQ(g_ActorStatus.page, 3);
+    Frame(kPadR1, kPadL1 | kPadR1);
+    EXPECT_EQ(g_ActorStatus.page, 3) << "both held: no paging";
+    // With no neighbour table the field cursor stays on the piece.
+    Frame(kPadUp);
+    EXPECT_EQ(g_ActorStatus.field, 9);
+
+    // Cross brings the list back and the view slides home; Cross there returns to the screen.
+    Frame(kPadCross);
+    EXPECT_EQ(g_ActorStatus.listPhase, 1);
+    EXPECT_EQ(g_MenuList.result, kListOpen);
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_EQ(g_ActorStatus.slideOffset, 0);
+    Frame(kPadCross);
+    for (int i = 0; i < 40 && g_MenuDrive.steps[5] != 5; ++i) Frame();
+    EXPECT_EQ(g_MenuDrive.steps[5], 5);
+}
+
+TEST_F(StatusEquipmentPageTest, TheFieldCursorWalksTheTableAndTriangleLeavesTheMenu) {
+    // 9 -Up-> 16 -Up-> 0: a weapon shows all three; the armour page passes 16 and 0 for 4.
+    static std::array<std::array<uint8_t, 4>, kDetailFields> table{};
+    for (auto& t : table) t = {0, 0, 0, 0};
+    table[9] = {16, 10, 9, 9};
+    table[16] = {0, 9, 16, 16};
+    table[0] = {4, 9, 0, 0};
+    for (uint8_t f = 0; f < kDetailFields; ++f)
+        if (f != 9 && f != 16 && f != 0) table[f] = {f, f, f, f};
+    g_EquipmentDetailFields.neighbours = table;
+    OpenPage(0);
+    Frame(kPadUp);
+    EXPECT_EQ(g_ActorStatus.field, 16);
+    Frame(kPadUp);
+    EXPECT_EQ(g_ActorStatus.field, 0);
+    // The armour piece lacks field 0: the cursor moves to the nearest field it has.
+    Frame(kPadR1);
+    ASSERT_EQ(g_ActorStatus.page, 3);
+    EXPECT_EQ(g_ActorStatus.field, 2);
+    Frame(kPadDown);
+    EXPECT_EQ(g_ActorStatus.field, 2) << "a self link stays";
+
+    Frame(kPadTriangle);
+    for (int i = 0; i < 200 && g_MenuStatusBlock.status != 2; ++i) Frame();
+    EXPECT_EQ(g_MenuStatusBlock.status, 2) << "Triangle on a page closes the whole menu";
+    EXPECT_EQ(MenuActorModel(), nullptr);
 }
 
 }  // namespace
