@@ -55,6 +55,7 @@ struct EquipmentDetailState {
     uint8_t cursorOff = 0;  // the menu's cursor is off the list: the panel's cursor left its heading
     int32_t helpField = 9;  // the comparison panel's cursor field (9 its heading)
     uint8_t fieldCursorMode = 0;  // 1: an armour piece other than type 7 (its own field set)
+    uint8_t cursorSlot = 0;       // the field cursor's sprite slot
     std::array<char, 8> gemSlotLine{};
 };
 extern EquipmentDetailState g_EquipmentDetail;

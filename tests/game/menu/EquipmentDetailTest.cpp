@@ -197,5 +197,25 @@ TEST_F(EquipmentDetailTest, FieldsAreShownByStatPageAndFlags) {
     }
 }
 
+TEST_F(EquipmentDetailTest, BrowsingAnItemWalksThePanelCursorAndTurnsTheMenuCursorOff) {
+    std::array<std::array<uint8_t, 4>, kDetailFields> table{};
+    for (uint8_t f = 0; f < kDetailFields; ++f) table[f] = {f, f, f, f};
+    table[9] = {0, 9, 9, 9};  // Up: the heading row, which a grip lacks, then the first stat row
+    table[0] = {2, 9, 0, 0};
+    table[2] = {2, 9, 2, 2};
+    g_EquipmentDetailFields.neighbours = table;
+    CarryGrips(2);
+    Open(kKindGrip, 0);
+    OV::Test::g_RecordedSfx.clear();
+    Frame(kPadUp);
+    EXPECT_EQ(g_EquipmentDetail.helpField, 2);
+    EXPECT_EQ(g_EquipmentDetail.cursorOff, 1) << "the panel's cursor left the heading";
+    EXPECT_EQ(std::count(OV::Test::g_RecordedSfx.begin(), OV::Test::g_RecordedSfx.end(), 4), 1);
+    Frame(kPadDown);
+    EXPECT_EQ(g_EquipmentDetail.helpField, 9);
+    EXPECT_EQ(g_EquipmentDetail.cursorOff, 0);
+    g_EquipmentDetailFields = {};
+}
+
 }  // namespace
 }  // namespace OV::Game
