@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 
 namespace OV::Game {
@@ -56,6 +55,7 @@ constexpr uint32_t kPadL1 = 0x0004, kPadR1 = 0x0008;
 constexpr int32_t kHudOffset = 0x200000;
 constexpr uint32_t kEquipmentListCode = 102722;
 constexpr int32_t kNoArmourText = 23;
+constexpr int32_t kVitalsNumberX = 232, kVitalsGaugeX = 246;
 constexpr const char* kConditionWords[6] = {"DYING", "BAD", "AVERAGE", "GOOD", "EXCELLENT", ""};
 
 ActorStatusState& S() { return g_ActorStatus; }
@@ -93,20 +93,6 @@ void ShowActorName() {
     const ActorStats* stats = Stats();
     if (stats == nullptr) return;
     if (MenuWindow* w = SetupMenuWindow(4, 180, 18, 140, 8, std::span<const uint8_t>(stats->identity))) w->selected = 1;
-}
-
-void DrawGauge(int32_t x, int32_t y, int32_t fill, uint32_t colour) {
-    PacketTag* entry = MenuEntry(kMenuLayerFront);
-    if (PacketTag* p = EmitPacket(entry, 3)) {
-        p[1] = 0x60000000u | colour;
-        p[2] = PackScreenXY(x, y);
-        p[3] = PackScreenXY(std::clamp(fill, 0, 64), 2);
-    }
-    if (PacketTag* p = EmitPacket(entry, 3)) {
-        p[1] = 0x60000000u | 0x202020u;
-        p[2] = PackScreenXY(x, y);
-        p[3] = PackScreenXY(64, 2);
-    }
 }
 
 // Starts a swap to another actor (forward: the old view leaves to the right).
@@ -589,17 +575,42 @@ void DrawStatusVitals() {
     const ActorStats* stats = StatsInSlot(s.vitalsSlot);
     if (stats == nullptr) return;
     const int32_t dy = 8 * s.vitalsSlide - 32;
-    const bool shown = Revealed(s.vitalsSlot);
-    char text[32];
-    if (shown) std::snprintf(text, sizeof text, "%d/%d", stats->hp, stats->maximumHp);
-    DrawAsciiText(shown ? text : "???/???", PackScreenXY(176, 144 + dy), kTextNeutral, nullptr);
-    if (shown) std::snprintf(text, sizeof text, "%d/%d", stats->mp, stats->maximumMp);
-    DrawAsciiText(shown ? text : "???/???", PackScreenXY(176, 154 + dy), kTextNeutral, nullptr);
-    if (shown) std::snprintf(text, sizeof text, "%d", stats->risk);
-    DrawAsciiText(shown ? text : "???", PackScreenXY(176, 164 + dy), kTextNeutral, nullptr);
-    DrawGauge(248, 148 + dy, shown ? StatusGaugeFill(stats->hp, stats->maximumHp) : 64, 0x20A040);
-    DrawGauge(248, 158 + dy, shown ? StatusGaugeFill(stats->mp, stats->maximumMp) : 64, 0xA04020);
-    DrawGauge(248, 168 + dy, shown ? StatusGaugeFill(stats->risk, 100) : 64, 0x2020A0);
+    PacketTag* entry = MenuEntry(kMenuLayerFront);
+    if (Revealed(s.vitalsSlot)) {
+        DrawVitalsPair(stats->hp, stats->maximumHp, PackScreenXY(kVitalsNumberX, 144 + dy), entry);
+        DrawVitalsPair(stats->mp, stats->maximumMp, PackScreenXY(kVitalsNumberX, 154 + dy), entry);
+        DrawBcdDigits(0, kVitalsNumberX, 164 + dy, uint32_t(std::clamp<int32_t>(stats->risk, 0, 999)), entry);
+        DrawVitalsGauge(stats->hp, stats->maximumHp, PackScreenXY(kVitalsGaugeX, 148 + dy), 0);
+        DrawVitalsGauge(stats->mp, stats->maximumMp, PackScreenXY(kVitalsGaugeX, 158 + dy), 1);
+        DrawVitalsGauge(stats->risk, 100, PackScreenXY(kVitalsGaugeX, 168 + dy), 2);
+    } else {
+        // Values not revealed: question marks and full gauges.
+        DrawUnknownValue(PackScreenXY(kVitalsNumberX, 144 + dy), true, entry);
+        DrawUnknownValue(PackScreenXY(kVitalsNumberX, 154 + dy), true, entry);
+        DrawUnknownValue(PackScreenXY(kVitalsNumberX, 164 + dy), false, entry);
+        for (int32_t kind = 0; kind < 3; ++kind) DrawVitalsGauge(1, 1, PackScreenXY(kVitalsGaugeX, 148 + 10 * kind + dy), kind);
+    }
+}
+
+int32_t DrawVitalsPair(int32_t current, int32_t maximum, uint32_t position, PacketTag* entry) {
+    const int32_t x = int16_t(position & 0xFFFF), y = int16_t(position >> 16);
+    const int32_t next = DrawBcdDigits(0, x, y, uint32_t(std::clamp(maximum, 0, 9999)), entry);
+    DrawDigitSprite(2, next - 2, y + 3, 0, entry);
+    return DrawBcdDigits(0, next - 10, y, uint32_t(std::clamp(current, 0, 9999)), entry);
+}
+
+void DrawUnknownValue(uint32_t position, bool withSeparator, PacketTag* entry) {
+    const int32_t x = int16_t(position & 0xFFFF), y = int16_t(position >> 16);
+    // Three question marks in the digits' places (the last one ends at x).
+    DrawAsciiText("???", PackScreenXY(x - 10, y), kTextNeutral, entry);
+    if (!withSeparator) return;
+    DrawDigitSprite(2, x - 17, y + 3, 0, entry);
+    DrawAsciiText("???", PackScreenXY(x - 35, y), kTextNeutral, entry);
+}
+
+void DrawVitalsGauge(int32_t value, int32_t maximum, uint32_t position, int32_t kind) {
+    DrawGaugeBar(kind, StatusGaugeFill(value, maximum), MenuEntry(kMenuLayerFront), int16_t(position & 0xFFFF),
+                 int16_t(position >> 16));
 }
 
 void DrawStatusModelView() {

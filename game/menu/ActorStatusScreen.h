@@ -5,6 +5,8 @@
 // condition of each, its status icons, and its HP, MP and RISK with their gauges (or
 // question marks for an actor whose values are not revealed).
 
+#include "render/gpu/Packets.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -86,6 +88,13 @@ int32_t RunStatusEquipmentList(int32_t first);
 // page + 1 opens a piece's page, 0 steps it: 0 while running, -1 Triangle, page + 1 Cross.
 int32_t RunEquipmentDetailPage(int32_t page);
 void DrawStatusVitals();
+// One vitals row: current "/" maximum in digit sprites, the maximum's last digit at
+// the position; the x the next digit to the left would take.
+int32_t DrawVitalsPair(int32_t current, int32_t maximum, uint32_t position, Render::PacketTag* entry);
+// Question marks in place of a value (and of a maximum after a separator).
+void DrawUnknownValue(uint32_t position, bool withSeparator, Render::PacketTag* entry);
+// A 64-pixel gauge of value over maximum (the HUD gauge of kind 0 HP, 1 MP, 2 RISK).
+void DrawVitalsGauge(int32_t value, int32_t maximum, uint32_t position, int32_t kind);
 void DrawStatusModelView();
 
 void ResetStatusScreen();

@@ -11,10 +11,12 @@
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModelViewer.h"
 #include "game/menu/MenuWindows.h"
+#include "game/screens/HudPrimitives.h"
 #include "support/ActorFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 namespace OV::Game {
@@ -277,6 +279,78 @@ TEST_F(StatusEquipmentPageTest, TheFieldCursorWalksTheTableAndTriangleLeavesTheM
     for (int i = 0; i < 200 && g_MenuStatusBlock.status != 2; ++i) Frame();
     EXPECT_EQ(g_MenuStatusBlock.status, 2) << "Triangle on a page closes the whole menu";
     EXPECT_EQ(MenuActorModel(), nullptr);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+// The digit sprites of the menu's front layer: position -> (class by width, digit).
+std::map<std::pair<int, int>, std::pair<int, int>> FrontDigits() {
+    std::map<std::pair<int, int>, std::pair<int, int>> digits;
+    const Render::PacketTag* p = MenuEntry(kMenuLayerFront);
+    for (int steps = 0; p != nullptr && steps < 20000; ++steps) {
+        if (Render::PacketLength(*p) == 5 && (p[4] >> 16) == kHudDigitPalette) {
+            const int x = int16_t(p[3] & 0xFFFF), y = int16_t(p[3] >> 16), u = int(p[4] & 0xFF);
+            const int width = int(p[5] & 0xFFFF);
+            digits[{x, y}] = {width, width == 6 ? u / 6 : width == 7 ? (u - 64) / 8 : -1};
+        }
+        const uint32_t link = Render::PacketLink(*p);
+        if (link == Render::kEndOfChain) break;
+        p = Render::ResolvePacketIndex(link);
+        if (p == MenuEntry(kMenuLayerFront + 1)) break;
+    }
+    return digits;
+}
+
+size_t FullGauges() {
+    size_t n = 0;
+    const Render::PacketTag* p = MenuEntry(kMenuLayerFront);
+    for (int steps = 0; p != nullptr && steps < 20000; ++steps) {
+        if (Render::PacketLength(*p) == 13 && int(p[8] & 0xFFFF) - int(p[6] & 0xFFFF) == 64) ++n;
+        const uint32_t link = Render::PacketLink(*p);
+        if (link == Render::kEndOfChain || (p = Render::ResolvePacketIndex(link)) == MenuEntry(kMenuLayerFront + 1)) break;
+    }
+    return n;
+}
+
+TEST_F(ActorStatusScreenTest, VitalsAreDigitSpritesRightAlignedOrQuestionMarksWithFullGauges) {
+    ActorStats& st = *player_.stats;
+    st.hp = 75, st.maximumHp = 120, st.mp = 0, st.maximumMp = 8, st.risk = 100;
+    g_ActorStatus.vitalsSlot = 0;
+    g_ActorStatus.vitalsSlide = 4;  // in place
+    frame_->Restart();
+    DrawStatusVitals();
+    const auto digits = FrontDigits();
+    using D = std::pair<int, int>;
+    const std::map<std::pair<int, int>, D> want = {
+        // HP 75/120: the maximum's last digit at 232, five pixels a digit, the separator, then 75.
+        {{232, 144}, {6, 0}}, {{227, 144}, {6, 2}}, {{222, 144}, {6, 1}}, {{215, 149}, {5, -1}},
+        {{207, 144}, {6, 5}}, {{202, 144}, {6, 7}},
+        // MP 0/8: a zero is one digit.
+        {{232, 154}, {6, 8}}, {{225, 159}, {5, -1}}, {{217, 154}, {6, 0}},
+        // RISK 100 alone.
+        {{232, 164}, {6, 0}}, {{227, 164}, {6, 0}}, {{222, 164}, {6, 1}},
+    };
+    EXPECT_EQ(digits, want);
+    EXPECT_EQ(FullGauges(), 1u) << "only the RISK of 100 fills its gauge";
+
+    // An actor whose values are not revealed: no digits but the two separators, all gauges full.
+    OV::Test::TestActor other = OV::Test::PlaceTestActor(3);
+    other.stats->hp = 50, other.stats->maximumHp = 100;
+    other.stats->flags = 0;
+    g_ActorStatus.vitalsSlot = 3;
+    frame_->Restart();
+    DrawStatusVitals();
+    size_t separators = 0;
+    for (const auto& [at, d] : FrontDigits()) {
+        EXPECT_EQ(d.second, -1) << "a digit at " << at.first << ", " << at.second;
+        separators += d.second == -1 ? 1 : 0;
+    }
+    EXPECT_EQ(separators, 2u);
+    EXPECT_EQ(FullGauges(), 3u);
 }
 
 }  // namespace
