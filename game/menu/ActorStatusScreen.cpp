@@ -7,6 +7,7 @@
 #include "game/combat/ItemTexts.h"
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ViewContext.h"
@@ -82,7 +83,9 @@ std::span<const uint8_t> HelpText(int32_t n) {
 void ShowTargetHelp() {
     const int32_t t = S().selected;
     const ActorStats* stats = Stats();
-    if (IsPartTarget(t) && stats != nullptr && t < CountBodyParts(Slot())) {
+    const bool part = IsPartTarget(t) && stats != nullptr && t < CountBodyParts(Slot());
+    StepBodyPartList(part ? t + 1 : 7);
+    if (part) {
         if (const auto name = PartName(stats->bodyParts[size_t(t)]); !name.empty()) ShowMenuHelpText(name);
         return;
     }
@@ -135,25 +138,61 @@ int32_t StepActorSlide() {
     }
 }
 
+int32_t FadeValue(int32_t countdown) {
+    return g_MenuModuleTables.slideSteps[size_t(std::clamp(countdown, 0, 16))];
+}
+
+constexpr uint32_t kLineHighlighted = 0xD0E030, kLineOther = 0x687018;
+
+// The screen position of a body part's joint on the menu model, projected through the
+// view; false when the model or the joint is missing.
+bool JointScreenPosition(const ActorBodyPart& part, uint32_t& xy) {
+    const ActorModel* m = MenuActorModel();
+    if (m == nullptr || part.jointIndex >= std::min<int32_t>(m->jointCount, kMaxActorJoints)) return false;
+    const auto& t = m->jointMatrices[part.jointIndex].t;
+    Render::SetRotationMatrix(g_ViewContext.viewMatrix);
+    Render::SetTranslationFromMatrix(g_ViewContext.viewMatrix);
+    const auto clamp16 = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
+    const Render::ShortVector point{clamp16(t[0]), clamp16(t[1]), clamp16(t[2]), 0};
+    int32_t cue = 0;
+    uint32_t flags = 0;
+    Render::TransformPerspectiveFull(point, xy, cue, flags);
+    return true;
+}
+
+// The body-part list of the shown actor, one row per part, sliding in and out.
 void DrawBodyPartList() {
+    ActorStatusState& s = S();
+    if (s.listState == 0) return;
     const ActorStats* stats = Stats();
     if (stats == nullptr) return;
     const int32_t parts = CountBodyParts(Slot());
+    bool moving = false;
     for (int32_t row = 0; row < parts; ++row) {
+        int8_t& counter = s.rowCounters[size_t(row)];
+        if (s.listState == 1 && counter > 0) --counter, moving = true;
+        if (s.listState == 3 && (row == 0 || s.rowCounters[size_t(row - 1)] >= 2) && counter < 8) ++counter, moving = true;
+        if (counter > 7) continue;  // not on screen yet, or gone
         const ActorBodyPart& part = stats->bodyParts[size_t(row)];
-        const int32_t level = GetHpConditionLevel(part.hp, part.maximumHp);
-        const uint32_t shade = row == S().selected ? kTextNeutral : kTextNeutral >> 1 & 0x7F7F7F;
-        const int32_t y = 36 + 16 * row;
-        if (MenuWindow* w = SetupMenuWindow(0, 24, y - 14, 120, 0, PartName(part))) {
+        const int32_t level = std::clamp(GetHpConditionLevel(part.hp, part.maximumHp), 0, 4);
+        const bool dim = s.listState == 2 && row != s.highlighted;
+        const int32_t x = 24 - FadeValue(counter), y = 36 + 16 * row;
+        if (MenuWindow* w = SetupMenuWindow(0, x, y - 14, 120, 0, PartName(part))) {
             DrawMenuWindow(*w);
             w->state = kWindowFree;
         }
-        if (PacketTag* p = EmitPacket(MenuEntry(kMenuLayerFront), 3)) {
-            p[1] = 0x60000000u | g_ActorStatusTexts.conditionColours[size_t(std::clamp(level, 0, 4))];
-            p[2] = PackScreenXY(24, y);
-            p[3] = PackScreenXY(7, 7);
+        DrawConditionSquare(level, PackScreenXY(x, y), dim ? 1 : 0);
+        DrawAsciiText(kConditionWords[level], PackScreenXY(x + 8, y), dim ? (0x808080u >> 1) : 0x808080u, nullptr);
+    }
+    if (s.listState == 1 && !moving) s.listState = 2;
+    if (s.listState == 3 && !moving) s.listState = 0;
+    // The connector lines from each row to its joint while a row is highlighted.
+    if (s.listState == 2 && s.highlighted >= 0 && s.highlighted < parts) {
+        for (int32_t row = 0; row < parts; ++row) {
+            uint32_t joint = 0;
+            if (JointScreenPosition(stats->bodyParts[size_t(row)], joint))
+                DrawConnectorLine(row, joint, row == s.highlighted);
         }
-        DrawAsciiText(kConditionWords[std::clamp(level, 0, 5)], PackScreenXY(32, y), shade, nullptr);
     }
 }
 
@@ -167,10 +206,6 @@ void LoadBodyPartPanel() {
     EquipmentPanelState& panel = g_EquipmentPanels;
     for (size_t i = 0; i < 8; ++i) panel.affinityValues[i] = panel.affinityCompare[i] = p.elementValues[i];
     for (size_t i = 0; i < 4; ++i) panel.classValues[i] = p.classValues[i];
-}
-
-int32_t FadeValue(int32_t countdown) {
-    return g_MenuModuleTables.slideSteps[size_t(std::clamp(countdown, 0, 16))];
 }
 
 // The equipment rows of the shown actor: weapon and shield when equipped, the armour
@@ -304,6 +339,7 @@ void ClosePage() {
 
 void LeaveScreen() {
     ActorStatusState& s = S();
+    StepBodyPartList(-2);
     s.vitalsState = 1;
     s.vitalsCountdown = 4;
     g_ProjectionDistance = s.savedProjection;
@@ -485,6 +521,36 @@ int32_t RunEquipmentDetailPage(int32_t page) {
     return 0;
 }
 
+int32_t StepBodyPartList(int32_t command) {
+    ActorStatusState& s = S();
+    if (command > 0) {
+        s.highlighted = command == 7 ? 128 : command - 1;
+    } else if (command == -1) {
+        s.listState = 1;
+        for (int32_t row = 0; row < 6; ++row) s.rowCounters[size_t(row)] = int8_t(12 + row);
+    } else if (command == -2) {
+        if (s.listState != 0) s.listState = 3;
+    } else if (command == 0) {
+        DrawBodyPartList();
+    }
+    return s.listState;
+}
+
+void DrawConditionSquare(int32_t level, uint32_t position, int32_t shift) {
+    const int32_t x = int16_t(position & 0xFFFF), y = int16_t(position >> 16);
+    const uint32_t colour = g_ActorStatusTexts.conditionColours[size_t(std::clamp(level, 0, 4))] & 0xFFFFFF;
+    PacketTag* entry = MenuEntry(kMenuLayerFront);
+    // The square first, then its double-size shadow behind it (packets go in at the front).
+    EmitThreeWordPacket(entry, 0x60000000u | (shift > 0 ? (colour >> 1) & 0x7F7F7F : colour), position, PackScreenXY(7, 7));
+    EmitThreeWordPacket(entry, 0x62000000u | 0x202020u, PackScreenXY(x - 3, y - 3), PackScreenXY(14, 14));
+}
+
+void DrawConnectorLine(int32_t row, uint32_t joint, bool highlighted) {
+    const uint32_t from = PackScreenXY(42 + 16 * row, 39 + 16 * row);
+    EmitThreeWordPacket(MenuEntry(kMenuLayerFront), (highlighted ? 0x40000000u | kLineHighlighted : 0x42000000u | kLineOther),
+                        from, joint);
+}
+
 int32_t FindNextStatusActor(int32_t slot, int32_t step) {
     int32_t s = ((slot % kStatusActorSlots) + kStatusActorSlots) % kStatusActorSlots;
     for (int32_t n = 0; n < kStatusActorSlots; ++n) {
@@ -624,6 +690,7 @@ void DrawStatusModelView() {
     g_ViewContext.eye = {target.x + d * (cy * cp >> 10), target.y - 4 * d * sp, target.z + d * (sy * cp >> 10), 0};
     g_ViewContext.angles = {};
     g_ViewContext.viewScale = 4096;
+    BuildViewMatrix();
     if (s.modelHold > 0) --s.modelHold;
     else DrawMenuActorModel();
     DrawBodyPartList();
@@ -661,19 +728,33 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             s.selected = 0;
             LoadMenuActorModel(0);
             s.slideState = 6;
+            StepBodyPartList(-1);
             ShowTargetHelp();
             step = 5;
             break;
         }
+        case 4:
+            // Back from the equipment list: the body-part list slides in again.
+            if (s.countdown > 0) {
+                --s.countdown;
+                if (s.listState == 0) StepBodyPartList(-1);
+                break;
+            }
+            ShowTargetHelp();
+            step = 5;
+            break;
         case 5: {
             if (s.slideState != 6) {
                 if (StepActorSlide() != 0) {
+                    StepBodyPartList(-1);
                     const int32_t parts = CountBodyParts(Slot());
                     if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;
                     ShowTargetHelp();
                 }
                 break;
             }
+            // No input until the body-part list has slid in.
+            if (s.listState != 2) break;
             if (Pressed(kPadTriangle)) {
                 PlaySystemSfx6();
                 step = 13;
@@ -700,6 +781,7 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             } else if (Pressed(kPadCircle)) {
                 if (IsPartTarget(s.selected) && s.selected < CountBodyParts(Slot())) {
                     PlaySystemSfx5();
+                    StepBodyPartList(-2);
                     s.countdown = 8;
                     step = 7;
                 } else {
@@ -738,6 +820,7 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 if (Pressed(kPadR1)) target = FindNextStatusActor(Slot(), 1);
                 if (Pressed(kPadL1)) target = FindNextStatusActor(target >= 0 ? target : Slot(), 14);
                 if (target >= 0 && target != Slot()) {
+                    StepBodyPartList(-2);
                     SetStatusVitalsPanel(target);
                     StartActorSlide(target + 1, Pressed(kPadR1) && !Pressed(kPadL1));
                 }
@@ -803,7 +886,7 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             const int32_t parts = CountBodyParts(Slot());
             if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;
             s.countdown = 8;
-            step = 10;
+            step = 4;
             break;
         }
         case 9: {
@@ -861,6 +944,11 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
         case 12:
         case 14:
             if (step == 11 || step == 13) ++step;
+            // The list slides out and the vitals go back to the player behind the closing view.
+            if (!s.viewOn) {
+                DrawBodyPartList();
+                DrawStatusVitals();
+            }
             SetMenuBackdropDim(false);
             CloseMenuHelpWindow();
             if (s.countdown > 0) {

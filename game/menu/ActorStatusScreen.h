@@ -45,7 +45,11 @@ struct ActorStatusState {
     int32_t slideOffset = 0, slideState = 6;
     bool slideForward = false;
     int32_t vitalsSlide = 0, vitalsState = 0, vitalsCountdown = 0, vitalsSlot = 0;
+    // The body-part list: 0 hidden, 1 sliding in, 2 shown, 3 sliding out; the highlighted
+    // row (128 none) and each row's slide counter (in: 12 + row down to 0; out: up to 8).
     int32_t listState = 0;
+    int32_t highlighted = 128;
+    std::array<int8_t, 6> rowCounters{};
     std::array<uint8_t, 32> icons{};
     int32_t iconCount = 0, iconCursor = 0;
     int32_t modelHold = 0;
@@ -87,6 +91,13 @@ uint32_t StatusPageFieldFlags(int32_t slot, int32_t page);
 int32_t RunStatusEquipmentList(int32_t first);
 // page + 1 opens a piece's page, 0 steps it: 0 while running, -1 Triangle, page + 1 Cross.
 int32_t RunEquipmentDetailPage(int32_t page);
+// command > 0 highlights row command - 1 (7 none), -1 slides the list in, -2 out, 0
+// draws it; the list's state.
+int32_t StepBodyPartList(int32_t command);
+// A row's 7 x 7 square in its condition colour (shift 1: half bright) with its shadow.
+void DrawConditionSquare(int32_t level, uint32_t position, int32_t shift);
+// The line from a row to its joint's screen position (opaque when highlighted).
+void DrawConnectorLine(int32_t row, uint32_t joint, bool highlighted);
 void DrawStatusVitals();
 // One vitals row: current "/" maximum in digit sprites, the maximum's last digit at
 // the position; the x the next digit to the left would take.

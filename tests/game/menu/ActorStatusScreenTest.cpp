@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -52,8 +53,9 @@ protected:
         g_Pads.pressed = g_Pads.held = g_Pads.repeat = 0;
     }
     void UntilMain() {
-        for (int i = 0; i < 300 && g_MenuDrive.steps[5] != 5; ++i) Frame();
+        for (int i = 0; i < 300 && (g_MenuDrive.steps[5] != 5 || g_ActorStatus.listState != 2); ++i) Frame();
         ASSERT_EQ(g_MenuDrive.steps[5], 5);
+        ASSERT_EQ(g_ActorStatus.listState, 2) << "the body-part list has slid in";
     }
     std::optional<OV::Test::MenuFrameFixture> frame_;
     OV::Test::TestActor player_{};
@@ -351,6 +353,84 @@ TEST_F(ActorStatusScreenTest, VitalsAreDigitSpritesRightAlignedOrQuestionMarksWi
     }
     EXPECT_EQ(separators, 2u);
     EXPECT_EQ(FullGauges(), 3u);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+struct FrontPackets {
+    std::vector<std::array<uint32_t, 3>> lines;  // command word, from, to
+    int squares = 0;                             // 7 x 7 condition squares
+};
+// The menu packets linked into the last frame.
+FrontPackets CollectFront() {
+    FrontPackets out;
+    const Render::PacketTag* p = g_ViewContext.frontEntry;
+    const Render::PacketTag* stop = g_CurrentOrderingTable->data() + 1;
+    for (int steps = 0; p != nullptr && steps < 20000; ++steps) {
+        if (Render::PacketLength(*p) == 3) {
+            const uint32_t command = p[1] >> 24;
+            if (command == 0x40 || command == 0x42) out.lines.push_back({p[1], p[2], p[3]});
+            if (command == 0x60 && p[3] == PackScreenXY(7, 7)) ++out.squares;
+        }
+        const uint32_t link = Render::PacketLink(*p);
+        if (link == Render::kEndOfChain || (p = Render::ResolvePacketIndex(link)) == stop) break;
+    }
+    return out;
+}
+
+TEST_F(ActorStatusScreenTest, ThePartListSlidesInRowByRowAndLinksEachRowToItsJoint) {
+    models_[0].jointCount = 3;
+    for (int j = 0; j < 3; ++j) models_[0].jointMatrices[size_t(j)].t = {40 * j, -200 - 100 * j, 50};
+    player_.stats->bodyParts[0].jointIndex = 0;
+    player_.stats->bodyParts[1].jointIndex = 2;
+    player_.stats->bodyParts[2].jointIndex = 40;  // no such joint: no line
+    ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
+    for (int i = 0; i < 300 && g_MenuDrive.steps[5] != 5; ++i) Frame();
+    ASSERT_EQ(g_ActorStatus.listState, 1);
+    // Row i comes in when its counter (12 + i) has fallen to 7: one row a frame.
+    std::vector<int> rowsShown;
+    bool linesWhileSliding = false;
+    for (int i = 0; i < 30 && g_ActorStatus.listState == 1; ++i) {
+        Frame();
+        rowsShown.push_back(CollectFront().squares);
+        linesWhileSliding |= g_ActorStatus.listState == 1 && !CollectFront().lines.empty();
+    }
+    ASSERT_EQ(g_ActorStatus.listState, 2);
+    EXPECT_FALSE(linesWhileSliding) << "no lines while the list slides";
+    EXPECT_EQ(rowsShown.front(), 0);
+    EXPECT_NE(std::find(rowsShown.begin(), rowsShown.end(), 1), rowsShown.end());
+    EXPECT_NE(std::find(rowsShown.begin(), rowsShown.end(), 2), rowsShown.end());
+    EXPECT_EQ(rowsShown.back(), 3);
+
+    Frame();
+    FrontPackets f = CollectFront();
+    ASSERT_EQ(f.lines.size(), 2u);
+    std::sort(f.lines.begin(), f.lines.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+    EXPECT_EQ(f.lines[0][0], 0x40D0E030u) << "the highlighted first row: opaque";
+    EXPECT_EQ(f.lines[0][1], PackScreenXY(42, 39));
+    EXPECT_EQ(f.lines[1][0], 0x42687018u) << "the others semi-transparent";
+    EXPECT_EQ(f.lines[1][1], PackScreenXY(58, 55));
+    EXPECT_NE(f.lines[0][2], f.lines[1][2]) << "each to its own joint";
+    Frame(kPadDown);
+    f = CollectFront();
+    ASSERT_EQ(f.lines.size(), 2u);
+    for (const auto& l : f.lines) EXPECT_EQ(l[0], l[1] == PackScreenXY(58, 55) ? 0x40D0E030u : 0x42687018u);
+
+    // Circle: the list slides out before the equipment list; back from it, in again.
+    Frame(kPadCircle);
+    EXPECT_EQ(g_ActorStatus.listState, 3);
+    for (int i = 0; i < 30 && g_ActorStatus.listState != 0; ++i) Frame();
+    EXPECT_EQ(g_ActorStatus.listState, 0);
+    EXPECT_EQ(CollectFront().squares, 0);
+    for (int i = 0; i < 60 && g_MenuList.revealStep != kListActive; ++i) Frame();
+    Frame(kPadCross);
+    for (int i = 0; i < 60 && !(g_MenuDrive.steps[5] == 5 && g_ActorStatus.listState == 2); ++i) Frame();
+    EXPECT_EQ(g_MenuDrive.steps[5], 5);
+    EXPECT_EQ(g_ActorStatus.listState, 2);
 }
 
 }  // namespace
