@@ -11,6 +11,7 @@
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModelViewer.h"
 #include "game/menu/MenuWindows.h"
+#include "game/screens/BattleHud.h"
 #include "game/screens/HudPrimitives.h"
 #include "support/ActorFixture.h"
 
@@ -431,6 +432,33 @@ TEST_F(ActorStatusScreenTest, ThePartListSlidesInRowByRowAndLinksEachRowToItsJoi
     for (int i = 0; i < 60 && !(g_MenuDrive.steps[5] == 5 && g_ActorStatus.listState == 2); ++i) Frame();
     EXPECT_EQ(g_MenuDrive.steps[5], 5);
     EXPECT_EQ(g_ActorStatus.listState, 2);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+TEST_F(ActorStatusScreenTest, AnotherActorsVitalsHideTheHudUntilTheScreenLeaves) {
+    OV::Test::TestActor other = OV::Test::PlaceTestActor(3);
+    other.stats->bodyParts[0].nameIndex = 1;
+    models_[3] = {};
+    g_ActorModelTable[3] = &models_[3];
+    ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
+    UntilMain();
+    Frame(kPadR1);
+    EXPECT_EQ(g_ActorStatus.actor, 4);
+    EXPECT_EQ(g_HudState.hidden, 1) << "the battle HUD makes way for the vitals";
+    for (int i = 0; i < 60 && !(g_ActorStatus.slideState == 6 && g_ActorStatus.listState == 2); ++i) {
+        g_HudState.slideOffset = kHudSlideOut;
+        Frame();
+    }
+    ASSERT_EQ(g_ActorStatus.listState, 2);
+    Frame(kPadCross);
+    for (int i = 0; i < 200 && g_MenuDrive.state != 0; ++i) Frame();
+    EXPECT_EQ(g_MenuDrive.state, 0);
+    EXPECT_EQ(g_HudState.hidden, 0) << "given back on leaving";
 }
 
 }  // namespace
