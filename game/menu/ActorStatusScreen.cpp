@@ -143,6 +143,7 @@ int32_t FadeValue(int32_t countdown) {
 }
 
 constexpr uint32_t kLineHighlighted = 0xD0E030, kLineOther = 0x687018;
+constexpr uint32_t kAlternatePaletteIcons = 0x0F0F906Au;
 
 // The screen position of a body part's joint on the menu model, projected through the
 // view; false when the model or the joint is missing.
@@ -163,7 +164,10 @@ bool JointScreenPosition(const ActorBodyPart& part, uint32_t& xy) {
 // The body-part list of the shown actor, one row per part, sliding in and out.
 void DrawBodyPartList() {
     ActorStatusState& s = S();
-    if (s.listState == 0) return;
+    if (s.listState == 0) {
+        DrawStatusIcons(0);
+        return;
+    }
     const ActorStats* stats = Stats();
     if (stats == nullptr) return;
     const int32_t parts = CountBodyParts(Slot());
@@ -184,6 +188,7 @@ void DrawBodyPartList() {
         DrawConditionSquare(level, PackScreenXY(x, y), dim ? 1 : 0);
         DrawAsciiText(kConditionWords[level], PackScreenXY(x + 8, y), dim ? (0x808080u >> 1) : 0x808080u, nullptr);
     }
+    DrawStatusIcons(s.listState == 2 ? 0 : FadeValue(s.rowCounters[0]));
     if (s.listState == 1 && !moving) s.listState = 2;
     if (s.listState == 3 && !moving) s.listState = 0;
     // The connector lines from each row to its joint while a row is highlighted.
@@ -534,6 +539,27 @@ int32_t StepBodyPartList(int32_t command) {
         DrawBodyPartList();
     }
     return s.listState;
+}
+
+void DrawStatusIcons(int32_t offset) {
+    const ActorStats* stats = Stats();
+    if (stats == nullptr) return;
+    const uint32_t bits = GetActorStatusIconBits(*stats);
+    PacketTag* entry = MenuEntry(kMenuLayerFront);
+    int32_t index = 0;
+    for (int32_t bit = 0; bit < 32; ++bit) {
+        if ((bits >> bit & 1) == 0) continue;
+        const int32_t x = 16 * (index % 8) - offset + 16, y = 144 + 16 * (index / 8);
+        uint32_t texture = g_HudLayout.statusIcons[size_t(bit)];
+        // The alternate palette is the next palette row of the icon sheet.
+        if ((kAlternatePaletteIcons >> bit & 1) != 0) texture += 64u << 16;
+        if (PacketTag* p = Render::AddModeSpritePacket(128, PackScreenXY(x, y), PackScreenXY(16, 16), entry)) p[4] = texture;
+        // The small icons carry a second layer below their first.
+        if (bit >= 16)
+            if (PacketTag* p = Render::AddModeSpritePacket(128, PackScreenXY(x, y + 16), PackScreenXY(16, 8), entry))
+                p[4] = texture + (16u << 8);
+        ++index;
+    }
 }
 
 void DrawConditionSquare(int32_t level, uint32_t position, int32_t shift) {

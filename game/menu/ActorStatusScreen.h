@@ -94,6 +94,8 @@ int32_t RunEquipmentDetailPage(int32_t page);
 // command > 0 highlights row command - 1 (7 none), -1 slides the list in, -2 out, 0
 // draws it; the list's state.
 int32_t StepBodyPartList(int32_t command);
+// The shown actor's status icons, ascending by bit, eight a row from (16 - offset, 144).
+void DrawStatusIcons(int32_t offset);
 // A row's 7 x 7 square in its condition colour (shift 1: half bright) with its shadow.
 void DrawConditionSquare(int32_t level, uint32_t position, int32_t shift);
 // The line from a row to its joint's screen position (opaque when highlighted).

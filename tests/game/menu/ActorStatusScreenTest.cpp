@@ -463,3 +463,34 @@ TEST_F(ActorStatusScreenTest, AnotherActorsVitalsHideTheHudUntilTheScreenLeaves)
 
 }  // namespace
 }  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+TEST_F(ActorStatusScreenTest, StatusIconsStandEightARowWithTheirPalettesAndSecondLayers) {
+    // Status bits 5 and 6 are icons 0 and 1; bit 21 through its mask is icon 16.
+    player_.stats->statuses = (1u << 5) | (1u << 6) | (1u << 21);
+    g_HudLayout.statusIconMasks[0] = 1;
+    g_HudLayout.statusIcons[0] = 0x00100000u | 0x0000;
+    g_HudLayout.statusIcons[1] = 0x00100000u | 0x0010;
+    g_HudLayout.statusIcons[16] = 0x00100000u | 0x2000;
+    frame_->Restart();
+    DrawStatusIcons(0);
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> sprites;  // position -> size, texture
+    const Render::PacketTag* p = MenuEntry(kMenuLayerFront);
+    for (int steps = 0; p != nullptr && steps < 100; ++steps) {
+        if (Render::PacketLength(*p) == 5) sprites[p[3]] = {p[5], p[4]};
+        const uint32_t link = Render::PacketLink(*p);
+        if (link == Render::kEndOfChain || (p = Render::ResolvePacketIndex(link)) == MenuEntry(kMenuLayerFront + 1)) break;
+    }
+    const std::map<uint32_t, std::pair<uint32_t, uint32_t>> want = {
+        {PackScreenXY(16, 144), {PackScreenXY(16, 16), 0x00100000u}},
+        {PackScreenXY(32, 144), {PackScreenXY(16, 16), 0x00500010u}},  // bit 1: the alternate palette
+        {PackScreenXY(48, 144), {PackScreenXY(16, 16), 0x00502000u}},  // bit 16 too
+        {PackScreenXY(48, 160), {PackScreenXY(16, 8), 0x00503000u}},  // and its second layer
+    };
+    EXPECT_EQ(sprites, want);
+}
+
+}  // namespace
+}  // namespace OV::Game
