@@ -342,6 +342,34 @@ void ClosePage() {
     DismissOtherPopupWindows(-1);
 }
 
+// The camera turns by the left stick (or the direction pad when the stick is centred).
+void TurnCamera() {
+    ActorStatusState& s = S();
+    int32_t dx = ApplyStickDeadZone(uint8_t(g_Pads.sticks[2]));
+    int32_t dy = ApplyStickDeadZone(uint8_t(g_Pads.sticks[3]));
+    if (dx == 0 && dy == 0) {
+        if (Held(kPadRight)) dx = 64;
+        if (Held(kPadLeft)) dx = -64;
+        if (Held(kPadDown)) dy = 64;
+        if (Held(kPadUp)) dy = -64;
+    }
+    s.yaw += dx;
+    s.pitch = std::clamp(s.pitch - dy, 0, kStatusPitchMax);
+}
+
+// R1 forward and L1 backward (both: R1, then L1) to the next qualifying actor; the
+// swap starts when the slot differs. The new slot, or -1.
+int32_t SwitchActorByShoulders() {
+    int32_t target = -1;
+    if (Pressed(kPadR1)) target = FindNextStatusActor(Slot(), 1);
+    if (Pressed(kPadL1)) target = FindNextStatusActor(target >= 0 ? target : Slot(), 14);
+    if (target < 0 || target == Slot()) return -1;
+    StepBodyPartList(-2);
+    SetStatusVitalsPanel(target);
+    StartActorSlide(target + 1, Pressed(kPadR1) && !Pressed(kPadL1));
+    return target;
+}
+
 void LeaveScreen() {
     ActorStatusState& s = S();
     StepBodyPartList(-2);
@@ -416,7 +444,16 @@ int32_t RunStatusEquipmentList(int32_t first) {
                 s.slideOffset = s.viewBack > 0 ? 128 - FadeValue(10 - s.viewBack) : 0;
             }
             const int32_t r = PollMenuListChoice();
-            if (r == kListOpen) return 0;
+            if (r == kListOpen) {
+                // L1/R1 show the next actor's equipment: the list leaves and comes back after the swap.
+                if (g_MenuList.revealStep == kListActive && !(Held(kPadL1) && Held(kPadR1)) && SwitchActorByShoulders() >= 0) {
+                    CloseMenuList();
+                    CloseOtherMenuWindows(4);
+                    s.viewBack = 0;
+                    s.listPhase = 3;
+                }
+                return 0;
+            }
             if (r == kListClose) {
                 s.listPhase = 0;
                 s.slideOffset = 0;
@@ -449,6 +486,14 @@ int32_t RunStatusEquipmentList(int32_t first) {
             s.listPhase = 1;
             return 0;
         }
+        case 3:
+            if (StepActorSlide() == 0) return 0;
+            if (!OpenEquipmentList()) {
+                s.listPhase = 0;
+                return s.selected + 1;
+            }
+            s.listPhase = 1;
+            return 0;
         default: return s.selected + 1;
     }
 }
@@ -814,16 +859,7 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                     PlaySystemSfx7();
                 }
             } else if (Held(kPadL2)) {
-                int32_t dx = ApplyStickDeadZone(uint8_t(g_Pads.sticks[2]));
-                int32_t dy = ApplyStickDeadZone(uint8_t(g_Pads.sticks[3]));
-                if (dx == 0 && dy == 0) {
-                    if (Held(kPadRight)) dx = 64;
-                    if (Held(kPadLeft)) dx = -64;
-                    if (Held(kPadDown)) dy = 64;
-                    if (Held(kPadUp)) dy = -64;
-                }
-                s.yaw += dx;
-                s.pitch = std::clamp(s.pitch - dy, 0, kStatusPitchMax);
+                TurnCamera();
             } else {
                 const int32_t parts = CountBodyParts(Slot());
                 const int32_t next = StepStatusCursorTarget(s.selected, g_Pads.repeat, parts);
@@ -842,18 +878,23 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             if (step == 5) {
                 const auto& t = kStatusCursorTargets[size_t(std::clamp(s.selected, 0, 12))];
                 DrawMenuCursor(0, PackScreenXY(t.x, t.y));
-                int32_t target = -1;
-                if (Pressed(kPadR1)) target = FindNextStatusActor(Slot(), 1);
-                if (Pressed(kPadL1)) target = FindNextStatusActor(target >= 0 ? target : Slot(), 14);
-                if (target >= 0 && target != Slot()) {
-                    StepBodyPartList(-2);
-                    SetStatusVitalsPanel(target);
-                    StartActorSlide(target + 1, Pressed(kPadR1) && !Pressed(kPadL1));
-                }
+                SwitchActorByShoulders();
             }
             break;
         }
         case 6: {
+            if (s.slideState != 6) {
+                // A swap from the icon grid: back in it for the new actor when it has icons.
+                if (StepActorSlide() != 0) {
+                    StepBodyPartList(-1);
+                    if (BuildStatusIconList(Slot()) == 0) {
+                        ShowTargetHelp();
+                        step = 5;
+                    }
+                }
+                break;
+            }
+            if (s.listState != 2) break;
             if (Pressed(kPadTriangle) || Pressed(kPadCross)) {
                 PlaySystemSfx6();
                 step = Pressed(kPadTriangle) ? 13 : 11;
@@ -862,7 +903,9 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             }
             const int32_t rows = (s.iconCount + 7) / 8;
             const int32_t before = s.iconCursor;
-            if ((g_Pads.repeat & kPadUp) != 0) {
+            if (Held(kPadSquare)) {
+                TurnCamera();
+            } else if ((g_Pads.repeat & kPadUp) != 0) {
                 if (s.iconCursor < 8) {
                     s.selected = 11;
                     PlaySystemSfx4();
@@ -889,6 +932,10 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 if (const auto text = HelpText(24 + s.icons[size_t(s.iconCursor)]); !text.empty()) ShowMenuHelpText(text);
             }
             DrawMenuCursor(0, PackScreenXY(16 * (s.iconCursor % 8) + 8, 144 + 16 * (s.iconCursor / 8)));
+            if (const int32_t target = SwitchActorByShoulders(); target >= 0) {
+                const ActorStats* next = StatsInSlot(target);
+                if (next == nullptr || GetActorStatusIconBits(*next) == 0) step = 5;
+            }
             break;
         }
         case 7: {

@@ -55,7 +55,8 @@ struct ActorStatusState {
     int32_t modelHold = 0;
     int32_t detailCursor = 0;
     int32_t equipmentRows = 0;  // rows of the equipment list
-    // The equipment list (0 closed, 1 open, 2 a piece's page shown) and the page of each row.
+    // The equipment list (0 closed, 1 open, 2 a piece's page shown, 3 changing actor) and the
+    // page of each row; the frames left of the view sliding back.
     int32_t listPhase = 0, viewBack = 0;
     std::array<int8_t, 9> rowPages{};
     // A piece's detail page: 0 weapon, 1 shield, 2.. a body part's armour, last the accessory.

@@ -494,3 +494,72 @@ TEST_F(ActorStatusScreenTest, StatusIconsStandEightARowWithTheirPalettesAndSecon
 
 }  // namespace
 }  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+class StatusActorSwitchTest : public ActorStatusScreenTest {
+protected:
+    void SetUp() override {
+        ActorStatusScreenTest::SetUp();
+        other_ = OV::Test::PlaceTestActor(3);
+        other_.stats->bodyParts[0].nameIndex = 1;
+        other_.stats->flags = 2;  // revealed
+        models_[3] = {};
+        g_ActorModelTable[3] = &models_[3];
+    }
+    void UntilSwapDone() {
+        for (int i = 0; i < 60 && g_ActorStatus.slideState != 6; ++i) Frame();
+        ASSERT_EQ(g_ActorStatus.slideState, 6);
+    }
+    OV::Test::TestActor other_{};
+};
+
+TEST_F(StatusActorSwitchTest, TheIconGridFollowsTheSwapOnlyToAnActorWithIcons) {
+    player_.stats->statuses = 1u << 5;
+    other_.stats->statuses = (1u << 5) | (1u << 6);
+    ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
+    UntilMain();
+    for (int i = 0; i < 3; ++i) Frame(kPadDown);
+    Frame(kPadLeft);  // from HP into the icon grid
+    ASSERT_EQ(g_MenuDrive.steps[5], 6);
+    Frame(kPadR1);
+    EXPECT_EQ(g_ActorStatus.actor, 4);
+    UntilSwapDone();
+    EXPECT_EQ(g_MenuDrive.steps[5], 6) << "the new actor has icons: the grid stays";
+    EXPECT_EQ(g_ActorStatus.iconCount, 2);
+    for (int i = 0; i < 30 && g_ActorStatus.listState != 2; ++i) Frame();
+    other_.stats->statuses = 0;
+    Frame(kPadL1);
+    EXPECT_EQ(g_ActorStatus.actor, 1);
+    EXPECT_EQ(g_MenuDrive.steps[5], 6);
+    // Back to the player, who has one icon; then to an actor without any: the main step.
+    UntilSwapDone();
+    for (int i = 0; i < 30 && g_ActorStatus.listState != 2; ++i) Frame();
+    Frame(kPadR1);
+    EXPECT_EQ(g_MenuDrive.steps[5], 5);
+}
+
+TEST_F(StatusActorSwitchTest, L1AndR1InTheEquipmentListShowTheNextActorsEquipment) {
+    player_.stats->weapon.blade.definition = 5;
+    other_.stats->shield.base.definition = 9;
+    other_.stats->bodyParts[0].armor.part.definition = 7;
+    ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
+    UntilMain();
+    Frame(kPadCircle);
+    for (int i = 0; i < 60 && g_MenuList.revealStep != kListActive; ++i) Frame();
+    ASSERT_EQ(g_ActorStatus.equipmentRows, 4);  // the weapon and three parts' armour rows
+    Frame(kPadR1, kPadL1 | kPadR1);
+    EXPECT_EQ(g_ActorStatus.actor, 1) << "both held: no change";
+    Frame(kPadR1);
+    EXPECT_EQ(g_ActorStatus.actor, 4);
+    EXPECT_EQ(g_ActorStatus.listPhase, 3);
+    for (int i = 0; i < 60 && g_ActorStatus.listPhase != 1; ++i) Frame();
+    EXPECT_EQ(g_ActorStatus.listPhase, 1);
+    EXPECT_EQ(g_ActorStatus.equipmentRows, 2) << "its shield and its one part's armour";
+    EXPECT_EQ(g_MenuList.count, 2);
+    EXPECT_EQ(g_MenuDrive.steps[5], 8);
+}
+
+}  // namespace
+}  // namespace OV::Game
