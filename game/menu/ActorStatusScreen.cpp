@@ -23,6 +23,7 @@
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
 #include "game/screens/BattleHud.h"
+#include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/script/EventScript.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -35,6 +36,7 @@
 namespace OV::Game {
 
 ActorStatusTexts g_ActorStatusTexts{};
+std::array<std::array<uint8_t, 12>, 6> g_StatusConditionTexts{};
 ActorStatusState g_ActorStatus{};
 
 const std::array<StatusCursorTarget, kStatusTargets> kStatusCursorTargets = {{
@@ -86,7 +88,20 @@ void ShowTargetHelp() {
     const bool part = IsPartTarget(t) && stats != nullptr && t < CountBodyParts(Slot());
     StepBodyPartList(part ? t + 1 : 7);
     if (part) {
-        if (const auto name = PartName(stats->bodyParts[size_t(t)]); !name.empty()) ShowMenuHelpText(name);
+        const ActorBodyPart& p = stats->bodyParts[size_t(t)];
+        const auto name = PartName(p);
+        if (g_ActorStatusTexts.conditionHelp.empty()) {
+            if (!name.empty()) ShowMenuHelpText(name);
+            return;
+        }
+        const int32_t level = std::clamp(GetHpConditionLevel(p.hp, p.maximumHp), 0, 4);
+        const auto saved = g_TextStringSlots;
+        g_TextStringSlots[0] = name;
+        g_TextStringSlots[1] = g_StatusConditionTexts[size_t(level)];
+        std::array<uint8_t, 96> line{};
+        ExpandGameText(line, g_ActorStatusTexts.conditionHelp);
+        g_TextStringSlots = saved;
+        ShowMenuHelpText(line);
         return;
     }
     if (const auto text = HelpText(t); !text.empty()) ShowMenuHelpText(text);
@@ -1046,6 +1061,15 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
     return result;
 }
 
-void ResetStatusScreen() { g_ActorStatus = {}; }
+void ResetStatusScreen() {
+    g_ActorStatus = {};
+    // The condition words as game text (capitals A-Z are glyphs 10-35).
+    for (size_t level = 0; level < g_StatusConditionTexts.size(); ++level) {
+        auto& text = g_StatusConditionTexts[level];
+        text.fill(kTextEnd);
+        const char* word = kConditionWords[level];
+        for (size_t i = 0; word[i] != '\0' && i + 1 < text.size(); ++i) text[i] = uint8_t(kTextCapitalA + (word[i] - 'A'));
+    }
+}
 
 }  // namespace OV::Game

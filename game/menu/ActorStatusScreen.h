@@ -24,8 +24,15 @@ struct ActorStatusTexts {
     std::array<std::span<const uint8_t>, 64> partNames{};
     std::array<std::span<const uint8_t>, 64> helpTexts{};
     std::array<uint32_t, 5> conditionColours{};
+    // The help line of a body part: its name in string slot 0, its condition word in
+    // slot 1 (empty: the help line shows the part's name alone).
+    std::span<const uint8_t> conditionHelp{};
 };
 extern ActorStatusTexts g_ActorStatusTexts;
+
+// The five condition words (DYING .. EXCELLENT) and an empty sixth as game text, copied
+// in by the reset.
+extern std::array<std::array<uint8_t, 12>, 6> g_StatusConditionTexts;
 
 struct StatusCursorTarget {
     int16_t x, y;

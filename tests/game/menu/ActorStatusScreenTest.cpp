@@ -40,6 +40,7 @@ protected:
         g_ActorModelTable[0] = &models_[0];
     }
     void TearDown() override {
+        g_ActorStatusTexts = {};
         g_ActorModelTable.fill(nullptr);
         frame_.reset();
         MenuTest::TearDown();
@@ -559,6 +560,33 @@ TEST_F(StatusActorSwitchTest, L1AndR1InTheEquipmentListShowTheNextActorsEquipmen
     EXPECT_EQ(g_ActorStatus.equipmentRows, 2) << "its shield and its one part's armour";
     EXPECT_EQ(g_MenuList.count, 2);
     EXPECT_EQ(g_MenuDrive.steps[5], 8);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+TEST_F(ActorStatusScreenTest, APartsHelpLineNamesThePartAndItsCondition) {
+    static constexpr uint8_t kName[] = {10, 11, 231};                        // "AB"
+    static constexpr uint8_t kTemplate[] = {255, 0, 143, 255, 1, 231};       // name, space, condition
+    g_ActorStatusTexts.partNames[1] = kName;
+    g_ActorStatusTexts.partNames[2] = kName;
+    g_ActorStatusTexts.conditionHelp = kTemplate;
+    player_.stats->bodyParts[0].hp = player_.stats->bodyParts[0].maximumHp = 40;  // EXCELLENT
+    player_.stats->bodyParts[1].hp = 1, player_.stats->bodyParts[1].maximumHp = 40;  // DYING
+    const auto help = [] {
+        const auto& t = g_MenuDraw.helpText;
+        return std::vector<uint8_t>(t.begin(), std::find(t.begin(), t.end(), uint8_t(231)));
+    };
+    ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
+    UntilMain();
+    // E X C E L L E N T: capitals from glyph 10.
+    EXPECT_EQ(help(), (std::vector<uint8_t>{10, 11, 143, 14, 33, 12, 14, 21, 21, 14, 23, 29}));
+    Frame(kPadDown);
+    EXPECT_EQ(help(), (std::vector<uint8_t>{10, 11, 143, 13, 34, 18, 23, 16}));  // D Y I N G
+    EXPECT_TRUE(g_TextStringSlots[0].empty()) << "the string slots are given back";
 }
 
 }  // namespace
