@@ -184,7 +184,11 @@ void DrawBodyPartList() {
         return;
     }
     const ActorStats* stats = Stats();
-    if (stats == nullptr) return;
+    if (stats == nullptr) {
+        // Nothing to show: the slide is over at once.
+        s.listState = s.listState == 3 ? 0 : 2;
+        return;
+    }
     const int32_t parts = CountBodyParts(Slot());
     bool moving = false;
     for (int32_t row = 0; row < parts; ++row) {
