@@ -861,7 +861,7 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 if (IsPartTarget(s.selected) && s.selected < CountBodyParts(Slot()) && Revealed(Slot())) {
                     PlaySystemSfx5();
                     LoadBodyPartPanel();
-                    g_EquipmentPanels.pagePanelMode = 6;
+                    StepStatPagePanel(6);  // the affinity and type pages
                     s.detailCursor = 0;
                     s.countdown = 10;
                     step = 9;
@@ -989,7 +989,7 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             }
             if (Pressed(kPadTriangle | kPadCross)) {
                 PlaySystemSfx6();
-                g_EquipmentPanels.pagePanelMode = 0;
+                StepStatPagePanel(-1);
                 if (Pressed(kPadTriangle)) {
                     step = 13;
                     LeaveScreen();
@@ -1009,8 +1009,10 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                     LoadBodyPartPanel();
                 }
             }
-            const int32_t mode = std::clamp<int32_t>(g_EquipmentPanels.comparisonMode, 0, 2);
+            // The rows of the stat page shown (Square turns the page): 7 affinities, 3 types.
+            const int32_t mode = std::clamp<int32_t>(g_EquipmentPanels.currentPage, 0, 2);
             const int32_t entries = 11 - 4 * mode;
+            s.detailCursor = std::min(s.detailCursor, entries - 1);
             const int32_t before = s.detailCursor;
             if ((g_Pads.repeat & kPadUp) != 0) s.detailCursor = (s.detailCursor + entries - 1) % entries;
             else if ((g_Pads.repeat & kPadDown) != 0) s.detailCursor = (s.detailCursor + 1) % entries;

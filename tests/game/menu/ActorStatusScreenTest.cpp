@@ -154,9 +154,17 @@ TEST_F(ActorStatusScreenTest, SquareOpensThePartDetailsWhichStepThroughPartsAndF
     EXPECT_EQ(g_ActorStatus.selected, 1);
     EXPECT_EQ(g_EquipmentPanels.affinityValues[7], 8);
     EXPECT_EQ(g_EquipmentPanels.classValues[3], 12);
-    // Up from the first field wraps to the last of eleven (panel mode 0).
+    // The affinity page first: Up from the first row wraps to the seventh; Square turns
+    // to the type page, whose three rows take the cursor to its last.
+    EXPECT_EQ(g_EquipmentPanels.currentPage, 1);
     Frame(kPadUp);
-    EXPECT_EQ(g_ActorStatus.detailCursor, 10);
+    EXPECT_EQ(g_ActorStatus.detailCursor, 6);
+    Frame(kPadSquare);
+    Frame();
+    EXPECT_EQ(g_EquipmentPanels.currentPage, 2);
+    EXPECT_EQ(g_ActorStatus.detailCursor, 2);
+    Frame(kPadDown);
+    EXPECT_EQ(g_ActorStatus.detailCursor, 0);
     // Cross goes back to the main step.
     Frame(kPadCross);
     for (int i = 0; i < 20 && g_MenuDrive.steps[5] != 5; ++i) Frame();
