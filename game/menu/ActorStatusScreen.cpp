@@ -597,8 +597,12 @@ int32_t StepBodyPartList(int32_t command) {
     } else if (command == -1) {
         s.listState = 1;
         for (int32_t row = 0; row < 6; ++row) s.rowCounters[size_t(row)] = int8_t(12 + row);
+        // The comparison panel comes in with the actor's attributes.
+        LoadComparisonActor(Slot());
+        DrawEquipmentComparison(1);
     } else if (command == -2) {
         if (s.listState != 0) s.listState = 3;
+        if (g_EquipmentPanels.comparisonMode == 1) DrawEquipmentComparison(2);
     } else if (command == 0) {
         DrawBodyPartList();
     }

@@ -456,14 +456,19 @@ TEST_F(ActorStatusScreenTest, AnotherActorsVitalsHideTheHudUntilTheScreenLeaves)
     g_ActorModelTable[3] = &models_[3];
     ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
     UntilMain();
+    EXPECT_EQ(g_EquipmentPanels.comparisonMode, 1) << "the attributes panel is in with the list";
+    EXPECT_EQ(g_EquipmentPanels.actorSlot, 0);
     Frame(kPadR1);
     EXPECT_EQ(g_ActorStatus.actor, 4);
+    EXPECT_EQ(g_EquipmentPanels.comparisonMode, 2) << "and leaves with it";
     EXPECT_EQ(g_HudState.hidden, 1) << "the battle HUD makes way for the vitals";
     for (int i = 0; i < 60 && !(g_ActorStatus.slideState == 6 && g_ActorStatus.listState == 2); ++i) {
         g_HudState.slideOffset = kHudSlideOut;
         Frame();
     }
     ASSERT_EQ(g_ActorStatus.listState, 2);
+    EXPECT_EQ(g_EquipmentPanels.comparisonMode, 1);
+    EXPECT_EQ(g_EquipmentPanels.actorSlot, 3) << "the new actor's attributes";
     Frame(kPadCross);
     for (int i = 0; i < 200 && g_MenuDrive.state != 0; ++i) Frame();
     EXPECT_EQ(g_MenuDrive.state, 0);
