@@ -1061,12 +1061,18 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
         default: break;
     }
     if (s.viewOn) DrawStatusModelView();
-    // The "STATUS" tab slides in on the main steps and out on the others.
-    if (step == 5 || step == 6) s.tabSlide = std::max(s.tabSlide - 1, 0);
+    // The "STATUS" tab slides in on the main steps of an actor in full view and on the
+    // way back from a part's details, and out on the others.
+    if (((step == 5 || step == 6) && Revealed(Slot())) || step == 10) s.tabSlide = std::max(s.tabSlide - 1, 0);
     else s.tabSlide = std::min(s.tabSlide + 1, 10);
     if (s.tabSlide < 10) {
         const int32_t v = g_MenuModuleTables.slideSteps[size_t(s.tabSlide)];
-        DrawAsciiText("STATUS", PackScreenXY(28 - v, 38), 0x404040, nullptr);
+        if (PacketTag* p = EmitPacket(MenuEntry(kMenuLayerFront), 3)) {
+            p[1] = 0x62000000u | 0x202020u;  // the tab's frame, semi-transparent
+            p[2] = PackScreenXY(16 - v, 38);
+            p[3] = PackScreenXY(88, 10);
+        }
+        DrawAsciiText("STATUS", PackScreenXY(28 - v, 38), step == 9 && s.countdown == 10 ? 0x808080 : 0x404040, nullptr);
     }
     return result;
 }

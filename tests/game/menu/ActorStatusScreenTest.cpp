@@ -452,10 +452,12 @@ namespace {
 TEST_F(ActorStatusScreenTest, AnotherActorsVitalsHideTheHudUntilTheScreenLeaves) {
     OV::Test::TestActor other = OV::Test::PlaceTestActor(3);
     other.stats->bodyParts[0].nameIndex = 1;
+    other.stats->flags = 0;  // not revealed
     models_[3] = {};
     g_ActorModelTable[3] = &models_[3];
     ASSERT_EQ(OpenInGameMenu(5 | kMenuFromMainMenu, 0), 1);
     UntilMain();
+    EXPECT_EQ(g_ActorStatus.tabSlide, 0) << "the title tab is in";
     EXPECT_EQ(g_EquipmentPanels.comparisonMode, 1) << "the attributes panel is in with the list";
     EXPECT_EQ(g_EquipmentPanels.actorSlot, 0);
     Frame(kPadR1);
@@ -469,6 +471,7 @@ TEST_F(ActorStatusScreenTest, AnotherActorsVitalsHideTheHudUntilTheScreenLeaves)
     ASSERT_EQ(g_ActorStatus.listState, 2);
     EXPECT_EQ(g_EquipmentPanels.comparisonMode, 1);
     EXPECT_EQ(g_EquipmentPanels.actorSlot, 3) << "the new actor's attributes";
+    EXPECT_EQ(g_ActorStatus.tabSlide, 10) << "an actor not revealed: the title tab is out";
     Frame(kPadCross);
     for (int i = 0; i < 200 && g_MenuDrive.state != 0; ++i) Frame();
     EXPECT_EQ(g_MenuDrive.state, 0);
