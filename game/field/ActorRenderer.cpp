@@ -21,6 +21,12 @@ namespace {
 
 using Render::Matrix4096;
 
+// Joint kinds of the limb records.
+inline constexpr uint8_t kJointHead = 1, kJointNeck = 2, kJointSpinX = 3, kJointSpinY = 4, kJointSpinZ = 5,
+                         kJointSpinBackY = 6;
+inline constexpr uint8_t kDisplayActive = 0x04;
+inline constexpr uint8_t kFlagsCSpin = 0x20;
+
 static_assert(sizeof(JointMatrix) == sizeof(Matrix4096) && sizeof(PoseEntry) == sizeof(LimbEntry));
 
 ActorModel* ModelAt(int32_t id) { return id >= 0 && id < kActorModelCount ? g_ActorModelTable[id] : nullptr; }
@@ -82,6 +88,25 @@ void RootTransform(const ActorModel* model, bool scaled) {
     }
 }
 
+// Head tracking and spin on a limb's pose angles (8192 a turn). The head angles count
+// 4096 a turn: kind 1 (the head) takes them whole, kind 2 (the neck) half of them, so
+// a turn of the head is shared along the neck. Kinds 3-6 turn by the model's spin
+// counter (256 a turn): 3 about x, 4 about y, 5 about z, 6 about y the other way.
+void AddTrackingAndSpin(const ActorModel& m, uint8_t kind, LimbEntry& a) {
+    if (kind == kJointHead || kind == kJointNeck) {
+        const int32_t share = kind == kJointHead ? 2 : 1;
+        a.x = static_cast<int16_t>(a.x + share * m.headPitch);
+        a.y = static_cast<int16_t>(a.y + share * m.headYaw);
+        return;
+    }
+    if (kind < kJointSpinX || kind > kJointSpinBackY) return;
+    const int32_t spin = int32_t{m.spinAngle} * 32;
+    if (kind == kJointSpinX) a.x = static_cast<int16_t>(a.x + spin);
+    if (kind == kJointSpinY) a.y = static_cast<int16_t>(a.y + spin);
+    if (kind == kJointSpinZ) a.z = static_cast<int16_t>(a.z + spin);
+    if (kind == kJointSpinBackY) a.y = static_cast<int16_t>(a.y - spin);
+}
+
 ModelDrawTarget FrameTarget() {
     if (g_CurrentOrderingTable == nullptr || Render::BoundPacketSpace() == nullptr) return {nullptr, 0, nullptr};
     return {g_CurrentOrderingTable->data(), kOrderingTableEntries, Render::BoundPacketSpace(), kOverlayEntry + 1};
@@ -113,12 +138,7 @@ int32_t TransformActorLimbs(ActorModel* model, int32_t poseSource) {
         if (i < pose.jointScales.size()) std::memcpy(&scales[i], &pose.jointScales[i], sizeof(LimbEntry));
         else scales[i] = {64, 64, 64, 0};
         if (scales[i].x == 0 && scales[i].y == 0 && scales[i].z == 0) scales[i] = {64, 64, 64, 0};
-        // Joint kinds 1 and 2 follow the head-tracking angles (4096 a turn; the pose counts 8192).
-        const uint8_t kind = model->modelData[kModelHeaderBytes + kModelLimbRecordBytes * i + 8];
-        if (kind == 1 || kind == 2) {
-            angles[i].x = static_cast<int16_t>(angles[i].x + 2 * model->headPitch);
-            angles[i].y = static_cast<int16_t>(angles[i].y + 2 * model->headYaw);
-        }
+        AddTrackingAndSpin(*model, model->modelData[kModelHeaderBytes + kModelLimbRecordBytes * i + 8], angles[i]);
     }
     if (!TransformModelLimbs({model->modelData, model->modelDataSize}, limbs, angles, scales, g_ActorRootMatrix, world))
         return 0;
@@ -150,6 +170,9 @@ Render::RgbQuad SampleActorLightColour(const ActorModel& m) {
 
 void DrawActorModel(ActorModel* model, int32_t poseSource, int32_t slot) {
     if (model == nullptr || (model->display & 2) == 0 || (model->display & 1) != 0) return;
+    // The spin counter moves once per drawn frame of an active spinning model.
+    if ((model->display & kDisplayActive) && (model->flagsC & kFlagsCSpin))
+        model->spinAngle = static_cast<uint8_t>(model->spinAngle + model->spinSpeed);
     if (!TransformActorLimbs(model, poseSource)) return;
     const std::span<const uint8_t> geometry(model->modelData, model->modelDataSize);
     const bool second = (model->textureFlags & 0x10) != 0;

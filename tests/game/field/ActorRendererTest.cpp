@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -181,6 +182,64 @@ TEST_F(ActorRendererTest, HeadJointsFollowTheLookAngles) {
     ASSERT_EQ(TransformActorLimbs(m, 0), 1);
     EXPECT_EQ(m->jointMatrices[2].m[0], 4096) << "facing the eye straight ahead";
     m->modelData = nullptr;  // the loader's block is not this copy
+}
+
+TEST_F(ActorRendererTest, NeckJointsShareTheHeadTurnAndSpinJointsTurnWithTheCounter) {
+    ActorModel* m = Load(3);
+    ASSERT_NE(m, nullptr);
+    LookAtActor(*m);
+    std::vector<uint8_t> data(m->modelData, m->modelData + m->modelDataSize);
+    m->modelData = data.data();
+    // Limb 2's matrix after one drawn frame, by its joint kind: the head yaw is an eighth
+    // of a turn, the spin counter starts at 0 and moves a quarter turn a frame.
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        bool spinOn;
+        int cosEntry, sinEntry;  // where the turn shows: cos 0 for a quarter turn
+        int16_t cos;
+    };
+    const Case cases[] = {
+        {"head takes the whole yaw", 1, false, 0, 2, 0},
+        {"neck takes half", 2, false, 0, 2, 2896},
+        {"spin about x", 3, true, 4, 5, 0},
+        {"spin about y", 4, true, 0, 2, 0},
+        {"spin about z", 5, true, 0, 1, 0},
+        {"spin about y backwards", 6, true, 0, 2, 0},
+        {"spin kinds stand still while the spin is off", 4, false, 0, 2, 4096},
+    };
+    int16_t sinY = 0;
+    for (const Case& c : cases) {
+        data[64 + 16 * 2 + 8] = c.kind;
+        m->headYaw = c.kind <= 2 ? 1024 : 0;
+        m->spinAngle = 0;
+        m->spinSpeed = 64;
+        m->flagsC = c.spinOn ? 0x20 : 0;
+        DrawActorModel(m, 0, 1);
+        EXPECT_EQ(m->jointMatrices[2].m[c.cosEntry], c.cos) << c.name;
+        if (c.cos == 0) {
+            EXPECT_EQ(std::abs(m->jointMatrices[2].m[c.sinEntry]), 4096) << c.name;
+        }
+        if (c.kind == 4 && c.spinOn) sinY = m->jointMatrices[2].m[2];
+        if (c.kind == 6) {
+            EXPECT_EQ(m->jointMatrices[2].m[2], -sinY) << c.name;
+        }
+        EXPECT_EQ(m->jointMatrices[1].m[0], 4096) << c.name << ": the plain limb stays";
+        EXPECT_EQ(m->spinAngle, c.spinOn ? 64 : 0) << c.name;
+    }
+    // The counter runs on with each drawn frame: a half turn after two, a whole after four.
+    data[64 + 16 * 2 + 8] = 4;
+    m->flagsC = 0x20;
+    DrawActorModel(m, 0, 1);
+    DrawActorModel(m, 0, 1);
+    EXPECT_EQ(m->jointMatrices[2].m[0], -4096);
+    DrawActorModel(m, 0, 1);
+    DrawActorModel(m, 0, 1);
+    EXPECT_EQ(m->jointMatrices[2].m[0], 4096);
+    m->display &= static_cast<uint8_t>(~4);
+    DrawActorModel(m, 0, 1);
+    EXPECT_EQ(m->spinAngle, 0) << "an inactive model's counter stands";
+    m->modelData = nullptr;
 }
 
 TEST_F(ActorRendererTest, HiddenBrokenAndTooLargeModelsDrawNothing) {
