@@ -6,6 +6,7 @@
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
+#include "game/field/RoomRenderer.h"
 #include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
@@ -107,9 +108,25 @@ void AddTrackingAndSpin(const ActorModel& m, uint8_t kind, LimbEntry& a) {
     if (kind == kJointSpinBackY) a.y = static_cast<int16_t>(a.y - spin);
 }
 
+// The frame's ordering table and packet buffer, culling to the room's view rectangle
+// and far depth.
 ModelDrawTarget FrameTarget() {
     if (g_CurrentOrderingTable == nullptr || Render::BoundPacketSpace() == nullptr) return {nullptr, 0, nullptr};
-    return {g_CurrentOrderingTable->data(), kOrderingTableEntries, Render::BoundPacketSpace(), kOverlayEntry + 1};
+    ModelDrawTarget t{g_CurrentOrderingTable->data(), kOrderingTableEntries, Render::BoundPacketSpace(), kOverlayEntry + 1};
+    t.farthestDepth = g_RoomFarDepth - 1;
+    t.minX = g_RoomViewBounds.minX, t.minY = g_RoomViewBounds.minY;
+    t.maxX = g_RoomViewBounds.maxX, t.maxY = g_RoomViewBounds.maxY;
+    return t;
+}
+
+// A model is culled by distance when its root, widened by its collision radius and
+// height, lies wholly behind the eye or wholly past the room's far depth (view z / 4).
+bool CulledByDistance(const ActorModel& m, const Matrix4096& view) {
+    const JointMatrix& root = m.jointMatrices[0];
+    const int64_t z = ((int64_t{view.m[6]} * root.t[0] + int64_t{view.m[7]} * root.t[1] + int64_t{view.m[8]} * root.t[2]) >> 12) +
+                      view.t[2];
+    const int64_t reach = int64_t{m.radius} + m.height;
+    return z + reach <= 0 || (z - reach) / 4 >= g_RoomFarDepth;
 }
 
 }  // namespace
@@ -183,6 +200,7 @@ void DrawActorModel(ActorModel* model, int32_t poseSource, int32_t slot) {
     const ModelDrawTarget target = FrameTarget();
     if (target.table == nullptr) return;
     const Matrix4096& view = g_ViewContext.viewMatrix;
+    if (CulledByDistance(*model, view)) return;
     Matrix4096 limbs[kMaxModelLimbs];
     for (uint32_t i = 0; i < model->jointCount; ++i) Render::ComposeMatrix(view, ToMatrix(model->jointMatrices[i]), limbs[i]);
     const ModelPolygonStyle style{g_TextureBands[std::min<int32_t>(model->textureSlot, kTextureBandCount - 1)].texturePage,

@@ -26,8 +26,10 @@ const JointMatrix* ResolveAttachmentParent(const ActorModel* child);
 int32_t TransformActorLimbs(ActorModel* model, int32_t poseSource);
 
 // Draws the model through the view: nothing when it is not drawable, its limbs do not
-// transform, or its texture or geometry fail their checks ("Invalid actor model %u data
-// or texture slot", channel "render", debug). Slot 0 draws the ground shadow.
+// transform, its texture or geometry fail their checks ("Invalid actor model %u data
+// or texture slot", channel "render", debug), or it is culled by distance (wholly
+// behind the eye or past the room's far depth). Polygons wholly off the room's view
+// rectangle or past its far depth are left out. Slot 0 draws the ground shadow.
 void DrawActorModel(ActorModel* model, int32_t poseSource, int32_t slot);
 // A weapon or shield instance on a joint's world matrix.
 void RenderAttachedModel(const EquipmentModel* instance, const Render::Matrix4096& joint);

@@ -39,6 +39,19 @@ uint32_t ModulatedColour(uint8_t r, uint8_t g, uint8_t b, const Render::RgbQuad&
     return mod(r, light.r) | (mod(g, light.g) << 8) | (mod(b, light.b) << 16) | (uint32_t{code} << 24);
 }
 
+// Whether every corner lies beyond the same edge of the target's screen rectangle.
+bool OffScreen(const ProjectedVertex* const* p, int corners, const ModelDrawTarget& target) {
+    bool left = true, right = true, top = true, bottom = true;
+    for (int c = 0; c < corners; ++c) {
+        const int32_t x = static_cast<int16_t>(p[c]->xy & 0xFFFF), y = static_cast<int16_t>(p[c]->xy >> 16);
+        left = left && x < target.minX;
+        right = right && x >= target.maxX;
+        top = top && y < target.minY;
+        bottom = bottom && y >= target.maxY;
+    }
+    return left || right || top || bottom;
+}
+
 }  // namespace
 
 bool TransformModelLimbs(std::span<const uint8_t> g, uint32_t limbs, const LimbEntry* angles, const LimbEntry* scales,
@@ -136,7 +149,7 @@ int32_t SubmitModelPolygons(std::span<const uint8_t> g, uint32_t limbs, const ui
         }
         const uint64_t record = at;
         at += bytes;
-        if (!visible) continue;
+        if (!visible || depth / corners > target.farthestDepth || OffScreen(p, corners, target)) continue;
         if (style.cullBackFaces && Render::NormalClipPoints(p[0]->xy, p[1]->xy, p[2]->xy) <= 0) continue;
         const int32_t words = second ? (tri ? 9 : 12) : (tri ? 7 : 9);
         PacketTag* packet = Render::AllocatePacket(*target.space, 4 + 4 * size_t(words));

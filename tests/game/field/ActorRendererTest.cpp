@@ -5,6 +5,7 @@
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
+#include "game/field/RoomRenderer.h"
 #include "game/field/ViewContext.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
@@ -240,6 +241,35 @@ TEST_F(ActorRendererTest, NeckJointsShareTheHeadTurnAndSpinJointsTurnWithTheCoun
     DrawActorModel(m, 0, 1);
     EXPECT_EQ(m->spinAngle, 0) << "an inactive model's counter stands";
     m->modelData = nullptr;
+}
+
+TEST_F(ActorRendererTest, ModelsWhollyPastTheFarDepthAreCulledShadowAndAll) {
+    ActorModel* m = Load();
+    ASSERT_NE(m, nullptr);
+    m->radius = 50, m->height = 50;  // reaches 100 from its root
+    m->motion = 0;
+    // Looking down on the actor so that its shadow shows; the root 1,000 in front.
+    Render::Matrix4096 view;
+    Render::RotationMatrixFromAngles({1024, 0, 0, 0}, view);
+    g_ViewContext.viewMatrix = view;
+    ASSERT_EQ(TransformActorLimbs(m, 0), 1);
+    const JointMatrix& root = m->jointMatrices[0];
+    const int32_t rootZ = (view.m[6] * root.t[0] + view.m[7] * root.t[1] + view.m[8] * root.t[2]) >> 12;
+    view.t[0] = -((view.m[0] * root.t[0] + view.m[1] * root.t[1] + view.m[2] * root.t[2]) >> 12);
+    view.t[1] = -((view.m[3] * root.t[0] + view.m[4] * root.t[1] + view.m[5] * root.t[2]) >> 12);
+    view.t[2] = 1000 - rootZ;
+    g_ViewContext.viewMatrix = view;
+    struct Case {
+        int32_t farDepth;
+        bool drawn;
+    };
+    // (1,000 - 100) / 4 = 225: the model's nearest reach.
+    for (const Case c : {Case{2047, true}, Case{226, true}, Case{225, false}}) {
+        SetRoomFarDepth(c.farDepth);
+        cursor = buffer.data();
+        DrawActorModel(m, 0, 0);
+        EXPECT_EQ(cursor != buffer.data(), c.drawn) << "far depth " << c.farDepth;
+    }
 }
 
 TEST_F(ActorRendererTest, HiddenBrokenAndTooLargeModelsDrawNothing) {
