@@ -451,7 +451,12 @@ struct ActorModel {
     uint8_t landingPending;       // set by a slow ballistic move
     uint8_t climbClass;           // the rise class of the last walk step
     uint16_t walkTurnTarget;      // the heading the walk turn runs to
-    std::array<uint8_t, 548> spare;  // room for fields the motion code adds
+    // Palette effects: the shade pulse's step (0 off), its level (0..128) and direction.
+    uint8_t colourPulse;
+    uint8_t pulseLevel;
+    uint8_t pulseFalling;
+    uint8_t unusedAfterPulse;
+    std::array<uint8_t, 544> spare;  // room for fields the motion code adds
 };
 static_assert(sizeof(ActorModel) == 6488 && offsetof(ActorModel, display) == 8 &&
               offsetof(ActorModel, currentPose) % 8 == 0);

@@ -6,6 +6,7 @@
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
@@ -203,8 +204,14 @@ void DrawActorModel(ActorModel* model, int32_t poseSource, int32_t slot) {
     if (CulledByDistance(*model, view)) return;
     Matrix4096 limbs[kMaxModelLimbs];
     for (uint32_t i = 0; i < model->jointCount; ++i) Render::ComposeMatrix(view, ToMatrix(model->jointMatrices[i]), limbs[i]);
-    const ModelPolygonStyle style{g_TextureBands[std::min<int32_t>(model->textureSlot, kTextureBandCount - 1)].texturePage,
-                                  model->cluts[0], SampleActorLightColour(*model), second};
+    ModelPolygonStyle style{g_TextureBands[std::min<int32_t>(model->textureSlot, kTextureBandCount - 1)].texturePage,
+                            model->cluts[0], SampleActorLightColour(*model), second};
+    uint8_t highlighted[kMaxActorJoints];
+    if (model->highlightBits != 0 && model->actorId < 16) {
+        MarkHighlightedLimbs(model->actorId, *model, highlighted);
+        style.limbTakesSecondClut = highlighted;
+        style.secondClut = model->cluts[1];
+    }
     // The submission checks the geometry whole before it writes a packet.
     if (SubmitModelPolygons(geometry, model->jointCount, model->polygonCounts.data(), limbs, style, target) < 0)
         return invalid();
@@ -266,6 +273,121 @@ void UploadActorPalettes(int32_t actor) {
     if (m == nullptr) return;
     m->workingPalette = m->savedPalettes[0];
     UploadActorModelPalette(actor, *m);
+}
+
+// ---- Palette effects ---------------------------------------------------------
+
+namespace {
+
+inline constexpr int32_t kPulseTop = 128;
+inline constexpr uint8_t kHighlightStart = 0, kHighlightRest = 1, kHighlightFirstStep = 2, kHighlightPeak = 8,
+                         kHighlightLastStep = 14;
+inline constexpr int32_t kHighlightLevelUnit = 12;  // 8-bit channel units per glow step
+
+int32_t PaletteSlotOf(int32_t id) { return id == 16 ? 23 : id + 4; }
+
+void UploadPalette(int32_t slot, const uint16_t* colours, int32_t count) {
+    SetPaletteColours(colours, slot, 0, std::clamp<int32_t>(count, 0, 160));
+}
+
+}  // namespace
+
+uint16_t BrightenColour(uint16_t c, int32_t amount) {
+    if (c == 0 || amount <= 0) return c;  // 0 is transparent; 0x8000 is a visible black
+    uint8_t channels[3] = {static_cast<uint8_t>((c & 31) << 3), static_cast<uint8_t>(((c >> 5) & 31) << 3),
+                           static_cast<uint8_t>(((c >> 10) & 31) << 3)};
+    const uint8_t white[3] = {248, 248, 248};
+    StepColourTowards(channels, white, amount);
+    return static_cast<uint16_t>((c & 0x8000) | (channels[0] >> 3) | (channels[1] >> 3) << 5 | (channels[2] >> 3) << 10);
+}
+
+void SetActorShadePulse(int32_t id, int32_t rate) {
+    ActorModel* m = ModelAt(id);
+    if (m == nullptr) return;
+    m->colourPulse = static_cast<uint8_t>(std::clamp(rate * 2, 0, 255));
+    m->pulseLevel = 0;
+    m->pulseFalling = 0;
+    if (rate != 0) return;
+    m->workingPalette = m->savedPalettes[0];
+    UploadPalette(PaletteSlotOf(id), m->workingPalette.data(), m->paletteWordCount);
+}
+
+void PulseActorColours(int32_t id, ActorModel& m) {
+    if (m.colourPulse == 0) return;
+    int32_t level = m.pulseLevel + (m.pulseFalling ? -m.colourPulse : m.colourPulse);
+    if (level >= kPulseTop) level = kPulseTop, m.pulseFalling = 1;
+    if (level <= 0) level = 0, m.pulseFalling = 0;
+    m.pulseLevel = static_cast<uint8_t>(level);
+    const int32_t count = std::min<int32_t>(m.paletteWordCount, 160);
+    for (int32_t i = 0; i < count; ++i) m.workingPalette[i] = BrightenColour(m.savedPalettes[0][i], level / 2);
+    UploadPalette(PaletteSlotOf(id), m.workingPalette.data(), count);
+}
+
+int32_t StepPaletteEffectState(int32_t state, int32_t* level) {
+    int32_t next = kHighlightRest, glow = 0;
+    if (state == kHighlightStart) {
+        next = kHighlightFirstStep;
+    } else if (state >= kHighlightFirstStep && state <= kHighlightLastStep) {
+        glow = state <= kHighlightPeak ? state - 1 : kHighlightLastStep + 1 - state;
+        next = state == kHighlightLastStep ? kHighlightFirstStep : state + 1;
+    }
+    if (level != nullptr) *level = glow * kHighlightLevelUnit;
+    return next;
+}
+
+void UpdateActorPaletteEffect(int32_t id, ActorModel& m) {
+    // Model 16 has one palette row; it has no highlight row of its own.
+    if (m.highlightBits == 0 || id < 0 || id >= 16) return;
+    int32_t level = 0;
+    const uint8_t state = m.highlightState;
+    m.highlightState = static_cast<uint8_t>(StepPaletteEffectState(state, &level));
+    if (state == kHighlightRest) return;
+    const int32_t count = std::min<int32_t>(m.paletteWordCount, 160);
+    std::array<uint16_t, 160> glow;
+    for (int32_t i = 0; i < count; ++i) glow[i] = BrightenColour(m.savedPalettes[1][i], level);
+    UploadPalette(id + 22, glow.data(), count);
+}
+
+void MarkHighlightedLimbs(int32_t id, const ActorModel& m, uint8_t out[kMaxActorJoints]) {
+    std::fill(out, out + kMaxActorJoints, uint8_t{0});
+    if (m.highlightBits == 0 || m.modelData == nullptr) return;
+    const uint32_t limbs = std::min<uint32_t>(m.jointCount, kMaxActorJoints);
+    if (m.highlightBits == 0xFF) {
+        std::fill(out, out + limbs, uint8_t{1});
+        return;
+    }
+    const Actor* actor = id >= 0 && id < kActorSlotCount ? g_ActorTable[id] : nullptr;
+    if (actor == nullptr || actor->stats == nullptr || m.modelDataSize < kModelHeaderBytes + kModelLimbRecordBytes * limbs)
+        return;
+    // Each limb belongs to the part sitting on it, else to its parent's part.
+    int8_t part[kMaxActorJoints];
+    for (uint32_t i = 0; i < limbs; ++i) {
+        part[i] = i == 0 ? -1 : part[std::min<uint32_t>(m.modelData[kModelHeaderBytes + kModelLimbRecordBytes * i + 4], i - 1)];
+        for (int8_t n = 0; n < 6; ++n) {
+            const ActorBodyPart& p = actor->stats->bodyParts[static_cast<size_t>(n)];
+            if (p.nameIndex != 0 && p.jointIndex == i) part[i] = n;
+        }
+        out[i] = part[i] >= 0 && (m.highlightBits & (0x80 >> part[i])) != 0;
+    }
+}
+
+bool FadeActorPalettes(int32_t id, int32_t kind, int32_t amount) {
+    ActorModel* m = ModelAt(id);
+    if (m == nullptr) return false;
+    const int32_t count = std::min<int32_t>(m->paletteWordCount, 160);
+    bool lit = FadeColourArray(m->workingPalette.data(), count, amount, kind, m->savedPalettes[0].data());
+    UploadPalette(PaletteSlotOf(id), m->workingPalette.data(), count);
+    // The weapon's colours follow at colour 160 of the same row.
+    EquipmentModel* weapon = id < 10 ? g_EquipmentModelTable[static_cast<size_t>(id * 2)] : nullptr;
+    if (weapon != nullptr && weapon->loaded != 0) {
+        const int32_t words = std::min<int32_t>(weapon->paletteWordCount, 96);
+        uint16_t colours[96];
+        std::memcpy(colours, weapon->workingPalette.data(), sizeof(uint16_t) * words);
+        lit = FadeColourArray(colours, words, amount, kind, nullptr) || lit;
+        std::memcpy(weapon->workingPalette.data(), colours, sizeof(uint16_t) * words);
+        SetPaletteColours(colours, PaletteSlotOf(id), 160, words);
+    }
+    return lit;
 }
 
 int32_t GetModelLimbPosition(const ActorModel* m, int32_t limb, int32_t out[2], int32_t mode) {

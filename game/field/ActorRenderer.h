@@ -46,4 +46,28 @@ int32_t GetModelLimbPosition(const ActorModel* model, int32_t limb, int32_t out[
 // The actor's saved palette back to both of its palette rows.
 void UploadActorPalettes(int32_t actor);
 
+// Palette effects. The shade pulse brightens the actor's palette row up and down:
+// rate 0 stops it (the saved palette returns), any other starts a pulse whose level
+// moves by rate x 2 a frame between 0 and 128. One pulse step: 16 colours, or 160 for
+// the large palette, through SetPaletteColours.
+void SetActorShadePulse(int32_t id, int32_t rate);
+void PulseActorColours(int32_t id, ActorModel& model);
+// The highlight of body parts: while highlight bits are set the actor's second palette
+// row glows (StepPaletteEffectState) and the limbs of the highlighted parts draw with it.
+// Highlight state 0 starts the glow, 1 is at rest, 2-14 are the steps of the glow cycle:
+// 2-8 rise to the brightest step, 9-14 fall back, then 2 again.
+void UpdateActorPaletteEffect(int32_t id, ActorModel& model);
+// One step of the glow: the next state, and the state's brightening (8-bit channel
+// units, 0 for states outside 2-14) in *level.
+int32_t StepPaletteEffectState(int32_t state, int32_t* level);
+// The colour moved toward white by `amount` (8-bit channel units) with StepColourTowards;
+// colour 0 (transparent) stays and the mask bit is kept.
+uint16_t BrightenColour(uint16_t colour, int32_t amount);
+// Per limb, whether it belongs to a highlighted body part: the part's joint and the
+// limbs below it down to another part's joint; every limb when all eight bits are set.
+void MarkHighlightedLimbs(int32_t id, const ActorModel& model, uint8_t out[kMaxActorJoints]);
+// One FadeColourArray step of `kind` on the actor's working palette (reference: its
+// saved palette) and its weapon's, both uploaded; whether any colour is still lit.
+bool FadeActorPalettes(int32_t id, int32_t kind, int32_t amount);
+
 }  // namespace OV::Game

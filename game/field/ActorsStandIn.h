@@ -17,7 +17,7 @@ namespace OV::Game {
 
 struct ActorsStandIn {
     // Calls seen (tests).
-    int32_t rootTransforms = 0, attachedModelsDrawn = 0, gimmicksDrawn = 0;
+    int32_t gimmicksDrawn = 0;
     int32_t positionSpawns = 0, lastSpawnSlot = -1;
     uint32_t lastSpawnPosition = 0;
 };
@@ -26,11 +26,7 @@ extern ActorsStandIn g_ActorsStandIn;
 void QueueAbilityModelLoad(int32_t actionId);
 void PlayInteractionPose(int32_t actor, int32_t pose);
 
-// The model drawing of the actor pass: root transforms, equipment on joints and crates.
-// A model's linked second model id must name one of the 17 model table entries (0..16).
-void SetActorRootTransform(const void* model);
-void SetActorRootTransformUnscaled(const void* model);
-void RenderAttachedModel(const void* instance, const Render::Matrix4096& joint);
+// The crates of the actor pass.
 void DrawGimmickModel(const void* gimmick, const Render::Matrix4096& view);
 
 void EndFrameModelRequestFlags();
@@ -63,7 +59,6 @@ void SetActorIdleAnimation(int32_t slot, int32_t animation);
 void QueueActorAnimationLoadVariant(int32_t bank, int32_t id, int32_t variant);
 void ReleaseSharedAnimationSlot(int32_t slot);
 void PlayActorWeaponAnimation(int32_t slot, int32_t animation);
-void SetActorShadePulse(int32_t slot, int32_t rate);
 void ApplyActorPreset(int32_t slot, int32_t preset);
 void EventResetActorMotion(int32_t slot);
 

@@ -31,6 +31,7 @@ struct ProjectedVertex {
     uint32_t xy;
     int32_t depth;  // ordering depth (screen z / 4)
     bool inFront;
+    uint8_t limb;
 };
 ProjectedVertex g_ProjectedVertices[kModelVertexCapacity];
 
@@ -125,6 +126,7 @@ int32_t SubmitModelPolygons(std::span<const uint8_t> g, uint32_t limbs, const ui
         ProjectedVertex& p = g_ProjectedVertices[v];
         p.depth = Render::TransformPerspectiveFull(in, p.xy, cue, flags);
         p.inFront = z > 0 && (flags & Render::kGeometryFlagDivideOverflow) == 0;
+        p.limb = static_cast<uint8_t>(limb);
     }
     const bool second = style.secondLayout;
     const int32_t deepest = target.entries - 3;
@@ -159,13 +161,15 @@ int32_t SubmitModelPolygons(std::span<const uint8_t> g, uint32_t limbs, const ui
         const uint32_t colour = ModulatedColour(r, gr, b, style.light, code);
         const uint32_t shade = colour & 0xFFFFFF;
         auto uv = [&](int c) { return uint32_t{U16(g, record + uvOffsets[c])}; };
+        const bool secondClut = style.limbTakesSecondClut != nullptr && style.limbTakesSecondClut[p[0]->limb] != 0;
+        const uint16_t clut = secondClut ? style.secondClut : style.clut;
         uint32_t* w = packet + 1;
         int k = 0;
         for (int c = 0; c < corners; ++c) {
             if (c == 0) w[k++] = colour;
             else if (second) w[k++] = shade;
             w[k++] = p[c]->xy;
-            const uint32_t high = c == 0 ? uint32_t{style.clut} << 16 : c == 1 ? uint32_t{style.texturePage} << 16 : 0;
+            const uint32_t high = c == 0 ? uint32_t{clut} << 16 : c == 1 ? uint32_t{style.texturePage} << 16 : 0;
             w[k++] = uv(c) | high;
         }
         packet[0] = Render::WithLength(packet[0], static_cast<uint32_t>(words));

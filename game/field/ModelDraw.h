@@ -40,6 +40,10 @@ struct ModelPolygonStyle {
     Render::RgbQuad light;  // modulates every polygon; 128 = unchanged
     bool secondLayout;      // shaded packets with their code in byte 11
     bool cullBackFaces = true;
+    // Per limb (null: none), whether its polygons take the second CLUT (a highlighted
+    // body part); a polygon belongs to the limb of its first corner.
+    const uint8_t* limbTakesSecondClut = nullptr;
+    uint16_t secondClut = 0;
 };
 
 struct ModelDrawTarget {

@@ -1,6 +1,7 @@
 #include "game/field/ActorRenderer.h"
 
 #include "game/field/FieldReset.h"
+#include "game/field/Actors.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -270,6 +272,106 @@ TEST_F(ActorRendererTest, ModelsWhollyPastTheFarDepthAreCulledShadowAndAll) {
         DrawActorModel(m, 0, 0);
         EXPECT_EQ(cursor != buffer.data(), c.drawn) << "far depth " << c.farDepth;
     }
+}
+
+// The colour with `add` added to each 5-bit channel (at most 31).
+uint16_t Lifted(uint16_t c, int add) {
+    auto ch = [&](int shift) { return std::min(31, ((c >> shift) & 31) + add) << shift; };
+    return uint16_t((c & 0x8000) | ch(0) | ch(5) | ch(10));
+}
+
+TEST_F(ActorRendererTest, ShadePulseLiftsThePaletteRowUpAndDownAndStopsOnTheSavedColours) {
+    ActorModel* m = Load();
+    ASSERT_NE(m, nullptr);
+    // Actor 3's palette row is slot 7: VRAM row 231 once the frame flushes it.
+    auto rowColour = [&](int i) {
+        FlushPaletteUpload();
+        return gpu.VramAt(768 + i, 231);
+    };
+    EXPECT_EQ(rowColour(5), 0x105);
+    SetActorShadePulse(3, 32);  // a step of 64: the level runs 64, 128, 64, 0, 64 ...
+    for (const int lift : {4, 8, 4, 0, 4}) {
+        PulseActorColours(3, *m);
+        EXPECT_EQ(rowColour(5), Lifted(0x105, lift)) << "lift " << lift;
+        EXPECT_EQ(rowColour(15), Lifted(0x10F, lift)) << "all 16 colours";
+    }
+    SetActorShadePulse(3, 0);
+    EXPECT_EQ(rowColour(5), 0x105) << "stopping brings the saved colours back";
+    PulseActorColours(3, *m);
+    EXPECT_EQ(rowColour(5), 0x105);
+    // Transparent colours and the mask bit are kept.
+    EXPECT_EQ(BrightenColour(0x0000, 64), 0x0000);
+    EXPECT_EQ(BrightenColour(0x8000, 64), 0x8000 | Lifted(0, 8));
+    EXPECT_EQ(BrightenColour(0x801F, 64), 0x801F | Lifted(0, 8)) << "red stays at 31";
+}
+
+TEST_F(ActorRendererTest, PaletteFadesDarkenTheRowUntilNothingIsLit) {
+    ActorModel* m = Load();
+    ASSERT_NE(m, nullptr);
+    // Kind 1 takes 4 x the amount off every channel: 0x105 (red 5, green 8) loses 4.
+    EXPECT_TRUE(FadeActorPalettes(3, 1, 1));
+    FlushPaletteUpload();
+    EXPECT_EQ(gpu.VramAt(768 + 5, 231), 0x8000 | 1 | 4 << 5);
+    EXPECT_EQ(m->savedPalettes[0][5], 0x105) << "the saved palette stays for the way back";
+    EXPECT_FALSE(FadeActorPalettes(3, 1, 4)) << "all channels at 0 (red was at most 15)";
+    EXPECT_FALSE(FadeActorPalettes(16, 1, 1)) << "no model";
+    UploadActorPalettes(3);
+    FlushPaletteUpload();
+    EXPECT_EQ(gpu.VramAt(768 + 5, 231), 0x105);
+}
+
+TEST_F(ActorRendererTest, HighlightGlowCyclesThroughItsStates) {
+    struct Case {
+        int32_t state, next, level;
+    };
+    const Case cases[] = {{0, 2, 0}, {1, 1, 0}, {2, 3, 12}, {7, 8, 72}, {8, 9, 84},
+                          {9, 10, 72}, {14, 2, 12}, {15, 1, 0}, {200, 1, 0}};
+    for (const Case& c : cases) {
+        int32_t level = -1;
+        EXPECT_EQ(StepPaletteEffectState(c.state, &level), c.next) << "state " << c.state;
+        EXPECT_EQ(level, c.level) << "state " << c.state;
+    }
+}
+
+TEST_F(ActorRendererTest, HighlightedBodyPartsDrawWithTheGlowingSecondRow) {
+    ActorModel* m = Load();
+    ASSERT_NE(m, nullptr);
+    LookAtActor(*m);
+    // Actor 3 carries body part 1 on limb 1 (the triangle).
+    auto stats = std::make_unique<ActorStats>();
+    Actor actor{};
+    actor.stats = stats.get();
+    stats->bodyParts[1].nameIndex = 1;
+    stats->bodyParts[1].jointIndex = 1;
+    g_ActorTable[3] = &actor;
+    ASSERT_EQ(SetActorHighlightBit(3, 1), 0);
+    // Three frames: the start, then glow steps 2 and 3 (a lift of 24 in 8-bit units).
+    for (int frame = 0; frame < 3; ++frame) UpdateActorPaletteEffect(3, *m);
+    EXPECT_EQ(m->highlightState, 4);
+    FlushPaletteUpload();
+    DrawActorModel(m, 0, 1);
+    Render::DrawOrderingTable(table->data() + kChainHeadEntry);
+    const uint16_t triangle = gpu.VramAt(131, 115) & 0x7FFF, quad = gpu.VramAt(160, 120) & 0x7FFF;
+    EXPECT_GE(quad, 0x101) << "the unhighlighted root keeps the first row";
+    EXPECT_LE(quad, 0x10F);
+    bool lifted = false;
+    for (int i = 1; i < 16; ++i) lifted = lifted || triangle == Lifted(uint16_t(0x100 + i), 3);
+    EXPECT_TRUE(lifted) << std::hex << triangle << ": limb 1 draws from the glowing row";
+
+    // Every part highlighted: the whole model glows.
+    uint8_t limbs[kMaxActorJoints];
+    m->highlightBits = 0xFF;
+    MarkHighlightedLimbs(3, *m, limbs);
+    EXPECT_EQ(limbs[0] + limbs[1], 2);
+    // The root has no part: highlighting part 1 marks only limb 1.
+    m->highlightBits = 0x40;
+    MarkHighlightedLimbs(3, *m, limbs);
+    EXPECT_EQ(limbs[0], 0);
+    EXPECT_EQ(limbs[1], 1);
+    m->highlightBits = 0x80;
+    MarkHighlightedLimbs(3, *m, limbs);
+    EXPECT_EQ(limbs[1], 0) << "part 0 sits nowhere";
+    g_ActorTable[3] = nullptr;
 }
 
 TEST_F(ActorRendererTest, HiddenBrokenAndTooLargeModelsDrawNothing) {
