@@ -7,6 +7,7 @@
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
@@ -180,9 +181,21 @@ int32_t TransformActorLimbs(ActorModel* model, int32_t poseSource) {
 }
 
 Render::RgbQuad SampleActorLightColour(const ActorModel& m) {
-    Render::RgbQuad light{128, 128, 128, 0};
-    if (m.flagsB & 1) light = {m.fixedLight[2], m.fixedLight[1], m.fixedLight[0], 0};
-    auto add = [](uint8_t c, uint8_t offset) { return static_cast<uint8_t>(std::min(255, c + offset * 4)); };
+    Render::RgbQuad light;
+    if (m.flagsB & 1) {
+        light = {m.fixedLight[2], m.fixedLight[1], m.fixedLight[0], 0};
+    } else {
+        // The room light on the ground under the actor, halved around the neutral 128
+        // (no room light: grey 128, polygons as their texture).
+        uint8_t room[3] = {128, 128, 128};
+        GetRoomLightColorAt(uint32_t{static_cast<uint16_t>(m.x)} | uint32_t{static_cast<uint16_t>(m.z)} << 16, room);
+        light = {static_cast<uint8_t>(room[0] / 2 + 64), static_cast<uint8_t>(room[1] / 2 + 64),
+                 static_cast<uint8_t>(room[2] / 2 + 64), 0};
+    }
+    // The coloured light's offsets are signed (64 neutral less 64), B, G, R.
+    auto add = [](uint8_t c, uint8_t offset) {
+        return static_cast<uint8_t>(std::clamp(c + 4 * static_cast<int8_t>(offset), 0, 255));
+    };
     return {add(light.r, m.lightOffset[2]), add(light.g, m.lightOffset[1]), add(light.b, m.lightOffset[0]), 0};
 }
 

@@ -36,7 +36,8 @@ void RenderAttachedModel(const EquipmentModel* instance, const Render::Matrix409
 // The model and its shown weapon and shield, at once.
 void DrawActorModelNow(int32_t id, const Render::Matrix4096& view);
 
-// The actor's light: its fixed light, else the neutral room light, plus its offsets x 4.
+// The actor's light: its fixed light, else the room light on the ground under it
+// (channel / 2 + 64; 128 leaves a polygon as its texture), plus its signed offsets x 4.
 Render::RgbQuad SampleActorLightColour(const ActorModel& model);
 
 // The projected screen position (x, y packed) and depth of a limb: 0, -1 for a bad

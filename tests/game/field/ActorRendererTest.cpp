@@ -6,6 +6,7 @@
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
+#include "game/field/RoomData.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/ViewContext.h"
 #include "render/RenderState.h"
@@ -13,11 +14,14 @@
 #include "render/gte/Geometry.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
+#include "support/RoomSectionBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -372,6 +376,48 @@ TEST_F(ActorRendererTest, HighlightedBodyPartsDrawWithTheGlowingSecondRow) {
     MarkHighlightedLimbs(3, *m, limbs);
     EXPECT_EQ(limbs[1], 0) << "part 0 sits nowhere";
     g_ActorTable[3] = nullptr;
+}
+
+TEST_F(ActorRendererTest, PolygonsTakeTheRoomLightUnderTheActorAndItsOffsets) {
+    ActorModel* m = Load();
+    ASSERT_NE(m, nullptr);
+    // One light triangle of R 0x40, G 0x80, B 0xC0 over the actor's corner of the room;
+    // elsewhere the default R 0x60, G 0x40, B 0x20.
+    std::vector<uint8_t> lights = OV::Test::BuildLightTriangleSection(
+        0x204060, {OV::Test::MakeLightTriangle({0, 0, 0, 2000, 2000, 0}, 0xC08040, 0xC08040, 0xC08040)}, {});
+    struct Case {
+        const char* name;
+        bool room;
+        int16_t x, z;
+        std::array<uint8_t, 3> offsets;  // B, G, R
+        bool fixed;
+        uint32_t colour;  // 0xBBGGRR of every polygon (texture colour 128 modulated)
+    };
+    const Case cases[] = {
+        {"no room light: neutral", false, 448, 704, {0, 0, 0}, false, 0x808080},
+        {"on the light triangle: halved around 128", true, 448, 704, {0, 0, 0}, false, 0xA08060},
+        {"off it: the room's default", true, 1900, 1900, {0, 0, 0}, false, 0x506070},
+        {"signed offsets x 4", true, 448, 704, {uint8_t(-8), 0, 4}, false, 0x808070},
+        {"offsets clamp", true, 448, 704, {uint8_t(-64), 0, 127}, false, 0x0080FF},
+        {"a fixed light replaces the room's", true, 448, 704, {0, 0, 0}, true, 0x0A141E},
+    };
+    for (const Case& c : cases) {
+        g_RoomSections.loaded = c.room ? 1 : 0;
+        g_RoomSections.sections[4] = c.room ? lights.data() : nullptr;
+        g_RoomSections.lengths[4] = c.room ? uint32_t(lights.size()) : 0;
+        m->x = c.x, m->z = c.z;
+        std::memcpy(m->lightOffset.data(), c.offsets.data(), 3);
+        const uint8_t fixedColour[3] = {10, 20, 30};
+        SetActorFixedLight(3, c.fixed ? fixedColour : nullptr);
+        LookAtActor(*m);
+        cursor = buffer.data();
+        DrawActorModel(m, 0, 1);
+        ASSERT_GT(cursor, buffer.data()) << c.name;
+        const auto* words = reinterpret_cast<const uint32_t*>(buffer.data());
+        EXPECT_EQ(words[1] & 0xFFFFFF, c.colour) << c.name;
+    }
+    g_RoomSections.loaded = 0;
+    g_RoomSections.sections[4] = nullptr;
 }
 
 TEST_F(ActorRendererTest, HiddenBrokenAndTooLargeModelsDrawNothing) {
