@@ -1,6 +1,7 @@
 #include "game/field/ActorRenderer.h"
 
 #include "core/Log.h"
+#include "game/field/ActorJoints.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/ModelDraw.h"
 #include "game/field/ModelFiles.h"
@@ -29,6 +30,8 @@ inline constexpr uint8_t kJointHead = 1, kJointNeck = 2, kJointSpinX = 3, kJoint
                          kJointSpinBackY = 6;
 inline constexpr uint8_t kDisplayActive = 0x04;
 inline constexpr uint8_t kFlagsCSpin = 0x20;
+inline constexpr int32_t kGimmickHalfHeight = 64;  // a crate is a tile high
+inline constexpr int32_t kJointIdWeaponHand = 240, kJointIdShieldArm = 241;
 
 static_assert(sizeof(JointMatrix) == sizeof(Matrix4096) && sizeof(PoseEntry) == sizeof(LimbEntry));
 
@@ -286,6 +289,41 @@ void UploadActorPalettes(int32_t actor) {
     if (m == nullptr) return;
     m->workingPalette = m->savedPalettes[0];
     UploadActorModelPalette(actor, *m);
+}
+
+// ---- Crates --------------------------------------------------------------------
+
+void DrawGimmickModel(Gimmick* g, const Matrix4096& view) {
+    if (g == nullptr) return;
+    Matrix4096 world;
+    Render::LongVector place{g->x, g->y + kGimmickHalfHeight, g->z, 0};
+    const ActorModel* carrier = g->carrier >= 0 ? ModelAt(g->carrier) : nullptr;
+    JointPoint hand{}, arm{};
+    if (carrier != nullptr && GetActorAnchorPosition(g->carrier, kJointIdWeaponHand, &hand, 0) == 0 &&
+        GetActorAnchorPosition(g->carrier, kJointIdShieldArm, &arm, 0) == 0) {
+        Render::RotationMatrixFromAngles({0, carrier->facing, 0, 0}, world);
+        place = {(hand.x + arm.x) / 2, (hand.y + arm.y) / 2, (hand.z + arm.z) / 2, 0};
+    } else {
+        Render::RotationMatrixFromAngles({g->rotation[0], g->rotation[1], g->rotation[2], 0}, world);
+    }
+    auto scale = [](int16_t own) { return (own == 0 ? 64 : own) * kGimmickDrawScale / 64; };
+    Render::ScaleMatrix(world, {scale(g->scale[0]), scale(g->scale[1]), scale(g->scale[2]), 0});
+    world.t[0] = place.x, world.t[1] = place.y, world.t[2] = place.z;
+    std::memcpy(&g->matrix, &world, sizeof g->matrix);
+    if ((g->display & 2) == 0 || (g->display & 1) != 0 || g->model == nullptr) return;
+    Matrix4096 root;
+    Render::ComposeMatrix(view, world, root);
+    if (root.t[2] <= 0) return;  // behind the eye
+    const std::span<const uint8_t> geometry(g->model, g->modelBytes);
+    const LimbEntry angles[kMaxModelLimbs] = {};
+    Matrix4096 limbs[kMaxModelLimbs];
+    const ModelDrawTarget target = FrameTarget();
+    if (target.table == nullptr) return;
+    const uint16_t clut = Render::MakeClutId(768 + 16 * (g->paletteIndex & 15), g->variant == 0 ? 237 : 255);
+    const ModelPolygonStyle style{Render::MakeTexturePageId(0, 0, 0, 256), clut, {128, 128, 128, 0}, false};
+    if (!TransformModelLimbs(geometry, g->modelLimbs, angles, nullptr, root, limbs) ||
+        SubmitModelPolygons(geometry, g->modelLimbs, g->polygonCounts.data(), limbs, style, target) < 0)
+        Core::LogFormatPlain(Core::LogLevel::Debug, "render", "Invalid gimmick model data");
 }
 
 // ---- Palette effects ---------------------------------------------------------

@@ -36,6 +36,18 @@ void RenderAttachedModel(const EquipmentModel* instance, const Render::Matrix409
 // The model and its shown weapon and shield, at once.
 void DrawActorModelNow(int32_t id, const Render::Matrix4096& view);
 
+// A crate (room object) through the view: its rotation from its own angles (4096 a
+// turn), or, while an actor carries it, the carrier's facing at the midpoint of the
+// carrier's joints 240 and 241; its place is its position with half a crate's height
+// (64) added to y. The world matrix, scaled by the crate scale and its own scale (64 =
+// 1.0), is kept in the record; the model draws when the crate is shown (display bit 1,
+// not bit 0) and its root lies in front of the eye: 4-bit texture page at (0, 256), the
+// CLUT at x 768 + 16 x its palette index, row 237 (the crates' palette) for variant 0,
+// else row 255 (the crates' own row, which their highlights write). A model that fails
+// its checks logs "Invalid gimmick model data" ("render", debug) and is skipped.
+void DrawGimmickModel(Gimmick* gimmick, const Render::Matrix4096& view);
+inline constexpr int32_t kGimmickDrawScale = 4096;  // every crate's scale (4096 = 1.0)
+
 // The actor's light: its fixed light, else the room light on the ground under it
 // (channel / 2 + 64; 128 leaves a polygon as its texture), plus its signed offsets x 4.
 Render::RgbQuad SampleActorLightColour(const ActorModel& model);

@@ -9,7 +9,6 @@ ActorsStandIn g_ActorsStandIn;
 
 void QueueAbilityModelLoad(int32_t) {}
 void PlayInteractionPose(int32_t, int32_t) {}
-void DrawGimmickModel(const void*, const Render::Matrix4096&) { ++g_ActorsStandIn.gimmicksDrawn; }
 
 void EndFrameModelRequestFlags() {}
 void InitActorDrawState() {}

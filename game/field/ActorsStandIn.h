@@ -1,8 +1,6 @@
 #pragma once
 // Stand-in for the actors' movement until it lands: locomotion and the player's walk
-// answer what a test gives them. The model drawing calls of the actor pass go to the
-// actor model renderer (the calls are counted for the pass's tests); room objects draw
-// nothing yet.
+// answer what a test gives them.
 
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
@@ -17,7 +15,6 @@ namespace OV::Game {
 
 struct ActorsStandIn {
     // Calls seen (tests).
-    int32_t gimmicksDrawn = 0;
     int32_t positionSpawns = 0, lastSpawnSlot = -1;
     uint32_t lastSpawnPosition = 0;
 };
@@ -26,8 +23,6 @@ extern ActorsStandIn g_ActorsStandIn;
 void QueueAbilityModelLoad(int32_t actionId);
 void PlayInteractionPose(int32_t actor, int32_t pose);
 
-// The crates of the actor pass.
-void DrawGimmickModel(const void* gimmick, const Render::Matrix4096& view);
 
 void EndFrameModelRequestFlags();
 void InitActorDrawState();

@@ -112,6 +112,7 @@ TEST_F(ActorPassTest, EquipmentHangsOnShownParentsAndGimmicksStep) {
     crate.motionState = 254;
     settling.motionState = 247;
     crate.delay = settling.delay = 5;
+    crate.x = 300, settling.x = 500;
     g_GimmickTable[0] = &crate;
     g_GimmickTable[3] = &settling;
     g_CratePush.pushedGimmick = 0;
@@ -121,7 +122,8 @@ TEST_F(ActorPassTest, EquipmentHangsOnShownParentsAndGimmicksStep) {
     UpdateAndDrawActors(view_);
     EXPECT_EQ(crate.delay, 5);
     EXPECT_EQ(settling.delay, 4);
-    EXPECT_EQ(g_ActorsStandIn.gimmicksDrawn, 2);
+    EXPECT_EQ(crate.matrix.t[0], 300) << "each crate's matrix is kept";
+    EXPECT_EQ(settling.matrix.t[0], 500);
     EXPECT_FALSE(g_CratePush.pushStartedThisFrame);
     EXPECT_EQ(g_ViewContext.overlayEntry, &table[18]);
     UpdateAndDrawActors(view_);

@@ -420,6 +420,89 @@ TEST_F(ActorRendererTest, PolygonsTakeTheRoomLightUnderTheActorAndItsOffsets) {
     g_RoomSections.sections[4] = nullptr;
 }
 
+TEST_F(ActorRendererTest, CratesDrawFromTheCratePageWithTheirVariantsPaletteRow) {
+    // A 4-bit texture at (0, 256) whose texels all take colour 1; colour 1 of CLUT 2 is
+    // red in the crates' palette row (237) and green in their own row (255).
+    std::vector<uint16_t> texels(16 * 16, 0x1111);
+    gpu.WriteRect({0, 256, 16, 16}, texels.data());
+    const uint16_t red[2] = {0, 0x001F}, green[2] = {0, 0x03E0};
+    gpu.WriteRect({768 + 32, 237, 2, 1}, red);
+    gpu.WriteRect({768 + 32, 255, 2, 1}, green);
+    OV::Test::ModelGeometrySpec spec;
+    spec.vertices = {{-40, -40, 0, 0}, {40, -40, 0, 0}, {-40, 40, 0, 0}, {40, 40, 0, 0}};
+    spec.polygons = {{{0, 1, 2, 3}, {{0, 0}, {15, 0}, {0, 15}, {15, 15}}}};
+    const std::string model = OV::Test::BuildModelGeometry(spec);
+    Gimmick crate{};
+    crate.present = 1;
+    crate.display = 2;
+    crate.carrier = -1;
+    crate.x = 1000, crate.y = 436, crate.z = 2000;  // its middle 64 lower, at y 500
+    crate.model = reinterpret_cast<const uint8_t*>(model.data());
+    crate.modelBytes = uint32_t(model.size());
+    crate.modelLimbs = 1;
+    crate.polygonCounts = {0, 1, 0};
+    crate.paletteIndex = 2;
+    Render::Matrix4096 view;
+    view.m[0] = view.m[4] = view.m[8] = 4096;
+    view.t[0] = -1000, view.t[1] = -500, view.t[2] = 1000 - 2000;
+
+    struct Case {
+        const char* name;
+        uint8_t variant, display;
+        uint16_t centre;
+    };
+    for (const Case c : {Case{"variant 0: the crates' palette", 0, 2, 0x001F},
+                         Case{"other variants: their own row", 3, 2, 0x03E0},
+                         Case{"hidden", 0, 3, 0}, Case{"not shown", 0, 0, 0}}) {
+        gpu.FillRect({0, 0, 320, 240}, 0, 0, 0);
+        Render::ClearOrderingTableReversed(table->data(), table->size());
+        cursor = buffer.data();
+        crate.variant = c.variant, crate.display = c.display;
+        DrawGimmickModel(&crate, view);
+        Render::DrawOrderingTable(table->data() + kChainHeadEntry);
+        EXPECT_EQ(gpu.VramAt(160, 120) & 0x7FFF, c.centre) << c.name;
+        EXPECT_EQ(gpu.VramAt(150, 120) & 0x7FFF, c.centre) << c.name << ": 10 of its 40 units along";
+        EXPECT_EQ(gpu.VramAt(175, 120), 0) << c.name << ": past its edge at 170";
+        EXPECT_EQ(crate.matrix.t[1], 500) << c.name << ": the matrix is kept whether or not it draws";
+    }
+    // Its own scale (64 = 1.0) and angles go into the kept matrix.
+    crate.scale = {128, 64, 64};
+    DrawGimmickModel(&crate, view);
+    EXPECT_EQ(crate.matrix.m[0], 8192);
+    crate.scale = {};
+    crate.rotation = {0, 1024, 0};
+    DrawGimmickModel(&crate, view);
+    EXPECT_EQ(crate.matrix.m[0], 0) << "a quarter turn";
+
+    // Carried: at the midpoint of the carrier's joints 240 and 241, turned its way.
+    ActorModel* carrier = Load();
+    ASSERT_NE(carrier, nullptr);
+    std::vector<uint8_t> data(carrier->modelData, carrier->modelData + carrier->modelDataSize);
+    data[64 + 6] = 240, data[64 + 16 + 6] = 241;
+    carrier->modelData = data.data();
+    carrier->facing = 2048;
+    LookAtActor(*carrier);
+    ASSERT_EQ(TransformActorLimbs(carrier, 0), 1);
+    crate.carrier = 3;
+    crate.rotation = {};
+    DrawGimmickModel(&crate, g_ViewContext.viewMatrix);
+    EXPECT_EQ(crate.matrix.t[0], (carrier->jointMatrices[0].t[0] + carrier->jointMatrices[1].t[0]) / 2);
+    EXPECT_EQ(crate.matrix.t[2], carrier->jointMatrices[0].t[2]);
+    EXPECT_EQ(crate.matrix.m[0], -4096) << "a half turn, as its carrier";
+    carrier->modelData = nullptr;
+
+    // A model that fails its checks is skipped with a message.
+    crate.carrier = -1;
+    crate.modelLimbs = 43;
+    crate.display = 2;
+    OV::Test::LogCapture log;
+    cursor = buffer.data();
+    DrawGimmickModel(&crate, view);
+    EXPECT_EQ(cursor, buffer.data());
+    ASSERT_FALSE(log.records.empty());
+    EXPECT_EQ(log.records.back().message, "Invalid gimmick model data");
+}
+
 TEST_F(ActorRendererTest, HiddenBrokenAndTooLargeModelsDrawNothing) {
     ActorModel* m = Load();
     ASSERT_NE(m, nullptr);
