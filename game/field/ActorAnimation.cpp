@@ -25,6 +25,7 @@ namespace OV::Game {
 
 RootPlacement g_RootPlacements[kRootPlacementCount];
 std::array<uint8_t, 16> g_WeaponTypeSounds{};
+std::array<uint8_t, kWeaponDrawSoundCount> g_WeaponDrawSounds{};
 uint8_t g_SelectedSharedBank = 0;
 const uint8_t* g_GlobalSharedBank = nullptr;
 uint32_t g_GlobalSharedBankBytes = 0;
@@ -37,6 +38,12 @@ namespace {
 constexpr const char* kChannel = "actors.sequence";
 
 ActorModel* ModelAt(int32_t id) { return id >= 0 && id < kActorModelCount ? g_ActorModelTable[id] : nullptr; }
+
+// Entry 0 (draw) or 1 (sheathe) of the model's weapon type; 0 for a type past the table.
+int32_t WeaponDrawSound(const ActorModel& m, int32_t entry) {
+    const size_t index = size_t{m.weaponType} * 2 + static_cast<size_t>(entry);
+    return index < g_WeaponDrawSounds.size() ? g_WeaponDrawSounds[index] : 0;
+}
 
 uint16_t Word(const AnimationRef& a, uint32_t word) {
     uint16_t v;
@@ -720,6 +727,23 @@ int32_t QueueSharedAnimationLoad(int32_t bank, int32_t set, int32_t parameter) {
     return QueueModelLoad(r);
 }
 
+void PlayActorWeaponAnimation(int32_t id, int32_t sound) {
+    if (ActorModel* m = ModelAt(id)) PlayActorSfx(m, sound + WeaponDrawSound(*m, 0), 0);
+}
+
+int32_t QueueWeaponAnimationSet(int32_t id, int32_t flag, int32_t options) {
+    const Actor* actor = id >= 0 && id < kActorSlotCount ? g_ActorTable[static_cast<size_t>(id)] : nullptr;
+    if (actor == nullptr) return -1;
+    if (!((id <= 1 && flag != 0) || (options & 3) == 1)) return -1;
+    // The model's own bank of its weapon class; the model need not be loaded yet.
+    ModelLoadRequest r{};
+    r.kind = kModelKindBankDisc;
+    r.actor = static_cast<int8_t>(id);
+    r.model = actor->weaponClass;
+    r.type = 0;
+    return QueueModelLoad(r);
+}
+
 int32_t IsPlayerInSpecialPose() {
     const ActorModel* m = ModelAt(0);
     return m != nullptr && (m->animationId == 99 || m->animationId == 199) ? 1 : 0;
@@ -923,8 +947,9 @@ void SetActorWeaponDrawn(int32_t id, int32_t drawn, int32_t mode) {
         return;
     }
     if (motion == m->motion) return;
-    // The draw and sheathe sounds belong to the actor sounds, which are not built.
     m->motion = motion;
+    // An entry of 0 is no sound (the table is not read from the battle module yet).
+    if (const int32_t sound = WeaponDrawSound(*m, on ? 0 : 1); sound != 0 && m->modelKind == 0) PlayActorSfx(m, sound, 0);
     const int32_t animation = (on ? 9 : 10) + 2 * (mode & 1);
     PlayActorAnimation(id, animation, 0, mode == 0 ? 5 : 16);
     m->flagsC |= 0x10;
@@ -1064,6 +1089,7 @@ void ResetActorAnimationState() {
     g_LastHeaderIndex = 255;
     g_EventRunState = 0;
     g_WeaponTypeSounds = {};
+    g_WeaponDrawSounds = {};
     for (auto& p : g_RootPlacements) p = {};
 }
 

@@ -52,6 +52,12 @@ void BlendActorPoses(ActorPose& out, const ActorPose& target, int32_t limbs, int
 int32_t QueueActorAnimationLoad(int32_t id, int32_t set);
 int32_t QueueSharedAnimationLoad(int32_t bank, int32_t set, int32_t parameter);
 
+// The weapon-class bank (the actor's own bank numbered by its weapon class) for ids 0
+// and 1 with `flag`, or for options whose low bits are 1; the queue index, or -1.
+int32_t QueueWeaponAnimationSet(int32_t id, int32_t flag, int32_t options);
+// Plays `sound` offset by the draw sound of the actor's weapon type.
+void PlayActorWeaponAnimation(int32_t id, int32_t sound);
+
 int32_t IsPlayerInSpecialPose();
 void SetActorEffectHold(int32_t id);
 
@@ -112,6 +118,12 @@ extern RootPlacement g_RootPlacements[kRootPlacementCount];
 // table plays sound 0.
 inline constexpr int32_t kWeaponTypeSoundEvent = 88;
 extern std::array<uint8_t, 16> g_WeaponTypeSounds;
+
+// Draw and sheathe sound of each weapon type, two entries a type. Battle-module data
+// of unknown place: zero until set. A zero entry draws and sheathes silently; a type
+// beyond the table reads as zero.
+inline constexpr size_t kWeaponDrawSoundCount = 32;
+extern std::array<uint8_t, kWeaponDrawSoundCount> g_WeaponDrawSounds;
 
 // Texture animation channels 0 and 1: command 1 starts `sequence` (unless it plays),
 // 2 toggles playing and paused, 0 stops. -1 for another channel or no model.

@@ -1,6 +1,7 @@
 #include "game/field/Actors.h"
-#include "game/field/ActorRenderer.h"
 #include "game/field/Locomotion.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/ActorRenderer.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/Crates.h"
 #include "game/field/ModelsStandIn.h"
@@ -10,6 +11,7 @@
 namespace OV::Game {
 
 int32_t g_GimmickDrawFrames = 0;
+ActorDrawObserver g_ActorDrawObserver = nullptr;
 
 namespace {
 
@@ -39,13 +41,19 @@ void StepModel(int32_t id, ActorModel& m) {
     if (!SharesModelWithLowerId(id, m)) StepActorTextureAnimations(&m);
     if (m.flagsA & 3) RunActorScriptedMove(id, &m);
     if (g_FramePacing == 4) m.sequenceStep = static_cast<uint8_t>(m.sequenceStep * 2);
-    UpdateActorSkeleton(&m);
+    UpdateActorSkeleton(m);
     m.sequenceStep = (m.flagsC & kAnimationDoubleStep) ? 2 : 1;
+}
+
+// The renderer draws through the view and hangs an attached model on its parent limb.
+void DrawModel(ActorModel* m, int32_t slot) {
+    if (g_ActorDrawObserver != nullptr) g_ActorDrawObserver(slot);
+    DrawActorModel(m, 0, slot);
 }
 
 // A linked second model drawn with this one: its depth offset (in ordering-table
 // entries) and x, y, z offsets are the four bytes of the first link word.
-void DrawLinkedModel(int32_t id, ActorModel& m, const Render::Matrix4096& view) {
+void DrawLinkedModel(int32_t id, ActorModel& m) {
     const int32_t linked = m.linkedId;
     if (linked < 1 || linked >= kActorModelCount || linked == id) return;
     ActorModel* other = linked == 1 ? &m : GetActorModel(linked);
@@ -61,8 +69,8 @@ void DrawLinkedModel(int32_t id, ActorModel& m, const Render::Matrix4096& view) 
     other->x = static_cast<int16_t>(x + dx);
     other->y = static_cast<int16_t>(y + dy);
     other->z = static_cast<int16_t>(z + dz);
-    UpdateActorBodyTransform(other, 0);
-    DrawActorModel(other, view, linked);
+    UpdateActorBodyTransform(*other, 0);
+    DrawModel(other, linked);
     other->x = x;
     other->y = y;
     other->z = z;
@@ -71,18 +79,21 @@ void DrawLinkedModel(int32_t id, ActorModel& m, const Render::Matrix4096& view) 
 
 }  // namespace
 
+ActorDrawObserver SetActorDrawObserver(ActorDrawObserver observer) {
+    const ActorDrawObserver previous = g_ActorDrawObserver;
+    g_ActorDrawObserver = observer;
+    return previous;
+}
+
 void UpdateAndDrawActors(const Render::Matrix4096& view) {
     SetupActorViewMatrices();
     for (int32_t id = 0; id < kActorModelCount; ++id) {
         ActorModel* m = GetActorModel(id);
         if (!m || m->jointCount == 0 || (m->display & kDisplayHidden) || m->motion == kMotionUnloaded) continue;
         StepModel(id, *m);
-        if (m->state & kStateAttached) {
-            if (const Render::Matrix4096* parent = ResolveAttachmentParent(m)) DrawActorModel(m, *parent, id);
-        } else {
-            DrawActorModel(m, view, id);
-        }
-        DrawLinkedModel(id, *m, view);
+        // An attached model is drawn only on a parent limb it can hang on.
+        if (!(m->state & kStateAttached) || ResolveAttachmentParent(m) != nullptr) DrawModel(m, id);
+        DrawLinkedModel(id, *m);
         if (m->height >= 128 && (m->display & kDisplayShadow)) m->display |= kDisplayShadowDrawn;
     }
 

@@ -14,11 +14,11 @@
 #include "game/combat/StatusEffects.h"
 #include "game/field/Actors.h"
 #include "game/field/Locomotion.h"
+#include "game/field/ActorJoints.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/ModelsStandIn.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/Random.h"
 #include "game/field/RoomData.h"
@@ -491,7 +491,7 @@ Actor* CreateModelActor(int32_t slot, int32_t modelId, int32_t weaponModel, int3
         QueueEquipmentModelLoad(slot, equipmentSlot, ids[i], i == 0 ? 240 : 241, variants[i]);
     }
     if (slot <= 1 || (options & 3) == 1)
-        QueueWeaponAnimationSet(static_cast<ActorModel*>(actor->model), slot, 1, options);
+        QueueWeaponAnimationSet(slot, 1, options);
     return actor;
 }
 

@@ -11,7 +11,10 @@
 #include "game/field/Crates.h"
 #include "game/field/GameHeap.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/ModelsStandIn.h"
+#include "game/field/PaletteFades.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/ActorJoints.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
 #include "render/gte/Geometry.h"
@@ -24,6 +27,11 @@ namespace OV::Game {
 std::array<int16_t, 8> g_ModelScalePair{};
 
 namespace {
+
+bool OwnsAnimation(const ActorModel& m, int32_t animation) {
+    AnimationRef ref{};
+    return ResolveActorAnimation(&m, animation, &ref);
+}
 
 EquipmentModel* WeaponInstance(int32_t id) {
     return id >= 0 && 2 * id < kEquipmentModelCount ? g_EquipmentModelTable[2 * id] : nullptr;
@@ -434,7 +442,7 @@ void CollapseActor(int32_t id, const void* point, int32_t play) {
         }
         if (play) {
             int32_t animation = (m->flagsA & 8) ? 58 : 70;
-            if ((m->motion & 7) == 0 && ResolveActorAnimation(m, 171, nullptr)) animation = 71;
+            if ((m->motion & 7) == 0 && OwnsAnimation(*m, 171)) animation = 71;
             PlayActorAnimation(id, animation, 0, 6);
             ResetLookSpeed(*m);
             m->state = static_cast<uint8_t>((m->state & 0xF0) | 1);
@@ -505,15 +513,13 @@ int32_t SetActorHighlightBit(int32_t id, int32_t n) {
         if (m->highlightBits == 0) {
             m->highlightState = 0;
             m->paletteByte |= 1;
-            UploadActorHighlightPalette(id, false);
+            // The highlight works on the actor's directly uploaded palette row.
+            SetPaletteColours(m->workingPalette.data(), id + 22, 0, static_cast<int32_t>(m->workingPalette.size()));
         }
         m->highlightBits |= bits;
         return 0;
     }
-    if (GetGimmick(id)) {
-        UploadActorHighlightPalette(id, true);
-        return 0;
-    }
+    if (GetGimmick(id)) return 0;
     return -2;
 }
 
@@ -642,6 +648,7 @@ void ResetModelAndActorTables() {
 void ResetActorsState() {
     g_ModelScalePair = {};
     g_GimmickDrawFrames = 0;
+    SetActorDrawObserver(nullptr);
 }
 
 }  // namespace OV::Game

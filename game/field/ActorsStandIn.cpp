@@ -84,7 +84,6 @@ void AimActorAtPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t spee
 void SetActorIdleAnimation(int32_t slot, int32_t animation) { RecordActorCall("SetActorIdleAnimation", slot, animation); }
 void QueueActorAnimationLoadVariant(int32_t bank, int32_t id, int32_t variant) { RecordActorCall("QueueActorAnimationLoadVariant", bank, id, variant); }
 void ReleaseSharedAnimationSlot(int32_t slot) { RecordActorCall("ReleaseSharedAnimationSlot", slot); }
-void PlayActorWeaponAnimation(int32_t slot, int32_t animation) { RecordActorCall("PlayActorWeaponAnimation", slot, animation); }
 void ApplyActorPreset(int32_t slot, int32_t preset) { RecordActorCall("ApplyActorPreset", slot, preset); }
 void EventResetActorMotion(int32_t slot) {
     RecordActorCall("ResetActorMotion", slot);

@@ -53,7 +53,6 @@ void AimActorAtPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t spee
 void SetActorIdleAnimation(int32_t slot, int32_t animation);
 void QueueActorAnimationLoadVariant(int32_t bank, int32_t id, int32_t variant);
 void ReleaseSharedAnimationSlot(int32_t slot);
-void PlayActorWeaponAnimation(int32_t slot, int32_t animation);
 void ApplyActorPreset(int32_t slot, int32_t preset);
 void EventResetActorMotion(int32_t slot);
 

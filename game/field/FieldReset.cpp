@@ -74,6 +74,7 @@ void ResetFieldState() {
     ResetModelTexturesState();
     ResetModelTablesState();
     ResetModelLoaderState();
+    SetModelLoadObserver(nullptr);
     ResetAnimationBankState();
     ResetActorAnimationState();
     ResetActorJointsState();

@@ -7,9 +7,11 @@
 #include "game/combat/ItemTexts.h"
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ViewContext.h"
+#include "game/menu/EquipmentDetail.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
@@ -21,6 +23,7 @@
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
 #include "game/screens/BattleHud.h"
+#include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/script/EventScript.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -28,12 +31,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 
 namespace OV::Game {
 
 ActorStatusTexts g_ActorStatusTexts{};
+std::array<std::array<uint8_t, 12>, 6> g_StatusConditionTexts{};
 ActorStatusState g_ActorStatus{};
 
 const std::array<StatusCursorTarget, kStatusTargets> kStatusCursorTargets = {{
@@ -55,6 +58,7 @@ constexpr uint32_t kPadL1 = 0x0004, kPadR1 = 0x0008;
 constexpr int32_t kHudOffset = 0x200000;
 constexpr uint32_t kEquipmentListCode = 102722;
 constexpr int32_t kNoArmourText = 23;
+constexpr int32_t kVitalsNumberX = 232, kVitalsGaugeX = 246;
 constexpr const char* kConditionWords[6] = {"DYING", "BAD", "AVERAGE", "GOOD", "EXCELLENT", ""};
 
 ActorStatusState& S() { return g_ActorStatus; }
@@ -81,8 +85,23 @@ std::span<const uint8_t> HelpText(int32_t n) {
 void ShowTargetHelp() {
     const int32_t t = S().selected;
     const ActorStats* stats = Stats();
-    if (IsPartTarget(t) && stats != nullptr && t < CountBodyParts(Slot())) {
-        if (const auto name = PartName(stats->bodyParts[size_t(t)]); !name.empty()) ShowMenuHelpText(name);
+    const bool part = IsPartTarget(t) && stats != nullptr && t < CountBodyParts(Slot());
+    StepBodyPartList(part ? t + 1 : 7);
+    if (part) {
+        const ActorBodyPart& p = stats->bodyParts[size_t(t)];
+        const auto name = PartName(p);
+        if (g_ActorStatusTexts.conditionHelp.empty()) {
+            if (!name.empty()) ShowMenuHelpText(name);
+            return;
+        }
+        const int32_t level = std::clamp(GetHpConditionLevel(p.hp, p.maximumHp), 0, 4);
+        const auto saved = g_TextStringSlots;
+        g_TextStringSlots[0] = name;
+        g_TextStringSlots[1] = g_StatusConditionTexts[size_t(level)];
+        std::array<uint8_t, 96> line{};
+        ExpandGameText(line, g_ActorStatusTexts.conditionHelp);
+        g_TextStringSlots = saved;
+        ShowMenuHelpText(line);
         return;
     }
     if (const auto text = HelpText(t); !text.empty()) ShowMenuHelpText(text);
@@ -92,20 +111,6 @@ void ShowActorName() {
     const ActorStats* stats = Stats();
     if (stats == nullptr) return;
     if (MenuWindow* w = SetupMenuWindow(4, 180, 18, 140, 8, std::span<const uint8_t>(stats->identity))) w->selected = 1;
-}
-
-void DrawGauge(int32_t x, int32_t y, int32_t fill, uint32_t colour) {
-    PacketTag* entry = MenuEntry(kMenuLayerFront);
-    if (PacketTag* p = EmitPacket(entry, 3)) {
-        p[1] = 0x60000000u | colour;
-        p[2] = PackScreenXY(x, y);
-        p[3] = PackScreenXY(std::clamp(fill, 0, 64), 2);
-    }
-    if (PacketTag* p = EmitPacket(entry, 3)) {
-        p[1] = 0x60000000u | 0x202020u;
-        p[2] = PackScreenXY(x, y);
-        p[3] = PackScreenXY(64, 2);
-    }
 }
 
 // Starts a swap to another actor (forward: the old view leaves to the right).
@@ -148,25 +153,70 @@ int32_t StepActorSlide() {
     }
 }
 
+int32_t FadeValue(int32_t countdown) {
+    return g_MenuModuleTables.slideSteps[size_t(std::clamp(countdown, 0, 16))];
+}
+
+constexpr uint32_t kLineHighlighted = 0xD0E030, kLineOther = 0x687018;
+constexpr uint32_t kAlternatePaletteIcons = 0x0F0F906Au;
+
+// The screen position of a body part's joint on the menu model, projected through the
+// view; false when the model or the joint is missing.
+bool JointScreenPosition(const ActorBodyPart& part, uint32_t& xy) {
+    const ActorModel* m = MenuActorModel();
+    if (m == nullptr || part.jointIndex >= std::min<int32_t>(m->jointCount, kMaxActorJoints)) return false;
+    const auto& t = m->jointMatrices[part.jointIndex].t;
+    Render::SetRotationMatrix(g_ViewContext.viewMatrix);
+    Render::SetTranslationFromMatrix(g_ViewContext.viewMatrix);
+    const auto clamp16 = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
+    const Render::ShortVector point{clamp16(t[0]), clamp16(t[1]), clamp16(t[2]), 0};
+    int32_t cue = 0;
+    uint32_t flags = 0;
+    Render::TransformPerspectiveFull(point, xy, cue, flags);
+    return true;
+}
+
+// The body-part list of the shown actor, one row per part, sliding in and out.
 void DrawBodyPartList() {
+    ActorStatusState& s = S();
+    if (s.listState == 0) {
+        DrawStatusIcons(0);
+        return;
+    }
     const ActorStats* stats = Stats();
-    if (stats == nullptr) return;
+    if (stats == nullptr) {
+        // Nothing to show: the slide is over at once.
+        s.listState = s.listState == 3 ? 0 : 2;
+        return;
+    }
     const int32_t parts = CountBodyParts(Slot());
+    bool moving = false;
     for (int32_t row = 0; row < parts; ++row) {
+        int8_t& counter = s.rowCounters[size_t(row)];
+        if (s.listState == 1 && counter > 0) --counter, moving = true;
+        if (s.listState == 3 && (row == 0 || s.rowCounters[size_t(row - 1)] >= 2) && counter < 8) ++counter, moving = true;
+        if (counter > 7) continue;  // not on screen yet, or gone
         const ActorBodyPart& part = stats->bodyParts[size_t(row)];
-        const int32_t level = GetHpConditionLevel(part.hp, part.maximumHp);
-        const uint32_t shade = row == S().selected ? kTextNeutral : kTextNeutral >> 1 & 0x7F7F7F;
-        const int32_t y = 36 + 16 * row;
-        if (MenuWindow* w = SetupMenuWindow(0, 24, y - 14, 120, 0, PartName(part))) {
+        const int32_t level = std::clamp(GetHpConditionLevel(part.hp, part.maximumHp), 0, 4);
+        const bool dim = s.listState == 2 && row != s.highlighted;
+        const int32_t x = 24 - FadeValue(counter), y = 36 + 16 * row;
+        if (MenuWindow* w = SetupMenuWindow(0, x, y - 14, 120, 0, PartName(part))) {
             DrawMenuWindow(*w);
             w->state = kWindowFree;
         }
-        if (PacketTag* p = EmitPacket(MenuEntry(kMenuLayerFront), 3)) {
-            p[1] = 0x60000000u | g_ActorStatusTexts.conditionColours[size_t(std::clamp(level, 0, 4))];
-            p[2] = PackScreenXY(24, y);
-            p[3] = PackScreenXY(7, 7);
+        DrawConditionSquare(level, PackScreenXY(x, y), dim ? 1 : 0);
+        DrawAsciiText(kConditionWords[level], PackScreenXY(x + 8, y), dim ? (0x808080u >> 1) : 0x808080u, nullptr);
+    }
+    DrawStatusIcons(s.listState == 2 ? 0 : FadeValue(s.rowCounters[0]));
+    if (s.listState == 1 && !moving) s.listState = 2;
+    if (s.listState == 3 && !moving) s.listState = 0;
+    // The connector lines from each row to its joint while a row is highlighted.
+    if (s.listState == 2 && s.highlighted >= 0 && s.highlighted < parts) {
+        for (int32_t row = 0; row < parts; ++row) {
+            uint32_t joint = 0;
+            if (JointScreenPosition(stats->bodyParts[size_t(row)], joint))
+                DrawConnectorLine(row, joint, row == s.highlighted);
         }
-        DrawAsciiText(kConditionWords[std::clamp(level, 0, 5)], PackScreenXY(32, y), shade, nullptr);
     }
 }
 
@@ -182,35 +232,166 @@ void LoadBodyPartPanel() {
     for (size_t i = 0; i < 4; ++i) panel.classValues[i] = p.classValues[i];
 }
 
-int32_t FadeValue(int32_t countdown) {
-    return g_MenuModuleTables.slideSteps[size_t(std::clamp(countdown, 0, 16))];
-}
-
 // The equipment rows of the shown actor: weapon and shield when equipped, the armour
-// of each body part (an empty part the no-armour text), the accessory when worn.
+// of each body part (an empty part the no-armour text), the accessory when worn; each
+// row's detail page.
 int32_t BuildEquipmentRows(std::array<MenuListEntry, 9>& entries, std::array<uint32_t, 9>& values) {
+    ActorStatusState& s = S();
     const ActorStats* stats = Stats();
     if (stats == nullptr) return 0;
     const bool grey = Slot() != 0 && !Revealed(Slot());
     int32_t n = 0;
-    const auto add = [&](std::span<const uint8_t> name) {
+    const auto add = [&](std::span<const uint8_t> name, int32_t page) {
         if (n >= 9) return;
         entries[size_t(n)] = {name, {}};
         values[size_t(n)] = grey ? kRowRestricted : 0;
+        s.rowPages[size_t(n)] = int8_t(page);
         ++n;
     };
-    if (stats->weapon.blade.definition != 0) add(std::span<const uint8_t>(stats->weapon.name));
-    if (stats->shield.base.definition != 0) add(ItemNameText(stats->shield.base.definition));
-    for (int32_t p = 0; p < CountBodyParts(Slot()); ++p) {
+    const int32_t parts = CountBodyParts(Slot());
+    if (stats->weapon.blade.definition != 0) add(std::span<const uint8_t>(stats->weapon.name), 0);
+    if (stats->shield.base.definition != 0) add(ItemNameText(stats->shield.base.definition), 1);
+    for (int32_t p = 0; p < parts; ++p) {
         const uint16_t definition = stats->bodyParts[size_t(p)].armor.part.definition;
-        add(definition != 0 ? ItemNameText(definition) : HelpText(kNoArmourText));
+        add(definition != 0 ? ItemNameText(definition) : HelpText(kNoArmourText), 2 + p);
     }
-    if (stats->accessory.part.definition != 0) add(ItemNameText(stats->accessory.part.definition));
+    if (stats->accessory.part.definition != 0) add(ItemNameText(stats->accessory.part.definition), 2 + parts);
     return n;
+}
+
+bool OpenEquipmentList() {
+    ActorStatusState& s = S();
+    std::array<MenuListEntry, 9> entries{};
+    std::array<uint32_t, 9> values{};
+    s.equipmentRows = BuildEquipmentRows(entries, values);
+    if (s.equipmentRows == 0) return false;
+    const uint8_t option = g_OptionSettings.cursorMemory;
+    g_OptionSettings.cursorMemory = 1;
+    OpenMenuList(s.equipmentRows, kEquipmentListCode, std::span(entries).first(size_t(s.equipmentRows)),
+                 std::span(values).first(size_t(s.equipmentRows)));
+    g_OptionSettings.cursorMemory = option;
+    return true;
+}
+
+// A page's piece: its title text and its panel values.
+std::span<const uint8_t> PageTitle(const ActorStats& stats, int32_t page, int32_t parts) {
+    if (page == 0) return std::span<const uint8_t>(stats.weapon.name);
+    if (page == 1) return ItemNameText(stats.shield.base.definition);
+    if (page >= 2 && page < 2 + parts) {
+        const uint16_t definition = stats.bodyParts[size_t(page - 2)].armor.part.definition;
+        return definition != 0 ? ItemNameText(definition) : HelpText(kNoArmourText);
+    }
+    return ItemNameText(stats.accessory.part.definition);
+}
+
+void LoadPagePanel(const ActorStats& stats, int32_t page, int32_t parts) {
+    if (page == 0) LoadWeaponPanel(stats.weapon);
+    else if (page == 1) LoadShieldPanel(stats.shield);
+    else if (page >= 2 && page < 2 + parts) LoadArmourPanel(stats.bodyParts[size_t(page - 2)].armor);
+    else LoadAccessoryPanel(stats.accessory);
+}
+
+// The page's part rows (a weapon's blade, grip and three gems, a shield's three gems)
+// in the pop-up windows under the tab; a missing part shows restricted.
+constexpr int32_t kPageTabWindow = 32;
+int32_t PagePartRows(int32_t page) { return page == 0 ? 5 : page == 1 ? 3 : 0; }
+
+void ShowPagePartRow(const ActorStats& stats, int32_t page, int32_t row, bool slideIn) {
+    const EquipPart* part = nullptr;
+    if (page == 0) part = row == 0 ? &stats.weapon.blade : row == 1 ? &stats.weapon.grip : &stats.weapon.gems[size_t(std::clamp(row - 2, 0, 2))];
+    else if (page == 1) part = &stats.shield.gems[size_t(std::clamp(row, 0, 2))];
+    if (part == nullptr) return;
+    const bool present = part->definition != 0;
+    const int32_t x = 24 + (page == 1 || row >= 2 ? 7 : 0);
+    if (MenuWindow* w = SetupMenuWindow(kPageTabWindow + 1 + row, slideIn ? -152 : x, 130 + 16 * row, 152, 0,
+                                        present ? ItemNameText(part->definition) : std::span<const uint8_t>{})) {
+        w->restricted = present ? 0 : 1;
+        if (slideIn) {
+            w->state = kWindowSlideX;
+            w->targetX = int16_t(x);
+        }
+    }
+}
+
+constexpr const char* kPageTabWords[3] = {"WEAPON", "SHIELD", "ARMOR"};
+
+// The page's tab, title text, panel and (unless sliding in) part rows.
+void BuildPage(bool slideIn) {
+    ActorStatusState& s = S();
+    const ActorStats* stats = Stats();
+    if (stats == nullptr) return;
+    const int32_t parts = CountBodyParts(Slot());
+    if (MenuWindow* tab = SetupMenuWindow(kPageTabWindow, slideIn ? -164 : 16, 34, 88, 0, {})) {
+        tab->label = kPageTabWords[std::min(s.page, 2)];
+        if (slideIn) {
+            tab->state = kWindowSlideX;
+            tab->targetX = 16;
+        }
+    }
+    if (MenuWindow* w = GetMenuWindow(s.pageWindow)) CopyMenuWindowText(*w, PageTitle(*stats, s.page, parts));
+    LoadPagePanel(*stats, s.page, parts);
+    for (int32_t r = PagePartRows(s.page); r < 5; ++r) HideMenuWindow(kPageTabWindow + 1 + r);
+    if (!slideIn)
+        for (int32_t r = 0; r < PagePartRows(s.page); ++r) ShowPagePartRow(*stats, s.page, r, false);
+}
+
+// The help of a page's field: 9.. the piece and its parts by name, else the field's text.
+void ShowFieldHelp() {
+    ActorStatusState& s = S();
+    const ActorStats* stats = Stats();
+    if (stats == nullptr) return;
+    std::span<const uint8_t> help;
+    const int32_t part = s.field - kDetailHeadingField;
+    if (part == 0) {
+        help = PageTitle(*stats, s.page, CountBodyParts(Slot()));
+    } else if (part >= 1 && part <= PagePartRows(s.page)) {
+        const EquipPart& p = s.page == 0 ? (part == 1 ? stats->weapon.blade : part == 2 ? stats->weapon.grip : stats->weapon.gems[size_t(std::clamp(part - 3, 0, 2))])
+                                         : stats->shield.gems[size_t(std::clamp(part - 1, 0, 2))];
+        if (p.definition != 0) help = ItemNameText(p.definition);
+    } else if (s.field >= 0 && s.field < kDetailFields) {
+        help = g_EquipmentDetailFields.help[size_t(s.field)];
+    }
+    if (!help.empty()) ShowMenuHelpText(help);
+}
+
+void ClosePage() {
+    StepStatPagePanel(-1);
+    DrawEquipmentComparison(2);
+    CloseOtherMenuWindows(kMenuWindowCount);
+    DismissOtherPopupWindows(-1);
+}
+
+// The camera turns by the left stick (or the direction pad when the stick is centred).
+void TurnCamera() {
+    ActorStatusState& s = S();
+    int32_t dx = ApplyStickDeadZone(uint8_t(g_Pads.sticks[2]));
+    int32_t dy = ApplyStickDeadZone(uint8_t(g_Pads.sticks[3]));
+    if (dx == 0 && dy == 0) {
+        if (Held(kPadRight)) dx = 64;
+        if (Held(kPadLeft)) dx = -64;
+        if (Held(kPadDown)) dy = 64;
+        if (Held(kPadUp)) dy = -64;
+    }
+    s.yaw += dx;
+    s.pitch = std::clamp(s.pitch - dy, 0, kStatusPitchMax);
+}
+
+// R1 forward and L1 backward (both: R1, then L1) to the next qualifying actor; the
+// swap starts when the slot differs. The new slot, or -1.
+int32_t SwitchActorByShoulders() {
+    int32_t target = -1;
+    if (Pressed(kPadR1)) target = FindNextStatusActor(Slot(), 1);
+    if (Pressed(kPadL1)) target = FindNextStatusActor(target >= 0 ? target : Slot(), 14);
+    if (target < 0 || target == Slot()) return -1;
+    StepBodyPartList(-2);
+    SetStatusVitalsPanel(target);
+    StartActorSlide(target + 1, Pressed(kPadR1) && !Pressed(kPadL1));
+    return target;
 }
 
 void LeaveScreen() {
     ActorStatusState& s = S();
+    StepBodyPartList(-2);
     s.vitalsState = 1;
     s.vitalsCountdown = 4;
     g_ProjectionDistance = s.savedProjection;
@@ -227,6 +408,242 @@ void LeaveScreen() {
 }
 
 }  // namespace
+
+int32_t CountStatusEquipmentPages(int32_t slot) {
+    const ActorStats* stats = StatsInSlot(slot);
+    if (stats == nullptr) return 0;
+    return CountBodyParts(slot) + 2 + (stats->accessory.part.definition != 0 ? 1 : 0);
+}
+
+bool StatusPageHasPiece(int32_t slot, int32_t page) {
+    const ActorStats* stats = StatsInSlot(slot);
+    const int32_t parts = CountBodyParts(slot);
+    if (stats == nullptr || page < 0 || page >= CountStatusEquipmentPages(slot)) return false;
+    if (page == 0) return stats->weapon.blade.definition != 0;
+    if (page == 1) return stats->shield.base.definition != 0;
+    if (page < 2 + parts) return stats->bodyParts[size_t(page - 2)].armor.part.definition != 0;
+    return stats->accessory.part.definition != 0;
+}
+
+int32_t NextStatusEquipmentPage(int32_t slot, int32_t page, int32_t step) {
+    const int32_t pages = CountStatusEquipmentPages(slot);
+    if (pages <= 0) return page;
+    int32_t p = page;
+    for (int32_t n = 1; n < pages; ++n) {
+        p = ((p + step) % pages + pages) % pages;
+        if (StatusPageHasPiece(slot, p)) return p;
+    }
+    return page;
+}
+
+uint32_t StatusPageFieldFlags(int32_t slot, int32_t page) {
+    const ActorStats* stats = StatsInSlot(slot);
+    if (stats == nullptr || !StatusPageHasPiece(slot, page)) return 0;
+    if (page == 0) {
+        // The blade and grip rows, then as many gem rows as the grip takes.
+        const uint32_t gems = std::min<uint32_t>(stats->weapon.grip.gemCapacity, 3);
+        return (2 + gems) | kFieldsExtraStats | kFieldsHeading0 | kFieldsHeading1;
+    }
+    if (page == 1) return std::min<uint32_t>(stats->shield.base.gemCapacity, 3) | kFieldsHeading0 | kFieldsHeading1;
+    return 0;
+}
+
+int32_t RunStatusEquipmentList(int32_t first) {
+    ActorStatusState& s = S();
+    if (first != 0) {
+        s.viewBack = 0;
+        if (!OpenEquipmentList()) return first;
+        s.listPhase = 1;
+        return 0;
+    }
+    switch (s.listPhase) {
+        case 1: {
+            if (s.viewBack > 0) {
+                --s.viewBack;
+                s.slideOffset = s.viewBack > 0 ? 128 - FadeValue(10 - s.viewBack) : 0;
+            }
+            const int32_t r = PollMenuListChoice();
+            if (r == kListOpen) {
+                // L1/R1 show the next actor's equipment: the list leaves and comes back after the swap.
+                if (g_MenuList.revealStep == kListActive && !(Held(kPadL1) && Held(kPadR1)) && SwitchActorByShoulders() >= 0) {
+                    CloseMenuList();
+                    CloseOtherMenuWindows(4);
+                    s.viewBack = 0;
+                    s.listPhase = 3;
+                }
+                return 0;
+            }
+            if (r == kListClose) {
+                s.listPhase = 0;
+                s.slideOffset = 0;
+                return -2;
+            }
+            if (r < 0 || r >= s.equipmentRows) {
+                s.listPhase = 0;
+                s.slideOffset = 0;
+                return s.selected + 1;
+            }
+            s.pageWindow = 10 * g_MenuList.bank + g_MenuList.cursor;
+            s.listPhase = 2;
+            RunEquipmentDetailPage(s.rowPages[size_t(r)] + 1);
+            return 0;
+        }
+        case 2: {
+            const int32_t r = RunEquipmentDetailPage(0);
+            if (r == 0) return 0;
+            if (r < 0) {
+                s.listPhase = 0;
+                return -2;
+            }
+            // Cross: the list comes back while the view slides back into place.
+            s.viewBack = 10;
+            if (!OpenEquipmentList()) {
+                s.listPhase = 0;
+                s.slideOffset = 0;
+                return s.selected + 1;
+            }
+            s.listPhase = 1;
+            return 0;
+        }
+        case 3:
+            if (StepActorSlide() == 0) return 0;
+            if (!OpenEquipmentList()) {
+                s.listPhase = 0;
+                return s.selected + 1;
+            }
+            s.listPhase = 1;
+            return 0;
+        default: return s.selected + 1;
+    }
+}
+
+int32_t RunEquipmentDetailPage(int32_t page) {
+    ActorStatusState& s = S();
+    if (page != 0) {
+        s.page = std::clamp(page - 1, 0, std::max(CountStatusEquipmentPages(Slot()) - 1, 0));
+        s.pagePhase = 0;
+        s.pageCounter = 0;
+        s.field = kDetailHeadingField;
+        CloseOtherMenuWindows(s.pageWindow);
+        if (MenuWindow* w = GetMenuWindow(s.pageWindow)) {
+            w->state = kWindowSlideX;
+            w->targetX = 155;
+            w->selected = 1;
+        }
+        SetMenuHeaderMode(0);
+        return 0;
+    }
+    const ActorStats* stats = Stats();
+    switch (s.pagePhase) {
+        case 0:
+            if (!AreMenuWindowsIdle()) return 0;
+            PinMenuWindowAsTitle(s.pageWindow);
+            StepStatPagePanel(7);
+            DrawEquipmentComparison(1);
+            BuildPage(true);
+            s.pageCounter = 10;
+            s.pagePhase = 1;
+            return 0;
+        case 1:
+            // The view slides aside while the part rows come in, one a frame.
+            if (s.pageCounter > 0) --s.pageCounter;
+            s.slideOffset = 128 - FadeValue(s.pageCounter);
+            if (const int32_t row = 9 - s.pageCounter; stats != nullptr && row < PagePartRows(s.page))
+                ShowPagePartRow(*stats, s.page, row, true);
+            if (s.pageCounter == 0) {
+                s.pagePhase = 2;
+                ShowFieldHelp();
+            }
+            return 0;
+        default: break;
+    }
+    if (Pressed(kPadTriangle)) {
+        PlaySystemSfx6();
+        ClosePage();
+        return -1;
+    }
+    if (Pressed(kPadCross)) {
+        PlaySystemSfx6();
+        ClosePage();
+        return s.page + 1;
+    }
+    const uint32_t flags = StatusPageFieldFlags(Slot(), s.page);
+    int32_t next = s.page;
+    if (!(Held(kPadL1) && Held(kPadR1))) {
+        if ((g_Pads.repeat & kPadR1) != 0) next = NextStatusEquipmentPage(Slot(), s.page, 1);
+        else if ((g_Pads.repeat & kPadL1) != 0) next = NextStatusEquipmentPage(Slot(), s.page, -1);
+    }
+    if (next != s.page) {
+        PlaySystemSfx4();
+        s.page = next;
+        BuildPage(false);
+        // A field the new piece lacks gives way to the nearest one it has.
+        s.field = NearestEquipmentDetailField(s.field, StatusPageFieldFlags(Slot(), s.page));
+        ShowFieldHelp();
+    } else if (const int32_t field = MoveEquipmentDetailCursor(s.field, flags); field != s.field) {
+        PlaySystemSfx4();
+        s.field = field;
+        ShowFieldHelp();
+    }
+    if (const auto positions = g_EquipmentDetailFields.positions; size_t(s.field) < positions.size())
+        s.pageCursorSlot = uint8_t(DrawMenuCursor(s.pageCursorSlot, positions[size_t(s.field)]));
+    return 0;
+}
+
+int32_t StepBodyPartList(int32_t command) {
+    ActorStatusState& s = S();
+    if (command > 0) {
+        s.highlighted = command == 7 ? 128 : command - 1;
+    } else if (command == -1) {
+        s.listState = 1;
+        for (int32_t row = 0; row < 6; ++row) s.rowCounters[size_t(row)] = int8_t(12 + row);
+        // The comparison panel comes in with the actor's attributes.
+        LoadComparisonActor(Slot());
+        DrawEquipmentComparison(1);
+    } else if (command == -2) {
+        if (s.listState != 0) s.listState = 3;
+        if (g_EquipmentPanels.comparisonMode == 1) DrawEquipmentComparison(2);
+    } else if (command == 0) {
+        DrawBodyPartList();
+    }
+    return s.listState;
+}
+
+void DrawStatusIcons(int32_t offset) {
+    const ActorStats* stats = Stats();
+    if (stats == nullptr) return;
+    const uint32_t bits = GetActorStatusIconBits(*stats);
+    PacketTag* entry = MenuEntry(kMenuLayerFront);
+    int32_t index = 0;
+    for (int32_t bit = 0; bit < 32; ++bit) {
+        if ((bits >> bit & 1) == 0) continue;
+        const int32_t x = 16 * (index % 8) - offset + 16, y = 144 + 16 * (index / 8);
+        uint32_t texture = g_HudLayout.statusIcons[size_t(bit)];
+        // The alternate palette is the next palette row of the icon sheet.
+        if ((kAlternatePaletteIcons >> bit & 1) != 0) texture += 64u << 16;
+        if (PacketTag* p = Render::AddModeSpritePacket(128, PackScreenXY(x, y), PackScreenXY(16, 16), entry)) p[4] = texture;
+        // The small icons carry a second layer below their first.
+        if (bit >= 16)
+            if (PacketTag* p = Render::AddModeSpritePacket(128, PackScreenXY(x, y + 16), PackScreenXY(16, 8), entry))
+                p[4] = texture + (16u << 8);
+        ++index;
+    }
+}
+
+void DrawConditionSquare(int32_t level, uint32_t position, int32_t shift) {
+    const int32_t x = int16_t(position & 0xFFFF), y = int16_t(position >> 16);
+    const uint32_t colour = g_ActorStatusTexts.conditionColours[size_t(std::clamp(level, 0, 4))] & 0xFFFFFF;
+    PacketTag* entry = MenuEntry(kMenuLayerFront);
+    // The square first, then its double-size shadow behind it (packets go in at the front).
+    EmitThreeWordPacket(entry, 0x60000000u | (shift > 0 ? (colour >> 1) & 0x7F7F7F : colour), position, PackScreenXY(7, 7));
+    EmitThreeWordPacket(entry, 0x62000000u | 0x202020u, PackScreenXY(x - 3, y - 3), PackScreenXY(14, 14));
+}
+
+void DrawConnectorLine(int32_t row, uint32_t joint, bool highlighted) {
+    const uint32_t from = PackScreenXY(42 + 16 * row, 39 + 16 * row);
+    EmitThreeWordPacket(MenuEntry(kMenuLayerFront), (highlighted ? 0x40000000u | kLineHighlighted : 0x42000000u | kLineOther),
+                        from, joint);
+}
 
 int32_t FindNextStatusActor(int32_t slot, int32_t step) {
     int32_t s = ((slot % kStatusActorSlots) + kStatusActorSlots) % kStatusActorSlots;
@@ -318,17 +735,42 @@ void DrawStatusVitals() {
     const ActorStats* stats = StatsInSlot(s.vitalsSlot);
     if (stats == nullptr) return;
     const int32_t dy = 8 * s.vitalsSlide - 32;
-    const bool shown = Revealed(s.vitalsSlot);
-    char text[32];
-    if (shown) std::snprintf(text, sizeof text, "%d/%d", stats->hp, stats->maximumHp);
-    DrawAsciiText(shown ? text : "???/???", PackScreenXY(176, 144 + dy), kTextNeutral, nullptr);
-    if (shown) std::snprintf(text, sizeof text, "%d/%d", stats->mp, stats->maximumMp);
-    DrawAsciiText(shown ? text : "???/???", PackScreenXY(176, 154 + dy), kTextNeutral, nullptr);
-    if (shown) std::snprintf(text, sizeof text, "%d", stats->risk);
-    DrawAsciiText(shown ? text : "???", PackScreenXY(176, 164 + dy), kTextNeutral, nullptr);
-    DrawGauge(248, 148 + dy, shown ? StatusGaugeFill(stats->hp, stats->maximumHp) : 64, 0x20A040);
-    DrawGauge(248, 158 + dy, shown ? StatusGaugeFill(stats->mp, stats->maximumMp) : 64, 0xA04020);
-    DrawGauge(248, 168 + dy, shown ? StatusGaugeFill(stats->risk, 100) : 64, 0x2020A0);
+    PacketTag* entry = MenuEntry(kMenuLayerFront);
+    if (Revealed(s.vitalsSlot)) {
+        DrawVitalsPair(stats->hp, stats->maximumHp, PackScreenXY(kVitalsNumberX, 144 + dy), entry);
+        DrawVitalsPair(stats->mp, stats->maximumMp, PackScreenXY(kVitalsNumberX, 154 + dy), entry);
+        DrawBcdDigits(0, kVitalsNumberX, 164 + dy, uint32_t(std::clamp<int32_t>(stats->risk, 0, 999)), entry);
+        DrawVitalsGauge(stats->hp, stats->maximumHp, PackScreenXY(kVitalsGaugeX, 148 + dy), 0);
+        DrawVitalsGauge(stats->mp, stats->maximumMp, PackScreenXY(kVitalsGaugeX, 158 + dy), 1);
+        DrawVitalsGauge(stats->risk, 100, PackScreenXY(kVitalsGaugeX, 168 + dy), 2);
+    } else {
+        // Values not revealed: question marks and full gauges.
+        DrawUnknownValue(PackScreenXY(kVitalsNumberX, 144 + dy), true, entry);
+        DrawUnknownValue(PackScreenXY(kVitalsNumberX, 154 + dy), true, entry);
+        DrawUnknownValue(PackScreenXY(kVitalsNumberX, 164 + dy), false, entry);
+        for (int32_t kind = 0; kind < 3; ++kind) DrawVitalsGauge(1, 1, PackScreenXY(kVitalsGaugeX, 148 + 10 * kind + dy), kind);
+    }
+}
+
+int32_t DrawVitalsPair(int32_t current, int32_t maximum, uint32_t position, PacketTag* entry) {
+    const int32_t x = int16_t(position & 0xFFFF), y = int16_t(position >> 16);
+    const int32_t next = DrawBcdDigits(0, x, y, uint32_t(std::clamp(maximum, 0, 9999)), entry);
+    DrawDigitSprite(2, next - 2, y + 3, 0, entry);
+    return DrawBcdDigits(0, next - 10, y, uint32_t(std::clamp(current, 0, 9999)), entry);
+}
+
+void DrawUnknownValue(uint32_t position, bool withSeparator, PacketTag* entry) {
+    const int32_t x = int16_t(position & 0xFFFF), y = int16_t(position >> 16);
+    // Three question marks in the digits' places (the last one ends at x).
+    DrawAsciiText("???", PackScreenXY(x - 10, y), kTextNeutral, entry);
+    if (!withSeparator) return;
+    DrawDigitSprite(2, x - 17, y + 3, 0, entry);
+    DrawAsciiText("???", PackScreenXY(x - 35, y), kTextNeutral, entry);
+}
+
+void DrawVitalsGauge(int32_t value, int32_t maximum, uint32_t position, int32_t kind) {
+    DrawGaugeBar(kind, StatusGaugeFill(value, maximum), MenuEntry(kMenuLayerFront), int16_t(position & 0xFFFF),
+                 int16_t(position >> 16));
 }
 
 void DrawStatusModelView() {
@@ -342,6 +784,7 @@ void DrawStatusModelView() {
     g_ViewContext.eye = {target.x + d * (cy * cp >> 10), target.y - 4 * d * sp, target.z + d * (sy * cp >> 10), 0};
     g_ViewContext.angles = {};
     g_ViewContext.viewScale = 4096;
+    BuildViewMatrix();
     if (s.modelHold > 0) --s.modelHold;
     else DrawMenuActorModel();
     DrawBodyPartList();
@@ -363,6 +806,8 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             SetMenuBackdropFade(2046, 128);
             s.vitalsSlide = 0, s.vitalsState = 0, s.vitalsSlot = 0;
             s.slideState = 1;
+            s.slideOffset = 0;
+            s.listPhase = 0;
             s.actor = s.previousActor = 1;
             ShowActorName();
             s.countdown = 1;
@@ -377,19 +822,33 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             s.selected = 0;
             LoadMenuActorModel(0);
             s.slideState = 6;
+            StepBodyPartList(-1);
             ShowTargetHelp();
             step = 5;
             break;
         }
+        case 4:
+            // Back from the equipment list: the body-part list slides in again.
+            if (s.countdown > 0) {
+                --s.countdown;
+                if (s.listState == 0) StepBodyPartList(-1);
+                break;
+            }
+            ShowTargetHelp();
+            step = 5;
+            break;
         case 5: {
             if (s.slideState != 6) {
                 if (StepActorSlide() != 0) {
+                    StepBodyPartList(-1);
                     const int32_t parts = CountBodyParts(Slot());
                     if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;
                     ShowTargetHelp();
                 }
                 break;
             }
+            // No input until the body-part list has slid in.
+            if (s.listState != 2) break;
             if (Pressed(kPadTriangle)) {
                 PlaySystemSfx6();
                 step = 13;
@@ -406,7 +865,7 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 if (IsPartTarget(s.selected) && s.selected < CountBodyParts(Slot()) && Revealed(Slot())) {
                     PlaySystemSfx5();
                     LoadBodyPartPanel();
-                    g_EquipmentPanels.pagePanelMode = 6;
+                    StepStatPagePanel(6);  // the affinity and type pages
                     s.detailCursor = 0;
                     s.countdown = 10;
                     step = 9;
@@ -416,22 +875,14 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             } else if (Pressed(kPadCircle)) {
                 if (IsPartTarget(s.selected) && s.selected < CountBodyParts(Slot())) {
                     PlaySystemSfx5();
+                    StepBodyPartList(-2);
                     s.countdown = 8;
                     step = 7;
                 } else {
                     PlaySystemSfx7();
                 }
             } else if (Held(kPadL2)) {
-                int32_t dx = ApplyStickDeadZone(uint8_t(g_Pads.sticks[2]));
-                int32_t dy = ApplyStickDeadZone(uint8_t(g_Pads.sticks[3]));
-                if (dx == 0 && dy == 0) {
-                    if (Held(kPadRight)) dx = 64;
-                    if (Held(kPadLeft)) dx = -64;
-                    if (Held(kPadDown)) dy = 64;
-                    if (Held(kPadUp)) dy = -64;
-                }
-                s.yaw += dx;
-                s.pitch = std::clamp(s.pitch - dy, 0, kStatusPitchMax);
+                TurnCamera();
             } else {
                 const int32_t parts = CountBodyParts(Slot());
                 const int32_t next = StepStatusCursorTarget(s.selected, g_Pads.repeat, parts);
@@ -450,17 +901,23 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             if (step == 5) {
                 const auto& t = kStatusCursorTargets[size_t(std::clamp(s.selected, 0, 12))];
                 DrawMenuCursor(0, PackScreenXY(t.x, t.y));
-                int32_t target = -1;
-                if (Pressed(kPadR1)) target = FindNextStatusActor(Slot(), 1);
-                if (Pressed(kPadL1)) target = FindNextStatusActor(target >= 0 ? target : Slot(), 14);
-                if (target >= 0 && target != Slot()) {
-                    SetStatusVitalsPanel(target);
-                    StartActorSlide(target + 1, Pressed(kPadR1) && !Pressed(kPadL1));
-                }
+                SwitchActorByShoulders();
             }
             break;
         }
         case 6: {
+            if (s.slideState != 6) {
+                // A swap from the icon grid: back in it for the new actor when it has icons.
+                if (StepActorSlide() != 0) {
+                    StepBodyPartList(-1);
+                    if (BuildStatusIconList(Slot()) == 0) {
+                        ShowTargetHelp();
+                        step = 5;
+                    }
+                }
+                break;
+            }
+            if (s.listState != 2) break;
             if (Pressed(kPadTriangle) || Pressed(kPadCross)) {
                 PlaySystemSfx6();
                 step = Pressed(kPadTriangle) ? 13 : 11;
@@ -469,7 +926,9 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             }
             const int32_t rows = (s.iconCount + 7) / 8;
             const int32_t before = s.iconCursor;
-            if ((g_Pads.repeat & kPadUp) != 0) {
+            if (Held(kPadSquare)) {
+                TurnCamera();
+            } else if ((g_Pads.repeat & kPadUp) != 0) {
                 if (s.iconCursor < 8) {
                     s.selected = 11;
                     PlaySystemSfx4();
@@ -496,6 +955,10 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 if (const auto text = HelpText(24 + s.icons[size_t(s.iconCursor)]); !text.empty()) ShowMenuHelpText(text);
             }
             DrawMenuCursor(0, PackScreenXY(16 * (s.iconCursor % 8) + 8, 144 + 16 * (s.iconCursor / 8)));
+            if (const int32_t target = SwitchActorByShoulders(); target >= 0) {
+                const ActorStats* next = StatsInSlot(target);
+                if (next == nullptr || GetActorStatusIconBits(*next) == 0) step = 5;
+            }
             break;
         }
         case 7: {
@@ -503,36 +966,23 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 --s.countdown;
                 break;
             }
-            std::array<MenuListEntry, 9> entries{};
-            std::array<uint32_t, 9> values{};
-            s.equipmentRows = BuildEquipmentRows(entries, values);
-            if (s.equipmentRows == 0) {
-                step = 5;
-                break;
-            }
-            const uint8_t option = g_OptionSettings.cursorMemory;
-            g_OptionSettings.cursorMemory = 1;
-            OpenMenuList(s.equipmentRows, kEquipmentListCode, std::span(entries).first(size_t(s.equipmentRows)),
-                         std::span(values).first(size_t(s.equipmentRows)));
-            g_OptionSettings.cursorMemory = option;
-            step = 8;
+            step = RunStatusEquipmentList(s.selected + 1) == 0 ? 8 : 5;
             break;
         }
         case 8: {
-            const int32_t r = PollMenuListChoice();
-            if (r == kListOpen) break;
-            if (r == kListClose) {
+            const int32_t r = RunStatusEquipmentList(0);
+            if (r == 0) break;
+            if (r == -2) {
                 CloseOtherMenuWindows(kMenuWindowCount);
                 step = 13;
                 LeaveScreen();
                 break;
             }
-            if (r >= 0) PlaySystemSfx7();  // a piece's detail page is not available here
             CloseOtherMenuWindows(4);
             const int32_t parts = CountBodyParts(Slot());
             if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;
             s.countdown = 8;
-            step = 10;
+            step = 4;
             break;
         }
         case 9: {
@@ -543,7 +993,7 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             }
             if (Pressed(kPadTriangle | kPadCross)) {
                 PlaySystemSfx6();
-                g_EquipmentPanels.pagePanelMode = 0;
+                StepStatPagePanel(-1);
                 if (Pressed(kPadTriangle)) {
                     step = 13;
                     LeaveScreen();
@@ -563,8 +1013,10 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                     LoadBodyPartPanel();
                 }
             }
-            const int32_t mode = std::clamp<int32_t>(g_EquipmentPanels.comparisonMode, 0, 2);
+            // The rows of the stat page shown (Square turns the page): 7 affinities, 3 types.
+            const int32_t mode = std::clamp<int32_t>(g_EquipmentPanels.currentPage, 0, 2);
             const int32_t entries = 11 - 4 * mode;
+            s.detailCursor = std::min(s.detailCursor, entries - 1);
             const int32_t before = s.detailCursor;
             if ((g_Pads.repeat & kPadUp) != 0) s.detailCursor = (s.detailCursor + entries - 1) % entries;
             else if ((g_Pads.repeat & kPadDown) != 0) s.detailCursor = (s.detailCursor + 1) % entries;
@@ -590,6 +1042,11 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
         case 12:
         case 14:
             if (step == 11 || step == 13) ++step;
+            // The list slides out and the vitals go back to the player behind the closing view.
+            if (!s.viewOn) {
+                DrawBodyPartList();
+                DrawStatusVitals();
+            }
             SetMenuBackdropDim(false);
             CloseMenuHelpWindow();
             if (s.countdown > 0) {
@@ -604,16 +1061,31 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
         default: break;
     }
     if (s.viewOn) DrawStatusModelView();
-    // The "STATUS" tab slides in on the main steps and out on the others.
-    if (step == 5 || step == 6) s.tabSlide = std::max(s.tabSlide - 1, 0);
+    // The "STATUS" tab slides in on the main steps of an actor in full view and on the
+    // way back from a part's details, and out on the others.
+    if (((step == 5 || step == 6) && Revealed(Slot())) || step == 10) s.tabSlide = std::max(s.tabSlide - 1, 0);
     else s.tabSlide = std::min(s.tabSlide + 1, 10);
     if (s.tabSlide < 10) {
         const int32_t v = g_MenuModuleTables.slideSteps[size_t(s.tabSlide)];
-        DrawAsciiText("STATUS", PackScreenXY(28 - v, 38), 0x404040, nullptr);
+        if (PacketTag* p = EmitPacket(MenuEntry(kMenuLayerFront), 3)) {
+            p[1] = 0x62000000u | 0x202020u;  // the tab's frame, semi-transparent
+            p[2] = PackScreenXY(16 - v, 38);
+            p[3] = PackScreenXY(88, 10);
+        }
+        DrawAsciiText("STATUS", PackScreenXY(28 - v, 38), step == 9 && s.countdown == 10 ? 0x808080 : 0x404040, nullptr);
     }
     return result;
 }
 
-void ResetStatusScreen() { g_ActorStatus = {}; }
+void ResetStatusScreen() {
+    g_ActorStatus = {};
+    // The condition words as game text (capitals A-Z are glyphs 10-35).
+    for (size_t level = 0; level < g_StatusConditionTexts.size(); ++level) {
+        auto& text = g_StatusConditionTexts[level];
+        text.fill(kTextEnd);
+        const char* word = kConditionWords[level];
+        for (size_t i = 0; word[i] != '\0' && i + 1 < text.size(); ++i) text[i] = uint8_t(kTextCapitalA + (word[i] - 'A'));
+    }
+}
 
 }  // namespace OV::Game

@@ -19,6 +19,7 @@
 namespace OV::Game {
 
 EquipmentDetailState g_EquipmentDetail{};
+EquipmentDetailFieldTables g_EquipmentDetailFields{};
 
 namespace {
 
@@ -105,6 +106,8 @@ void ShowSubRows(int32_t kind, int32_t entry, bool slideIn) {
     for (int32_t r = 0; r < kSubRows[kind]; ++r) ComposeSubRow(kind, entry, r, slideIn);
 }
 
+uint32_t ItemFieldFlags(int32_t kind, int32_t entry);
+
 int32_t RunHandler(int32_t kind, int32_t arg) {
     EquipmentDetailState& d = g_EquipmentDetail;
     if (arg != 0) {
@@ -161,12 +164,68 @@ int32_t RunHandler(int32_t kind, int32_t arg) {
             if (MenuWindow* w = GetMenuWindow(d.rowWindow)) CopyMenuWindowText(*w, EntryText(kind, e));
             LoadStats(kind, e);
             ShowSubRows(kind, e, false);
+            // A field the new item lacks gives way to the nearest one it has.
+            d.helpField = NearestEquipmentDetailField(d.helpField, ItemFieldFlags(kind, e));
         }
         return 0;
     }
     default:
         return AreMenuWindowsIdle() ? 1 : 0;
     }
+}
+
+// The field flags of the item shown: its part rows (a weapon's blade and grip and the
+// grip's gem slots, a shield's gem slots) and the heading and further-stat fields its
+// kind has.
+uint32_t ItemFieldFlags(int32_t kind, int32_t entry) {
+    if (entry < 1 || entry > ContainerCapacity(kind)) return 0;
+    const Inventory& v = g_Inventory;
+    switch (kind) {
+    case kKindWeapon: {
+        const WeaponEntry& w = v.weapons[size_t(entry - 1)];
+        const uint32_t gems = w.gripSlot >= 1 && w.gripSlot <= ContainerCapacity(kKindGrip)
+                                  ? std::min<uint32_t>(v.grips[size_t(w.gripSlot - 1)].gemCapacity, 3)
+                                  : 0;
+        return (2 + gems) | kFieldsHeading0 | kFieldsHeading1 | kFieldsExtraStats;
+    }
+    case kKindBlade: return kFieldsHeading0 | kFieldsHeading1 | kFieldsExtraStats;
+    case kKindShield:
+        return std::min<uint32_t>(v.shields[size_t(entry - 1)].base.gemCapacity, 3) | kFieldsHeading0 | kFieldsHeading1;
+    case kKindGem: return kFieldsHeading1;
+    default: return 0;
+    }
+}
+
+// The help of a field: 9.. the item and its parts by name, else the field's text.
+std::span<const uint8_t> ItemFieldHelp(int32_t kind, int32_t entry, int32_t field) {
+    const int32_t part = field - kHeadingField;
+    if (part == 0) return EntryText(kind, entry);
+    if (part > 0 && part <= 5 && entry >= 1 && entry <= ContainerCapacity(kind)) {
+        if (kind == kKindWeapon) {
+            const WeaponEntry& w = g_Inventory.weapons[size_t(entry - 1)];
+            if (part == 1) return EntryText(kKindBlade, w.bladeSlot);
+            if (part == 2) return EntryText(kKindGrip, w.gripSlot);
+            return part <= 5 ? EntryText(kKindGem, w.gemSlots[size_t(part - 3)]) : std::span<const uint8_t>{};
+        }
+        if (kind == kKindShield && part <= 3) return EntryText(kKindGem, g_Inventory.shields[size_t(entry - 1)].gemSlots[size_t(part - 1)]);
+        return {};
+    }
+    return field >= 0 && field < kDetailFields ? g_EquipmentDetailFields.help[size_t(field)] : std::span<const uint8_t>{};
+}
+
+// One frame of the comparison panel's field cursor while an item is browsed.
+void StepItemFieldCursor() {
+    EquipmentDetailState& d = g_EquipmentDetail;
+    if (d.kind < 0 || d.kind > 5) return;
+    const int32_t entry = EntryAt(d.kind, d.position);
+    const int32_t field = MoveEquipmentDetailCursor(d.helpField, ItemFieldFlags(d.kind, entry));
+    if (field != d.helpField) {
+        Audio::PlaySystemSfx4();
+        d.helpField = field;
+        if (const auto help = ItemFieldHelp(d.kind, entry, field); !help.empty()) ShowMenuHelpText(help);
+    }
+    if (const auto positions = g_EquipmentDetailFields.positions; size_t(d.helpField) < positions.size())
+        d.cursorSlot = uint8_t(DrawMenuCursor(d.cursorSlot, positions[size_t(d.helpField)]));
 }
 
 using Handler = int32_t (*)(int32_t);
@@ -202,7 +261,10 @@ int32_t RunItemDetailSubScreen(uint32_t request) {
     if (d.kind < 0 || d.kind > 5 || g_ItemDetailHandlerTable[d.kind] == nullptr) return 1;
     const int32_t r = g_ItemDetailHandlerTable[d.kind](0);
     if (r == 0) {
-        if (AreMenuWindowsIdle()) d.cursorOff = d.helpField != kHeadingField ? 1 : 0;
+        if (AreMenuWindowsIdle()) {
+            if (d.state == 2) StepItemFieldCursor();
+            d.cursorOff = d.helpField != kHeadingField ? 1 : 0;
+        }
         return 0;
     }
     SetItemDetailFlags(1);
@@ -210,6 +272,45 @@ int32_t RunItemDetailSubScreen(uint32_t request) {
     d.detailState = 0;
     SetMenuHeaderMode(2);
     return d.triangle != 0 ? -2 : r;
+}
+
+bool IsEquipmentDetailFieldShown(int32_t field, uint32_t flags) {
+    const int32_t page = g_EquipmentPanels.currentPage;
+    if (field >= 2 && field <= 4) return true;
+    if (field >= 5 && field <= 7) return page != 2;
+    if (field == 8) return page == 1;
+    if (field >= 9 && field <= 15) return int32_t(flags & 15) >= field - 9;
+    if (field == 0) return (flags & kFieldsHeading0) != 0;
+    if (field == 1) return (flags & kFieldsHeading1) != 0;
+    if (field == 16 || field == 17) return (flags & kFieldsExtraStats) != 0;
+    return field >= 18 && field <= 20;
+}
+
+int32_t NearestEquipmentDetailField(int32_t field, uint32_t flags) {
+    if (field < 0 || field >= kDetailFields) return field;
+    for (int32_t f = field; f < kDetailFields; ++f)
+        if (IsEquipmentDetailFieldShown(f, flags)) return f;
+    for (int32_t f = field - 1; f >= 0; --f)
+        if (IsEquipmentDetailFieldShown(f, flags)) return f;
+    return field;
+}
+
+int32_t MoveEquipmentDetailCursor(int32_t field, uint32_t flags) {
+    int32_t direction = -1;
+    if (Repeated(kPadUp)) direction = 0;
+    else if (Repeated(kPadDown)) direction = 1;
+    else if (Repeated(kPadLeft)) direction = 2;
+    else if (Repeated(kPadRight)) direction = 3;
+    const auto table = g_EquipmentDetailFields.neighbours;
+    if (direction < 0 || field < 0 || field >= kDetailFields || size_t(field) >= table.size()) return field;
+    // At most one step per field: a chain of hidden fields that never comes back ends too.
+    int32_t next = field;
+    for (int32_t steps = 0; steps < kDetailFields; ++steps) {
+        next = table[size_t(next)][size_t(direction)];
+        if (next == field || next >= kDetailFields || size_t(next) >= table.size()) break;
+        if (IsEquipmentDetailFieldShown(next, flags)) return next;
+    }
+    return NearestEquipmentDetailField(field, flags);
 }
 
 int32_t KindIconTitleThreshold(int32_t kind) {

@@ -8,8 +8,41 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace OV::Game {
+
+// The comparison panel's field cursor, shared by the detail views of carried items and
+// of an actor's worn pieces: 21 fields (0-1 the heading rows, 2-8 the stat page's rows,
+// 9-15 the piece and its parts, 16-20 further stats).
+inline constexpr int32_t kDetailFields = 21;
+inline constexpr int32_t kDetailHeadingField = 9;
+// Field flags: the low nibble counts the piece's part rows; bit 4 shows fields 16-17,
+// bit 5 field 0, bit 6 field 1.
+inline constexpr uint32_t kFieldsExtraStats = 1u << 4, kFieldsHeading0 = 1u << 5, kFieldsHeading1 = 1u << 6;
+
+// The menu module's tables of the field cursor: per field its neighbour for Up, Down,
+// Left and Right, its cursor position (packed x, y) and its help text. Native records
+// with no known place in the module: empty until filled (a field without a neighbour
+// keeps the cursor, one without a position draws no cursor).
+struct EquipmentDetailFieldTables {
+    std::span<const std::array<uint8_t, 4>> neighbours;
+    std::span<const uint32_t> positions;
+    std::array<std::span<const uint8_t>, kDetailFields> help{};
+};
+extern EquipmentDetailFieldTables g_EquipmentDetailFields;
+
+// Whether the field cursor may stop on a field: 2-4 and 18-20 always, 5-7 unless the
+// stat page is 2, 8 only on page 1, 9-15 while the part rows reach it, 0, 1 and 16-17
+// by their flag bits.
+bool IsEquipmentDetailFieldShown(int32_t field, uint32_t flags);
+// The field the repeat mask's direction (Up, Down, Left, Right by priority) moves to:
+// the neighbour chain is followed past hidden fields; when it comes back to the start
+// (or runs out of the table) on a hidden start the nearest shown field below, then
+// above, is taken. No direction, or no neighbour known: the same field.
+int32_t MoveEquipmentDetailCursor(int32_t field, uint32_t flags);
+// The nearest shown field from field: itself, else below, else above.
+int32_t NearestEquipmentDetailField(int32_t field, uint32_t flags);
 
 struct EquipmentDetailState {
     int32_t kind = -1;
@@ -22,6 +55,7 @@ struct EquipmentDetailState {
     uint8_t cursorOff = 0;  // the menu's cursor is off the list: the panel's cursor left its heading
     int32_t helpField = 9;  // the comparison panel's cursor field (9 its heading)
     uint8_t fieldCursorMode = 0;  // 1: an armour piece other than type 7 (its own field set)
+    uint8_t cursorSlot = 0;       // the field cursor's sprite slot
     std::array<char, 8> gemSlotLine{};
 };
 extern EquipmentDetailState g_EquipmentDetail;

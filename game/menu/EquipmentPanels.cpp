@@ -90,6 +90,44 @@ void Finish(uint8_t kind, int32_t index, int32_t mask) {
     SetPanelPages(mask);
 }
 
+// The panels' values from an assembled weapon, shield or armour block.
+void FillWeapon(const EquippedWeapon& w) {
+    EquipmentPanelState& s = g_EquipmentPanels;
+    CopyValues(s.classValues, w.classTotals[0]);
+    CopyValues(s.classCompare, w.classTotals[1]);
+    CopyValues(s.affinityValues, w.affinityTotals[0]);
+    CopyValues(s.affinityCompare, w.affinityTotals[1]);
+    SetTypes(w.grip.damageTypeValues);
+    SetPanelDurability(w.dp, w.maximumDp, w.pp, w.maximumPp);
+    SetPanelAttributes(w.strength.current, w.intelligence.current, w.agility.current, 1);
+    s.baseAttributes = {w.strength.base, w.intelligence.base, w.agility.base, 0};
+    s.damageType = int16_t(w.damageType);
+    SetPanelRangeRisk(int32_t(w.range & 0xFF), w.cost, 0, 1);
+}
+
+void FillShield(const EquippedShield& sh) {
+    EquipmentPanelState& s = g_EquipmentPanels;
+    CopyValues(s.classValues, sh.classTotals[0]);
+    CopyValues(s.classCompare, sh.classTotals[1]);
+    CopyValues(s.affinityValues, sh.affinityTotals[0]);
+    CopyValues(s.affinityCompare, sh.affinityTotals[1]);
+    SetTypes(sh.damageTypeValues);
+    SetPanelDurability(sh.dp, sh.maximumDp, sh.pp, sh.maximumPp);
+    SetPanelAttributes(sh.strength.current, sh.intelligence.current, sh.agility.current, 1);
+    s.baseAttributes = {sh.strength.base, sh.intelligence.base, sh.agility.base, 0};
+}
+
+void FillArmour(const EquippedArmor& block, int32_t maximumDp, int32_t maximumPp, bool accessory) {
+    EquipmentPanelState& s = g_EquipmentPanels;
+    CopyValues(s.classValues, block.classTotals[0]);
+    CopyValues(s.classCompare, block.classTotals[1]);
+    CopyValues(s.affinityValues, block.affinityTotals[0]);
+    CopyValues(s.affinityCompare, block.affinityTotals[1]);
+    SetTypes(block.damageTypeValues);
+    SetPanelDurability(block.dp, maximumDp, block.pp, maximumPp);
+    SetPanelAttributes(block.strength.current, block.intelligence.current, block.agility.current, accessory ? 2 : 1);
+}
+
 bool Pressed(uint32_t mask) { return (g_Pads.pressed & mask) != 0; }
 
 void FillRect(PacketTag* entry, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
@@ -254,19 +292,7 @@ void LoadWeaponStats(int32_t index) {
         const ActorStats* player = IsInventoryContainers() && entry->equipped != 0 ? GetActorStats(0) : nullptr;
         if (player != nullptr && player->weapon.ownSlot == entry->index) w = &player->weapon;
         else if (!BuildPanelWeapon(built, *entry, Containers())) index = 0;
-        if (index != 0) {
-            EquipmentPanelState& s = g_EquipmentPanels;
-            CopyValues(s.classValues, w->classTotals[0]);
-            CopyValues(s.classCompare, w->classTotals[1]);
-            CopyValues(s.affinityValues, w->affinityTotals[0]);
-            CopyValues(s.affinityCompare, w->affinityTotals[1]);
-            SetTypes(w->grip.damageTypeValues);
-            SetPanelDurability(w->dp, w->maximumDp, w->pp, w->maximumPp);
-            SetPanelAttributes(w->strength.current, w->intelligence.current, w->agility.current, 1);
-            s.baseAttributes = {w->strength.base, w->intelligence.base, w->agility.base, 0};
-            s.damageType = int16_t(w->damageType);
-            SetPanelRangeRisk(int32_t(w->range & 0xFF), w->cost, 0, 1);
-        }
+        if (index != 0) FillWeapon(*w);
     } else {
         index = 0;
     }
@@ -308,17 +334,7 @@ void LoadShieldStats(int32_t index) {
         const ActorStats* player = IsInventoryContainers() && entry->equipped != 0 ? GetActorStats(0) : nullptr;
         if (player != nullptr && player->shield.ownSlot == entry->index) sh = &player->shield;
         else if (!BuildPanelShield(built, *entry, Containers())) index = 0;
-        if (index != 0) {
-            EquipmentPanelState& s = g_EquipmentPanels;
-            CopyValues(s.classValues, sh->classTotals[0]);
-            CopyValues(s.classCompare, sh->classTotals[1]);
-            CopyValues(s.affinityValues, sh->affinityTotals[0]);
-            CopyValues(s.affinityCompare, sh->affinityTotals[1]);
-            SetTypes(sh->damageTypeValues);
-            SetPanelDurability(sh->dp, sh->maximumDp, sh->pp, sh->maximumPp);
-            SetPanelAttributes(sh->strength.current, sh->intelligence.current, sh->agility.current, 1);
-            s.baseAttributes = {sh->strength.base, sh->intelligence.base, sh->agility.base, 0};
-        }
+        if (index != 0) FillShield(*sh);
     } else {
         index = 0;
     }
@@ -338,15 +354,7 @@ void LoadArmorStats(int32_t index) {
                                                                                                       : nullptr;
         if (player != nullptr) block = &player->bodyParts[a->limb - 1u].armor;
         else AssembleEquippedArmor(built, ExpandArmorEntry(*a));
-        EquipmentPanelState& s = g_EquipmentPanels;
-        CopyValues(s.classValues, block->classTotals[0]);
-        CopyValues(s.classCompare, block->classTotals[1]);
-        CopyValues(s.affinityValues, block->affinityTotals[0]);
-        CopyValues(s.affinityCompare, block->affinityTotals[1]);
-        SetTypes(block->damageTypeValues);
-        SetPanelDurability(block->dp, a->maximumDp, block->pp, a->maximumPp);
-        SetPanelAttributes(block->strength.current, block->intelligence.current, block->agility.current,
-                           accessory ? 2 : 1);
+        FillArmour(*block, a->maximumDp, a->maximumPp, accessory);
     } else {
         index = 0;
     }
@@ -379,6 +387,38 @@ void LoadAccessoryStats(int32_t index) {
     g_EquipmentPanels.kind = kPanelAccessory;
     g_EquipmentPanels.index = uint8_t(index);
     SetPanelPages(7);
+}
+
+void LoadWeaponPanel(const EquippedWeapon& weapon) {
+    ClearEquipmentPanel();
+    const bool present = weapon.blade.definition != 0;
+    if (present) FillWeapon(weapon);
+    Finish(kPanelWeapon, present ? std::max<int32_t>(weapon.ownSlot, 1) : 0, 7);
+}
+
+void LoadShieldPanel(const EquippedShield& shield) {
+    ClearEquipmentPanel();
+    const bool present = shield.base.definition != 0;
+    if (present) FillShield(shield);
+    Finish(kPanelShield, present ? std::max<int32_t>(shield.ownSlot, 1) : 0, 7);
+}
+
+void LoadArmourPanel(const EquippedArmor& armour) {
+    ClearEquipmentPanel();
+    const bool present = armour.part.definition != 0;
+    if (present) FillArmour(armour, armour.part.maximumDp, armour.part.maximumPp, false);
+    Finish(kPanelArmor, present ? std::max<int32_t>(armour.ownSlot, 1) : 0, 7);
+}
+
+void LoadAccessoryPanel(const EquippedArmor& accessory) {
+    ClearEquipmentPanel();
+    const bool present = accessory.part.definition != 0;
+    if (present) {
+        SetClassAffinity(accessory.classTotals[0], accessory.affinityTotals[0]);
+        SetTypes(accessory.damageTypeValues);
+        SetPanelAttributes(accessory.strength.current, accessory.intelligence.current, accessory.agility.current, 2);
+    }
+    Finish(kPanelAccessory, present ? std::max<int32_t>(accessory.ownSlot, 1) : 0, 7);
 }
 
 int32_t DurabilityGaugeFill(int32_t current, int32_t maximum) {

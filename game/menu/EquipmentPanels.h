@@ -96,6 +96,12 @@ void LoadShieldStats(int32_t index);
 void LoadArmorStats(int32_t index);
 void LoadGemStats(int32_t index);
 void LoadAccessoryStats(int32_t index);
+// The same from a piece an actor wears (its weapon, shield, a body part's armour, its
+// accessory); an empty piece clears the panels.
+void LoadWeaponPanel(const EquippedWeapon& weapon);
+void LoadShieldPanel(const EquippedShield& shield);
+void LoadArmourPanel(const EquippedArmor& armour);
+void LoadAccessoryPanel(const EquippedArmor& accessory);
 
 // The gauge fill of a value: ceil(current x 64 / maximum), maximum 0 as 1, 0..64.
 int32_t DurabilityGaugeFill(int32_t current, int32_t maximum);

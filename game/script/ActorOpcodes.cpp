@@ -12,7 +12,6 @@
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
-#include "game/field/ModelsStandIn.h"
 #include "game/field/Terrain.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomExits.h"

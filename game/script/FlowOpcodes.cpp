@@ -10,7 +10,7 @@
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
-#include "game/field/ModelsStandIn.h"
+#include "game/field/ActorJoints.h"
 #include "game/field/Terrain.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/GameHeap.h"

@@ -7,7 +7,7 @@
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
-#include "game/field/ModelsStandIn.h"
+#include "game/field/ActorJoints.h"
 #include "game/field/Terrain.h"
 #include "game/field/GameHeap.h"
 #include "game/script/EventActors.h"

@@ -5,6 +5,8 @@
 // no link. The heap is set up over its arena when no test did it before.
 
 #include "game/field/Actor.h"
+#include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ModelFiles.h"
 #include "support/SequenceBuilder.h"
@@ -70,6 +72,20 @@ inline TestActor PlaceTestActor(int32_t slot, const TestActorSpec& spec = {}) {
     }
     if (slot == 0) g_PlayerActor = t.actor;
     return t;
+}
+
+// The slots the actor pass draws, in order, from RecordActorDraws() on.
+inline std::vector<int32_t> g_DrawnActorSlots;
+inline void RecordActorDraws() {
+    g_DrawnActorSlots.clear();
+    Game::SetActorDrawObserver([](int32_t slot) { g_DrawnActorSlots.push_back(slot); });
+}
+
+// Every request the model load queue takes, from RecordModelLoads() on.
+inline std::vector<Game::ModelLoadRequest> g_QueuedModelLoads;
+inline void RecordModelLoads() {
+    g_QueuedModelLoads.clear();
+    Game::SetModelLoadObserver([](const Game::ModelLoadRequest& r) { g_QueuedModelLoads.push_back(r); });
 }
 
 // Gives a placed actor's model joints: joint i at points[i] (world units, in its stored

@@ -147,5 +147,20 @@ TEST_F(AiCreationTest, BindingMarksTrackedIdsAndGivesObjectsAnAiSlot) {
     room.Room().specialActors = {};
 }
 
+TEST_F(AiCreationTest, TheResumeWordTellsWhetherTheActorStartsEngaged) {
+    OV::Test::AiThinkRoom room;
+    OV::Test::TestActor t = Enemy(0);
+    struct Case {
+        int32_t resumeWord;
+        int32_t engaged;
+    };
+    // Bit 5 set and bit 15 clear; -1 (no resume record) has both.
+    for (const Case c : {Case{-1, 0}, Case{0, 0}, Case{0x20, 1}, Case{0x21, 1}, Case{0x8020, 0}, Case{0x8000, 0}})
+        EXPECT_EQ(BindActorAi(t.actor, c.resumeWord), c.engaged) << c.resumeWord;
+    // A kind without AI (neither bit 0 nor 2) never starts engaged.
+    t.actor->kind = kActorKindPeaceful;
+    EXPECT_EQ(BindActorAi(t.actor, 0x20), 0);
+}
+
 }  // namespace
 }  // namespace OV::Game

@@ -304,6 +304,30 @@ TEST_F(ActorAnimationTest, RestartAtFrameZeroStopsAfterEightAndRetirementsAreChe
     EXPECT_EQ(RetireSharedAnimationBank(2), 0);
 }
 
+TEST_F(ActorAnimationTest, WeaponSoundsComeFromTheDrawTableOfTheWeaponType) {
+    OV::Test::InstallSfxRecorder();
+    m().weaponType = 3;
+    g_WeaponDrawSounds[6] = 50;
+    g_WeaponDrawSounds[7] = 51;
+    SetActorWeaponDrawn(2, 1, 0);
+    SetActorWeaponDrawn(2, 0, 1);
+    SetActorWeaponDrawn(2, 0, 0);  // no change: no sound
+    SetActorWeaponDrawn(2, 1, 2);  // mode 2 only shows the equipment
+    PlayActorWeaponAnimation(2, 4);
+    EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{50, 51, 54}));
+
+    OV::Test::g_RecordedSfx.clear();
+    m().modelKind = 2;
+    SetActorWeaponDrawn(2, 0, 0);
+    EXPECT_TRUE(OV::Test::g_RecordedSfx.empty()) << "a model of another kind draws silently";
+    m().modelKind = 0;
+    m().weaponType = 16;
+    SetActorWeaponDrawn(2, 1, 0);
+    EXPECT_TRUE(OV::Test::g_RecordedSfx.empty()) << "a type past the table has no draw sound";
+    PlayActorWeaponAnimation(2, 4);
+    EXPECT_EQ(OV::Test::g_RecordedSfx, std::vector<int32_t>{4}) << "a type past the table adds nothing";
+}
+
 TEST_F(ActorAnimationTest, SoundAndSurfaceEventsReachTheirPlayers) {
     Reserve();
     struct Case {

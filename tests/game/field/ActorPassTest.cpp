@@ -4,7 +4,6 @@
 #include "game/field/ActorRenderer.h"
 #include "game/field/ActorsStandIn.h"
 #include "game/field/Crates.h"
-#include "game/field/ModelsStandIn.h"
 #include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
 #include "support/ActorFixture.h"
@@ -34,24 +33,30 @@ TEST_F(ActorPassTest, ShownModelsStepAndDrawInIdOrder) {
     auto still = PlaceTestActor(6);
     auto unloaded = PlaceTestActor(8);
     hidden.model->display |= 1;
-    rider.model->state |= 0x20;  // attached to a parent
+    rider.model->state |= 0x20;  // attached to the player's limb 0
+    rider.model->parentId = 0;
+    rider.model->parentJoint = 0;
     still.model->display &= static_cast<uint8_t>(~0x04);  // no skeleton
     unloaded.model->jointCount = 0;
-    Render::Matrix4096 limb{};
-    g_ModelsStandIn.attachmentParent = &limb;
+    uint8_t playerData[64]{};
+    player.model->modelData = playerData;
     still.model->x = 777;
+    OV::Test::RecordActorDraws();
 
     UpdateAndDrawActors(view_);
-    EXPECT_EQ(g_ModelsStandIn.drawnSlots, (std::vector<int32_t>{0, 4, 6}));
-    EXPECT_EQ(g_ModelsStandIn.drawnOnParent, (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(g_ModelsStandIn.skeletonSteps.size(), 2u);  // the model without a skeleton is only placed
+    EXPECT_EQ(OV::Test::g_DrawnActorSlots, (std::vector<int32_t>{0, 4, 6}));
+    // A skeleton steps its sequence; the model without one is only placed.
+    EXPECT_EQ(player.model->targetPose.elapsedFrame, 1);
+    EXPECT_EQ(rider.model->targetPose.elapsedFrame, 1);
+    EXPECT_EQ(still.model->targetPose.elapsedFrame, 0);
+    EXPECT_EQ(hidden.model->targetPose.elapsedFrame, 0);
     EXPECT_EQ(g_ActorRootMatrix.t[0], 777) << "the model without a skeleton is placed last";
 
-    // Without a parent to hang on, an attached model is not drawn.
-    g_ModelsStandIn = {};
+    // Without a parent limb to hang on, an attached model is not drawn.
+    player.model->modelData = nullptr;
+    OV::Test::RecordActorDraws();
     UpdateAndDrawActors(view_);
-    EXPECT_EQ(g_ModelsStandIn.drawnSlots, (std::vector<int32_t>{0, 6}));
-    (void)player;
+    EXPECT_EQ(OV::Test::g_DrawnActorSlots, (std::vector<int32_t>{0, 6}));
 }
 
 TEST_F(ActorPassTest, FourBlanksAFrameDoubleTheSequenceStep) {
@@ -59,9 +64,10 @@ TEST_F(ActorPassTest, FourBlanksAFrameDoubleTheSequenceStep) {
     a.model->sequenceStep = 1;
     g_FramePacing = 4;
     UpdateAndDrawActors(view_);
+    EXPECT_EQ(a.model->targetPose.elapsedFrame, 2);
     g_FramePacing = 2;
     UpdateAndDrawActors(view_);
-    EXPECT_EQ(g_ModelsStandIn.skeletonSteps, (std::vector<uint8_t>{2, 1}));
+    EXPECT_EQ(a.model->targetPose.elapsedFrame, 3);
     EXPECT_EQ(a.model->sequenceStep, 1);
 }
 

@@ -6,7 +6,6 @@
 #include "game/field/Actors.h"
 #include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
-#include "game/field/ModelsStandIn.h"
 #include "game/field/Random.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
@@ -52,6 +51,7 @@ protected:
         g_ZoneTables.actorCount = 2;
         OV::Test::PlaceTestActor(0);
         InitRandomShuffle();
+        OV::Test::RecordModelLoads();
     }
     void TearDown() override {
         g_ZoneTables = {};
@@ -148,7 +148,7 @@ TEST_F(ActorSpawnTest, EnemiesOfOneFileShareOneRead) {
 TEST_F(ActorSpawnTest, AnEnemyQueuesItsBodyEquipmentAndAnimations) {
     Actor* a = Spawn(2, Enemy(5, 0));
     ASSERT_NE(a, nullptr);
-    const std::vector<ModelLoadRequest>& q = g_ModelsStandIn.queued;
+    const std::vector<ModelLoadRequest>& q = OV::Test::g_QueuedModelLoads;
     ASSERT_EQ(q.size(), 5u);  // body, weapon, shield, weapon-class and common animations
     EXPECT_EQ(q[0].kind, 2);
     EXPECT_EQ(q[0].record, a->model);
@@ -169,16 +169,16 @@ TEST_F(ActorSpawnTest, AnEnemyQueuesItsBodyEquipmentAndAnimations) {
     EXPECT_EQ(a->stats->hp >= 290 && a->stats->hp <= 310, true);
 
     // A twin-model enemy loads its second model into slot + 4 instead of equipment.
-    g_ModelsStandIn.queued.clear();
+    OV::Test::g_QueuedModelLoads.clear();
     g_ActorPairTable[6] = 1;
     Actor* twin = Spawn(3, Enemy(6, 0), 2);
     ASSERT_NE(twin, nullptr);
     EXPECT_EQ(twin->blockKind, 2);
-    ASSERT_GE(g_ModelsStandIn.queued.size(), 2u);
-    EXPECT_EQ(g_ModelsStandIn.queued[1].kind, 1);
-    EXPECT_EQ(g_ModelsStandIn.queued[1].actor, 7);
-    EXPECT_EQ(g_ModelsStandIn.queued[1].model, 7);
-    EXPECT_EQ(g_ModelsStandIn.queued[1].record, twin->weapon);
+    ASSERT_GE(OV::Test::g_QueuedModelLoads.size(), 2u);
+    EXPECT_EQ(OV::Test::g_QueuedModelLoads[1].kind, 1);
+    EXPECT_EQ(OV::Test::g_QueuedModelLoads[1].actor, 7);
+    EXPECT_EQ(OV::Test::g_QueuedModelLoads[1].model, 7);
+    EXPECT_EQ(OV::Test::g_QueuedModelLoads[1].record, twin->weapon);
     EXPECT_EQ(twin->kind, kActorKindPeaceful);
     // Its second model in slot 14 + 4 would be past the table: spawned as a single model.
     EXPECT_EQ(Spawn(14, Enemy(6, 0))->blockKind, 1);
@@ -224,10 +224,10 @@ TEST_F(ActorSpawnTest, ObjectActorsTakeTheFirstFreeSlotFromTwo) {
     EXPECT_EQ(object->stats->hp, 1);
     EXPECT_EQ(object->stats->owner, 128);
     EXPECT_EQ(object->placementIndex, 128);
-    ASSERT_EQ(g_ModelsStandIn.queued.size(), 1u);
-    EXPECT_EQ(g_ModelsStandIn.queued[0].kind, 6);
-    EXPECT_EQ(g_ModelsStandIn.queued[0].model, 7);
-    EXPECT_EQ(g_ModelsStandIn.queued[0].type, 1);
+    ASSERT_EQ(OV::Test::g_QueuedModelLoads.size(), 1u);
+    EXPECT_EQ(OV::Test::g_QueuedModelLoads[0].kind, 6);
+    EXPECT_EQ(OV::Test::g_QueuedModelLoads[0].model, 7);
+    EXPECT_EQ(OV::Test::g_QueuedModelLoads[0].type, 1);
     EXPECT_EQ(SpawnObjectActor(255, 7, 0, 0), nullptr);  // none free: console error 134
     EXPECT_EQ(SpawnObjectActor(15, 7, 0, 0), nullptr);   // occupied
 }
@@ -241,23 +241,30 @@ TEST_F(ActorSpawnTest, ModelActors) {
     EXPECT_EQ(a->kind, kActorKindHostile);
     EXPECT_EQ(a->stats->hp, 100);
     EXPECT_EQ(a->stats->profiles[1].speed, 18);
-    const ModelLoadRequest& body = g_ModelsStandIn.queued[0];
+    const ModelLoadRequest& body = OV::Test::g_QueuedModelLoads[0];
     EXPECT_EQ(body.kind, 1);
     EXPECT_EQ(body.type, 3);
     EXPECT_EQ(body.link, 5);
     EXPECT_EQ(body.extra, 2);
-    ASSERT_EQ(g_ModelsStandIn.queued.size(), 3u);  // body, animation set, weapon 25 on the hand
-    EXPECT_EQ(g_ModelsStandIn.queued[2].kind, 3);
-    EXPECT_EQ(g_ModelsStandIn.queued[2].model, 25);
-    EXPECT_EQ(g_ModelsStandIn.queued[2].actor, 4);
+    // Body, animation set, weapon 25 on the hand and (options low bits 1) the bank of
+    // weapon class 3.
+    ASSERT_EQ(OV::Test::g_QueuedModelLoads.size(), 4u);
+    EXPECT_EQ(OV::Test::g_QueuedModelLoads[2].kind, 3);
+    EXPECT_EQ(OV::Test::g_QueuedModelLoads[2].model, 25);
+    EXPECT_EQ(OV::Test::g_QueuedModelLoads[2].actor, 4);
+    const ModelLoadRequest& weaponSet = OV::Test::g_QueuedModelLoads[3];
+    EXPECT_EQ(weaponSet.kind, 7);
+    EXPECT_EQ(weaponSet.type, 0);
+    EXPECT_EQ(weaponSet.actor, 2);
+    EXPECT_EQ(weaponSet.model, 3);
 
     EXPECT_EQ(SpawnModelActor(10, 5, 0, 0, 0, 0, 0, 0), nullptr);  // model actors take slots 0..9
     EXPECT_EQ(SpawnModelActor(2, 5, 0, 0, 0, 0, 0, 0), nullptr);   // occupied
     // Model 127: the actor is returned as it is, unbound and with no other load.
-    g_ModelsStandIn.queued.clear();
+    OV::Test::g_QueuedModelLoads.clear();
     Actor* bare = SpawnModelActor(3, kNoModelId, 0, 0, 0, 0, 0, 0);
     ASSERT_NE(bare, nullptr);
-    EXPECT_EQ(g_ModelsStandIn.queued.size(), 1u);
+    EXPECT_EQ(OV::Test::g_QueuedModelLoads.size(), 1u);
     EXPECT_EQ(bare->stats->hp, 0);
 }
 
@@ -287,14 +294,14 @@ TEST_F(ActorSpawnTest, RefusedSpawns) {
     // No model: header and stats, nothing loads.
     Actor* a = Spawn(2, Enemy(kNoModelId, 0));
     ASSERT_NE(a, nullptr);
-    EXPECT_TRUE(g_ModelsStandIn.queued.empty());
+    EXPECT_TRUE(OV::Test::g_QueuedModelLoads.empty());
     EXPECT_TRUE(g_Reads.empty());
     EXPECT_GT(a->stats->hp, 0);
     EXPECT_EQ(Spawn(2, Enemy(5, 0)), nullptr);  // occupied
     EXPECT_EQ(Spawn(16, Enemy(5, 0)), nullptr);
     // A file index past the zone's files loads no model.
     ASSERT_NE(Spawn(3, Enemy(5, 9)), nullptr);
-    EXPECT_TRUE(g_ModelsStandIn.queued.empty());
+    EXPECT_TRUE(OV::Test::g_QueuedModelLoads.empty());
     EXPECT_EQ(log.Count("actors", "enemy model file 9 is not in the zone's 2 files: no model"), 1u);
 
     EXPECT_EQ(SpawnScriptActor(16, 5, 0), 0);

@@ -7,7 +7,7 @@
 #include "game/field/ActorSpawn.h"
 #include "game/field/Crates.h"
 #include "game/field/GameHeap.h"
-#include "game/field/ModelsStandIn.h"
+#include "render/gpu/SoftwareGpu.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
 
@@ -298,8 +298,17 @@ TEST_F(ActorsTest, ScriptSetLinksAndParentsStayInsideTheModelTable) {
     EXPECT_EQ(GetActorStateFlags(5) & (1u << 9), 1u << 9);
     EXPECT_EQ(GetActorStateFlags(3) & (1u << 10), 1u << 10);
     EXPECT_EQ(SetActorHighlightBit(3, 8), -2);
+    // The first highlight uploads the actor's palette to its direct row 246 + id.
+    Render::SoftwareGpu& gpu = Render::GetSoftwareGpu();
+    a.model->workingPalette[0] = 0x1234;
+    a.model->workingPalette[159] = 0x4321;
     EXPECT_EQ(SetActorHighlightBit(3, 0), 0);
     EXPECT_EQ(a.model->highlightBits, 0x80);
+    EXPECT_EQ(gpu.VramAt(768, 249), 0x1234);
+    EXPECT_EQ(gpu.VramAt(768 + 159, 249), 0x4321);
+    a.model->workingPalette[0] = 0x0777;
+    EXPECT_EQ(SetActorHighlightBit(3, 1), 0);
+    EXPECT_EQ(gpu.VramAt(768, 249), 0x1234) << "a further highlight uploads nothing";
     EXPECT_EQ(ClearActorHighlightBit(3, -1), 0);
     EXPECT_EQ(a.model->highlightBits, 0);
 }

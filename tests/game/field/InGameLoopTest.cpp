@@ -7,7 +7,7 @@
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"
-#include "game/field/ModelsStandIn.h"
+#include "support/ActorFixture.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
@@ -322,13 +322,13 @@ TEST_F(InGameLoopHostTest, SpawnedActorsAreSteppedAndDrawnEveryFrame) {
     }
     EXPECT_EQ(GetActorStateFlags(2) & 1, 0u);  // spawned hidden, as a room entry leaves them
     ShowAllActors();
-    g_ModelsStandIn.drawnSlots.clear();
+    OV::Test::RecordActorDraws();
     const int32_t frames = Frames();
     Tick(10);
     const int32_t ran = Frames() - frames;
     ASSERT_EQ(ran, 5);
-    EXPECT_EQ(std::count(g_ModelsStandIn.drawnSlots.begin(), g_ModelsStandIn.drawnSlots.end(), 0), ran);
-    EXPECT_EQ(std::count(g_ModelsStandIn.drawnSlots.begin(), g_ModelsStandIn.drawnSlots.end(), 2), ran);
+    EXPECT_EQ(std::count(OV::Test::g_DrawnActorSlots.begin(), OV::Test::g_DrawnActorSlots.end(), 0), ran);
+    EXPECT_EQ(std::count(OV::Test::g_DrawnActorSlots.begin(), OV::Test::g_DrawnActorSlots.end(), 2), ran);
     EXPECT_EQ(GetActor(0)->next, foe);
     EXPECT_EQ(foe->kind, kActorKindHostile);
 }

@@ -4,6 +4,7 @@
 #include "game/boot/Pads.h"
 #include "game/combat/Inventory.h"
 #include "game/field/InGameModes.h"
+#include "game/menu/EquipmentPanels.h"
 #include "game/menu/InventoryList.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuWindows.h"
@@ -142,6 +143,78 @@ TEST_F(EquipmentDetailTest, ThePanelCursorStartsOnTheItemSoTheMenuCursorStaysOn)
     EXPECT_EQ(g_EquipmentDetail.helpField, 9);
     EXPECT_EQ(g_EquipmentDetail.cursorOff, 0);
     EXPECT_EQ(g_EquipmentDetail.fieldCursorMode, 0);
+}
+
+TEST_F(EquipmentDetailTest, TheFieldCursorPassesHiddenFieldsAndEndsOnLoopsAndStrayLinks) {
+    std::array<std::array<uint8_t, 4>, kDetailFields> table{};
+    for (uint8_t f = 0; f < kDetailFields; ++f) table[f] = {f, f, f, f};
+    table[9] = {13, 200, 10, 2};  // Up into a loop of hidden fields, Down out of the table
+    table[13] = {14, 13, 13, 13};
+    table[14] = {13, 14, 14, 14};
+    table[10] = {10, 10, 10, 3};  // 10 -Right-> 3 passes from a hidden field
+    table[2] = {9, 2, 2, 2};
+    const auto move = [](int32_t field, uint32_t pad, uint32_t flags) {
+        g_Pads.repeat = pad;
+        const int32_t r = MoveEquipmentDetailCursor(field, flags);
+        g_Pads.repeat = 0;
+        return r;
+    };
+    EXPECT_EQ(move(9, kPadUp, 0), 9) << "no neighbour table: the cursor stays";
+    g_EquipmentDetailFields.neighbours = table;
+    g_EquipmentPanels.currentPage = 0;
+    struct Case {
+        int32_t from;
+        uint32_t pad, flags;
+        int32_t to;
+    };
+    for (const Case c : {Case{9, kPadUp, 0, 9},         // 13 and 14 hidden and looping: stays
+                         Case{9, kPadUp, 4, 13},        // four part rows show 13
+                         Case{9, kPadDown, 0, 9},       // a link out of the table
+                         Case{9, kPadLeft, 0, 9},       // 10 hidden, its own link loops back
+                         Case{9, kPadLeft, 1, 10},
+                         Case{9, kPadRight, 0, 2},
+                         Case{10, kPadDown, 0, 18},     // a hidden start goes to the nearest below
+                         Case{9, kPadUp | kPadRight, 0, 9}, Case{2, 0, 0, 2}}) {
+        EXPECT_EQ(move(c.from, c.pad, c.flags), c.to) << c.from << " pad " << c.pad << " flags " << c.flags;
+    }
+    g_EquipmentDetailFields = {};
+}
+
+TEST_F(EquipmentDetailTest, FieldsAreShownByStatPageAndFlags) {
+    struct Case {
+        int32_t field;
+        uint8_t page;
+        uint32_t flags;
+        bool shown;
+    };
+    for (const Case c : {Case{4, 2, 0, true}, Case{5, 2, 0, false}, Case{7, 0, 0, true}, Case{8, 0, 0, false},
+                         Case{8, 1, 0, true}, Case{9, 0, 0, true}, Case{12, 0, 2, false}, Case{11, 0, 2, true},
+                         Case{0, 0, kFieldsHeading1, false}, Case{0, 0, kFieldsHeading0, true},
+                         Case{1, 0, kFieldsHeading1, true}, Case{17, 0, kFieldsExtraStats, true}, Case{16, 0, 0, false},
+                         Case{20, 0, 0, true}, Case{21, 0, 0xFF, false}, Case{-1, 0, 0xFF, false}}) {
+        g_EquipmentPanels.currentPage = c.page;
+        EXPECT_EQ(IsEquipmentDetailFieldShown(c.field, c.flags), c.shown) << c.field << " page " << int(c.page);
+    }
+}
+
+TEST_F(EquipmentDetailTest, BrowsingAnItemWalksThePanelCursorAndTurnsTheMenuCursorOff) {
+    std::array<std::array<uint8_t, 4>, kDetailFields> table{};
+    for (uint8_t f = 0; f < kDetailFields; ++f) table[f] = {f, f, f, f};
+    table[9] = {0, 9, 9, 9};  // Up: the heading row, which a grip lacks, then the first stat row
+    table[0] = {2, 9, 0, 0};
+    table[2] = {2, 9, 2, 2};
+    g_EquipmentDetailFields.neighbours = table;
+    CarryGrips(2);
+    Open(kKindGrip, 0);
+    OV::Test::g_RecordedSfx.clear();
+    Frame(kPadUp);
+    EXPECT_EQ(g_EquipmentDetail.helpField, 2);
+    EXPECT_EQ(g_EquipmentDetail.cursorOff, 1) << "the panel's cursor left the heading";
+    EXPECT_EQ(std::count(OV::Test::g_RecordedSfx.begin(), OV::Test::g_RecordedSfx.end(), 4), 1);
+    Frame(kPadDown);
+    EXPECT_EQ(g_EquipmentDetail.helpField, 9);
+    EXPECT_EQ(g_EquipmentDetail.cursorOff, 0);
+    g_EquipmentDetailFields = {};
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 #include "support/LogCapture.h"
+#include "support/SoundCommandRecorder.h"
 
 #include <string>
 
@@ -78,7 +79,6 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
         {"idle animation of no bank", {0x37, 5, 0x10, 4, 4}, {}, false},
         {"load animations", {0x3A, 0x10, 0, 0x36}, {"QueueActorAnimationLoadVariant(2,16,29)"}, false},
         {"release a shared slot", {0x3C, 0x05}, {"ReleaseSharedAnimationSlot(1)"}, false},
-        {"weapon animation", {Op::kWeaponAnimation, 5, 0x10, 6}, {"PlayActorWeaponAnimation(5,6)"}, false},
         {"preset", {0x71, 5, 0x10, 9}, {"ApplyActorPreset(5,9)"}, false},
         {"a literal reaches no service", {0x71, 0x05, 0x30, 9}, {}, false},
         {"a slot past 16 is no actor", {0x2B, 0x11, 0x10, 16, 0, 3}, {}, false},
@@ -97,6 +97,14 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
     EXPECT_EQ(Run({0x5D, 5, 0x10, 2}), Calls{});
     ASSERT_NE(g_ActorModelTable[5], nullptr);
     EXPECT_EQ(g_ActorModelTable[5]->colourPulse, 4);
+}
+
+TEST_F(ActorOpcodesTest, TheWeaponAnimationPlaysItsSoundOverTheWeaponTypesDrawSound) {
+    OV::Test::InstallSfxRecorder();
+    GetActorModel(5)->weaponType = 2;
+    g_WeaponDrawSounds[4] = 30;
+    Run({Op::kWeaponAnimation, 5, 0x10, 6});
+    EXPECT_EQ(OV::Test::g_RecordedSfx, std::vector<int32_t>{36});
 }
 
 TEST_F(ActorOpcodesTest, WhileSkippingMovesLandAtOnceAndStillMarkTheActor) {

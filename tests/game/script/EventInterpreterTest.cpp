@@ -8,7 +8,6 @@
 #include "game/script/ScriptFlags.h"
 #include "game/sound/SoundSlots.h"
 #include "game/field/ActorsStandIn.h"
-#include "game/field/ModelsStandIn.h"
 #include "render/gte/Geometry.h"
 #include "support/LogCapture.h"
 

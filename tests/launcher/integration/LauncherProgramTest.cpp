@@ -3,9 +3,8 @@
 // once, and an interrupted update undone by the next start.
 //
 // The shipped program knows only the build's supported dump (a build setting), so this test program
-// can also run as the launcher: with OV_TEST_LAUNCHER_GAME set it runs the launcher's
-// start-up with that game folder and, from OV_TEST_LAUNCHER_DUMP ("<size> <sha256>"),
-// the fixture disc as the supported dump. The real program is run where no dump is needed.
+// can also run as the launcher with the fixture disc as the supported dump (support/LauncherSeam.h).
+// The real program is run where no dump is needed.
 #include "launcher/LauncherFixtures.h"
 
 #include "extract/ExtractFixtures.h"
@@ -16,6 +15,7 @@
 #include "launcher/Startup.h"
 #include "launcher/UpdateApply.h"
 #include "launcher/Verify.h"
+#include "support/LauncherSeam.h"
 
 #include <fmt/format.h>
 
@@ -42,41 +42,12 @@ namespace {
 
 const fs::path kLauncher = fs::path(OV_TEST_BIN_DIR) / "OV.Launcher";
 
-struct Ran {
-    int code = -1;
-    std::string out, err;
-};
+using Ran = OV::Test::LaunchedProgram;
 
 // Runs a program with extra environment entries; standard output and error apart.
 Ran Launch(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
            const fs::path& scratch) {
-    static std::atomic<int> counter{0};
-    const int n = ++counter;
-    const fs::path outFile = scratch / ("out-" + std::to_string(n)), errFile = scratch / ("err-" + std::to_string(n));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> environment = extraEnvironment;
-    environment.push_back("OV_NO_MESSAGE_BOX=1");
-    for (char** e = environ; *e; ++e)
-        if (!std::string_view(*e).starts_with("OV_TEST_LAUNCHER_")) environment.emplace_back(*e);
-    std::vector<char*> argv, envp;
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    Ran ran;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    ran.out = ReadFile(outFile);
-    ran.err = ReadFile(errFile);
-    return ran;
+    return OV::Test::LaunchProgram(arguments, extraEnvironment, scratch);
 }
 
 std::string ToolDigest(const std::string& command) {
@@ -106,11 +77,11 @@ protected:
     // This program as the launcher of `game`, with the fixture as the supported dump.
     Ran AsLauncher(std::vector<std::string> arguments, const fs::path& gameFolder = {}) {
         arguments.insert(arguments.begin(), fs::read_symlink("/proc/self/exe").string());
-        return Launch(arguments,
-                      {"OV_TEST_LAUNCHER_GAME=" + (gameFolder.empty() ? game : gameFolder).string(),
-                       "OV_TEST_LAUNCHER_DUMP=" + std::to_string(bin.size()) + " " + OV::Test::HashOf(bin),
-                       "HOME=" + (dir / "home").string(), "XDG_DATA_HOME=" + (dir / "home").string()},
-                      scratch);
+        std::vector<std::string> environment =
+            OV::Test::LauncherSeamEnvironment(gameFolder.empty() ? game : gameFolder, bin.size(), OV::Test::HashOf(bin));
+        environment.push_back("HOME=" + (dir / "home").string());
+        environment.push_back("XDG_DATA_HOME=" + (dir / "home").string());
+        return Launch(arguments, environment, scratch);
     }
 
     OV::Test::TempDir dir;
@@ -375,23 +346,10 @@ TEST_F(LauncherProgram, TheShippedProgramUndoesAnInterruptedUpdateOfItsOwnFolder
               "launcher: An interrupted update could not be undone: The interrupted update's record is damaged.\n");
 }
 
-// This program as the launcher (see the top of the file): the shipped program's main
-// with another game folder and the fixture as the supported dump.
-int RunAsLauncher(int argc, char** argv, const char* gameFolder) {
-    if (const char* dump = std::getenv("OV_TEST_LAUNCHER_DUMP")) {
-        std::istringstream fields(dump);
-        SupportedDump supported;
-        fields >> supported.size >> supported.sha256;
-        supported.sha1 = std::string(40, 'A');
-        SetSupportedDumpForTesting(supported);
-    }
-    return LauncherMain(argc, argv, gameFolder);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const char* game = std::getenv("OV_TEST_LAUNCHER_GAME")) return RunAsLauncher(argc, argv, game);
+    if (const std::optional<int> code = OV::Test::RunAsLauncherWhenAsked(argc, argv)) return *code;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,304 @@
+#pragma once
+// The game's own files of the synthetic road disc: the modules the module-data
+// sections read, the program parts, the common battle data, the resident sound
+// files, zone 1 with its two rooms and image, the player model, the room-entry
+// event and one sequence. Every file is in the format its reader takes, at the
+// sector the game reads it from; what the game reads but no format or place is
+// known for is written as zeros (see kRoadZeroFilled).
+//
+// Needs ov_game (and ov_extract) in the program that includes it: the modules are sized from the
+// game's module-data sections, so a new row cannot run past its module file.
+
+#include "content/ModuleData.h"
+#include "extract/ExtractFixtures.h"
+#include "game/boot/BootImage.h"
+#include "game/boot/ModuleDataTables.h"
+#include "game/field/Mechanisms.h"
+#include "game/field/RoomData.h"
+#include "game/field/RoomExits.h"
+#include "game/script/EventScript.h"
+#include "support/EventScriptBuilder.h"
+#include "support/RoomFileBuilder.h"
+#include "support/SequenceBuilder.h"
+#include "support/SparseDisc.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OV::Test {
+
+// Where the road walks: zone 1, the player enters room 0 on tile (0, 0); every other
+// tile of room 0 leads into room 1, where the player arrives on its save point.
+namespace Road {
+inline constexpr uint32_t kZone = 1;
+inline constexpr uint32_t kZoneSector = 1694, kZoneBytes = 110592;
+inline constexpr uint32_t kRoomSectors[2] = {1760, 1780};
+inline constexpr int16_t kRoomWidth = 3, kRoomDepth = 3;
+inline constexpr int16_t kArrivalX = 1, kArrivalZ = 1;
+// The zone's one image: a flat 16 x 16 texture, uploaded 320 left and 256 down
+// of its own place (the field's room-texture area).
+inline constexpr int16_t kTimX = 640, kTimY = 0, kTimSize = 16;
+inline constexpr int16_t kTextureVramX = kTimX - 320, kTextureVramY = kTimY + 256;
+inline constexpr uint16_t kFloorTexel = 0x2D6B;  // 15-bit BGR: r 11, g 11, b 11 ... see the floor colours
+// Vertex colours of the two floors: 128 leaves the texel as it is.
+inline constexpr uint8_t kRoomFloorShade[2] = {128, 64};
+// The room-entry event: disc event 1, which sets one script flag to 1 and ends.
+inline constexpr uint32_t kEvent = 1;
+inline constexpr uint32_t kEventFlag = 400;
+inline constexpr uint32_t kPlayerModelSector = 95000;
+}  // namespace Road
+
+// What the game reads but no format or place is known for: the builder writes zeros.
+inline constexpr std::string_view kRoadZeroFilled[] = {
+    "title data: background, palettes, splash and strip images",
+    "menu module table and texts",
+    "new game start location (the player starts on tile 0, 0) and main-menu row mask",
+    "the four sound file tables and the music-to-bank table (the sequence lies on the disc; nothing plays it)",
+    "sound command table",
+    "extent of the actor model size table (only model 0's entry is written)",
+    "names of the files at sectors 1100, 1383, 1387, 256000 and 63000-76000",
+};
+
+
+namespace RoadDetail {
+
+inline constexpr const char* kBattleModule = "BATTLE/BATTLE.PRG";
+
+// Offsets in the battle module of the pieces the road fills.
+inline constexpr uint32_t kEventLengthTable = 0x81430, kEventDispatchTable = 0x81530;
+inline constexpr uint32_t kModelSectorTable = 0x7FE60, kModelSizeTable = 0x80060;
+
+
+inline std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+inline std::string Padded(std::string s, size_t bytes) {
+    s.resize(std::max(s.size(), bytes), '\0');
+    return s;
+}
+
+// Every module the sections name, as long as their rows and tables reach.
+inline std::map<std::string, std::string, std::less<>> ModuleFiles() {
+    const Content::ModuleDataSet set = Game::GameModuleDataSet();
+    std::map<std::string, std::string, std::less<>> files;
+    auto reach = [&](const char* module, uint64_t end) {
+        if (module == nullptr || std::string_view(module).find('#') != std::string_view::npos) return;
+        std::string& bytes = files[module];
+        if (bytes.size() < end) bytes.resize(end, '\0');
+    };
+    for (const Content::ModuleDataSection& section : set.sections) {
+        for (const auto& row : section.records) reach(row.module, uint64_t{row.sourceOffset} + row.size);
+        for (const auto& row : section.pointerTables)
+            reach(row.module, uint64_t{row.sourceOffset} + 4 * uint64_t{row.entryCount});
+    }
+    reach(Game::kBootExecutablePath, 0x800 + 335872);
+    return files;
+}
+
+// The console address of a native handler among the sections' address rows, 0 when none.
+inline uint32_t ConsoleAddressOf(const void* native) {
+    for (const Content::ModuleDataSection& section : Game::GameModuleDataSet().sections)
+        for (const auto& row : section.addresses)
+            if (row.nativeObject == native && row.module != nullptr && std::string_view(row.module) == kBattleModule)
+                return row.consoleAddress;
+    return 0;
+}
+
+// The event tables of the battle module: each opcode's handler at the console address
+// the sections give it (the interpreter's own opcode numbers) and every opcode's length.
+inline void FillEventTables(std::string& module) {
+    Game::InitEventTables();
+    uint8_t lengths[256];
+    FillEventTestLengths(lengths);
+    for (int op = 0; op < 256; ++op) {
+        module[kEventLengthTable + op] = static_cast<char>(lengths[op]);
+        const uint32_t address = ConsoleAddressOf(reinterpret_cast<const void*>(Game::g_EventSkipTable[op]));
+        std::memcpy(module.data() + kEventDispatchTable + 4 * op, &address, 4);
+    }
+}
+
+// The player's model: one limb, one flat quad, an embedded animation bank and a
+// 16 x 32 texture.
+inline std::string PlayerModelFile() {
+    ActorModelFileSpec spec;
+    spec.geometry.vertices = {{-32, -128, 0, 0}, {32, -128, 0, 0}, {-32, 0, 0, 0}, {32, 0, 0, 0}};
+    spec.geometry.polygons = {{{0, 1, 2, 3}, {{0, 0}, {15, 0}, {0, 31}, {15, 31}}}};
+    spec.bank = BuildSequenceBank(1, {SequenceSpec{}}, {0});
+    spec.width = 16;
+    spec.halfHeight = 16;
+    spec.firstPixel = 0x7C00;
+    return BuildActorModelFile(spec);
+}
+
+// A floor of quads over the grid, one per tile, at height 0 in vertex colour `shade`,
+// textured by the zone image.
+inline std::string FloorMesh(uint8_t shade) {
+    std::vector<Game::RoomQuad> quads;
+    // 15-bit direct texture page at the image's VRAM place.
+    const uint16_t page = static_cast<uint16_t>(Road::kTextureVramX / 64 | (Road::kTextureVramY / 256) << 4 | 2 << 7);
+    for (int16_t z = 0; z < Road::kRoomDepth; ++z) {
+        for (int16_t x = 0; x < Road::kRoomWidth; ++x) {
+            Game::RoomQuad q{};
+            q.base.x0 = static_cast<int16_t>(128 * x);
+            q.base.y0 = 0;
+            q.base.z0 = static_cast<int16_t>(128 * z);
+            q.base.d1[0] = 16;  // 128 units: offsets are stored shifted right by 3
+            q.base.d2[2] = 16;
+            q.d3[0] = 16, q.d3[2] = 16;
+            for (uint8_t* c : {q.base.colour0, q.base.colour1, q.base.colour2, q.colour3}) c[0] = c[1] = c[2] = shade;
+            q.base.code = 0x3C | 1;  // textured Gouraud quad, double-sided
+            const uint8_t edge = Road::kTimSize - 1;
+            q.base.uv0 = 0;
+            q.base.uv1 = edge;
+            q.base.u2 = 0, q.base.v2 = edge;
+            q.u3 = edge, q.v3 = edge;
+            q.base.texturePage = page;
+            quads.push_back(q);
+        }
+    }
+    std::string mesh(4 + Game::kRoomMeshGroupBytes, '\0');
+    PutU32(mesh, 0, 1);
+    PutU32(mesh, 4 + 28, static_cast<uint32_t>(mesh.size()));
+    AppendU32(mesh, 0);
+    AppendU32(mesh, static_cast<uint32_t>(quads.size()));
+    mesh.append(reinterpret_cast<const char*>(quads.data()), quads.size() * sizeof(Game::RoomQuad));
+    return mesh;
+}
+
+inline std::string Records(const void* data, size_t bytes) { return std::string(static_cast<const char*>(data), bytes); }
+
+// Room 0: a flat floor where every tile but the start tile leads into room 1, and a
+// trigger that runs the entry event while its flag is 0.
+inline std::string RoomZero() {
+    RoomFileSpec spec;
+    spec.sections[0] = FloorMesh(Road::kRoomFloorShade[0]);
+    spec.sections[1] = BuildFlatCollisionGrid(Road::kRoomWidth, Road::kRoomDepth, 0, 0);
+    std::vector<uint32_t> words(size_t(Road::kRoomWidth) * Road::kRoomDepth, 0x4000);
+    words[0] = 0;
+    spec.sections[2] = BuildTileWords(words);
+    std::vector<Game::TransitionRecord> exits;
+    for (int16_t z = 0; z < Road::kRoomDepth; ++z) {
+        for (int16_t x = 0; x < Road::kRoomWidth; ++x) {
+            if (x == 0 && z == 0) continue;
+            Game::TransitionRecord exit{};
+            exit.zone = Road::kZone;
+            exit.room = 1;
+            exit.tileKey = static_cast<uint16_t>(x | z << 5);
+            exit.entryWord = uint32_t(Road::kArrivalX) << 8 | uint32_t(Road::kArrivalZ) << 26;
+            exits.push_back(exit);
+        }
+    }
+    spec.sections[3] = Records(exits.data(), exits.size() * sizeof(Game::TransitionRecord));
+    spec.sections[10] = BuildRoomInfo(0);
+    TriggerProgramBuilder triggers;
+    triggers.Entry(1, Road::kEvent, {3, FlagByte1(2, Road::kEventFlag), FlagByte2(Road::kEventFlag), 0});
+    spec.triggers = Bytes(triggers.Build());
+    return BuildRoomFile(spec);
+}
+
+// Room 1: the floor in another colour, the save point on the arrival tile.
+inline std::string RoomOne() {
+    RoomFileSpec spec;
+    spec.sections[0] = FloorMesh(Road::kRoomFloorShade[1]);
+    spec.sections[1] = BuildFlatCollisionGrid(Road::kRoomWidth, Road::kRoomDepth, 0, 0);
+    std::vector<uint32_t> words(size_t(Road::kRoomWidth) * Road::kRoomDepth, 0);
+    words[size_t(Road::kArrivalX + Road::kArrivalZ * Road::kRoomWidth)] = 0x10000;
+    spec.sections[2] = BuildTileWords(words);
+    const Game::TileEventRecord savePoint{Road::kArrivalX, Road::kArrivalZ, 0, Game::kSavePointKind, {0, 0}, 1, 0};
+    spec.sections[8] = Records(&savePoint, sizeof savePoint);
+    spec.sections[10] = BuildRoomInfo(0);
+    return BuildRoomFile(spec);
+}
+
+// The room-entry event: set the flag to 1, end.
+inline std::string EntryEvent() {
+    EventScriptBuilder script;
+    script.Op(0x50, {FlagByte1(7, Road::kEventFlag), FlagByte2(Road::kEventFlag), 1});
+    script.Op(0xFF);
+    return Padded(Bytes(script.Build()), 6144);
+}
+
+// The common battle data: five small images, 15 colours, the image for (768, 240)
+// and the menu images, behind a header of their offsets.
+inline std::string CommonBattleData() {
+    std::string data(32, '\0');
+    auto image = [&](size_t headerAt, int16_t x, int16_t y) {
+        PutU32(data, headerAt, static_cast<uint32_t>(data.size()));
+        data += BuildTim(x, y, 4, 4, 0x4210);
+    };
+    image(0, 1008, 500);
+    image(4, 1012, 500);
+    image(12, 1016, 500);
+    image(16, 1020, 500);
+    image(20, 1008, 504);
+    PutU32(data, 8, static_cast<uint32_t>(data.size()));
+    data.append(30, '\0');
+    image(24, 0, 0);
+    PutU32(data, 28, static_cast<uint32_t>(data.size()));
+    data.append(2 * 28672 + 64 * 158 * 2, '\0');
+    return Padded(data, 188416);
+}
+
+// The system effect table with the New Game sounds (ids 1, 2 and 3).
+inline std::string SystemEffects() {
+    ChannelStream tone;
+    tone.Note(9, 0).Note(9, 0).Byte(0xA0);
+    SystemSfxTableBuilder table;
+    for (uint32_t id : {1u, 2u, 3u}) table.Effect(id, tone.bytes, {});
+    return Bytes(table.Bytes());
+}
+
+// One sequence: a note on channel 0.
+inline std::string Sequence() {
+    SequenceBuilder sequence;
+    sequence.Channel(0).Note(0, 2).Byte(0xA0);
+    return Bytes(sequence.Build());
+}
+
+}  // namespace RoadDetail
+
+inline std::vector<PlacedFile> RoadGameFiles() {
+    using namespace RoadDetail;
+    std::vector<PlacedFile> files;
+    std::map<std::string, std::string, std::less<>> modules = ModuleFiles();
+    std::string& battle = modules[kBattleModule];
+    // The battle module is also the in-game program's first part, read whole at 1100.
+    battle = Padded(battle, 579584);
+    FillEventTables(battle);
+    // Model 0, the player: its file at the table's base.
+    battle[kModelSectorTable] = battle[kModelSectorTable + 1] = 0;
+    const std::string player = PlayerModelFile();
+    battle[kModelSizeTable] = static_cast<char>((player.size() + 2047) / 2048);
+    for (auto& [path, bytes] : modules) {
+        const uint32_t sector = path == kBattleModule ? 1100 : 0;
+        files.push_back({path, sector, std::move(bytes), {}});
+    }
+    files.push_back({"BATTLE/BATTLE2.PRG", 1383, std::string(8192, '\0'), {}});
+    files.push_back({"BATTLE/COMMON.DAT", 1387, CommonBattleData(), {}});
+    files.push_back({"TITLE/TITLE.PRG", 256000, std::string(555008, '\0'), {}});
+    // The resident effect samples are a wave bank too: OV.Extract audio converts it.
+    files.push_back({"SOUND/WAVE0002.DAT", 68709, Padded(WaveBankFile(2), 100352), {}});
+    files.push_back({"SOUND/SYSTEM.SFX", 76000, SystemEffects(), {}});
+
+    ZoneFileSpec zone;
+    const std::string rooms[2] = {RoomZero(), RoomOne()};
+    for (int i = 0; i < 2; ++i) {
+        zone.rooms.push_back({Road::kRoomSectors[i], static_cast<uint32_t>(rooms[i].size())});
+        files.push_back({"MAP/ROOM" + std::to_string(i) + ".MPD", Road::kRoomSectors[i], rooms[i], {}});
+    }
+    std::string texture = BuildTim(Road::kTimX, Road::kTimY, Road::kTimSize, Road::kTimSize);
+    for (size_t at = 20; at + 1 < texture.size(); at += 2) std::memcpy(texture.data() + at, &Road::kFloorTexel, 2);
+    zone.images.push_back(texture);
+    files.push_back({"MAP/ZONE001.ZND", Road::kZoneSector, Padded(BuildZoneFile(zone), Road::kZoneBytes), {}});
+
+    files.push_back({"OBJ/PLAYER.SHP", Road::kPlayerModelSector, Padded(player, 2048 * ((player.size() + 2047) / 2048)), {}});
+    files.push_back({"EVENT/0001.EVT", 110000 + 3 * Road::kEvent, EntryEvent(), {}});
+    files.push_back({"SOUND/MUSIC001.SEQ", 0, Sequence(), {}});
+    return files;
+}
+
+}  // namespace OV::Test
