@@ -1,3 +1,4 @@
+#include "game/field/ActorSpawn.h"
 #include "game/field/InGameLoop.h"
 
 #include "core/Log.h"
@@ -322,6 +323,9 @@ int32_t PresentFrame(PacketTag* head) {
 void RunInGameLoop() {
     g_MenuOpenPending = 0;
     InitInGameSession();
+    // The in-game start: the common battle data (menu images, colours) and the player.
+    LoadCommonBattleData();
+    RebuildPlayerActor();
     for (;;) {
         EnterZone(g_RoomDestination.zone);
         for (;;) {

@@ -50,6 +50,9 @@ bool LocateCompanionBankFile(int32_t row, ModelFileLocation* out) {
 Content::ModuleDataSection ActorModelModuleData() {
     static const Content::ModuleDataRecord rows[] = {
         Content::CopyRecord(kBattleModulePath, 0x7FE60, g_ModelDiscTables.actorModelSectors),
+        // One size per model id of the sector table before it (256 ids); it ends well
+        // before the shared bank's sector table at +0x80260.
+        Content::CopyRecord(kBattleModulePath, 0x80060, g_ModelDiscTables.actorModelSizes),
         Content::CopyRecord(kBattleModulePath, 0x80500, g_ModelDiscTables.equipmentSectors),
         Content::CopyRecord(kBattleModulePath, 0x80340, g_ModelDiscTables.sharedBankSizes),
         Content::CopyRecord(kBattleModulePath, 0x80730, g_BandPositions),
@@ -57,14 +60,16 @@ Content::ModuleDataSection ActorModelModuleData() {
         Content::CopyRecord(kBattleModulePath, 0x80A98, g_AnimationEventLengths),
         Content::CopyRecord(kBattleModulePath, 0x8068E, g_ModelDiscTables.companionSectorBytes),
     };
-    static_assert(sizeof g_ModelDiscTables.actorModelSectors == 512 && sizeof g_ModelDiscTables.equipmentSectors == 256 &&
+    static_assert(sizeof g_ModelDiscTables.actorModelSectors == 512 && sizeof g_ModelDiscTables.actorModelSizes == 256 &&
+                  sizeof g_ModelDiscTables.equipmentSectors == 256 &&
                   sizeof g_ModelDiscTables.sharedBankSizes == 112 && sizeof g_BandPositions == 152 &&
                   sizeof g_BandRows == 56 && sizeof g_AnimationEventLengths == 65);
     return {"game/field", rows, {}, {}};
 }
 
 void ResetModelTablesState() {
-    // Only the tables no module-data row fills; the copied ones keep their boot values.
+    // The tables no module-data row fills; the copied ones keep their boot values, but for
+    // the model sizes, which say whether a model has a file at all.
     std::memset(g_ModelDiscTables.actorModelSizes, 0, sizeof g_ModelDiscTables.actorModelSizes);
     std::memset(g_ModelDiscTables.equipmentSizes, 0, sizeof g_ModelDiscTables.equipmentSizes);
     std::memset(g_ModelDiscTables.sharedBankSectors, 0, sizeof g_ModelDiscTables.sharedBankSectors);

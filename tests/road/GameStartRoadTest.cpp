@@ -11,9 +11,13 @@
 // game's start location (the player starts on tile 0, 0) and main-menu row mask, the
 // file tables and the music-to-bank table of the sound start-up (the sequence lies on
 // the disc but nothing plays it), the sound command table, the extent of the model size
-// table, and the names of the files read by sector (at 1100, 1383, 1387, 256000 and
-// 63,000 to 76,000; the two wave banks are named SOUND/WAVE0000.DAT and WAVE0001.DAT so
-// that the extractor converts them).
+// table (the game reads 256 sizes, one per id of the sector table before it; only model
+// 0's is written), the default player record and the sound driver's constant tables
+// (kRoadBlocked), and the names of the files read by sector (at 1100, 1383, 1387, 256000
+// and 63,000 to 76,000; the wave banks and the resident samples are named
+// SOUND/WAVEnnnn.DAT so that the extractor converts them). The room-entry event also
+// switches the display, the room and the actors on and fades the room in: an event that
+// starts at room entry takes the field over, and nothing else shows the room.
 #include "support/LauncherSeam.h"
 #include "support/RoadDisc.h"
 
@@ -63,6 +67,15 @@ std::string FirstLineOf(const std::string& command) {
     return text;
 }
 
+// Checkpoints that cannot pass on the synthetic disc, with the data they wait for.
+constexpr const char* kRoadBlocked[] = {
+    "the default player record has no known place in the battle module, so a new game's player has 0 HP and "
+    "the first free-movement frame defeats him: he cannot walk into room 1, stand on its save point or open "
+    "the menu to save",
+    "the sound driver's pan-law table has no known place, so every voice plays at zero gain: the New Game "
+    "sounds are keyed but the mix stays silent",
+};
+
 // Everything the checkpoints share: the road disc and the folders of one run.
 struct RoadRun {
     TempDir dir;
@@ -76,6 +89,10 @@ struct RoadRun {
     std::string sha256;
 
     fs::path Assets() const { return state / "assets"; }
+
+    // The scripted desktop run of checkpoint 2, which the later checkpoints read.
+    fs::path captures = dir / "captures", audioCapture = dir / "audio.f32";
+    LaunchedProgram desktop;
 
     // This program as the launcher of `game`, with the road disc as the supported dump.
     LaunchedProgram AsLauncher(std::vector<std::string> arguments) const {
@@ -185,6 +202,149 @@ void CheckPreparation(RoadRun& road) {
     EXPECT_TRUE(listed.count("disc/" + std::string(kRoadMoviePath) + ".mkv"));
 }
 
+// The road's press and capture ticks, from the game's own timings (vertical blanks):
+// nothing here was tried out against a run.
+namespace Timing {
+// The title session's start-up before the first splash image: the sound start-up's four
+// reads and the title program, each a frame or two.
+constexpr uint64_t kStartUp = 30;
+// The first splash image shows for 364 frames and no button skips it; a press while the
+// second one holds (its frames 32 to 331) starts its 32-frame fade-out.
+constexpr uint64_t kSplash = 364, kSplashFade = 32;
+constexpr uint64_t kSkipSplash = kStartUp + kSplash + 64;
+// The movie starts after the fade-out and plays for 2,292 ticks unless a button skips it.
+constexpr uint64_t kMovieFirst = kSkipSplash + kSplashFade, kMovieLast = kMovieFirst + 40;
+constexpr uint64_t kSkipMovie = kMovieLast + 20;
+// Then the strip cross-fade (17 steps of two blanks), the menu cross-fade (9 of four)
+// and four drawn menu frames of two blanks; the confirm comes well after.
+constexpr uint64_t kMenuReady = kSkipMovie + 17 * 2 + 9 * 4 + 4 * 2;
+constexpr uint64_t kConfirm = kMenuReady + 40;
+// The title fades out over 64 frames; the battle session loads the program parts, the
+// common battle data, the player's model, the zone and the room (a few frames each);
+// the room's entry event fades it in at step 8 (32 game frames of two blanks).
+constexpr uint64_t kFieldLoads = 40, kFieldFadeIn = 255 / 8 * 2 + 2;
+constexpr uint64_t kRoomZeroShown = kConfirm + 64 + kFieldLoads + kFieldFadeIn + 20;
+constexpr uint64_t kDisplayOff = 2;
+constexpr uint64_t kFrames = kRoomZeroShown + 20;
+}  // namespace Timing
+
+std::string ProgramOnPath(const char* name) { return FirstLineOf(std::string("command -v ") + name); }
+
+// 2. The game under a virtual X server: scripted presses through the title's splash,
+// movie and menu into a new game, frame captures and the VRAM pages at the road's ticks,
+// the mix captured; it ends at the tick limit with exit code 0 and no error line.
+void CheckDesktopRun(RoadRun& road) {
+    const std::string xvfb = ProgramOnPath("xvfb-run");
+    ASSERT_FALSE(xvfb.empty()) << "the desktop run needs xvfb-run";
+    const std::string presses = fmt::format("{}:Start,{}:Start,{}:Start", Timing::kSkipSplash, Timing::kSkipMovie,
+                                            Timing::kConfirm);
+    const std::string at = fmt::format("{},{}:{},{}", Timing::kDisplayOff, Timing::kMovieFirst, Timing::kMovieLast,
+                                       Timing::kRoomZeroShown);
+    road.desktop = LaunchProgram({xvfb, "-a", (road.game / "OV.Desktop").string(), "--data", road.Assets().string(),
+                                  "--save-dir", road.saves.string(), "--scripted", "--frames",
+                                  std::to_string(Timing::kFrames), "--press", presses, "--capture",
+                                  road.captures.string(), "--at", at, "--capture-pages"},
+                                 {"SDL_AUDIODRIVER=dummy", "OV_AUDIO_CAPTURE=" + road.audioCapture.string(),
+                                  "HOME=" + road.home.string(), "XDG_DATA_HOME=" + road.home.string()},
+                                 road.scratch);
+    ASSERT_EQ(road.desktop.code, 0) << road.desktop.out << road.desktop.err;
+    for (const std::string& line : Lines(road.desktop.out + road.desktop.err)) {
+        const bool error = line.find("rror") != std::string::npos || line.find("failed") != std::string::npos;
+        EXPECT_FALSE(error) << line;
+    }
+    EXPECT_TRUE(fs::exists(road.captures / fmt::format("frame_{}.bmp", Timing::kRoomZeroShown)));
+}
+
+// A captured frame: 32-bit BMP rows, bottom-up.
+struct Capture {
+    int32_t width = 0, height = 0;
+    std::vector<RoadRgb> pixels;  // top row first
+    const RoadRgb& At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+Capture ReadCapture(const fs::path& path) {
+    const std::string bmp = ReadAll(path);
+    Capture c;
+    auto u32 = [&](size_t at) { return uint32_t(uint8_t(bmp[at]) | uint8_t(bmp[at + 1]) << 8 | uint8_t(bmp[at + 2]) << 16 | uint32_t(uint8_t(bmp[at + 3])) << 24); };
+    if (bmp.size() < 54 || bmp.substr(0, 2) != "BM") return c;
+    const uint32_t offset = u32(10), bits = uint32_t(uint8_t(bmp[28]) | uint8_t(bmp[29]) << 8);
+    const int32_t width = int32_t(u32(18)), height = int32_t(u32(22));
+    if (bits != 32 || width <= 0 || height == 0) return c;
+    const int32_t rows = height < 0 ? -height : height;
+    if (bmp.size() < offset + size_t(width) * size_t(rows) * 4) return c;
+    c.width = width, c.height = rows;
+    c.pixels.resize(size_t(width) * size_t(rows));
+    for (int32_t y = 0; y < rows; ++y) {
+        const int32_t source = height < 0 ? y : rows - 1 - y;
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t at = offset + (size_t(source) * size_t(width) + size_t(x)) * 4;
+            c.pixels[size_t(y) * size_t(width) + size_t(x)] = {uint8_t(bmp[at + 2]), uint8_t(bmp[at + 1]), uint8_t(bmp[at])};
+        }
+    }
+    return c;
+}
+
+bool Near(const RoadRgb& a, const RoadRgb& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// A 15-bit texel shaded by a vertex colour (128 leaves it), as the display shows it.
+RoadRgb ShadedTexel(uint16_t texel, uint8_t shade) {
+    auto channel = [&](int shift) {
+        const int five = std::min(31, ((texel >> shift) & 31) * shade / 128);
+        return uint8_t(five * 255 / 31);
+    };
+    return {channel(0), channel(5), channel(10)};
+}
+
+// The share of a capture's pixels within one dither step (one 5-bit level) of a colour.
+double ShareNear(const Capture& c, const RoadRgb& colour) {
+    if (c.pixels.empty()) return 0;
+    size_t n = 0;
+    for (const RoadRgb& p : c.pixels) n += Near(p, colour, 9);
+    return double(n) / double(c.pixels.size());
+}
+
+// 3. The captures, checked by what the game fixes: the display off is black at 320 x 240;
+// the movie fills 320 x 224 of the 24-bit title display in its flat colour (within the
+// codec's rounding); after room 0's fade-in the floor texel at vertex colour 128 fills
+// the picture off the player and the HUD; the zone image lies in VRAM 320 left and 256
+// down of its own place.
+void CheckCaptures(RoadRun& road) {
+    const Capture off = ReadCapture(road.captures / fmt::format("frame_{}.bmp", Timing::kDisplayOff));
+    ASSERT_EQ(off.width, 320);
+    ASSERT_EQ(off.height, 240);
+    EXPECT_EQ(ShareNear(off, {0, 0, 0}), 1.0);
+
+    const RoadRgb movie = RoadMovieRgb();
+    int32_t movieRows = 0;
+    for (uint64_t tick = Timing::kMovieFirst; tick <= Timing::kMovieLast && movieRows == 0; ++tick) {
+        const Capture c = ReadCapture(road.captures / fmt::format("frame_{}.bmp", tick));
+        if (c.width != int32_t(kRoadMovieWidth)) continue;
+        for (int32_t y = 0; y < c.height; ++y) {
+            bool flat = true;
+            for (int32_t x = 0; x < c.width && flat; ++x) flat = Near(c.At(x, y), movie, 12);
+            movieRows += flat;
+        }
+    }
+    EXPECT_EQ(movieRows, int32_t(kRoadMovieHeight)) << "no capture of the movie's window shows its flat colour";
+
+    const Capture room = ReadCapture(road.captures / fmt::format("frame_{}.bmp", Timing::kRoomZeroShown));
+    ASSERT_EQ(room.width, 320);
+    EXPECT_GT(ShareNear(room, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[0])), 0.15)
+        << "room 0's floor texel does not fill the picture";
+
+    const std::string vram = ReadAll(road.captures / fmt::format("pages_{}.bin", Timing::kRoomZeroShown));
+    ASSERT_EQ(vram.size(), 1024u * 512u * 2u);
+    size_t texels = 0;
+    for (int32_t y = 0; y < Road::kTimSize; ++y)
+        for (int32_t x = 0; x < Road::kTimSize; ++x) {
+            const size_t at = 2 * (size_t(Road::kTextureVramY + y) * 1024 + size_t(Road::kTextureVramX + x));
+            texels += (uint8_t(vram[at]) | uint8_t(vram[at + 1]) << 8) == Road::kFloorTexel;
+        }
+    EXPECT_EQ(texels, size_t(Road::kTimSize) * Road::kTimSize);
+}
+
 struct Checkpoint {
     const char* name;
     void (*check)(RoadRun&);
@@ -193,9 +353,11 @@ struct Checkpoint {
 
 const Checkpoint kCheckpoints[] = {
     {"1 preparation", CheckPreparation, nullptr},
-    {"2 title and new game", nullptr, "the scripted desktop run is not built yet"},
-    {"3 captures", nullptr, "needs checkpoint 2"},
-    {"4 save on room 1's save point", nullptr, "needs checkpoint 2"},
+    {"2 title and new game", CheckDesktopRun, nullptr},
+    {"3 captures", CheckCaptures, nullptr},
+    {"3 room 1's colour after the exit", nullptr, kRoadBlocked[0]},
+    {"3 the New Game sound in the mix after the confirm, not before", nullptr, kRoadBlocked[1]},
+    {"4 save on room 1's save point", nullptr, kRoadBlocked[0]},
     {"5 load the slot", nullptr, "needs checkpoint 4"},
 };
 

@@ -4,10 +4,10 @@
 // files, zone 1 with its two rooms and image, the player model, the room-entry
 // event and one sequence. Every file is in the format its reader takes, at the
 // sector the game reads it from; what the game reads but no format or place is
-// known for is written as zeros (see kRoadZeroFilled).
+// known for is written as zeros (the road test's header lists it).
 //
-// Needs ov_game (and ov_extract) in the program that includes it: the modules are sized from the
-// game's module-data sections, so a new row cannot run past its module file.
+// Needs ov_game and ov_extract in the program that includes it: the modules are sized
+// from the game's module-data sections, so a new row cannot run past its module file.
 
 #include "content/ModuleData.h"
 #include "extract/ExtractFixtures.h"
@@ -17,6 +17,7 @@
 #include "game/field/RoomData.h"
 #include "game/field/RoomExits.h"
 #include "game/script/EventScript.h"
+#include "game/script/SceneOpcodes.h"
 #include "support/EventScriptBuilder.h"
 #include "support/RoomFileBuilder.h"
 #include "support/SequenceBuilder.h"
@@ -44,26 +45,17 @@ inline constexpr int16_t kArrivalX = 1, kArrivalZ = 1;
 // of its own place (the field's room-texture area).
 inline constexpr int16_t kTimX = 640, kTimY = 0, kTimSize = 16;
 inline constexpr int16_t kTextureVramX = kTimX - 320, kTextureVramY = kTimY + 256;
-inline constexpr uint16_t kFloorTexel = 0x2D6B;  // 15-bit BGR: r 11, g 11, b 11 ... see the floor colours
+inline constexpr uint16_t kFloorTexel = 20 | 10 << 5 | 5 << 10;  // 15-bit: red 20, green 10, blue 5
 // Vertex colours of the two floors: 128 leaves the texel as it is.
 inline constexpr uint8_t kRoomFloorShade[2] = {128, 64};
-// The room-entry event: disc event 1, which sets one script flag to 1 and ends.
+// The room-entry event: disc event 1, which shows the room, sets one script flag to 1
+// and ends; the trigger runs it while the flag is 0.
 inline constexpr uint32_t kEvent = 1;
 inline constexpr uint32_t kEventFlag = 400;
+// Opcodes the disc gives the display, fade-in and wait-for-transition handlers.
+inline constexpr uint8_t kOpDisplayToggles = 0x8A, kOpFadeIn = 0x8B, kOpWaitTransition = 0x8C;
 inline constexpr uint32_t kPlayerModelSector = 95000;
 }  // namespace Road
-
-// What the game reads but no format or place is known for: the builder writes zeros.
-inline constexpr std::string_view kRoadZeroFilled[] = {
-    "title data: background, palettes, splash and strip images",
-    "menu module table and texts",
-    "new game start location (the player starts on tile 0, 0) and main-menu row mask",
-    "the four sound file tables and the music-to-bank table (the sequence lies on the disc; nothing plays it)",
-    "sound command table",
-    "extent of the actor model size table (only model 0's entry is written)",
-    "names of the files at sectors 1100, 1383, 1387, 256000 and 63000-76000",
-};
-
 
 namespace RoadDetail {
 
@@ -72,7 +64,6 @@ inline constexpr const char* kBattleModule = "BATTLE/BATTLE.PRG";
 // Offsets in the battle module of the pieces the road fills.
 inline constexpr uint32_t kEventLengthTable = 0x81430, kEventDispatchTable = 0x81530;
 inline constexpr uint32_t kModelSectorTable = 0x7FE60, kModelSizeTable = 0x80060;
-
 
 inline std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
@@ -114,9 +105,18 @@ inline void FillEventTables(std::string& module) {
     Game::InitEventTables();
     uint8_t lengths[256];
     FillEventTestLengths(lengths);
+    const void* handlers[256];
+    for (int op = 0; op < 256; ++op) handlers[op] = reinterpret_cast<const void*>(Game::g_EventSkipTable[op]);
+    // Handlers without an opcode of their own, at opcodes no handler takes.
+    handlers[Road::kOpDisplayToggles] = Content::NativeFunction(&Game::EventOpDisplayToggles);
+    handlers[Road::kOpFadeIn] = Content::NativeFunction(&Game::EventOpFadeIn);
+    handlers[Road::kOpWaitTransition] = Content::NativeFunction(&Game::EventOpWaitTransition);
+    lengths[Road::kOpDisplayToggles] = 2;
+    lengths[Road::kOpFadeIn] = 4;
+    lengths[Road::kOpWaitTransition] = 1;
     for (int op = 0; op < 256; ++op) {
         module[kEventLengthTable + op] = static_cast<char>(lengths[op]);
-        const uint32_t address = ConsoleAddressOf(reinterpret_cast<const void*>(Game::g_EventSkipTable[op]));
+        const uint32_t address = ConsoleAddressOf(handlers[op]);
         std::memcpy(module.data() + kEventDispatchTable + 4 * op, &address, 4);
     }
 }
@@ -138,8 +138,9 @@ inline std::string PlayerModelFile() {
 // textured by the zone image.
 inline std::string FloorMesh(uint8_t shade) {
     std::vector<Game::RoomQuad> quads;
-    // 15-bit direct texture page at the image's VRAM place.
-    const uint16_t page = static_cast<uint16_t>(Road::kTextureVramX / 64 | (Road::kTextureVramY / 256) << 4 | 2 << 7);
+    // 15-bit direct texture page at the image's own place: the room loader moves the
+    // pages as the zone loader moves the images (5 pages left, one row down).
+    const uint16_t page = static_cast<uint16_t>(Road::kTimX / 64 | (Road::kTimY / 256) << 4 | 2 << 7);
     for (int16_t z = 0; z < Road::kRoomDepth; ++z) {
         for (int16_t x = 0; x < Road::kRoomWidth; ++x) {
             Game::RoomQuad q{};
@@ -162,6 +163,7 @@ inline std::string FloorMesh(uint8_t shade) {
     }
     std::string mesh(4 + Game::kRoomMeshGroupBytes, '\0');
     PutU32(mesh, 0, 1);
+    PutU32(mesh, 4, 0xFF);  // seen from every camera octant
     PutU32(mesh, 4 + 28, static_cast<uint32_t>(mesh.size()));
     AppendU32(mesh, 0);
     AppendU32(mesh, static_cast<uint32_t>(quads.size()));
@@ -214,33 +216,17 @@ inline std::string RoomOne() {
     return BuildRoomFile(spec);
 }
 
-// The room-entry event: set the flag to 1, end.
+// The room-entry event. The room is the event's to show (an entry event takes the
+// field over): display, room and actors on, the field's fade in, the flag set to 1,
+// then the end once the fade is done.
 inline std::string EntryEvent() {
     EventScriptBuilder script;
+    script.Op(Road::kOpDisplayToggles, {0x15});
+    script.Op(Road::kOpFadeIn, {0, 8, 3072 >> 4});
     script.Op(0x50, {FlagByte1(7, Road::kEventFlag), FlagByte2(Road::kEventFlag), 1});
+    script.Op(Road::kOpWaitTransition);
     script.Op(0xFF);
     return Padded(Bytes(script.Build()), 6144);
-}
-
-// The common battle data: five small images, 15 colours, the image for (768, 240)
-// and the menu images, behind a header of their offsets.
-inline std::string CommonBattleData() {
-    std::string data(32, '\0');
-    auto image = [&](size_t headerAt, int16_t x, int16_t y) {
-        PutU32(data, headerAt, static_cast<uint32_t>(data.size()));
-        data += BuildTim(x, y, 4, 4, 0x4210);
-    };
-    image(0, 1008, 500);
-    image(4, 1012, 500);
-    image(12, 1016, 500);
-    image(16, 1020, 500);
-    image(20, 1008, 504);
-    PutU32(data, 8, static_cast<uint32_t>(data.size()));
-    data.append(30, '\0');
-    image(24, 0, 0);
-    PutU32(data, 28, static_cast<uint32_t>(data.size()));
-    data.append(2 * 28672 + 64 * 158 * 2, '\0');
-    return Padded(data, 188416);
 }
 
 // The system effect table with the New Game sounds (ids 1, 2 and 3).
@@ -278,7 +264,7 @@ inline std::vector<PlacedFile> RoadGameFiles() {
         files.push_back({path, sector, std::move(bytes), {}});
     }
     files.push_back({"BATTLE/BATTLE2.PRG", 1383, std::string(8192, '\0'), {}});
-    files.push_back({"BATTLE/COMMON.DAT", 1387, CommonBattleData(), {}});
+    files.push_back({"BATTLE/COMMON.DAT", kCommonBattleDataSector, BuildCommonBattleData(), {}});
     files.push_back({"TITLE/TITLE.PRG", 256000, std::string(555008, '\0'), {}});
     // The resident effect samples are a wave bank too: OV.Extract audio converts it.
     files.push_back({"SOUND/WAVE0002.DAT", 68709, Padded(WaveBankFile(2), 100352), {}});
@@ -295,7 +281,8 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     zone.images.push_back(texture);
     files.push_back({"MAP/ZONE001.ZND", Road::kZoneSector, Padded(BuildZoneFile(zone), Road::kZoneBytes), {}});
 
-    files.push_back({"OBJ/PLAYER.SHP", Road::kPlayerModelSector, Padded(player, 2048 * ((player.size() + 2047) / 2048)), {}});
+    const size_t playerSectors = (player.size() + 2047) / 2048;
+    files.push_back({"OBJ/PLAYER.SHP", Road::kPlayerModelSector, Padded(player, 2048 * playerSectors), {}});
     files.push_back({"EVENT/0001.EVT", 110000 + 3 * Road::kEvent, EntryEvent(), {}});
     files.push_back({"SOUND/MUSIC001.SEQ", 0, Sequence(), {}});
     return files;

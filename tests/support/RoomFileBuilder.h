@@ -264,6 +264,30 @@ inline std::map<std::string, uint32_t> WriteRoomDataFolder(const std::filesystem
     return sectors;
 }
 
+// The common battle data the in-game start reads from sector 1387 (188,416 bytes): five
+// 4 x 4 images in VRAM's bottom-right corner, 15 colours, the image placed at (768, 240)
+// and the menu images (zeros), behind the header of their offsets.
+inline constexpr uint32_t kCommonBattleDataSector = 1387, kCommonBattleDataBytes = 188416;
+inline std::string BuildCommonBattleData() {
+    std::string data(32, '\0');
+    auto image = [&](size_t headerAt, int16_t x, int16_t y) {
+        PutU32(data, headerAt, static_cast<uint32_t>(data.size()));
+        data += BuildTim(x, y, 4, 4, 0x4210);
+    };
+    image(0, 1008, 500);
+    image(4, 1012, 500);
+    image(12, 1016, 500);
+    image(16, 1020, 500);
+    image(20, 1008, 504);
+    PutU32(data, 8, static_cast<uint32_t>(data.size()));
+    data.append(32, '\0');  // 15 colours, padded to keep the next image word-aligned
+    image(24, 0, 0);
+    PutU32(data, 28, static_cast<uint32_t>(data.size()));
+    data.append(2 * 28672 + 64 * 158 * 2, '\0');
+    data.resize(kCommonBattleDataBytes, '\0');
+    return data;
+}
+
 // An extracted data folder built file by file: each file gets its sectors when it is
 // added (so that a zone's room table can name the room files added before it), and
 // Write puts the files and "files.tsv" (with any further rows given) into a folder.
@@ -293,9 +317,18 @@ struct RoomDataFolder {
         std::snprintf(name, sizeof name, "MAP/ZONE%03d.ZND", zone);
         Add(name, BuildZoneFile(spec));
     }
+    // The in-game start reads the common battle data: a folder with a zone gets it unless
+    // a file of its own sits at that sector.
     void Write(const std::filesystem::path& folder) const {
         std::string manifest = "lba\tsize\tform\tpath\n" + otherRows;
-        for (const File& f : files) {
+        std::vector<File> all = files;
+        const bool zone = std::any_of(files.begin(), files.end(), [](const File& f) { return f.path.ends_with(".ZND"); });
+        const bool common = otherRows.starts_with(std::to_string(kCommonBattleDataSector) + "\t") ||
+                            otherRows.find("\n" + std::to_string(kCommonBattleDataSector) + "\t") != std::string::npos ||
+                            std::any_of(files.begin(), files.end(),
+                                        [](const File& f) { return f.sector == kCommonBattleDataSector; });
+        if (zone && !common) all.push_back({"BATTLE/COMMON.DAT", BuildCommonBattleData(), kCommonBattleDataSector});
+        for (const File& f : all) {
             WriteFile(folder / "disc" / f.path, f.bytes);
             manifest += std::to_string(f.sector) + "\t" + std::to_string(f.bytes.size()) + "\traw\t" + f.path + "\n";
         }

@@ -65,8 +65,10 @@ protected:
             data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
             OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
         }
-        OV::Test::RoomFileSpec room;
-        room.sections[10] = std::string(88, '\0');
+        // Each room a flat 4 x 4 floor: the player the in-game start builds brings the
+        // room AI, which navigates on the room's grid.
+        OV::Test::RoomFileSpec room = OV::Test::SaveRoomSpec(4, 4, 0);
+        room.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(16, 0));
         const std::string plain = OV::Test::BuildRoomFile(room);
         for (int zone : {1, 5, 20}) data.AddZone(zone, {}, {plain, plain, plain, plain});
         data.Write(dir_.Path());
@@ -303,11 +305,25 @@ TEST(InGameStartTest, AFullHeapIsReportedWithWhatAndHowMuch) {
     ResetAllGameState();
 }
 
+// The in-game start reads the common battle data and builds the player before the
+// first zone: its images are in VRAM and slot 0 holds the player when the loop runs.
+TEST_F(InGameLoopHostTest, TheInGameStartLoadsTheCommonDataAndBuildsThePlayer) {
+    StartLoop();
+    ASSERT_NE(g_PlayerActor, nullptr);
+    EXPECT_EQ(g_ActorTable[0], g_PlayerActor);
+    EXPECT_EQ(g_PlayerActor->kind, kActorKindPlayer);
+    // The fixture's first common image: 4 x 4 pixels from 0x4210 at (1008, 500).
+    const Render::SoftwareGpu& gpu = Render::GetSoftwareGpu();
+    EXPECT_EQ(gpu.VramAt(1008, 500), 0x4210);
+    EXPECT_EQ(gpu.VramAt(1011, 503), 0x4210 + 15);
+}
+
 TEST_F(InGameLoopHostTest, SpawnedActorsAreSteppedAndDrawnEveryFrame) {
     StartLoop();
-    Actor* player = SpawnModelActor(0, 0, 0, 0, 0, 0, 0x00020004u, 0);
+    // The in-game start built the player in slot 0.
+    Actor* player = g_PlayerActor;
     ASSERT_NE(player, nullptr);
-    g_PlayerActor = player;
+    ASSERT_EQ(g_ActorTable[0], player);
     Actor* foe = SpawnModelActor(2, 5, 0, 0, 0, 0, 0x00030004u, 1);
     ASSERT_NE(foe, nullptr);
     // No model files are on this disc: enter the actors' model records as a finished

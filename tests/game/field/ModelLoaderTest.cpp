@@ -1,4 +1,5 @@
 #include "game/field/ModelLoader.h"
+#include "content/ModuleData.h"
 
 #include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
@@ -362,6 +363,34 @@ TEST_F(ModelLoaderTest, EquipmentGoesToItsStripWithTheMaterialPalette) {
     EXPECT_EQ(g_EquipmentStrips[2].useCount, 0);
     EXPECT_EQ(g_EquipmentStrips[3].useCount, 0);
     EXPECT_EQ(ReleaseEquipmentModel(0), -1);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+// The actor model tables come from the battle module: 256 sector words at +0x7FE60 and,
+// right after them, one size byte per model id at +0x80060.
+TEST(ModelTablesModuleDataTest, SectorsAndSizesOfActorModelsAreReadFromTheBattleModule) {
+    ResetFieldState();
+    const Content::ModuleDataSection section = ActorModelModuleData();
+    const Content::ModuleDataSet set{std::span(&section, 1), {}};
+    std::vector<uint8_t> module(0x80A98 + 65, 0);
+    module[0x7FE60 + 2 * 5] = 0x34, module[0x7FE60 + 2 * 5 + 1] = 0x12;
+    module[0x80060 + 5] = 3;
+    module[0x80060 + 255] = 9;
+    const Content::ModuleFileReader reader = [&](std::string_view) -> Core::Result<std::vector<uint8_t>> { return module; };
+    ASSERT_EQ(Content::InitModuleData(set, &reader), 0);
+    ModelFileLocation where{};
+    ASSERT_TRUE(LocateActorModelFile(5, &where));
+    EXPECT_EQ(where.sector, kActorModelBaseSector + 0x1234u);
+    EXPECT_EQ(where.bytes, 3u * 2048);
+    ASSERT_TRUE(LocateActorModelFile(255, &where));
+    EXPECT_EQ(where.bytes, 9u * 2048);
+    EXPECT_FALSE(LocateActorModelFile(4, &where)) << "a size of 0: no file";
+    ResetFieldState();
 }
 
 }  // namespace

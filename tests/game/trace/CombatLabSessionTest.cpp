@@ -122,15 +122,19 @@ protected:
         GameHostTick(host_, Core::HostPadState{}, true);
     }
     // Ticks until the player stands in free movement with the screen shown.
-    // Ticks until the player stands in free movement with the screen shown. The player's
-    // actor is put in slot 0 as soon as the start room is entered (this disc has no
-    // model file for it).
+    // Ticks until the player stands in free movement with the screen shown. A test player
+    // takes slot 0 as soon as the start room is entered (this disc has no model file for
+    // the one the in-game start builds, nor the default player record).
     void TickToField() {
+        bool placed = false;
         for (int i = 0; i < 800 && !(g_InGameMode == kModeFreeMovement && g_ScreenTransition.state == kTransitionNone &&
                                      FieldFrameActive() && g_CombatLab.statsApplied);
              ++i) {
             Tick();
-            if (g_RoomSections.loaded != 0 && g_ActorTable[0] == nullptr) {
+            if (g_RoomSections.loaded != 0 && !placed) {
+                placed = true;
+                // The lab's overrides go to this player, on the next field frame.
+                g_CombatLab.statsApplied = false;
                 OV::Test::TestActor player = OV::Test::PlaceTestActor(0, {.hp = 300, .maximumHp = 300});
                 g_PlayerActor = player.actor;
                 player.stats->mp = player.stats->maximumMp = 40;

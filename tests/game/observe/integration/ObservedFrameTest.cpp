@@ -128,7 +128,9 @@ TEST_F(ObservedFrameScenario, EveryTickWritesOneFrameRecord) {
     const json& last = frames.back()["data"];
     EXPECT_EQ(last["zone"], 1);
     EXPECT_EQ(last["floor_triggers"].size(), 1u);
-    EXPECT_EQ(last["navigation"]["width"], last["actors"].empty() ? 0 : 8);
+    // Navigation takes the player's model radius; this disc has no model file for the
+    // player the in-game start builds.
+    EXPECT_EQ(last["navigation"]["width"], Game::g_ActorModelTable[0] == nullptr ? 0 : 8);
     EXPECT_TRUE(last["scene"].contains("event"));
 }
 
