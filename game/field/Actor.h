@@ -451,7 +451,12 @@ struct ActorModel {
     uint8_t landingPending;       // set by a slow ballistic move
     uint8_t climbClass;           // the rise class of the last walk step
     uint16_t walkTurnTarget;      // the heading the walk turn runs to
-    std::array<uint8_t, 548> spare;  // room for fields the motion code adds
+    // Palette effects: the shade pulse's step (0 off), its level (0..128) and direction.
+    uint8_t colourPulse;
+    uint8_t pulseLevel;
+    uint8_t pulseFalling;
+    uint8_t unusedAfterPulse;
+    std::array<uint8_t, 544> spare;  // room for fields the motion code adds
 };
 static_assert(sizeof(ActorModel) == 6488 && offsetof(ActorModel, display) == 8 &&
               offsetof(ActorModel, currentPose) % 8 == 0);
@@ -630,8 +635,17 @@ struct Gimmick {
     uint8_t cue;
     uint8_t unused55;
     int16_t fallVelocity;
-    std::array<int16_t, 3> scale;
+    std::array<int16_t, 3> scale;  // 64 = 1.0 (0 counts as 1.0)
+    // The model: geometry in the actor model format (limb table, vertices, polygon runs
+    // in the first packet layout), its limb count and the counts of its three polygon
+    // runs, and the 16-colour CLUT it takes from the crates' palette.
     const uint8_t* model;
+    uint32_t modelBytes;
+    uint8_t modelLimbs;
+    uint8_t paletteIndex;
+    std::array<uint16_t, 3> polygonCounts;
+    // Its world matrix as last drawn (joint queries read it as joint 0).
+    JointMatrix matrix;
 };
 
 using ActorTable = std::array<Actor*, kActorSlotCount>;

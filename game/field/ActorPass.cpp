@@ -6,6 +6,7 @@
 #include "game/field/Crates.h"
 #include "game/field/ModelsStandIn.h"
 #include "game/field/ViewContext.h"
+#include "render/gte/Geometry.h"
 
 namespace OV::Game {
 
@@ -29,10 +30,11 @@ bool SharesModelWithLowerId(int32_t id, const ActorModel& m) {
 
 void StepModel(int32_t id, ActorModel& m) {
     StepActorModelTextures(id, &m);
+    if (m.colourPulse != 0) PulseActorColours(id, m);
+    if (m.highlightBits != 0) UpdateActorPaletteEffect(id, m);
     m.display &= static_cast<uint8_t>(~kDisplayShadowDrawn);
     if (!(m.display & kDisplaySkeleton)) {
-        // Root transforms and equipment go through the actors' recording stand-in.
-        SetActorRootTransform(static_cast<const void*>(&m));
+        SetActorRootTransform(&m);
         return;
     }
     StepActorFadeLevels(&m);
@@ -99,11 +101,13 @@ void UpdateAndDrawActors(const Render::Matrix4096& view) {
         if (!e || !(e->flags & 0x10) || e->jointIndex == 0 || e->jointIndex >= kMaxActorJoints) continue;
         const ActorModel* parent = GetActorModel(e->flags & 0xF);
         if (!parent || ((parent->display | parent->state << 8) & 0x1003) != 2) continue;
+        // Joint matrices are kept in world space; the instance draws through the view.
         const JointMatrix& j = parent->jointMatrices[e->jointIndex];
-        Render::Matrix4096 joint{};
-        for (int i = 0; i < 9; ++i) joint.m[i] = j.m[i];
-        for (int i = 0; i < 3; ++i) joint.t[i] = j.t[i];
-        RenderAttachedModel(static_cast<const void*>(e), joint);
+        Render::Matrix4096 world{}, joint;
+        for (int i = 0; i < 9; ++i) world.m[i] = j.m[i];
+        for (int i = 0; i < 3; ++i) world.t[i] = j.t[i];
+        Render::ComposeMatrix(view, world, joint);
+        RenderAttachedModel(e, joint);
     }
 
     PacketTag* overlay = g_ViewContext.overlayEntry;

@@ -9,18 +9,6 @@ ActorsStandIn g_ActorsStandIn;
 
 void QueueAbilityModelLoad(int32_t) {}
 void PlayInteractionPose(int32_t, int32_t) {}
-void SetActorRootTransform(const void* model) {
-    ++g_ActorsStandIn.rootTransforms;
-    SetActorRootTransform(static_cast<const ActorModel*>(model));
-}
-void SetActorRootTransformUnscaled(const void* model) {
-    SetActorRootTransformUnscaled(static_cast<const ActorModel*>(model));
-}
-void RenderAttachedModel(const void* instance, const Render::Matrix4096& joint) {
-    ++g_ActorsStandIn.attachedModelsDrawn;
-    RenderAttachedModel(static_cast<const EquipmentModel*>(instance), joint);
-}
-void DrawGimmickModel(const void*, const Render::Matrix4096&) { ++g_ActorsStandIn.gimmicksDrawn; }
 
 void EndFrameModelRequestFlags() {}
 void InitActorDrawState() {}
@@ -96,7 +84,6 @@ void AimActorAtPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t spee
 void SetActorIdleAnimation(int32_t slot, int32_t animation) { RecordActorCall("SetActorIdleAnimation", slot, animation); }
 void QueueActorAnimationLoadVariant(int32_t bank, int32_t id, int32_t variant) { RecordActorCall("QueueActorAnimationLoadVariant", bank, id, variant); }
 void ReleaseSharedAnimationSlot(int32_t slot) { RecordActorCall("ReleaseSharedAnimationSlot", slot); }
-void SetActorShadePulse(int32_t slot, int32_t rate) { RecordActorCall("SetActorShadePulse", slot, rate); }
 void ApplyActorPreset(int32_t slot, int32_t preset) { RecordActorCall("ApplyActorPreset", slot, preset); }
 void EventResetActorMotion(int32_t slot) {
     RecordActorCall("ResetActorMotion", slot);

@@ -1,8 +1,6 @@
 #pragma once
 // Stand-in for the actors' movement until it lands: locomotion and the player's walk
-// answer what a test gives them. The model drawing calls of the actor pass go to the
-// actor model renderer (the calls are counted for the pass's tests); room objects draw
-// nothing yet.
+// answer what a test gives them.
 
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
@@ -17,7 +15,6 @@ namespace OV::Game {
 
 struct ActorsStandIn {
     // Calls seen (tests).
-    int32_t rootTransforms = 0, attachedModelsDrawn = 0, gimmicksDrawn = 0;
     int32_t positionSpawns = 0, lastSpawnSlot = -1;
     uint32_t lastSpawnPosition = 0;
 };
@@ -26,12 +23,6 @@ extern ActorsStandIn g_ActorsStandIn;
 void QueueAbilityModelLoad(int32_t actionId);
 void PlayInteractionPose(int32_t actor, int32_t pose);
 
-// The model drawing of the actor pass: root transforms, equipment on joints and crates.
-// A model's linked second model id must name one of the 17 model table entries (0..16).
-void SetActorRootTransform(const void* model);
-void SetActorRootTransformUnscaled(const void* model);
-void RenderAttachedModel(const void* instance, const Render::Matrix4096& joint);
-void DrawGimmickModel(const void* gimmick, const Render::Matrix4096& view);
 
 void EndFrameModelRequestFlags();
 void InitActorDrawState();
@@ -62,7 +53,6 @@ void AimActorAtPoint(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t spee
 void SetActorIdleAnimation(int32_t slot, int32_t animation);
 void QueueActorAnimationLoadVariant(int32_t bank, int32_t id, int32_t variant);
 void ReleaseSharedAnimationSlot(int32_t slot);
-void SetActorShadePulse(int32_t slot, int32_t rate);
 void ApplyActorPreset(int32_t slot, int32_t preset);
 void EventResetActorMotion(int32_t slot);
 

@@ -31,12 +31,26 @@ struct ProjectedVertex {
     uint32_t xy;
     int32_t depth;  // ordering depth (screen z / 4)
     bool inFront;
+    uint8_t limb;
 };
 ProjectedVertex g_ProjectedVertices[kModelVertexCapacity];
 
 uint32_t ModulatedColour(uint8_t r, uint8_t g, uint8_t b, const Render::RgbQuad& light, uint8_t code) {
     auto mod = [](uint32_t c, uint32_t l) { return std::min<uint32_t>(255, c * l / 128); };
     return mod(r, light.r) | (mod(g, light.g) << 8) | (mod(b, light.b) << 16) | (uint32_t{code} << 24);
+}
+
+// Whether every corner lies beyond the same edge of the target's screen rectangle.
+bool OffScreen(const ProjectedVertex* const* p, int corners, const ModelDrawTarget& target) {
+    bool left = true, right = true, top = true, bottom = true;
+    for (int c = 0; c < corners; ++c) {
+        const int32_t x = static_cast<int16_t>(p[c]->xy & 0xFFFF), y = static_cast<int16_t>(p[c]->xy >> 16);
+        left = left && x < target.minX;
+        right = right && x >= target.maxX;
+        top = top && y < target.minY;
+        bottom = bottom && y >= target.maxY;
+    }
+    return left || right || top || bottom;
 }
 
 }  // namespace
@@ -112,6 +126,7 @@ int32_t SubmitModelPolygons(std::span<const uint8_t> g, uint32_t limbs, const ui
         ProjectedVertex& p = g_ProjectedVertices[v];
         p.depth = Render::TransformPerspectiveFull(in, p.xy, cue, flags);
         p.inFront = z > 0 && (flags & Render::kGeometryFlagDivideOverflow) == 0;
+        p.limb = static_cast<uint8_t>(limb);
     }
     const bool second = style.secondLayout;
     const int32_t deepest = target.entries - 3;
@@ -136,7 +151,7 @@ int32_t SubmitModelPolygons(std::span<const uint8_t> g, uint32_t limbs, const ui
         }
         const uint64_t record = at;
         at += bytes;
-        if (!visible) continue;
+        if (!visible || depth / corners > target.farthestDepth || OffScreen(p, corners, target)) continue;
         if (style.cullBackFaces && Render::NormalClipPoints(p[0]->xy, p[1]->xy, p[2]->xy) <= 0) continue;
         const int32_t words = second ? (tri ? 9 : 12) : (tri ? 7 : 9);
         PacketTag* packet = Render::AllocatePacket(*target.space, 4 + 4 * size_t(words));
@@ -146,13 +161,15 @@ int32_t SubmitModelPolygons(std::span<const uint8_t> g, uint32_t limbs, const ui
         const uint32_t colour = ModulatedColour(r, gr, b, style.light, code);
         const uint32_t shade = colour & 0xFFFFFF;
         auto uv = [&](int c) { return uint32_t{U16(g, record + uvOffsets[c])}; };
+        const bool secondClut = style.limbTakesSecondClut != nullptr && style.limbTakesSecondClut[p[0]->limb] != 0;
+        const uint16_t clut = secondClut ? style.secondClut : style.clut;
         uint32_t* w = packet + 1;
         int k = 0;
         for (int c = 0; c < corners; ++c) {
             if (c == 0) w[k++] = colour;
             else if (second) w[k++] = shade;
             w[k++] = p[c]->xy;
-            const uint32_t high = c == 0 ? uint32_t{style.clut} << 16 : c == 1 ? uint32_t{style.texturePage} << 16 : 0;
+            const uint32_t high = c == 0 ? uint32_t{clut} << 16 : c == 1 ? uint32_t{style.texturePage} << 16 : 0;
             w[k++] = uv(c) | high;
         }
         packet[0] = Render::WithLength(packet[0], static_cast<uint32_t>(words));

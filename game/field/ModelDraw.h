@@ -9,6 +9,7 @@
 #include "render/gpu/Packets.h"
 #include "render/gte/GeometryTypes.h"
 
+#include <climits>
 #include <cstdint>
 #include <span>
 
@@ -39,6 +40,10 @@ struct ModelPolygonStyle {
     Render::RgbQuad light;  // modulates every polygon; 128 = unchanged
     bool secondLayout;      // shaded packets with their code in byte 11
     bool cullBackFaces = true;
+    // Per limb (null: none), whether its polygons take the second CLUT (a highlighted
+    // body part); a polygon belongs to the limb of its first corner.
+    const uint8_t* limbTakesSecondClut = nullptr;
+    uint16_t secondClut = 0;
 };
 
 struct ModelDrawTarget {
@@ -46,6 +51,10 @@ struct ModelDrawTarget {
     int32_t entries;
     Render::PacketSpace* space;  // the frame's packet buffer
     int32_t nearestEntry = 3;    // depth indices are clamped into [nearestEntry, entries - 3]
+    // Polygons whose average depth lies past `farthestDepth`, or whose corners all lie
+    // beyond one edge of the screen rectangle [minX, maxX) x [minY, maxY), are left out.
+    int32_t farthestDepth = INT32_MAX;
+    int32_t minX = INT16_MIN, minY = INT16_MIN, maxX = INT16_MAX, maxY = INT16_MAX;
 };
 
 // Transforms every vertex by its limb's matrix, projects it and writes one packet per

@@ -696,8 +696,11 @@ void AdvanceRoomClock() {
     if (g_RoomScene.ambientFreeze == 0) g_RoomScene.clock += g_FramePacing;
 }
 
+// Palettes 0-2 are the room's; palette 3 is the crates', in slot 13 (VRAM row 237), the row
+// the crate drawer takes its colours from and the slot flashed together with the room.
 void UploadRoomPalettes() {
     for (int32_t i = 0; i < 3; ++i) SetPaletteColours(g_RoomPalettes[i].data(), i, 0, 256);
+    SetPaletteColours(g_RoomPalettes[3].data(), kCratePaletteSlot, 0, 256);
 }
 
 void ClearRoomGroupHideBits() {

@@ -87,6 +87,7 @@ void ReleaseRoomActorSlots();
 void DrawRoomScene();
 void DrawRoomGeometry(uint8_t* mesh);
 void AdvanceRoomClock();
+inline constexpr int32_t kCratePaletteSlot = 13;
 void UploadRoomPalettes();
 void ClearRoomGroupHideBits();
 void SetAmbientFreeze(int32_t flag);

@@ -90,32 +90,29 @@ void Finish(uint8_t kind, int32_t index, int32_t mask) {
     SetPanelPages(mask);
 }
 
-// The panels' values from an assembled weapon, shield or armour block.
-void FillWeapon(const EquippedWeapon& w) {
+// The panels' values from an assembled weapon, shield or armour block. Weapons and shields
+// show alike: class and affinity totals with their comparison column, damage types,
+// durability and the attributes.
+template <typename Block, typename Types>
+void FillWeaponOrShield(const Block& b, const Types& damageTypes) {
     EquipmentPanelState& s = g_EquipmentPanels;
-    CopyValues(s.classValues, w.classTotals[0]);
-    CopyValues(s.classCompare, w.classTotals[1]);
-    CopyValues(s.affinityValues, w.affinityTotals[0]);
-    CopyValues(s.affinityCompare, w.affinityTotals[1]);
-    SetTypes(w.grip.damageTypeValues);
-    SetPanelDurability(w.dp, w.maximumDp, w.pp, w.maximumPp);
-    SetPanelAttributes(w.strength.current, w.intelligence.current, w.agility.current, 1);
-    s.baseAttributes = {w.strength.base, w.intelligence.base, w.agility.base, 0};
-    s.damageType = int16_t(w.damageType);
+    CopyValues(s.classValues, b.classTotals[0]);
+    CopyValues(s.classCompare, b.classTotals[1]);
+    CopyValues(s.affinityValues, b.affinityTotals[0]);
+    CopyValues(s.affinityCompare, b.affinityTotals[1]);
+    SetTypes(damageTypes);
+    SetPanelDurability(b.dp, b.maximumDp, b.pp, b.maximumPp);
+    SetPanelAttributes(b.strength.current, b.intelligence.current, b.agility.current, 1);
+    s.baseAttributes = {b.strength.base, b.intelligence.base, b.agility.base, 0};
+}
+
+void FillWeapon(const EquippedWeapon& w) {
+    FillWeaponOrShield(w, w.grip.damageTypeValues);
+    g_EquipmentPanels.damageType = int16_t(w.damageType);
     SetPanelRangeRisk(int32_t(w.range & 0xFF), w.cost, 0, 1);
 }
 
-void FillShield(const EquippedShield& sh) {
-    EquipmentPanelState& s = g_EquipmentPanels;
-    CopyValues(s.classValues, sh.classTotals[0]);
-    CopyValues(s.classCompare, sh.classTotals[1]);
-    CopyValues(s.affinityValues, sh.affinityTotals[0]);
-    CopyValues(s.affinityCompare, sh.affinityTotals[1]);
-    SetTypes(sh.damageTypeValues);
-    SetPanelDurability(sh.dp, sh.maximumDp, sh.pp, sh.maximumPp);
-    SetPanelAttributes(sh.strength.current, sh.intelligence.current, sh.agility.current, 1);
-    s.baseAttributes = {sh.strength.base, sh.intelligence.base, sh.agility.base, 0};
-}
+void FillShield(const EquippedShield& sh) { FillWeaponOrShield(sh, sh.damageTypeValues); }
 
 void FillArmour(const EquippedArmor& block, int32_t maximumDp, int32_t maximumPp, bool accessory) {
     EquipmentPanelState& s = g_EquipmentPanels;

@@ -8,6 +8,7 @@
 #include "game/combat/Inventory.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
+#include "game/field/ActorRenderer.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
 #include "game/field/ActorsStandIn.h"

@@ -94,6 +94,37 @@ TEST_F(ModelDrawTest, TexturedTwoLimbModelLandsWhereTheProjectionPutsIt) {
     EXPECT_EQ(SubmitModelPolygons(g, 2, counts, limbs, style, Target()), 0);
 }
 
+TEST_F(ModelDrawTest, PolygonsOffTheScreenOrPastTheFarDepthAreLeftOut) {
+    const auto g = Bytes(OV::Test::BuildModelGeometry(TwoLimbModel()));
+    const LimbEntry angles[2] = {};
+    Matrix4096 limbs[kMaxModelLimbs];
+    ASSERT_TRUE(TransformModelLimbs(g, 2, angles, nullptr, Identity(1000), limbs));
+    const uint16_t counts[3] = {1, 1, 0};
+    const ModelPolygonStyle style{0, 0, {128, 128, 128, 0}, false};
+    // The quadrilateral spans x 149..170, the triangle 129..139, both at y 109..130 and
+    // depth 250.
+    struct Case {
+        const char* name;
+        int32_t minX, maxX, minY, maxY, farthest;
+        int32_t drawn;
+    };
+    const Case cases[] = {
+        {"all on the screen", 0, 320, 0, 224, 2047, 2},
+        {"quadrilateral past the right edge", 0, 149, 0, 224, 2047, 1},
+        {"triangle past the left edge", 140, 320, 0, 224, 2047, 1},
+        {"straddling the left edge stays", 160, 320, 0, 224, 2047, 1},
+        {"all below the bottom edge", 0, 320, 0, 109, 2047, 0},
+        {"all above the top edge", 0, 320, 131, 224, 2047, 0},
+        {"at the far depth", 0, 320, 0, 224, 250, 2},
+        {"past the far depth", 0, 320, 0, 224, 249, 0},
+    };
+    for (const Case& c : cases) {
+        ModelDrawTarget t = Target();
+        t.minX = c.minX, t.maxX = c.maxX, t.minY = c.minY, t.maxY = c.maxY, t.farthestDepth = c.farthest;
+        EXPECT_EQ(SubmitModelPolygons(g, 2, counts, limbs, style, t), c.drawn) << c.name;
+    }
+}
+
 TEST_F(ModelDrawTest, LimbTransformRefusesBrokenSkeletons) {
     struct Case {
         const char* name;

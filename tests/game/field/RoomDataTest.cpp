@@ -4,7 +4,9 @@
 #include "game/boot/GameServices.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MapProgress.h"
+#include "game/field/PaletteFades.h"
 #include "game/field/RoomCache.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/RoomExits.h"
 #include "game/field/TimImage.h"
 #include "render/gpu/SoftwareGpu.h"
@@ -351,6 +353,15 @@ TEST_F(RoomDataTest, ZoneImagesMoveLeftAndDownAndTheirPaletteRowsFillRoomPalette
     EXPECT_EQ(g_RoomPalettes[1][252], 0);  // 252 + 8 colours run past the palette
     EXPECT_TRUE(log.Has(Core::LogLevel::Error, "palette row of 8 colours from 252 does not fit room palette 1"));
     EXPECT_TRUE(log.Has(Core::LogLevel::Error, "ZONE002.ZND: TIM image block at byte 8 runs past the 52 bytes")) << log.All();
+}
+
+TEST_F(RoomDataTest, RoomPalettesGoToSlotsZeroToTwoAndTheCratePaletteToItsSlot) {
+    for (int p = 0; p < 4; ++p) g_RoomPalettes[p].fill(static_cast<uint16_t>(0x100 + p));
+    g_WorkingPalette[kCratePaletteSlot].fill(0);
+    UploadRoomPalettes();
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(g_WorkingPalette[p][7], 0x100 + p) << p;
+    EXPECT_EQ(g_WorkingPalette[kCratePaletteSlot][0], 0x103);
+    EXPECT_EQ(g_WorkingPalette[kCratePaletteSlot][255], 0x103);
 }
 
 std::string Mesh(const std::vector<std::pair<uint32_t, uint32_t>>& groups) { return OV::Test::BuildRoomMesh(groups); }

@@ -79,7 +79,6 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
         {"idle animation of no bank", {0x37, 5, 0x10, 4, 4}, {}, false},
         {"load animations", {0x3A, 0x10, 0, 0x36}, {"QueueActorAnimationLoadVariant(2,16,29)"}, false},
         {"release a shared slot", {0x3C, 0x05}, {"ReleaseSharedAnimationSlot(1)"}, false},
-        {"shade pulse", {0x5D, 5, 0x10, 2}, {"SetActorShadePulse(5,2)"}, false},
         {"preset", {0x71, 5, 0x10, 9}, {"ApplyActorPreset(5,9)"}, false},
         {"a literal reaches no service", {0x71, 0x05, 0x30, 9}, {}, false},
         {"a slot past 16 is no actor", {0x2B, 0x11, 0x10, 16, 0, 3}, {}, false},
@@ -94,6 +93,10 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
         EXPECT_EQ(result, kEventContinue);
         EXPECT_EQ(IsEventActorMoved(5), c.marks);
     }
+    // The shade pulse goes to the actor's model: a step of rate x 2.
+    EXPECT_EQ(Run({0x5D, 5, 0x10, 2}), Calls{});
+    ASSERT_NE(g_ActorModelTable[5], nullptr);
+    EXPECT_EQ(g_ActorModelTable[5]->colourPulse, 4);
 }
 
 TEST_F(ActorOpcodesTest, TheWeaponAnimationPlaysItsSoundOverTheWeaponTypesDrawSound) {
