@@ -218,7 +218,8 @@ void CheckPreparation(RoadRun& road) {
 }
 
 // The road's press and capture ticks, from the game's own timings (vertical blanks):
-// nothing here was tried out against a run.
+// nothing here was tried out against a run but the load road's walk (its pad direction
+// and the length of the room change, read off a run's log).
 namespace Timing {
 // The title session's start-up before the first splash image: the sound start-up's four
 // reads and the title program, each a frame or two.
@@ -455,7 +456,8 @@ void CheckRoomOne(RoadRun& road) {
 
 // 4. The save of room 1's save point, in slot 1: it parses with the project's reader
 // (checksum valid), names zone 1 room 1, holds the entry event's flag, and its play time
-// lies between the vertical blanks from the load to the arrival and to the save.
+// (the clock runs on from the loaded game's 0) lies between the blanks from the load's
+// confirm to the step into the exit and to the save's confirm.
 void CheckSecondSlot(RoadRun& road) {
     Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.saves);
     ASSERT_TRUE(files) << files.ErrorText();
