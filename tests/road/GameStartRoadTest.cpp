@@ -241,7 +241,9 @@ constexpr uint64_t kConfirm = kMenuReady + 40;
 constexpr uint64_t kFieldLoads = 40, kFieldFadeIn = 255 / 8 * 2 + 2;
 constexpr uint64_t kRoomZeroShown = kConfirm + 64 + kFieldLoads + kFieldFadeIn + 20;
 constexpr uint64_t kDisplayOff = 2;
-constexpr uint64_t kFrames = kRoomZeroShown + 20;
+// The run goes on past the new game's defeat in its first free-movement frame, which asks
+// for disc event 0 (on the disc: it ends at once).
+constexpr uint64_t kFrames = kRoomZeroShown + 200;
 
 // The road from a saved game: with a slot on disk the title's cursor starts on
 // Continue, so the same confirm opens the load screen after the 64-frame fade-out. The
