@@ -1,8 +1,10 @@
 #pragma once
 // The game's own files of the synthetic road disc: the modules the module-data
 // sections read, the program parts, the common battle data, the resident sound
-// files, zone 1 with its two rooms and image, the player model, the room-entry
-// event and one sequence. Every file is in the format its reader takes, at the
+// files, zone 1 with its two rooms and image and the area map naming them, the
+// player model, disc events 0 and 1, one sequence, the menu modules of the main menu
+// and the save screen, and the save screens' image and icon files. Every file is in
+// the format its reader takes, at the
 // sector the game reads it from; what the game reads but no format or place is
 // known for is written as zeros (the road test's header lists it).
 //
