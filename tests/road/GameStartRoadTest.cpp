@@ -2,26 +2,40 @@
 // walked in order on one road disc (support/RoadDisc.h):
 //   1. preparation: this test program as the launcher (support/LauncherSeam.h) with the
 //      road disc as the supported dump, the real OV.Extract and the real FFmpeg;
-//   2-5. the game: title, new game, two rooms, save and load.
-// A checkpoint that is not built yet is a row with the reason it is pending; the walk
-// stops there and the test reports itself skipped with that reason.
+//   2-3. the game: title, movie and a new game into room 0;
+//   5, 3, 4. a second run from a saved game the test writes with the game's own slot
+//      files: the title's Continue loads it into room 0, the player walks through room
+//      0's exit into room 1 and saves on its save point into a second slot.
+// The road loads before it saves: a new game's player has no HP on this disc (the
+// default player record has no known place), so the first free-movement frame defeats
+// him; a saved game carries a living player. A checkpoint that is not built yet is a
+// row with the reason it is pending; the walk stops there and the test reports itself
+// skipped with that reason.
 //
 // What the synthetic disc leaves out (written as zeros, or not there): the title data
 // (background, palettes, splash images), the menu module table and texts, the new
-// game's start location (the player starts on tile 0, 0) and main-menu row mask, the
-// file tables and the music-to-bank table of the sound start-up (the sequence lies on
-// the disc but nothing plays it), the sound command table, the extent of the model size
-// table (the game reads 256 sizes, one per id of the sector table before it; only model
-// 0's is written), the default player record and the sound driver's constant tables
-// (kRoadBlocked), and the names of the files read by sector (at 1100, 1383, 1387, 256000
-// and 63,000 to 76,000; the wave banks and the resident samples are named
-// SOUND/WAVEnnnn.DAT so that the extractor converts them). The room-entry event also
-// switches the display, the room and the actors on and fades the room in: an event that
-// starts at room entry takes the field over, and nothing else shows the room.
+// game's start location (the player starts on tile 0, 0) and main-menu row mask (the
+// saved game carries its own: the save row alone), the file tables and the
+// music-to-bank table of the sound start-up (the sequence lies on the disc but nothing
+// plays it), the sound command table, the extent of the model size table (the game
+// reads 256 sizes, one per id of the sector table before it; only model 0's is
+// written), the default player record and the sound driver's constant tables
+// (kRoadBlocked), the contents of the menu modules, the save screen's image and icon
+// files (zeros: a black page without texts), and the names of the files read by sector
+// (at 1100, 1383, 1387, 256000, 63,000 to 76,000, 85000, 85126, 85144 and 85200; the
+// wave banks and the resident samples are named SOUND/WAVEnnnn.DAT so that the
+// extractor converts them). The battle module's item id bounds are the disc's own split
+// of the ids (eight ascending bounds ending at 512), which a save is checked against.
+// The room-entry event also switches the display, the room and the actors on and fades
+// the room in: an event that starts at room entry takes the field over, and nothing else
+// shows the room.
 #include "support/LauncherSeam.h"
 #include "support/RoadDisc.h"
+#include "support/SaveStateBuilder.h"
 
 #include "core/Process.h"
+#include "game/save/SaveFiles.h"
+#include "game/save/SaveStateBody.h"
 #include "launcher/Verify.h"
 #include "support/TempDir.h"
 
@@ -70,8 +84,7 @@ std::string FirstLineOf(const std::string& command) {
 // Checkpoints that cannot pass on the synthetic disc, with the data they wait for.
 constexpr const char* kRoadBlocked[] = {
     "the default player record has no known place in the battle module, so a new game's player has 0 HP and "
-    "the first free-movement frame defeats him: he cannot walk into room 1, stand on its save point or open "
-    "the menu to save",
+    "the first free-movement frame defeats him: the walk and the save start from a saved game",
     "the sound driver's pan-law table has no known place, so every voice plays at zero gain: the New Game "
     "sounds are keyed but the mix stays silent",
 };
@@ -92,6 +105,8 @@ struct RoadRun {
 
     // The scripted desktop run of checkpoint 2, which the later checkpoints read.
     fs::path captures = dir / "captures", audioCapture = dir / "audio.f32";
+    // The captures of the load road's run.
+    fs::path loadCaptures = dir / "load-captures";
     LaunchedProgram desktop;
 
     // This program as the launcher of `game`, with the road disc as the supported dump.
@@ -203,7 +218,8 @@ void CheckPreparation(RoadRun& road) {
 }
 
 // The road's press and capture ticks, from the game's own timings (vertical blanks):
-// nothing here was tried out against a run.
+// nothing here was tried out against a run but the load road's walk (its pad direction
+// and the length of the room change, read off a run's log).
 namespace Timing {
 // The title session's start-up before the first splash image: the sound start-up's four
 // reads and the title program, each a frame or two.
@@ -225,7 +241,33 @@ constexpr uint64_t kConfirm = kMenuReady + 40;
 constexpr uint64_t kFieldLoads = 40, kFieldFadeIn = 255 / 8 * 2 + 2;
 constexpr uint64_t kRoomZeroShown = kConfirm + 64 + kFieldLoads + kFieldFadeIn + 20;
 constexpr uint64_t kDisplayOff = 2;
-constexpr uint64_t kFrames = kRoomZeroShown + 20;
+// The run goes on past the new game's defeat in its first free-movement frame, which asks
+// for disc event 0 (on the disc: it ends at once).
+constexpr uint64_t kFrames = kRoomZeroShown + 200;
+
+// The road from a saved game: with a slot on disk the title's cursor starts on
+// Continue, so the same confirm opens the load screen after the 64-frame fade-out. The
+// load page reads its two files (a few frames of two blanks); then a slot is chosen,
+// the answer moved to yes and confirmed, and the battle session restarts in the saved
+// room, whose entry event fades it in.
+constexpr uint64_t kLoadPageReady = kConfirm + 64 + 120;
+constexpr uint64_t kLoadPageShown = kLoadPageReady - 2;
+constexpr uint64_t kChooseSlot = kLoadPageReady, kAnswerYes = kChooseSlot + 20, kConfirmLoad = kAnswerYes + 20;
+constexpr uint64_t kLoadedRoomShown = kConfirmLoad + 20 + kFieldLoads + kFieldFadeIn + 20;
+// From the start tile's centre the player walks along +x (the pad's Left under the
+// saved camera) for 36 blanks at walking pace, over the tile edge into an exit; the room
+// fades out, room 1 loads and fades in (the transition's fades, some 150 blanks).
+constexpr uint64_t kWalk = kLoadedRoomShown + 10, kWalkTicks = 36;
+constexpr uint64_t kRoomOneArrival = 150;
+constexpr uint64_t kRoomOneShown = kWalk + kRoomOneArrival + 30;
+// On the save point: the menu opens on its one row (the main menu module loads), the
+// row's screen loads its module and the save page, Save is chosen, the cursor moves from
+// the loaded slot 0 to slot 1, the answer to yes, and the save is confirmed; the result
+// is dismissed.
+constexpr uint64_t kOpenMenu = kRoomOneShown + 10, kSaveRow = kOpenMenu + 40, kSaveChoice = kSaveRow + 80;
+constexpr uint64_t kSecondSlot = kSaveChoice + 40, kChooseSecondSlot = kSecondSlot + 20;
+constexpr uint64_t kSaveYes = kChooseSecondSlot + 20, kConfirmSave = kSaveYes + 20, kDismiss = kConfirmSave + 60;
+constexpr uint64_t kLoadRoadFrames = kDismiss + 40;
 }  // namespace Timing
 
 std::string ProgramOnPath(const char* name) { return FirstLineOf(std::string("command -v ") + name); }
@@ -345,6 +387,93 @@ void CheckCaptures(RoadRun& road) {
     EXPECT_EQ(texels, size_t(Road::kTimSize) * Road::kTimSize);
 }
 
+// The saved game the load road starts from: slot 0, written by the game's own slot
+// files. Its player is alive on room 0's start tile (a new game's player has no HP on
+// this disc), the entry event's flag is clear, so that the event shows the room again,
+// and the main menu offers its save row (screen 7) alone: the menu rows a game offers
+// are its own, and a new game's are not known.
+void WriteSavedGame(RoadRun& road) {
+    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.saves);
+    ASSERT_TRUE(files) << files.ErrorText();
+    Game::Save::SaveState state{};
+    SaveFixture::SaveStateBody body = SaveFixture::StandingBody(Road::kZone, 0, 0, 0, 0);
+    body.settings.menuFlags = 1 << 6;
+    Game::Save::SetStateBody(state, body);
+    state.generation = 1;
+    ASSERT_TRUE(files->Store(0, state, false)) << "slot 0";
+    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(0);
+    ASSERT_TRUE(slot) << slot.ErrorText();
+    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
+}
+
+// 5, then 3 and 4 from the loaded game: one scripted run through the title's Continue
+// into the saved room, out of its exit into room 1, and a save on room 1's save point.
+void CheckLoadRun(RoadRun& road) {
+    WriteSavedGame(road);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string xvfb = ProgramOnPath("xvfb-run");
+    ASSERT_FALSE(xvfb.empty()) << "the desktop run needs xvfb-run";
+    using namespace Timing;
+    std::string presses = fmt::format("{}:Start,{}:Start,{}:Start,{}:Circle,{}:Down,{}:Circle", kSkipSplash,
+                                      kSkipMovie, kConfirm, kChooseSlot, kAnswerYes, kConfirmLoad);
+    for (uint64_t tick = kWalk; tick < kWalk + kWalkTicks; tick += 2) presses += fmt::format(",{}:Left", tick);
+    presses += fmt::format(",{}:Triangle,{}:Circle,{}:Circle,{}:Down,{}:Circle,{}:Down,{}:Circle,{}:Circle", kOpenMenu,
+                           kSaveRow, kSaveChoice, kSecondSlot, kChooseSecondSlot, kSaveYes, kConfirmSave, kDismiss);
+    const std::string at =
+        fmt::format("{},{},{},{}", kLoadPageShown, kLoadedRoomShown, kRoomOneShown, kConfirmSave + 20);
+    const LaunchedProgram ran =
+        LaunchProgram({xvfb, "-a", (road.game / "OV.Desktop").string(), "--data", road.Assets().string(),
+                       "--save-dir", road.saves.string(), "--scripted", "--frames", std::to_string(kLoadRoadFrames),
+                       "--press", presses, "--capture", road.loadCaptures.string(), "--at", at},
+                      {"SDL_AUDIODRIVER=dummy", "HOME=" + road.home.string(), "XDG_DATA_HOME=" + road.home.string()},
+                      road.scratch);
+    ASSERT_EQ(ran.code, 0) << ran.out << ran.err;
+    for (const std::string& line : Lines(ran.out + ran.err)) {
+        const bool error = line.find("rror") != std::string::npos || line.find("failed") != std::string::npos;
+        EXPECT_FALSE(error) << line;
+    }
+}
+
+// 5. The load page shows instead of a new game's room, then the battle session
+// restarts in the saved room: room 0's floor fills the picture after its fade-in.
+void CheckLoadedRoom(RoadRun& road) {
+    const RoadRgb floor = ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[0]);
+    const Capture page = ReadCapture(road.loadCaptures / fmt::format("frame_{}.bmp", Timing::kLoadPageShown));
+    ASSERT_EQ(page.width, 320);
+    EXPECT_LT(ShareNear(page, floor), 0.01) << "the load page does not show";
+    const Capture room = ReadCapture(road.loadCaptures / fmt::format("frame_{}.bmp", Timing::kLoadedRoomShown));
+    ASSERT_EQ(room.width, 320);
+    EXPECT_GT(ShareNear(room, floor), 0.15) << "the saved room's floor does not fill the picture";
+}
+
+// 3. After room 0's exit, room 1's darker floor shows and room 0's is gone.
+void CheckRoomOne(RoadRun& road) {
+    const Capture room = ReadCapture(road.loadCaptures / fmt::format("frame_{}.bmp", Timing::kRoomOneShown));
+    ASSERT_EQ(room.width, 320);
+    EXPECT_GT(ShareNear(room, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[1])), 0.08)
+        << "room 1's floor does not show";
+    EXPECT_LT(ShareNear(room, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[0])), 0.01)
+        << "room 0's floor still shows";
+}
+
+// 4. The save of room 1's save point, in slot 1: it parses with the project's reader
+// (checksum valid), names zone 1 room 1, holds the entry event's flag, and its play time
+// (the clock runs on from the loaded game's 0) lies between the blanks from the load's
+// confirm to the step into the exit and to the save's confirm.
+void CheckSecondSlot(RoadRun& road) {
+    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.saves);
+    ASSERT_TRUE(files) << files.ErrorText();
+    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(1);
+    ASSERT_TRUE(slot) << slot.ErrorText();
+    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
+    const Game::Save::SaveState& saved = slot->record;
+    EXPECT_EQ(saved.location.zone, Road::kZone);
+    EXPECT_EQ(saved.location.room, 1);
+    EXPECT_EQ(saved.scriptFlags[Road::kEventFlag], 1);
+    EXPECT_GT(saved.playTicks, Timing::kRoomOneShown - Timing::kConfirmLoad - Timing::kRoomOneArrival);
+    EXPECT_LT(saved.playTicks, Timing::kConfirmSave - Timing::kConfirmLoad);
+}
+
 struct Checkpoint {
     const char* name;
     void (*check)(RoadRun&);
@@ -355,10 +484,12 @@ const Checkpoint kCheckpoints[] = {
     {"1 preparation", CheckPreparation, nullptr},
     {"2 title and new game", CheckDesktopRun, nullptr},
     {"3 captures", CheckCaptures, nullptr},
-    {"3 room 1's colour after the exit", nullptr, kRoadBlocked[0]},
+    {"5 load a saved game through Continue, walk and save", CheckLoadRun, nullptr},
+    {"5 the saved room after the load", CheckLoadedRoom, nullptr},
+    {"3 room 1's colour after the exit", CheckRoomOne, nullptr},
+    {"4 save on room 1's save point", CheckSecondSlot, nullptr},
     {"3 the New Game sound in the mix after the confirm, not before", nullptr, kRoadBlocked[1]},
-    {"4 save on room 1's save point", nullptr, kRoadBlocked[0]},
-    {"5 load the slot", nullptr, "needs checkpoint 4"},
+    {"3-4 walk into room 1 and save from a new game", nullptr, kRoadBlocked[0]},
 };
 
 TEST(GameStartRoad, WalksTheCheckpoints) {

@@ -1,8 +1,10 @@
 #pragma once
 // The game's own files of the synthetic road disc: the modules the module-data
 // sections read, the program parts, the common battle data, the resident sound
-// files, zone 1 with its two rooms and image, the player model, the room-entry
-// event and one sequence. Every file is in the format its reader takes, at the
+// files, zone 1 with its two rooms and image and the area map naming them, the
+// player model, disc events 0 and 1, one sequence, the menu modules of the main menu
+// and the save screen, and the save screens' image and icon files. Every file is in
+// the format its reader takes, at the
 // sector the game reads it from; what the game reads but no format or place is
 // known for is written as zeros (the road test's header lists it).
 //
@@ -20,6 +22,7 @@
 #include "game/script/SceneOpcodes.h"
 #include "support/EventScriptBuilder.h"
 #include "support/RoomFileBuilder.h"
+#include "support/RoomSectionBuilder.h"
 #include "support/SequenceBuilder.h"
 #include "support/SparseDisc.h"
 
@@ -55,6 +58,17 @@ inline constexpr uint32_t kEventFlag = 400;
 // Opcodes the disc gives the display, fade-in and wait-for-transition handlers.
 inline constexpr uint8_t kOpDisplayToggles = 0x8A, kOpFadeIn = 0x8B, kOpWaitTransition = 0x8C;
 inline constexpr uint32_t kPlayerModelSector = 95000;
+// The menu's modules read by sector: the main menu (30 sectors) and the save screen's
+// (screen 7, 18 sectors), both zeros (the menu's own code is native).
+inline constexpr uint32_t kMainMenuModuleSector = 85000, kMainMenuModuleBytes = 30 * 2048;
+inline constexpr uint32_t kSaveMenuModuleSector = 85126, kSaveMenuModuleBytes = 18 * 2048;
+// The save screens' image and icon files, read by sector.
+inline constexpr uint32_t kSaveScreenSector = 85144, kSaveScreenBytes = 114688;
+inline constexpr uint32_t kSaveIconSector = 85200, kSaveIconBytes = 8192;
+// The battle module's item id bounds (eight ascending bounds, the last 512): the disc's
+// own split of the item ids, which a save is checked against.
+inline constexpr uint32_t kItemBoundsOffset = 0x7FA14;
+inline constexpr uint32_t kItemBounds[8] = {20, 40, 60, 90, 110, 200, 300, 512};
 }  // namespace Road
 
 namespace RoadDetail {
@@ -229,6 +243,13 @@ inline std::string EntryEvent() {
     return Padded(Bytes(script.Build()), 6144);
 }
 
+// Disc event 0, which a defeat in the field asks for: it ends at once.
+inline std::string EventZero() {
+    EventScriptBuilder script;
+    script.Op(0xFF);
+    return Padded(Bytes(script.Build()), 6144);
+}
+
 // The system effect table with the New Game sounds (ids 1, 2 and 3).
 inline std::string SystemEffects() {
     ChannelStream tone;
@@ -259,6 +280,7 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     battle[kModelSectorTable] = battle[kModelSectorTable + 1] = 0;
     const std::string player = PlayerModelFile();
     battle[kModelSizeTable] = static_cast<char>((player.size() + 2047) / 2048);
+    std::memcpy(battle.data() + Road::kItemBoundsOffset, Road::kItemBounds, sizeof Road::kItemBounds);
     for (auto& [path, bytes] : modules) {
         const uint32_t sector = path == kBattleModule ? 1100 : 0;
         files.push_back({path, sector, std::move(bytes), {}});
@@ -269,6 +291,12 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     // The resident effect samples are a wave bank too: OV.Extract audio converts it.
     files.push_back({"SOUND/WAVE0002.DAT", 68709, Padded(WaveBankFile(2), 100352), {}});
     files.push_back({"SOUND/SYSTEM.SFX", 76000, SystemEffects(), {}});
+    // The save screens' background image (224 x 256 texels) with its text block, and the
+    // icon file: zeros, a black page without texts.
+    files.push_back({"MENU/MENU00.PRG", Road::kMainMenuModuleSector, std::string(Road::kMainMenuModuleBytes, '\0'), {}});
+    files.push_back({"MENU/MENU07.PRG", Road::kSaveMenuModuleSector, std::string(Road::kSaveMenuModuleBytes, '\0'), {}});
+    files.push_back({"SAVE/SCREEN.DAT", Road::kSaveScreenSector, std::string(Road::kSaveScreenBytes, '\0'), {}});
+    files.push_back({"SAVE/ICON.DAT", Road::kSaveIconSector, std::string(Road::kSaveIconBytes, '\0'), {}});
 
     ZoneFileSpec zone;
     const std::string rooms[2] = {RoomZero(), RoomOne()};
@@ -279,10 +307,14 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     std::string texture = BuildTim(Road::kTimX, Road::kTimY, Road::kTimSize, Road::kTimSize);
     for (size_t at = 20; at + 1 < texture.size(); at += 2) std::memcpy(texture.data() + at, &Road::kFloorTexel, 2);
     zone.images.push_back(texture);
+    // The area map of actor area 0 (the rooms' own), which names both rooms for the save
+    // screen's summary: "A" and "B".
+    files.push_back({"SMALL/DUMMY.ARM", 0, BuildAreaMapFile({{Road::kZone, 0, {10, 231}}, {Road::kZone, 1, {11, 231}}}), {}});
     files.push_back({"MAP/ZONE001.ZND", Road::kZoneSector, Padded(BuildZoneFile(zone), Road::kZoneBytes), {}});
 
     const size_t playerSectors = (player.size() + 2047) / 2048;
     files.push_back({"OBJ/PLAYER.SHP", Road::kPlayerModelSector, Padded(player, 2048 * playerSectors), {}});
+    files.push_back({"EVENT/0000.EVT", 110000, EventZero(), {}});
     files.push_back({"EVENT/0001.EVT", 110000 + 3 * Road::kEvent, EntryEvent(), {}});
     files.push_back({"SOUND/MUSIC001.SEQ", 0, Sequence(), {}});
     return files;

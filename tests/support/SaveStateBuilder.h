@@ -165,6 +165,32 @@ inline SaveStateBody ValidBody() {
     return body;
 }
 
+// A game saved with nothing carried: the player standing on the centre of tile (tileX,
+// tileZ) of `room` in `zone` (actor area `scene`, floor height 0), facing 0, under the
+// settled near orbit camera around him, the room current in room-cache slot 0 without
+// actors, and the given script flags set.
+inline SaveStateBody StandingBody(uint16_t zone, uint16_t room, uint16_t scene, uint8_t tileX, uint8_t tileZ,
+                                  std::initializer_list<uint16_t> flags = {}) {
+    SaveStateBody body{};
+    for (uint16_t flag : flags) body.scriptFlags[flag] = 1;
+    Game::SavedLocation& l = body.location;
+    l.zone = zone, l.room = room, l.scene = scene;
+    l.position = {tileX * 128 + 64, 0, tileZ * 128 + 64};
+    l.previousTile = {tileX, tileZ, 0};
+    l.savedPlacement.tile = {tileX, tileZ, 0};
+    body.tavrek.hp = 90, body.tavrek.maximumHp = 100, body.tavrek.mp = 10, body.tavrek.maximumMp = 20;
+    for (auto& limb : body.tavrek.limbs) limb.hp = limb.maximumHp = 15;
+    body.tavrek.cameraDistance = Game::kNearDistance;
+    body.camera.pitch = -384;
+    body.camera.distance = Game::kNearDistance;
+    body.camera.zoomMode = 1;
+    body.camera.lookAt = {l.position[0] * 4096, -90 * 4096, l.position[2] * 4096};
+    for (size_t i = 0; i < body.random.shuffle.size(); ++i) body.random.shuffle[i] = int32_t(i * 300);
+    Game::RoomCacheEntry& current = body.roomCache[0];
+    current.recency = 4, current.zone = zone, current.map = room, current.nextSlot = 1;
+    return body;
+}
+
 // The battle module with the item bounds at their offset.
 inline std::string BuildBattleModule(const std::array<uint32_t, 8>& bounds = kItemBounds) {
     std::string module(kItemBoundsOffset + 32 + 16, '\0');

@@ -149,6 +149,19 @@ TEST_F(StateContentCheck, RoomCacheRules) {
     });
 }
 
+TEST_F(StateContentCheck, StandingBodyFitsItsRoomOnEveryTile) {
+    Open();
+    for (uint8_t z = 0; z < kRoomHeight; ++z)
+        for (uint8_t x = 0; x < kRoomWidth; ++x) {
+            const Core::Status result = ValidateStateAgainstContent(StandingBody(kSavedZone, 0, kSavedScene, x, z, {400}));
+            EXPECT_TRUE(result) << int(x) << "," << int(z) << ": " << result.ErrorText();
+        }
+    EXPECT_EQ(ValidateStateAgainstContent(StandingBody(kSavedZone, 0, kSavedScene, kRoomWidth, 0)).ErrorText(),
+              "location.position is outside the room/native domain");
+    EXPECT_EQ(ValidateStateAgainstContent(StandingBody(kSavedZone, 1, kSavedScene, 0, 0)).ErrorText(),
+              "location.scene does not match the MPD actor area");
+}
+
 TEST_F(StateContentCheck, EquipmentModelsMustBeInTheContent) {
     // OBJ/00.WEP is listed, but no blade or shield is made with model 0.
     Open({}, {0x00, 0x31});
