@@ -45,7 +45,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -56,11 +55,6 @@ namespace OV::Test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -126,7 +120,7 @@ void CheckPreparation(RoadRun& road) {
     const LaunchedProgram ran =
         road.AsLauncher({"--prepare-only", "--cue", road.cue.string(), "--save-dir", road.saves.string(), "--ffmpeg",
                          road.ffmpeg.string(), "--state-dir", road.state.string()});
-    ASSERT_EQ(ran.code, 0) << ran.err << "\n" << ReadAll(road.state / "setup.log");
+    ASSERT_EQ(ran.code, 0) << ran.err << "\n" << ReadFile(road.state / "setup.log");
 
     std::vector<std::string> progress;
     size_t checksumReports = 0;
@@ -149,7 +143,7 @@ void CheckPreparation(RoadRun& road) {
 
     const fs::path assets = road.Assets();
     std::map<std::string, std::vector<std::string>> rows;  // path -> lba, size, form
-    const std::vector<std::string> manifest = Lines(ReadAll(assets / "files.tsv"));
+    const std::vector<std::string> manifest = Lines(ReadFile(assets / "files.tsv"));
     ASSERT_FALSE(manifest.empty());
     EXPECT_EQ(manifest[0], "lba\tsize\tform\tpath");
     for (size_t i = 1; i < manifest.size(); ++i) {
@@ -178,21 +172,21 @@ void CheckPreparation(RoadRun& road) {
         Core::RunProcess({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                           "stream=codec_name,width,height", "-of", "csv=p=0", movie.string()},
                          probe);
-    ASSERT_TRUE(probed && *probed == 0) << ReadAll(probe);
-    EXPECT_EQ(ReadAll(probe), fmt::format("av1,{},{}\n", kRoadMovieWidth, kRoadMovieHeight));
+    ASSERT_TRUE(probed && *probed == 0) << ReadFile(probe);
+    EXPECT_EQ(ReadFile(probe), fmt::format("av1,{},{}\n", kRoadMovieWidth, kRoadMovieHeight));
 
     // Both banks of the sound start-up, each with its one instrument's sample.
     for (const auto& [bank, destination] : {std::pair{kRoadEffectBankId, 0xB100u}, {kRoadInstrumentBankId, 0x35100u}}) {
         const fs::path folder = assets / "audio" / "banks" / std::to_string(bank);
         ASSERT_TRUE(fs::exists(folder / "bank.json")) << folder;
-        const nlohmann::json json = nlohmann::json::parse(ReadAll(folder / "bank.json"));
+        const nlohmann::json json = nlohmann::json::parse(ReadFile(folder / "bank.json"));
         EXPECT_EQ(json["bank_id"], bank);
         EXPECT_EQ(json["source_destination"], destination);
         EXPECT_EQ(json["instruments"].size(), 1u);
         EXPECT_TRUE(fs::exists(folder / "0.sfz")) << folder;
     }
 
-    const nlohmann::json index = nlohmann::json::parse(ReadAll(assets / "audio" / "streams" / "index.json"));
+    const nlohmann::json index = nlohmann::json::parse(ReadFile(assets / "audio" / "streams" / "index.json"));
     EXPECT_EQ(index["version"], 1);
     ASSERT_EQ(index["xa"].size(), 1u);
     EXPECT_EQ(index["xa"][0]["source"], kRoadXaPath);
@@ -206,7 +200,7 @@ void CheckPreparation(RoadRun& road) {
         EXPECT_TRUE(fs::exists(assets / "audio" / "streams" / "quav" / stream["id"].get<std::string>() / "stream.json"));
     }
 
-    const nlohmann::json inventory = nlohmann::json::parse(ReadAll(assets / "launcher-assets.json"));
+    const nlohmann::json inventory = nlohmann::json::parse(ReadFile(assets / "launcher-assets.json"));
     EXPECT_EQ(inventory["version"], 2);
     EXPECT_EQ(inventory["source"]["sha256"], road.sha256);
     EXPECT_EQ(inventory["source"]["bytes"], road.binBytes);
@@ -305,7 +299,7 @@ struct Capture {
 };
 
 Capture ReadCapture(const fs::path& path) {
-    const std::string bmp = ReadAll(path);
+    const std::string bmp = ReadFile(path);
     Capture c;
     auto u32 = [&](size_t at) { return uint32_t(uint8_t(bmp[at]) | uint8_t(bmp[at + 1]) << 8 | uint8_t(bmp[at + 2]) << 16 | uint32_t(uint8_t(bmp[at + 3])) << 24); };
     if (bmp.size() < 54 || bmp.substr(0, 2) != "BM") return c;
@@ -376,7 +370,7 @@ void CheckCaptures(RoadRun& road) {
     EXPECT_GT(ShareNear(room, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[0])), 0.15)
         << "room 0's floor texel does not fill the picture";
 
-    const std::string vram = ReadAll(road.captures / fmt::format("pages_{}.bin", Timing::kRoomZeroShown));
+    const std::string vram = ReadFile(road.captures / fmt::format("pages_{}.bin", Timing::kRoomZeroShown));
     ASSERT_EQ(vram.size(), 1024u * 512u * 2u);
     size_t texels = 0;
     for (int32_t y = 0; y < Road::kTimSize; ++y)

@@ -14,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(RoadDisc, FfmpegDecodesTheTitleMovieAsFlatFrames) {
     if (std::system("command -v ffmpeg > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg on PATH";
     TempDir dir;
@@ -29,8 +24,8 @@ TEST(RoadDisc, FfmpegDecodesTheTitleMovieAsFlatFrames) {
         Core::RunProcess({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "psxstr", "-i",
                           (dir / "movie.raw").string(), "-f", "rawvideo", "-pix_fmt", "rgb24", (dir / "rgb").string()},
                          dir / "ffmpeg.log");
-    ASSERT_TRUE(run && *run == 0) << ReadAll(dir / "ffmpeg.log");
-    const std::string rgb = ReadAll(dir / "rgb");
+    ASSERT_TRUE(run && *run == 0) << ReadFile(dir / "ffmpeg.log");
+    const std::string rgb = ReadFile(dir / "rgb");
     const size_t frameBytes = size_t{kRoadMovieWidth} * kRoadMovieHeight * 3;
     ASSERT_EQ(rgb.size(), frameBytes * kRoadMovieFrames);
     // FFmpeg's own full-range conversion against the player's: within rounding.

@@ -35,11 +35,6 @@ std::vector<std::string> StreamSectors(uint32_t count) {
     return sectors;
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The root and three folders (sectors 18-21) before the files: A at 30; B, C and TOP
 // each in the first free run that holds it (22; past A at 33; the gap 27-29 left
 // before A); the movie at 100, Z far out.
@@ -66,7 +61,7 @@ TEST(SparseDisc, FilesLieAtTheirSectorsInEveryImageForm) {
     struct stat info {};
     ASSERT_EQ(::stat((dir / "s.bin").c_str(), &info), 0);
     EXPECT_LT(uint64_t(info.st_blocks) * 512, uint64_t{1} << 20) << "the gaps are written out";
-    ASSERT_TRUE(MakeChd(dir / "s.cue", dir / "s.chd", dir / "chdman.log")) << ReadAll(dir / "chdman.log");
+    ASSERT_TRUE(MakeChd(dir / "s.cue", dir / "s.chd", dir / "chdman.log")) << ReadFile(dir / "chdman.log");
 
     const std::vector<std::string> lines = {
         "      19       2048 d- DATA\n", "      20       2048 d- FAR\n", "      21       2048 d- MOV\n",
@@ -77,8 +72,8 @@ TEST(SparseDisc, FilesLieAtTheirSectorsInEveryImageForm) {
     for (const char* image : {"s.cue", "s.bin", "s.chd"}) {
         const fs::path log = dir / (std::string(image) + ".txt");
         const Core::Result<int32_t> run = Core::RunProcess({kExtract.string(), "list", (dir / image).string()}, log);
-        ASSERT_TRUE(run && *run == 0) << image << ": " << ReadAll(log);
-        const std::string listing = ReadAll(log);
+        ASSERT_TRUE(run && *run == 0) << image << ": " << ReadFile(log);
+        const std::string listing = ReadFile(log);
         for (const std::string& line : lines) EXPECT_NE(listing.find(line), std::string::npos) << image << line << listing;
         EXPECT_TRUE(listing.ends_with("9 entries, label 'OVSPARSE'\n")) << listing;
 
@@ -96,7 +91,7 @@ TEST(SparseDisc, FilesLieAtTheirSectorsInEveryImageForm) {
         EXPECT_TRUE(movie->stream);
     }
     // The raw sectors as given, with their own addresses.
-    const std::string image = ReadAll(dir / "s.bin");
+    const std::string image = ReadFile(dir / "s.bin");
     const std::string sector = image.substr(size_t{105} * kRawDiscSectorBytes, kRawDiscSectorBytes);
     EXPECT_EQ(sector.substr(16), layout.files[3].raw[5].substr(16));
     uint8_t address[3];
@@ -105,8 +100,8 @@ TEST(SparseDisc, FilesLieAtTheirSectorsInEveryImageForm) {
 
     // The same layout gives the same bytes.
     ASSERT_TRUE(WriteSparseDisc(layout, dir / "t.bin", dir / "t.cue"));
-    EXPECT_TRUE(ReadAll(dir / "t.bin") == image);
-    EXPECT_EQ(ReadAll(dir / "t.cue"), "FILE \"t.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+    EXPECT_TRUE(ReadFile(dir / "t.bin") == image);
+    EXPECT_EQ(ReadFile(dir / "t.cue"), "FILE \"t.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
 }
 
 // A folder of more names than one sector holds: its records go on in the next sector
