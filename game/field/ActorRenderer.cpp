@@ -39,7 +39,9 @@ ActorModel* ModelAt(int32_t id) { return id >= 0 && id < kActorModelCount ? g_Ac
 
 Matrix4096 ToMatrix(const JointMatrix& j) {
     Matrix4096 m;
-    std::memcpy(&m, &j, sizeof m);
+    for (int i = 0; i < 9; ++i) m.m[i] = j.m[i];
+    m.pad = j.pad;
+    for (int i = 0; i < 3; ++i) m.t[i] = j.t[i];
     return m;
 }
 

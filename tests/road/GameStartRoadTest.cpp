@@ -161,7 +161,9 @@ void CheckPreparation(RoadRun& road) {
         EXPECT_EQ(rows[file.path], (std::vector<std::string>{std::to_string(road.sectors.at(file.path)),
                                                              std::to_string(bytes), form}))
             << file.path;
-        if (form == "raw") EXPECT_EQ(fs::file_size(assets / "disc" / file.path), file.data.size()) << file.path;
+        if (form == "raw") {
+            EXPECT_EQ(fs::file_size(assets / "disc" / file.path), file.data.size()) << file.path;
+        }
     }
 
     // The movie, as FFmpeg's own prober sees the converted file.

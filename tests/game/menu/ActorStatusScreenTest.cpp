@@ -92,7 +92,7 @@ TEST_F(ActorStatusScreenTest, TheCursorPassesPartsTheActorDoesNotHave) {
 
 TEST_F(ActorStatusScreenTest, OnlyQualifyingActorsAreFound) {
     EXPECT_EQ(FindNextStatusActor(0, 1), 0) << "nobody else: the player stays";
-    OV::Test::TestActor other = OV::Test::PlaceTestActor(3);
+    OV::Test::PlaceTestActor(3);
     models_[3] = {};
     g_ActorModelTable[3] = &models_[3];
     EXPECT_EQ(FindNextStatusActor(0, 1), 3);

@@ -120,7 +120,9 @@ TEST_F(ObservedFrameScenario, EveryTickWritesOneFrameRecord) {
         EXPECT_EQ(copies[i]["shared_record_sequence"], f["sequence"]);
         EXPECT_FALSE(copies[i]["data"].contains("player_schema"));
         // Once the field frame is up the game stays observable in this room.
-        if (ready) EXPECT_EQ(f["data"]["ready"], true) << i;
+        if (ready) {
+            EXPECT_EQ(f["data"]["ready"], true) << i;
+        }
         ready = ready || f["data"]["ready"].get<bool>();
     }
     EXPECT_FALSE(frames[0]["data"]["ready"].get<bool>());
