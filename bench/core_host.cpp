@@ -65,8 +65,12 @@ struct Rig {
         OV::Render::SoftwareGpu& gpu = OV::Render::GetSoftwareGpu();
         std::copy(vram.begin(), vram.end(), gpu.Vram());
         gpu.display.enabled = true;
+        // One pixel changes every tick, so that the presenter draws every frame.
         services.composeDisplayImage = [](HostImage& image) {
-            return OV::Render::GetSoftwareGpu().ComposeDisplayImage(image.pixels, image.width, image.height);
+            const bool on = OV::Render::GetSoftwareGpu().ComposeDisplayImage(image.pixels, image.width, image.height);
+            static uint32_t g_Flip = 0;
+            if (!image.pixels.empty()) image.pixels[0] ^= 1u + (g_Flip++ & 1);
+            return on;
         };
         services.presentImage = [](const HostImage& image, float) { benchmark::DoNotOptimize(image.pixels.data()); };
         services.presentBlank = [](const float*) {};
