@@ -74,6 +74,7 @@ void ResetBootState() {
     ResetFrameWaitState();
     ResetPadsState();
     ClearBootImage();
+    Content::ResetModuleDataState();
 }
 
 void ResetAllGameState() {
