@@ -32,11 +32,14 @@
 #include "support/LauncherSeam.h"
 #include "support/RoadDisc.h"
 #include "support/SaveStateBuilder.h"
+#include "support/StateReset.h"
 
 #include "core/Process.h"
+#include "game/boot/GameServices.h"
 #include "game/save/SaveFiles.h"
 #include "game/save/SaveStateBody.h"
 #include "launcher/Verify.h"
+#include "render/RenderState.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -522,5 +525,9 @@ TEST(GameStartRoad, WalksTheCheckpoints) {
 int main(int argc, char** argv) {
     if (const std::optional<int> code = OV::Test::RunAsLauncherWhenAsked(argc, argv)) return *code;
     ::testing::InitGoogleTest(&argc, argv);
+    OV::Test::InstallStateResetListener([] {
+        OV::Render::ResetRenderState();
+        OV::Game::ResetAllGameState();
+    });
     return RUN_ALL_TESTS();
 }
