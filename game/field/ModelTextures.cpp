@@ -14,7 +14,7 @@ namespace OV::Game {
 uint8_t g_VramSlotOwners[kVramPageCount];
 TextureBandEntry g_TextureBands[kTextureBandCount];
 BandPosition g_BandPositions[kBandPositionCount];
-uint8_t g_BandRows[56];
+uint8_t g_BandRows[kBandRowCount];
 EquipmentStripEntry g_EquipmentStrips[kEquipmentStripCount];
 
 namespace {
@@ -65,7 +65,7 @@ void ResetVramSlots() {
 }
 
 void BandOrigin(int32_t band, int32_t* x, int32_t* y) {
-    const uint8_t row = g_BandRows[std::clamp(band, 0, 55)] & 3;
+    const uint8_t row = g_BandRows[std::clamp(band, 0, kBandRowCount - 1)] & 3;
     if (band == kOverflowBand) {
         *x = (kOverflowPage % 16) * 64;
         *y = (kOverflowPage / 16) * 256 + row * 64;
@@ -202,5 +202,10 @@ void ResetModelTexturesState() {
     std::memset(g_TextureBands, 0, sizeof g_TextureBands);
     std::memset(g_EquipmentStrips, 0, sizeof g_EquipmentStrips);
 }
+
+// The scroll channels' place in the model record is not known: no window moves.
+void StepActorTextureScroll(ActorModel*) {}
+// The frame sequences are battle-module tables whose place is not known: no frame changes.
+void StepActorTextureAnimations(ActorModel*) {}
 
 }  // namespace OV::Game
