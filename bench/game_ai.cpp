@@ -3,12 +3,6 @@
 // toward the player's tile); and the room AI set-up of a room entry (17 floor samples a
 // tile).
 #include "game/ai/AiNavigation.h"
-#include "game/ai/AiActorUpdate.h"
-#include "game/ai/AiBehaviours.h"
-#include "game/ai/AiEngagement.h"
-#include "game/ai/AiPlanning.h"
-#include "game/ai/AiReactions.h"
-#include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Actor.h"
