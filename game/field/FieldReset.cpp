@@ -35,9 +35,6 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
-#include "game/field/ObjectCarryStandIn.h"
-#include "game/field/PlayerMotionsStandIn.h"
-#include "game/field/TravelQueriesStandIn.h"
 #include "game/field/ViewContext.h"
 
 #include <algorithm>
@@ -58,9 +55,6 @@ void ResetFieldState() {
     ResetRandomState();
     ResetSaveBlockState();
     ResetMapProgressState();
-    ResetTravelQueriesStandInState();
-    ResetPlayerMotionsStandInState();
-    ResetObjectCarryStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();
     ResetInGameModesState();
