@@ -81,6 +81,7 @@ void ResetBootState() {
     ResetFrameWaitState();
     ResetPadsState();
     ClearBootImage();
+    Content::ResetModuleDataState();
 }
 
 void ResetAllGameState() {
