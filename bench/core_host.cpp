@@ -28,7 +28,7 @@ constexpr uint64_t kTicksPerIteration = 1;
 GameHostSettings WaitingGame() {
     GameHostSettings settings;
     settings.game = OV::Game::InstallGameCore();
-    settings.game.initModuleData = [] { return uint32_t{0}; };
+    settings.game.initModuleData = [] { return OV::Core::Status{}; };
     return settings;
 }
 
