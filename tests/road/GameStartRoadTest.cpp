@@ -1,17 +1,19 @@
-// The road of a game start on a synthetic disc, end to end, as a table of checkpoints
-// walked in order on one road disc (support/RoadDisc.h):
+// The road of a game start on a synthetic disc, end to end: checkpoints over a few runs
+// on one road disc (support/RoadDisc.h), each run made once when a checkpoint first
+// needs it:
 //   1. preparation: this test program as the launcher (support/LauncherSeam.h) with the
 //      road disc as the supported dump, the real OV.Extract and the real FFmpeg;
-//   2-3. the game: title, movie and a new game into room 0, whose player is defeated at
-//      once; the game-over screen leads back to the title and a second new game;
-//   5, 3, 4. a second run from a saved game the test writes with the game's own slot
+//   2-3. the game, started by the launcher's Play job: title, movie and a new game into
+//      room 0, whose player is defeated at once; the game-over screen leads back to the
+//      title and a second new game;
+//   5, 3, 4. a second session from a saved game the test writes with the game's own slot
 //      files: the title's Continue loads it into room 0, the player walks through room
-//      0's exit into room 1 and saves on its save point into a second slot.
+//      0's exit into room 1 and saves on its save point into slot 1;
+//   6. a third session continues slot 1, the game's own save, and saves it again.
 // The road loads before it saves: a new game's player has no HP on this disc (the
 // default player record has no known place), so the first free-movement frame defeats
-// him; a saved game carries a living player. A checkpoint that is not built yet is a
-// row with the reason it is pending; the walk stops there and the test reports itself
-// skipped with that reason.
+// him; a saved game carries a living player. A checkpoint that waits for data without a
+// known place is a test of its own, skipped with the reason.
 //
 // What the synthetic disc leaves out (written as zeros, or not there): the title data
 // (background, palettes, splash images), the menu module table and texts, the new
@@ -346,6 +348,7 @@ void RunPlay(RoadRun& road, const std::vector<std::string>& scripted, std::vecto
         if (const auto* step = std::get_if<Launcher::JobProgress>(&record)) progress.push_back(step->text);
         result = std::get_if<Launcher::JobResult>(&record);
     }
+    EXPECT_EQ(ReadFile(err), "") << "the game wrote to standard error";
     ASSERT_NE(result, nullptr) << "the Play job posted no result last";
     EXPECT_EQ(result->job, Launcher::Job::Play);
     EXPECT_TRUE(result->verified);
@@ -356,7 +359,6 @@ void RunPlay(RoadRun& road, const std::vector<std::string>& scripted, std::vecto
     EXPECT_EQ(Lines(ReadFile(given)),
               (std::vector<std::string>{(road.game / Launcher::kDesktopProgram).string(), "--data",
                                         road.Assets().string(), "--save-dir", road.saves.string()}));
-    EXPECT_EQ(ReadFile(err), "") << "the game wrote to standard error";
 }
 
 // 2. The game through the launcher's Play: scripted presses through the title's splash,
