@@ -100,8 +100,9 @@ FileRead ReadFileChecked(const fs::path& path, const SaveValidator& validator) {
         return {MakeError(FormatStorageError("Read", path, "invalid save byte count")), false};
     }
     // Non-blocking so that a file swapped for a FIFO after the check cannot stall the game.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {MakeError(FormatStorageError("Read", path, "open failed")), true};
+    Result<Core::UniqueFd> file = Core::OpenRegularFile(path);
+    if (!file) return {MakeError(FormatStorageError("Read", path, file.ErrorText())), true};
+    const int fd = file->Release();
     auto changed = [&] { return FileRead{MakeError(FormatStorageError("Read", path, "incomplete or changed file")), true}; };
     struct stat opened {};
     if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != info.st_dev ||

@@ -152,7 +152,7 @@ TEST_F(SaveFilesTest, ASlotThatCannotBeReadNowIsUnreadableNotInvalid) {
         }
         auto slot = files.LoadSlot(6);
         const bool ok = slot.Ok() && slot->status == SlotStatus::Unreadable && !slot->hasRecord &&
-                        slot->text == fmt::format("Read '{}': open failed", Slot(6).string());
+                        slot->text == fmt::format("Read '{}': {}", Slot(6).string(), std::strerror(EMFILE));
         _exit(ok ? 0 : 1);
     }
     int status = 0;

@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -189,7 +191,7 @@ TEST_F(SaveStorageTest, OnlyATrulyMissingFileIsAbsent) {
 TEST_F(SaveStorageTest, APassingReadFailureIsReportedAsSuchAndNotAsAnInvalidSave) {
     WriteFile(Slot(9), "GOOD primary");
     WriteFile(Backup(9), "GOOD older");
-    const std::string expected = fmt::format("Read '{}': open failed", Slot(9).string());
+    const std::string expected = fmt::format("Read '{}': {}", Slot(9).string(), std::strerror(EMFILE));
     // In a child whose descriptor table is full, the files can be inspected but not opened.
     const pid_t child = fork();
     ASSERT_GE(child, 0);

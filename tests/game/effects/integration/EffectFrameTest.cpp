@@ -6,7 +6,7 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/combat/BattlePopups.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectPackage.h"
@@ -70,7 +70,7 @@ protected:
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
         // Straight into play: a new game without the title screen.
-        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
+        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
@@ -102,7 +102,7 @@ protected:
         data.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         game_ = InstallGameCore();
-        game_.initModuleData = [] {
+        game_.initModuleData = []() -> OV::Core::Status {
             // What module data gives: the built-in package and the resource rows.
             const Bytes builtin = BuiltinPackage();
             std::memcpy(g_BuiltinEffectPackage, builtin.data(), builtin.size());
@@ -116,7 +116,7 @@ protected:
             r.textureSlots[0] = 1;
             r.pluginFiles[kEffect] = File(30, 4096);
             r.packageFiles[kEffect] = File(40, static_cast<uint32_t>(PrimaryPackage().size()));
-            return uint32_t{0};
+            return {};
         };
     }
     void TearDown() override {

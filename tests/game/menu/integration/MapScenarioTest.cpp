@@ -7,7 +7,7 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
-        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
+        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
         const auto row = [&](uint32_t sector, uint32_t bytes, const std::string& name, const std::string& content) {
@@ -76,13 +76,13 @@ protected:
         data.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         game_ = InstallGameCore();
-        game_.initModuleData = [] { return uint32_t{0}; };
+        game_.initModuleData = [] { return OV::Core::Status{}; };
     }
     void TearDown() override {
         DestroyGameHost(host_);
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
-        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
+        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
     }
     int32_t Frames() const { return static_cast<int32_t>(g_EffectManager.framesStepped); }
