@@ -718,26 +718,28 @@ int32_t QueueActorAnimationLoad(int32_t id, int32_t set) {
     return QueueModelLoad(r);
 }
 
-int32_t QueueSharedAnimationLoad(int32_t bank, int32_t set, int32_t parameter) {
+namespace {
+
+// A shared bank (1..3) from file `set` as bank type `type`, the parameter in the link byte.
+int32_t QueueSharedBankLoad(int32_t bank, int32_t set, uint8_t type, int32_t parameter) {
     if (bank < 1 || bank > 3 || set < 0) return -1;
     ModelLoadRequest r{};
     r.kind = kModelKindBankDisc;
     r.actor = static_cast<int8_t>(bank);
     r.model = static_cast<int16_t>(set);
-    r.type = parameter > 0 ? 2 : 1;
+    r.type = type;
     r.link = static_cast<int8_t>(parameter);
     return QueueModelLoad(r);
 }
 
+}  // namespace
+
+int32_t QueueSharedAnimationLoad(int32_t bank, int32_t set, int32_t parameter) {
+    return QueueSharedBankLoad(bank, set, parameter > 0 ? 2 : 1, parameter);
+}
+
 int32_t QueueActorAnimationLoadVariant(int32_t bank, int32_t set, int32_t parameter) {
-    if (bank < 1 || bank > 3 || set < 0) return -1;
-    ModelLoadRequest r{};
-    r.kind = kModelKindBankDisc;
-    r.actor = static_cast<int8_t>(bank);
-    r.model = static_cast<int16_t>(set);
-    r.type = 1;
-    r.link = static_cast<int8_t>(parameter);
-    return QueueModelLoad(r);
+    return QueueSharedBankLoad(bank, set, 1, parameter);
 }
 
 int32_t GetPlayerStanceByte() {
