@@ -11,11 +11,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiActorUpdateTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiActorUpdateTest : public ::testing::Test {};
 
 TEST_F(AiActorUpdateTest, StandingStillMakesAnActorIdleAndLookAround) {
     AiRoomFixture room;
@@ -137,11 +133,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiReactionPassTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiReactionPassTest : public ::testing::Test {};
 
 // A resolved slot of the attacker's action with one target entry.
 ActionSlot& HitSlot(int attacker, int target, int action) {

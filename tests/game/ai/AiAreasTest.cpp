@@ -16,8 +16,6 @@ using OV::Test::RoutePoint;
 
 class AiAreasTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
     // Areas: x < 16 is area 0, x >= 16 area 1.
     AiActorState* Install(const OV::Test::AiRoomSpec& spec, int32_t x, int32_t z) {
         room.Install(spec);

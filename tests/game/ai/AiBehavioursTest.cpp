@@ -19,11 +19,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiBehavioursTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiBehavioursTest : public ::testing::Test {};
 
 // The generator word whose next draw is 0 (the step inverted).
 uint32_t SeedForDrawZero() {
@@ -175,11 +171,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiBehaviourCallbackTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiBehaviourCallbackTest : public ::testing::Test {};
 
 TEST_F(AiBehaviourCallbackTest, PlanOrPatrolFleesWhenItWantsToAndPatrolsWithoutAPlan) {
     AiRoomFixture room;
@@ -224,11 +216,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiFollowPlanTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiFollowPlanTest : public ::testing::Test {};
 
 TEST_F(AiFollowPlanTest, ThePlanStateChoosesWhomToApproachAndHowClose) {
     AiRoomFixture room;

@@ -20,7 +20,6 @@ protected:
         s = room.AddActor(4, 10, 10);
         a = s->actor;
     }
-    void TearDown() override { ResetAllGameState(); }
     OV::Test::AiRoomFixture room;
     AiActorState* s = nullptr;
     Actor* a = nullptr;

@@ -16,8 +16,6 @@ namespace {
 
 class AiCreationTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
 
     // A hostile enemy in slot 3 with a reach profile and a big model.
     static OV::Test::TestActor Enemy(uint32_t parameterWord, uint16_t recordId = 40) {

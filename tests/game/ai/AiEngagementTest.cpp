@@ -11,11 +11,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiEngagementTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiEngagementTest : public ::testing::Test {};
 
 TEST_F(AiEngagementTest, TheLimitIsComparedWithTheCountBeforeTheIncrement) {
     struct Case {

@@ -13,11 +13,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiFlyerTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiFlyerTest : public ::testing::Test {};
 
 TEST_F(AiFlyerTest, TheCirclingRadiusStepsTowardItsTargetAndSnapsWithin32) {
     struct Case {
@@ -127,11 +123,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiCirclingTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiCirclingTest : public ::testing::Test {};
 
 TEST_F(AiCirclingTest, TheFlyerCirclesAsksForADiveDivesAndAttacksThePlayer) {
     AiRoomFixture room;

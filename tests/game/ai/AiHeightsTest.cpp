@@ -15,7 +15,6 @@ protected:
         ResetAllGameState();
         room.Install();
     }
-    void TearDown() override { ResetAllGameState(); }
     OV::Test::AiRoomFixture room;
 };
 

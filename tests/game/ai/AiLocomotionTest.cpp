@@ -21,7 +21,6 @@ protected:
         room.AddActor(0, 1, 1);
         s = room.AddActor(4, 10, 10);
     }
-    void TearDown() override { ResetAllGameState(); }
     OV::Test::AiRoomSpec spec;
     OV::Test::AiRoomFixture room;
     AiActorState* s = nullptr;

@@ -26,7 +26,6 @@ protected:
         room.AddActor(0, 1, 1);
         s = room.AddActor(4, 10, 10);
     }
-    void TearDown() override { ResetAllGameState(); }
     void NewPlan() { g_RoomAiHeader.passableTested = g_RoomAiHeader.passable = g_RoomAiHeader.blockerTested = 0; }
     OV::Test::AiRoomFixture room;
     AiActorState* s = nullptr;

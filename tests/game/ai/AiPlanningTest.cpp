@@ -17,11 +17,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiPlanningTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiPlanningTest : public ::testing::Test {};
 
 AiConditionEntry Entry(uint16_t hp, uint16_t maxHp, uint16_t mp, uint16_t maxMp, uint32_t statuses = 0,
                        uint16_t extra = 0, uint16_t extraMax = 0) {
@@ -202,11 +198,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiRecheckTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiRecheckTest : public ::testing::Test {};
 
 TEST_F(AiRecheckTest, ACandidateThatBecameUnusableGivesWayToTheNext) {
     AiRoomFixture room;
@@ -270,11 +262,7 @@ uint32_t PreviewHit(int32_t action, int32_t attacker, int32_t target, int32_t li
     return 1;
 }
 
-class AiThinkTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiThinkTest : public ::testing::Test {};
 
 // Fourteen actions on one target: ten are kept at the first horizon, three at the
 // second and one at the third; the ready times follow the horizons of a lock of 70.
@@ -315,11 +303,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiSlotTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiSlotTest : public ::testing::Test {};
 
 TEST_F(AiSlotTest, ASlotIsUsableWhileItsBodyPartLivesAndItsCostCanBePaid) {
     AiRoomFixture room;
@@ -367,11 +351,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiPlanPassTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiPlanPassTest : public ::testing::Test {};
 
 TEST_F(AiPlanPassTest, APassHandsOutProfileSpeedsAndReleasesTheActionsSubject) {
     AiRoomFixture room;
@@ -402,11 +382,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiResetPlansTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiResetPlansTest : public ::testing::Test {};
 
 TEST_F(AiResetPlansTest, AnAttackerAttendsToItsTargetAndRemembersOnlyAnObjectTarget) {
     AiRoomFixture room;

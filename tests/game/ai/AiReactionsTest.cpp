@@ -11,11 +11,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiReactionsTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiReactionsTest : public ::testing::Test {};
 
 TEST_F(AiReactionsTest, TheStatusWordPacksAllyClassSavedClassHitReactionAndCountdown) {
     AiRoomFixture room;

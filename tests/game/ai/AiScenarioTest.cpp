@@ -15,11 +15,7 @@ namespace {
 
 using AiRoomFixture = Test::AiThinkRoom;
 
-class AiScenarioTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class AiScenarioTest : public ::testing::Test {};
 
 // A preview that reports 30 damage at a hit chance of 90 on the target.
 uint32_t PreviewDamage(int32_t action, int32_t attacker, int32_t target, int32_t limb, ActionSlot& slot) {

@@ -20,8 +20,6 @@ namespace {
 
 class RoomAiTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
     OV::Test::AiRoomFixture room;
 };
 

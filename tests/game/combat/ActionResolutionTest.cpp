@@ -52,7 +52,6 @@ protected:
         build.AddActor(1);
         build.AddActor(2);
     }
-    void TearDown() override { ResetAllGameState(); }
 
     ActionSlot& Command(int attacker, std::vector<std::pair<int, int>> targets) {
         ActionSlot& c = g_ActionState->slots[0];

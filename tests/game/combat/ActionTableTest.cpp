@@ -14,8 +14,6 @@ namespace {
 
 class ActionTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
     OV::Test::CombatBuilder build;
 };
 

@@ -27,7 +27,6 @@ protected:
         ResetAllGameState();
         build.AddActor(0);
     }
-    void TearDown() override { ResetAllGameState(); }
     OV::Test::CombatBuilder build;
 };
 

@@ -30,7 +30,6 @@ protected:
         OV::Test::GiveTestActorJoints(*g_ActorModelTable[1], {{0, -50, 0, 1, -1}, {0, -60, 0, 2, 0}});
         g_FramePacing = 2;  // one tick a frame
     }
-    void TearDown() override { ResetAllGameState(); }
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) UpdateBattlePopups();
     }

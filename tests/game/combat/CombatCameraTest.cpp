@@ -37,7 +37,6 @@ protected:
         g_CombatFlow.ringCount = 1;
         g_InGameMode = kModeAction;
     }
-    void TearDown() override { ResetAllGameState(); }
     OV::Test::CombatBuilder build;
 };
 

@@ -34,7 +34,6 @@ protected:
         g_InGameMode = kModeAction;
         g_InGameSubMode = 7;
     }
-    void TearDown() override { ResetAllGameState(); }
     // The current ring slot: attacker against one target.
     ActionSlot& Attack(int attacker, int target, int action = 1) {
         ActionSlot& s = CurrentRingSlot(*g_ActionState);

@@ -38,7 +38,6 @@ protected:
         ResetAllGameState();
         CountReactions();
     }
-    void TearDown() override { ResetAllGameState(); }
     // Puts entries for these targets into the current ring slot of an action.
     ActionSlot& Ring(int action, std::vector<CombatResult> entries) {
         ActionSlot& slot = CurrentRingSlot(*g_ActionState);

@@ -39,7 +39,6 @@ protected:
         build.AddActor(0);
         build.AddActor(1);
     }
-    void TearDown() override { ResetAllGameState(); }
     ActionSlot& Hit(int action, uint8_t impact) {
         ActionSlot& s = CurrentRingSlot(*g_ActionState);
         ClearActionSlot(s);

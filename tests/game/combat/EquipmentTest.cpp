@@ -33,7 +33,6 @@ protected:
         g_FixedDraw = 0;
         g_Draws = 0;
     }
-    void TearDown() override { ResetAllGameState(); }
     OV::Test::CombatBuilder build;
 };
 

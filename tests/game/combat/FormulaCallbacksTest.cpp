@@ -36,7 +36,6 @@ protected:
         ResetAllGameState();
         InitRandomShuffle();
     }
-    void TearDown() override { ResetAllGameState(); }
     OV::Test::CombatBuilder build;
 };
 

@@ -38,7 +38,6 @@ protected:
         ResetAllGameState();
         source_ = std::make_unique<Inventory>();
     }
-    void TearDown() override { ResetAllGameState(); }
     std::unique_ptr<Inventory> source_;
 };
 

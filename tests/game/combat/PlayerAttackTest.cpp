@@ -52,7 +52,6 @@ protected:
         SetFieldCameraDefaults();  // as the in-game start leaves the camera
         SetViewProjectionDistance(512);
     }
-    void TearDown() override { ResetAllGameState(); }
     static void Frame(uint32_t pressed = 0) {
         g_Pads.pressed = pressed;
         g_Pads.repeat = pressed;

@@ -26,7 +26,6 @@ protected:
         ResetAllGameState();
         InitRandomShuffle();
     }
-    void TearDown() override { ResetAllGameState(); }
     CombatResult Entry(int slot) {
         CombatResult r{};
         r.actorSlot = static_cast<uint8_t>(slot);

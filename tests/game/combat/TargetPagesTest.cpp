@@ -25,7 +25,6 @@ protected:
         g_InGameMode = kModeAction;
         g_InGameSubMode = 1;
     }
-    void TearDown() override { ResetAllGameState(); }
     // Entries grouped by target: sizes[i] entries of target ids[i].
     std::vector<TargetEntry>& Groups(std::vector<int> sizes, std::vector<uint8_t> ids = {}) {
         entries.clear();

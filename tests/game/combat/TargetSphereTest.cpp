@@ -21,7 +21,6 @@ protected:
         BuildTargetSphereDisplay();
         g_SphereRings[0] = {0, 0, 0, 4096};
     }
-    void TearDown() override { ResetAllGameState(); }
     // Mesh 0 (class 0, opened) made of these commands.
     static int32_t Mesh(const std::vector<uint16_t>& commands, int end = -1) {
         g_SphereMeshIndex.fill(0);
@@ -78,11 +77,6 @@ protected:
         g_TargetSphere->first.z = 1088;
         g_TargetSphere->tileWords.fill(0x600000u + (100u & 0x7FFF) * 4);
         Render::SetProjectionDistance(512);
-    }
-    void TearDown() override {
-        g_ViewContext.packetCursor = nullptr;
-        g_ViewContext.overlayEntry = nullptr;
-        TargetSphereTest::TearDown();
     }
     // Draws with an area of this radius (units of 32) and counts the wall quads and
     // corner posts written.

@@ -22,8 +22,6 @@ namespace {
 
 class TargetingTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
 
     // An actor standing at (x, z) with a body joint and limbs tagged 0..5 around it.
     ActorStats& Place(int slot, int16_t x, int16_t z, int16_t side = 1) {

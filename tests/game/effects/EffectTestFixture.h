@@ -22,7 +22,6 @@ protected:
         Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
         InstallTestEffectOpcodes();
     }
-    void TearDown() override { Game::ResetAllGameState(); }
 
     // Walks the package into the primary (1) or secondary (0) table and selects it.
     void Load(const Bytes& package, int32_t primary = 1) {

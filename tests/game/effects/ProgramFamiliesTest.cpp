@@ -649,10 +649,6 @@ protected:
         g_CurrentEffectInstance = instance.get();
         g_EffectRequests[1].effectId = 47;
     }
-    void TearDown() override {
-        g_CurrentEffectInstance = nullptr;
-        FamilyTest::TearDown();
-    }
     EffectDefinition& Ring(uint32_t flags, uint8_t node) {
         EffectDefinition& d = Definition({9});
         SetPair(d, 36, 200, 200);

@@ -49,7 +49,6 @@ protected:
         Game::g_EffectRequests[1] = {};
         Game::g_EffectBlockTables[1].request = &Game::g_EffectRequests[1];
     }
-    void TearDown() override { Render::BindPacketSpace(nullptr); }
 
     void Install() { blocks.Install(Game::g_EffectBlockTables[1]); }
 

@@ -41,17 +41,11 @@ protected:
         ProgramFrame::SetUp();
         g_WaveDisc.clear();
         g_WaveReads = 0;
-        previous_ = Audio::SetDiscSectorReader(&ReadWaveDisc);
+        Audio::SetDiscSectorReader(&ReadWaveDisc);
         ResetVramSlots();
         Render::GetSoftwareGpu().FillRect({0, 256, 1024, 256}, 0, 0, 0);
         g_CurrentOrderingTable = &table;
         g_ViewContext.frontEntry = table.data() + kFrontEntry;
-    }
-    void TearDown() override {
-        Audio::SetDiscSectorReader(previous_);
-        g_CurrentOrderingTable = nullptr;
-        ProgramFrame::TearDown();
-        ResetAllGameState();
     }
     static void Put(int32_t picture, const Bytes& file) {
         g_WaveDisc[int32_t(g_WavePictureTable[picture] >> 8)] = file;
@@ -64,7 +58,6 @@ protected:
         }
     }
     static uint16_t Vram(int32_t x, int32_t y) { return Render::GetSoftwareGpu().VramAt(x, y); }
-    Audio::DiscSectorReader previous_ = nullptr;
 };
 
 TEST_F(ScanlineWaveTest, EachPaletteKindLoadsToRunningWithItsUploads) {

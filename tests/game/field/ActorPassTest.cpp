@@ -22,8 +22,6 @@ using OV::Test::PlaceTestActor;
 
 class ActorPassTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
     Render::Matrix4096 view_{};
 };
 

@@ -48,12 +48,6 @@ protected:
         gpu.SetDrawArea(0, 0, 319, 239);
         gpu.SetDrawOffset(0, 0);
     }
-    void TearDown() override {
-        Render::BindPacketSpace(nullptr);
-        g_CurrentOrderingTable = nullptr;
-        ResetFieldState();
-        Render::ResetRenderState();
-    }
     // A model of `limbs` limbs loaded from memory into actor 3 at tile (3, 5).
     ActorModel* Load(size_t limbs = 2) {
         OV::Test::ModelGeometrySpec g;

@@ -35,7 +35,6 @@ protected:
         actor_.model->screenX = 160;
         actor_.model->screenDepth = 0;
     }
-    void TearDown() override { ResetAllGameState(); }
 
     // The entries played since the last call (and the mask each went out on).
     std::vector<std::pair<int32_t, int32_t>> Played() {

@@ -58,10 +58,6 @@ protected:
         InitRandomShuffle();
         OV::Test::RecordModelLoads();
     }
-    void TearDown() override {
-        g_ZoneTables = {};
-        ResetAllGameState();
-    }
 
     static std::string Enemy(uint8_t model, uint32_t file) {
         return OV::Test::BuildEnemyRecord({.recordId = 40, .modelId = model, .hp = 300, .mp = 20, .stats = {30, 40, 50},

@@ -21,11 +21,7 @@ namespace {
 
 using Test::PlaceTestActor;
 
-class ActorsTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class ActorsTest : public ::testing::Test {};
 
 TEST_F(ActorsTest, DisplayChangesFollowTheLinkChainAndACycleEnds) {
     auto a3 = PlaceTestActor(3), a5 = PlaceTestActor(5), a7 = PlaceTestActor(7);

@@ -33,7 +33,6 @@ protected:
         ASSERT_TRUE(CheckRoomFile(view, "ROOM.MPD", &header));
         ASSERT_EQ(ParseRoomSections(0, view.subspan(header.pairs[kRoomPairData].offset)), 1);
     }
-    void TearDown() override { ResetAllGameState(); }
     Gimmick& Crate(int32_t slot, int32_t tileX, int32_t tileZ, int16_t y = 0, uint32_t kind = 5) {
         Gimmick& g = crates_[static_cast<size_t>(slot)];
         g = {};

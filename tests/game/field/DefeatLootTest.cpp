@@ -20,7 +20,6 @@ protected:
         InitRandomShuffle();
         enemy_ = OV::Test::PlaceTestActor(3, {.kind = kActorKindHostile, .maximumHp = 200});
     }
-    void TearDown() override { ResetAllGameState(); }
 
     void ArmourOn(int part, uint16_t definition, uint8_t chance) {
         enemy_.stats->bodyParts[part].armor.part.definition = definition;

@@ -29,7 +29,6 @@ protected:
         g_InGameMode = kModeFreeMovement;
         player_ = OV::Test::PlaceTestActor(0, {.x = 2048, .y = 0, .z = 2048});
     }
-    void TearDown() override { ResetAllGameState(); }
     void Hold(uint32_t held, uint32_t pressed = 0) {
         g_Pads.held = held;
         g_Pads.pressed = pressed;

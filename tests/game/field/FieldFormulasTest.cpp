@@ -16,7 +16,6 @@ protected:
         ResetAllGameState();
         InitRandomShuffle();
     }
-    void TearDown() override { ResetAllGameState(); }
 };
 
 TEST_F(FieldFormulasTest, RiskSetsTheHitChance) {

@@ -65,7 +65,6 @@ protected:
         ResetAll();
         g_InGameMode = kModeFreeMovement;
     }
-    void TearDown() override { ResetAllGameState(); }
     // One frame of the mode handler with these buttons newly pressed (and held).
     void Frame(uint32_t pressed, uint32_t held = 0) {
         g_Pads.pressed = pressed;

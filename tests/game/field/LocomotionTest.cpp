@@ -43,7 +43,6 @@ protected:
         g_InGameMode = kModeFreeMovement;
         g_FramePacing = 2;
     }
-    void TearDown() override { ResetAllGameState(); }
 
     // An 8 x 8 room, flat at 0, with some tiles at other heights ({x, z, y}) and tile words.
     void InstallRoom(std::vector<std::array<int32_t, 3>> raised = {}, std::vector<uint32_t> words = {}) {

@@ -28,7 +28,6 @@ protected:
         g_RoomList[5] = {4, 2};
         g_RoomList[9] = {4, 2};  // a later duplicate never wins
     }
-    void TearDown() override { ResetAllGameState(); }
 };
 
 TEST_F(MapProgressTest, LookUpTakesTheFirstMatchAndZeroWhenAbsent) {

@@ -30,7 +30,6 @@ protected:
         OV::Test::InstallSfxRecorder();
         g_FramePacing = 2;
     }
-    void TearDown() override { ResetAllGameState(); }
     void UsePlatforms(std::vector<uint8_t> bytes) {
         platforms_ = std::move(bytes);
         g_RoomSections.sections[17] = platforms_.data();

@@ -88,7 +88,6 @@ protected:
         OV::Test::InstallSfxRecorder();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
     }
-    void TearDown() override { ResetAllGameState(); }
 
     // A room of a three-group mesh with these motion sections.
     void Install(const std::string& objects, const std::string& motions = {}, const std::string& sounds = {}) {

@@ -135,10 +135,6 @@ protected:
         scene_ = OV::Test::BuildMapSceneSection(SceneRooms());
         ASSERT_NE(ParseMapScene(scene_.data(), static_cast<uint32_t>(scene_.size())), nullptr);
     }
-    void TearDown() override {
-        g_FramePacketBuffers[0] = nullptr;
-        ResetAllGameState();
-    }
 
     void Draw() { DrawMinimap(scene_.data(), static_cast<uint32_t>(scene_.size())); }
 

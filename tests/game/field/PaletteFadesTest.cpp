@@ -29,7 +29,6 @@ protected:
         ResetAllGameState();
         Render::ResetRenderState();
     }
-    void TearDown() override { ResetAllGameState(); }
 
     // Actors 0..15 with models, their light offsets set to a marker a light output overwrites.
     static void PlaceActors() {

@@ -35,7 +35,6 @@ protected:
         ResetAllGameState();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
     }
-    void TearDown() override { ResetAllGameState(); }
 
     // Checks the file, then parses its room-data block.
     int32_t Load(const std::string& file) {

@@ -35,7 +35,6 @@ protected:
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
         OV::Test::InstallSfxRecorder();
     }
-    void TearDown() override { ResetAllGameState(); }
 
     template <typename T>
     void Section(int32_t index, const std::vector<T>& records) {

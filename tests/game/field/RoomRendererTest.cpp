@@ -55,11 +55,6 @@ protected:
         Render::SetProjectionDistance(256);
         Render::SetScreenOffset(160, 112);
     }
-    void TearDown() override {
-        g_FramePacketBuffers[0] = nullptr;
-        ResetAllGameState();
-        Render::ResetRenderState();
-    }
 
     uint8_t* Buffer() { return reinterpret_cast<uint8_t*>(buffer_.data()); }
 

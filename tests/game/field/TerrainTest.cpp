@@ -26,7 +26,6 @@ protected:
         ResetAllGameState();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
     }
-    void TearDown() override { ResetAllGameState(); }
 
     void Install(const OV::Test::RoomFileSpec& spec) {
         file_ = OV::Test::BuildRoomFile(spec);

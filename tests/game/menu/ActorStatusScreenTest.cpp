@@ -39,12 +39,6 @@ protected:
         models_[0] = {};
         g_ActorModelTable[0] = &models_[0];
     }
-    void TearDown() override {
-        g_ActorStatusTexts = {};
-        g_ActorModelTable.fill(nullptr);
-        frame_.reset();
-        MenuTest::TearDown();
-    }
     void Frame(uint32_t pressed = 0, uint32_t held = 0) {
         ServiceFileLoadSlots();
         frame_->Restart();
@@ -211,10 +205,6 @@ protected:
         st.weapon.classTotals[0][2] = 17;
         st.bodyParts[1].armor.part.definition = 7;
         st.bodyParts[1].armor.classTotals[0][2] = 23;
-    }
-    void TearDown() override {
-        g_EquipmentDetailFields = {};
-        ActorStatusScreenTest::TearDown();
     }
     // From the main step: Circle on the first part, then the list's row.
     void OpenPage(int32_t row) {

@@ -175,11 +175,6 @@ protected:
         g_PickupWork = work_;
         g_LootScreen = {};
     }
-    void TearDown() override {
-        g_PickupWork = nullptr;
-        frame_.reset();
-        MenuTest::TearDown();
-    }
     void Stage(uint8_t slot, uint16_t id, uint8_t count) {
         work_->staging.misc[slot] = {id, count, uint8_t(slot + 1)};
         work_->rows[work_->rowCount++] = {kKindItemStack, slot, 0, 0};

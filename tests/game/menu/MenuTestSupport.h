@@ -108,10 +108,6 @@ protected:
         InstallLabelFont();
         InstallGlyphWidths();
     }
-    void TearDown() override {
-        Game::ResetAllGameState();
-        Render::ResetRenderState();
-    }
 };
 
 }  // namespace OV::Test

@@ -243,11 +243,6 @@ protected:
         g_WorkshopTexts.confirmQuestion = kPlain;
         g_WorkshopTexts.confirmMountedQuestion = kMounted;
     }
-    void TearDown() override {
-        g_Workshop.table = nullptr;
-        g_WorkshopTexts = {};
-        WorkshopTest::TearDown();
-    }
     void Frame(uint32_t pressed) {
         frame_->Restart();
         g_Pads.pressed = g_Pads.repeat = pressed;

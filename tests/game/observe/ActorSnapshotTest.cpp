@@ -9,11 +9,7 @@
 namespace OV::Game::Observe {
 namespace {
 
-class ActorSnapshotCapture : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class ActorSnapshotCapture : public ::testing::Test {};
 
 TEST_F(ActorSnapshotCapture, CopiesVitalsWithTheirSignsAndTheAiSummary) {
     OV::Test::TestActor t = OV::Test::PlaceTestActor(3, {.x = -200, .y = -16, .z = 700, .hp = -5, .maximumHp = 300});

@@ -30,7 +30,6 @@ protected:
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
         SeedQuickRandom();
     }
-    void TearDown() override { ResetAllGameState(); }
     static void SeedQuickRandom();
     CardSaveImage& Built() { return *reinterpret_cast<CardSaveImage*>(CardBuildImage()); }
     CardSaveImage& Read() { return *reinterpret_cast<CardSaveImage*>(CardReadImage()); }

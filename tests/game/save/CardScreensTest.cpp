@@ -24,7 +24,6 @@ protected:
         g_MenuSaveScreen.textBlock = buffer_.data() + kSaveTextBlockOffset;
         g_MenuSaveScreen.textBlockBytes = 4096;
     }
-    void TearDown() override { ResetAllGameState(); }
     size_t Help() const { return size_t(g_MenuSaveScreen.helpText - g_MenuSaveScreen.textBlock); }
     // Polls until the routine answers (or gives up after `limit` polls).
     template <typename F>

@@ -23,8 +23,6 @@ using namespace OV::Test::SaveFixture;
 
 class StateContentCheck : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
     void Open(const std::function<void(OV::Test::RoomDataFolder&)>& more = {},
               const std::vector<uint8_t>& models = {0x2A, 0x31}) {
         WriteSaveContent(data_, models);

@@ -26,8 +26,6 @@ namespace {
 
 class NativeSavesTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
     std::vector<uint8_t> Prompt(size_t n) const { return {g_NativeSaves.prompt.begin(), g_NativeSaves.prompt.begin() + n}; }
     OV::Test::TempDir dir_;
 };

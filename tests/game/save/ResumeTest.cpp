@@ -98,7 +98,6 @@ protected:
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         SetAudioConsumerSeam(1);
     }
-    void TearDown() override { ResetAllGameState(); }
 
     OV::Test::TempDir dir_;
     OV::Test::RoomDataFolder data_;

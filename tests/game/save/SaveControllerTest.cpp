@@ -64,7 +64,6 @@ protected:
         std::copy(OV::Test::SaveFixture::kItemBounds.begin(), OV::Test::SaveFixture::kItemBounds.end(), g_ItemIdBounds);
         SetNativeSaveDirectory(dir_.Path());
     }
-    void TearDown() override { ResetAllGameState(); }
 
     // A valid document in the slot (its scene has no area map: its summary is unavailable).
     void Put(int32_t slot, uint64_t generation = 3) {

@@ -21,7 +21,6 @@ protected:
         ResetAllGameState();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
     }
-    void TearDown() override { ResetAllGameState(); }
     static FileLoadSlot* Slot() { return static_cast<FileLoadSlot*>(g_SaveScreenResources.loadSlot); }
 };
 

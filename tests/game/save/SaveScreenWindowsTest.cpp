@@ -27,7 +27,6 @@ protected:
         g_Packets.clear();
         SetSavePacketObserver(RecordPackets);
     }
-    void TearDown() override { ResetAllGameState(); }
 };
 
 TEST_F(SaveScreenWindowsTest, WindowsSlideInByTheSlideTableAndOutBy32Pixels) {

@@ -34,11 +34,6 @@ protected:
         g_ViewContext.packetCursor = reinterpret_cast<uint8_t*>(packets_.data());
         g_ViewContext.overlayEntry = reinterpret_cast<Render::PacketTag*>(table_.data()) + 20;
     }
-    void TearDown() override {
-        g_ViewContext.packetCursor = nullptr;
-        g_ViewContext.overlayEntry = nullptr;
-        ResetAllGameState();
-    }
     std::vector<uint32_t> packets_, table_;
 };
 

@@ -43,7 +43,6 @@ protected:
         state_->location.room = 1;
         state_->location.scene = 5;
     }
-    void TearDown() override { ResetAllGameState(); }
 
     void Install(const SummaryWorld& w) {
         OV::Test::RoomDataFolder folder;
@@ -212,7 +211,6 @@ protected:
         }
         for (uint32_t& w : g_MapCompletionMask) w = 0xFFFFFFFF;
     }
-    void TearDown() override { ResetAllGameState(); }
     void Draw() {
         SaveRequestView v{};
         v.valid = true;

@@ -14,11 +14,7 @@
 namespace OV::Game {
 namespace {
 
-class ScoreRecordsTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAllGameState(); }
-    void TearDown() override { ResetAllGameState(); }
-};
+class ScoreRecordsTest : public ::testing::Test {};
 
 TEST_F(ScoreRecordsTest, ScoreSumsWeightsBonusesAndCapsIn64Bits) {
     struct Case {

@@ -40,10 +40,6 @@ protected:
         g_ScanlineWave = &wave_;
         return &wave_;
     }
-    void TearDown() override {
-        g_ScanlineWave = nullptr;
-        ScriptTest::TearDown();
-    }
     ScanlineWaveRecord wave_{};
 };
 

@@ -47,7 +47,6 @@ protected:
         g_SoundSlots.sfx[1].data = OV::Test::SpanOf(bank_);
         ASSERT_EQ(SetRoomSfxBank(OV::Test::SpanOf(room_)), 1);
     }
-    void TearDown() override { Game::ResetAllGameState(); }
     std::vector<uint32_t> Masks() const {
         std::vector<uint32_t> masks;
         for (const RecordedSoundCommand& c : g_RecordedSoundCommands) masks.push_back(static_cast<uint32_t>(c.a1));

@@ -71,7 +71,6 @@ protected:
         g_SoundFileTables.musicBank[5] = 9;
         freeUnits_ = FreeUnits();
     }
-    void TearDown() override { Game::ResetAllGameState(); }
     static void Put(SoundFileEntry& entry, int32_t sector, std::vector<uint8_t> bytes) {
         entry = {static_cast<uint32_t>(sector), static_cast<uint32_t>(bytes.size())};
         g_Disc[sector] = std::move(bytes);

@@ -330,7 +330,6 @@ protected:
         }
         for (int32_t a = 184; a <= 223; ++a) g_ActionTable.records[a].flags = 6;
     }
-    void TearDown() override { ResetAllGameState(); }
     static std::vector<int32_t> Known() {
         std::vector<int32_t> known;
         for (int32_t a = 0; a < 256; ++a)

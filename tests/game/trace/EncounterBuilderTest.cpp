@@ -94,7 +94,6 @@ protected:
         ResetAllGameState();
         g_ActorPairTable[7] = 1;
     }
-    void TearDown() override { ResetAllGameState(); }
     void Install(const OV::Test::RoomDataFolder& data) {
         const std::filesystem::path folder = dir_ / std::to_string(folders_++);
         data.Write(folder);
