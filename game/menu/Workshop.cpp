@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/boot/Pads.h"
+#include "game/combat/CombatStats.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemTexts.h"
