@@ -332,7 +332,9 @@ TEST_F(SequencerTest, AMeasureEndsAtItsBeatCountAndSwitchesTheLayers) {
     g_SoundCommandArgs.a5 = 77;
     for (int i = 0; i < 100 && g_SoundDriver.mainPlayer.measure == 0; ++i) {
         SoundTickHandler();
-        if (g_SoundDriver.mainPlayer.measure == 0) ASSERT_EQ(g_SoundCommandArgs.a5, 77);
+        if (g_SoundDriver.mainPlayer.measure == 0) {
+            ASSERT_EQ(g_SoundCommandArgs.a5, 77);
+        }
     }
     ASSERT_EQ(g_SoundDriver.mainPlayer.measure, 1);
     EXPECT_EQ(g_SoundCommandArgs.a5, 0) << "the position reads as a measure's start";
@@ -342,8 +344,9 @@ TEST_F(SequencerTest, AMeasureEndsAtItsBeatCountAndSwitchesTheLayers) {
     OV::Test::SequenceBuilder none;
     none.Channel(0).Op(kTimeSignature, {1, 0}).Op(kRepeatStart).NoteFor(0, 1).Op(kRepeatForever);
     ASSERT_TRUE(Start(none));
+    const uint16_t measure = g_SoundDriver.mainPlayer.measure;
     Ticks(40);
-    EXPECT_EQ(g_SoundDriver.mainPlayer.measure, 0);
+    EXPECT_EQ(g_SoundDriver.mainPlayer.measure, measure);
     EXPECT_GT(g_SoundDriver.mainPlayer.beat, 10);
 }
 

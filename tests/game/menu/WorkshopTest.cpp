@@ -56,24 +56,35 @@ TEST(WorkshopMixing, ValuesTakeTheExtremesOrTheScaledSum) {
     EXPECT_EQ(out[1], 40 * 3 / 10);
 }
 
-// A blade table: head (kind, material, definition offsets), a 96 x 96 kind table, the
-// material table, definition records of 16 bytes.
-std::vector<uint8_t> BladeTable() {
-    const uint32_t kindAt = 12, materialAt = kindAt + 96 * 96, definitionAt = materialAt + 2500;
-    std::vector<uint8_t> t(definitionAt + 16 * 8, 0);
+// A result table: head (kind, material and definition offsets), then the three tables.
+struct ResultTable {
+    std::vector<uint8_t> bytes;
+    uint32_t kindAt = 12, materialAt = 0, definitionAt = 0;
+};
+ResultTable MakeResultTable(uint32_t kindBytes, uint32_t materialBytes, uint32_t definitionBytes) {
+    ResultTable t;
+    t.materialAt = t.kindAt + kindBytes;
+    t.definitionAt = t.materialAt + materialBytes;
+    t.bytes.assign(t.definitionAt + definitionBytes, 0);
     const auto put = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) t[at + size_t(i)] = uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; ++i) t.bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
     };
-    put(0, kindAt);
-    put(4, materialAt);
-    put(8, definitionAt);
-    t[kindAt + 3 * 96 + 4] = 5;                               // blades 3 and 4 make definition 5
-    t[materialAt + (4 - 3) * 500 + 2 * 50 + (4 - 3) * 10 + 1] = 6;  // materials 4 + 4, categories 2 and 1
-    uint8_t* d = &t[definitionAt + 5 * 16];
+    put(0, t.kindAt);
+    put(4, t.materialAt);
+    put(8, t.definitionAt);
+    return t;
+}
+
+// A blade table: a 96 x 96 kind table, the material table, definition records of 16 bytes.
+std::vector<uint8_t> BladeTable() {
+    ResultTable t = MakeResultTable(96 * 96, 2500, 16 * 8);
+    t.bytes[t.kindAt + 3 * 96 + 4] = 5;                                      // blades 3 and 4 make definition 5
+    t.bytes[t.materialAt + (4 - 3) * 500 + 2 * 50 + (4 - 3) * 10 + 1] = 6;  // materials 4 + 4, categories 2 and 1
+    uint8_t* d = &t.bytes[t.definitionAt + 5 * 16];
     d[0] = 3;   // category
     d[3] = 40;  // range
     d[8] = 7;   // base strength
-    return t;
+    return t.bytes;
 }
 
 TEST(WorkshopMixing, BladeResultsReadBoundedTables) {
@@ -335,20 +346,13 @@ TEST_F(WorkshopBladePairTest, AMountedPartAsksTheOtherQuestionAndTheSecondAnswer
     EXPECT_EQ(g_Workshop.pair[1], 2);
 }
 
-// A shield table: head, a 17 x 17 kind table, an 8 x 8 material table, 8-byte definitions.
+// A shield table: a 17 x 17 kind table, an 8 x 8 material table, 8-byte definitions.
 std::vector<uint8_t> ShieldTable() {
-    const uint32_t kindAt = 12, materialAt = kindAt + 17 * 17, definitionAt = materialAt + 64;
-    std::vector<uint8_t> t(definitionAt + 8 * 8, 0);
-    const auto put = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) t[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    put(0, kindAt);
-    put(4, materialAt);
-    put(8, definitionAt);
-    t[kindAt + 1 * 17 + 2] = 3;      // shields 1 and 2 make definition 3 (item 129)
-    t[materialAt + 4 * 8 + 4] = 4;  // material 4 with 4
-    t[definitionAt + 3 * 8 + 2] = 2;  // two gem slots
-    return t;
+    ResultTable t = MakeResultTable(17 * 17, 64, 8 * 8);
+    t.bytes[t.kindAt + 1 * 17 + 2] = 3;        // shields 1 and 2 make definition 3 (item 129)
+    t.bytes[t.materialAt + 4 * 8 + 4] = 4;     // material 4 with 4
+    t.bytes[t.definitionAt + 3 * 8 + 2] = 2;  // two gem slots
+    return t.bytes;
 }
 
 // Two shields with a gem set in each, the first worn by the player.

@@ -120,7 +120,7 @@ TEST_F(ScoreRecordsTest, ActionAndGradeBonuses) {
         {500, 1001, 400},    // the penalty beyond 1,000 actions is kept
         {500, 65535, 0},
         {999950000, 0, 999999999},
-        {999999999, 65535, 999999999},
+        {999999999, 65535, 993546499},  // the penalty is taken from the score
     };
     for (const Case& c : cases) {
         g_ScoreRecord.miscScore = c.misc;

@@ -313,16 +313,18 @@ TEST_F(CombatLabSessionTest, ASetupErrorEndsTheSessionAndSaysWhy) {
     EXPECT_EQ(log.Count("encounter", "session finished; no normal title entry invoked"), 1u);
     EXPECT_FALSE(CombatLabActive());
     EXPECT_EQ(g_InGameMode, kModeInitial) << "the game was never entered";
+}
 
-    // A failed weapon set-up ends it before the profile replaces the item stacks.
-    r = Request();
-    r.weapon = 2;   // the new game's record equips no weapon here
+TEST_F(CombatLabSessionTest, AFailedWeaponSetUpEndsItBeforeTheProfile) {
+    OV::Test::LogRecorder log;
+    EncounterRequest r = Request();
+    r.weapon = 2;  // the new game's record equips no weapon here
     r.profile = 4;
     g_EncounterItemListB[0] = 111;
     ASSERT_TRUE(SpawnEncounter(r, catalogs_)) << "the sword is in the catalogue";
-    for (int i = 0; i < 50 && log.Count("encounter", "session finished; no normal title entry invoked") < 2; ++i) Tick();
+    for (int i = 0; i < 50 && log.Count("encounter", "session finished; no normal title entry invoked") == 0; ++i) Tick();
     EXPECT_EQ(log.Count("encounter", "encounter setup failed: weapon setup requires one New Game equipped weapon"), 1u);
-    EXPECT_EQ(log.Count("encounter.profile", "misc_stacks=1 count_each=10"), 0u);
+    EXPECT_EQ(log.Count("encounter.profile", "misc_stacks=1 count_each=10"), 0u) << "the profile never ran";
     EXPECT_EQ(g_Inventory.misc[0].definition, 0);
     g_EncounterItemListB[0] = 0;
 }
