@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace OV::Content {
 
@@ -149,43 +153,70 @@ ConsoleAddressMap BuildConsoleAddressMap(std::span<const ModuleDataSection> sect
     return map;
 }
 
-const void* ResolveConsoleAddress(const ConsoleAddressMap& map, std::string_view module, uint32_t address) {
+namespace {
+
+struct Resolved {
+    const void* native = nullptr;
+    const ConsoleAddressRecord* record = nullptr;
+};
+
+Resolved Resolve(const ConsoleAddressMap& map, std::string_view module, uint32_t address) {
     auto list = map.byModule.find(module);
-    if (list == map.byModule.end()) return nullptr;
+    if (list == map.byModule.end()) return {};
     const auto& records = list->second;
     // Only the nearest record at or below the address counts, even where an earlier
     // record's range would cover it.
     auto next = std::upper_bound(records.begin(), records.end(), address,
                                  [](uint32_t a, const ConsoleAddressRecord* r) { return a < r->consoleAddress; });
-    if (next == records.begin()) return nullptr;
+    if (next == records.begin()) return {};
     const ConsoleAddressRecord& record = **std::prev(next);
-    if (record.nativeObject == nullptr) return nullptr;
-    if (address == record.consoleAddress) return record.nativeObject;
+    if (record.nativeObject == nullptr) return {};
+    if (address == record.consoleAddress) return {record.nativeObject, &record};
     const uint32_t d = address - record.consoleAddress;
-    if (d >= record.consoleSize) return nullptr;
+    if (d >= record.consoleSize) return {};
     const uint64_t e = record.consoleElementSize;
     const uint64_t f = record.nativeElementSize;
-    if (e == 0 || f == 0) return nullptr;
-    if (e != f && d % e != 0) return nullptr;
+    if (e == 0 || f == 0) return {};
+    if (e != f && d % e != 0) return {};
     const uint64_t mapped = f * (d / e) + d % e;
-    if (mapped >= record.nativeSize) return nullptr;
-    return static_cast<const uint8_t*>(record.nativeObject) + mapped;
+    if (mapped >= record.nativeSize) return {};
+    return {static_cast<const uint8_t*>(record.nativeObject) + mapped, &record};
+}
+
+Resolved ResolveWithFallback(const ConsoleAddressMap& map, std::string_view module, uint32_t address) {
+    Resolved found = Resolve(map, module, address);
+    if (found.native == nullptr && !map.residentModule.empty() && module != map.residentModule) {
+        found = Resolve(map, map.residentModule, address);
+    }
+    return found;
+}
+
+bool IsFunctionRow(const ConsoleAddressRecord& row) { return row.consoleSize == 0 && row.nativeSize == 0; }
+
+}  // namespace
+
+const void* ResolveConsoleAddress(const ConsoleAddressMap& map, std::string_view module, uint32_t address) {
+    return Resolve(map, module, address).native;
 }
 
 const void* ResolveConsoleAddressWithFallback(const ConsoleAddressMap& map, std::string_view module,
                                               uint32_t address) {
-    const void* native = ResolveConsoleAddress(map, module, address);
-    if (native == nullptr && !map.residentModule.empty() && module != map.residentModule) {
-        native = ResolveConsoleAddress(map, map.residentModule, address);
-    }
-    return native;
+    return ResolveWithFallback(map, module, address).native;
 }
 
 bool CopyModuleData(const ModuleDataRecord& row, std::span<const uint8_t> moduleBytes) {
-    if (row.destination == nullptr || row.size > row.capacity ||
-        uint64_t{row.sourceOffset} + row.size > moduleBytes.size()) {
-        return false;
+    if (row.destination == nullptr || row.size > row.capacity) return false;
+    if (row.toModuleEnd) {
+        if (moduleBytes.empty() || row.sourceOffset > moduleBytes.size() ||
+            moduleBytes.size() - row.sourceOffset > row.size) {
+            return false;
+        }
+        const size_t held = moduleBytes.size() - row.sourceOffset;
+        std::memcpy(row.destination, moduleBytes.data() + row.sourceOffset, held);
+        std::memset(static_cast<uint8_t*>(row.destination) + held, 0, row.size - held);
+        return true;
     }
+    if (uint64_t{row.sourceOffset} + row.size > moduleBytes.size()) return false;
     if (row.size != 0) std::memcpy(row.destination, moduleBytes.data() + row.sourceOffset, row.size);
     return true;
 }
@@ -208,17 +239,20 @@ bool TranslatePointerTable(const PointerTableRecord& row, std::span<const uint8_
     std::vector<const void*> scratch(row.entryCount, nullptr);
     std::optional<SelectorWalker> walker;
     if (owner != nullptr) walker.emplace(*owner);
-    bool failed = false;
+    uint32_t unmapped = 0, firstUnmapped = 0;
+    const auto leaveNull = [&](uint32_t address) {
+        if (unmapped++ == 0) firstUnmapped = address;
+    };
     for (uint32_t i = 0; i < row.entryCount; ++i) {
         const uint32_t address = ReadU32(moduleBytes, uint64_t{row.sourceOffset} + 4 * uint64_t{i});
         if (address == 0) continue;
         if (owner != nullptr) {
             const int64_t d = int64_t{address} - int64_t{owner->consoleAddress};
             if (d < 0 || (d & 1) != 0 || d + 2 > int64_t{owner->consoleSize}) {
-                Core::LogFormat(Core::LogLevel::Error, kChannel,
+                Core::LogFormat(Core::LogLevel::Debug, kChannel,
                                 "LFO table {} selector {} address 0x{:08X} is outside source sample data", row.module,
                                 i, address);
-                failed = true;
+                leaveNull(address);
             } else if (walker->IsUsable(d)) {
                 scratch[i] = static_cast<const uint8_t*>(owner->nativeObject) + d;
             } else {
@@ -228,17 +262,48 @@ bool TranslatePointerTable(const PointerTableRecord& row, std::span<const uint8_
             }
             continue;
         }
-        scratch[i] = ResolveConsoleAddressWithFallback(map, row.module, address);
-        if (scratch[i] == nullptr) {
-            Core::LogFormat(Core::LogLevel::Error, kChannel,
-                            "pointer table {} +0x{:X}: [{}] 0x{:08X} has no safe native mapping", row.module,
-                            row.sourceOffset, i, address);
-            failed = true;
+        const Resolved found = ResolveWithFallback(map, row.module, address);
+        if (found.native != nullptr && (!row.functionEntries || IsFunctionRow(*found.record))) {
+            scratch[i] = found.native;
+            continue;
         }
+        Core::LogFormat(Core::LogLevel::Debug, kChannel, "pointer table {} +0x{:X}: [{}] 0x{:08X} has no safe native mapping",
+                        row.module, row.sourceOffset, i, address);
+        leaveNull(address);
     }
-    if (failed) return false;
+    if (unmapped != 0 && owner != nullptr) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel,
+                        "LFO table {} +0x{:X}: {} of {} selectors lie outside the sample data (first 0x{:08X}); they "
+                        "stay null",
+                        row.module, row.sourceOffset, unmapped, row.entryCount, firstUnmapped);
+    } else if (unmapped != 0) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel,
+                        "pointer table {} +0x{:X}: {} of {} entries have no safe native mapping (first 0x{:08X}); "
+                        "they stay null",
+                        row.module, row.sourceOffset, unmapped, row.entryCount, firstUnmapped);
+    }
     if (!scratch.empty()) std::memcpy(row.destination, scratch.data(), scratch.size() * sizeof(const void*));
     return true;
+}
+
+namespace {
+// Tables are dispatched from the game fiber and the audio thread.
+std::mutex g_ReportedNullEntriesLock;
+std::set<std::pair<std::string, uint32_t>> g_ReportedNullEntries;
+}  // namespace
+
+void ReportNullTableEntry(const char* table, uint32_t index) {
+    {
+        const std::lock_guard lock(g_ReportedNullEntriesLock);
+        if (!g_ReportedNullEntries.emplace(table != nullptr ? table : "", index).second) return;
+    }
+    Core::LogFormat(Core::LogLevel::Warn, kChannel, "{} entry {} has no native function; it does nothing",
+                    table != nullptr ? table : "<table>", index);
+}
+
+void ResetModuleDataState() {
+    const std::lock_guard lock(g_ReportedNullEntriesLock);
+    g_ReportedNullEntries.clear();
 }
 
 int32_t InitModuleData(const ModuleDataSet& set, const ModuleFileReader* reader) {
@@ -266,7 +331,10 @@ int32_t InitModuleData(const ModuleDataSet& set, const ModuleFileReader* reader)
         }
     }
     // Every record is filled before any table is translated: an LFO table reads its
-    // sample data from a copied record.
+    // sample data from a copied record, and some addresses are decided from the data.
+    for (const ModuleDataSection& section : set.sections) {
+        if (section.decideAddresses != nullptr) section.decideAddresses();
+    }
     const ConsoleAddressMap map =
         BuildConsoleAddressMap(set.sections, set.modules.residentModule != nullptr ? set.modules.residentModule : "");
     for (const ModuleDataSection& section : set.sections) {

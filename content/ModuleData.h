@@ -31,6 +31,10 @@ struct ModuleDataRecord {
     uint32_t size;          // bytes to copy
     void* destination;      // the native record
     uint32_t capacity;      // size of the native record in bytes
+    // A module image: copies what the module holds from sourceOffset on, at most
+    // size bytes, and zeroes the rest (a module's file ends where its initialised
+    // data does, which no table gives).
+    bool toModuleEnd = false;
 };
 
 // A console function or data object and the native function or record that stands
@@ -62,6 +66,9 @@ struct PointerTableRecord {
     void* destination;  // entryCount native pointers
     uint32_t capacity;  // native pointers the destination holds
     const ConsoleAddressRecord* sampleDataOwner;
+    // The native entries are functions: an address that lands in a data record is
+    // not a safe mapping for them.
+    bool functionEntries = false;
 };
 
 // The address of a native function, for table rows.
@@ -83,6 +90,14 @@ constexpr ModuleDataRecord CopyRecord(const char* module, uint32_t sourceOffset,
     static_assert(sizeof(T) <= UINT32_MAX);
     return {module, sourceOffset, static_cast<uint32_t>(sizeof(T)), &record, static_cast<uint32_t>(sizeof(T))};
 }
+// The record filled with the module's bytes from sourceOffset to the module's end;
+// the module must reach sourceOffset and hold no more than the record.
+template <typename T>
+constexpr ModuleDataRecord CopyModuleImage(const char* module, uint32_t sourceOffset, T& record) {
+    ModuleDataRecord row = CopyRecord(module, sourceOffset, record);
+    row.toModuleEnd = true;
+    return row;
+}
 
 // A console function implemented by a native one.
 template <typename F>
@@ -96,6 +111,12 @@ constexpr ConsoleAddressRecord RecordAt(const char* module, uint32_t consoleAddr
                                         const T& record) {
     static_assert(sizeof(T) <= UINT32_MAX);
     return {module, consoleAddress, consoleSize, &record, static_cast<uint32_t>(sizeof(T)), 1, 1};
+}
+// consoleSize bytes of a native byte array from byte `at` on, byte for byte.
+template <size_t N>
+constexpr ConsoleAddressRecord BytesAt(const char* module, uint32_t consoleAddress, const uint8_t (&bytes)[N],
+                                       size_t at, uint32_t consoleSize) {
+    return {module, consoleAddress, consoleSize, bytes + at, consoleSize, 1, 1};
 }
 // A console object whose native layout differs: only its start address maps.
 template <typename T>
@@ -118,10 +139,12 @@ constexpr ConsoleAddressRecord SampleDataAt(const char* module, uint32_t console
 }
 
 // The console table of N addresses at sourceOffset, rebuilt into a native table of N pointers.
+// A table of function pointers takes only function addresses.
 template <typename T, size_t N>
 constexpr PointerTableRecord PointerTableAt(const char* module, uint32_t sourceOffset, T* (&table)[N]) {
     static_assert(sizeof(T*) == sizeof(const void*) && N <= UINT32_MAX);
-    return {module, sourceOffset, static_cast<uint32_t>(N), table, static_cast<uint32_t>(N), nullptr};
+    return {module, sourceOffset, static_cast<uint32_t>(N), table, static_cast<uint32_t>(N), nullptr,
+            std::is_function_v<T>};
 }
 // The same for an LFO table, whose entries point into the owner's sample data.
 template <typename T, size_t N>
@@ -140,6 +163,9 @@ struct ModuleDataSection {
     std::span<const ModuleDataRecord> records;
     std::span<const ConsoleAddressRecord> addresses;
     std::span<const PointerTableRecord> pointerTables;
+    // Called after every record is copied and before the address map is built: for
+    // console addresses that are decided from the copied data.
+    void (*decideAddresses)() = nullptr;
 };
 
 // Where a module's file bytes sit in the console's memory.
@@ -216,10 +242,20 @@ const void* ResolveConsoleAddressWithFallback(const ConsoleAddressMap& map, std:
 // The copy rule of one row: true when the row is valid (and copied).
 bool CopyModuleData(const ModuleDataRecord& row, std::span<const uint8_t> moduleBytes);
 
-// Rebuilds one console table into its native table; true when no entry failed. A
-// table with a failed entry leaves its destination untouched.
+// Rebuilds one console table into its native table. An address map made from the
+// port is necessarily incomplete, so an entry with no safe native mapping stays
+// null and the table keeps its mapped entries; one error line names the table, how
+// many entries stayed null and the first such address. False (destination
+// untouched) only when the table does not fit its source or destination, or an LFO
+// table's owner is invalid.
 bool TranslatePointerTable(const PointerTableRecord& row, std::span<const uint8_t> moduleBytes,
                            const ConsoleAddressMap& map);
+
+// For a dispatch through a translated table that meets a null entry: logs once per
+// table and entry that the entry does nothing.
+void ReportNullTableEntry(const char* table, uint32_t index);
+// Forgets the null entries already reported.
+void ResetModuleDataState();
 
 // Copies every section's module-data rows, then translates every section's pointer
 // tables. Returns the number of failed rows and tables; without a reader (no

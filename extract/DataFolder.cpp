@@ -6,6 +6,7 @@
 #include "audio/formats/XaTrack.h"
 #include "content/SafePath.h"
 #include "core/AtomicFile.h"
+#include "core/Folders.h"
 #include "core/Log.h"
 
 #include <fmt/format.h>
@@ -351,7 +352,10 @@ bool FlushOutputFile(const fs::path& root, const fs::path& relative) {
 }
 
 int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::optional<fs::path>& ffmpeg) {
-    fs::create_directories(outputFolder);
+    if (Core::Status created = Core::CreateFolders(outputFolder, "output folder"); !created) {
+        LogFormat(LogLevel::Error, kLogChannel, "{}", created.ErrorText());
+        return kExitFailure;
+    }
 
     ManifestWriter manifest(outputFolder);
     if (!manifest.Open()) {

@@ -83,7 +83,11 @@ int ExtractToolMain(int argc, char** argv) {
 int RunExtractCommand(const std::vector<std::string>& arguments) {
     if (arguments.size() <= 2) return PrintUsage();
 
-    // The source is opened before the command word is looked at.
+    // The source is opened before the command word is looked at (a source that cannot be
+    // opened ends with 1 whatever the word); an unknown word is named first either way.
+    const std::string& word = arguments[1];
+    if (word != "list" && word != "audio" && word != "streams" && word != "extract")
+        LogFormat(LogLevel::Error, kLogChannel, "unknown command '{}' (list, audio, streams or extract)", word);
     Core::Result<std::unique_ptr<Content::Disc>> opened = Content::Disc::Open(std::filesystem::path(arguments[2]));
     if (!opened) {
         LogFormat(LogLevel::Error, kLogChannel, "{}", opened.ErrorText());

@@ -1,6 +1,7 @@
 #include "launcher/Prepare.h"
 
 #include "content/Disc.h"
+#include "core/Folders.h"
 #include "core/Log.h"
 #include "extract/FfmpegTools.h"
 #include "game/save/SaveStorage.h"
@@ -110,11 +111,14 @@ Core::Result<fs::path> Prepare(const Settings& settings, const fs::path& gameFol
 
     at = PrepareStep::SaveFolder;
     Core::Result<Game::Save::SaveStorage> storage = Game::Save::OpenSaveStorage(settings.saves);
-    if (!storage) return std::move(storage).TakeError();
+    if (!storage) {
+        if (settings.saves.empty()) return std::move(storage).TakeError();
+        return Core::MakeError("The save folder cannot be used: " + storage.ErrorText());
+    }
     if (Core::Status probed = ProbeSaveFolder(storage->directory, settings.saves); !probed) return std::move(probed).TakeError();
 
     at = PrepareStep::StateFolder;
-    fs::create_directories(stateFolder);
+    if (Core::Status created = Core::CreateFolders(stateFolder, "state folder"); !created) return std::move(created).TakeError();
     progress({1, "Disc verified. Checking prepared assets...", -1});
 
     at = PrepareStep::Disc;
@@ -131,8 +135,11 @@ Core::Result<fs::path> Prepare(const Settings& settings, const fs::path& gameFol
     }
     progress({1, "Preparing verified game assets. The game will start when complete.", -1});
 
-    if (!RequireReadableFile(settings.ffmpeg))
-        return Core::MakeError(std::string("FFmpeg is required for first-time setup. ") + kFfmpegChoiceHint);
+    if (!RequireReadableFile(settings.ffmpeg)) {
+        const std::string where =
+            settings.ffmpeg.empty() ? std::string() : fmt::format("No readable FFmpeg at {}. ", settings.ffmpeg.string());
+        return Core::MakeError("FFmpeg is required for first-time setup. " + where + kFfmpegChoiceHint);
+    }
     const fs::path log = stateFolder / "setup.log";
     const Core::Result<int32_t> version = Core::RunProcess({settings.ffmpeg.string(), "-version"}, log);
     if (!version || *version != 0) return Core::MakeError("FFmpeg could not run. See " + log.string());

@@ -1,6 +1,7 @@
 #include "launcher/Settings.h"
 
 #include "core/AtomicFile.h"
+#include "core/Folders.h"
 
 #include <system_error>
 
@@ -67,7 +68,7 @@ Core::Result<Settings> LoadSettings(const fs::path& stateFolder) {
 }
 
 Core::Status SaveSettings(const fs::path& stateFolder, const Settings& settings) {
-    fs::create_directories(stateFolder);
+    if (Core::Status created = Core::CreateFolders(stateFolder, "state folder"); !created) return created;
     nlohmann::json document = {
         {"version", 1},
         {"cue", settings.cue.string()},

@@ -1,6 +1,7 @@
 #include "launcher/Startup.h"
 
 #include "core/CrashHandler.h"
+#include "core/Folders.h"
 #include "core/Log.h"
 #include "core/platform/Platform.h"
 #include "launcher/UpdateApply.h"
@@ -109,7 +110,8 @@ int RunModes(const std::vector<std::string>& arguments, const StartupEnvironment
     const fs::path state = options.stateFolder.empty() ? userData : options.stateFolder;
 
     // The lock file lives in the state folder, so the folder must exist first.
-    fs::create_directories(state);
+    if (Core::Status created = Core::CreateFolders(state, "state folder"); !created)
+        throw std::runtime_error(created.ErrorText());
     Core::Result<InstanceLock> lock = InstanceLock::Take(state);
     if (!lock) throw std::runtime_error(lock.ErrorText());
 

@@ -75,6 +75,7 @@ void ResetBootState() {
     ResetFrameWaitState();
     ResetPadsState();
     ClearBootImage();
+    Content::ResetModuleDataState();
 }
 
 void ResetAllGameState() {

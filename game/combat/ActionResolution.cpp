@@ -1,5 +1,6 @@
 #include "game/combat/ActionResolution.h"
 
+#include "content/ModuleData.h"
 #include "core/Log.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/ArtsProgress.h"
@@ -45,6 +46,7 @@ F* TableSlot(F* (&table)[N], uint32_t index, const char* name) {
         Core::LogFormat(Core::LogLevel::Error, kChannel, "{} callback {} beyond the table of {}: absent", name, index, N);
         return nullptr;
     }
+    if (table[index] == nullptr) Content::ReportNullTableEntry(name, index);  // e.g. an address the port does not map
     return table[index];
 }
 

@@ -193,8 +193,9 @@ void DispatchPlayerCommand(const MenuStatusBlock* command) {
         GetObjectPosition(0, &p);
         SpawnTileEffect(p);
         SetScriptFlag(kExitTakenFlag, 1);
-        RequestExitTransition(static_cast<int32_t>(argument & 0x1FF), static_cast<int32_t>((argument >> 9) & 0x1F),
-                              static_cast<int32_t>((argument >> 14) & 0x1F), 0, 8);
+        // The travel word: room list entry in bits 0-8, the arrival tile's x and z in 9-13 and 14-18.
+        RequestExitTransition(static_cast<int32_t>((argument >> 9) & 0x1F), static_cast<int32_t>((argument >> 14) & 0x1F),
+                              static_cast<int32_t>(argument & 0x1FF), 0, 8);
         // The exit's cost is paid from the player's MP when it is enough, else nothing is paid.
         if (ActorStats* st = GetActorStats(0)) {
             const uint32_t cost = argument >> 19;

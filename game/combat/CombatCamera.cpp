@@ -157,7 +157,10 @@ void CheckActionReadyToPlay() {
     if (s == nullptr || IsBattleInfoMessageShown() != 0) return;
     const uint32_t flags = GetActorStateFlags(s->attacker.actorSlot);
     if ((flags & 0x100) == 0 || (flags & 0x8000000) == 0) return;
-    if (g_ModelLoadQueue[0].kind != 0 || CanLaunchEffectPhase() == 0) return;
+    if (g_ModelLoadQueue[0].kind != 0) return;
+    // An effect without a package ends its request without a phase (the manager is idle again a
+    // few frames after the common plug-in): the action goes on to its results all the same.
+    if (CanLaunchEffectPhase() == 0 && GetEffectManagerState() != kEffectIdle) return;
     SetActionSubMode6();
 }
 

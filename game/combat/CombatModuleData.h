@@ -4,11 +4,12 @@
 // the console addresses of every operation they can hold.
 
 #include "content/ModuleData.h"
+#include "game/boot/BootImage.h"
 
 namespace OV::Game {
 
-inline constexpr const char* kBattleModulePath = "BATTLE/BATTLE.PRG";
-
 Content::ModuleDataSection CombatModuleData();
+// Leaves the status setters decided from the disc unregistered (part of ResetCombatState).
+void ForgetStatusSetterAddresses();
 
 }  // namespace OV::Game

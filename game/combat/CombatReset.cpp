@@ -6,6 +6,7 @@
 #include "game/combat/BattlePopups.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/CombatFlow.h"
+#include "game/combat/CombatModuleData.h"
 #include "game/combat/TargetPages.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/EffectLaunches.h"
@@ -35,6 +36,7 @@ void InitActionState() {
 
 void ResetCombatState() {
     ResetActionTableState();
+    ForgetStatusSetterAddresses();
     ResetActionResolutionState();
     ResetStatusEffectsState();
     ResetArtsProgressState();

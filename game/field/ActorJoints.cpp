@@ -2,6 +2,7 @@
 
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorRenderer.h"
+#include "game/field/Locomotion.h"
 #include "game/field/ViewContext.h"
 #include "game/field/ModelFiles.h"
 #include "render/gte/Geometry.h"
@@ -43,10 +44,7 @@ int32_t JointLength(const ActorModel& m, uint32_t index) {
 // Turns the model toward the point over `frames` frames (the facing remainder).
 void TurnToward(ActorModel& m, const int16_t* point, int32_t frames) {
     if (point == nullptr) return;
-    const int32_t bearing = Render::Atan2Fixed(point[0] - m.x, point[2] - m.z) & 4095;
-    int32_t d = (bearing - m.facing) & 4095;
-    if (d >= 2048) d -= 4096;
-    m.rotationRemainder[1] = static_cast<int16_t>(d);
+    m.rotationRemainder[1] = static_cast<int16_t>(BearingToPoint(m, point[0], point[2]));
     m.turnFrames = static_cast<uint16_t>(frames);
 }
 
@@ -232,7 +230,10 @@ void PlayActorHitReaction(int32_t target, const int16_t* point) {
     }
     const int32_t angle = HeightAngle(*m, point);
     const int32_t animation = angle < -228 ? 79 : angle > 171 ? 81 : 80;
-    if (target == 0 && (m->motion & 7) != 3) m->motion &= static_cast<uint8_t>(~7);
+    if (target == 0) {
+        if ((m->motion & 7) != 3) m->motion &= static_cast<uint8_t>(~7);
+        m->stepMode = 0;
+    }
     PlayActorAnimation(target, animation, 0, blend);
     ResetActorLookSpeed(*m);
 }
@@ -260,8 +261,7 @@ void PlayActorStagger(int32_t target, const int16_t* point) {
         if (target == 0 && point != nullptr && angle < -228) animation = 69;
         else if (target == 0 && point != nullptr && angle > 171) animation = 68;
         else {
-            int32_t bearing = point == nullptr ? 0 : ((Render::Atan2Fixed(point[0] - m->x, point[2] - m->z) - m->facing) & 4095);
-            if (bearing >= 2048) bearing -= 4096;
+            const int32_t bearing = point == nullptr ? 0 : BearingToPoint(*m, point[0], point[2]);
             animation = bearing >= -512 && bearing <= 1536 ? 64 : 66;
         }
     }
@@ -271,13 +271,16 @@ void PlayActorStagger(int32_t target, const int16_t* point) {
         animation = 59;
         blend = 0;
     } else {
+        if ((m->posture & 0x0F) == 3) SnapActorChainToTiles(m);
         m->turnFrames = 0;
         if (target == 0) {
+            m->stepMode = 0;
             m->state &= static_cast<uint8_t>(~0x40);
             m->motion &= static_cast<uint8_t>(~0x1F);
             blend = 0;
         }
     }
+    ResetActorFollowState(m);
     m->boundHeaderIndex = 255;  // the sequence restarts
     PlayActorAnimation(target, animation, 0, blend);
     ResetActorLookSpeed(*m);

@@ -475,7 +475,9 @@ Actor* CreateModelActor(int32_t slot, int32_t modelId, int32_t weaponModel, int3
     const int32_t joint = (options & 0x80) ? (options >> 8) & 0xF : 0;
     QueueActorModelLoad(slot, modelId, position, parent, joint);
     if (modelId == kNoModelId) return actor;
-    ModelLoadRequest set = Request(7, slot, modelId);
+    // The actor's base animation bank: bank 0 of its own (the numbered banks are the
+    // weapon classes' sets).
+    ModelLoadRequest set = Request(7, slot, 0);
     set.type = 0;
     Queue(set);
     const int32_t ids[2] = {weaponModel, shieldModel}, variants[2] = {weaponVariant, shieldVariant};

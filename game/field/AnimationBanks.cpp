@@ -290,8 +290,13 @@ int32_t LoadAnimationBank(ModelLoadRequest& r) {
             const uint32_t bytes = ParameterU16(*m, 228 + 2 * uint32_t(index));
             if (bytes == 0) return -2;
             where = {ParameterU32(*m, 196 + 4 * uint32_t(index)), (bytes + 2047) / 2048 * 2048};
+        } else if (r.type == 4) {
+            if (r.model < 0 || r.model > 3 || !LocateBankTableFile(r.extra * 4 + r.model, &where)) {
+                Core::LogFormat(Core::LogLevel::Warn, kChannel, "type-4 bank row {} column {} has no file", r.extra,
+                                r.model);
+                return -2;
+            }
         } else {
-            // The type-4/5 table has no known place in the module.
             Core::LogFormat(Core::LogLevel::Warn, kChannel, "animation bank of type {} has no file table", r.type);
             return -2;
         }

@@ -196,6 +196,8 @@ void UpdateGimmickMotion(Gimmick* gimmick, int32_t steps) {
             case kGimmickSettleCarry:
             case kGimmickStacking:
                 if (g.motionState == kGimmickStacking) {
+                    // A gimmick stacked onto another counts twice on its tile.
+                    AddGimmickOccupancy(&g);
                     AddGimmickOccupancy(&g);
                     ReleaseTileReservation(g.tileX, g.tileZ);
                 }

@@ -168,7 +168,11 @@ void FreeMovement() {
     }
 }
 
-bool AnyActorBusyForEvent() { return (GetActorStateFlags(0) & 0x20004000) != 0; }
+bool AnyActorBusyForEvent() {
+    for (int32_t slot = 0; slot < kActorSlotCount; ++slot)
+        if (GetActor(slot) != nullptr && (GetActorStateFlags(slot) & 0x20004000) != 0) return true;
+    return false;
+}
 
 void EventMode() {
     if (g_InGameSubMode == 1) {

@@ -42,7 +42,8 @@ inline constexpr int32_t kContainerOpenedFlagBase = 960;
 inline constexpr int32_t kPlayerActionStartedFlagA = 183, kPlayerActionStartedFlagB = 185;
 
 // An actor's state byte while it waits on a combat action; the placement byte of an
-// actor an event script spawned; the defeated byte once counted.
+// actor an event script spawned; the defeated byte once counted (the combat code tests its
+// bit 7, everything else any non-zero value).
 inline constexpr uint8_t kActorStateAwaitingAction = 8;
 inline constexpr uint8_t kScriptActorPlacement = 128;
 inline constexpr uint8_t kActorDefeatedBit = 0x80;

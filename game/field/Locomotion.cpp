@@ -286,6 +286,12 @@ void SetLandingBounds(ActorModel* model, const Render::ShortVector& vector) {
                             static_cast<int16_t>(model->z + (vector.z < 0 ? -63 : 63))};
 }
 
+void ResetActorFollowState(ActorModel* model) {
+    if (model == nullptr) return;
+    model->stepMode = model->actorId == 0 ? 0 : 1;
+    model->commandSpeed = 0;
+}
+
 int32_t GetActorAirborneClass(const ActorModel& model) {
     if ((model.state & 0x0F) != 0) return 3;
     if ((model.motion & 0x40) != 0) return 4;
@@ -323,8 +329,9 @@ int32_t StepActorWalk(int32_t actor, int32_t heading, int32_t speed, int32_t opt
         }
     }
     const int32_t multiplier = m.speedMultiplier != 0 ? m.speedMultiplier : 4;
-    int64_t scaled = int64_t{speed} * multiplier / 4;
-    if (actor == 0 && scaled > 0x7BFFF) scaled = std::min<int64_t>(scaled, 0x1F000 * 4);
+    const int64_t product = int64_t{speed} * multiplier;
+    int64_t scaled = product / 4;
+    if (actor == 0 && product > 0x7BFFF) scaled = std::min<int64_t>(scaled, 0x1F000);
     int32_t dx = static_cast<int32_t>(scaled * Render::CosineFixed(3072 - heading) / (1 << 24));
     int32_t dz = static_cast<int32_t>(scaled * Render::SineFixed(3072 - heading) / (1 << 24));
     if ((m.motion & 0x40) != 0) dx /= 4, dz /= 4;
@@ -441,8 +448,7 @@ void StepActorMotion(int32_t actor) {
     }
     UpdateTile(m);
     // The step command is used up: the pad or the AI gives the next one.
-    m.stepMode = actor == 0 ? 0 : 1;
-    m.commandSpeed = 0;
+    ResetActorFollowState(&m);
     if (actor != 0) m.stepSpeed = 0;
 }
 
@@ -548,13 +554,18 @@ int32_t UpdateActorLocomotion() {
                                           : stats->profiles[1].flags == want ? stats->profiles[1].speed
                                                                              : stats->profiles[0].speed;
                     Render::ShortVector in{}, v{};
-                    if (command == 19)
-                        in = {static_cast<int16_t>(a->drift[0] / 4096 - m->x), 0,
-                              static_cast<int16_t>(a->drift[1] / 4096 - m->z), 0};
-                    else
+                    if (command == 19) {
+                        // The way to the drift point itself: mode 4 adds it to the position.
+                        const auto toward = [](int32_t drift, int32_t at) {
+                            return static_cast<int16_t>(std::clamp(drift / 4096 - at, -32768, 32767));
+                        };
+                        in = {toward(a->drift[0], m->x), 0, toward(a->drift[1], m->z), 0};
+                        v = in;
+                    } else {
                         in = {static_cast<int16_t>(a->commandTarget[0]), static_cast<int16_t>(a->commandTarget[1]),
                               static_cast<int16_t>(a->commandTarget[2]), 0};
-                    Render::NormalizeShortVector(in, v);
+                        Render::NormalizeShortVector(in, v);
+                    }
                     const int32_t heading = headingToward((Render::Atan2Fixed(v.x, v.z) + 2048) & 0xFFF);
                     const int16_t vector[4] = {v.x, v.y, v.z, 0};
                     if (command == 19)

@@ -75,6 +75,8 @@ void SetLandingBounds(ActorModel* model, const Render::ShortVector& vector);
 // 3 state, 4 airborne, 5 carried, 6 alternate stance, else flags E bits 0-1: the row of
 // the landing and fall animation tables (0..6).
 int32_t GetActorAirborneClass(const ActorModel& model);
+// The step command is done with: the player waits for the pad (step mode 0), others for the AI (1).
+void ResetActorFollowState(ActorModel* model);
 
 // Movement wrappers of the event opcodes.
 void SlideActorOntoTile(int32_t actor, uint32_t target, int32_t speed);

@@ -126,9 +126,11 @@ FileCheck CheckRoomFile(std::span<const uint8_t> file, std::string_view name, Ro
     for (int i = 0; i < kRoomSectionCount; ++i) sum += ReadU32(file.data() + data + 4 * i);
     if (!Inside(uint64_t{data} + kRoomLengthTableBytes, sum, size))
         return Refuse(name, "sections", uint64_t{data} + kRoomLengthTableBytes, sum, size);
+    // The placements are counted as whole 40-byte records: a tail is left unread.
     if (header.pairs[kRoomPairPlacements].size % sizeof(ActorPlacement) != 0)
-        return {fmt::format("{}: actor placements of {} bytes are not whole 40-byte records", name,
-                            header.pairs[kRoomPairPlacements].size)};
+        Core::LogFormat(Core::LogLevel::Warn, "field", "{}: actor placements of {} bytes end in {} unread bytes", name,
+                        header.pairs[kRoomPairPlacements].size,
+                        header.pairs[kRoomPairPlacements].size % sizeof(ActorPlacement));
     const RoomFilePair& container = header.pairs[kRoomPairContainer];
     if (container.size != 0 && !Inside(container.offset, kRoomContainerCopyBytes, size))
         return Refuse(name, "container contents", container.offset, kRoomContainerCopyBytes, size);

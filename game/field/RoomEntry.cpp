@@ -1,5 +1,7 @@
 #include "game/field/RoomEntry.h"
 
+#include "game/menu/OptionSettings.h"
+
 #include "audio/driver/CdRequests.h"
 #include "content/ContentStore.h"
 #include "core/ByteOrder.h"
@@ -35,6 +37,7 @@
 #include "game/field/Minimap.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomEnvironment.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/Terrain.h"
 #include "game/field/ScreenTransition.h"
@@ -444,9 +447,14 @@ void EnterRoom(int32_t room) {
         g_ScreenTransition.state = kTransitionNone;
     else
         g_ScreenTransition.state = kTransitionRoomLoaded;
-    g_ViewNearDepth = 64;
-    g_ProjectionDistance = kDefaultProjectionDistance;
-    g_ViewContext.angles.pitch = g_RoomScene.currentZone == 27 && g_RoomScene.currentRoom == 1 ? -128 : -384;
+    // The camera keeps its yaw and zoom from room to room; the pitch is the room's.
+    SetViewNearDepth(64);
+    SetViewProjectionDistance(kDefaultProjectionDistance);
+    FieldCamera& camera = g_FieldCamera;
+    camera.zoomMode = camera.distance == kNearDistance ? 1 : 3;
+    camera.pitch = g_RoomScene.currentZone == 27 && g_RoomScene.currentRoom == 1 ? -128 : -384;
+    g_ViewContext.angles.yaw = camera.yaw;
+    g_ViewContext.angles.pitch = camera.pitch;
     if (ObjectPosition player; GetObjectPosition(0, &player) == 0) {
         g_ViewContext.target.x = player.x * 4096;
         g_ViewContext.target.y = player.y * 4096 - 0x5A000;
@@ -580,6 +588,7 @@ void SpawnRoomPlacements() {
                     if (SlotFree(k, claimed)) slot = k;
                 if (slot < 0) {
                     Core::NoOpHook(kErrorNoActorSlot, 0);
+                    FreeZoneActorModelBuffer();
                     return;
                 }
             }
@@ -606,7 +615,9 @@ void SpawnRoomPlacements() {
             slot = -1;
         }
         if (slot < 0) {
+            // The pass ends without the cache states; the model file it kept is given back.
             Core::NoOpHook(kErrorNoActorSlot, 0);
+            FreeZoneActorModelBuffer();
             return;
         }
         claimed |= 1u << slot;
@@ -662,10 +673,11 @@ void DrawRoomScene() {
         DrawRoomGeometry(mesh);
         if (g_RoomSections.visible == 0) return;
     }
-    // The minimap slides in by one step a frame while it is on and out by two when off.
+    // The minimap slides in by one step a frame while it is on and out by two when off. The
+    // option "simple map" holds its display flags: bit 0 the map, bit 1 its two markers.
     uint8_t* scene = g_RoomSections.sections[14];
     int32_t& n = g_RoomScene.minimapSlide;
-    n = (g_RoomScene.mapDisplayFlags & 1) != 0 && scene != nullptr ? std::min(n + 1, 8) : std::max(n - 2, 0);
+    n = (g_OptionSettings.simpleMap & 1) != 0 && scene != nullptr ? std::min(n + 1, 8) : std::max(n - 2, 0);
     if (n == 0 || scene == nullptr) return;
     // The map is clipped to its 96 x 64 corner of the buffer the frame is drawn into
     // (the buffers swap before the table is drawn): an area packet drawn before its

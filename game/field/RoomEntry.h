@@ -37,8 +37,7 @@ struct RoomSceneState {
     uint8_t ambientFreeze;
     int32_t clock;
     int32_t lastAreaCode;
-    uint32_t mapDisplayFlags;  // bit 0 minimap, bit 1 its two markers
-    int32_t minimapSlide;      // 0..8
+    int32_t minimapSlide;  // 0..8
     int32_t frameCounter;  // room scene frames since the room was set up
     uint32_t entries;      // rooms entered since start
     std::array<int32_t, 4> roomCounters;

@@ -73,6 +73,17 @@ PacketTag* NewPacket(int32_t words) {
 
 uint32_t PackXY(int32_t x, int32_t y) { return (static_cast<uint32_t>(x) & 0xFFFF) | static_cast<uint32_t>(y) << 16; }
 
+// A black rectangle over the whole field, drawn before everything linked to the entry.
+void LinkBlackBackground(PacketTag* entry) {
+    if (entry == nullptr) return;
+    if (PacketTag* black = NewPacket(3)) {
+        black[1] = 0x60000000u;
+        black[2] = 0;
+        black[3] = PackXY(320, 240);
+        Render::LinkPacket(entry, black);
+    }
+}
+
 void StopLoopSound() {
     if (g_RoomWeather.loopSound >= 0) Audio::StopBankedSfx(kWeatherLoopGroup, g_RoomWeather.loopSound);
 }
@@ -438,12 +449,7 @@ void DrawBackgroundPicture(const uint8_t* tileMap, uint32_t bytes, int32_t x, in
         }
     }
     // Linked last, so drawn first.
-    if (PacketTag* black = NewPacket(3)) {
-        black[1] = 0x60000000u;
-        black[2] = 0;
-        black[3] = PackXY(320, 240);
-        Render::LinkPacket(entry, black);
-    }
+    LinkBlackBackground(entry);
 }
 
 void DrawRoomBackground(const uint8_t* placement) {
@@ -490,7 +496,9 @@ void DrawRoomBackground(const uint8_t* placement) {
     ComposeObjectMatrix(position, angles, m, g_ViewContext.viewScale != 4096);
     Render::SetRotationMatrix(m);
     Render::SetTranslationFromMatrix(m);
-    DrawBackdropMesh(&g_BackdropMesh);
+    // A dome without triangles (or none in view) covers nothing: the field is cleared instead,
+    // so that no picture of an earlier screen stays behind the room.
+    if (DrawBackdropMesh(&g_BackdropMesh) == 0) LinkBlackBackground(BackgroundEntry());
 }
 
 int32_t StartRoomWeather(int32_t flag) {

@@ -177,7 +177,9 @@ void ReturnFromEvent() {
         if (Actor* a = GetActor(slot); a != nullptr && a->state == 16) a->state = 64;
     PlanAllActorActions();
     CheckRouteAvailability();
-    if (EvaluateRoomTriggers(10) == 1) {
+    // The follow-up event: kind 10, and kind 16 too after an event the room entry or a disc
+    // request started (the triggers' started flag).
+    if (EvaluateRoomTriggers(10) == 1 || (g_RoomTriggers.triggerStarted != 0 && EvaluateRoomTriggers(16) == 1)) {
         ReleasePendingEvent();
         HandFieldToEvent();
         return;

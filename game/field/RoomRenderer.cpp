@@ -497,19 +497,20 @@ uint32_t TintRoomColour(uint32_t colour, int32_t grey, int32_t red, int32_t gree
 
 // ---- Backdrop ------------------------------------------------------------------
 
-void DrawBackdropMesh(const BackdropMesh* mesh) {
+int32_t DrawBackdropMesh(const BackdropMesh* mesh) {
     uint8_t* buffer = CurrentPacketBuffer();
-    if (mesh == nullptr || g_ViewContext.overlayEntry == nullptr || buffer == nullptr) return;
-    if (g_ViewContext.packetCursor < buffer || g_ViewContext.packetCursor > buffer + kFramePacketBufferBytes) return;
+    if (mesh == nullptr || g_ViewContext.overlayEntry == nullptr || buffer == nullptr) return 0;
+    if (g_ViewContext.packetCursor < buffer || g_ViewContext.packetCursor > buffer + kFramePacketBufferBytes) return 0;
     Render::LongVector points[kBackdropVertices];
     for (int k = 0; k < kBackdropVertices; ++k) {
         const BackdropVertex& v = mesh->vertices[k];
         uint32_t flags = 0;
         Render::TransformVertexToLong({v.x, v.y, v.z, 0}, points[k], flags);
     }
+    int32_t drawn = 0;
     for (int i = 0; i < kBackdropTriangles; ++i) {
         const uint8_t* index = mesh->triangles[i];
-        if (index[0] > 33 || index[1] > 33 || index[2] > 33) return;
+        if (index[0] > 33 || index[1] > 33 || index[2] > 33) return drawn;
         const Render::LongVector* corner[3] = {&points[index[0]], &points[index[1]], &points[index[2]]};
         if (corner[0]->z <= 0 && corner[1]->z <= 0 && corner[2]->z <= 0) continue;
         int32_t x[3], y[3];
@@ -517,7 +518,7 @@ void DrawBackdropMesh(const BackdropMesh* mesh) {
         if (std::max({x[0], x[1], x[2]}) < 0 || std::min({x[0], x[1], x[2]}) > 319 ||
             std::max({y[0], y[1], y[2]}) < 0 || std::min({y[0], y[1], y[2]}) > 223)
             continue;
-        if (g_ViewContext.packetCursor > buffer + kFramePacketBufferBytes - 28) return;
+        if (g_ViewContext.packetCursor > buffer + kFramePacketBufferBytes - 28) return drawn;
         uint32_t* w = reinterpret_cast<uint32_t*>(g_ViewContext.packetCursor);
         w[0] = 0x06000000u;
         for (int k = 0; k < 3; ++k) {
@@ -527,7 +528,9 @@ void DrawBackdropMesh(const BackdropMesh* mesh) {
         w[1] |= 0x30000000u;
         Render::LinkPacket(g_ViewContext.overlayEntry + kBackdropDepthIndex, w);
         g_ViewContext.packetCursor += 28;
+        ++drawn;
     }
+    return drawn;
 }
 
 // ---- Light triangles -----------------------------------------------------------

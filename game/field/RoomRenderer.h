@@ -121,7 +121,8 @@ void TintRoomPrimitives(uint8_t* first, uint8_t* end, const RoomTintParams* para
 uint32_t TintRoomColour(uint32_t colour, int32_t grey, int32_t red, int32_t green, int32_t blue);
 
 // Draws the dome behind every room polygon (rotation and translation loaded).
-void DrawBackdropMesh(const BackdropMesh* mesh);
+// The number of triangles drawn.
+int32_t DrawBackdropMesh(const BackdropMesh* mesh);
 
 // The light colour (R, G, B bytes) of a ground point x | z << 16 from list 0 or 1
 // of section 4: grey 0x80 without a room or section, the section's default when no

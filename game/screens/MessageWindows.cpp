@@ -1,6 +1,7 @@
 #include "game/screens/MessageWindows.h"
 
 #include "core/Log.h"
+#include "game/boot/BootImage.h"
 #include "game/boot/Pads.h"
 #include "game/combat/ActionTable.h"
 #include "game/effects/ScreenEffect.h"
@@ -27,6 +28,7 @@ ChoicePromptState g_ChoicePrompt{};
 BattleInfoMessage g_BattleInfoMessage{};
 BattleTextTables g_BattleTextTables{};
 std::array<std::span<const uint8_t>, kBalloonShapeCount> g_BalloonShapes{};
+const uint8_t* g_BalloonShapeTable[kBalloonShapeCount] = {};
 std::array<uint32_t, 16> g_MessageIconAnchors{};
 std::array<uint32_t, 3> g_MessageIconTextures{};
 
@@ -143,7 +145,9 @@ void EmitFace(PacketTag* entry, const MessageWindow& w, Vertex a, Vertex b, Vert
 
 void DrawBalloon(int32_t index, const MessageWindow& w) {
     const int32_t shapeIndex = int32_t((w.flags >> 8) & 15);
-    const std::span<const uint8_t> shape = g_BalloonShapes[size_t(shapeIndex)];
+    std::span<const uint8_t> shape = g_BalloonShapes[size_t(shapeIndex)];
+    // A module shape reads as far as the battle data reaches.
+    if (shape.empty() && shapeIndex < kScriptBalloonShapeFirst) shape = BattleDataFrom(g_BalloonShapeTable[shapeIndex]);
     if (shape.empty()) return;
     const size_t count = shape[0];
     if (count < 3 || count > 32 || shape.size() < 1 + 2 * count + 1) {
@@ -501,6 +505,7 @@ void ResetMessageWindowsState() {
     g_BattleInfoMessage = {};
     g_BattleTextTables = {};
     g_BalloonShapes = {};
+    std::fill(std::begin(g_BalloonShapeTable), std::end(g_BalloonShapeTable), nullptr);
     g_MessageIconAnchors.fill(0);
     g_MessageIconTextures.fill(0);
     g_WindowTables = {};

@@ -103,6 +103,9 @@ inline constexpr size_t kBattleNameBytes = 24;
 inline constexpr int32_t kBalloonShapeCount = 16;
 inline constexpr int32_t kScriptBalloonShapeFirst = 9;
 extern std::array<std::span<const uint8_t>, kBalloonShapeCount> g_BalloonShapes;
+// The battle module's table of the 16 shape descriptions (data pointers into its
+// data, +0x82D88); a shape 0-8 with no span of its own is read from here.
+extern const uint8_t* g_BalloonShapeTable[kBalloonShapeCount];
 // The seven shape tables of the loaded script's header (an empty span: none).
 void SetScriptBalloonShapes(std::span<const std::span<const uint8_t>, 7> shapes);
 

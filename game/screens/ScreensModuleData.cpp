@@ -1,6 +1,8 @@
 #include "game/screens/ScreensModuleData.h"
 
+#include "game/combat/CombatModuleData.h"
 #include "game/screens/Ending.h"
+#include "game/screens/MessageWindows.h"
 
 namespace OV::Game {
 
@@ -9,7 +11,11 @@ Content::ModuleDataSection ScreensModuleData() {
     static const Content::ModuleDataRecord records[] = {
         Content::CopyRecord(kEndingModulePath, 0, g_EndingModule),
     };
-    return {"game/screens", records, {}, {}};
+    // The balloon shape descriptions: 16 data pointers into the battle data.
+    static const Content::PointerTableRecord tables[] = {
+        Content::PointerTableAt(kBattleModulePath, 0x82D88, g_BalloonShapeTable),
+    };
+    return {"game/screens", records, {}, tables};
 }
 
 }  // namespace OV::Game

@@ -35,9 +35,9 @@
 namespace OV::Game {
 
 FlowOpcodeState g_FlowOpcodes{};
-int16_t g_ScriptTimerValues[kScriptTimerTableEntries] = {};
-int16_t g_ScriptTimerModes[kScriptTimerTableEntries] = {};
-int16_t g_CameraPitchPresets[kScriptTimerTableEntries] = {};
+int16_t g_ScriptTimerValues[kScriptTimerValueEntries] = {};
+int16_t g_ScriptTimerModes[kScriptTimerModeEntries] = {};
+int16_t g_CameraPitchPresets[kCameraPitchPresetEntries] = {};
 uint8_t g_SkipEndPattern[4] = {};
 uint8_t g_SkipEndTemplate[8] = {};
 
@@ -319,6 +319,11 @@ EventOpResult EventOpScriptTimer(const uint8_t* pc, int32_t, uint32_t) {
     }
     const uint32_t time = static_cast<uint32_t>(pc[4]) << 24 | static_cast<uint32_t>(pc[5]) << 16 |
                           static_cast<uint32_t>(pc[6]) << 8;
+    if (pc[2] >= kScriptTimerValueEntries || pc[3] >= kScriptTimerModeEntries) {
+        Core::LogFormat(Core::LogLevel::Warn, "event", "script timer: value {} or mode {} is outside its table; refused",
+                        pc[2], pc[3]);
+        return kEventContinue;
+    }
     StartScriptTimer(g_ScriptTimerModes[pc[3]], g_ScriptTimerValues[pc[2]], time);
     return kEventContinue;
 }
@@ -366,7 +371,13 @@ EventOpResult EventOpSpecial(const uint8_t* pc, int32_t, uint32_t) {
         case 7: SetEventCameraHold(a); break;
         case 8: PauseScriptTimer(a); break;
         case 9: StoreFieldViewIntoTracks(a); break;
-        case 10: SetCameraPitchPreset(g_CameraPitchPresets[a]); break;
+        case 10:
+            if (a < kCameraPitchPresetEntries) {
+                SetCameraPitchPreset(g_CameraPitchPresets[a]);
+            } else {
+                Core::LogFormat(Core::LogLevel::Warn, "event", "camera pitch preset {} is outside its table; refused", a);
+            }
+            break;
         case 11: SetTrackDurationByDistance(a); break;
         case 12: SetPlatformHighlight(a); break;
         case 13: ClearRoomGroupHideBits(); break;

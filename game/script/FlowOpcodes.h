@@ -14,8 +14,12 @@ namespace OV::Game {
 
 inline constexpr int32_t kLoopCounterCount = 64;
 inline constexpr uint8_t kNoLoopCounter = 255;
-// Entries of the timer and pitch tables a byte operand can index.
-inline constexpr int32_t kScriptTimerTableEntries = 256;
+// The battle module's tables at console 0x800E9BF4 (timer modes), 0x800E9BF8 (timer
+// values) and 0x800E9C00 (camera pitches), s16 each; each runs to the next, the last
+// to the opcode length table at 0x800E9C30: 2, 4 and 24 entries.
+inline constexpr int32_t kScriptTimerModeEntries = 2;
+inline constexpr int32_t kScriptTimerValueEntries = 4;
+inline constexpr int32_t kCameraPitchPresetEntries = 24;
 
 struct FlowOpcodeState {
     uint8_t selector;
@@ -27,10 +31,11 @@ struct FlowOpcodeState {
 extern FlowOpcodeState g_FlowOpcodes;
 
 // Battle-module tables read by the timer opcode and special sub-operation 10.
-extern int16_t g_ScriptTimerValues[kScriptTimerTableEntries];
-extern int16_t g_ScriptTimerModes[kScriptTimerTableEntries];
-extern int16_t g_CameraPitchPresets[kScriptTimerTableEntries];
-// The skip-end pattern (4 bytes) and the template instruction FinishEventSkip rewrites.
+extern int16_t g_ScriptTimerValues[kScriptTimerValueEntries];
+extern int16_t g_ScriptTimerModes[kScriptTimerModeEntries];
+extern int16_t g_CameraPitchPresets[kCameraPitchPresetEntries];
+// The skip-end pattern (4 bytes, 0x800E9BE8) and the template instruction (8 bytes up to
+// the pattern, 0x800E9BE0) that FinishEventSkip rewrites.
 extern uint8_t g_SkipEndPattern[4];
 extern uint8_t g_SkipEndTemplate[8];
 

@@ -98,10 +98,19 @@ Content::ModuleDataSection EventScriptModuleData() {
     static const Content::ModuleDataRecord records[] = {
         Content::CopyRecord(kModule, 0x81430, g_EventOpLengthTable),
         Content::CopyRecord(kModule, 0x8135c, g_BuiltinEventScript.bytes),
+        Content::CopyRecord(kModule, 0x813e0, g_SkipEndTemplate),  // console 0x800e9be0
         Content::CopyRecord(kModule, 0x813e8, g_SkipEndPattern),
         Content::CopyRecord(kModule, 0x813f0, g_BattleModeBytes),  // console 0x800e9bf0
+        Content::CopyRecord(kModule, 0x813f4, g_ScriptTimerModes),  // console 0x800e9bf4
+        Content::CopyRecord(kModule, 0x813f8, g_ScriptTimerValues),  // console 0x800e9bf8
+        Content::CopyRecord(kModule, 0x81400, g_CameraPitchPresets),  // console 0x800e9c00
     };
-    static const std::vector<Content::ConsoleAddressRecord> addresses = BuildAddressRows();
+    static const std::vector<Content::ConsoleAddressRecord> addresses = [] {
+        std::vector<Content::ConsoleAddressRecord> rows = BuildAddressRows();
+        // The opcode table itself (+0x81530): a data pointer into it maps to the native table.
+        rows.push_back(Content::PointerArrayAt(kModule, 0x800E9D30, g_EventDispatchTable));
+        return rows;
+    }();
     static const Content::PointerTableRecord tables[] = {
         Content::PointerTableAt(kModule, 0x81530, g_EventDispatchTable),
     };

@@ -172,6 +172,27 @@ TEST(ModuleDataCopyTest, ARowIsCopiedOnlyWhenItFitsItsSourceAndRecord) {
     EXPECT_FALSE(CopyModuleData({kBattle, 0, 1, record, 6}, {}));
 }
 
+// A module image takes what the file holds from its offset on and zeroes the rest.
+TEST(ModuleDataCopyTest, AModuleImageTakesTheFileToItsEnd) {
+    const std::vector<uint8_t> module = {1, 2, 3, 4, 5, 6, 7, 8};
+    uint8_t image[6];
+    struct Case {
+        uint32_t offset;
+        size_t fileBytes;
+        bool valid;
+    };
+    for (const Case c : {Case{3, 8, true}, Case{2, 8, true}, Case{8, 8, true}, Case{1, 8, false}, Case{9, 8, false},
+                         Case{0, 0, false}}) {
+        std::memset(image, 0xEE, sizeof image);
+        const std::span<const uint8_t> file(module.data(), c.fileBytes);
+        EXPECT_EQ(CopyModuleData(CopyModuleImage(kBattle, c.offset, image), file), c.valid) << c.offset;
+        for (size_t i = 0; i < sizeof image; ++i) {
+            const uint8_t expected = !c.valid ? 0xEE : c.offset + i < c.fileBytes ? module[c.offset + i] : 0;
+            EXPECT_EQ(image[i], expected) << c.offset << " byte " << i;
+        }
+    }
+}
+
 TEST(PointerTableTest, EntriesTranslateThroughTheMapWithZeroAsNull) {
     AddressFixture f;
     const ConsoleAddressMap map = BuildConsoleAddressMap(f.rows, kBoot);
@@ -191,7 +212,9 @@ TEST(PointerTableTest, EntriesTranslateThroughTheMapWithZeroAsNull) {
     EXPECT_TRUE(log.records.empty());
 }
 
-TEST(PointerTableTest, AnUnmappedEntryFailsTheTableAndLeavesItUntouched) {
+// An address map made from the port is incomplete: an entry it cannot map stays
+// null, the others are kept, and one line names the table.
+TEST(PointerTableTest, AnUnmappedEntryStaysNullAndTheTableKeepsTheRest) {
     AddressFixture f;
     std::vector<uint8_t> module(0x20, 0);
     PutU32(module, 0x8, 0x80069C6C);
@@ -199,12 +222,58 @@ TEST(PointerTableTest, AnUnmappedEntryFailsTheTableAndLeavesItUntouched) {
     PutU32(module, 0x10, 0x800E9D36);  // inside a pointer element
     const void* table[3] = {&f, &f, &f};
     LogCapture log;
-    EXPECT_FALSE(TranslatePointerTableStandalone({kBattle, 0x8, 3, table, 3, nullptr}, f.rows, module));
-    for (const void* entry : table) EXPECT_EQ(entry, &f);
+    EXPECT_TRUE(TranslatePointerTableStandalone({kBattle, 0x8, 3, table, 3, nullptr}, f.rows, module));
+    EXPECT_EQ(table[0], NativeFunction(&NativeFunctionA));
+    EXPECT_EQ(table[1], nullptr);
+    EXPECT_EQ(table[2], nullptr);
     EXPECT_EQ(log.Messages(LogLevel::Error),
+              std::vector<std::string>{"pointer table BATTLE/BATTLE.PRG +0x8: 2 of 3 entries have no safe native "
+                                       "mapping (first 0x80069C70); they stay null"});
+    EXPECT_EQ(log.Messages(LogLevel::Debug),
               (std::vector<std::string>{
                   "pointer table BATTLE/BATTLE.PRG +0x8: [1] 0x80069C70 has no safe native mapping",
                   "pointer table BATTLE/BATTLE.PRG +0x8: [2] 0x800E9D36 has no safe native mapping"}));
+}
+
+// A table of native functions takes only function rows: a data address would be
+// called as code.
+int (*g_FunctionTable[3])(int);
+const void* g_DataTable[3];
+
+TEST(PointerTableTest, AFunctionTableRefusesDataAddresses) {
+    AddressFixture f;
+    const ConsoleAddressMap map = BuildConsoleAddressMap(f.rows, kBoot);
+    std::vector<uint8_t> module;
+    PutU32(module, 0, 0x80069C6C);
+    PutU32(module, 4, 0x800A0004);  // inside a byte-for-byte record
+    PutU32(module, 8, 0x80020000);  // a boot-executable function
+    LogCapture log;
+    EXPECT_TRUE(TranslatePointerTable(PointerTableAt(kBattle, 0, g_FunctionTable), module, map));
+    EXPECT_EQ(g_FunctionTable[0], &NativeFunctionA);
+    EXPECT_EQ(g_FunctionTable[1], nullptr);
+    EXPECT_EQ(g_FunctionTable[2], &BootFunction);
+    EXPECT_TRUE(TranslatePointerTable(PointerTableAt(kBattle, 0, g_DataTable), module, map));
+    EXPECT_EQ(g_DataTable[1], At(f.bytewise, 4));
+    EXPECT_EQ(log.Messages(LogLevel::Error).size(), 1u);
+}
+
+// A dispatch that meets a null entry says so once per table and entry.
+TEST(PointerTableTest, ANullEntryIsReportedOncePerEntry) {
+    ResetModuleDataState();
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        ReportNullTableEntry("effect", 7);
+        ReportNullTableEntry("effect", 8);
+        ReportNullTableEntry("amount", 7);
+    }
+    EXPECT_EQ(log.Messages(LogLevel::Warn),
+              (std::vector<std::string>{"effect entry 7 has no native function; it does nothing",
+                                        "effect entry 8 has no native function; it does nothing",
+                                        "amount entry 7 has no native function; it does nothing"}));
+    ResetModuleDataState();
+    ReportNullTableEntry("effect", 7);
+    EXPECT_EQ(log.Messages(LogLevel::Warn).size(), 4u);
+    ResetModuleDataState();
 }
 
 TEST(PointerTableTest, BoundsAreCheckedBeforeAnythingIsRead) {
@@ -279,7 +348,7 @@ TEST(LfoTableTest, SelectorsThatLoopAreKeptAndThoseThatRunOffAreNull) {
     }
 }
 
-TEST(LfoTableTest, SelectorsOutsideTheSampleDataFailTheTable) {
+TEST(LfoTableTest, SelectorsOutsideTheSampleDataStayNull) {
     for (uint32_t address : {0x80010001u, 0x8000FFFEu, 0x8001003Fu, 0x80010040u}) {
         LfoFixture f;
         std::vector<uint8_t> module;
@@ -287,11 +356,13 @@ TEST(LfoTableTest, SelectorsOutsideTheSampleDataFailTheTable) {
         PutU32(module, 4, address);
         const void* table[2] = {&f, &f};
         LogCapture log;
-        EXPECT_FALSE(TranslatePointerTableStandalone({kBoot, 0, 2, table, 2, &f.owner}, {}, module));
-        EXPECT_EQ(table[0], &f);
+        EXPECT_TRUE(TranslatePointerTableStandalone({kBoot, 0, 2, table, 2, &f.owner}, {}, module));
+        EXPECT_EQ(table[0], f.samples);
+        EXPECT_EQ(table[1], nullptr);
         EXPECT_EQ(log.Messages(LogLevel::Error),
-                  std::vector<std::string>{fmt::format(
-                      "LFO table SLUS_077.13 selector 1 address 0x{:08X} is outside source sample data", address)});
+                  std::vector<std::string>{fmt::format("LFO table SLUS_077.13 +0x0: 1 of 2 selectors lie outside the "
+                                                       "sample data (first 0x{:08X}); they stay null",
+                                                       address)});
     }
 }
 

@@ -106,9 +106,10 @@ TEST(ExtractCommandLine, ArgumentErrorsAndExitCodes) {
     const Case cases[] = {
         {{}, 2, true, ""},
         {{"list"}, 2, true, ""},
-        {{"bogus", image}, 2, true, ""},
-        {{"LIST", image}, 2, true, ""},
+        {{"bogus", image}, 2, true, "unknown command 'bogus' (list, audio, streams or extract)"},
+        {{"LIST", image}, 2, true, "unknown command 'LIST' (list, audio, streams or extract)"},
         {{"bogus", missing}, 1, false, "disc path not found: " + missing},
+        {{"frob", missing}, 1, false, "unknown command 'frob' (list, audio, streams or extract)"},
         {{"audio", image}, 2, true, ""},
         {{"extract", image}, 2, true, ""},
         {{"streams", image}, 2, true, ""},
@@ -120,7 +121,9 @@ TEST(ExtractCommandLine, ArgumentErrorsAndExitCodes) {
         {{"audio", image, out, "4294967296"}, 1, false, "invalid wave-file ID: 4294967296"},
         {{"audio", image, out, ""}, 1, false, "invalid wave-file ID: "},
         {{"audio", image, out, "+1"}, 1, false, "invalid wave-file ID: +1"},
-        {{"extract", image, (disc.dir / "plain-file/out").string()}, 1, false, "extract: "},
+        {{"extract", image, (disc.dir / "plain-file/out").string()}, 1, false,
+         fmt::format("Cannot create the output folder {}: {} is a file, not a folder.",
+                     (disc.dir / "plain-file/out").string(), (disc.dir / "plain-file").string())},
     };
     for (const Case& c : cases) {
         log.Clear();

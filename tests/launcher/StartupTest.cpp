@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <future>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +104,20 @@ TEST_F(LauncherStartup, CommandLineRefusals) {
     const Outcome dash = Start({"--cue", "-", "--state-dir", State()});
     ASSERT_TRUE(dash.window);
     EXPECT_EQ(dash.window->cue, fs::current_path() / "-");
+}
+
+TEST_F(LauncherStartup, AStateFolderThatIsAFileIsNamedInTheAnswer) {
+    const fs::path file = fs::path(State()).parent_path() / "state-file";
+    fs::create_directories(file.parent_path());
+    { std::ofstream(file) << "x"; }
+    const Outcome console = Start({"--verify-only", "--state-dir", file.string()});
+    EXPECT_EQ(console.code, 1);
+    EXPECT_EQ(console.err, "launcher: Cannot create the state folder " + file.string() + ": " + file.string() +
+                               " is a file, not a folder.\n");
+    const Outcome window = Start({"--state-dir", (file / "below").string()});
+    EXPECT_EQ(window.code, 1);
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"Cannot create the state folder " + (file / "below").string() +
+                                                     ": " + file.string() + " is a file, not a folder."});
 }
 
 TEST_F(LauncherStartup, ProcessIdsReadLikeTheStandardConversion) {

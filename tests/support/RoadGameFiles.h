@@ -96,7 +96,9 @@ inline std::map<std::string, std::string, std::less<>> ModuleFiles() {
         if (bytes.size() < end) bytes.resize(end, '\0');
     };
     for (const Content::ModuleDataSection& section : set.sections) {
-        for (const auto& row : section.records) reach(row.module, uint64_t{row.sourceOffset} + row.size);
+        // An image row takes whatever its module holds.
+        for (const auto& row : section.records)
+            reach(row.module, uint64_t{row.sourceOffset} + (row.toModuleEnd ? 0 : row.size));
         for (const auto& row : section.pointerTables)
             reach(row.module, uint64_t{row.sourceOffset} + 4 * uint64_t{row.entryCount});
     }

@@ -93,8 +93,8 @@ TEST_F(DataFolderTest, ModuleDataComesFromTheContentStore) {
     const std::vector<DataFolderFile> files = DataFolderFiles(true);
     Install(files);
     EXPECT_EQ(InstallGameCore().initModuleData(), 0u);
-    EXPECT_EQ(MainExecutableImage[0], 0x800 % 251);
-    EXPECT_EQ(Render::g_ConsoleTableBlock[0], 0x31214 % 251);
+    EXPECT_EQ(MainExecutableImage[0x100], OV::Test::PatternByte(0x900));
+    EXPECT_EQ(Render::g_ConsoleTableBlock[0], OV::Test::PatternByte(0x31214));
     size_t records = 0, tables = 0, addresses = 0;
     for (const auto& section : GameModuleDataSections()) {
         records += section.records.size();

@@ -1,8 +1,14 @@
 #include "game/boot/ModuleDataTables.h"
 
+#include "core/ByteOrder.h"
 #include "core/Log.h"
 #include "game/boot/BootImage.h"
+#include "audio/driver/DriverRecords.h"
 #include "game/boot/GameServices.h"
+#include "game/combat/ActionTable.h"
+#include "game/combat/CombatModuleData.h"
+#include "game/combat/FormulaCallbacks.h"
+#include "game/screens/MessageWindows.h"
 #include "render/RenderState.h"
 #include "render/math/MathTables.h"
 #include "support/SyntheticModules.h"
@@ -78,7 +84,7 @@ TEST(ModuleDataTablesTest, EveryConsoleAddressRowIsOfAKnownKind) {
         for (const ConsoleAddressRecord& row : section.addresses) {
             SCOPED_TRACE(fmt::format("{}: {} 0x{:08X}", section.owner, row.module != nullptr ? row.module : "<missing>",
                                      row.consoleAddress));
-            ASSERT_NE(row.module, nullptr);
+            if (row.module == nullptr && row.consoleAddress == 0) continue;  // decided at start-up from the disc
             EXPECT_NE(row.nativeObject, nullptr);
             if (const ModuleAddressSpace* space = FindSpace(row.module)) {
                 EXPECT_GE(row.consoleAddress, space->loadAddress);
@@ -173,13 +179,15 @@ protected:
         Core::SetLogSink({});
         Core::SetConsoleLogLevel(console_);
         Core::SetLogLevel(level_);
-        ResetBootState();
+        ResetAllGameState();
         Render::ResetRenderState();
     }
 
     // Initialises the set from its synthetic modules and checks every table's entries.
-    void InitFromSyntheticModules(const Content::ModuleDataSet& set, int32_t failures) {
-        const OV::Test::SyntheticModules modules = OV::Test::MakeSyntheticModules(set);
+    void InitFromSyntheticModules(const Content::ModuleDataSet& set, int32_t failures,
+                                  const std::vector<OV::Test::PlantedEntries>& planted = {}) {
+        modules_ = OV::Test::MakeSyntheticModules(set, planted);
+        const OV::Test::SyntheticModules& modules = modules_;
         EXPECT_TRUE(modules.unfilled.empty()) << "a pointer table names no registered address: "
                                               << modules.unfilled.front();
         requested_.clear();
@@ -193,7 +201,8 @@ protected:
         for (const auto& table : modules.tables) {
             const auto* native = static_cast<const void* const*>(table.row->destination);
             for (size_t i = 0; i < table.expected.size(); ++i) {
-                EXPECT_EQ(native[i], table.expected[i]) << table.row->module << " +" << table.row->sourceOffset << " [" << i << "]";
+                EXPECT_EQ(native[i], table.expected[i]) << table.row->module << " +" << table.row->sourceOffset << " [" << i << "]"
+                    << fmt::format(" 0x{:08X}", Core::ReadU32(modules.files.at(table.row->module).data() + table.row->sourceOffset + 4 * i));
             }
         }
         boot_ = modules.files.count("SLUS_077.13") ? modules.files.at("SLUS_077.13") : std::vector<uint8_t>{};
@@ -202,6 +211,7 @@ protected:
     std::vector<std::string> messages_;
     std::vector<std::string> requested_;
     std::vector<uint8_t> boot_;
+    OV::Test::SyntheticModules modules_;
 
 private:
     Core::LogLevel level_ = Core::LogLevel::Info;
@@ -224,13 +234,90 @@ TEST_F(BootModuleDataTest, ASyntheticBootExecutableFillsItsRecordsAndTables) {
                           TotalRecords(), TotalTables(), TotalAddresses(), requested_.size()));
 }
 
+// The 26 status setters as a disc's effect table holds them: the two known ends and
+// 24 ascending addresses between.
+std::vector<uint32_t> StatusSetterAddresses() {
+    std::vector<uint32_t> addresses = {0x80083998};
+    for (uint32_t k = 1; k <= 24; ++k) addresses.push_back(0x80083998 + 0x40 * k);
+    addresses.push_back(0x80084028);
+    return addresses;
+}
+
+// A disc-shaped battle module: the data-pointer tables point into its data, the
+// effect table holds the setters; every table translates and the start goes on.
+TEST_F(BootModuleDataTest, ASyntheticDiscTranslatesItsDataPointersAndStatusSetters) {
+    InitFromSyntheticModules(GameModuleDataSet(), 0, {{kBattleModulePath, 0x7FB78, StatusSetterAddresses()}});
+    const std::vector<uint8_t>& battle = modules_.files.at(kBattleModulePath);
+    ASSERT_GT(battle.size(), kBattleDataOffset);
+    EXPECT_TRUE(std::equal(battle.begin() + kBattleDataOffset, battle.end(), BattleDataImage));
+    EXPECT_TRUE(std::all_of(BattleDataImage + (battle.size() - kBattleDataOffset), BattleDataImage + kBattleDataSize,
+                            [](uint8_t b) { return b == 0; }));
+
+    // Data pointers land on the battle data's own bytes.
+    const auto expectInBattleData = [&](const void* const* native, uint32_t offset, size_t count) {
+        const std::vector<uint32_t>& targets = modules_.dataTargets.at({kBattleModulePath, offset});
+        ASSERT_EQ(targets.size(), count);
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(native[i], BattleDataImage + (targets[i] - kBattleDataOffset)) << offset << " [" << i << "]";
+        }
+    };
+    expectInBattleData(reinterpret_cast<const void* const*>(g_ActionGroupLists), 0x835AC, 4);
+    expectInBattleData(reinterpret_cast<const void* const*>(g_BalloonShapeTable), 0x82D88, 16);
+    ASSERT_NE(g_ActionGroupLists[2], nullptr);
+    EXPECT_EQ(g_ActionGroupLists[2][0], battle[modules_.dataTargets.at({kBattleModulePath, 0x835AC})[2]]);
+
+    // The LFO selectors that name the looping waveform keep it.
+    ASSERT_NE(Audio::g_LfoWaveformTable[0], nullptr);
+    EXPECT_EQ(Audio::g_LfoWaveformTable[0][0], 5);
+    EXPECT_EQ(Audio::g_LfoWaveformTable[0][1], 7);
+    for (size_t i = 1; i < 16; ++i) EXPECT_EQ(Audio::g_LfoWaveformTable[i], Audio::g_LfoWaveformTable[0]) << i;
+
+    // The setters in the order of their rules.
+    const int rules[26] = {5, 7, 9, 19, 4, 6, 8, 10, 20, 11, 12, 18, 17, 29, 13, 14, 15, 16, 21, 22, 23, 24, 25, 26, 27, 28};
+    for (size_t i = 0; i < 26; ++i) {
+        EXPECT_EQ(reinterpret_cast<const void*>(g_EffectCallbackTable[i]),
+                  FindFormulaOperation(FormulaOperation::Table::Effect, fmt::format("SetStatus{}", rules[i])))
+            << rules[i];
+    }
+    EXPECT_EQ(std::count_if(messages_.begin(), messages_.end(),
+                            [](const std::string& m) { return m.find("no safe native mapping") != std::string::npos; }),
+              0);
+}
+
+// An address the port does not map leaves its entry null, names its table once, and
+// the start goes on; without the 26 setters the 24 between the ends stay unmapped.
+TEST_F(BootModuleDataTest, AnUnknownAddressLeavesItsEntryNullAndTheStartGoesOn) {
+    std::vector<uint32_t> setters = StatusSetterAddresses();
+    setters.erase(setters.begin() + 5);
+    InitFromSyntheticModules(GameModuleDataSet(), 0,
+                             {{kBattleModulePath, 0x7FA34, {0x8007E97C, 0x8007E980}}, {kBattleModulePath, 0x7FB78, setters}});
+    EXPECT_EQ(reinterpret_cast<const void*>(g_HitChanceTable[0]),
+              FindFormulaOperation(FormulaOperation::Table::HitChance, "ChanceAfterFirstWord"));
+    EXPECT_EQ(g_HitChanceTable[1], nullptr);
+    EXPECT_EQ(reinterpret_cast<const void*>(g_EffectCallbackTable[0]),
+              FindFormulaOperation(FormulaOperation::Table::Effect, "SetStatus5"));
+    EXPECT_EQ(g_EffectCallbackTable[1], nullptr);
+    const auto logged = [&](const std::string& line) {
+        return std::count(messages_.begin(), messages_.end(), line);
+    };
+    EXPECT_EQ(logged("pointer table BATTLE/BATTLE.PRG +0x7FA34: 1 of 8 entries have no safe native mapping (first "
+                     "0x8007E980); they stay null"),
+              1);
+    EXPECT_EQ(logged("effect table: 25 distinct status setters in 0x80083998..0x80084028, not 26 with both ends; the "
+                     "24 between stay unmapped"),
+              1);
+    EXPECT_EQ(logged("pointer table BATTLE/BATTLE.PRG +0x7FB78: 23 of 70 entries have no safe native mapping (first "
+                     "0x800839D8); they stay null"),
+              1);
+}
+
 // The same check over a small set of the same shape: a table of handlers in the
 // battle module, one in the boot executable, an LFO table. A handler whose console
 // address is not registered leaves its table unfilled.
 int HandlerA(int x) { return x + 1; }
 int HandlerB(int x) { return x + 2; }
 int (*g_BattleHandlers[3])(int);
-const void* g_BootHandlers[2];
+int (*g_BootHandlers[2])(int);
 const void* g_Waveforms[2];
 
 TEST_F(BootModuleDataTest, PointerTablesResolveToTheRegisteredFunctions) {
@@ -252,7 +339,7 @@ TEST_F(BootModuleDataTest, PointerTablesResolveToTheRegisteredFunctions) {
     InitFromSyntheticModules({sections, GameModules()}, 0);
     EXPECT_EQ(g_BattleHandlers[0], &HandlerA);
     EXPECT_EQ(g_BattleHandlers[1], &HandlerB);  // through the boot executable
-    EXPECT_EQ(g_BootHandlers[0], Content::NativeFunction(&HandlerB));
+    EXPECT_EQ(g_BootHandlers[0], &HandlerB);
 
     // Without its registered address the boot table has nothing to resolve to.
     const Content::ModuleDataSection unregistered[] = {{"battle", {}, battleAddresses, tables}};

@@ -8,6 +8,11 @@
 #include "game/field/InGameModes.h"
 #include "game/field/Mechanisms.h"
 #include "game/menu/MenuDrive.h"
+#include "game/menu/FieldMenuTexts.h"
+#include "game/menu/SpellList.h"
+#include "game/field/MapProgress.h"
+#include "game/field/RoomEntry.h"
+#include "game/field/ViewContext.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/ScriptFlags.h"
 #include "support/CombatBuilder.h"
@@ -90,6 +95,19 @@ TEST_F(BattleModesTest, AnExitCostIsPaidOnlyWhenItCanBe) {
         EXPECT_EQ(g_InGameMode, kModeFreeMovement);
         EXPECT_EQ(command.status, 0);
     }
+}
+
+// A travel place chosen in the spell list leads to its room list entry and arrives on its tile.
+TEST_F(BattleModesTest, ATravelChoiceLeadsToItsRoomAndTile) {
+    g_FieldMenuTables.travelPlaces[4] = 5u | (3u << 16) | (7u << 24);  // list entry 5, tile (3, 7)
+    g_RoomList[5] = {static_cast<uint8_t>(GetCurrentZoneId()), static_cast<uint8_t>(GetCurrentRoomId())};
+    g_RoomList[7] = {static_cast<uint8_t>(GetCurrentZoneId()), static_cast<uint8_t>(GetCurrentRoomId() + 1)};
+    MenuStatusBlock command{2, 10, static_cast<uint32_t>(PackTravelChoice(4, 23) - 1)};
+    g_InGameMode = kModeCommandMenu;
+    DispatchPlayerCommand(&command);
+    EXPECT_EQ(g_RoomDestination.room, GetCurrentRoomId()) << "room list entry 5";
+    EXPECT_EQ((g_RoomDestination.entryWord >> 8) & 0x1F, 3u) << "tile x";
+    EXPECT_EQ((g_RoomDestination.entryWord >> 26) & 0x1F, 7u) << "tile z";
 }
 
 TEST_F(BattleModesTest, DimAndRestoreAreNotCounted) {

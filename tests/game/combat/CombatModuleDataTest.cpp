@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 namespace OV::Game {
 namespace {
 
@@ -41,9 +44,49 @@ TEST(CombatModuleDataTest, ConsoleAddressesResolveToTheirOperations) {
     }
     EXPECT_EQ(Content::ResolveConsoleAddress(map, kBattleModulePath, 0x80088B6C),
               reinterpret_cast<const void*>(&StepStatusTimers));
-    // Only a function's first address maps; the 24 setters between the two known ones do not.
+    // Only a function's first address maps.
     EXPECT_EQ(Content::ResolveConsoleAddress(map, kBattleModulePath, 0x80084B74), nullptr);
+}
+
+// The 24 setters between the two known ones are the distinct addresses of the copied
+// effect table in their range, when there are exactly 26 with both ends.
+TEST(CombatModuleDataTest, TheStatusSettersBetweenTheEndsAreDecidedFromTheEffectTable) {
+    ResetAllGameState();
+    uint8_t* table = BattleDataImage + (0x7FB78 - kBattleDataOffset);
+    const auto put = [&](size_t i, uint32_t address) { std::memcpy(table + 4 * i, &address, 4); };
+    const auto decideAndMap = [&] {
+        const Content::ModuleDataSection section = CombatModuleData();
+        section.decideAddresses();
+        const Content::ModuleDataSection sections[] = {section};
+        return Content::BuildConsoleAddressMap(sections, "");
+    };
+    const auto setter = [](int rule) {
+        return FindFormulaOperation(Table::Effect, "SetStatus" + std::to_string(rule));
+    };
+    // In the order of their rules (5, 7, 9, 19, ...), whatever the order of the table;
+    // repeats and addresses outside the range do not count.
+    const uint32_t between[24] = {0x800839E8, 0x80083A0C, 0x80083A5C, 0x80083A80, 0x80083AD0, 0x80083AF4,
+                                  0x80083B44, 0x80083B68, 0x80083BB8, 0x80083BDC, 0x80083C2C, 0x80083C50,
+                                  0x80083CA0, 0x80083CC4, 0x80083D14, 0x80083D38, 0x80083D88, 0x80083DAC,
+                                  0x80083DFC, 0x80083E20, 0x80083E70, 0x80083E94, 0x80083EE4, 0x80083F08};
+    put(0, 0x80084028);
+    for (size_t i = 0; i < 24; ++i) put(1 + i, between[23 - i]);
+    put(25, 0x80083998);
+    put(26, 0x800839E8);
+    put(27, 0x80084B70);
+    Content::ConsoleAddressMap map = decideAndMap();
+    EXPECT_EQ(Content::ResolveConsoleAddress(map, kBattleModulePath, 0x800839E8), setter(7));
+    EXPECT_EQ(Content::ResolveConsoleAddress(map, kBattleModulePath, 0x80083A0C), setter(9));
+    EXPECT_EQ(Content::ResolveConsoleAddress(map, kBattleModulePath, 0x80083F08), setter(27));
+    EXPECT_EQ(Content::ResolveConsoleAddress(map, kBattleModulePath, 0x80084028), setter(28));
+
+    // One more address in the range: the table does not give the 26; the 24 stay unmapped.
+    put(28, 0x80083F10);
+    map = decideAndMap();
     EXPECT_EQ(Content::ResolveConsoleAddress(map, kBattleModulePath, 0x800839E8), nullptr);
+    EXPECT_EQ(Content::ResolveConsoleAddress(map, kBattleModulePath, 0x80083998), setter(5));
+    ResetAllGameState();
+    decideAndMap();
 }
 
 // The two instances of rule 30 answer opposite ways for an undead target.

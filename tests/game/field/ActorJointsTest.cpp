@@ -120,5 +120,41 @@ TEST_F(ActorJointsTest, ReactionsChooseTheirPoseByTheHeightOfTheBlow) {
     EXPECT_EQ(m().animationId, 130);
 }
 
+// Facing 0 looks down -z. A reaction turns the actor toward the blow (the facing remainder is
+// the bearing of the point), and a stagger plays 64 for blows from the front and left, 66 else.
+TEST_F(ActorJointsTest, ReactionsTurnTowardTheBlowAndStaggerByItsSide) {
+    struct Case {
+        const char* name;
+        int16_t dx, dz;
+        int remainder, stagger;
+    };
+    const Case cases[] = {
+        {"ahead", 0, -1000, 0, 164},
+        {"from the right", 1000, 0, -1024, 166},
+        {"from behind", 0, 1000, -2048, 166},
+        {"from the left", -1000, 0, 1024, 164},
+    };
+    for (const Case& c : cases) {
+        const int16_t point[3] = {int16_t(m().x + c.dx), 0, int16_t(m().z + c.dz)};
+        PlayActorInteractionPose(4, point, 5);
+        EXPECT_EQ(m().rotationRemainder[1], c.remainder) << c.name;
+        m().boundBank = nullptr;
+        PlayActorStagger(4, point);
+        EXPECT_EQ(m().animationId, c.stagger) << c.name << " (+100 with the weapon drawn)";
+    }
+    // A stagger ends the step command and a held posture; the player's hit reaction its step.
+    const int16_t point[3] = {0, 0, -1000};
+    m().stepMode = 4;
+    m().posture = 0x03;
+    PlayActorStagger(4, point);
+    EXPECT_EQ(m().stepMode, 1) << "back to the AI's steps";
+    EXPECT_EQ(m().posture & 0x0F, 0) << "the chain was put down on its tiles";
+    m().actorId = 0;
+    g_ActorModelTable[0] = model.get();
+    m().stepMode = 4;
+    PlayActorHitReaction(0, point);
+    EXPECT_EQ(m().stepMode, 0);
+}
+
 }  // namespace
 }  // namespace OV::Game

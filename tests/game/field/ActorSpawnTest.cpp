@@ -249,6 +249,10 @@ TEST_F(ActorSpawnTest, ModelActors) {
     // Body, animation set, weapon 25 on the hand and (options low bits 1) the bank of
     // weapon class 3.
     ASSERT_EQ(OV::Test::g_QueuedModelLoads.size(), 4u);
+    const ModelLoadRequest& baseSet = OV::Test::g_QueuedModelLoads[1];
+    EXPECT_EQ(baseSet.kind, 7);
+    EXPECT_EQ(baseSet.type, 0);
+    EXPECT_EQ(baseSet.model, 0) << "its base bank, not bank 5 (the weapon class 5 set)";
     EXPECT_EQ(OV::Test::g_QueuedModelLoads[2].kind, 3);
     EXPECT_EQ(OV::Test::g_QueuedModelLoads[2].model, 25);
     EXPECT_EQ(OV::Test::g_QueuedModelLoads[2].actor, 4);

@@ -139,8 +139,35 @@ TEST_F(AnimationBanksTest, CompanionBankFillsItsFixedBufferAndNoMore) {
     ModelLoadRequest r{};
     r.kind = kModelKindBankDisc;
     r.type = 3;
-    r.extra = 10;  // past the 21 bytes of the sector table
+    r.extra = 5;  // past the 5 bytes of the size table
     EXPECT_EQ(Load(r), -1);
+}
+
+// A type-4 bank is row x 4 + column of the type-4/5 table; an index past either of
+// its tables has no file.
+TEST_F(AnimationBanksTest, TypeFourBanksComeFromTheBankTableByRowAndColumn) {
+    const std::string bank = OV::Test::BuildAnimationBank(9, 2, std::string(40, 'b'));
+    Put(g_ModelDiscTables.bankTableSectors, g_ModelDiscTables.bankTableSizes, 2 * 4 + 1, kBankTableBaseSector, bank);
+    ModelLoadRequest r{};
+    r.kind = kModelKindBankDisc;
+    r.type = 4;
+    r.actor = 2;
+    r.extra = 2;
+    r.model = 1;
+    EXPECT_EQ(Load(r), 1);
+    EXPECT_NE(g_ActorModelTable[2]->alternateBank, nullptr);
+    EXPECT_EQ(g_ActorModelTable[2]->alternateBankByte, 9);
+    g_ModelDiscTables.bankTableSizes[42] = 1;  // a size past the 42 sectors
+    g_ModelDiscTables.bankTableSizes[3 * 4] = 1;
+    struct Case {
+        uint8_t row;
+        int16_t column;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 4}, Case{10, 2}}) {  // no size; column past 3; no sector
+        r.extra = c.row;
+        r.model = c.column;
+        EXPECT_EQ(Load(r), -1) << int(c.row) << " " << c.column;
+    }
 }
 
 TEST_F(AnimationBanksTest, ModelBanksCheckTheirLimbCountAndSize) {

@@ -1,5 +1,6 @@
 #include "game/field/Crates.h"
 
+#include "game/ai/AiRecords.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Actors.h"
 #include "game/field/GameHeap.h"
@@ -42,6 +43,7 @@ protected:
         g.stackKind = static_cast<uint8_t>(kind);
         g.x = static_cast<int16_t>(tileX * 128 + 64), g.z = static_cast<int16_t>(tileZ * 128 + 64), g.y = y;
         g.tileX = static_cast<uint8_t>(tileX), g.tileZ = static_cast<uint8_t>(tileZ);
+        g.tilePosition = static_cast<uint32_t>(tileX | tileZ << 16);
         g_GimmickTable[static_cast<size_t>(slot)] = &g;
         return g;
     }
@@ -73,9 +75,17 @@ TEST_F(CratesTest, CratesOfOneKindStackAndOthersDoNot) {
     Crate(0, 3, 3);
     Gimmick& same = Crate(1, 3, 3, -300);
     same.motionState = kGimmickFalling;
+    static NavTileGrid nav{};
+    static GimmickOccupancyGrid occupancy{};
+    occupancy = {};
+    g_NavTileGrid = &nav;
+    g_GimmickOccupancyGrid = &occupancy;
     Run(same, 100);
     EXPECT_EQ(same.y, -128);
     EXPECT_EQ(same.restsOn, 0) << "stacked";
+    EXPECT_EQ(occupancy.cells[3][3], 2 * 1024) << "a stacked crate counts twice on its tile";
+    g_NavTileGrid = nullptr;
+    g_GimmickOccupancyGrid = nullptr;
     Crate(2, 4, 4, 0, 5);
     Gimmick& other = Crate(3, 4, 4, -300, 6);
     other.motionState = kGimmickFalling;

@@ -2,6 +2,8 @@
 
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
+#include "audio/driver/CdRequests.h"
+#include "game/field/FileLoad.h"
 #include "game/combat/CombatStandIn.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
@@ -19,6 +21,7 @@
 #include "game/field/FieldCamera.h"
 #include "game/field/Mechanisms.h"
 #include "game/menu/MenuDrive.h"
+#include "game/menu/OptionSettings.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/GameHeap.h"
@@ -251,6 +254,56 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     EXPECT_EQ(g_FramePacing, 2);
     EXPECT_EQ(g_PendingResultCount, 3);
     EXPECT_EQ(g_InGameSubMode, 11);
+}
+
+// The effect tables are empty here, so an action's effect has no package: its request ends
+// without a phase, and the action must still go on to its results.
+TEST_F(InGameModesTest, AnActionWhoseEffectHasNoPackageGoesOnToItsResults) {
+    const auto previous = Audio::SetDiscSectorReader([](int32_t, uint32_t bytes, void* out) {
+        std::memset(out, 0, bytes);
+        return int32_t{1};
+    });
+    g_InGameMode = kModeAction;
+    g_OptionSettings.information = 0;  // no action name on screen to wait for
+    ResetEffectManager();
+    const OV::Test::TestActor player = OV::Test::PlaceTestActor(0);
+    OV::Test::GiveTestActorJoints(*player.model, {{0, 0, 0, 1, -1}, {0, -40, 0, 2, 0}});
+    player.model->targetPose.flags = 3;  // in its action pose and ready to play
+    ActionSlot& ring = CurrentRingSlot(*g_ActionState);
+    ring.action = 150;
+    g_ActionTable.records[150].flags = 1;
+    g_ActionTable.records[150].effectId = 25;
+    ring.targetCount = 1;
+    ring.targets[0].impactKind = kImpactNothing;
+    StartActionEffect();
+    ASSERT_EQ(g_InGameSubMode, 5);
+    ASSERT_NE(GetEffectManagerState(), 0u);
+    int frames = 0;
+    for (; frames < 30 && g_InGameSubMode == 5; ++frames) {
+        ServiceFileLoadSlots();
+        g_EffectBusyFlags = StepEffectManager();
+        RunActionPhase();
+    }
+    EXPECT_LT(frames, 30) << "the action waits for a phase that never comes";
+    for (int i = 0; i < 2 && g_InGameSubMode == 6; ++i) RunActionPhase();
+    EXPECT_EQ(g_InGameSubMode, 7) << "the action plays on";
+    EXPECT_EQ(g_BattlePopups.count, 1) << "its result was applied";
+    Audio::SetDiscSectorReader(previous);
+}
+
+// A chosen event takes the field over only once no actor is still moving or in its action.
+TEST_F(InGameModesTest, AnEventWaitsForEveryActorBeforeItTakesTheField) {
+    SetFieldCameraDefaults();
+    OV::Test::PlaceTestActor(0);
+    const OV::Test::TestActor other = OV::Test::PlaceTestActor(3);
+    other.model->motion = 0x08;  // on a path
+    g_InGameMode = kModeEvent;
+    g_InGameSubMode = 1;
+    Frame(0);
+    EXPECT_EQ(g_InGameSubMode, 1) << "actor 3 is still on its path";
+    other.model->motion = 0;
+    Frame(0);
+    EXPECT_EQ(g_InGameSubMode, 2);
 }
 
 // Out of HP: the player reports, a kept actor only reports, an unkept one is paused

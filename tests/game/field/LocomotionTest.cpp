@@ -147,6 +147,16 @@ TEST_F(LocomotionTest, RunsEighteenAndWalksNineUnitsAFrame) {
     EXPECT_GT(p.model->z, z);
 }
 
+// A fast multiplier makes the pad run 0x1F000 units (31) a frame at most: 18 x 8 / 4 would be 36.
+TEST_F(LocomotionTest, APadRunAtAHighMultiplierIsCappedAtThirtyOneUnits) {
+    InstallRoom();
+    const OV::Test::TestActor p = Player(1 * 128 + 64, 1 * 128 + 64);
+    p.model->speedMultiplier = 8;
+    const int32_t z = p.model->z;
+    Walk(kPadUp);
+    EXPECT_EQ(p.model->z - z, 31);
+}
+
 TEST_F(LocomotionTest, AWalkTurnsToItsHeadingInTwelveFrames) {
     InstallRoom();
     const OV::Test::TestActor p = Player(4 * 128 + 64, 4 * 128 + 64);
@@ -342,6 +352,21 @@ TEST_F(LocomotionTest, EachCommandLeavesItsState) {
     UpdateActorLocomotion();
     EXPECT_EQ(a.model->stepSpeed, 12 * 4096);
     EXPECT_EQ(a.model->stepHeading, 0x200);
+}
+
+// Command 19 steps the actor onto the point its drift accumulators hold, in one frame.
+TEST_F(LocomotionTest, CommandNineteenStepsOntoTheDriftPoint) {
+    InstallRoom();
+    const OV::Test::TestActor a = OV::Test::PlaceTestActor(2, {.x = 300, .y = 0, .z = 400});
+    a.actor->state = 128;
+    a.actor->command = 19;
+    a.actor->commandArgument = 16;
+    a.actor->drift = {320 * 4096, 388 * 4096, 0};
+    UpdateActorLocomotion();
+    EXPECT_EQ(a.actor->state, 0);
+    StepActorMotion(2);
+    EXPECT_EQ(a.model->x, 320);
+    EXPECT_EQ(a.model->z, 388);
 }
 
 TEST_F(LocomotionTest, MotionRequestsWithoutAnActorOrTargetStop) {

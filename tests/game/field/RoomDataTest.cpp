@@ -239,7 +239,6 @@ TEST_F(RoomDataTest, HostileRoomFilesAreRefusedWithTheFieldNamed) {
         {"length table past the end", [](std::string& f) { OV::Test::PutU32(f, 0, static_cast<uint32_t>(f.size()) - 95); },
          "section lengths"},
         {"lengths sum past the end", [](std::string& f) { OV::Test::PutU32(f, 48 + 8, 0xFFFFFFF0); }, "sections"},
-        {"part of a placement", [](std::string& f) { OV::Test::PutU32(f, 36, 39); }, "whole 40-byte records"},
         {"container shorter than its copy",
          [](std::string& f) { OV::Test::PutU32(f, 40, static_cast<uint32_t>(f.size()) - 543), OV::Test::PutU32(f, 44, 1); },
          "container contents"},

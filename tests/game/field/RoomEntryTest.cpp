@@ -1,6 +1,10 @@
 #include "game/boot/SubsystemStandIns.h"
 #include "game/screens/TitleScreen.h"
 #include "game/field/RoomEntry.h"
+#include "game/menu/OptionSettings.h"
+#include "game/field/FieldCamera.h"
+#include "game/field/RoomRenderer.h"
+#include "game/field/InGameLoop.h"
 #include "game/combat/BattlePopups.h"
 #include "game/field/ModelLoader.h"
 
@@ -14,6 +18,7 @@
 #include "game/field/ActorsStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
+#include "game/field/ActorSpawn.h"
 #include "game/field/RoomCache.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomExits.h"
@@ -323,13 +328,6 @@ TEST_F(RoomEntryTest, HostileFilesEndTheGameWithTheFileAndTheCauseNamed) {
          "MAP/ROOM.MPD: trigger program (0 bytes at 100000) lies outside"},
         {"section lengths past the file",
          [](std::string&, std::string& r) { PutU32(r, GetU32(r, 0) + 4 * 5, 100000); }, 0, "sections ("},
-        {"placements not whole records",
-         [](std::string&, std::string& r) {
-             PutU32(r, 32, 0);
-             PutU32(r, 36, 41);
-         },
-         0,
-         "actor placements of 41 bytes are not whole 40-byte records"},
         {"container contents short of a record",  // 4 bytes inside the file, but the copy takes 544
          [](std::string&, std::string& r) {
              PutU32(r, 40, 0);
@@ -362,6 +360,28 @@ TEST_F(RoomEntryTest, HostileFilesEndTheGameWithTheFileAndTheCauseNamed) {
         LeaveRoom();
         LeaveZone();
     }
+}
+
+// A placement block that is not whole records is counted by its whole 40-byte records.
+TEST_F(RoomEntryTest, APlacementBlockWithATailCountsItsWholeRecords) {
+    OV::Test::RoomFileSpec spec;
+    spec.sections[1] = std::string("\x06\x00\x04\x00\x00\x00\x00\x00", 8);
+    spec.sections[10] = Info(5);
+    std::array<uint8_t, 40> record{};
+    record[2] = 1;  // not placed
+    spec.placements = {record, record};
+    std::string room = OV::Test::BuildRoomFile(spec);
+    PutU32(room, 36, 79);  // one record and 39 bytes
+    OV::Test::RoomDataFolder data;
+    data.AddZone(1, {}, {room});
+    Install(data);
+    OV::Test::LogCapture log;
+    Enter(1, 0);
+    EXPECT_TRUE(g_Refusals.empty()) << g_Refusals.front();
+    EXPECT_EQ(g_RoomPlacements.count, 1u);
+    EXPECT_TRUE(log.Contains("field", "actor placements of 79 bytes end in 39 unread bytes")) << log.All();
+    LeaveRoom();
+    LeaveZone();
 }
 
 // Fills the heap from one end, leaving `left` bytes of it free.
@@ -476,8 +496,11 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
         SetScriptFlag(5, 3);
         SetRoomPlacements(reinterpret_cast<const uint8_t*>(c.placements.data()),
                           static_cast<uint32_t>(c.placements.size() * sizeof(Placement)));
+        // An enemy's model file kept from an earlier placement: every pass ends by giving it back.
+        g_EnemyModelFile = {static_cast<uint8_t*>(GameHeapAllocTop(64)), 64, 200};
         OV::Test::LogCapture log;
         SpawnRoomPlacements();
+        EXPECT_EQ(g_EnemyModelFile.data, nullptr);
         std::vector<Spawn> spawns;
         for (int32_t slot = 2; slot < kActorSlotCount; ++slot)
             if (const Actor* a = g_ActorTable[slot]; a != nullptr && a != &occupant && a->id == slot)
@@ -540,9 +563,16 @@ TEST_F(RoomEntryTest, TheCameraStartsAtItsRoomEntryPitchAndTheRoomIsShown) {
     Install(data);
     for (const auto& [room, pitch] : {std::pair{0, -384}, std::pair{1, -128}}) {
         g_ViewContext.angles.pitch = 0;
+        g_ViewNearDepth = g_RoomNearDepth = 8;
+        g_FieldCamera.yaw = 1024 * (room + 1);
+        g_FieldCamera.distance = room == 0 ? kNearDistance : kFarDistance;
         Enter(27, room);
         EXPECT_TRUE(g_Refusals.empty());
         EXPECT_EQ(g_ViewContext.angles.pitch, pitch) << room;
+        EXPECT_EQ(g_FieldCamera.pitch, pitch) << "the camera's own pitch, which its frames rebuild the view from";
+        EXPECT_EQ(g_ViewContext.angles.yaw, 1024 * (room + 1)) << "the yaw the camera kept";
+        EXPECT_EQ(g_FieldCamera.zoomMode, room == 0 ? 1 : 3);
+        EXPECT_EQ(g_RoomNearDepth, 64) << "the room's polygons nearer than 64 are not drawn";
         EXPECT_EQ(g_RoomSections.visible, 1);
         EXPECT_EQ(g_ScreenTransition.state, kTransitionFadeIn);
         EXPECT_EQ(GetEventRunState(), kEventIdle);  // the room brings no entry event
@@ -703,7 +733,7 @@ TEST_F(RoomSceneTest, TheMinimapSlidesInByOneAndOutByTwoClippedToItsCorner) {
         return g_RoomScene.minimapSlide;
     };
     Render::SetScreenOffset(160, 112);
-    g_RoomScene.mapDisplayFlags = 1;
+    ResetOptionSettings();  // "simple map" 3 by default: the map and its frame
     g_ViewContext.angles.yaw = 1024;  // a quarter turn: the map turns to 1024 at its fixed tilt
     std::vector<int32_t> slides;
     for (int i = 0; i < 10; ++i) slides.push_back(frame());
@@ -726,13 +756,13 @@ TEST_F(RoomSceneTest, TheMinimapSlidesInByOneAndOutByTwoClippedToItsCorner) {
     EXPECT_EQ(x, 160);  // restored after the draw at (392 - 16n, 196)
     EXPECT_EQ(y, 112);
 
-    g_RoomScene.mapDisplayFlags = 0;
+    g_OptionSettings.simpleMap = 0;
     slides.clear();
     for (int i = 0; i < 5; ++i) slides.push_back(frame());
     EXPECT_EQ(slides, (std::vector<int32_t>{6, 4, 2, 0, 0}));
     EXPECT_EQ(Render::PacketLink(table[kOverlayEntry + 5]), Render::RegisterPacketAddress(&table[kOverlayEntry + 4]));
 
-    g_RoomScene.mapDisplayFlags = 1;
+    g_OptionSettings.simpleMap = 1;
     space.end = buffer.data() + 12;  // room for one of its two area packets: no minimap this frame
     OV::Test::LogCapture log;
     frame();

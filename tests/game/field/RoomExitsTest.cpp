@@ -10,7 +10,10 @@
 #include "game/field/Random.h"
 #include "game/field/RoomData.h"
 #include "game/field/Terrain.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
+#include "support/EventScriptBuilder.h"
 #include "support/ActorFixture.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
@@ -207,6 +210,24 @@ TEST_F(RoomExitsTest, TheFieldIsHandedToAnEventAndTakenBack) {
     EXPECT_EQ(g_FieldOverlayShown, 1);
     EXPECT_EQ(g_Platforms.paused, 0);
     for (const auto& c : cases) EXPECT_EQ(GetActor(c.slot)->state, c.after) << c.slot;
+}
+
+// After an event the room entry or a disc request started, a kind-16 trigger is the next
+// event too; after one a mask trigger started, only kind 10 is asked.
+TEST_F(RoomExitsTest, AnEventEndsIntoItsKindSixteenFollowUp) {
+    Install();
+    OV::Test::PlaceTestActor(0);
+    const std::vector<uint8_t> program = OV::Test::TriggerProgramBuilder().Entry(16, 5, {}).Build();
+    for (const uint8_t started : {1, 0}) {
+        ASSERT_EQ(InstallRoomTriggers(program, {}, {}, 1), 0);
+        g_RoomTriggers.triggerStarted = started;
+        g_InGameMode = kModeEvent;
+        ReturnFromEvent();
+        EXPECT_EQ(g_InGameMode, started ? kModeEvent : kModeFreeMovement) << int(started);
+        EXPECT_EQ(GetEventRunState() != kEventIdle, started != 0) << int(started);
+        ReleaseRoomTriggers();
+        ResetEventInterpreterState();
+    }
 }
 
 TEST_F(RoomExitsTest, MapLinksStayInsideTheirTable) {

@@ -309,7 +309,7 @@ TEST_F(RoomRendererTest, TheBackdropStopsAtTheFirstIndexPast33AndDrawsTrianglesP
     Render::Matrix4096 identity{{4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 0, {0, 0, 0}};
     Render::SetRotationMatrix(identity);
     Render::SetTranslationFromMatrix(identity);
-    DrawBackdropMesh(&dome);
+    EXPECT_EQ(DrawBackdropMesh(&dome), 1) << "the triangles drawn";
     const std::vector<LinkedPacket> linked = Linked();
     ASSERT_EQ(linked.size(), 1u);
     EXPECT_EQ(linked[0].index, 2047);

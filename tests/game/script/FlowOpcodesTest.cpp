@@ -277,9 +277,14 @@ TEST_F(FlowOpcodesTest, SpecialSubOperations) {
     EXPECT_EQ(Run({0xB7, 16, 0}), EventBranchTo(g_BuiltinEventScript.bytes));
     EXPECT_EQ(Run({Op::kReturn}), EventBranchTo(Pc() + 6));
 
-    g_ScriptTimerModes[2] = 3;
-    g_ScriptTimerValues[5] = 60;
-    Run({0x5A, 1, 5, 2, 1, 2, 3});
+    EXPECT_EQ(Run({0xB7, 10, kCameraPitchPresetEntries}), kEventContinue) << "past the table: refused";
+    EXPECT_EQ(g_FieldCamera.pitch, -384);
+
+    Run({0x5A, 1, 3, 2, 1, 2, 3});  // mode 2 is past the table: refused
+    EXPECT_FALSE(IsHudTimerShown());
+    g_ScriptTimerModes[1] = 3;
+    g_ScriptTimerValues[3] = 60;
+    Run({0x5A, 1, 3, 1, 1, 2, 3});
     EXPECT_EQ(g_ScriptTimer.mode, 3);
     EXPECT_EQ(g_ScriptTimer.resetScope, 60);
     EXPECT_EQ(g_ScriptTimer.hours, 1);
