@@ -24,16 +24,25 @@ endfunction()
 # tests/<folder>/integration/*.cpp one more with label "integration".
 include(GoogleTest)
 # One unit program (label unit) and one integration program (label integration) from sources.
+# Their main resets the logger before every test, and the state of the library tested:
+# the game's (with the render library's), the render library's or the sound library's. A
+# program with a main of its own installs the same listener.
 function(ov_test_program name)
   cmake_parse_arguments(OV "" "" "UNIT;INTEGRATION;DEPS" ${ARGN})
+  set(main ov_testmain)
+  foreach(kind render audio game)
+    if("ov_${kind}" IN_LIST OV_DEPS)
+      set(main ov_testmain_${kind})
+    endif()
+  endforeach()
   if(OV_UNIT)
     add_executable(test_${name} ${OV_UNIT})
-    target_link_libraries(test_${name} PRIVATE ${OV_DEPS} ov_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(test_${name} PRIVATE ${OV_DEPS} ov_testsupport GTest::gtest GTest::gmock ${main})
     gtest_discover_tests(test_${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
   endif()
   if(OV_INTEGRATION)
     add_executable(itest_${name} ${OV_INTEGRATION})
-    target_link_libraries(itest_${name} PRIVATE ${OV_DEPS} ov_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(itest_${name} PRIVATE ${OV_DEPS} ov_testsupport GTest::gtest GTest::gmock ${main})
     gtest_discover_tests(itest_${name} PROPERTIES LABELS integration DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

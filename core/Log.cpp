@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/LogState.h"
 
 #include <atomic>
 #include <cstdio>
@@ -24,7 +25,8 @@ struct LoggerState {
 
 thread_local int g_InsideSink = 0;
 
-std::atomic<int32_t> g_minimumLevel{static_cast<int32_t>(LogLevel::Info)};
+constexpr LogLevel kStartLevel = LogLevel::Info;
+std::atomic<int32_t> g_minimumLevel{static_cast<int32_t>(kStartLevel)};
 std::atomic<uint64_t> g_tick{0};
 
 // Constructed on first use so that logging works during static initialisation,
@@ -106,6 +108,16 @@ bool SetLogChannels(std::string_view list) {
     std::lock_guard lock(State().mutex);
     State().channels.swap(parsed);
     return true;
+}
+
+std::string GetLogChannels() {
+    std::lock_guard lock(State().mutex);
+    std::string list;
+    for (const std::string& channel : State().channels) {
+        if (!list.empty()) list += ',';
+        list += channel;
+    }
+    return list;
 }
 
 std::optional<LogLevel> ParseLogLevel(std::string_view name) {
@@ -208,6 +220,21 @@ void WriteLog(LogLevel level, std::string_view channel, std::string_view message
         (*sink)(LogRecord{level, tick, channel, message});
         --g_InsideSink;
     }
+}
+
+void ResetLogState() {
+    SetLogSink({});
+    OpenLogFile(nullptr);
+    OpenSecondaryLogFile(nullptr);
+    {
+        const LoggerState initial;
+        std::lock_guard lock(State().mutex);
+        State().consoleLevel = initial.consoleLevel;
+        State().flushEachRecord = initial.flushEachRecord;
+        State().channels.clear();
+    }
+    g_minimumLevel.store(static_cast<int32_t>(kStartLevel), std::memory_order_relaxed);
+    g_tick.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace OV::Core

@@ -35,6 +35,8 @@
 namespace OV::Game {
 
 void ResetMenuState() {
+    // The screens' own resets run at every load of their module and keep these.
+    g_AbilityTables = {};
     ResetMenuWindowsState();
     ResetMenuTextState();
     ResetMenuFrameState();

@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/LogState.h"
 
 #include "support/TempDir.h"
 
@@ -12,21 +13,11 @@ using namespace OV::Core;
 
 namespace {
 
-// Restores the logger's defaults around every test.
+// Every test starts from the logger's start-up state (the test main resets it); the
+// console echo is off so that the tests' records do not fill the output.
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        SetLogLevel(LogLevel::Info);
-        SetConsoleLogLevel(LogLevel::Off);
-        SetLogFlushEachRecord(true);
-        ASSERT_TRUE(SetLogChannels(""));
-        OpenLogFile(nullptr);
-        OpenSecondaryLogFile(nullptr);
-        SetLogSink({});
-        SetLogTick(0);
-    }
+    void SetUp() override { SetConsoleLogLevel(LogLevel::Off); }
 };
 
 struct FilterCase {
@@ -71,6 +62,40 @@ TEST_F(LogTest, ChannelListParsing) {
     }
     EXPECT_TRUE(SetLogChannels("*"));
     EXPECT_TRUE(IsLogEnabled(LogLevel::Debug, "input"));
+}
+
+TEST_F(LogTest, ChannelListReadsBackAsSet) {
+    for (const char* list : {"boot", "boot,input,effects.texture"}) {
+        ASSERT_TRUE(SetLogChannels(list));
+        EXPECT_EQ(GetLogChannels(), list);
+    }
+    ASSERT_TRUE(SetLogChannels("*"));
+    EXPECT_EQ(GetLogChannels(), "");
+}
+
+// Every setting changed, then the start-up state back: open files closed, the sink gone.
+TEST_F(LogTest, ResetRestoresTheStartUpState) {
+    OV::Test::TempDir dir;
+    const std::string first = (dir / "a.log").string(), second = (dir / "b.log").string();
+    ASSERT_TRUE(OpenLogFile(first.c_str()));
+    ASSERT_TRUE(OpenSecondaryLogFile(second.c_str()));
+    int sinkCalls = 0;
+    SetLogSink([&](const LogRecord&) { ++sinkCalls; });
+    SetLogLevel(LogLevel::Error);
+    SetLogFlushEachRecord(false);
+    ASSERT_TRUE(SetLogChannels("boot"));
+    SetLogTick(9);
+
+    ResetLogState();
+    EXPECT_EQ(GetLogLevel(), LogLevel::Info);
+    EXPECT_EQ(GetLogChannels(), "");
+    EXPECT_EQ(GetLogTick(), 0u);
+    EXPECT_TRUE(SetLogFlushEachRecord(true));
+    EXPECT_EQ(SetConsoleLogLevel(LogLevel::Off), LogLevel::Trace);
+    WriteLog(LogLevel::Warn, "input", "after the reset");
+    EXPECT_EQ(sinkCalls, 0);
+    EXPECT_EQ(OV::Test::ReadFile(first), "");
+    EXPECT_EQ(OV::Test::ReadFile(second), "");
 }
 
 TEST_F(LogTest, ParseLevelIsExact) {

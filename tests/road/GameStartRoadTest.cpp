@@ -32,11 +32,14 @@
 #include "support/LauncherSeam.h"
 #include "support/RoadDisc.h"
 #include "support/SaveStateBuilder.h"
+#include "support/StateReset.h"
 
 #include "core/Process.h"
+#include "game/boot/GameServices.h"
 #include "game/save/SaveFiles.h"
 #include "game/save/SaveStateBody.h"
 #include "launcher/Verify.h"
+#include "render/RenderState.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -439,7 +442,9 @@ void CheckLoadedRoom(RoadRun& road) {
     EXPECT_LT(ShareNear(page, floor), 0.01) << "the load page does not show";
     const Capture room = ReadCapture(road.loadCaptures / fmt::format("frame_{}.bmp", Timing::kLoadedRoomShown));
     ASSERT_EQ(room.width, 320);
-    EXPECT_GT(ShareNear(room, floor), 0.15) << "the saved room's floor does not fill the picture";
+    // Room entry gives the camera the room's pitch (-384) and the saved zoom: the 3 x 3 floor
+    // fills about an eighth of the picture.
+    EXPECT_GT(ShareNear(room, floor), 0.10) << "the saved room's floor does not show";
 }
 
 // 3. After room 0's exit, room 1's darker floor shows and room 0's is gone.
@@ -520,5 +525,9 @@ TEST(GameStartRoad, WalksTheCheckpoints) {
 int main(int argc, char** argv) {
     if (const std::optional<int> code = OV::Test::RunAsLauncherWhenAsked(argc, argv)) return *code;
     ::testing::InitGoogleTest(&argc, argv);
+    OV::Test::InstallStateResetListener([] {
+        OV::Render::ResetRenderState();
+        OV::Game::ResetAllGameState();
+    });
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Collects the log records written while it lives, with the console echo off; the log
-// level, console level and sink in force before are restored at the end.
+// level, console level, channel filter and sink in force before are restored at the end.
 
 #include "core/Log.h"
+#include "core/LogState.h"
 
 #include <fmt/format.h>
 
@@ -31,6 +32,7 @@ public:
         previousLevel_ = Core::GetLogLevel();
         previousConsole_ = Core::SetConsoleLogLevel(Core::LogLevel::Off);
         Core::SetLogLevel(minimum);
+        previousChannels_ = Core::GetLogChannels();
         if (channels) Core::SetLogChannels(*channels);
         previousSink_ = Core::SetLogSink([this](const Core::LogRecord& r) {
             std::lock_guard lock(mutex_);
@@ -39,6 +41,7 @@ public:
     }
     ~LogCapture() {
         Core::SetLogSink(previousSink_);
+        Core::SetLogChannels(previousChannels_);
         Core::SetLogLevel(previousLevel_);
         Core::SetConsoleLogLevel(previousConsole_);
     }
@@ -91,6 +94,7 @@ public:
 private:
     mutable std::mutex mutex_;
     Core::LogSink previousSink_;
+    std::string previousChannels_;
     Core::LogLevel previousLevel_;
     Core::LogLevel previousConsole_;
 };

@@ -89,16 +89,8 @@ public:
         Game::ResetAllGameState();
         Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
     }
-    ~ObservedWorld() {
-        Game::g_ActionState = nullptr;
-        Game::g_TargetSphere = nullptr;
-        for (int32_t i = 0; i < Game::kAiActorCount; ++i) Game::g_AiStateTable[i] = nullptr;
-        Game::g_GimmickTable = {};
-        Game::g_MenuList.rows = nullptr;
-        for (int32_t g = 0; g < 4; ++g) Game::g_ActionGroupLists[g] = nullptr, Game::g_ActionGroupCounts[g] = 0;
-        Game::g_AbilityTables = {};
-        Game::ResetAllGameState();
-    }
+    // The game's records point into this world's storage: they go back with it.
+    ~ObservedWorld() { Game::ResetAllGameState(); }
     ObservedWorld(const ObservedWorld&) = delete;
     ObservedWorld& operator=(const ObservedWorld&) = delete;
 

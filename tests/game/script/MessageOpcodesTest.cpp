@@ -123,15 +123,8 @@ TEST_F(MessageOpcodesTest, WeaponModeSteps) {
 
 TEST_F(MessageOpcodesTest, WeaponModeWithoutThePlayerStops) {
     SetScriptFlag(kFlagEventStance, 1);
-    // The child writes its last line to the console whatever an earlier test left set.
-    EXPECT_DEATH(
-        {
-            Core::SetLogSink(nullptr);
-            Core::SetLogLevel(Core::LogLevel::Info);
-            Core::SetConsoleLogLevel(Core::LogLevel::Error);
-            Run(&EventOpScriptWeaponMode, {0x72, 1, 0});
-        },
-        "Script weapon mode requires Tavrek's battle and model state");
+    EXPECT_DEATH(Run(&EventOpScriptWeaponMode, {0x72, 1, 0}),
+                 "Script weapon mode requires Tavrek's battle and model state");
 }
 
 TEST_F(MessageOpcodesTest, SpeechPlacementClampsIntoTheScreen) {

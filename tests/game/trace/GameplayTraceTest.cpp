@@ -352,7 +352,7 @@ TEST_F(TraceTest, StartFailuresLeaveTheLoggerAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetLogger();
+        ResetLogState();
         const std::filesystem::path hostLog = temp_ / (std::string(c.name) + ".log");
         ASSERT_TRUE(OpenLogFile(hostLog.c_str()));
         int sinkCalls = 0;

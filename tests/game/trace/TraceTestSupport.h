@@ -1,8 +1,9 @@
 #pragma once
-// Shared pieces of the gameplay-trace tests: a logger reset around every test and
+// Shared pieces of the gameplay-trace tests: a fixture with a temporary folder and
 // readers for the trace's files.
 
 #include "core/Log.h"
+#include "core/LogState.h"
 #include "game/trace/GameplayTrace.h"
 #include "support/TempDir.h"
 
@@ -16,23 +17,8 @@
 
 namespace OV::Test {
 
-inline void ResetLogger() {
-    using namespace OV::Core;
-    SetLogLevel(LogLevel::Info);
-    SetConsoleLogLevel(LogLevel::Off);
-    SetLogFlushEachRecord(true);
-    SetLogChannels("");
-    OpenLogFile(nullptr);
-    OpenSecondaryLogFile(nullptr);
-    SetLogSink({});
-    SetLogTick(0);
-}
-
 class TraceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetLogger(); }
-    void TearDown() override { ResetLogger(); }
-
     std::filesystem::path Parent() const { return temp_ / "traces"; }
 
     TempDir temp_;

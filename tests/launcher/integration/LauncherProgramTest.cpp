@@ -16,6 +16,7 @@
 #include "launcher/UpdateApply.h"
 #include "launcher/Verify.h"
 #include "support/LauncherSeam.h"
+#include "support/StateReset.h"
 
 #include <fmt/format.h>
 
@@ -351,5 +352,6 @@ TEST_F(LauncherProgram, TheShippedProgramUndoesAnInterruptedUpdateOfItsOwnFolder
 int main(int argc, char** argv) {
     if (const std::optional<int> code = OV::Test::RunAsLauncherWhenAsked(argc, argv)) return *code;
     ::testing::InitGoogleTest(&argc, argv);
+    OV::Test::InstallStateResetListener();
     return RUN_ALL_TESTS();
 }
