@@ -3,6 +3,7 @@
 // display conversion of a 320 x 240 area of VRAM, and (in the second form) the
 // upload and present through the presenter on SDL's dummy video driver.
 #include "core/Log.h"
+#include "core/console/ConsoleTiming.h"
 #include "core/host/FrameLoop.h"
 #include "core/host/GameHost.h"
 #include "core/host/HostServices.h"
@@ -24,11 +25,18 @@ namespace {
 // One tick per iteration: the reported time is the cost of one tick.
 constexpr uint64_t kTicksPerIteration = 1;
 
-// The game's interface without its module data (no data folder here).
+// The game's interface without its module data (no data folder here), its fiber
+// entry a game that only waits for vertical blanks: the real entry would start the
+// game and read a disc.
+void WaitForever() {
+    for (;;) WaitVBlank(0);
+}
+
 GameHostSettings WaitingGame() {
     GameHostSettings settings;
     settings.game = OV::Game::InstallGameCore();
     settings.game.initModuleData = [] { return uint32_t{0}; };
+    settings.game.entry = WaitForever;
     return settings;
 }
 
@@ -52,12 +60,17 @@ struct Rig {
         for (size_t i = 0; i < vram.size(); ++i) vram[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
         // One step per pass, as in normal play.
         services.now = [this] { return clock += kFrameStepSeconds * 1.0001; };
+        services.sleepUntil = [](double) {};  // the clock above is always a step ahead
         services.pumpEvents = PumpEvents;
         OV::Render::SoftwareGpu& gpu = OV::Render::GetSoftwareGpu();
         std::copy(vram.begin(), vram.end(), gpu.Vram());
         gpu.display.enabled = true;
+        // One pixel changes every tick, so that the presenter draws every frame.
         services.composeDisplayImage = [](HostImage& image) {
-            return OV::Render::GetSoftwareGpu().ComposeDisplayImage(image.pixels, image.width, image.height);
+            const bool on = OV::Render::GetSoftwareGpu().ComposeDisplayImage(image.pixels, image.width, image.height);
+            static uint32_t g_Flip = 0;
+            if (!image.pixels.empty()) image.pixels[0] ^= 1u + (g_Flip++ & 1);
+            return on;
         };
         services.presentImage = [](const HostImage& image, float) { benchmark::DoNotOptimize(image.pixels.data()); };
         services.presentBlank = [](const float*) {};

@@ -1,6 +1,7 @@
-// One frame of the effect manager without drawing: 16 secondary instances waiting in
-// their scripts, and a running primary phase stepping its timeline (an emission
-// track asking for particles every frame, a far event) and 255 live particles.
+// One frame of the effect manager: 16 secondary instances waiting in their scripts,
+// and a running primary phase stepping its timeline (an emission track asking for
+// particles every frame, a far event) and 255 live particles, each drawn as one
+// textured quad into the frame's packet buffer and ordering table.
 #include "game/boot/GameServices.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectNodePool.h"
@@ -8,6 +9,10 @@
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectTimelines.h"
 #include "game/field/GameHeap.h"
+#include "game/field/InGameLoop.h"
+#include "game/field/ViewContext.h"
+#include "render/gpu/Packets.h"
+#include "render/gte/Geometry.h"
 #include "support/EffectPackageFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -21,9 +26,34 @@ using OV::Test::Bytes;
 
 struct Scene {
     Bytes primary;
+    std::vector<uint8_t> packets = std::vector<uint8_t>(kFramePacketBufferBytes);
+    std::vector<OV::Render::PacketTag> table = std::vector<OV::Render::PacketTag>(kOrderingTableEntries);
+    OV::Render::PacketSpace space{};
+
+    // The frame's drawing space, as the in-game loop starts it: an empty ordering
+    // table and the packet buffer from its start; the view 1,000 units behind the origin.
+    void StartFrame() {
+        OV::Render::ResetPacketRegistry();
+        OV::Render::ClearOrderingTableReversed(table.data(), table.size());
+        g_ViewContext.overlayEntry = table.data() + kOverlayEntry;
+        g_ViewContext.packetCursor = packets.data();
+    }
+
     Scene() {
         ResetAllGameState();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        OV::Render::InitGeometry();
+        OV::Render::SetScreenOffset(160, 112);
+        OV::Render::SetProjectionDistance(256);
+        g_DrawBufferIndex = 0;
+        g_FramePacketBuffers[0] = packets.data();
+        space = {&g_ViewContext.packetCursor, packets.data() + packets.size(), nullptr, false};
+        OV::Render::BindPacketSpace(&space);
+        g_ViewContext.viewMatrix = {};
+        g_ViewContext.viewMatrix.m[0] = g_ViewContext.viewMatrix.m[4] = g_ViewContext.viewMatrix.m[8] = 4096;
+        g_ViewContext.viewMatrix.t[2] = 1000;
+        g_ViewNearDepth = 64;
+        StartFrame();
         OV::Test::InstallTestEffectOpcodes();
 
         // Secondary effect 1: its entry waits on itself for ever.
@@ -54,8 +84,15 @@ struct Scene {
         Bytes far;
         OV::Test::PutU16(far, 500 | (7 << 9));
         far.insert(far.end(), {0, 0});
+        // Texture table 0: one frame of one 16 x 16 descriptor; shape record 0 shows it and holds.
+        Bytes texture = OV::Test::TextureBlockPayload({{0x00000001}}, 0);
+        for (uint16_t half : {0x8000 | 0x1234, 0x0056}) OV::Test::PutU16(texture, half);
+        texture.insert(texture.end(), {16, 32, 16, 16});
+        for (int16_t corner : {-8, -8, 8, -8, -8, 8, 8, 8}) OV::Test::PutU16(texture, uint16_t(corner));
         primary = OV::Test::EffectPackageBuilder()
                       .Header({.phases = 1})
+                      .Texture(texture)
+                      .Shapes({{0, 0x30000000}})
                       .Sequences({{0, 32, 64, 96, 128}})
                       .Definitions({particles})
                       .Timelines({{{kTrackEmit, 1, emit}, {kTrackEvent, 1, far}}})
@@ -69,14 +106,22 @@ struct Scene {
         EffectSpawnParams params{nullptr, nullptr, nullptr, nullptr, 0, code.data, code.length, 0, nullptr, 1};
         EffectInstance* instance = CreateEffectInstance(params, 1);
         StartEffectTimeline(instance, 0);
-        for (int i = 0; i < 4; ++i) StepEffectManager();
+        for (int i = 0; i < 4; ++i) {
+            StartFrame();
+            StepEffectManager();
+        }
     }
+    ~Scene() { OV::Render::BindPacketSpace(nullptr); }
 };
 
 void BM_StepEffectManager(benchmark::State& state) {
     Scene scene;
-    for (auto _ : state) benchmark::DoNotOptimize(StepEffectManager());
+    for (auto _ : state) {
+        scene.StartFrame();
+        benchmark::DoNotOptimize(StepEffectManager());
+    }
     state.counters["particles"] = g_EffectNodePool.used;
+    state.counters["packetBytes"] = double(g_ViewContext.packetCursor - scene.packets.data());
     ResetAllGameState();
 }
 BENCHMARK(BM_StepEffectManager)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -73,11 +74,16 @@ void TexturedTriangleFill(benchmark::State& state, int blend, bool gouraud, bool
     DrawQuads(state, *gpu, a);
 }
 
-void SpriteFill(benchmark::State& state, bool semi) {
+// 32 x 32 rectangles in one mode: depth -1 (untextured), 0, 1 or 2; raw or
+// modulated texels; blend -1 (opaque) or a semi-transparency mode.
+void SpriteFill(benchmark::State& state, int depth, bool raw, int blend) {
     auto gpu = MakeGpu();
-    PrimitiveAttributes a = Configure(*gpu, Kind::Textured4);
+    PrimitiveAttributes a = Configure(*gpu, depth == 1 ? Kind::Textured8 : (depth == 2 ? Kind::Textured15 : Kind::Textured4));
     a.gouraud = false;
-    a.semiTransparent = semi;
+    a.textured = depth >= 0;
+    a.rawTexture = raw;
+    a.semiTransparent = blend >= 0;
+    gpu->draw.semiMode = blend < 0 ? 0 : blend;
     int64_t pixels = 0;
     int i = 0;
     for (auto _ : state) {
@@ -87,6 +93,20 @@ void SpriteFill(benchmark::State& state, bool semi) {
     }
     state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
 }
+
+// SpriteFill/<texture>[_raw][_blend<m>] for every rectangle mode.
+const bool g_SpriteFillRegistered = [] {
+    for (int depth = -1; depth <= 2; ++depth)
+        for (int raw = 0; raw <= (depth >= 0 ? 1 : 0); ++raw)
+            for (int blend = -1; blend <= 3; ++blend) {
+                std::string name = std::string("SpriteFill/") + (depth < 0 ? "flat" : "textured") +
+                                   (depth < 0 ? "" : std::to_string(4 << depth == 16 ? 15 : 4 << depth));
+                if (raw != 0) name += "_raw";
+                if (blend >= 0) name += "_blend" + std::to_string(blend);
+                benchmark::RegisterBenchmark(name.c_str(), SpriteFill, depth, raw != 0, blend);
+            }
+    return true;
+}();
 
 void ReferenceTriangleFill(benchmark::State& state) {
     auto gpu = MakeGpu();
@@ -247,8 +267,6 @@ BENCHMARK_CAPTURE(TexturedTriangleFill, textured4_flat, -1, false, false);
 BENCHMARK_CAPTURE(TexturedTriangleFill, textured4_flat_blend1, 1, false, false);
 BENCHMARK_CAPTURE(TexturedTriangleFill, textured4_raw, -1, false, true);
 BENCHMARK_CAPTURE(TexturedTriangleFill, textured4_raw_blend1, 1, false, true);
-BENCHMARK_CAPTURE(SpriteFill, textured4, false);
-BENCHMARK_CAPTURE(SpriteFill, textured4_semi, true);
 BENCHMARK(ReferenceTriangleFill);
 BENCHMARK(FrameThroughOrderingTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameReference)->Unit(benchmark::kMillisecond);

@@ -90,6 +90,13 @@ void RunFrameLoop(const RunSettings& settings, GameHost& host, HostInput& input,
             return;
         }
         if (quit) return;
+
+        // Idle until the next step is due: a present that does not wait for the
+        // display (no vertical sync, dummy video, a minimised window) would
+        // otherwise compose and present the same picture again at once. Waking late
+        // only runs the step a little later; the pacer still counts real time, so
+        // the ticks and their order stay the same.
+        services.sleepUntil(previous + (kFrameStepSeconds - state.pacer.accumulated));
     }
 }
 

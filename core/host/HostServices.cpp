@@ -42,6 +42,7 @@ HostServices DefaultHostServices() {
     services.stopMovie = [] {};
 
     services.now = NowSeconds;
+    services.sleepUntil = [](double until) { SleepSeconds(until - NowSeconds()); };
     services.pumpEvents = PumpEvents;
     services.inputDevices = SdlInputDevices;
 

@@ -60,6 +60,8 @@ struct HostServices {
     std::function<void()> stopMovie;
 
     std::function<double()> now;
+    // Waits until the clock above reads at least that time (the frame loop's idle).
+    std::function<void(double until)> sleepUntil;
     std::function<bool(const EventHandler&)> pumpEvents;
     std::function<InputDevices()> inputDevices;
 

@@ -4,10 +4,12 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 namespace OV::Core {
 namespace {
@@ -89,6 +91,11 @@ bool PumpEvents(const EventHandler& handler) {
 
 double NowSeconds() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SleepSeconds(double seconds) {
+    if (!(seconds > 0.0)) return;
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 std::filesystem::path BasePath() {

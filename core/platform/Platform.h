@@ -51,6 +51,9 @@ bool PumpEvents(const EventHandler& handler);
 // Seconds on the high-resolution clock since an arbitrary origin.
 double NowSeconds();
 
+// Blocks the calling thread for about that many seconds (nothing for none or less).
+void SleepSeconds(double seconds);
+
 // The running executable's folder; the current folder when SDL cannot tell.
 std::filesystem::path BasePath();
 

@@ -4,7 +4,9 @@
 #include "fuzz/FuzzTarget.h"
 #include "game/field/GameHeap.h"
 #include "game/field/Actor.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomEntry.h"
 
@@ -12,7 +14,6 @@ OV_FUZZ_TARGET(data, size) {
     namespace Game = OV::Game;
     const std::span<const uint8_t> file(data, size);
     Game::ResetRoomDataState();
-    Game::ResetActorsStandInState();
     Game::ResetActorRecordsState();  // actors of the previous input lived in the old heap
     Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
     if (Game::SetUpZoneFromFile(file, "ZONE.ZND")) Game::ReleaseZoneTables();

@@ -4,7 +4,12 @@
 #include "game/ai/AiAreas.h"
 #include "game/ai/AiHeights.h"
 #include "game/ai/AiNavigation.h"
-#include "game/ai/AiStandIn.h"
+#include "game/ai/AiActorUpdate.h"
+#include "game/ai/AiBehaviours.h"
+#include "game/ai/AiEngagement.h"
+#include "game/ai/AiPlanning.h"
+#include "game/ai/AiReactions.h"
+#include "game/ai/AiRecords.h"
 #include "game/field/Random.h"
 #include "game/field/Actor.h"
 #include "game/field/GameHeap.h"
@@ -482,5 +487,8 @@ void ResetRoomAiBindings() {
     g_AiActionCommitted = 0;
     Core::LogDebugPrintf("ai.lifecycle", "invalidated AI bindings after game-arena reset");
 }
+
+// How the AI leaders are chosen again is not known: they stay as they are.
+void RefreshAiLeaders() {}
 
 }  // namespace OV::Game

@@ -53,6 +53,8 @@ void SetRoomAiEventBit(int32_t n);
 void ClearRoomAiEventBit(int32_t n);
 void TeardownRoomAi();
 void ResetRoomAiBindings();
+// The AI leaders after an actor joins the room's chain again.
+void RefreshAiLeaders();
 // The room's base height (the AI's reference height); 0 without room AI.
 int32_t GetRoomAiBaseHeight();
 

@@ -6,24 +6,24 @@
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/boot/SubsystemStandIns.h"
-#include "game/field/CameraViewStandIn.h"
-#include "game/field/FieldCombatStandIn.h"
 #include "game/trace/CombatLabHooks.h"
 #include "game/trace/TraceReset.h"
 #include "game/field/FieldReset.h"
 #include "game/field/FileLoad.h"
 #include "game/save/SaveStorage.h"
-#include "game/field/ActorsStandIn.h"
-#include "game/field/ModelsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiRecords.h"
-#include "game/ai/AiStandIn.h"
+#include "game/ai/AiActorUpdate.h"
+#include "game/ai/AiBehaviours.h"
+#include "game/ai/AiEngagement.h"
+#include "game/ai/AiReactions.h"
 #include "game/combat/CombatReset.h"
-#include "game/combat/CombatStandIn.h"
 #include "game/field/Crates.h"
 #include "game/field/RoomExits.h"
 #include "game/effects/EffectsReset.h"
-#include "game/effects/EffectsStandIn.h"
 #include "game/script/ScriptState.h"
 #include "game/field/Mechanisms.h"
 #include "game/menu/MenuReset.h"
@@ -31,7 +31,6 @@
 #include "game/field/ModelTextures.h"
 #include "game/sound/SoundSlots.h"
 #include "game/screens/ScreensState.h"
-#include "game/field/FieldObservationStandIn.h"
 #include "game/observe/FrameRecord.h"
 #include "game/observe/ObserveReset.h"
 #include "game/trace/GameplayTrace.h"
@@ -86,20 +85,12 @@ void ResetAllGameState() {
     ResetScreensState();
     ResetMenuState();
     ResetCombatState();
-    ResetFieldCombatStandInState();
     ResetScriptState();
     ResetEffectsState();
     ResetAiState();
     ResetAiThinkState();
     ResetTraceState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
-    ResetActorsStandInState();
-    ResetCameraViewStandInState();
-    ResetCombatStandInState();
-    ResetAiStandInState();
-    ResetEffectsStandInState();
-    ResetModelsStandInState();
-    ResetFieldObservationStandInState();
     ResetTargetSelectionStandInState();
     ResetResultsScreenStandInState();
     Observe::ResetObserveState();

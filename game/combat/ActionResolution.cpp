@@ -9,7 +9,8 @@
 #include "game/combat/FormulaCallbacks.h"
 #include "game/combat/StatusEffects.h"
 #include "game/combat/TargetShapes.h"
-#include "game/field/FieldCombatStandIn.h"
+#include "game/field/ActorJoints.h"
+#include "game/field/Terrain.h"
 #include "game/field/Random.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
@@ -71,6 +72,14 @@ void ClearToNothing(CombatResult& r) {
 
 bool StatsVoid(const ActorStats* s) { return s != nullptr && (s->flags & 1) != 0; }
 
+// The world position of an actor's tagged joint (255: joint 0); false without one.
+bool JointAt(int32_t actor, int32_t tag, Render::ShortVector& out) {
+    JointPoint p{};
+    if (GetActorJointPositionByTag(actor, tag, &p, 0) != 0) return false;
+    out = {p.x, p.y, static_cast<int16_t>(p.z), 0};
+    return true;
+}
+
 // The point an entry is aimed at: its position, or its limb's joint.
 bool EntryPoint(const CombatResult& r, Render::ShortVector& out) {
     if (!IsActorEntry(r)) {
@@ -78,14 +87,14 @@ bool EntryPoint(const CombatResult& r, Render::ShortVector& out) {
         out = {p.x, p.y, p.z, 0};
         return true;
     }
-    return GetActorJointPositionByTag(r.actorSlot, r.limb, &out, 0) == 0;
+    return JointAt(r.actorSlot, r.limb, out);
 }
 
 void Retarget(ActionSlot& slot, CombatResult& entry, const Render::ShortVector& from) {
     Render::ShortVector to{};
     if (!EntryPoint(entry, to)) return;
     Render::ShortVector hit{};
-    const int32_t n = CollectPlatformHits(from, to, &hit);
+    const int32_t n = CollectPlatformHits(from, to, &hit, IsActorEntry(slot.attacker) ? slot.attacker.actorSlot : -1);
     if (n < 0) return;
     if (n == 0) {
         entry.targetKind = 1;
@@ -184,7 +193,7 @@ void ResolveCombatAction(int32_t action, ActionSlot& slot, ActionSlot& commandIn
     if (IsActorEntry(slot.attacker)) {
         slot.attacker.actorSlot = command.attacker.actorSlot;
         slot.attacker.limb = command.attacker.limb;
-        haveFrom = GetActorJointPosition(slot.attacker.actorSlot, 0, &from, 0) == 0;
+        haveFrom = JointAt(slot.attacker.actorSlot, kAnchorRoot, from);
     } else {
         SetResultPosition(slot.attacker, GetResultPosition(command.attacker));
     }
@@ -306,7 +315,7 @@ uint32_t BuildAiActionCandidate(int32_t action, int32_t attackerSlot, int32_t ta
     } else if (c == 6 || c == 8 || c == 11 || c == 12) {
         for (int32_t l = 0; l < kLimbCount; ++l) {
             Render::ShortVector p{};
-            if (GetActorJointPositionByTag(targetSlot, l, &p, 0) != 0) continue;
+            if (!JointAt(targetSlot, l, p)) continue;
             if (IsPointInTargetShape(area, p.x, p.y, p.z) != 0) add(l);
         }
     }

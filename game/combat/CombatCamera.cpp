@@ -1,7 +1,7 @@
 #include "game/combat/CombatCamera.h"
 
 #include "core/Log.h"
-#include "game/ai/AiStandIn.h"
+#include "game/ai/AiPlanning.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/CombatFlow.h"
@@ -12,7 +12,7 @@
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/CameraViewStandIn.h"
+#include "game/field/InGameLoop.h"
 #include "game/field/RoomExits.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
@@ -34,8 +34,16 @@ namespace {
 
 ActionSlot* CurrentSlot() { return g_ActionState != nullptr ? &CurrentRingSlot(*g_ActionState) : nullptr; }
 
+// The field camera's values the action steps read and move: its zoom mode (the steps
+// work only while it rests near or far), distance, projection distance and turn state.
+int32_t CameraMode() { return g_FieldCamera.zoomMode; }
+int32_t CameraDistance() { return g_FieldCamera.distance; }
+void SetCameraDistance(int32_t distance) { g_FieldCamera.distance = distance; }
+int32_t ProjectionScale() { return g_ProjectionDistance; }
+int32_t SettleState() { return g_FieldCamera.rotationState; }
+
 bool CameraWorks() {
-    const int32_t mode = GetFieldCameraMode();
+    const int32_t mode = CameraMode();
     return mode == 1 || mode == 3;
 }
 
@@ -61,7 +69,7 @@ int32_t Step(int32_t value, int32_t target, int32_t step) {
 
 }  // namespace
 
-void StoreActionCameraDistance() { g_CombatFlow.savedDistance = static_cast<int16_t>(GetCameraDistance()); }
+void StoreActionCameraDistance() { g_CombatFlow.savedDistance = static_cast<int16_t>(GetFieldCameraDistance()); }
 
 int32_t GetActorJointOrOrigin(int32_t actor, int32_t tag, Render::ShortVector* out) {
     const int32_t joint = tag == -1 ? 0 : FindActorJoint(actor, tag, 2);
@@ -109,47 +117,43 @@ void GetActionMidpoint(Render::ShortVector* out) {
 void CentreCameraOnAction(int32_t clamp) {
     Render::ShortVector m{};
     GetActionMidpoint(&m);
-    const int16_t p[3] = {m.x, m.y, m.z};
-    CentreCameraOn(p, clamp);
     if (clamp != 0) ClampCameraToRoomBounds(m.x, m.y, m.z, 1, 40);
 }
 
 void StepCombatCamera() {
     const ActionSlot* s = CurrentSlot();
     Core::LogFormat(Core::LogLevel::Debug, "combat-flow", "camera mode={} zoom={} yaw={} distance={} action={} targets={}",
-                    GetFieldCameraMode(), g_CombatFlow.zoomKind, GetCameraSettleState(), GetCameraDistance(),
+                    CameraMode(), g_CombatFlow.zoomKind, SettleState(), CameraDistance(),
                     s != nullptr ? s->action : 0, s != nullptr ? s->targetCount : 0);
     if (!CameraWorks()) return;
     switch (g_CombatFlow.zoomKind) {
         case 2: {
             CentreCameraOnAction(1);
-            const int32_t d = GetCameraDistance();
+            const int32_t d = CameraDistance();
             if (d < kCameraDistanceFar) SetCameraDistance(d >= 2112 ? kCameraDistanceFar : d + 192);
-            if (GetCameraDistance() != kCameraDistanceFar) return;
+            if (CameraDistance() != kCameraDistanceFar) return;
             break;
         }
         case 1: {
             CentreCameraOnAction(1);
-            const int32_t scale = GetCameraProjectionScale();
-            if (scale < kProjectionClose) SetCameraProjectionScale(scale >= 704 ? kProjectionClose : scale + 64);
-            const int32_t d = GetCameraDistance();
+            const int32_t scale = ProjectionScale();
+            if (scale < kProjectionClose) SetViewProjectionDistance(scale >= 704 ? kProjectionClose : scale + 64);
+            const int32_t d = CameraDistance();
             if (d > kCameraDistanceClose) SetCameraDistance(d < 1729 ? kCameraDistanceClose : d - 192);
-            if (GetCameraProjectionScale() != kProjectionClose) return;
+            if (ProjectionScale() != kProjectionClose) return;
             break;
         }
         case 0: CentreCameraOnAction(1); break;
         default:
-            if (GetCameraSettleState() == 0) StartActionEffect();
+            if (SettleState() == 0) StartActionEffect();
             return;
     }
     Render::ShortVector m{};
     GetActionMidpoint(&m);
-    const int16_t p[3] = {m.x, m.y, m.z};
-    int32_t out[3] = {};
-    int32_t error = 0;
-    ComputeCameraBoundsCorrection(p, out, &error, 1, 40);
-    Core::LogFormat(Core::LogLevel::Debug, "combat-flow", "tracking error={},{},{}", out[0], out[1], out[2]);
-    if (out[0] == 0 && out[1] == 0 && out[2] == 0 && GetCameraSettleState() == 0 && CameraWorks()) StartActionEffect();
+    Render::LongVector out{}, delta{};
+    ComputeCameraBoundsCorrection({m.x * 4096, m.y * 4096, m.z * 4096, 0}, &out, &delta, 1, 40);
+    Core::LogFormat(Core::LogLevel::Debug, "combat-flow", "tracking error={},{},{}", out.x, out.y, out.z);
+    if (out.x == 0 && out.y == 0 && out.z == 0 && SettleState() == 0 && CameraWorks()) StartActionEffect();
 }
 
 void CheckActionReadyToPlay() {
@@ -199,10 +203,10 @@ void CheckActionOutcome() {
 
 void EaseCameraScaleToDefault() {
     if (CameraWorks()) {
-        SetCameraProjectionScale(Step(GetCameraProjectionScale(), kProjectionDefault, 64));
-        SetCameraDistance(Step(GetCameraDistance(), g_CombatFlow.savedDistance, 192));
+        SetViewProjectionDistance(Step(ProjectionScale(), kProjectionDefault, 64));
+        SetCameraDistance(Step(CameraDistance(), g_CombatFlow.savedDistance, 192));
     }
-    if (GetCameraProjectionScale() != kProjectionDefault || GetCameraDistance() != g_CombatFlow.savedDistance ||
+    if (ProjectionScale() != kProjectionDefault || CameraDistance() != g_CombatFlow.savedDistance ||
         IsCameraOnPlayer() == 0 || AnyTargetBusy())
         return;
     LeaveDimmedPause();

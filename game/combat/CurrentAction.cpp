@@ -8,6 +8,16 @@
 
 namespace OV::Game {
 
+// Where the game keeps the menu-block word and the action-ban bits is not known: nothing blocks.
+int32_t GetPlayerMenuBlockWord() { return 0; }
+uint32_t GetPlayerActionBanBits() { return 0; }
+// Which flags of the action state a tile event clears is not known: none are.
+void ClearActionStateFlags() {}
+// Where the current action record keeps its kind is not known: every defeat counts toward the streak.
+int32_t GetCurrentActionRecordKind() { return 0; }
+// What the 16-bit counter a full restore clears counts is not known: nothing keeps it.
+void ResetCombatRestoreCounter() {}
+
 namespace {
 const ActionSlot* Current() { return g_ActionState != nullptr ? &CurrentRingSlot(*g_ActionState) : nullptr; }
 }  // namespace

@@ -18,4 +18,15 @@ void ApplyResultsOfCurrentAction();
 // action resolves, committed, into the current ring slot.
 void LoadTrapAction(int32_t actionId, int32_t actor);
 
+// The player's menu-block word (non-zero: no menu opens and no attack starts) and
+// action-ban bits (0x20: attacks banned).
+int32_t GetPlayerMenuBlockWord();
+uint32_t GetPlayerActionBanBits();
+// What a tile event clears of the action state as it starts.
+void ClearActionStateFlags();
+// The current action record's kind (actions of kind 40 and up leave the weapon streak alone).
+int32_t GetCurrentActionRecordKind();
+// The counter a full restore clears.
+void ResetCombatRestoreCounter();
+
 }  // namespace OV::Game

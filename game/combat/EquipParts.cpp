@@ -357,6 +357,55 @@ bool BuildEquippedAccessory(EquippedArmor& block, const ArmorEntry* armor) {
     return true;
 }
 
+namespace {
+
+const WeaponEntry* WornWeapon() {
+    for (const WeaponEntry& w : g_Inventory.weapons)
+        if (w.equipped != 0 && w.bladeSlot >= 1 && w.bladeSlot <= Inventory::kBlades) return &w;
+    return nullptr;
+}
+
+const ShieldEntry* WornShield() {
+    for (const ShieldEntry& s : g_Inventory.shields)
+        if (s.equipped != 0 && s.base.definition != 0) return &s;
+    return nullptr;
+}
+
+// The armour entry worn in equipment slot n (1..6 the limbs, 7 the accessory), or null.
+const ArmorEntry* ArmorWornIn(uint8_t slot) {
+    for (const ArmorEntry& a : g_Inventory.armor)
+        if (a.definition != 0 && a.limb == slot) return &a;
+    return nullptr;
+}
+
+}  // namespace
+
+void GetPlayerEquipmentModels(PlayerEquipmentModels* out) {
+    if (out == nullptr) return;
+    *out = {};
+    if (const WeaponEntry* w = WornWeapon()) {
+        const BladeEntry& b = g_Inventory.blades[w->bladeSlot - 1u];
+        out->weapon = b.model;
+        out->weaponVariant = b.material;
+    }
+    if (const ShieldEntry* s = WornShield()) {
+        out->shield = s->base.model;
+        out->shieldVariant = s->base.material;
+    }
+}
+
+void BuildPlayerEquippedBlocks(ActorStats* stats) {
+    if (stats == nullptr) return;
+    BuildEquippedWeapon(stats->weapon, WornWeapon());
+    BuildEquippedShield(stats->shield, WornShield());
+    for (int32_t limb = 0; limb < kLimbCount; ++limb) {
+        const ArmorEntry* a = ArmorWornIn(static_cast<uint8_t>(limb + 1));
+        BuildEquippedArmor(stats->bodyParts[limb].armor, a);
+        stats->bodyParts[limb].armorPresent = a != nullptr ? 1 : 0;
+    }
+    BuildEquippedAccessory(stats->accessory, ArmorWornIn(7));
+}
+
 void EquipPlayerWeapon(const WeaponEntry* weapon) {
     ActorStats* s = PlayerStats();
     if (s == nullptr) return;

@@ -60,6 +60,17 @@ bool BuildEquippedShield(EquippedShield& block, const ShieldEntry* shield);
 bool BuildEquippedArmor(EquippedArmor& block, const ArmorEntry* armor);
 bool BuildEquippedAccessory(EquippedArmor& block, const ArmorEntry* armor);
 
+// The player's equipped weapon and shield models with their palette variants (the
+// parts' materials); 0 where nothing is equipped.
+struct PlayerEquipmentModels {
+    int32_t weapon, shield, weaponVariant, shieldVariant;
+};
+void GetPlayerEquipmentModels(PlayerEquipmentModels* out);
+// The equipped blocks of the player's stats from the equipped inventory entries: the
+// weapon and shield marked equipped, the armour worn on each of the six limbs and the
+// accessory (an empty block where nothing is worn).
+void BuildPlayerEquippedBlocks(ActorStats* stats);
+
 void EquipPlayerWeapon(const WeaponEntry* weapon);
 void EquipPlayerShield(const ShieldEntry* shield);
 void EquipPlayerArmor(int32_t limb, const ArmorEntry* armor);

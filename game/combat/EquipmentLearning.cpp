@@ -88,6 +88,13 @@ void RecomputeBodyPartTotals(ActorStats& s, int32_t limb) {
     StoreTotals(a, {&a.part});
 }
 
+void RecomputeActorStats(ActorStats* stats) {
+    if (stats == nullptr) return;
+    RecomputeWeaponTotals(*stats);
+    RecomputeShieldTotals(*stats);
+    for (int32_t limb = 0; limb < kLimbCount; ++limb) RecomputeBodyPartTotals(*stats, limb);
+}
+
 void TrainClassValue(EquipPart& part, int32_t source, int32_t k) {
     if (k < 0 || k >= 6) return;
     if (!TryRise(part.classValues[k])) return;

@@ -321,7 +321,7 @@ void RunEvent(EffectInstance* instance, EffectTimeline* timeline, uint32_t op, u
         }
         break;
     case 12:
-        if (IsPoint(instance->targetA)) UnsealByEffect(instance->targetA.kind);
+        if (IsPoint(instance->targetA)) UnsealByEffect(instance->targetA.kind, PointOf(instance->targetA, point));
         break;
     case 13:
         if (NodeRecord(instance, b) != nullptr) StartEffectCameraMoveToNode(instance->nodeRecords, b, c);

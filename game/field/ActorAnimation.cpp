@@ -7,7 +7,6 @@
 #include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
 #include "game/field/Crates.h"
-#include "game/field/SceneCallsStandIn.h"
 #include "game/field/ViewContext.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gte/Geometry.h"
@@ -726,6 +725,22 @@ int32_t QueueSharedAnimationLoad(int32_t bank, int32_t set, int32_t parameter) {
     r.link = static_cast<int8_t>(parameter);
     return QueueModelLoad(r);
 }
+
+int32_t QueueActorAnimationLoadVariant(int32_t bank, int32_t set, int32_t parameter) {
+    if (bank < 1 || bank > 3 || set < 0) return -1;
+    ModelLoadRequest r{};
+    r.kind = kModelKindBankDisc;
+    r.actor = static_cast<int8_t>(bank);
+    r.model = static_cast<int16_t>(set);
+    r.type = 1;
+    r.link = static_cast<int8_t>(parameter);
+    return QueueModelLoad(r);
+}
+
+// Where a model keeps an idle animation an event sets is not known: the model keeps its own.
+void SetActorIdleAnimation(int32_t, int32_t) {}
+// What releasing a shared animation slot frees beside retiring its bank is not known: nothing is.
+void ReleaseSharedAnimationSlot(int32_t) {}
 
 void PlayActorWeaponAnimation(int32_t id, int32_t sound) {
     if (ActorModel* m = ModelAt(id)) PlayActorSfx(m, sound + WeaponDrawSound(*m, 0), 0);

@@ -51,6 +51,13 @@ void BlendActorPoses(ActorPose& out, const ActorPose& target, int32_t limbs, int
 // `parameter`). The queue index, or -1 when the queue is full or the id is bad.
 int32_t QueueActorAnimationLoad(int32_t id, int32_t set);
 int32_t QueueSharedAnimationLoad(int32_t bank, int32_t set, int32_t parameter);
+// A shared bank (1..3) from file `set` as the load variant 1 (kind 7 type 1, the
+// parameter in the link byte); the queue index, or -1.
+int32_t QueueActorAnimationLoadVariant(int32_t bank, int32_t set, int32_t parameter);
+// The idle animation an event gives an actor (opcode 0x37) and the release of a shared
+// animation slot (opcode 0x3C).
+void SetActorIdleAnimation(int32_t slot, int32_t animation);
+void ReleaseSharedAnimationSlot(int32_t slot);
 
 // The weapon-class bank (the actor's own bank numbered by its weapon class) for ids 0
 // and 1 with `flag`, or for options whose low bits are 1; the queue index, or -1.

@@ -406,6 +406,7 @@ const Render::Matrix4096* ComputeJointTransform(int32_t id, int32_t index) {
 
 void ResetActorJointsState() {
     g_EvadeSide = 0;
+    g_ReactionObserver = nullptr;
     std::memset(g_EvadeAnimationTable, 0, sizeof g_EvadeAnimationTable);
     std::memset(g_GuardAnimationTable, 0, sizeof g_GuardAnimationTable);
 }

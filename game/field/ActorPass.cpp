@@ -2,9 +2,9 @@
 #include "game/field/Locomotion.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorRenderer.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/Crates.h"
-#include "game/field/ModelsStandIn.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
 
@@ -29,7 +29,7 @@ bool SharesModelWithLowerId(int32_t id, const ActorModel& m) {
 }
 
 void StepModel(int32_t id, ActorModel& m) {
-    StepActorModelTextures(id, &m);
+    StepActorTextureScroll(&m);
     if (m.colourPulse != 0) PulseActorColours(id, m);
     if (m.highlightBits != 0) UpdateActorPaletteEffect(id, m);
     m.display &= static_cast<uint8_t>(~kDisplayShadowDrawn);

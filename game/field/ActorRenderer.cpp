@@ -463,4 +463,12 @@ int32_t GetModelLimbPosition(const ActorModel* m, int32_t limb, int32_t out[2], 
     return 0;
 }
 
+// What the actor drawing state holds is not known: nothing is reset.
+void InitActorDrawState() {}
+
+// What the pass's view matrices hold beyond the view context's is not known: nothing is set up.
+void SetupActorViewMatrices() {}
+// Which fade levels a model keeps is not known: none are stepped.
+void StepActorFadeLevels(ActorModel*) {}
+
 }  // namespace OV::Game

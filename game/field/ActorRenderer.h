@@ -83,4 +83,12 @@ void MarkHighlightedLimbs(int32_t id, const ActorModel& model, uint8_t out[kMaxA
 // saved palette) and its weapon's, both uploaded; whether any colour is still lit.
 bool FadeActorPalettes(int32_t id, int32_t kind, int32_t amount);
 
+// The actor drawing state that in-game start resets.
+void InitActorDrawState();
+
+// The actor pass's per-frame steps of the model renderer: the view matrices of the
+// pass and a model's fade levels.
+void SetupActorViewMatrices();
+void StepActorFadeLevels(ActorModel* model);
+
 }  // namespace OV::Game

@@ -5,17 +5,22 @@
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiCreation.h"
-#include "game/ai/AiStandIn.h"
+#include "game/ai/AiActorUpdate.h"
+#include "game/ai/AiBehaviours.h"
+#include "game/ai/AiEngagement.h"
+#include "game/ai/AiRecords.h"
 #include "game/boot/FrameWait.h"
 #include "game/combat/BattlePopups.h"
-#include "game/combat/CombatStandIn.h"
+#include "game/combat/EquipParts.h"
+#include "game/combat/EquipmentLearning.h"
 #include "game/field/SaveBlock.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/Actors.h"
 #include "game/field/Locomotion.h"
 #include "game/field/ActorJoints.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
 #include "game/field/Mechanisms.h"
@@ -691,5 +696,8 @@ void ResetActorSpawnState() {
     g_DefaultPlayerRecord = {};
     g_DefaultObjectIdentity = {};
 }
+
+// How an actor of a placement's own position bytes is created is not known: none is.
+Actor* SpawnPositionActor(int32_t, uint32_t, int32_t) { return nullptr; }
 
 }  // namespace OV::Game

@@ -73,6 +73,9 @@ extern EnemyRecord g_DefaultPlayerRecord;
 extern std::array<uint8_t, 24> g_DefaultObjectIdentity;
 // Actor ids the AI tracks (bit n: id n).
 
+// A placement actor made from its own position bytes (definition 127).
+Actor* SpawnPositionActor(int32_t slot, uint32_t position, int32_t flags);
+
 void ResetActorSpawnState();
 
 }  // namespace OV::Game

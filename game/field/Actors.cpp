@@ -3,9 +3,13 @@
 #include "core/Log.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
-#include "game/ai/AiStandIn.h"
+#include "game/ai/AiActorUpdate.h"
+#include "game/ai/AiBehaviours.h"
+#include "game/ai/AiEngagement.h"
+#include "game/ai/AiRecords.h"
+#include "game/ai/RoomAi.h"
 #include "game/combat/BattlePopups.h"
-#include "game/combat/CombatStandIn.h"
+#include "game/combat/CurrentAction.h"
 #include "game/combat/StatusEffects.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Crates.h"
@@ -650,5 +654,12 @@ void ResetActorsState() {
     g_GimmickDrawFrames = 0;
     SetActorDrawObserver(nullptr);
 }
+
+// What an event's actor setting changes is not known: nothing is.
+void ApplyEventActorSetting(int32_t, int32_t) {}
+// Which model field an event's placement writes is not known: the actor stays where it is.
+void PlaceActorModel(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+// What an actor preset holds is not known: nothing is applied.
+void ApplyActorPreset(int32_t, int32_t) {}
 
 }  // namespace OV::Game

@@ -112,6 +112,12 @@ void ResetModelAndActorTables();
 // the scale the models take).
 extern std::array<int16_t, 8> g_ModelScalePair;
 
+// Event actor operations: a setting value (opcode 0x1E), a model placement at a point
+// (0x2E; relative: added to the actor's position) and a preset (0x71).
+void ApplyEventActorSetting(int32_t slot, int32_t value);
+void PlaceActorModel(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t relative);
+void ApplyActorPreset(int32_t slot, int32_t preset);
+
 void ResetActorsState();
 
 }  // namespace OV::Game

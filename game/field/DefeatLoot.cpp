@@ -1,7 +1,7 @@
 #include "game/field/DefeatLoot.h"
 
 #include "core/Log.h"
-#include "game/combat/CombatStandIn.h"
+#include "game/combat/CurrentAction.h"
 #include "game/combat/EquipParts.h"
 #include "game/field/GameHeap.h"
 #include "game/field/Mechanisms.h"

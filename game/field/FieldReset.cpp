@@ -1,7 +1,6 @@
 #include "game/field/FieldReset.h"
 
 #include "game/field/Actor.h"
-#include "game/field/SceneCallsStandIn.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/DefeatLoot.h"
 #include "game/field/ActorSounds.h"
@@ -56,7 +55,6 @@ void ResetFieldState() {
     ResetTravelQueriesStandInState();
     ResetPlayerMotionsStandInState();
     ResetObjectCarryStandInState();
-    ResetSceneCallsStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();
     ResetInGameModesState();

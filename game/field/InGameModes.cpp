@@ -4,11 +4,12 @@
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiEngagement.h"
 #include "game/ai/AiReactions.h"
-#include "game/ai/AiStandIn.h"
+#include "game/ai/AiActorUpdate.h"
+#include "game/ai/AiBehaviours.h"
+#include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
-#include "game/combat/CombatCameraStandIn.h"
 #include "game/field/FieldCamera.h"
 #include "game/combat/CombatResults.h"
 #include "game/combat/ActionResolution.h"
@@ -17,19 +18,18 @@
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatCamera.h"
 #include "game/combat/CombatFlow.h"
-#include "game/combat/CombatStandIn.h"
 #include "game/combat/EffectLaunches.h"
 #include "game/combat/Targeting.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/CurrentAction.h"
 #include "game/combat/Inventory.h"
+#include "game/field/ActorJoints.h"
 #include "game/field/Crates.h"
 #include "game/field/DefeatLoot.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
 #include "game/effects/EffectManager.h"
-#include "game/effects/EffectsStandIn.h"
 #include "game/effects/ScanlineWave.h"
 #include "game/field/InGameLoop.h"
 #include "game/script/EventScript.h"
@@ -57,6 +57,22 @@ int32_t g_ActionBegun = 0;
 uint32_t g_PlayerStateFlags = 0;
 ObjectPosition g_PlayerPosition{};
 InteractionState g_Interaction{};
+
+namespace {
+
+// Plays an interaction pose of the actor turned toward the container's tile centre.
+void PoseTowardContainer(int32_t actor, const RoomContainerRecord* record, int32_t kind) {
+    int16_t point[3] = {};
+    const int16_t* toward = nullptr;
+    if (record != nullptr) {
+        point[0] = static_cast<int16_t>(record->tileX * 128 + 64);
+        point[2] = static_cast<int16_t>(record->tileZ * 128 + 64);
+        toward = point;
+    }
+    PlayActorInteractionPose(actor, toward, kind);
+}
+
+}  // namespace
 
 namespace {
 
@@ -299,7 +315,7 @@ void ContainerMode() {
             LeaveDimmedPause();
             g_InGameSubMode = 4;
             g_FramePacing = 2;
-            PlayInteractionPose(0, 4);
+            PoseTowardContainer(0, record, 4);
             CloseBattleInfoMessage();
             break;
         }
@@ -340,7 +356,7 @@ void RunActionPhase() {
 void RunInGameModeHandler() {
     switch (g_InGameMode) {
         case kModeFreeMovement: FreeMovement(); break;
-        case kModeAction: ActionCameraStep(0); break;
+        case kModeAction: UpdateFieldCameraRotation(); break;
         case kModeEvent: EventMode(); break;
         case kModeEffect: EffectMode(); break;
         case kModeCommandMenu: CommandMenuMode(); break;
@@ -378,7 +394,7 @@ void EndStanceToggle() { ReturnToFreeMovement(); }
 
 void EnterDoorMode() {
     g_InGameMode = kModeDoor;
-    EnterDoorDimmedStep();
+    FreezeFieldForDoor();
 }
 
 void LeaveDoorMode() {
@@ -404,7 +420,7 @@ void EnterContainerMode(RoomContainerRecord* record, int32_t actor) {
     g_InGameSubMode = 1;
     g_Interaction = {record, position, actor, GetFieldCameraDistance()};
     HaltAllActors();
-    PlayInteractionPose(actor, 1);
+    PoseTowardContainer(actor, record, 1);
 }
 
 void ClearInGameSubMode() { g_InGameSubMode = 0; }
@@ -593,7 +609,7 @@ RoomContainerRecord* FindContainerAhead(int32_t actor) {
 int32_t TryOpenDoorAhead(DoorRecord* exit) {
     if (exit == nullptr || exit->busy != 0 || exit->open != 0) return 1;
     if (exit->lockKind == 0) {
-        PlayInteractionPose(0, 5);
+        PlayActorInteractionPose(0, nullptr, 5);
         RequestDoorMotion(exit);
         return 0;
     }
@@ -631,7 +647,7 @@ void TryOpenContainer(RoomContainerRecord* record) {
         const int32_t key = record->keyId;
         if (GetScriptFlag(key + kKeyFlagBase) == 0) {
             if (InventoryHasItem(key) == 0) {
-                PlayInteractionPose(0, 3);
+                PoseTowardContainer(0, record, 3);
                 return;
             }
             SetScriptFlag(key + kKeyFlagBase, 1);
@@ -641,7 +657,7 @@ void TryOpenContainer(RoomContainerRecord* record) {
         ShowBattleInfoMessage(4, key, 0);
     }
     if (record->lockKind == 0) {
-        PlayInteractionPose(0, 2);
+        PoseTowardContainer(0, record, 2);
         ToggleRoomSwitch(record);
     }
 }
@@ -652,7 +668,7 @@ void OpenContainerContents() {
     if (record == nullptr) return;
     if (record->lockKind != 0) {
         ShowBattleInfoMessage(record->lockKind == 3 ? 3 : record->lockKind == 2 ? 1 : 2, record->keyId, 0);
-        RunContainerRefusalStep();
+        FreezeFieldForContainer();
         return;
     }
     if (record->contents > 63)
@@ -677,7 +693,16 @@ void StartTrapAction(TileEventRecord* record, const ObjectPosition&, int32_t act
     // The trap acts as an action of id kind + 6 on the one actor that stepped on it.
     const int32_t actionId = record->kind + 6;
     LoadTrapAction(actionId, actor);
-    SpawnSecondaryEffect(4, 0x50001, 0xFD0000 | (actor & 0xFF));
+    // Its effect runs as a secondary effect on the actor (kind 4), at its feet (0xFD in
+    // the third byte); the effect's timeline applies the results.
+    EffectRequest request{};
+    request.effectId = GetActionRecord(actionId).effectId;
+    request.targetCount = 1;
+    request.source.kind = kEffectPositionActor;
+    request.source.data[0] = static_cast<uint8_t>(actor);
+    request.source.data[2] = kAnchorFeet;
+    request.targets[0] = request.source;
+    SpawnSecondaryEffect(request, 0x50001);
 }
 
 namespace {
@@ -718,7 +743,7 @@ int32_t FallIntoPit(const ObjectPosition& position) {
     const int32_t hp = GetActorHp(0);
     if (hp > 20) {
         SetActorHp(0, hp - 20);
-        QueueDamagePopup(0, 20);
+        QueueDamagePopup(0, -1, 20, 0);
         RequestChangeTo(GetCurrentZoneId(), GetCurrentRoomId(), g_PlayerTile.position);
     } else {
         SetActorHp(0, 0);
@@ -838,7 +863,7 @@ void ReleaseHeldActorStates() {
         if (a != nullptr && a->state == kActorStateAwaitingAction) a->state = 0;
 }
 
-void UnsealByEffect(uint32_t positionWord) {
+void UnsealByEffect(uint32_t positionWord, const int16_t* point) {
     const uint32_t kind = positionWord & 0x1F0;
     bool opened = false;
     if (kind == 16) {
@@ -870,7 +895,7 @@ void UnsealByEffect(uint32_t positionWord) {
         Audio::PlaySfx(kMenuSoundGroup, 63);
         Audio::PlaySfx(kMenuSoundGroup, 64);
     } else {
-        QueuePositionPopup(positionWord);
+        QueuePositionPopup(point);
     }
 }
 

@@ -3,7 +3,9 @@
 // action mode, and the field interactions free movement starts (examining, doors,
 // containers and switches, tile events, the attack and the stance toggle).
 
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/ViewContext.h"
 
 #include <cstdint>
@@ -133,8 +135,9 @@ struct PlayerTileState {
     int32_t stored;
 };
 extern PlayerTileState g_PlayerTile;
-// The position's record word: kind in bits 4-8, an exit index in the low 4 bits.
-void UnsealByEffect(uint32_t positionWord);
+// The position's record word: kind in bits 4-8, an exit index in the low 4 bits; its
+// world point {x, y, z} shows the banner when nothing opens (may be null).
+void UnsealByEffect(uint32_t positionWord, const int16_t* point);
 
 void ResetInGameModesState();
 

@@ -48,4 +48,7 @@ void ResetMapProgressState() {
     g_VisitPending = 0;
 }
 
+// What an event's map-progress value changes is not known: it is not kept.
+void SetMapProgressValue(int32_t, int32_t) {}
+
 }  // namespace OV::Game

@@ -39,6 +39,9 @@ void ShowCurrentRoom();
 void HideCurrentRoom();
 void SetRoomEnvironmentPair(int32_t a, int32_t b);
 
+// The map-progress value an event sets (opcode 0x53).
+void SetMapProgressValue(int32_t value, int32_t index);
+
 void ResetMapProgressState();
 
 }  // namespace OV::Game

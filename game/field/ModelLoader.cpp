@@ -4,7 +4,7 @@
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
 #include "game/field/AnimationBanks.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
@@ -625,5 +625,13 @@ void ResetModelLoaderState() {
     for (auto& b : g_ModelLoadQueueBytes) b = 0;
     g_ModelLoader = {};
 }
+
+// What the model-load option changes in the loads is not known: it is not kept.
+void SetModelLoadOption(int32_t) {}
+
+// Which model an ability loads is not known: none is queued.
+void QueueAbilityModelLoad(int32_t) {}
+// What the end of a frame does to the model request flags is not known: nothing.
+void EndFrameModelRequestFlags() {}
 
 }  // namespace OV::Game

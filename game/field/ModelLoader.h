@@ -59,6 +59,12 @@ int32_t ReleaseActorModel(int32_t actor);
 int32_t ReleaseEquipmentModel(int32_t slot);
 
 // Loader state, VRAM pages, texture bands and strips for in-game play.
+// The model-load option an event sets (opcode 0x58).
+void SetModelLoadOption(int32_t option);
+// The model load an ability action queues (141..223) and the end-of-frame step of the
+// actor model request flags.
+void QueueAbilityModelLoad(int32_t actionId);
+void EndFrameModelRequestFlags();
 void InitActorModelSystem();
 void ResetModelLoaderState();
 

@@ -203,4 +203,9 @@ void ResetModelTexturesState() {
     std::memset(g_EquipmentStrips, 0, sizeof g_EquipmentStrips);
 }
 
+// The scroll channels' place in the model record is not known: no window moves.
+void StepActorTextureScroll(ActorModel*) {}
+// The frame sequences are battle-module tables whose place is not known: no frame changes.
+void StepActorTextureAnimations(ActorModel*) {}
+
 }  // namespace OV::Game

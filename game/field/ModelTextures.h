@@ -11,6 +11,8 @@
 
 namespace OV::Game {
 
+struct ActorModel;
+
 inline constexpr int32_t kVramPageCount = 32;
 inline constexpr int32_t kFirstDynamicPage = 25;
 inline constexpr uint8_t kPageReleasedNow = 253, kPageReleasedLastFrame = 254, kPageNeverAvailable = 255;
@@ -95,5 +97,9 @@ bool UploadVramPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::
 bool AddVramCopyPacket(const Render::ScreenRect& rect, int32_t x, int32_t y);
 
 void ResetModelTexturesState();
+
+// Once a frame per drawn actor: the texture scroll windows and the texture frame sequences.
+void StepActorTextureScroll(ActorModel* model);
+void StepActorTextureAnimations(ActorModel* model);
 
 }  // namespace OV::Game

@@ -1,7 +1,9 @@
 #include "game/field/PaletteFades.h"
 
 #include "core/Log.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomRenderer.h"
 #include "render/gpu/Packets.h"

@@ -599,4 +599,7 @@ void ResetRoomRendererState() {
     g_RoomTintParams = {};
 }
 
+// How the subdivision depth an event sets changes the room's subdivision is not known: it is not kept.
+void SetRoomSubdivisionDepth(int32_t) {}
+
 }  // namespace OV::Game

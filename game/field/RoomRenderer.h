@@ -45,6 +45,8 @@ void ClearRoomTintOverride();
 
 // Each takes the low 16 bits of its argument, sign-extended.
 void SetRoomViewBounds(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
+// The depth an event gives the room's polygon subdivision (opcode 0x61).
+void SetRoomSubdivisionDepth(int32_t depth);
 void SetRoomNearDepth(int32_t depth);
 void SetRoomFarDepth(int32_t depth);
 void SetRoomTextureLodDepth(int32_t depth);

@@ -2,7 +2,9 @@
 
 #include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/GameHeap.h"
 #include "game/field/MapProgress.h"
 #include "game/field/RoomEntry.h"
@@ -452,5 +454,8 @@ void ResetScreenTransitionState() {
     g_CenteredImage = {};
     for (TransitionPackets& packets : g_TransitionPackets) std::memset(&packets, 0, sizeof packets);
 }
+
+// How the zone change uses the music-reload bit is not known: it is not kept.
+void SetZoneMusicReload(int32_t) {}
 
 }  // namespace OV::Game

@@ -119,6 +119,9 @@ int32_t GetScreenOverlayExtra();
 int32_t GetScreenOverlayDepth();
 int32_t GetScreenOverlaySource();
 
+// Whether a zone change an event asks for reloads the zone's music (opcode 0x7B).
+void SetZoneMusicReload(int32_t reload);
+
 void ResetScreenTransitionState();
 
 }  // namespace OV::Game

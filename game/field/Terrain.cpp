@@ -417,6 +417,14 @@ Render::ShortVector* TraceSegment(const Render::ShortVector* start, const Render
     return nullptr;
 }
 
+int32_t CollectPlatformHits(const Render::ShortVector& from, const Render::ShortVector& to, Render::ShortVector* hit,
+                            int32_t selfSlot) {
+    Render::ShortVector out{};
+    if (TraceSegment(&from, &to, &out, selfSlot) == nullptr) return -1;
+    if (hit != nullptr) *hit = out;
+    return out.pad;
+}
+
 void FatalSegmentTrace(const char* text) {
     Core::LogFormat(Core::LogLevel::Error, "field.collision", "segment trace: {}", text);
     std::abort();

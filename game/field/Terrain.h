@@ -91,6 +91,11 @@ int32_t IsPointOutsideSolids(const Render::ShortVector* point, const Render::Sho
 Render::ShortVector* TraceSegment(const Render::ShortVector* start, const Render::ShortVector* end,
                                   Render::ShortVector* out, int32_t selfSlot);
 [[noreturn]] void FatalSegmentTrace(const char* text);
+// The first thing hit along the segment, skipping the actor in selfSlot: actor slot
+// + 1 for an actor or crate, 0 for the ground or a moving platform, -1 for nothing; the
+// hit point goes to hit (may be null).
+int32_t CollectPlatformHits(const Render::ShortVector& from, const Render::ShortVector& to, Render::ShortVector* hit,
+                            int32_t selfSlot);
 // An empty routine that equipment and stat changes call.
 void NoOpEquipmentHook();
 

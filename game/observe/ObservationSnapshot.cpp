@@ -11,7 +11,6 @@
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
 #include "game/trace/CombatLabHooks.h"
-#include "game/field/FieldObservationStandIn.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/Mechanisms.h"
@@ -185,7 +184,7 @@ ObservationSnapshot& CaptureEncounterSnapshot(ObservationSnapshot& snapshot) {
     s.zone = g_RoomScene.currentZone;
     s.room = g_RoomScene.currentRoom;
     s.controlMode = static_cast<uint32_t>(g_InGameMode);
-    s.gameOver = g_GameOverFlag != 0;
+    s.gameOver = GetScriptFlag(kFlagGameOver) != 0;
     s.fieldRenderingEnabled = g_RoomSceneVisible != 0;
     s.menuState = g_MenuDrive.state;
     if (s.menuState != kNoMenuScreen && g_MenuList.rows != nullptr) s.menuHighlightedRow = GetMenuListSelection();

@@ -4,7 +4,7 @@
 #include "game/effects/EffectManager.h"
 #include "game/trace/CombatLabHooks.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/FieldObservationStandIn.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
@@ -37,7 +37,7 @@ json ObserveSession(const ObservationSnapshot& snapshot) {
                          {"results_frame", g_ResultsScreenFrame},
                          {"results_leaving", g_ResultsScreenLeaving != 0}};
     if (!available) return session;
-    session["id"] = g_CurrentScene;
+    session["id"] = g_RoomScene.lastAreaCode;
 
     const EventInterpreter& ev = g_EventInterpreter;
     const uint64_t buffer = GameHeapOffset(ev.scriptBuffer);

@@ -4,14 +4,13 @@
 #include "game/ai/ScriptedNavigation.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattleModes.h"
-#include "game/combat/CombatStandIn.h"
 #include "game/combat/Inventory.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorRenderer.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/Locomotion.h"
 #include "game/field/Terrain.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomExits.h"
@@ -31,10 +30,42 @@ uint8_t g_AnimationBankBases[4] = {};
 uint32_t g_StanceTable[kStanceTableEntries] = {};
 
 namespace {
+EventActorCallObserver g_ActorCallObserver = nullptr;
+}  // namespace
+
+void SetEventActorCallObserver(EventActorCallObserver observer) { g_ActorCallObserver = observer; }
+
+void ObserveEventActorCall(const char* service, std::initializer_list<int32_t> arguments) {
+    if (g_ActorCallObserver != nullptr) g_ActorCallObserver(service, std::span<const int32_t>(arguments.begin(), arguments.size()));
+}
+
+namespace {
 
 int16_t S16(const uint8_t* p) { return static_cast<int16_t>(ReadU16(p)); }
 
 bool Skipping() { return g_EventInterpreter.skipState == kEventSkipping; }
+
+void Observe(const char* service, std::initializer_list<int32_t> arguments) { ObserveEventActorCall(service, arguments); }
+
+Render::ShortVector Point(int32_t x, int32_t y, int32_t z, int32_t w = 0) {
+    return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z), static_cast<int16_t>(w)};
+}
+
+void SlideTo(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed) {
+    Observe("SlideActorToPoint", {slot, x, y, z, speed});
+    SlideActorToPoint(slot, Point(x, y, z), speed);
+}
+
+void ClearMotion(int32_t slot) {
+    Observe("ClearActorModelMotion", {slot});
+    ClearActorModelMotion(slot);
+}
+
+// Turns toward a packed tile word (x, layer and z bytes; the top byte is not a tile's).
+void TurnTowardTile(int32_t slot, uint32_t tile, int32_t turn) {
+    Observe("TurnActorTowardPoint", {slot, static_cast<int32_t>(tile), turn});
+    TurnActorTowardTile(slot, tile & 0x00FFFFFFu, -1, turn);
+}
 
 // A speed or turn byte: 255 the actor's default; skipping places or turns at once.
 int32_t Speed(uint8_t value) {
@@ -66,12 +97,12 @@ void Moved(int32_t slot) { MarkEventActorMoved(slot); }
 
 void WalkTo(int32_t slot, int32_t x, int32_t z) {
     if (Skipping()) {
-        EventSlideActorToPoint(slot, x, 0, z, 0);
+        SlideTo(slot, x, 0, z, 0);
     } else {
         SetActorScriptControlFlags(slot, 2);
         RequestScriptedPath(slot, x, z);
     }
-    EventClearActorModelMotion(slot);
+    ClearMotion(slot);
     Moved(slot);
 }
 
@@ -204,7 +235,10 @@ int16_t GetActorJointScreenAngle(int32_t slot, JointScreenAngle* out) {
 }
 
 EventOpResult EventOpActorSetting(const uint8_t* pc, int32_t, uint32_t) {
-    ForEachInGroup(pc + 1, [&](int32_t slot) { ApplyEventActorSetting(slot, pc[3]); });
+    ForEachInGroup(pc + 1, [&](int32_t slot) {
+        Observe("ApplyEventActorSetting", {slot, pc[3]});
+        ApplyEventActorSetting(slot, pc[3]);
+    });
     return kEventContinue;
 }
 
@@ -264,8 +298,9 @@ EventOpResult EventOpMoveToTile(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
     const uint32_t tile = ReadU16(pc + 3) | static_cast<uint32_t>(ReadU16(pc + 5)) << 16;
-    EventMoveActorToTile(slot, tile, Speed(pc[7]), Speed(pc[8]));
-    EventClearActorModelMotion(slot);
+    Observe("MoveActorToTile", {slot, static_cast<int32_t>(tile), Speed(pc[7]), Speed(pc[8])});
+    MoveActorToTile(slot, tile, Speed(pc[7]), Speed(pc[8]));
+    ClearMotion(slot);
     Moved(slot);
     return kEventContinue;
 }
@@ -276,8 +311,9 @@ EventOpResult EventOpMoveToPoint(const uint8_t* pc, int32_t, uint32_t) {
     int32_t x = 0, y = 0, z = 0;
     PointOperand(slot, pc + 3, &x, &y, &z);
     const int32_t facing = pc[9] == 255 ? 0x8000 : pc[9] * 16;
-    EventMoveActorToPoint(slot, x, y, z, facing, Speed(pc[10]), Speed(pc[11]));
-    EventClearActorModelMotion(slot);
+    Observe("MoveActorToPoint", {slot, x, y, z, facing, Speed(pc[10]), Speed(pc[11])});
+    MoveActorToPoint(slot, Point(x, y, z, facing), Speed(pc[10]), Speed(pc[11]));
+    ClearMotion(slot);
     Moved(slot);
     return kEventContinue;
 }
@@ -285,8 +321,9 @@ EventOpResult EventOpMoveToPoint(const uint8_t* pc, int32_t, uint32_t) {
 EventOpResult EventOpFaceTile(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
-    SetActorTileTarget(slot, pc[3], pc[4], pc[5], Speed(pc[6]));
-    EventClearActorModelMotion(slot);
+    Observe("SetActorTileTarget", {slot, pc[3], pc[4], pc[5], Speed(pc[6])});
+    TurnActorTowardTile(slot, PackTile(pc[3], pc[4], pc[5]), -1, Speed(pc[6]));
+    ClearMotion(slot);
     Moved(slot);
     return kEventContinue;
 }
@@ -296,8 +333,8 @@ EventOpResult EventOpSlideToPoint(const uint8_t* pc, int32_t, uint32_t) {
     if (slot < 0) return kEventContinue;
     int32_t x = 0, y = 0, z = 0;
     PointOperand(slot, pc + 3, &x, &y, &z);
-    EventSlideActorToPoint(slot, x, y, z, Speed(pc[9]));
-    EventClearActorModelMotion(slot);
+    SlideTo(slot, x, y, z, Speed(pc[9]));
+    ClearMotion(slot);
     Moved(slot);
     return kEventContinue;
 }
@@ -327,7 +364,8 @@ EventOpResult EventOpTurnActor(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t angle = pc[3] * 16;
     const uint8_t mode = pc[4];
     if (mode == 0) {
-        EventTurnActorToAngle(slot, angle, Speed(pc[5]));
+        Observe("TurnActorToAngle", {slot, angle, Speed(pc[5])});
+        TurnActorToAngle(slot, angle, Speed(pc[5]));
     } else {
         EventActorPlace place{};
         GetEventActorPlace(slot, &place);
@@ -335,7 +373,8 @@ EventOpResult EventOpTurnActor(const uint8_t* pc, int32_t, uint32_t) {
         if (d > 2048) d -= 4096;
         if (mode == 1 && d < 0) d += 4096;
         if (mode == 255 && d > 0) d -= 4096;
-        TurnActorBy(slot, d, Speed(pc[5]));
+        Observe("TurnActorBy", {slot, d, Speed(pc[5])});
+        TurnActorByDelta(slot, d, Speed(pc[5]));
     }
     Moved(slot);
     return kEventContinue;
@@ -345,7 +384,7 @@ EventOpResult EventOpFaceActor(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     EventActorPlace target{};
     if (slot < 0 || !GetEventActorPlace(Slot(pc + 3), &target)) return kEventContinue;
-    TurnActorTowardPoint(slot, target.tileWord, Speed(pc[5]));
+    TurnTowardTile(slot, target.tileWord, Speed(pc[5]));
     Moved(slot);
     return kEventContinue;
 }
@@ -353,14 +392,16 @@ EventOpResult EventOpFaceActor(const uint8_t* pc, int32_t, uint32_t) {
 EventOpResult EventOpFacePoint(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
-    TurnActorTowardPoint(slot, static_cast<uint32_t>(pc[5]) << 16 | ReadU16(pc + 3), Speed(pc[6]));
+    TurnTowardTile(slot, static_cast<uint32_t>(pc[5]) << 16 | ReadU16(pc + 3), Speed(pc[6]));
     Moved(slot);
     return kEventContinue;
 }
 
 EventOpResult EventOpPlaceActorModel(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
-    if (slot >= 0) PlaceActorModel(slot, S16(pc + 3), S16(pc + 5), S16(pc + 7), pc[9]);
+    if (slot < 0) return kEventContinue;
+    Observe("PlaceActorModel", {slot, S16(pc + 3), S16(pc + 5), S16(pc + 7), pc[9]});
+    PlaceActorModel(slot, S16(pc + 3), S16(pc + 5), S16(pc + 7), pc[9]);
     return kEventContinue;
 }
 
@@ -397,9 +438,11 @@ EventOpResult EventOpMoveWithSpeed(const uint8_t* pc, int32_t, uint32_t) {
     if (slot < 0) return kEventContinue;
     const int32_t x = S16(pc + 4), y = S16(pc + 6), z = S16(pc + 8);
     if (pc[3] != 0) {
-        MoveActorWithSpeed(slot, x, y, z, Speed(pc[10]));
+        Observe("MoveActorWithSpeed", {slot, x, y, z, Speed(pc[10])});
+        SlideActorToPoint(slot, Point(x, y, z), Speed(pc[10]));
     } else {
-        AimActorAtPoint(slot, x, y, z, Speed(pc[10]));
+        Observe("AimActorAtPoint", {slot, x, y, z, Speed(pc[10])});
+        TurnActorTowardPoint(slot, Point(x, y, z), Speed(pc[10]));
     }
     Moved(slot);
     return kEventContinue;
@@ -428,11 +471,13 @@ EventOpResult EventOpSetIdleAnimation(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
     if (pc[4] == 255) {
+        Observe("SetActorIdleAnimation", {slot, 13});
         SetActorIdleAnimation(slot, 13);
     } else if (pc[3] >= std::size(g_AnimationBankBases)) {
         Core::LogFormat(Core::LogLevel::Error, "event", "event={} animation bank {} refused: there are {}",
                         g_EventInterpreter.eventNumber, pc[3], std::size(g_AnimationBankBases));
     } else {
+        Observe("SetActorIdleAnimation", {slot, pc[4] + g_AnimationBankBases[pc[3]]});
         SetActorIdleAnimation(slot, pc[4] + g_AnimationBankBases[pc[3]]);
     }
     return kEventContinue;
@@ -461,7 +506,10 @@ EventOpResult EventOpLoadAnimations(const uint8_t* pc, int32_t, uint32_t) {
     const uint8_t b = pc[3];
     switch ((b >> 2) & 3) {
         case 0: QueueActorAnimationLoad(b & 3, id); break;
-        case 1: QueueActorAnimationLoadVariant(b & 3, id, b / 16 + 26); break;
+        case 1:
+            Observe("QueueActorAnimationLoadVariant", {b & 3, id, b / 16 + 26});
+            QueueActorAnimationLoadVariant(b & 3, id, b / 16 + 26);
+            break;
         case 2: QueueSharedAnimationLoad(b & 3, id, b / 16 + 26); break;
         default: break;
     }
@@ -475,6 +523,7 @@ EventOpResult EventOpWaitModelLoads(const uint8_t*, int32_t, uint32_t) {
 EventOpResult EventOpRetireAnimationBank(const uint8_t* pc, int32_t, uint32_t) {
     const uint8_t r = pc[1];
     if ((r & 4) != 0) {
+        Observe("ReleaseSharedAnimationSlot", {r & 3});
         ReleaseSharedAnimationSlot(r & 3);
     } else if (RetireSharedAnimationBank(r) < 0) {
         return kEventRetry;
@@ -553,7 +602,9 @@ EventOpResult EventOpActorHook(const uint8_t*, int32_t, uint32_t) {
 
 EventOpResult EventOpActorPreset(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
-    if (slot >= 0) ApplyActorPreset(slot, pc[3]);
+    if (slot < 0) return kEventContinue;
+    Observe("ApplyActorPreset", {slot, pc[3]});
+    ApplyActorPreset(slot, pc[3]);
     return kEventContinue;
 }
 
@@ -603,6 +654,7 @@ EventOpResult EventOpGiveLoot(const uint8_t* pc, int32_t, uint32_t) {
 void ResetActorOpcodesState() {
     std::fill(std::begin(g_AnimationBankBases), std::end(g_AnimationBankBases), 0);
     std::fill(std::begin(g_StanceTable), std::end(g_StanceTable), 0);
+    g_ActorCallObserver = nullptr;
 }
 
 }  // namespace OV::Game

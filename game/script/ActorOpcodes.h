@@ -9,6 +9,7 @@
 #include "game/script/EventScript.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 namespace OV::Game {
@@ -41,6 +42,11 @@ struct JointScreenAngle {
 int16_t GetActorJointScreenAngle(int32_t slot, JointScreenAngle* out);
 
 std::span<const EventOpcodeRow> ActorOpcodeRows();
+
+// Tests see each actor service the handlers call, by name and arguments; none in play.
+using EventActorCallObserver = void (*)(const char* service, std::span<const int32_t> arguments);
+void SetEventActorCallObserver(EventActorCallObserver observer);
+void ObserveEventActorCall(const char* service, std::initializer_list<int32_t> arguments);
 
 EventOpcodeFunction EventOpActorSetting;
 EventOpcodeFunction EventOpStoreActorTile;

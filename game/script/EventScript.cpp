@@ -4,7 +4,10 @@
 #include "game/boot/Pads.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Locomotion.h"
+#include "game/field/ModelLoader.h"
+#include "game/script/ActorOpcodes.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Terrain.h"
 #include "game/field/GameHeap.h"
@@ -366,7 +369,9 @@ int32_t RunEventThread(int32_t thread) {
 
 void EndEventScript() {
     for (int32_t slot = 0; slot < kEventActorSlots; ++slot) {
-        if (g_EventInterpreter.actorMoved[slot] != 0) EventResetActorMotion(slot);
+        if (g_EventInterpreter.actorMoved[slot] == 0) continue;
+        ObserveEventActorCall("ResetActorMotion", {slot});
+        ResetActorMotion(slot);
     }
     EndEventCamera();
     // An event ended with its room may still hold a preloaded next event.

@@ -5,8 +5,7 @@
 #include "game/field/Actor.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
-#include "game/field/ActorsStandIn.h"
-#include "game/field/SceneCallsStandIn.h"
+#include "game/field/ModelLoader.h"
 #include "game/screens/GameText.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/ActorOpcodes.h"
@@ -265,7 +264,8 @@ EventOpResult EventOpScriptWeaponMode(const uint8_t* pc, int32_t, uint32_t) {
         }
     }
     if (GetActorModel(0) == nullptr) WeaponModeFailure("Script weapon visibility requires Tavrek's model state");
-    SetActorDisplayBits(0, 0x1800, a != 0);
+    const uint32_t shown = GetActorStateFlags(0);
+    SetActorDisplayFlags(0, a != 0 ? shown | 0x1800u : shown & ~0x1800u);
     RefreshEquipmentModelShade(0);
     return kContinue;
 }

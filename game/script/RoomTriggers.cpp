@@ -2,11 +2,11 @@
 
 #include "core/Log.h"
 #include "game/combat/ActionTable.h"
-#include "game/combat/CombatStandIn.h"
 #include "game/combat/Inventory.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Terrain.h"
 #include "game/field/GameHeap.h"

@@ -23,6 +23,7 @@ extern ScriptFlags g_ScriptFlags;
 // Indexes of fixed meaning.
 inline constexpr int32_t kFlagChoiceResult = 16;     // 16..31: per-event scratch flags
 inline constexpr int32_t kFlagStoryProgress = 130;
+inline constexpr int32_t kFlagGameOver = 164;  // 1 while the game-over screen is due
 inline constexpr int32_t kFlagPlannerStage = 166;
 inline constexpr int32_t kFlagEventSkipped = 168;
 inline constexpr int32_t kFlagRoomEntry = 169;

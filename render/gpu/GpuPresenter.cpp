@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 namespace OV::Render {
@@ -42,10 +43,42 @@ Core::Status GpuPresenter::Create(SDL_Window* window, bool /*debug*/) {
     SDL_RendererInfo info{};
     const char* name = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr ? info.name : "none";
     Core::LogFormat(LogLevel::Info, "render", "GPU backend: {}", name);
+    shownValid_ = false;
+    SDL_AddEventWatch(&GpuPresenter::WatchWindowEvents, this);
     return {};
 }
 
+int GpuPresenter::WatchWindowEvents(void* presenter, SDL_Event* event) {
+    auto* self = static_cast<GpuPresenter*>(presenter);
+    if (event->type != SDL_WINDOWEVENT || self->window_ == nullptr ||
+        event->window.windowID != SDL_GetWindowID(self->window_))
+        return 0;
+    switch (event->window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: self->shownValid_ = false; break;
+        default: break;
+    }
+    return 0;
+}
+
+bool GpuPresenter::AlreadyShown(int outputWidth, int outputHeight) const {
+    return shownValid_ && outputWidth == shownOutputWidth_ && outputHeight == shownOutputHeight_;
+}
+
+void GpuPresenter::NoteShown(int outputWidth, int outputHeight) {
+    shownOutputWidth_ = outputWidth;
+    shownOutputHeight_ = outputHeight;
+    shownValid_ = true;
+    ++framesDrawn_;
+}
+
 void GpuPresenter::Release() {
+    if (renderer_ != nullptr) SDL_DelEventWatch(&GpuPresenter::WatchWindowEvents, this);
+    shownValid_ = false;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     textureWidth_ = textureHeight_ = 0;
@@ -81,6 +114,17 @@ bool GpuPresenter::WindowCanShow() const {
 
 bool GpuPresenter::PresentImage(const uint32_t* pixels, uint32_t width, uint32_t height, float aspect) {
     if (!IsValidImageSize(width, height) || pixels == nullptr) return false;
+    if (renderer_ == nullptr) return false;
+    const size_t count = size_t(width) * height;
+    if (WindowCanShow()) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        // A static picture (a menu, a pause, a virtual or dummy display) costs no
+        // upload and no scaled copy; the window keeps it until an exposure.
+        if (AlreadyShown(w, h) && !shownBlank_ && width == shownWidth_ && height == shownHeight_ &&
+            aspect == shownAspect_ && std::equal(pixels, pixels + count, shownPixels_.begin()))
+            return true;
+    }
     if (!EnsureFrameTexture(width, height)) return false;
     // The texture keeps its own copy: the caller's image may change right after.
     void* destination = nullptr;
@@ -100,15 +144,29 @@ bool GpuPresenter::PresentImage(const uint32_t* pixels, uint32_t width, uint32_t
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+    shownPixels_.assign(pixels, pixels + count);
+    shownWidth_ = width;
+    shownHeight_ = height;
+    shownAspect_ = aspect;
+    shownBlank_ = false;
+    NoteShown(outputWidth, outputHeight);
     return true;
 }
 
 bool GpuPresenter::PresentBlank(const float colour[4]) {
     if (renderer_ == nullptr || !WindowCanShow()) return false;
     auto channel = [](float c) { return Uint8(c <= 0.0f ? 0 : (c >= 1.0f ? 255 : int(c * 255.0f + 0.5f))); };
-    SDL_SetRenderDrawColor(renderer_, channel(colour[0]), channel(colour[1]), channel(colour[2]), channel(colour[3]));
+    const Uint8 r = channel(colour[0]), g = channel(colour[1]), b = channel(colour[2]), a = channel(colour[3]);
+    const uint32_t packed = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (AlreadyShown(w, h) && shownBlank_ && shownColour_ == packed) return true;
+    SDL_SetRenderDrawColor(renderer_, r, g, b, a);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
+    shownBlank_ = true;
+    shownColour_ = packed;
+    NoteShown(w, h);
     return true;
 }
 

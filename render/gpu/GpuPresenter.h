@@ -3,15 +3,17 @@
 // streaming texture and drawn, nearest-neighbour, into the largest rectangle of
 // the requested aspect that fits the window, centred, with black bars. Main
 // thread only. Built on an SDL2 renderer with a streaming texture (one upload
-// and one scaled copy per frame).
+// and one scaled copy per frame that changes what the window shows).
 
 #include "core/Result.h"
 
 #include <cstdint>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace OV::Render {
 
@@ -51,9 +53,17 @@ public:
 
     // How many frame textures were made so far (a new one only when the size changes).
     uint32_t FrameTextureCreations() const { return textureCreations_; }
+    // How many frames were drawn into the window: a frame the window already shows
+    // (the same image or colour, the same output size, no exposure since) is not
+    // drawn again.
+    uint32_t FramesDrawn() const { return framesDrawn_; }
 
 private:
     bool WindowCanShow() const;
+    // True when the window already shows this content at its present output size.
+    bool AlreadyShown(int outputWidth, int outputHeight) const;
+    void NoteShown(int outputWidth, int outputHeight);
+    static int WatchWindowEvents(void* presenter, SDL_Event* event);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -61,6 +71,17 @@ private:
     uint32_t textureWidth_ = 0;
     uint32_t textureHeight_ = 0;
     uint32_t textureCreations_ = 0;
+    uint32_t framesDrawn_ = 0;
+
+    // What the window shows: the image (pixels, size, aspect) or a blank colour, at
+    // which output size; cleared by an exposure, a resize or a restore.
+    std::vector<uint32_t> shownPixels_;
+    uint32_t shownWidth_ = 0, shownHeight_ = 0;
+    float shownAspect_ = 0.0f;
+    bool shownBlank_ = false;
+    uint32_t shownColour_ = 0;
+    int shownOutputWidth_ = 0, shownOutputHeight_ = 0;
+    bool shownValid_ = false;
 };
 
 }  // namespace OV::Render

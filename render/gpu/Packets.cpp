@@ -18,8 +18,9 @@ using Core::LogLevel;
 
 constexpr uint32_t kMaxPacketIndex = 0xFFFFFE;
 
-// Address -> index: open addressing with linear probing over a power-of-two
-// table, kept at most half full. Index -> address: a plain vector.
+// Address -> index: the runs of cleared ordering tables (consecutive entries,
+// consecutive indices), then open addressing with linear probing over a
+// power-of-two table, kept at most half full. Index -> address: a plain vector.
 class PacketRegistry {
 public:
     PacketRegistry() { Reset(); }
@@ -29,10 +30,30 @@ public:
         slots_.assign(4096, Slot{});
         mask_ = slots_.size() - 1;
         stamps_.clear();
+        runs_.clear();
+    }
+
+    // The index of the first of count consecutive entries, entry k being first + k.
+    // A table cleared again at the same place keeps its indices; clearing one costs
+    // no lookup per entry. kEndOfChain when the indices would run out.
+    uint32_t RegisterRun(const PacketTag* table, size_t count) {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(table);
+        for (const Run& run : runs_)
+            if (run.base == base && run.count >= count) return run.first;
+        if (runs_.size() >= kMaxRuns || count > kMaxPacketIndex + 1 - addresses_.size()) return kEndOfChain;
+        const uint32_t first = uint32_t(addresses_.size());
+        for (size_t k = 0; k < count; ++k) addresses_.push_back(const_cast<PacketTag*>(table + k));
+        runs_.push_back(Run{base, count, first});
+        return first;
     }
 
     uint32_t Register(const void* address) {
         const uintptr_t key = reinterpret_cast<uintptr_t>(address);
+        for (const Run& run : runs_) {
+            const uintptr_t offset = key - run.base;  // wraps to a large value below the run
+            if (offset < run.count * sizeof(PacketTag) && offset % sizeof(PacketTag) == 0)
+                return run.first + uint32_t(offset / sizeof(PacketTag));
+        }
         size_t i = Hash(key) & mask_;
         for (;; i = (i + 1) & mask_) {
             if (slots_[i].index == 0) break;
@@ -76,6 +97,13 @@ public:
     }
 
 private:
+    // The frame's two tables and a few more; further tables are registered entry by entry.
+    static constexpr size_t kMaxRuns = 16;
+    struct Run {
+        uintptr_t base = 0;
+        size_t count = 0;
+        uint32_t first = 0;
+    };
     struct Slot {
         uintptr_t key = 0;
         uint32_t index = 0;  // 0 = empty
@@ -103,6 +131,7 @@ private:
     size_t mask_ = 0;
     std::vector<uint32_t> stamps_;
     uint32_t epoch_ = 0;
+    std::vector<Run> runs_;
 };
 
 PacketRegistry& Registry() {
@@ -127,15 +156,19 @@ PacketDiagnostics& GetPacketDiagnostics() {
 
 PacketTag* ClearOrderingTable(PacketTag* table, size_t count) {
     if (count == 0) return table;
-    for (size_t i = 0; i + 1 < count; ++i) table[i] = RegisterPacketAddress(&table[i + 1]);
+    const uint32_t first = Registry().RegisterRun(table, count);
+    for (size_t i = 0; i + 1 < count; ++i)
+        table[i] = first != kEndOfChain ? first + uint32_t(i + 1) : RegisterPacketAddress(&table[i + 1]);
     table[count - 1] = kEndOfChain;
     return table;
 }
 
 PacketTag* ClearOrderingTableReversed(PacketTag* table, size_t count) {
     if (count == 0) return table;
+    const uint32_t first = Registry().RegisterRun(table, count);
     table[0] = kEndOfChain;
-    for (size_t i = 0; i + 1 < count; ++i) table[i + 1] = RegisterPacketAddress(&table[i]);
+    for (size_t i = 0; i + 1 < count; ++i)
+        table[i + 1] = first != kEndOfChain ? first + uint32_t(i) : RegisterPacketAddress(&table[i]);
     return table;
 }
 

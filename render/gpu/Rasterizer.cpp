@@ -245,9 +245,13 @@ constexpr DitherLanes kDitherLanes = MakeDitherLanes();
 // pixels' texels and colours (a flat colour in every lane); lanes at and beyond
 // count have texel 0 and keep their destination; direct: eight pixels may be read
 // and written back even when fewer are drawn.
-template <bool Raw, int Blend, bool Dither>
+// Untextured (flat rectangles): every drawn lane's texel is 0x8000 | the colour's
+// 5-bit channels, taken raw; the semi-transparency applies and no mask bit comes
+// from the texel.
+template <bool Raw, int Blend, bool Dither, bool Textured = true>
 [[gnu::always_inline]] inline void ShadeChunk(const PixelContext& c, uint16_t* destination, int count, bool direct,
                                               __m128i texel, __m128i red, __m128i green, __m128i blue, __m128i dither) {
+    static_assert(Textured || (Raw && !Dither));
     alignas(16) uint16_t part[8];
     const bool whole = count == 8 || direct;
     if (!whole) std::copy(destination, destination + count, part);
@@ -271,7 +275,8 @@ template <bool Raw, int Blend, bool Dither>
     const __m128i b8 = channel(_mm_srli_epi16(texel, 10), blue);
     const __m128i r5 = _mm_srli_epi16(r8, 3), g5 = _mm_srli_epi16(g8, 3), b5 = _mm_srli_epi16(b8, 3);
     __m128i colour = _mm_or_si128(_mm_or_si128(r5, _mm_slli_epi16(g5, 5)), _mm_slli_epi16(b5, 10));
-    const __m128i top = _mm_and_si128(texel, _mm_set1_epi16(int16_t(0x8000)));
+    const __m128i bit15 = _mm_and_si128(texel, _mm_set1_epi16(int16_t(0x8000)));
+    const __m128i top = Textured ? bit15 : zero;
     if constexpr (Blend >= 0) {
         __m128i mixed;
         if constexpr (Blend == 0) {
@@ -291,7 +296,7 @@ template <bool Raw, int Blend, bool Dither>
             mixed = _mm_or_si128(_mm_or_si128(mix(br, r5, r8), _mm_slli_epi16(mix(bg, g5, g8), 5)),
                                  _mm_slli_epi16(mix(bb, b5, b8), 10));
         }
-        const __m128i semi = _mm_cmpeq_epi16(top, _mm_set1_epi16(int16_t(0x8000)));
+        const __m128i semi = _mm_cmpeq_epi16(bit15, _mm_set1_epi16(int16_t(0x8000)));
         colour = _mm_or_si128(_mm_and_si128(semi, mixed), _mm_andnot_si128(semi, colour));
     }
     colour = _mm_or_si128(_mm_or_si128(colour, top), _mm_set1_epi16(int16_t(c.maskOr)));
@@ -350,6 +355,19 @@ constexpr bool WrappedOverlap(int32_t start, int32_t length, int32_t low, int32_
     const int32_t fromStart = ((low - start) % period + period) % period;
     const int32_t toStart = ((start - low) % period + period) % period;
     return fromStart < length || toStart <= high - low;
+}
+
+// Whether the box [left, right] x [top, bottom] misses the texture page (64 << depth
+// words, the window only narrows that, by 256 rows) and the CLUT, so that texels
+// can be fetched ahead of the writes.
+bool TexelsApartFromBox(const PixelContext& c, int32_t depth, int32_t left, int32_t right, int32_t top,
+                        int32_t bottom) {
+    const int32_t clutWidth = depth == 0 ? 16 : 1024;
+    const bool page = WrappedOverlap(c.pageX, 64 << depth, left, right, 1024) &&
+                      WrappedOverlap(int32_t(c.pageRow >> 10), 256, top, bottom, 512);
+    const bool clut = depth < 2 && WrappedOverlap(c.clutX, clutWidth, left, right, 1024) &&
+                      WrappedOverlap(int32_t(c.clutRow >> 10), 1, top, bottom, 512);
+    return !page && !clut;
 }
 
 // Attributes are stepped in 24.40 fixed point along each span, from the exact
@@ -514,6 +532,8 @@ struct RectangleSetup {
     int32_t top, bottom, left, right;
     int32_t x, y, u, v;
     int32_t red, green, blue;
+    // The box misses the texture page and the CLUT (always, untextured).
+    bool separate;
 };
 
 template <int Depth, bool Raw, int Blend, bool Plain>
@@ -530,6 +550,46 @@ void RectangleKernel(const RectangleSetup& s) {
             return;
         }
     }
+#if defined(__SSE2__)
+    // Eight pixels at a time in the plain state (no mask check, no texture window)
+    // when no write can change a texel still to be read: a flat colour, or texels
+    // of a row gathered ahead, then the same pixel stage on eight lanes.
+    if constexpr (Plain && (Depth >= 0 || Blend >= 0)) {
+        if (s.separate) {
+            constexpr bool Textured = Depth >= 0;
+            const __m128i red = _mm_set1_epi16(int16_t(s.red)), green = _mm_set1_epi16(int16_t(s.green));
+            const __m128i blue = _mm_set1_epi16(int16_t(s.blue)), zero = _mm_setzero_si128();
+            const __m128i laneIndex = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+            const uint16_t* const vramEnd = pixel.vram + (size_t(kVramHeight) << 10);
+            const __m128i flat = _mm_set1_epi16(int16_t(0x8000 | (s.red >> 3) | ((s.green >> 3) << 5) |
+                                                        ((s.blue >> 3) << 10)));
+            for (int32_t y = s.top; y <= s.bottom; ++y) {
+                uint16_t* destination = pixel.vram + (uint32_t(y) << 10) + s.left;
+                uint16_t* const end = destination + (s.right - s.left) + 1;
+                [[maybe_unused]] const uint32_t v = uint32_t(s.v + y - s.y) & 0xFF;
+                [[maybe_unused]] uint32_t u = uint32_t(s.u + s.left - s.x);
+                while (destination != end) {
+                    const int count = int(std::min<ptrdiff_t>(end - destination, 8));
+                    // Lanes past the row get texel 0 and write their pixel back
+                    // unchanged; near the end of VRAM only the row is touched.
+                    const bool direct = count == 8 || vramEnd - destination >= 8;
+                    __m128i texels = flat;
+                    if constexpr (Textured) {
+                        alignas(16) uint16_t fetched[8];
+                        for (int i = 0; i < 8; ++i) fetched[i] = uint16_t(Fetch<Depth, true>(pixel, (u + i) & 0xFF, v));
+                        texels = _mm_load_si128(reinterpret_cast<const __m128i*>(fetched));
+                        u += uint32_t(count);
+                    }
+                    texels = _mm_and_si128(texels, _mm_cmplt_epi16(laneIndex, _mm_set1_epi16(int16_t(count))));
+                    ShadeChunk<Raw || !Textured, Blend, false, Textured>(pixel, destination, count, direct, texels,
+                                                                         red, green, blue, zero);
+                    destination += count;
+                }
+            }
+            return;
+        }
+    }
+#endif
     for (int32_t y = s.top; y <= s.bottom; ++y) {
         uint16_t* row = pixel.vram + (uint32_t(y) << 10);
         const uint32_t v = uint32_t(s.v + y - s.y) & 0xFF;
@@ -660,17 +720,8 @@ void SoftwareGpu::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, c
     if (attributes.textured && !attributes.rawTexture && !attributes.gouraud && !dither)
         t.pixel.modulation = GetModulationTable(uint32_t(v0.red) | uint32_t(v0.green) << 8 | uint32_t(v0.blue) << 16);
 
-    t.separate = true;
-    if (attributes.textured) {
-        // A page spans 64 << depth words (the window only narrows that) by 256 rows.
-        const int32_t depth = std::min(draw.textureDepth, 2);
-        const int32_t clutWidth = depth == 0 ? 16 : 1024;
-        const bool page = WrappedOverlap(t.pixel.pageX, 64 << depth, t.left, t.right, 1024) &&
-                          WrappedOverlap(int32_t(t.pixel.pageRow >> 10), 256, t.top, t.bottom, 512);
-        const bool clut = depth < 2 && WrappedOverlap(t.pixel.clutX, clutWidth, t.left, t.right, 1024) &&
-                          WrappedOverlap(int32_t(t.pixel.clutRow >> 10), 1, t.top, t.bottom, 512);
-        t.separate = !page && !clut;
-    }
+    t.separate = !attributes.textured ||
+                 TexelsApartFromBox(t.pixel, std::min(draw.textureDepth, 2), t.left, t.right, t.top, t.bottom);
 
     const KernelKey key = MakeKey(draw, attributes);
     const size_t index = ((size_t(key.depth + 1) * 2 + key.raw) * 2 + attributes.gouraud) * 5 + size_t(key.blend + 1);
@@ -689,6 +740,8 @@ void SoftwareGpu::DrawRectangle(int32_t x, int32_t y, int32_t width, int32_t hei
     s.red = int32_t(colour & 0xFF), s.green = int32_t((colour >> 8) & 0xFF), s.blue = int32_t((colour >> 16) & 0xFF);
     s.pixel = MakePixelContext(vram_.get(), draw, attributes.clut);
     if (attributes.textured && !attributes.rawTexture) s.pixel.modulation = GetModulationTable(colour & 0xFFFFFF);
+    s.separate = !attributes.textured ||
+                 TexelsApartFromBox(s.pixel, std::min(draw.textureDepth, 2), s.left, s.right, s.top, s.bottom);
     const KernelKey key = MakeKey(draw, attributes);
     kRectangleKernels[((size_t(key.depth + 1) * 2 + key.raw) * 5 + size_t(key.blend + 1)) * 2 + (key.plain ? 1 : 0)](s);
 }

@@ -62,6 +62,10 @@ protected:
         g_Seen.clear();
         services_ = DefaultHostServices();
         services_.now = [this] { return clock_.Read(); };
+        services_.sleepUntil = [this](double until) {
+            sleptUntil_.push_back(until);
+            clock_.SleepUntil(until);
+        };
         services_.pumpEvents = [this](const EventHandler&) {
             ++pumps_;
             return quitAtPump_ == 0 || pumps_ < quitAtPump_;
@@ -101,6 +105,7 @@ protected:
     int pumps_ = 0, quitAtPump_ = 0, composes_ = 0, presents_ = 0, blanks_ = 0;
     bool displayOn_ = true;
     std::vector<uint64_t> traced_;
+    std::vector<double> sleptUntil_;
     uint64_t ticks_ = 0;
 };
 
@@ -162,13 +167,29 @@ TEST_F(FrameLoopTest, QuitBetweenTicksEndsAfterPresenting) {
     EXPECT_EQ(presents_, 1);
 }
 
-TEST_F(FrameLoopTest, PassWithoutTicksStillPresentsTheDisplay) {
+TEST_F(FrameLoopTest, IdlePassPresentsThenEveryPassSleepsUntilTheNextTickIsDue) {
+    // A clock that stands still unless the loop sleeps: the first pass has no tick
+    // and still presents; every pass then waits for the next step and runs one tick.
     clock_.step = 0.0;
-    quitAtPump_ = 3;
+    settings_.tickLimit = 3;
     Run();
-    EXPECT_EQ(ticks_, 0u);
-    EXPECT_EQ(composes_, 2);
-    EXPECT_EQ(presents_, 2);
+    const double step = kFrameStepSeconds;
+    EXPECT_EQ(ticks_, 3u);
+    EXPECT_EQ(state_.passes, 4u);
+    EXPECT_EQ(composes_, 4);
+    EXPECT_EQ(presents_, 4);
+    ASSERT_EQ(sleptUntil_.size(), 3u);  // none after the last tick
+    for (size_t i = 0; i < sleptUntil_.size(); ++i) EXPECT_NEAR(sleptUntil_[i], step * double(i + 1), 1e-12);
+}
+
+TEST_F(FrameLoopTest, SleepWaitsOnlyForWhatIsLeftOfTheStep) {
+    clock_.step = 0.01;  // each pass: one step, 0.00332 s short of the next
+    settings_.tickLimit = 4;
+    Run();
+    EXPECT_EQ(ticks_, 4u);
+    ASSERT_GE(sleptUntil_.size(), 2u);
+    // The first pass reads 0.01: no step. It sleeps until 0.01 + (step - 0.01).
+    EXPECT_NEAR(sleptUntil_[0], kFrameStepSeconds, 1e-12);
 }
 
 TEST_F(FrameLoopTest, DisplayOffPresentsBlackAndCapturesBlack) {

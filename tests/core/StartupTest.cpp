@@ -60,6 +60,7 @@ protected:
         services.presentBlank = [](const float*) {};
         services.releasePresenter = [] {};
         services.now = [this] { return clock_.Read(); };
+        services.sleepUntil = [this](double until) { clock_.SleepUntil(until); };
         services.pumpEvents = [](const EventHandler&) { return true; };
         services.inputDevices = OV::Test::QuietDevices;
         clock_.step = kFrameStepSeconds;

@@ -186,6 +186,45 @@ TEST(GpuRaster, LanePixelStageMatchesReference) {
     }
 }
 
+// Rectangles in every mode (untextured, each depth raw and modulated; opaque and
+// each blend mode) in the plain state, mostly clear of the texture page and CLUT
+// (the eight-lane path) and some over them: rows of any length (partial chunks
+// too), texture coordinates wrapping at 256 and rows ending at the last VRAM pixel.
+TEST(GpuRaster, LaneRectanglesMatchReferenceInEveryMode) {
+    auto pair = std::make_unique<GpuPair>();
+    Random random(6161);
+    FillRandomVram(pair->fast, random);
+    std::memcpy(pair->reference.Vram(), pair->fast.Vram(), kVramPixels * 2);
+    for (int trial = 0; trial < 3500; ++trial) {
+        const int mode = trial % 35;  // 5 untextured, then 3 depths x raw x 5 blends
+        const int depth = mode < 5 ? -1 : (mode - 5) / 10;
+        GpuDrawState state;
+        state.areaLeft = 0, state.areaTop = 0, state.areaRight = 1023, state.areaBottom = 511;
+        state.pageX = random.Between(0, 2) * 64;
+        state.pageY = random.Chance(50) ? 256 : 0;
+        state.semiMode = std::max(0, mode % 5 - 1);
+        state.textureDepth = std::max(0, depth);
+        state.dither = random.Chance(50);
+        state.maskSet = random.Chance(25);
+        pair->fast.draw = pair->reference.draw = state;
+        PrimitiveAttributes a;
+        a.textured = depth >= 0;
+        a.rawTexture = depth >= 0 && (mode - 5) % 10 >= 5;
+        a.semiTransparent = mode % 5 != 0;
+        a.clut = MakeClutId(256 + random.Between(0, 15) * 16, random.Between(0, 511));
+        const bool atEnd = random.Chance(10), overPage = random.Chance(10);
+        const int32_t w = random.Between(1, random.Chance(30) ? 100 : 20), h = random.Between(1, 12);
+        const int32_t x = atEnd ? 1024 - w : (overPage ? random.Between(0, 200) : random.Between(900, 1023));
+        const int32_t y = atEnd ? 512 - h : random.Between(0, 511);
+        const int32_t u = random.Between(0, 255), v = random.Between(0, 255);
+        const uint32_t colour = uint32_t(random.Between(0, 0xFFFFFF));
+        pair->fast.DrawRectangle(x, y, w, h, u, v, colour, a);
+        Reference::DrawRectangle(pair->reference, x, y, w, h, u, v, colour, a);
+        std::string where;
+        ASSERT_TRUE(pair->Same(where)) << "trial " << trial << ": " << where << "; " << Describe(state, a);
+    }
+}
+
 // Sliver and near-degenerate triangles stress the span bounds and the rounding.
 TEST(GpuRaster, ThinAndTinyTrianglesMatchReference) {
     auto pair = std::make_unique<GpuPair>();

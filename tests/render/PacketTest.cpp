@@ -60,6 +60,33 @@ TEST_F(PacketTest, ReversedFrameTableWalksEveryEntry) {
     EXPECT_EQ(DrawOrderingTable(&forward[0]), 16);
 }
 
+TEST_F(PacketTest, ClearedTableTakesConsecutiveIndicesOnce) {
+    int before = 0;
+    EXPECT_EQ(RegisterPacketAddress(&before), 1u);
+    std::vector<PacketTag> table(8);
+    ClearOrderingTableReversed(table.data(), table.size());
+    for (uint32_t k = 0; k + 1 < table.size(); ++k) EXPECT_EQ(table[k + 1], 2 + k) << k;
+    // Each entry's own registration answers its run's index, which resolves to it.
+    EXPECT_EQ(RegisterPacketAddress(&table[3]), 5u);
+    EXPECT_EQ(RegisterPacketAddress(&table[7]), 9u);
+    EXPECT_EQ(ResolvePacketIndex(5), &table[3]);
+    // Cleared again: the same links, no new indices.
+    const size_t size = PacketRegistrySize();
+    const std::vector<PacketTag> links = table;
+    ClearOrderingTableReversed(table.data(), table.size());
+    EXPECT_EQ(table, links);
+    EXPECT_EQ(PacketRegistrySize(), size);
+    // Past the end and between entries are not the run's.
+    EXPECT_EQ(RegisterPacketAddress(table.data() + table.size()), 10u);
+    EXPECT_EQ(RegisterPacketAddress(reinterpret_cast<char*>(&table[2]) + 1), 11u);
+
+    std::vector<PacketTag> forward(4);
+    ClearOrderingTable(forward.data(), forward.size());
+    EXPECT_EQ(forward, (std::vector<PacketTag>{13, 14, 15, kEndOfChain}));  // entries 12..15
+    EXPECT_EQ(DrawOrderingTable(&forward[0]), 4);
+    EXPECT_EQ(DrawOrderingTable(&table[7]), 8);
+}
+
 TEST_F(PacketTest, LaterLinksDrawFirstAndHigherEntriesFurtherBack) {
     std::vector<PacketTag> table(4);
     ClearOrderingTableReversed(table.data(), table.size());

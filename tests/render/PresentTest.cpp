@@ -104,3 +104,39 @@ TEST_F(PresenterOnDummyVideo, BadImagesShowNothing) {
     presenter_.Release();  // twice is harmless
     EXPECT_FALSE(presenter_.PresentImage(&one, 1, 1, kDisplayAspect));
 }
+
+TEST_F(PresenterOnDummyVideo, WindowShowingTheFrameIsNotDrawnAgainUntilExposed) {
+    std::vector<uint32_t> image(320 * 240, 0xFF00FF00u);
+    const float black[4] = {0, 0, 0, 1}, grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    struct Step {
+        const char* what;
+        int action;  // 0 present the image, 1 change a pixel and present, 2 expose then present, 3 black, 4 grey
+        uint32_t drawn;
+    };
+    const Step steps[] = {
+        {"first frame", 0, 1},        {"same frame", 0, 1},         {"one pixel changed", 1, 2},
+        {"same again", 0, 2},         {"after an exposure", 2, 3},  {"black", 3, 4},
+        {"black again", 3, 4},        {"grey", 4, 5},               {"the image after grey", 0, 6},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.action == 1) image[1000] ^= 0x00FFFFFFu;
+        if (step.action == 2) {
+            SDL_Event event{};
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = SDL_WINDOWEVENT_EXPOSED;
+            event.window.windowID = SDL_GetWindowID(window_);
+            SDL_PushEvent(&event);
+            SDL_PumpEvents();
+        }
+        if (step.action == 3) {
+            EXPECT_TRUE(presenter_.PresentBlank(black));
+        } else if (step.action == 4) {
+            EXPECT_TRUE(presenter_.PresentBlank(grey));
+        } else {
+            EXPECT_TRUE(presenter_.PresentImage(image.data(), 320, 240, kDisplayAspect));
+        }
+        EXPECT_EQ(presenter_.FramesDrawn(), step.drawn);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}

@@ -77,6 +77,10 @@ struct SteppingClock {
         now += step;
         return reading;
     }
+    // The frame loop's idle wait: the clock moves on to the time asked for.
+    void SleepUntil(double until) {
+        if (until > now) now = until;
+    }
 };
 
 // Input devices with no keyboard and no controller.

@@ -1,7 +1,12 @@
 #include "game/ai/ScriptedNavigation.h"
 
 #include "game/ai/AiCommands.h"
-#include "game/ai/AiStandIn.h"
+#include "game/ai/AiActorUpdate.h"
+#include "game/ai/AiBehaviours.h"
+#include "game/ai/AiEngagement.h"
+#include "game/ai/AiPlanning.h"
+#include "game/ai/AiReactions.h"
+#include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Actor.h"

@@ -7,7 +7,9 @@
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
 #include "game/combat/StatusEffects.h"
-#include "game/field/FieldCombatStandIn.h"
+#include "game/field/Actor.h"
+#include "support/ActorFixture.h"
+#include "support/AiRoomFixture.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"
 
@@ -167,34 +169,50 @@ TEST_F(ActionResolutionTest, SecondWordAfterAMissIsAMissWithoutARollButTheGenera
 TEST_F(ActionResolutionTest, RetargetAlongTheLine) {
     ActionRecord& r = Attack(60, kHitFixed);
     r.knownFlags = kActionRetargetBit;
+    // A flat room (floor at y 640); the attacker at x 64, the target at x 576 and actor
+    // 2 between them at x 320, all on the row z 64, joints 50 above the feet.
+    OV::Test::AiRoomFixture room;
+    room.Build({.width = 8, .height = 8, .section = false});
     build.ActorAt(2).stats->defaultPart = 4;
+    const int16_t xs[3] = {64, 576, 320};
+    for (int slot = 0; slot < 3; ++slot) {
+        ActorModel& m = *g_ActorModelTable[slot];
+        m.x = xs[slot];
+        m.z = 64;
+        m.radius = 40;
+        m.height = 100;
+    }
+    OV::Test::GiveTestActorJoints(*g_ActorModelTable[0], {{64, -50, 64, 1, -1}});
+    ActorModel& between = *g_ActorModelTable[2];
     struct Case {
         const char* name;
-        int32_t hit;
+        bool between;     // actor 2 stands in the way
+        int16_t radius;   // of the target's model
+        int16_t limbY;    // of the target's limb 1
         uint32_t kind;
         int slot, limb;
         uint16_t retargeted;
         bool hurt;
     };
     const Case cases[] = {
-        {"nothing in the way", -1, 0, 1, 1, 0, true},
-        {"terrain: a position target that receives nothing", 0, 1, 1, 1, 1, false},
-        {"another actor takes the hit on its default limb", 3, 0, 2, 4, 1, true},
-        {"the same actor", 2, 0, 1, 1, 0, true},
-        {"an actor number beyond 16 is ignored", 17, 0, 1, 1, 0, true},
+        {"the target itself is the first thing hit", false, 40, -50, 0, 1, 1, 0, true},
+        {"nothing in the way", false, 0, -50, 0, 1, 1, 0, true},
+        {"another actor takes the hit on its default limb", true, 40, -50, 0, 2, 4, 1, true},
+        {"the floor: a position target that receives nothing", false, 40, 1280, 1, 1, 1, 1, false},
     };
     for (const Case& c : cases) {
-        OV::Test::LogCapture log(Core::LogLevel::Error);
-        g_FieldCombatStandIn.segmentHit = c.hit;
-        g_FieldCombatStandIn.segmentPoint = {100, -8, 200, 0};
+        between.display = c.between ? 0 : 1;
+        g_ActorModelTable[1]->radius = c.radius;
+        OV::Test::GiveTestActorJoints(*g_ActorModelTable[1], {{576, -50, 64, 1, -1}, {576, c.limbY, 64, 2, 1}});
         const ActionSlot& slot = Resolve(60, Command(0, {{1, 1}}), 1);
         const CombatResult& e = slot.targets[0];
         EXPECT_EQ(e.targetKind, c.kind) << c.name;
         EXPECT_EQ(slot.retargeted, c.retargeted) << c.name;
         if (c.kind == 1) {
             const ResultPosition p = GetResultPosition(e);
-            EXPECT_EQ(p.x, 100) << c.name;
-            EXPECT_EQ(p.z, 200) << c.name;
+            EXPECT_GE(p.y, 640) << c.name << ": the step that reached the floor";
+            EXPECT_GT(p.x, 64) << c.name;
+            EXPECT_LT(p.x, 576) << c.name;
             EXPECT_EQ(p.mark, 128) << c.name;
             EXPECT_EQ(e.effectFlags, 0u) << c.name;
         } else {
@@ -202,14 +220,31 @@ TEST_F(ActionResolutionTest, RetargetAlongTheLine) {
             EXPECT_EQ(e.limb, c.limb) << c.name;
             EXPECT_EQ(e.hp != 0, c.hurt) << c.name;
         }
-        EXPECT_EQ(log.Messages(Core::LogLevel::Error, "combat.result").size(), c.hit == 17 ? 1u : 0u) << c.name;
     }
-    // Without the retarget bit the line is not tested.
+    // Without the retarget bit the actor in the way is passed by.
     r.knownFlags = 0;
-    g_FieldCombatStandIn.segmentHit = 0;
-    const int32_t tests = g_FieldCombatStandIn.segmentTests;
-    Resolve(60, Command(0, {{1, 1}}), 1);
-    EXPECT_EQ(g_FieldCombatStandIn.segmentTests, tests);
+    between.display = 0;
+    const ActionSlot& slot = Resolve(60, Command(0, {{1, 1}}), 1);
+    EXPECT_EQ(slot.targets[0].actorSlot, 1);
+    EXPECT_EQ(slot.retargeted, 0);
+}
+
+TEST_F(ActionResolutionTest, AnAreaActionReachesEachLimbAtItsOwnJoint) {
+    // Six limbs 200 apart along x; an area action centred on one of them takes that limb alone.
+    std::vector<OV::Test::TestJoint> joints = {{0, -50, 0, 1, -1}};
+    for (int8_t limb = 0; limb < 6; ++limb)
+        joints.push_back({static_cast<int16_t>(200 * limb), -50, 0, static_cast<uint8_t>(2 + limb), limb});
+    OV::Test::GiveTestActorJoints(*g_ActorModelTable[1], joints);
+    ActionRecord& r = Attack(60, kHitFixed);
+    r.flags = static_cast<uint8_t>(1 | 6 << 4);
+    r.areaShape = 0x01020202;
+    for (int limb = 0; limb < 6; ++limb) {
+        ActionSlot scratch{};
+        const Render::ShortVector centre{static_cast<int16_t>(200 * limb), -50, 0, 0};
+        BuildAiActionCandidate(60, 2, 1, 0, {0, 0, 0, 0}, centre, scratch);
+        ASSERT_EQ(scratch.targetCount, 1) << "limb " << limb;
+        EXPECT_EQ(scratch.targets[0].limb, limb);
+    }
 }
 
 TEST_F(ActionResolutionTest, CallbackIndexesBeyondTheirTablesCountAsAbsent) {
@@ -382,7 +417,10 @@ TEST_F(ActionResolutionTest, AiCandidatesTakeTheirTargetsByCategory) {
         int limb;
         std::vector<int> limbs;
     };
-    // The stand-in joints all sit at the actor's position, inside any area around it.
+    // Every limb's joint sits at the actor's position, inside any area around it.
+    std::vector<OV::Test::TestJoint> joints = {{0, 0, 0, 1, -1}};
+    for (int8_t limb = 0; limb < 6; ++limb) joints.push_back({0, 0, 0, static_cast<uint8_t>(2 + limb), limb});
+    OV::Test::GiveTestActorJoints(*g_ActorModelTable[1], joints);
     const Case cases[] = {
         {1, 5, {3}}, {4, 5, {3}}, {5, 2, {2}}, {7, 4, {4}}, {6, 0, {0, 1, 2, 3, 4, 5}}, {11, 0, {0, 1, 2, 3, 4, 5}},
         {9, 0, {}},

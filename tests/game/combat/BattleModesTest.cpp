@@ -4,7 +4,6 @@
 #include "game/combat/ActionTable.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/EffectLaunches.h"
-#include "game/effects/EffectsStandIn.h"
 #include "game/field/InGameModes.h"
 #include "game/field/Mechanisms.h"
 #include "game/menu/MenuDrive.h"

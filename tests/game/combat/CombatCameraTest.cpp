@@ -4,7 +4,11 @@
 #include "game/combat/ActionResolution.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/CombatFlow.h"
-#include "game/field/CameraViewStandIn.h"
+#include "game/combat/Targeting.h"
+#include "game/boot/Pads.h"
+#include "game/field/FieldCamera.h"
+#include "game/field/InGameLoop.h"
+#include "game/field/RoomData.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
 #include "support/CombatBuilder.h"
@@ -37,40 +41,74 @@ protected:
     OV::Test::CombatBuilder build;
 };
 
-TEST_F(CombatCameraTest, TheCloseZoomGoesStraightToItsDistance) {
+TEST_F(CombatCameraTest, TheActionSavesTheDistanceOfTheZoomMode) {
+    struct Case {
+        int32_t zoomMode, distance, saved;
+    };
+    // Zooming in or near: 1,536; zooming out or far: 2,304, whatever the distance is now.
+    for (const Case c : {Case{0, 2000, 1536}, Case{1, 1536, 1536}, Case{2, 1700, 2304}, Case{3, 2304, 2304}}) {
+        g_FieldCamera.zoomMode = c.zoomMode;
+        g_FieldCamera.distance = c.distance;
+        BeginCombatAction(0, 1);
+        EXPECT_EQ(g_CombatFlow.savedDistance, c.saved) << "zoom mode " << c.zoomMode;
+    }
+}
+
+TEST_F(CombatCameraTest, TheCloseZoomMovesTheFieldCameraOntoTheAction) {
+    g_RoomCameraBounds = {-20, -20, 20, 20};
     g_CombatFlow.zoomKind = 1;
-    g_CameraViewStandIn.distance = 1700;
+    g_FieldCamera.zoomMode = 1;
+    g_FieldCamera.distance = 1700;
     g_InGameSubMode = 4;
     StepCombatCamera();
-    EXPECT_EQ(g_CameraViewStandIn.distance, 1536) << "below 1729: straight to 1536";
-    EXPECT_EQ(g_CameraViewStandIn.projectionScale, 576);
-    EXPECT_EQ(g_InGameSubMode, 4) << "the scale is not there yet";
-    for (int i = 0; i < 3; ++i) StepCombatCamera();
-    EXPECT_EQ(g_CameraViewStandIn.projectionScale, 768);
+    EXPECT_EQ(g_FieldCamera.distance, 1536) << "below 1729: straight to 1536";
+    EXPECT_EQ(g_ProjectionDistance, 576);
+    EXPECT_GT(g_ViewContext.target.x, 0) << "the look-at moves toward the midpoint of attacker and target";
+    EXPECT_EQ(g_FramePacing, 2) << "the scale is not there yet";
+    for (int i = 0; i < 200 && g_FramePacing != 4; ++i) StepCombatCamera();
+    EXPECT_EQ(g_ProjectionDistance, 768);
+    EXPECT_EQ(g_ViewContext.target.x, 200 * 4096) << "centred between attacker and target";
     EXPECT_EQ(g_FramePacing, 4) << "settled: the action starts (without an effect its results apply)";
-    EXPECT_EQ(g_CameraViewStandIn.centred[0], 200) << "centred between attacker and target";
 }
 
-TEST_F(CombatCameraTest, TheCameraWorksOnlyInItsTwoModes) {
+TEST_F(CombatCameraTest, TheCameraWorksOnlyWhileItsZoomRests) {
     g_CombatFlow.zoomKind = 2;
-    g_CameraViewStandIn.mode = 2;
+    g_FieldCamera.zoomMode = 2;
+    g_FieldCamera.distance = 1536;
     StepCombatCamera();
-    EXPECT_EQ(g_CameraViewStandIn.distance, 1536);
+    EXPECT_EQ(g_FieldCamera.distance, 1536);
+    g_FieldCamera.zoomMode = 3;
+    StepCombatCamera();
+    EXPECT_EQ(g_FieldCamera.distance, 1536 + 192);
 }
 
-TEST_F(CombatCameraTest, EasingBackWaitsForTheSavedScaleAndDistance) {
-    g_CombatFlow.savedDistance = 1536;
-    g_CameraViewStandIn.distance = 1536 + 192 * 2;
-    g_CameraViewStandIn.projectionScale = 768;
+TEST_F(CombatCameraTest, EasingBackReturnsAFarCameraToItsDistance) {
+    g_FieldCamera.zoomMode = 3;
+    StoreActionCameraDistance();
+    g_FieldCamera.distance = 1536;
+    SetViewProjectionDistance(768);
     g_InGameSubMode = 11;
     EaseCameraScaleToDefault();
     EXPECT_EQ(g_InGameSubMode, 11);
+    EXPECT_EQ(g_FieldCamera.distance, 1536 + 192);
+    for (int i = 0; i < 2; ++i) EaseCameraScaleToDefault();
+    EXPECT_EQ(g_InGameSubMode, 11) << "the distance is still 2,304 - 192";
     EaseCameraScaleToDefault();
-    EXPECT_EQ(g_InGameSubMode, 11) << "the scale is still 640";
-    for (int i = 0; i < 3; ++i) EaseCameraScaleToDefault();
-    EXPECT_EQ(g_CameraViewStandIn.projectionScale, 512);
-    EXPECT_EQ(g_CameraViewStandIn.distance, 1536);
+    EXPECT_EQ(g_ProjectionDistance, 512);
+    EXPECT_EQ(g_FieldCamera.distance, 2304);
     EXPECT_EQ(g_InGameMode, kModeGimmickSettle) << "back at the player: the field continues";
+}
+
+TEST_F(CombatCameraTest, TheShoulderButtonsTurnTheCameraWhileTargetingOnly) {
+    // The action mode's camera step is the field camera's turn and zoom; it does not
+    // turn while the camera moves onto the action (4) or back (11).
+    for (const auto [subMode, turns] : {std::pair{1, true}, std::pair{4, false}, std::pair{11, false}}) {
+        g_FieldCamera.rotationState = 0;
+        g_InGameSubMode = subMode;
+        g_Pads.held = 0x4;
+        RunInGameModeHandler();
+        EXPECT_EQ(g_FieldCamera.rotationState != 0, turns) << "sub-mode " << subMode;
+    }
 }
 
 TEST_F(CombatCameraTest, FixedPitchRotation) {

@@ -8,7 +8,7 @@
 #include "game/field/InGameModes.h"
 #include "game/field/RoomExits.h"
 #include "game/field/DefeatLoot.h"
-#include "game/field/FieldCombatStandIn.h"
+#include "game/field/ActorJoints.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
@@ -20,9 +20,24 @@
 namespace OV::Game {
 namespace {
 
+// The staggers, hit reactions and interaction poses the results start.
+struct Reactions {
+    int staggers = 0, hitReactions = 0, poses = 0;
+};
+Reactions g_Reactions;
+void CountReactions() {
+    g_Reactions = {};
+    SetReactionObserver([](int32_t reaction, int32_t, int32_t) {
+        ++(reaction == 0 ? g_Reactions.staggers : reaction == 1 ? g_Reactions.hitReactions : g_Reactions.poses);
+    });
+}
+
 class CombatResultsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAllGameState(); }
+    void SetUp() override {
+        ResetAllGameState();
+        CountReactions();
+    }
     void TearDown() override { ResetAllGameState(); }
     // Puts entries for these targets into the current ring slot of an action.
     ActionSlot& Ring(int action, std::vector<CombatResult> entries) {
@@ -123,6 +138,7 @@ TEST_F(CombatResultsTest, ReactionsByImpactAndCategory) {
     };
     for (const Case& c : cases) {
         ResetAllGameState();
+        CountReactions();
         build.AddActor(0);
         build.AddActor(1);
         build.Action(60, 0, 0, 7);
@@ -132,9 +148,9 @@ TEST_F(CombatResultsTest, ReactionsByImpactAndCategory) {
         entries.push_back(Entry(c.target == 0 ? 1 : 0, kImpactHurt));  // another target's entry
         Ring(60, entries);
         ApplyCombatResults(c.target, nullptr);
-        EXPECT_EQ(g_FieldCombatStandIn.staggers, c.staggers) << c.name;
-        EXPECT_EQ(g_FieldCombatStandIn.hitReactions, c.hitReactions) << c.name;
-        EXPECT_EQ(g_FieldCombatStandIn.interactionPoses, c.poses) << c.name;
+        EXPECT_EQ(g_Reactions.staggers, c.staggers) << c.name;
+        EXPECT_EQ(g_Reactions.hitReactions, c.hitReactions) << c.name;
+        EXPECT_EQ(g_Reactions.poses, c.poses) << c.name;
     }
 }
 
@@ -226,7 +242,7 @@ TEST_F(CombatResultsTest, AnEnemyHitDefeatsThePlayer) {
     EXPECT_EQ(player.hp, 30) << "nothing lands before the hit";
     ApplyCombatResults(0, nullptr);
     EXPECT_EQ(player.hp, 0);
-    EXPECT_EQ(g_FieldCombatStandIn.staggers, 1);
+    EXPECT_EQ(g_Reactions.staggers, 1);
     EXPECT_EQ(StepStatusTimers(), 1);
     EXPECT_NE(build.ActorAt(0).defeated, 0);
     EXPECT_EQ(GetEventRunState(), kEventRequested) << "the game-over event (kind 64) was asked for";

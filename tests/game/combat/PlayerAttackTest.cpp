@@ -9,6 +9,7 @@
 #include "game/combat/CombatFlow.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/Targeting.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/OptionSettings.h"
@@ -48,6 +49,8 @@ protected:
         g_TargetCategoryTables.sideMask[1] = 1;
         g_OptionSettings.chainBindings = {10, 0, 0, 0};
         g_FramePacing = 2;
+        SetFieldCameraDefaults();  // as the in-game start leaves the camera
+        SetViewProjectionDistance(512);
     }
     void TearDown() override { ResetAllGameState(); }
     static void Frame(uint32_t pressed = 0) {

@@ -5,7 +5,6 @@
 #include "game/combat/ActionResolution.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/EquipmentLearning.h"
-#include "game/field/FieldCombatStandIn.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ViewContext.h"

@@ -3,7 +3,6 @@
 #include "game/effects/EffectManager.h"
 #include "game/field/ActorSounds.h"
 #include "game/field/FieldReset.h"
-#include "game/field/SceneCallsStandIn.h"
 #include "game/field/ModelTables.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"

@@ -2,7 +2,8 @@
 
 #include "game/boot/GameServices.h"
 #include "game/field/ActorRenderer.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/Crates.h"
 #include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"

@@ -1,8 +1,13 @@
 #include "game/field/ActorSpawn.h"
 
-#include "game/ai/AiStandIn.h"
+#include "game/ai/AiActorUpdate.h"
+#include "game/ai/AiBehaviours.h"
+#include "game/ai/AiEngagement.h"
+#include "game/ai/AiPlanning.h"
+#include "game/ai/AiReactions.h"
+#include "game/ai/AiRecords.h"
 #include "game/boot/GameServices.h"
-#include "game/combat/CombatStandIn.h"
+#include "game/combat/Inventory.h"
 #include "game/field/Actors.h"
 #include "audio/driver/CdRequests.h"
 #include "game/field/GameHeap.h"
@@ -272,6 +277,29 @@ TEST_F(ActorSpawnTest, ModelActors) {
     EXPECT_EQ(bare->stats->hp, 0);
 }
 
+TEST_F(ActorSpawnTest, ThePlayerIsRebuiltWithItsEquipment) {
+    g_ActorTable[0] = nullptr;
+    g_ActorModelTable[0] = nullptr;
+    Inventory& v = g_Inventory;
+    v.blades[1] = {.definition = 4, .model = 12, .category = 3, .material = 2};
+    v.weapons[2] = {.index = 3, .bladeSlot = 2, .equipped = 1};
+    v.weapons[0] = {.index = 1, .bladeSlot = 2, .equipped = 0};  // carried, not equipped
+    v.shields[1] = {.index = 2, .equipped = 1, .base = {.definition = 5, .model = 100, .material = 4}};
+    v.armor[4] = {.definition = 7, .limb = 3, .index = 5};  // worn on the third limb
+    v.armor[6] = {.definition = 8, .limb = 7, .index = 7};  // the accessory
+    Actor* player = RebuildPlayerActor();
+    ASSERT_NE(player, nullptr);
+    std::vector<std::pair<int, int>> equipment;  // model id and variant of the equipment loads
+    for (const ModelLoadRequest& r : OV::Test::g_QueuedModelLoads)
+        if (r.kind == 3) equipment.push_back({r.model, r.extra});
+    EXPECT_EQ(equipment, (std::vector<std::pair<int, int>>{{12, 2}, {100, 4}}));
+    const ActorStats& s = *player->stats;
+    EXPECT_EQ(s.weapon.ownSlot, 3) << "the equipped weapon's block";
+    EXPECT_EQ(s.shield.ownSlot, 2);
+    for (int limb = 0; limb < 6; ++limb) EXPECT_EQ(s.bodyParts[limb].armorPresent, limb == 2 ? 1 : 0) << limb;
+    EXPECT_EQ(s.accessory.part.definition, 8);
+}
+
 TEST_F(ActorSpawnTest, AFullRestore) {
     Actor* a = SpawnModelActor(2, 5, 0, 0, 0, 0, 0, 0);
     ASSERT_NE(a, nullptr);
@@ -290,7 +318,6 @@ TEST_F(ActorSpawnTest, AFullRestore) {
     EXPECT_EQ(s.recovery, 0);
     EXPECT_EQ(s.bodyParts[4].hp, 40);
     EXPECT_EQ(s.statuses, 0u);
-    EXPECT_EQ(g_CombatStandIn.restoreCounterResets, 1);
 }
 
 TEST_F(ActorSpawnTest, RefusedSpawns) {

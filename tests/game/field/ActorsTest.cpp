@@ -2,7 +2,10 @@
 
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiRecords.h"
-#include "game/ai/AiStandIn.h"
+#include "game/ai/AiActorUpdate.h"
+#include "game/ai/AiBehaviours.h"
+#include "game/ai/AiEngagement.h"
+#include "game/ai/AiReactions.h"
 #include "game/boot/GameServices.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Crates.h"
@@ -105,7 +108,7 @@ TEST_F(ActorsTest, PausedActorsLeaveTheirKindCountAndTheChain) {
     EXPECT_EQ(g_AiPlanningPasses, 1u);
     SetActorEnabled(6, 0);
     EXPECT_EQ(GetActor(0)->next, other.actor);
-    EXPECT_EQ(g_AiStandIn.leaderRefreshes, 1);
+    EXPECT_FALSE(other.model->flagsD & 1) << "animation unlocked";
     EXPECT_EQ(g_AiPlanningPasses, 2u);
     g_AiStateTable[9] = nullptr;
 }

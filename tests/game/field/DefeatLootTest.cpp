@@ -1,7 +1,6 @@
 #include "game/field/DefeatLoot.h"
 
 #include "game/boot/GameServices.h"
-#include "game/combat/CombatStandIn.h"
 #include "game/field/GameHeap.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/Random.h"
@@ -144,9 +143,6 @@ TEST_F(DefeatLootTest, TheWeaponStreakGrowsWhileThePlayerKeepsItsWeaponKind) {
     EXPECT_EQ(CountDefeatStreak(), 0);  // a new kind
     EXPECT_EQ(CountDefeatStreak(), 1);
     EXPECT_EQ(CountDefeatStreak(), 2);
-    g_CombatStandIn.actionRecordKind = 40;  // such actions leave the streak alone
-    EXPECT_EQ(CountDefeatStreak(), 2);
-    g_CombatStandIn.actionRecordKind = 39;
     g_ScoreRecord.weaponStreakCount = 100;
     EXPECT_EQ(CountDefeatStreak(), 100);
     player.stats->weapon.blade.category = 5;

@@ -4,11 +4,10 @@
 #include "game/boot/Pads.h"
 #include "audio/driver/CdRequests.h"
 #include "game/field/FileLoad.h"
-#include "game/combat/CombatStandIn.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
+#include "game/effects/EffectPackage.h"
 #include "game/effects/EffectManager.h"
-#include "game/effects/EffectsStandIn.h"
 #include "game/field/InGameLoop.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/field/DefeatLoot.h"
@@ -29,6 +28,8 @@
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "support/ActorFixture.h"
+#include "support/EffectPackageFixture.h"
+#include "support/CombatBuilder.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
@@ -73,25 +74,19 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
     struct Case {
         const char* name;
         bool drawn;
-        uint32_t banBits;
-        int32_t menuBlock;
         uint32_t pressed;
         std::vector<int32_t> sounds;
         int32_t mode, combatActions, stanceToggles;
     };
     const Case cases[] = {
-        {"attack", true, 0, 0, kPadCircle, {9}, kModeAction, 1, 0},
-        {"banned", true, 0x20, 0, kPadCircle, {12}, kModeFreeMovement, 0, 0},
-        {"banned, then Cross in the same frame", true, 0x20, 0, kPadCircle | kPadCross, {12}, kModeStanceChange, 0, 1},
-        {"menu blocked", true, 0, 1, kPadCircle, {12}, kModeFreeMovement, 0, 0},
-        {"sheathed draws the weapon", false, 0, 0, kPadCircle, {}, kModeStanceChange, 0, 1},
+        {"attack", true, kPadCircle, {9}, kModeAction, 1, 0},
+        {"Cross alone sheathes", true, kPadCross, {}, kModeStanceChange, 0, 1},
+        {"sheathed draws the weapon", false, kPadCircle, {}, kModeStanceChange, 0, 1},
     };
     for (const Case& c : cases) {
         ResetAll();
         g_InGameMode = kModeFreeMovement;
         OV::Test::PlaceTestActor(0).actor->stance = c.drawn ? 1 : 0;
-        g_CombatStandIn.actionBanBits = c.banBits;
-        g_CombatStandIn.menuBlockWord = c.menuBlock;
         Frame(c.pressed);
         EXPECT_EQ(OV::Test::g_RecordedSfx, c.sounds) << c.name;
         EXPECT_EQ(g_InGameMode, c.mode) << c.name;
@@ -438,10 +433,13 @@ TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
         bool destination;
         int32_t hp;
         int32_t result, hpAfter, state;
+        bool popup;  // the damage number 20 over the player
     };
-    for (const Case c : {Case{"to the room below", true, 50, 0, 50, kTransitionZoneChange},
-                         Case{"twenty-one hp", false, 21, 1, 1, kTransitionRoomChange},
-                         Case{"exactly twenty hp", false, 20, 1, 0, kTransitionNone}}) {
+    for (const Case c : {Case{"to the room below", true, 50, 0, 50, kTransitionZoneChange, false},
+                         Case{"twenty-one hp", false, 21, 1, 1, kTransitionRoomChange, true},
+                         Case{"exactly twenty hp", false, 20, 1, 0, kTransitionNone, false}}) {
+        ResetBattlePopups();
+        OV::Test::GiveTestActorJoints(*player.model, {{0, -50, 0, 1, -1}});
         g_ScreenTransition = {};
         g_PlayerTile = {};
         // The room info names the room below: zone 7 room 3, or none (room -1).
@@ -457,6 +455,9 @@ TEST_F(FieldTileTest, PitsLeadToTheirRoomOrCostTwentyHp) {
         EXPECT_EQ(CheckPlayerEnteredTile(0, falling), c.result) << c.name;
         EXPECT_EQ(player.stats->hp, c.hpAfter) << c.name;
         EXPECT_EQ(g_ScreenTransition.state, c.state) << c.name;
+        const bool shown = g_BattlePopups.count == 1 && g_BattlePopups.entries[0].kind == kPopupNumber &&
+                           g_BattlePopups.entries[0].actor == 0 && g_BattlePopups.entries[0].value == 20;
+        EXPECT_EQ(shown, c.popup) << c.name;
         if (c.destination) {
             EXPECT_EQ(g_RoomDestination.zone, 7);
             EXPECT_EQ(g_RoomDestination.room, 3);
@@ -549,19 +550,60 @@ TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode)
     EXPECT_EQ(g_InGameSubMode, 11);
 }
 
+TEST_F(FieldTileTest, ATrapHurtsThroughItsSecondaryEffect) {
+    // Trap kind 5 runs action 11: a fixed-chance hit of power 4 whose effect 1 comes from
+    // the built-in package: its timeline applies the results on its first frame.
+    OV::Test::CombatBuilder::FillTables({.hit = {{0, "FixedChance"}}, .condition = {{10, "Always"}},
+                                         .amount = {{0, "PowerAmount"}}, .effect = {{0, "HpDamageEffect"}}});
+    OV::Test::CombatBuilder build;
+    ActionRecord& action = build.Action(11, 0, 0, 1);
+    action.effectId = 1;
+    action.effectWords[0] = OV::Test::EffectWord({.callback = 0, .kind = 10, .hit = 0, .amount = 0, .power = 4});
+    OV::Test::Bytes script = OV::Test::JumpTable({6, 6});
+    script.insert(script.end(), {OV::Test::kOpStartTimeline, 0, OV::Test::kOpTimelineCommand, 0, 0,
+                                 OV::Test::kOpJumpIfTimelinesIdle, 17, 0, OV::Test::kOpJumpAndWait, 8, 0, OV::Test::kOpEnd});
+    OV::Test::Bytes hit;
+    OV::Test::PutU16(hit, 0);  // frame 0: the combat results
+    hit.insert(hit.end(), {0, 0});
+    const OV::Test::Bytes package = OV::Test::EffectPackageBuilder().Timelines({{{12, 1, hit}}}).Script(script).Build();
+    std::memcpy(g_BuiltinEffectPackage, package.data(), package.size());
+    OV::Test::InstallTestEffectOpcodes();
+    ResetEffectBlockTables();
+    player.stats->hp = player.stats->maximumHp = 100;
+
+    TileEventRecord trap{3, 4, 0, 5, {}, 0, 0};
+    EnterTileEventMode(&trap, g_PlayerPosition, 0);
+    g_RoomCameraBounds = {0, 0, 5, 5};
+    ResetFieldCamera(-1, 1);
+    BuildViewMatrix();
+    RunInGameModeHandler();  // the camera is there: the trap springs
+    ASSERT_EQ(g_InGameSubMode, 2);
+    const int16_t dealt = CurrentRingSlot(*g_ActionState).targets[0].hp;
+    ASSERT_GT(dealt, 0) << "the trap's action hurts the player";
+    EXPECT_EQ(player.stats->hp, 100) << "nothing lands before the effect's hit";
+    for (int frame = 0; frame < 8 && player.stats->hp == 100; ++frame) StepEffectManager();
+    EXPECT_EQ(player.stats->hp, 100 - dealt) << "the secondary effect's timeline applied the results";
+}
+
 TEST_F(FieldTileTest, AnEffectUnsealsOnlyAnExitOfTheRoom) {
     OV::Test::LogRecorder log;
     Section<DoorRecord>(9, {{.enabled = 1, .sealState = 2, .linkedDoor = -1}, {.enabled = 1, .sealState = 3, .linkedDoor = -1}});
     SetRoom(0, 12);
     DoorRecord* exits = GetDoorRecords(nullptr);
-    UnsealByEffect(16 | 5);  // no exit 5 in this room
+    const int16_t point[3] = {320, -40, 448};
+    UnsealByEffect(16 | 5, point);  // no exit 5 in this room
     EXPECT_EQ(log.Count("field", "unseal names exit 5 of 2; ignored"), 1u);
     EXPECT_TRUE(OV::Test::g_RecordedSfx.empty());
-    UnsealByEffect(16 | 1);
+    ASSERT_EQ(g_BattlePopups.count, 1) << "nothing opened: the banner at the effect's point";
+    EXPECT_EQ(g_BattlePopups.entries[0].kind, kPopupBanner);
+    EXPECT_EQ(g_BattlePopups.entries[0].x, 320);
+    EXPECT_EQ(g_BattlePopups.entries[0].z, 448);
+    UnsealByEffect(16 | 1, point);
     EXPECT_EQ(exits[1].busy, 1) << "its opening is under way";
     EXPECT_EQ(exits[1].sealState, 0);
     EXPECT_EQ(exits[0].busy, 0);
     EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{63, 64}));
+    EXPECT_EQ(g_BattlePopups.count, 1) << "an exit that opens shows no banner";
 }
 
 TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {

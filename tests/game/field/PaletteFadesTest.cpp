@@ -3,7 +3,9 @@
 #include "game/field/PaletteFades.h"
 
 #include "game/boot/GameServices.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/RoomExits.h"

@@ -15,7 +15,8 @@
 #include "game/boot/SessionFlow.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/Actor.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ActorSpawn.h"
@@ -25,7 +26,11 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 #include "game/ai/AiRecords.h"
-#include "game/ai/AiStandIn.h"
+#include "game/ai/AiActorUpdate.h"
+#include "game/ai/AiBehaviours.h"
+#include "game/ai/AiEngagement.h"
+#include "game/ai/AiPlanning.h"
+#include "game/ai/AiReactions.h"
 #include "game/screens/ScriptTimer.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
@@ -477,14 +482,13 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
          {ModelActor(255, 5, 4, 9), ModelActor(255, 5, 3, 3), ZoneActor(0, 0, {{7, 3}, {10, 5}, {11, 2 << 2}}),
           ZoneActor(0, 0, {{7, 3}, {10, 5}, {11, 3 << 2}}), ZoneActor(0, 0, {{39, 2}}), ZoneActor(0, 0, {{6, 2}, {8, 1}})},
          {{2, 0, -1}, {4, 1, 0}, {6, 1, 0}}},
-        {"a definition past the zone's is refused; 127 is an actor of its position bytes",
+        {"a definition past the zone's is refused; 127 (an actor of its position bytes) makes none",
          1,
          {ZoneActor(3, 0), ZoneActor(127, 0, {{12, 7}, {13, 1}, {14, 9}, {15, 2}})},
-         {{2, 2, -1}}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetActorsStandInState();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);  // each case's actors in a heap of their own
         g_RoomPlacements = {};
         static Actor occupant{};
@@ -505,15 +509,11 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
         for (int32_t slot = 2; slot < kActorSlotCount; ++slot)
             if (const Actor* a = g_ActorTable[slot]; a != nullptr && a != &occupant && a->id == slot)
                 spawns.push_back(a->kind == kActorKindObject ? Spawn{slot, 0, -1} : Spawn{slot, 1, a->recordId});
-        if (g_ActorsStandIn.positionSpawns != 0) spawns.push_back({g_ActorsStandIn.lastSpawnSlot, 2, -1});
         std::vector<Spawn> expected = c.spawns;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(spawns, expected);
         if (std::string(c.name).starts_with("a paired slot")) {
             EXPECT_TRUE(log.Has(Core::LogLevel::Error, "placement 0: paired actor slot 17 refused"));
-        }
-        if (std::string(c.name).starts_with("a definition")) {
-            EXPECT_EQ(g_ActorsStandIn.lastSpawnPosition, 7u | 1u << 8 | 9u << 16 | 2u << 30);
         }
         for (Actor*& a : g_ActorTable) a = nullptr;
         g_ZoneTables = {};
@@ -593,9 +593,7 @@ TEST_F(RoomEntryTest, TheScriptTimerResetsByItsModeAndLeavingTearsTheRoomDown) {
         std::array<bool, 3> resets;
     };
     for (const Case& c : {Case{0, {true, true, true}}, Case{1, {true, false, false}}, Case{2, {true, false, true}}}) {
-        ResetAiStandInState();
         ResetRoomTriggersState();
-        ResetActorsStandInState();
         g_RoomScene.lastAreaCode = 0;
         std::array<bool, 3> resets{};
         auto arm = [&] { g_ScriptTimer = {.mode = 1, .resetScope = c.scope, .frames = 5}; };

@@ -1,6 +1,6 @@
 #include "game/effects/EffectManager.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/FieldObservationStandIn.h"
+#include "game/field/RoomEntry.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/ViewContext.h"
 #include "game/observe/SessionObservation.h"
@@ -56,7 +56,7 @@ TEST(SessionObservation, EventThreadsCameraEffectsAndModels) {
     fx::ObservedWorld w;
     w.EnterPlay();
     w.AddActor(0);
-    g_CurrentScene = 1023;
+    g_RoomScene.lastAreaCode = 1023;  // the room's actor area
     EventInterpreter& ev = g_EventInterpreter;
     auto* buffer = static_cast<uint8_t*>(GameHeapAllocBottom(6144));
     auto* local = static_cast<uint8_t*>(GameHeapAllocBottom(64));  // a room-local block above the buffer

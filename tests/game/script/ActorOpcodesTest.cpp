@@ -1,11 +1,9 @@
 #include "ScriptTestFixture.h"
 
 #include "game/ai/AiRecords.h"
-#include "game/combat/CombatStandIn.h"
-#include "game/effects/EffectsStandIn.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/Mechanisms.h"
@@ -24,6 +22,17 @@ namespace {
 using Calls = std::vector<std::string>;
 namespace Op = OV::Test::EventOp;
 
+// The actor services the handlers call, as "Name(arguments)".
+Calls g_Calls;
+void RecordCalls() {
+    g_Calls.clear();
+    SetEventActorCallObserver([](const char* service, std::span<const int32_t> arguments) {
+        std::string line = std::string(service) + "(";
+        for (size_t i = 0; i < arguments.size(); ++i) line += (i != 0 ? "," : "") + std::to_string(arguments[i]);
+        g_Calls.push_back(line + ")");
+    });
+}
+
 class ActorOpcodesTest : public ScriptTest {
 protected:
     void SetUp() override {
@@ -39,11 +48,11 @@ protected:
     Calls Run(const std::vector<uint8_t>& bytes, EventOpResult* result = nullptr) {
         EXPECT_EQ(bytes.size(), g_EventOpLengthTable[bytes[0]]) << "opcode " << int(bytes[0]);
         std::memcpy(g_EventInterpreter.scriptBuffer + 16, bytes.data(), bytes.size());
-        g_ActorServicesStandIn.calls.clear();
+        RecordCalls();
         const uint8_t* pc = g_EventInterpreter.scriptBuffer + 16;
         const EventOpResult r = g_EventDispatchTable[bytes[0]](pc, 0, bytes[0]);
         if (result != nullptr) *result = r;
-        return g_ActorServicesStandIn.calls;
+        return g_Calls;
     }
 };
 
@@ -235,7 +244,7 @@ TEST_F(ActorOpcodesTest, MovedActorsHaveTheirMotionResetWhenTheEventEnds) {
     b.Op(0x71, {5, 0x10, 9});
     b.Op(0xFF);
     StartBufferEvent(b.Build());
-    g_ActorServicesStandIn.calls.clear();
+    RecordCalls();
     // The turns take a frame of the actor pass; the event waits for them.
     for (int frame = 0; frame < 8 && (frame == 0 || GetEventRunState() != kEventIdle); ++frame) {
         StepEventScripts();
@@ -246,7 +255,7 @@ TEST_F(ActorOpcodesTest, MovedActorsHaveTheirMotionResetWhenTheEventEnds) {
     EXPECT_EQ(GetActorModel(5)->facing, 256) << "the turn ran";
     const Calls expected = {"TurnActorToAngle(5,256,3)", "TurnActorToAngle(9,256,3)", "ApplyActorPreset(5,9)",
                             "ResetActorMotion(5)", "ResetActorMotion(9)"};
-    EXPECT_EQ(g_ActorServicesStandIn.calls, expected);
+    EXPECT_EQ(g_Calls, expected);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "ScriptTestFixture.h"
 
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/FieldCamera.h"
 #include "game/script/EventActors.h"
 #include "game/script/ScriptFlags.h"

@@ -7,7 +7,9 @@
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
 #include "game/sound/SoundSlots.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
 #include "render/gte/Geometry.h"
 #include "support/LogCapture.h"
 

@@ -1,6 +1,6 @@
 #include "game/script/MessageOpcodes.h"
 
-#include "game/field/SceneCallsStandIn.h"
+#include "game/field/Actors.h"
 #include "game/screens/GameText.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/ActorOpcodes.h"
@@ -99,9 +99,13 @@ TEST_F(MessageOpcodesTest, ChoiceNeverBlocksInSkipMode) {
 
 TEST_F(MessageOpcodesTest, WeaponModeSteps) {
     PlaceTestActor(0, {});
+    EquipmentModel weapon{}, shield{};
+    g_EquipmentModelTable[0] = &weapon;
+    g_EquipmentModelTable[1] = &shield;
+    const auto weaponShown = [] { return GetActorStateFlags(0) & 0x1800u; };
     SetScriptFlag(kFlagEventStance, 0);
     EXPECT_EQ(Run(&EventOpScriptWeaponMode, {0x72, 1, 0}), kEventContinue) << "not in stance: nothing";
-    EXPECT_EQ(g_SceneCallsStandIn.displayBits[0], 0u);
+    EXPECT_EQ(weaponShown(), 0u);
     SetScriptFlag(kFlagEventStance, 1);
     {
         OV::Test::LogCapture log(Core::LogLevel::Trace, "*");
@@ -110,15 +114,15 @@ TEST_F(MessageOpcodesTest, WeaponModeSteps) {
     }
     // No pose: the stance and the weapon's visibility at once.
     EXPECT_EQ(Run(&EventOpScriptWeaponMode, {0x72, 1, 0}), kEventContinue);
-    EXPECT_EQ(g_SceneCallsStandIn.displayBits[0], 0x1800u);
+    EXPECT_EQ(weaponShown(), 0x1800u);
     EXPECT_EQ(Run(&EventOpScriptWeaponMode, {0x72, 0, 0}), kEventContinue);
-    EXPECT_EQ(g_SceneCallsStandIn.displayBits[0], 0u);
+    EXPECT_EQ(weaponShown(), 0u);
     // A pending pose in skip mode goes straight to the visibility step.
     g_EventMessages.weaponModePending = 1;
     g_EventInterpreter.skipState = kEventSkipping;
     EXPECT_EQ(Run(&EventOpScriptWeaponMode, {0x72, 1, 3}), kEventContinue);
     EXPECT_EQ(g_EventMessages.weaponModePending, 0);
-    EXPECT_EQ(g_SceneCallsStandIn.displayBits[0], 0x1800u);
+    EXPECT_EQ(weaponShown(), 0x1800u);
 }
 
 TEST_F(MessageOpcodesTest, WeaponModeWithoutThePlayerStops) {

@@ -1,8 +1,10 @@
 #include "ScriptTestFixture.h"
 
-#include "game/combat/CombatStandIn.h"
-#include "game/field/ActorsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/Terrain.h"
+#include "game/script/ActorOpcodes.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
 #include "support/LogCapture.h"
@@ -190,6 +192,11 @@ TEST_F(RoomTriggersTest, ReleaseGivesTheBlocksBackAndEndsAnEventThatEndsWithTheR
     EXPECT_NE(g_RoomTriggers.program, nullptr);
     g_EventInterpreter.roomExitState = kRoomExitEndWithRoom;
     g_EventInterpreter.actorMoved[4] = 1;
+    static std::vector<std::string> resets;
+    resets.clear();
+    SetEventActorCallObserver([](const char* service, std::span<const int32_t> arguments) {
+        resets.push_back(std::string(service) + "(" + std::to_string(arguments[0]) + ")");
+    });
     g_EventInterpreter.nextEventBuffer = static_cast<uint8_t*>(GameHeapAllocTop(kEventScriptBytes));
     g_EventInterpreter.nextEventPending = 1;
     ReleaseRoomTriggers();
@@ -197,7 +204,7 @@ TEST_F(RoomTriggersTest, ReleaseGivesTheBlocksBackAndEndsAnEventThatEndsWithTheR
     EXPECT_EQ(g_RoomTriggers.program, nullptr);
     EXPECT_EQ(g_RoomTriggers.roomLocalTable, nullptr);
     EXPECT_EQ(GameHeapAllocBottom(24), probe) << "both blocks are back";
-    EXPECT_EQ(g_ActorServicesStandIn.calls, std::vector<std::string>{"ResetActorMotion(4)"});
+    EXPECT_EQ(resets, std::vector<std::string>{"ResetActorMotion(4)"});
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ protected:
         game_.initModuleData = [] { return uint32_t{0}; };
         services_ = Core::DefaultHostServices();
         services_.now = [this] { return clock_.Read(); };
+        services_.sleepUntil = [this](double until) { clock_.SleepUntil(until); };
         services_.pumpEvents = [](const Core::EventHandler&) { return true; };
         services_.composeDisplayImage = [](Core::HostImage&) { return false; };
         services_.presentImage = [](const Core::HostImage&, float) {};
