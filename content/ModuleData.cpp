@@ -344,6 +344,9 @@ int32_t InitModuleData(const ModuleDataSet& set, const ModuleFileReader* reader)
             if (!TranslatePointerTable(row, bytes, map)) ++failures;
         }
     }
+    for (const ModuleDataSection& section : set.sections) {
+        if (section.tablesTranslated != nullptr) section.tablesTranslated();
+    }
     Core::LogFormat(Core::LogLevel::Info, kChannel,
                     "module data: {} globals, {} pointer tables ({} symbols) from {} modules; {} failed", records, tables,
                     addresses, cache.ModuleCount(), failures);

@@ -166,6 +166,9 @@ struct ModuleDataSection {
     // Called after every record is copied and before the address map is built: for
     // console addresses that are decided from the copied data.
     void (*decideAddresses)() = nullptr;
+    // Called after every pointer table is translated: for native tables that take
+    // the translated entries over their own.
+    void (*tablesTranslated)() = nullptr;
 };
 
 // Where a module's file bytes sit in the console's memory.

@@ -588,7 +588,12 @@ Content::ModuleDataSection SoundDriverModuleData() {
             out[i] = Content::FunctionAt(kSoundDriverModule, kHandlers[i].address, kHandlers[i].handler);
         return out;
     }();
-    return {"audio/driver", {}, rows, {}};
+    // Codes 0xA0-0xFF (+0x20DE0, 96 handlers) and the sub-codes of 0xFE (+0x20F60, 32).
+    static const Content::PointerTableRecord tables[] = {
+        Content::PointerTableAt(kSoundDriverModule, 0x20DE0, g_SequenceOpcodeTable),
+        Content::PointerTableAt(kSoundDriverModule, 0x20F60, g_SequenceExtendedOpcodeTable),
+    };
+    return {"audio/driver", {}, rows, tables};
 }
 
 // ---- notes ------------------------------------------------------------------------
@@ -811,6 +816,7 @@ void StepSequenceChannel(SequenceChannel& c, uint32_t bit) {
         if (b == 0xFE) {
             const uint8_t e = ReadByte(c);
             SequenceOpcodeHandler handler = e < 32 ? g_SequenceExtendedOpcodeTable[e] : nullptr;
+            if (!g_StepFault && handler == nullptr && e < 32) Content::ReportNullTableEntry("sequence code 0xFE", e);
             if (!g_StepFault && handler == nullptr) g_StepFault = true;
             if (g_StepFault) continue;
             handler(c, bit);
@@ -827,6 +833,8 @@ void StepSequenceChannel(SequenceChannel& c, uint32_t bit) {
             b = 0xA0;
         }
         SequenceOpcodeHandler handler = g_SequenceOpcodeTable[b - 0xA0];
+        // Without a handler the code's operands are unknown: the channel ends.
+        if (handler == nullptr) Content::ReportNullTableEntry("sequence code", b);
         if (handler == nullptr) handler = OpEnd;
         handler(c, bit);
         ++c.stepCounter;

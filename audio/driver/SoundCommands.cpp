@@ -17,6 +17,7 @@ namespace OV::Audio {
 SoundCommandArgs g_SoundCommandArgs{};
 SoundCommandBlock g_SoundCommandBlock{};
 SoundCommandTable g_SoundCommandTable{};
+SoundCommandHandler g_SoundCommandDiscHandlers[256]{};
 ByteSpan g_SoundCommandSecondSequence{};
 int32_t g_SoundTickEvent = -1;
 
@@ -491,6 +492,12 @@ void InitSoundCommandTable() {
     // handler: no handler of their own is known.
 }
 
+void BindDiscSoundCommands() {
+    for (size_t n = 0; n < std::size(g_SoundCommandDiscHandlers); ++n) {
+        if (g_SoundCommandDiscHandlers[n] != nullptr) g_SoundCommandTable.handlers[n] = g_SoundCommandDiscHandlers[n];
+    }
+}
+
 void ResetSoundCommandState() {
     g_SoundCommandArgs = {};
     g_SoundCommandBlock = {};
@@ -498,6 +505,7 @@ void ResetSoundCommandState() {
     g_SoundTickEvent = -1;
     std::fill(std::begin(g_SpanReferences), std::end(g_SpanReferences), nullptr);
     g_SpanReferenceNext = 0;
+    std::fill(std::begin(g_SoundCommandDiscHandlers), std::end(g_SoundCommandDiscHandlers), nullptr);
     InitSoundCommandTable();
 }
 
@@ -518,7 +526,10 @@ Content::ModuleDataSection SoundCommandModuleData() {
         Content::FunctionAt(kSoundDriverModule, 0x80019614, SoundPositionCommand),
         Content::FunctionAt(kSoundDriverModule, 0x80017208, SfxStreamsHandler()),
     };
-    return {"audio/driver", {}, rows, {}};
+    static const Content::PointerTableRecord tables[] = {
+        Content::PointerTableAt(kSoundDriverModule, 0x209E0, g_SoundCommandDiscHandlers),
+    };
+    return {"audio/driver", {}, rows, tables, nullptr, BindDiscSoundCommands};
 }
 
 }  // namespace OV::Audio

@@ -41,6 +41,9 @@ struct SoundCommandTable {
 extern SoundCommandArgs g_SoundCommandArgs;
 extern SoundCommandBlock g_SoundCommandBlock;
 extern SoundCommandTable g_SoundCommandTable;
+// The boot executable's command table (+0x209E0, 256 handlers) as translated: a
+// command whose disc entry names a known handler takes it over the built table's.
+extern SoundCommandHandler g_SoundCommandDiscHandlers[256];
 // The second sequence of command 22 (a0 has room for one reference only).
 extern ByteSpan g_SoundCommandSecondSequence;
 // The root-counter event of the sound tick, -1 while none is open.
@@ -65,6 +68,8 @@ void EmptySoundCommand(SoundCommandBlock& block, SoundCommandTable& table);
 // Fills the table with the driver's handlers at their command numbers; every other
 // number gets the empty handler.
 void InitSoundCommandTable();
+// Puts the translated disc entries over the built table (after module data).
+void BindDiscSoundCommands();
 // Handler of the main player's position (beat << 16 | tick into a5 of the arguments).
 void SoundPositionCommand(SoundCommandBlock& block, SoundCommandTable& table);
 

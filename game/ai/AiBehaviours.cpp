@@ -14,11 +14,14 @@
 namespace OV::Game {
 
 uint32_t g_AiRandomWord = 1;
-AiBehaviourTable g_AiBehaviourTable = {
+constexpr AiBehaviourTable kListedBehaviours = {
     BehaviourFollowPartnerClose, BehaviourHuntWithFriends, BehaviourShieldPartner,
     BehaviourFollowPartner,      BehaviourPlanOrPatrol,    BehaviourPlanOrFlee,
     BehaviourCloseIn,            BehaviourStayNearFriend,  BehaviourApproachPlayer,
 };
+AiBehaviourTable g_AiBehaviourTable = kListedBehaviours;
+
+void RestoreAiBehaviourTable() { g_AiBehaviourTable = kListedBehaviours; }
 
 namespace {
 

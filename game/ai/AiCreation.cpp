@@ -1,5 +1,6 @@
 #include "game/ai/AiCreation.h"
 
+#include "content/ModuleData.h"
 #include "core/Log.h"
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiFlyer.h"
@@ -62,6 +63,9 @@ void InitAiStateFromParams(AiActorState* state, uint32_t word) {
     // Bits 16-19 pick the behaviour table's entry; past the table there is none.
     const uint32_t entry = (word >> 16) & 15;
     state->behaviour = entry < g_AiBehaviourTable.size() ? g_AiBehaviourTable[entry] : nullptr;
+    if (entry < g_AiBehaviourTable.size() && state->behaviour == nullptr) {
+        Content::ReportNullTableEntry("AI behaviour", entry);
+    }
 }
 
 bool BindActorAiState(Actor* actor, int32_t resumeWord) {

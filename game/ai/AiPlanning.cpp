@@ -754,6 +754,7 @@ void ResetAiThinkState() {
     g_AiRandomWord = 1;
     g_AiPlanningPasses = 0;
     g_AiPreview = PreviewActionOnTarget;
+    RestoreAiBehaviourTable();
 }
 
 }  // namespace OV::Game

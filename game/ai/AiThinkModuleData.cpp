@@ -119,9 +119,12 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
 }  // namespace
 
 Content::ModuleDataSection AiThinkModuleData() {
-    // The behaviour table, the two status divisors, the timed status masks and the
-    // dive table have no known place in the module: they are filled in code.
-    return {"game/ai", {}, AddressRows(), {}};
+    // The behaviour table: 9 callbacks at +0x88F90. The two status divisors, the timed
+    // status masks and the dive table have no known place in the module.
+    static const Content::PointerTableRecord tables[] = {
+        {kBattleModulePath, 0x88F90, kAiBehaviourCount, g_AiBehaviourTable.data(), kAiBehaviourCount, nullptr, true},
+    };
+    return {"game/ai", {}, AddressRows(), tables};
 }
 
 }  // namespace OV::Game

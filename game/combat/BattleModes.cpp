@@ -76,6 +76,8 @@ bool NewlyLearnedPending() {
     return true;
 }
 
+}  // namespace
+
 void StepAnnouncementWhenIdle() {
     if ((GetEffectBusyBits() & 3) == 0) AnnounceLearnedActionOrArts();
 }
@@ -107,8 +109,6 @@ void StepLootScreenWait() {
     else
         EndTransition();
 }
-
-}  // namespace
 
 void EnterDimmedPause() { Dim(true); }
 void LeaveDimmedPause() { Restore(true); }

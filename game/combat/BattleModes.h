@@ -45,6 +45,11 @@ void ChooseAnnouncementOrEnd();
 void AnnounceLearnedActionOrArts();
 void BeginLootOrEnd();
 void BeginResultOrLoot();
+// The transition's waiting steps (steps 3 to 6).
+void StepResultScreenWait();
+void StepLootScreenWait();
+void StepAnnouncementWhenIdle();
+void StepAnnouncementWait();
 
 // Closing steps of an action.
 void StepArtAnnouncement();

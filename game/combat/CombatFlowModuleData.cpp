@@ -47,6 +47,10 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x8007B63C, AnnounceLearnedActionOrArts);
         add(0x8007B764, BeginLootOrEnd);
         add(0x8007B7DC, BeginResultOrLoot);
+        add(0x8007B834, StepResultScreenWait);
+        add(0x8007B884, StepLootScreenWait);
+        add(0x8007B908, StepAnnouncementWhenIdle);
+        add(0x8007B938, StepAnnouncementWait);
         add(0x8007B9A0, ResetBattleModeTransition);
         add(0x8007B9CC, StartBattleModeTransition);
         add(0x8007B9FC, StepBattleModeTransition);

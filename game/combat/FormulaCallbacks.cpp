@@ -721,6 +721,7 @@ const FormulaOperation kOperations[] = {
     {"ClearMarkEffect", Table::Effect, 0x800841C8, Fn(ClearMarkEffect)},
     // Helpers the callbacks call; registered, never table slots.
     {"RollActionHit", Table::Helper, 0x8007F230, Fn(RollActionHitHelper)},
+    {"CanApplyStatus", Table::Helper, 0x8007F4B0, Fn(CanApplyStatusRule)},
 };
 
 }  // namespace

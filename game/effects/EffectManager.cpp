@@ -87,6 +87,18 @@ bool FileSlotDone() {
     return true;
 }
 
+}  // namespace
+
+int32_t LoadEffectFileStep(uint32_t sector, uint32_t bytes, void* buffer) {
+    if (L().fileSlot == nullptr) {
+        ClaimAndQueue(sector, bytes, buffer);
+        return 1;
+    }
+    return FileSlotDone() ? 0 : 1;
+}
+
+namespace {
+
 void CancelFileSlot() {
     if (L().fileSlot != nullptr) CancelFileLoad(L().fileSlot);
     L().fileSlot = nullptr;
@@ -212,11 +224,7 @@ int32_t LoadCommonPluginStep() {
         ClaimOwner();
         L().commonPluginStarted = 1;
     }
-    if (L().fileSlot == nullptr) {
-        ClaimAndQueue(kCommonPluginSector, kCommonPluginBytes, g_PluginArea);
-        return 1;
-    }
-    if (!FileSlotDone()) return 1;
+    if (LoadEffectFileStep(kCommonPluginSector, kCommonPluginBytes, g_PluginArea) != 0) return 1;
     L().commonPluginStarted = 0;
     return 0;
 }
@@ -304,11 +312,7 @@ int32_t LoadEffectPackageStep() {
         }
         L().packageBufferBytes = bytes;
     }
-    if (L().fileSlot == nullptr) {
-        ClaimAndQueue(FileSector(L().packageFile), bytes, L().packageBuffer);
-        return 1;
-    }
-    return FileSlotDone() ? 0 : 1;
+    return LoadEffectFileStep(FileSector(L().packageFile), bytes, L().packageBuffer);
 }
 
 EffectInstance* CreatePrimaryPhase(uint32_t phase) {

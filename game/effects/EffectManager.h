@@ -127,6 +127,9 @@ void SetEffectInstanceState(EffectInstance* instance, uint16_t state);
 void DestroySecondaryEffectInstance(EffectInstance* instance);
 // Fills a caller's instance record from spawn parameters, in no list.
 void InitEffectInstanceInPlace(EffectInstance* instance, const EffectSpawnParams& params);
+// One poll of a read of an absolute sector into a caller buffer: 1 while it runs, 0
+// when it is done.
+int32_t LoadEffectFileStep(uint32_t sector, uint32_t bytes, void* buffer);
 void SetEffectTextureLoadState(uint32_t state);
 uint32_t GetEffectTextureLoadState();
 void SetEffectPluginLoadState(uint32_t state);

@@ -49,32 +49,6 @@ void ResolveSource(const EffectInstance& instance, uint32_t source, uint32_t def
     for (int i = 0; i < 3; ++i) point[i] = xyz[i];
 }
 
-// The world point of an anchor value, whole units; false when it gives none.
-bool AnchorPoint(uint8_t anchor, uint8_t limb, int32_t out[3]) {
-    if (anchor <= 15) {
-        JointPoint joint{};
-        if (GetActorJointPosition(anchor, limb, &joint, 0) < 0) return false;
-        out[0] = joint.x;
-        out[1] = joint.y;
-        out[2] = joint.z;
-        return true;
-    }
-    if (anchor == 16 || anchor == 17) {
-        const Render::LongVector& v = anchor == 16 ? g_ViewContext.eye : g_ViewContext.target;
-        out[0] = v.x >> 12;
-        out[1] = v.y >> 12;
-        out[2] = v.z >> 12;
-        return true;
-    }
-    if (anchor == 18) {
-        out[0] = g_EffectOrigin.x;
-        out[1] = g_EffectOrigin.y;
-        out[2] = g_EffectOrigin.z;
-        return true;
-    }
-    return false;  // 255: the point copied at set-up stays
-}
-
 // out = a x b (rotations and translations, 4096 = 1).
 void Compose(const Render::Matrix4096& a, const Render::Matrix4096& b, Render::Matrix4096& out) {
     Render::Matrix4096 r{};
@@ -137,6 +111,73 @@ void InitEffectNodes(EffectInstance* instance) {
     }
 }
 
+void AnimateEffectNode(const EffectNodeDefinition& d, EffectNodeRecord& node, int16_t translation[3],
+                       int16_t rotation[3]) {
+    LerpPairs3Short(d.translationKeys, SequenceValue(d.translationSequence), translation);
+    LerpPairs3Short(d.rotationKeys, SequenceValue(d.rotationSequence), rotation);
+    LerpPairs3Short(d.scaleKeys, SequenceValue(d.scaleSequence), node.scale);
+}
+
+bool EffectCameraAnchorPoint(uint8_t anchor, int32_t out[3]) {
+    if (anchor != 16 && anchor != 17) return false;
+    const Render::LongVector& v = anchor == 16 ? g_ViewContext.eye : g_ViewContext.target;
+    out[0] = v.x >> 12;
+    out[1] = v.y >> 12;
+    out[2] = v.z >> 12;
+    return true;
+}
+
+bool EffectAnchorPoint(uint8_t anchor, uint8_t limb, int32_t out[3]) {
+    if (anchor <= 15) {
+        JointPoint joint{};
+        if (GetActorJointPosition(anchor, limb, &joint, 0) < 0) return false;
+        out[0] = joint.x;
+        out[1] = joint.y;
+        out[2] = joint.z;
+        return true;
+    }
+    if (anchor == 16 || anchor == 17) return EffectCameraAnchorPoint(anchor, out);
+    if (anchor == 18) {
+        out[0] = g_EffectOrigin.x;
+        out[1] = g_EffectOrigin.y;
+        out[2] = g_EffectOrigin.z;
+        return true;
+    }
+    return false;  // 255: the point copied at set-up stays
+}
+
+void StepEffectNodeLinearMotion(const EffectNodeDefinition& d, EffectNodeRecord& node, int32_t base[3]) {
+    if (!(node.resolved & 4)) {
+        std::memcpy(node.startPoint, base, 3 * sizeof(int32_t));
+        node.motionStep = 0;
+        node.resolved |= 4;
+    }
+    const int32_t length = d.motionLength + 1;
+    const int32_t step = node.motionStep < length ? node.motionStep + 1 : length;
+    node.motionStep = static_cast<int16_t>(step);
+    const int32_t* goal = node.aimPoint;
+    for (int k = 0; k < 3; ++k)
+        base[k] = static_cast<int32_t>(node.startPoint[k] + (int64_t{goal[k]} - node.startPoint[k]) * step / length);
+}
+
+void SetUpEffectNodeArc(const EffectNodeDefinition& d, EffectNodeRecord& node) {
+    const int32_t spread = ((d.arcShape & 15) - 8) * 128 / 8;
+    const int32_t height = (((d.arcShape >> 8) & 15) - 8) * 128 / 8;
+    const int32_t reach = spread < 0 ? -spread : spread;
+    node.arcOffset[0] = spread != 0 ? (NextRandom() % (2 * reach + 1)) - reach : 0;
+    node.arcOffset[2] = 0;
+    node.arcHeight = height;
+    node.resolved |= 8;
+}
+
+void StepEffectNodeArcMotion(const EffectNodeDefinition& d, EffectNodeRecord& node, int32_t base[3]) {
+    StepEffectNodeLinearMotion(d, node, base);
+    if (!(node.resolved & 8)) SetUpEffectNodeArc(d, node);
+    const int32_t bulge = Render::SineFixed(node.motionStep * 2048 / (d.motionLength + 1));
+    base[0] += (node.arcOffset[0] * bulge) >> 12;
+    base[1] -= (node.arcHeight * bulge) >> 12;
+}
+
 void UpdateEffectNodes(EffectInstance* instance) {
     const uint32_t count = EffectNodeDefinitionCount();
     for (uint32_t i = 0; i < count; ++i) {
@@ -144,50 +185,23 @@ void UpdateEffectNodes(EffectInstance* instance) {
         ReadDefinition(i, d);
         EffectNodeRecord& node = instance->nodeRecords[i];
         int16_t translation[3] = {0, 0, 0}, rotation[3] = {0, 0, 0};
-        if (d.flags & kAnimated) {
-            LerpPairs3Short(d.translationKeys, SequenceValue(d.translationSequence), translation);
-            LerpPairs3Short(d.rotationKeys, SequenceValue(d.rotationSequence), rotation);
-            LerpPairs3Short(d.scaleKeys, SequenceValue(d.scaleSequence), node.scale);
-        }
+        if (d.flags & kAnimated) AnimateEffectNode(d, node, translation, rotation);
         if ((d.flags & kAnchorUsed) && (!(node.resolved & 1) || (d.flags & kRereadAnchor))) {
-            AnchorPoint(node.anchor, node.anchorLimb, node.anchorPoint);
+            EffectAnchorPoint(node.anchor, node.anchorLimb, node.anchorPoint);
             node.resolved |= 1;
         }
         if ((d.flags & kAimUsed) && (!(node.resolved & 2) || (d.flags & kRereadAim))) {
-            AnchorPoint(node.aim, node.aimLimb, node.aimPoint);
+            EffectAnchorPoint(node.aim, node.aimLimb, node.aimPoint);
             node.resolved |= 2;
         }
         int32_t base[3];
         for (int k = 0; k < 3; ++k) base[k] = (d.flags & kAnchorUsed) ? node.anchorPoint[k] : 0;
         // Motion toward the aim over motionLength + 1 frames, straight or along an arc.
         const uint32_t motion = (d.flags >> 12) & 3;
-        if (motion != 0 && (d.flags & kAimUsed)) {
-            if (!(node.resolved & 4)) {
-                std::memcpy(node.startPoint, base, sizeof(base));
-                node.motionStep = 0;
-                node.resolved |= 4;
-            }
-            const int32_t length = d.motionLength + 1;
-            const int32_t step = node.motionStep < length ? node.motionStep + 1 : length;
-            node.motionStep = static_cast<int16_t>(step);
-            const int32_t* goal = node.aimPoint;
-            for (int k = 0; k < 3; ++k)
-                base[k] = static_cast<int32_t>(node.startPoint[k] + (int64_t{goal[k]} - node.startPoint[k]) * step / length);
-            if (motion == 2) {
-                if (!(node.resolved & 8)) {
-                    const int32_t spread = ((d.arcShape & 15) - 8) * 128 / 8;
-                    const int32_t height = (((d.arcShape >> 8) & 15) - 8) * 128 / 8;
-                    node.arcOffset[0] = spread != 0 ? (NextRandom() % (2 * (spread < 0 ? -spread : spread) + 1)) -
-                                                          (spread < 0 ? -spread : spread)
-                                                    : 0;
-                    node.arcOffset[2] = 0;
-                    node.arcHeight = height;
-                    node.resolved |= 8;
-                }
-                const int32_t bulge = Render::SineFixed(step * 2048 / length);
-                base[0] += (node.arcOffset[0] * bulge) >> 12;
-                base[1] -= (node.arcHeight * bulge) >> 12;
-            }
+        if (motion == 2 && (d.flags & kAimUsed)) {
+            StepEffectNodeArcMotion(d, node, base);
+        } else if (motion != 0 && (d.flags & kAimUsed)) {
+            StepEffectNodeLinearMotion(d, node, base);
         }
         if (d.flags & kAbsolute) {
             for (int k = 0; k < 3; ++k) node.position[k] = base[k] + translation[k];

@@ -39,6 +39,7 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800ce714, InitEffectInstanceInPlace);
         add(0x800d8038, SetEffectTextureLoadState);
         add(0x800d8054, SetEffectPluginLoadState);
+        add(0x800d7b24, LoadEffectFileStep);
         add(0x800d7fb4, SetEffectPackageFile);
         add(0x800d7fc8, SetEffectPluginFile);
         add(0x800d7ffc, SetEffectTextureFileCount);
@@ -202,6 +203,12 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800cf92c, LimbTrailSamplingTexel);
         add(0x800cfef0, InitEffectNodes);
         add(0x800d0d08, UpdateEffectNodes);
+        add(0x800d01e4, StepEffectNodeLinearMotion);
+        add(0x800d037c, StepEffectNodeArcMotion);
+        add(0x800d05f4, SetUpEffectNodeArc);
+        add(0x800d0984, EffectCameraAnchorPoint);
+        add(0x800d0b30, AnimateEffectNode);
+        add(0x800d0c60, EffectAnchorPoint);
         // Screen effect and owner token.
         add(0x800ca97c, ResetScreenEffectState);
         add(0x800cb678, LoadScreenEffectData);
@@ -241,6 +248,7 @@ Content::ModuleDataSection EffectsModuleData() {
     static const Content::PointerTableRecord tables[] = {
         Content::PointerTableAt(kBattleModulePath, 0x83bf4, g_EffectOpcodeTable),
         Content::PointerTableAt(kBattleModulePath, 0x83b24, g_BuiltinEffectPrograms),
+        Content::PointerTableAt(kBattleModulePath, 0x83a5c, g_WaveModeDrawers),
     };
     return {"game/effects", records, AddressRows(), tables};
 }

@@ -25,6 +25,7 @@ void ResetEffectsState() {
     g_EffectOrigin = {};
     g_LastSoundVariant = 0xFF;
     ResetEffectPackageState();
+    RestoreWaveModeDrawers();
     ResetEffectCameraControl();
     g_SavedEffectCamera = {};
     g_WorkingEffectCamera = {};

@@ -1,5 +1,6 @@
 #include "game/effects/ScanlineWave.h"
 
+#include "content/ModuleData.h"
 #include "core/Log.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ModelTextures.h"
@@ -39,7 +40,8 @@ const uint32_t g_WavePictureTable[kWavePictureCount] = {
     Picture(135614, 3), Picture(135617, 2),  Picture(135619, 54),
 };
 
-// The drawers by layer mode, in the battle module's order.
+// The drawers by layer mode: the battle module's table (+0x83A5C), in the order its
+// Part lists them until module data translates it.
 WaveModeDrawer g_WaveModeDrawers[4] = {DrawWaveGrid, DrawWaveGridBlended, DrawWaveLines, DrawWaveThroughPage};
 
 namespace {
@@ -324,6 +326,10 @@ void DrawLayer(ScanlineWaveLayer& layer, int32_t index) {
     }
     PacketTag* entry = LayerEntry(index, (layer.scale & kWaveScaleMainTable) != 0);
     if (entry == nullptr) return;
+    if (g_WaveModeDrawers[mode] == nullptr) {
+        Content::ReportNullTableEntry("scanline-wave drawer", uint32_t(mode));
+        return;
+    }
     g_WaveModeDrawers[mode](layer, (palette & 0xFFFF) << 16, entry);
 }
 
@@ -484,6 +490,11 @@ void ResetScanlineWaveState() {
     g_ScanlineWave = nullptr;
     g_WavePictureBytes = 0;
     g_WaveSemiPass = false;
+}
+
+void RestoreWaveModeDrawers() {
+    const WaveModeDrawer drawers[4] = {DrawWaveGrid, DrawWaveGridBlended, DrawWaveLines, DrawWaveThroughPage};
+    std::copy(std::begin(drawers), std::end(drawers), g_WaveModeDrawers);
 }
 
 }  // namespace OV::Game

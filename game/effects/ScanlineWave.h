@@ -110,5 +110,7 @@ void SetWaveDrawAreaToScreen(PacketTag* entry);
 
 // Frees what a running or loading wave holds (no VRAM release) and forgets it.
 void ResetScanlineWaveState();
+// Puts the listed drawer order back (part of ResetEffectsState).
+void RestoreWaveModeDrawers();
 
 }  // namespace OV::Game

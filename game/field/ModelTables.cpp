@@ -82,8 +82,8 @@ Content::ModuleDataSection ActorModelModuleData() {
     };
     static_assert(sizeof g_ModelDiscTables.actorModelSectors == 512 && sizeof g_ModelDiscTables.actorModelSizes == 256 &&
                   sizeof g_ModelDiscTables.equipmentSectors == 256 &&
-                  sizeof g_ModelDiscTables.sharedBankSizes == 112 && sizeof g_BandPositions == 152 &&
-                  sizeof g_BandRows == 56 && sizeof g_AnimationEventLengths == 65 &&
+                  sizeof g_ModelDiscTables.sharedBankSizes == 112 && sizeof g_BandPositions == 0x80790 - 0x80730 &&
+                  sizeof g_BandRows == 0x807B4 - 0x80790 && sizeof g_AnimationEventLengths == 65 &&
                   sizeof g_ModelDiscTables.sharedBankSectors == 0x80340 - 0x80260 &&
                   sizeof g_ModelDiscTables.bankImageSectors == 0x80490 - 0x803B0 &&
                   sizeof g_ModelDiscTables.bankImageSizes == 0x80500 - 0x80490 &&

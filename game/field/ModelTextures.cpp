@@ -14,7 +14,7 @@ namespace OV::Game {
 uint8_t g_VramSlotOwners[kVramPageCount];
 TextureBandEntry g_TextureBands[kTextureBandCount];
 BandPosition g_BandPositions[kBandPositionCount];
-uint8_t g_BandRows[56];
+uint8_t g_BandRows[kBandRowCount];
 EquipmentStripEntry g_EquipmentStrips[kEquipmentStripCount];
 
 namespace {
@@ -65,7 +65,7 @@ void ResetVramSlots() {
 }
 
 void BandOrigin(int32_t band, int32_t* x, int32_t* y) {
-    const uint8_t row = g_BandRows[std::clamp(band, 0, 55)] & 3;
+    const uint8_t row = g_BandRows[std::clamp(band, 0, kBandRowCount - 1)] & 3;
     if (band == kOverflowBand) {
         *x = (kOverflowPage % 16) * 64;
         *y = (kOverflowPage / 16) * 256 + row * 64;

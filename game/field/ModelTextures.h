@@ -45,15 +45,18 @@ inline constexpr int32_t kOverflowBand = 20;  // lies in texture page 31
 inline constexpr int32_t kOverflowPage = 31;
 extern TextureBandEntry g_TextureBands[kTextureBandCount];
 
-// Page column and row of each band (battle-module data, 152 bytes) and the row 0..3 of
-// the 64-line band inside its page (56 bytes).
+// Page column and row of each band (battle-module data at +0x80730) and the row 0..3 of
+// the 64-line band inside its page (+0x80790). The tables run to their neighbours:
+// positions to the row table (96 bytes: 24 entries, the texture band table's two halves
+// of 12), rows to the crate handler table at +0x807B4 (36 bytes).
 struct BandPosition {
     uint16_t column;
     uint16_t row;
 };
-inline constexpr int32_t kBandPositionCount = 38;
+inline constexpr int32_t kBandPositionCount = 24;
+inline constexpr int32_t kBandRowCount = 36;
 extern BandPosition g_BandPositions[kBandPositionCount];
-extern uint8_t g_BandRows[56];
+extern uint8_t g_BandRows[kBandRowCount];
 
 // The top-left VRAM corner of band b (0..20), each coordinate kept inside VRAM.
 void BandOrigin(int32_t band, int32_t* x, int32_t* y);

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "game/boot/BootImage.h"
 #include "audio/driver/DriverRecords.h"
+#include "audio/driver/SoundCommands.h"
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/CombatModuleData.h"
@@ -289,8 +290,13 @@ TEST_F(BootModuleDataTest, ASyntheticDiscTranslatesItsDataPointersAndStatusSette
 TEST_F(BootModuleDataTest, AnUnknownAddressLeavesItsEntryNullAndTheStartGoesOn) {
     std::vector<uint32_t> setters = StatusSetterAddresses();
     setters.erase(setters.begin() + 5);
+    ResetAllGameState();
+    const Audio::SoundCommandHandler built = Audio::g_SoundCommandTable.handlers[1];
+    // Sound commands 0 and 1: a known handler (pause the music) and an unknown address.
     InitFromSyntheticModules(GameModuleDataSet(), 0,
-                             {{kBattleModulePath, 0x7FA34, {0x8007E97C, 0x8007E980}}, {kBattleModulePath, 0x7FB78, setters}});
+                             {{kBattleModulePath, 0x7FA34, {0x8007E97C, 0x8007E980}},
+                              {kBattleModulePath, 0x7FB78, setters},
+                              {kBootExecutablePath, 0x209E0, {0x800187F8, 0x800187FC}}});
     EXPECT_EQ(reinterpret_cast<const void*>(g_HitChanceTable[0]),
               FindFormulaOperation(FormulaOperation::Table::HitChance, "ChanceAfterFirstWord"));
     EXPECT_EQ(g_HitChanceTable[1], nullptr);
@@ -303,6 +309,11 @@ TEST_F(BootModuleDataTest, AnUnknownAddressLeavesItsEntryNullAndTheStartGoesOn) 
     EXPECT_EQ(logged("pointer table BATTLE/BATTLE.PRG +0x7FA34: 1 of 8 entries have no safe native mapping (first "
                      "0x8007E980); they stay null"),
               1);
+    // The disc's sound command table binds the handlers it names; the rest keep the built ones.
+    const Content::ConsoleAddressMap map = Content::BuildConsoleAddressMap(GameModuleDataSections(), kBootExecutablePath);
+    EXPECT_EQ(reinterpret_cast<const void*>(Audio::g_SoundCommandTable.handlers[0]),
+              Content::ResolveConsoleAddress(map, kBootExecutablePath, 0x800187F8));
+    EXPECT_EQ(Audio::g_SoundCommandTable.handlers[1], built);
     EXPECT_EQ(logged("effect table: 25 distinct status setters in 0x80083998..0x80084028, not 26 with both ends; the "
                      "24 between stay unmapped"),
               1);

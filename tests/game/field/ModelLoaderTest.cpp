@@ -57,7 +57,7 @@ protected:
         Render::ResetRenderState();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
         for (int i = 0; i < kBandPositionCount; ++i) g_BandPositions[i] = {uint16_t(4 + (i % 19) / 4), 0};
-        for (int i = 0; i < 56; ++i) g_BandRows[i] = uint8_t(i % 4);
+        for (int i = 0; i < kBandRowCount; ++i) g_BandRows[i] = uint8_t(i % 4);
         InitActorModelSystem();
         g_DiscFiles.clear();
         g_DiscReads = 0;
