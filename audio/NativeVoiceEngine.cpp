@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -475,8 +476,14 @@ float NativeVoiceEngine::RenderBlock(float* out) {
         }
     }
 
+    // No send into a reverb holding nothing: its output is its silence, computed or not.
+    const bool quiet = std::all_of(reverbIn, reverbIn + kBlockSamples,
+                                   [](float v) { return std::bit_cast<uint32_t>(v) == 0; }) &&
+                       reverb_.StateIsSilent();
+    const StereoFrame silence = reverb_.SilentOutput();
+    if (quiet) reverb_.SkipSilentFrames(kBlockFrames);
     for (int i = 0; i < kBlockFrames; ++i) {
-        const StereoFrame wet = reverb_.ProcessFrame({reverbIn[2 * i], reverbIn[2 * i + 1]});
+        const StereoFrame wet = quiet ? silence : reverb_.ProcessFrame({reverbIn[2 * i], reverbIn[2 * i + 1]});
         float l = out[2 * i] + wet.left;
         float r = out[2 * i + 1] + wet.right;
         if (mono_) l = r = (l + r) * 0.5f;

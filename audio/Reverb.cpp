@@ -1,6 +1,7 @@
 #include "audio/Reverb.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace OV::Audio {
 
@@ -75,6 +76,56 @@ void Reverb::Clear() {
     historyPosition_ = 0;
     accumulator_ = 0;
     toggle_ = 0;
+    knownSilent_ = true;
+}
+
+namespace {
+
+// +0 in every float (a -0 or any other value is not silence): every byte zero,
+// tested 64 bytes at a time.
+template <typename T>
+bool AllPositiveZero(const T& values) {
+    static_assert(sizeof(T) % sizeof(uint64_t) == 0);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&values);
+    constexpr size_t kWords = sizeof(T) / sizeof(uint64_t);
+    for (size_t at = 0; at < kWords; at += 8) {
+        uint64_t any = 0;
+        for (size_t k = at; k < std::min(at + 8, kWords); ++k) {
+            uint64_t word;
+            std::memcpy(&word, bytes + k * sizeof(uint64_t), sizeof word);
+            any |= word;
+        }
+        if (any != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Reverb::StateIsSilent() {
+    if (knownSilent_) return true;
+    knownSilent_ = AllPositiveZero(last_) && AllPositiveZero(previousOut_) && AllPositiveZero(currentOut_) &&
+                   AllPositiveZero(inputHistory_) && AllPositiveZero(upsampledHistory_) && AllPositiveZero(work_);
+    return knownSilent_;
+}
+
+StereoFrame Reverb::SilentOutput() const {
+    if (controls_.preset == 0 || controls_.preset >= kReverbPresetCount) return {};
+    return {controls_.leftDepth * 0.0f, controls_.rightDepth * 0.0f};
+}
+
+void Reverb::SkipSilentFrames(int count) {
+    if (controls_.preset == 0 || controls_.preset >= kReverbPresetCount) return;
+    const int32_t size = kPresets[controls_.preset].size;
+    for (int i = 0; i < count; ++i) {
+        accumulator_ += 44100;
+        if (accumulator_ < 48000) continue;
+        accumulator_ -= 48000;
+        // One Step44: the network runs on every other one.
+        if (toggle_) position_ = position_ + 1 == size ? 0 : position_ + 1;
+        historyPosition_ = historyPosition_ + 1 == kReverbHistory ? 0 : historyPosition_ + 1;
+        toggle_ ^= 1;
+    }
 }
 
 void Reverb::SetControls(const ReverbControls& controls, bool reset) {
@@ -84,6 +135,7 @@ void Reverb::SetControls(const ReverbControls& controls, bool reset) {
 
 StereoFrame Reverb::ProcessFrame(StereoFrame input) {
     if (controls_.preset == 0 || controls_.preset >= kReverbPresetCount) return {};
+    knownSilent_ = false;
     accumulator_ += 44100;
     if (accumulator_ >= 48000) {
         accumulator_ -= 48000;

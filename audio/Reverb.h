@@ -34,6 +34,16 @@ public:
     // One 48,000 Hz frame of send in, one frame of reverb out.
     StereoFrame ProcessFrame(StereoFrame input);
 
+    // True when every value the reverb holds is +0: a send of +0 then gives the
+    // output SilentOutput() and leaves every value +0, so the frames need not be run.
+    bool StateIsSilent();
+    // What ProcessFrame returns for a send of +0 through a silent state (the depths
+    // times zero, signs and all).
+    StereoFrame SilentOutput() const;
+    // Frames of a +0 send through a silent state: the resampling phase and the
+    // positions move on exactly as ProcessFrame would move them.
+    void SkipSilentFrames(int count);
+
 private:
     void Clear();
     StereoFrame Step44(StereoFrame input);
@@ -50,6 +60,7 @@ private:
     int32_t historyPosition_ = 0;
     int32_t accumulator_ = 0;
     uint8_t toggle_ = 0;
+    bool knownSilent_ = true;  // set by Clear and by a scan that found the state silent
 };
 
 }  // namespace OV::Audio

@@ -1,6 +1,8 @@
 // The sound tick: both music layers with 32 channels each and 12 sound-effect channels
 // over 24 voices at the top tempo, with LFOs and slides running and a note every few
-// steps. The render side is drained outside the timing.
+// steps, and the tick's block render: every instrument a looped sine synthesised per
+// voice, then the reverb (preset 4), fed by every other music channel or, in the
+// second form, by none (its input and state silent).
 
 #include "audio/AudioState.h"
 #include "audio/NativeVoiceEngine.h"
@@ -8,6 +10,8 @@
 #include "audio/driver/Sequencer.h"
 #include "core/Log.h"
 #include "support/SequenceBuilder.h"
+#include "support/TempDir.h"
+#include "tests/audio/AudioFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +20,7 @@ namespace {
 using namespace OV;
 using namespace OV::Test;
 
-std::vector<uint8_t> BusySequence(uint16_t id) {
+std::vector<uint8_t> BusySequence(uint16_t id, bool reverb) {
     SequenceBuilder b;
     b.id = id;
     b.fixedVoiceMask = 0;
@@ -24,6 +28,7 @@ std::vector<uint8_t> BusySequence(uint16_t id) {
         ChannelStream& s = b.Channel(i);
         s.Op(SeqOp::kTempo, {0xFF, 0xFF}).Op(SeqOp::kOctave, {4}).Op(SeqOp::kPitchLfo, {0, 3, 1})
             .Op(SeqOp::kPitchLfoDepth, {0x40}).Op(SeqOp::kVolumeLfo, {0, 5, 1}).Op(SeqOp::kPanLfo, {7, 1});
+        if (reverb && i % 2 == 0) s.Op(SeqOp::kReverbOn, {});
         const size_t loop = s.Here();
         s.Op(SeqOp::kExpressionSlide, {16, 0x40}).Op(SeqOp::kPanSlide, {12, 0x20})
             .NoteFor(i % 12, 3).NoteFor(12, 2).Op(SeqOp::kExpressionSlide, {16, 0x7F}).NoteFor((i + 5) % 12, 4)
@@ -33,16 +38,20 @@ std::vector<uint8_t> BusySequence(uint16_t id) {
     return b.Build();
 }
 
-void BM_SoundTick(benchmark::State& state) {
+void BM_SoundTick(benchmark::State& state, bool reverbSend) {
     Core::SetLogLevel(Core::LogLevel::Off);
     Audio::ResetAudioState();
     Audio::InitSoundDriver();
     InstallSyntheticSequenceTables();
     for (auto& in : Audio::g_NativeInstrumentTable) in = {0x1000, 0x1000, 0, 48, 0x80FF, 0x1FC6};
-    // The instrument paths stay empty: no synthesizer is loaded, and with no audio device
-    // the tick's own block render has no synthesizer output to compute.
-    const std::vector<uint8_t> held = BusySequence(7);
-    const std::vector<uint8_t> main = BusySequence(8);
+    // With no audio device the tick renders its block itself.
+    TempDir instruments;
+    const std::filesystem::path sfz = WriteInstrument(instruments.Path(), "0", SinePeriod441(), true);
+    for (auto& path : Audio::g_InstrumentSfzPaths) path = sfz;
+    Audio::SetReverbPresetIfChanged(4);
+    Audio::SetReverbDepth(0x4000, 0x4000);
+    const std::vector<uint8_t> held = BusySequence(7, reverbSend);
+    const std::vector<uint8_t> main = BusySequence(8, reverbSend);
     Audio::StartSequence(SpanOf(held));
     // The first sequence becomes the held secondary layer.
     auto& d = Audio::g_SoundDriver;
@@ -81,11 +90,15 @@ void BM_SoundTick(benchmark::State& state) {
     state.counters["main_active"] = static_cast<double>(__builtin_popcount(d.mainPlayer.active));
     state.counters["held_active"] = static_cast<double>(d.secondary ? __builtin_popcount(d.secondary->active) : 0);
     state.counters["main_voices"] = static_cast<double>(voices);
+    uint32_t sounding = 0;
+    for (uint32_t v = 0; v < 24; ++v) sounding += (engine.VoiceStatus(v) & 0x8000) != 0;
+    state.counters["sounding_voices"] = static_cast<double>(sounding);
     state.counters["us_per_tick"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     Audio::ResetAudioState();
     Core::SetLogLevel(Core::LogLevel::Info);
 }
-BENCHMARK(BM_SoundTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SoundTick, reverb_send, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SoundTick, reverb_silent, false)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

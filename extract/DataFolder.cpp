@@ -11,13 +11,18 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace OV::Extract {
@@ -43,39 +48,76 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+// Runs flush(i) for i in [0, count) on up to kFlushThreads threads (the calling one
+// too when no thread can be started); false when any call returned false. Flushes
+// waiting together let the file system commit their metadata in one journal commit
+// instead of one after another.
+constexpr size_t kFlushThreads = 16;
+
+template <typename Flush>
+bool FlushInParallel(size_t count, const Flush& flush) {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{true};
+    auto work = [&] {
+        for (size_t i = next++; i < count; i = next++)
+            if (!flush(i)) ok = false;
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (size_t t = 1; t < std::min(count, kFlushThreads); ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads: the ones started and this one do the rest.
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+    return ok;
+}
+
 // Files this run wrote, flushed without a whole-file-system sync: writeback of each file
-// starts as it completes, and the files are fdatasync'd together at the end (or when
-// kMaxPending are open), so that their metadata goes to the journal in few commits
-// rather than one per file; the folders they were written into follow.
+// starts as it completes; the files are fdatasync'd together, from several threads, once
+// the writes are done (or when the open-file budget is reached), so that their metadata
+// goes to the journal in few commits rather than one per file; the folders they were
+// written into follow, the same way.
 class WrittenFiles {
 public:
+    WrittenFiles() {
+        // Half the descriptors this process may open, so that a disc of many small files
+        // never runs out of them.
+        rlimit limit{};
+        const rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+        maxPending_ = std::clamp<size_t>(soft == RLIM_INFINITY ? kMostPending : size_t(soft / 2), 16, kMostPending);
+    }
+
     bool Add(Core::UniqueFd fd, const fs::path& folder) {
         ::sync_file_range(fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         folders_.insert(folder);
         pending_.push_back(std::move(fd));
-        return pending_.size() < kMaxPending || FlushPending();
+        return pending_.size() < maxPending_ || FlushPending();
     }
     // Every file, then every folder an entry was added to; false when any flush failed.
     bool FlushAll(const fs::path& root) {
         bool ok = FlushPending();
+        std::vector<Core::OpenFolder> opened;
         for (const fs::path& folder : folders_) {
-            Core::Result<Core::OpenFolder> opened = Core::OpenFolderBelow(root, folder, false);
-            ok = opened && ::fsync(opened->fd.Get()) == 0 && ok;
+            Core::Result<Core::OpenFolder> one = Core::OpenFolderBelow(root, folder, false);
+            if (one) opened.push_back(std::move(*one));
+            else ok = false;
         }
+        ok = FlushInParallel(opened.size(), [&](size_t i) { return ::fsync(opened[i].fd.Get()) == 0; }) && ok;
         folders_.clear();
         return ok;
     }
 
 private:
     bool FlushPending() {
-        bool ok = true;
-        for (Core::UniqueFd& fd : pending_) ok = ::fdatasync(fd.Get()) == 0 && fd.Close() && ok;
+        bool ok = FlushInParallel(pending_.size(), [&](size_t i) { return ::fdatasync(pending_[i].Get()) == 0; });
+        for (Core::UniqueFd& fd : pending_) ok = fd.Close() && ok;
         pending_.clear();
         return ok;
     }
 
-    // Bounded, so that a disc of many small files never runs out of descriptors.
-    static constexpr size_t kMaxPending = 256;
+    static constexpr size_t kMostPending = 4096;
+    size_t maxPending_ = 256;
     std::vector<Core::UniqueFd> pending_;
     std::set<fs::path> folders_;
 };

@@ -16,7 +16,22 @@ cd "$(dirname "$0")/.."
 
 if [ "${1:-}" != compare ]; then
   bash scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DOV_BUILD_TESTS=OFF
-  for b in build-bench/bench/bench_*; do "$b" "$@"; done
+  # Every program runs; one that fails is named at the end and the exit code says so.
+  failed=()
+  for b in build-bench/bench/bench_*; do
+    [ -x "$b" ] || continue
+    rc=0
+    "$b" "$@" || rc=$?
+    if [ "$rc" -ne 0 ]; then
+      echo "bench: $(basename "$b") failed (exit $rc)" >&2
+      failed+=("$(basename "$b")")
+    fi
+  done
+  echo "cores: $(nproc); load:$(uptime | sed 's/.*load average//')"
+  if [ "${#failed[@]}" -gt 0 ]; then
+    echo "bench: ${#failed[@]} program(s) failed: ${failed[*]}" >&2
+    exit 1
+  fi
   exit 0
 fi
 
@@ -103,13 +118,20 @@ rows += [
      f"{xorriso_to(work + '/out')} && sync -f {q(work + '/out')}", f"{clean}; sync -f {q(work + '/out')}"),
 ]
 
-print(f"{'task':<52} {'project':>9} {'peer':>9} {'ratio':>6}")
+def load():
+    """The one-minute load average."""
+    return float(open("/proc/loadavg").read().split()[0])
+
+# The machine beside the table: its cores, and the load while each row ran.
+print(f"machine: {os.cpu_count()} cores; load {load():.2f} at the start")
+print(f"{'task':<52} {'project':>9} {'peer':>9} {'ratio':>6} {'load':>6}")
 for task, measure, project, peer, prepare in rows:
-    ours, theirs = [], []
+    ours, theirs, loads = [], [], []
     for _ in range(rounds):
         ours.append(measure(project, prepare))
         theirs.append(measure(peer, prepare))
+        loads.append(load())
     a, b = statistics.median(ours), statistics.median(theirs)
-    print(f"{task:<52} {a:8.3f}s {b:8.3f}s {a / b:6.2f}", flush=True)
+    print(f"{task:<52} {a:8.3f}s {b:8.3f}s {a / b:6.2f} {statistics.median(loads):6.2f}", flush=True)
+print(f"machine: {os.cpu_count()} cores; load {load():.2f} at the end")
 PYTHON
-echo "cores: $(nproc); load:$(uptime | sed 's/.*load average//')"

@@ -592,6 +592,8 @@ void UpdateInGameMenu() {
 
 bool InfoMessagesEnabled() { return g_OptionSettings.information != 0; }
 
+MenuScreen GetDirectMenuScreen(int32_t screen) { return DirectScreen(screen); }
+
 void ResetMenuDriveState() {
     g_MenuDrive = MenuDriveState{};
     g_MenuStatusBlock = MenuStatusBlock{};

@@ -57,6 +57,9 @@ using MenuScreen = int32_t (*)(uint8_t* step);
 // The screens of main-menu rows 1..10 and of the direct screens 0..15 (null: none).
 extern std::array<MenuScreen, 11> g_MenuRowScreens;
 extern std::array<MenuScreen, 16> g_MenuDirectScreens;
+// The direct screen a menu opened on `screen` runs (screen 7: the container or, while the
+// game-over flag is set, the game-over screen); null when there is none.
+MenuScreen GetDirectMenuScreen(int32_t screen);
 
 int32_t OpenInGameMenu(int32_t screen, int32_t mode);
 int32_t OpenMenuShortcut(int32_t type);

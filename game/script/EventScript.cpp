@@ -188,8 +188,10 @@ const bool g_EventTablesFilled = (InitEventTables(), true);
 void InitEventInterpreter() {
     EventInterpreter& s = g_EventInterpreter;
     ClearSceneStateOnInit();
-    // The heap was made afresh for the session: nothing taken from the last one is kept.
+    // The heap was made afresh for the session: nothing taken from the last one is kept,
+    // nor the room's trigger blocks (a session that ended in its room never freed them).
     s = EventInterpreter{};
+    g_RoomTriggers = RoomTriggers{};
     std::memset(g_EventScratch, 0, sizeof g_EventScratch);
     ForgetEventCamera();
     const struct {

@@ -483,7 +483,7 @@ EventOpResult EventOpMenuOrBattleMode(const uint8_t* pc, int32_t, uint32_t) {
         return kYield;
     }
     if (menu) {
-        if (k >= g_MenuDirectScreens.size() || g_MenuDirectScreens[k] == nullptr) {
+        if (GetDirectMenuScreen(k) == nullptr) {
             Core::LogFormat(Core::LogLevel::Error, "event", "event={} menu screen {} refused: the menu has none",
                             EventNumber(), k);
             return kContinue;

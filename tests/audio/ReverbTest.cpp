@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -142,4 +144,41 @@ TEST(Reverb, ZeroDepthsSilenceTheOutputWhileTheNetworkRuns) {
 }
 
 }  // namespace
+// A silent stretch skipped rather than run leaves the same reverb: for every preset,
+// frozen or running, either sign of depth, and a stretch of an odd number of frames
+// (the resampler's phase), the outputs after it are bit for bit those of the frames run.
+TEST(Reverb, SkippedSilenceMatchesSilenceRunBitForBit) {
+    auto bits = [](const std::vector<StereoFrame>& frames) {
+        std::vector<uint32_t> out;
+        for (const StereoFrame& f : frames) out.insert(out.end(), {std::bit_cast<uint32_t>(f.left), std::bit_cast<uint32_t>(f.right)});
+        return out;
+    };
+    for (uint32_t preset = 1; preset < kReverbPresetCount; ++preset)
+        for (uint8_t enabled : {uint8_t{0}, uint8_t{1}})
+            for (float depth : {0.75f, -0.5f}) {
+                SCOPED_TRACE(testing::Message() << "preset " << preset << " enabled " << int(enabled) << " depth " << depth);
+                auto run = std::make_unique<Reverb>(), skip = std::make_unique<Reverb>();
+                for (Reverb* r : {run.get(), skip.get()}) r->SetControls({preset, enabled, depth, 1.0f}, true);
+                std::vector<StereoFrame> ran, skipped;
+                for (int round = 0; round < 2; ++round) {
+                    const int stretch = 1237 + round * 3001;
+                    ASSERT_TRUE(skip->StateIsSilent());
+                    std::vector<StereoFrame> silentRun = Feed(*run, stretch, 0, false);
+                    EXPECT_TRUE(run->StateIsSilent());  // running silence keeps every value +0
+                    skip->SkipSilentFrames(stretch);
+                    const std::vector<StereoFrame> silentSkip(size_t(stretch), skip->SilentOutput());
+                    EXPECT_EQ(bits(silentRun), bits(silentSkip));
+                    // The burst and its tail; the tail is not silence.
+                    const std::vector<StereoFrame> a = Feed(*run, 6000), b = Feed(*skip, 6000);
+                    ran.insert(ran.end(), a.begin(), a.end());
+                    skipped.insert(skipped.end(), b.begin(), b.end());
+                    if (enabled) {
+                        EXPECT_FALSE(skip->StateIsSilent());
+                    }
+                    for (Reverb* r : {run.get(), skip.get()}) r->SetControls({preset, enabled, depth, 1.0f}, true);
+                }
+                EXPECT_EQ(bits(ran), bits(skipped));
+            }
+}
+
 }  // namespace OV::Audio

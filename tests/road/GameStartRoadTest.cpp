@@ -240,9 +240,16 @@ constexpr uint64_t kConfirm = kMenuReady + 40;
 constexpr uint64_t kFieldLoads = 40, kFieldFadeIn = 255 / 8 * 2 + 2;
 constexpr uint64_t kRoomZeroShown = kConfirm + 64 + kFieldLoads + kFieldFadeIn + 20;
 constexpr uint64_t kDisplayOff = 2;
-// The run goes on past the new game's defeat in its first free-movement frame, which asks
-// for disc event 0 (on the disc: it ends at once).
-constexpr uint64_t kFrames = kRoomZeroShown + 200;
+// The new game's player has no HP: its first free-movement frame defeats him, and the
+// disc's game-over event (event 0) opens the game-over screen, whose prompt has faded in
+// well before Down and Circle choose the title. The field is gone after the prompt's
+// fade-out; the title comes back with its movie, Start skips it and Start confirms New
+// Game again, and room 0 shows again.
+constexpr uint64_t kGameOverDown = kRoomZeroShown + 144, kGameOverTitle = kGameOverDown + 20;
+constexpr uint64_t kFieldGone = kGameOverTitle + 30;
+constexpr uint64_t kTitleAgainSkip = kGameOverTitle + 180, kTitleAgainConfirm = kTitleAgainSkip + 100;
+constexpr uint64_t kRoomZeroAgain = kTitleAgainConfirm + kRoomZeroShown - kConfirm;
+constexpr uint64_t kFrames = kRoomZeroAgain + 10;
 
 // The road from a saved game: with a slot on disk the title's cursor starts on
 // Continue, so the same confirm opens the load screen after the 64-frame fade-out. The
@@ -277,10 +284,12 @@ std::string ProgramOnPath(const char* name) { return FirstLineOf(std::string("co
 void CheckDesktopRun(RoadRun& road) {
     const std::string xvfb = ProgramOnPath("xvfb-run");
     ASSERT_FALSE(xvfb.empty()) << "the desktop run needs xvfb-run";
-    const std::string presses = fmt::format("{}:Start,{}:Start,{}:Start", Timing::kSkipSplash, Timing::kSkipMovie,
-                                            Timing::kConfirm);
-    const std::string at = fmt::format("{},{}:{},{}", Timing::kDisplayOff, Timing::kMovieFirst, Timing::kMovieLast,
-                                       Timing::kRoomZeroShown);
+    using namespace Timing;
+    const std::string presses =
+        fmt::format("{}:Start,{}:Start,{}:Start,{}:Down,{}:Circle,{}:Start,{}:Start", kSkipSplash, kSkipMovie, kConfirm,
+                    kGameOverDown, kGameOverTitle, kTitleAgainSkip, kTitleAgainConfirm);
+    const std::string at =
+        fmt::format("{},{}:{},{},{},{}", kDisplayOff, kMovieFirst, kMovieLast, kRoomZeroShown, kFieldGone, kRoomZeroAgain);
     road.desktop = LaunchProgram({xvfb, "-a", (road.game / "OV.Desktop").string(), "--data", road.Assets().string(),
                                   "--save-dir", road.saves.string(), "--scripted", "--frames",
                                   std::to_string(Timing::kFrames), "--press", presses, "--capture",
@@ -386,6 +395,18 @@ void CheckCaptures(RoadRun& road) {
     EXPECT_EQ(texels, size_t(Road::kTimSize) * Road::kTimSize);
 }
 
+// 2. The new game's defeat leads on: after the game-over screen's choice of the title the
+// field is gone (black), and a second New Game from the title shows room 0 again.
+void CheckGameOver(RoadRun& road) {
+    const Capture gone = ReadCapture(road.captures / fmt::format("frame_{}.bmp", Timing::kFieldGone));
+    ASSERT_EQ(gone.width, 320);
+    EXPECT_EQ(ShareNear(gone, {0, 0, 0}), 1.0) << "the field still shows after the game-over screen";
+    const Capture again = ReadCapture(road.captures / fmt::format("frame_{}.bmp", Timing::kRoomZeroAgain));
+    ASSERT_EQ(again.width, 320);
+    EXPECT_GT(ShareNear(again, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[0])), 0.05)
+        << "a new game from the title after the game over does not show room 0";
+}
+
 // The saved game the load road starts from: slot 0, written by the game's own slot
 // files. Its player is alive on room 0's start tile (a new game's player has no HP on
 // this disc), the entry event's flag is clear, so that the event shows the room again,
@@ -485,6 +506,7 @@ const Checkpoint kCheckpoints[] = {
     {"1 preparation", CheckPreparation, nullptr},
     {"2 title and new game", CheckDesktopRun, nullptr},
     {"3 captures", CheckCaptures, nullptr},
+    {"2 the new game's defeat, the game-over screen and the title again", CheckGameOver, nullptr},
     {"5 load a saved game through Continue, walk and save", CheckLoadRun, nullptr},
     {"5 the saved room after the load", CheckLoadedRoom, nullptr},
     {"3 room 1's colour after the exit", CheckRoomOne, nullptr},

@@ -20,6 +20,7 @@
 #include "game/field/RoomExits.h"
 #include "game/script/EventScript.h"
 #include "game/script/SceneOpcodes.h"
+#include "game/script/ScriptFlags.h"
 #include "support/EventScriptBuilder.h"
 #include "support/RoomFileBuilder.h"
 #include "support/RoomSectionBuilder.h"
@@ -65,6 +66,8 @@ inline constexpr uint32_t kSaveMenuModuleSector = 85126, kSaveMenuModuleBytes = 
 // The save screens' image and icon files, read by sector.
 inline constexpr uint32_t kSaveScreenSector = 85144, kSaveScreenBytes = 114688;
 inline constexpr uint32_t kSaveIconSector = 85200, kSaveIconBytes = 8192;
+// The game-over prompt's image, read by sector.
+inline constexpr uint32_t kGameOverImageSector = 85204, kGameOverImageBytes = 6144;
 // The battle module's item id bounds (eight ascending bounds, the last 512): the disc's
 // own split of the item ids, which a save is checked against.
 inline constexpr uint32_t kItemBoundsOffset = 0x7FA14;
@@ -245,9 +248,12 @@ inline std::string EntryEvent() {
     return Padded(Bytes(script.Build()), 6144);
 }
 
-// Disc event 0, which a defeat in the field asks for: it ends at once.
+// Disc event 0, which a defeat in the field asks for: the game-over event. It sets the
+// game-over flag and opens menu screen 7 on it, the game-over screen.
 inline std::string EventZero() {
     EventScriptBuilder script;
+    script.Op(0x50, {FlagByte1(7, Game::kFlagGameOver), FlagByte2(Game::kFlagGameOver), 1});
+    script.Op(0x59, {7});
     script.Op(0xFF);
     return Padded(Bytes(script.Build()), 6144);
 }
@@ -299,6 +305,7 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     files.push_back({"MENU/MENU07.PRG", Road::kSaveMenuModuleSector, std::string(Road::kSaveMenuModuleBytes, '\0'), {}});
     files.push_back({"SAVE/SCREEN.DAT", Road::kSaveScreenSector, std::string(Road::kSaveScreenBytes, '\0'), {}});
     files.push_back({"SAVE/ICON.DAT", Road::kSaveIconSector, std::string(Road::kSaveIconBytes, '\0'), {}});
+    files.push_back({"SAVE/OVER.DAT", Road::kGameOverImageSector, std::string(Road::kGameOverImageBytes, '\0'), {}});
 
     ZoneFileSpec zone;
     const std::string rooms[2] = {RoomZero(), RoomOne()};

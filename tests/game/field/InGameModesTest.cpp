@@ -20,6 +20,7 @@
 #include "game/field/FieldCamera.h"
 #include "game/field/Mechanisms.h"
 #include "game/menu/MenuDrive.h"
+#include "game/save/SaveScreens.h"
 #include "game/menu/OptionSettings.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/RoomEntry.h"
@@ -299,6 +300,30 @@ TEST_F(InGameModesTest, AnEventWaitsForEveryActorBeforeItTakesTheField) {
     other.model->motion = 0;
     Frame(0);
     EXPECT_EQ(g_InGameSubMode, 2);
+}
+
+// The game-over event ended and the defeated player is still down: the game-over screen
+// opens, where the player loads a game or goes back to the title. A player with HP goes
+// back to the field.
+TEST_F(InGameModesTest, AnEventThatLeavesThePlayerDownEndsInTheGameOverScreen) {
+    const OV::Test::TestActor player = OV::Test::PlaceTestActor(0, {.hp = 0});
+    player.actor->defeated = kActorDefeatedBit;  // the defeat that asked for the event
+    g_InGameMode = kModeEvent;
+    g_InGameSubMode = 2;
+    Frame(0);  // no event runs: the end-of-event step
+    EXPECT_EQ(g_InGameMode, kModeCommandMenu);
+    EXPECT_EQ(GetScriptFlag(kFlagGameOver), 1);
+    EXPECT_EQ(g_MenuDrive.state, 7);
+    EXPECT_EQ(GetDirectMenuScreen(g_MenuDrive.state), &Save::RunGameOverScreen);
+    FreeMenuWindows();
+    ResetMenuDriveState();
+    SetScriptFlag(kFlagGameOver, 0);
+    player.stats->hp = 10;
+    g_InGameMode = kModeEvent;
+    g_InGameSubMode = 2;
+    Frame(0);
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+    EXPECT_EQ(GetScriptFlag(kFlagGameOver), 0);
 }
 
 // Out of HP: the player reports, a kept actor only reports, an unkept one is paused

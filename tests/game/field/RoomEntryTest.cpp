@@ -40,6 +40,7 @@
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
 #include "support/ActorFixture.h"
+#include "support/EventScriptBuilder.h"
 #include "support/HostTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
@@ -628,7 +629,7 @@ TEST_F(RoomEntryTest, TheScriptTimerResetsByItsModeAndLeavingTearsTheRoomDown) {
     EXPECT_TRUE(g_Refusals.empty());
 }
 
-TEST_F(RoomEntryTest, ANewInGameStartDropsTheLoadsTheLastSessionLeftPending) {
+TEST_F(RoomEntryTest, ANewInGameStartDropsTheLoadsAndBlocksTheLastSessionLeft) {
     OV::Test::RoomDataFolder data;
     data.AddZone(1, {}, {Room(5)});
     data.AddZone(2, {}, {Room(5)});
@@ -640,8 +641,13 @@ TEST_F(RoomEntryTest, ANewInGameStartDropsTheLoadsTheLastSessionLeftPending) {
     FileLoadSlot* slots[2] = {g_RoomScene.load.slot, g_ZoneState.load.slot};
     ASSERT_NE(slots[0], nullptr);
     ASSERT_NE(slots[1], nullptr);
+    // The room's triggers too: a session that ends in its room (the game over's way to
+    // the title) never frees them, and the next room entry would free them again.
+    ASSERT_EQ(InstallRoomTriggers(OV::Test::TriggerProgramBuilder().Entry(1, 5, {}).Build(), {}, {}, 1), 0);
     InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
     ClearRoomSections();
+    InitEventInterpreter();
+    EXPECT_EQ(g_RoomTriggers.program, nullptr);
     for (FileLoadSlot* slot : slots) EXPECT_EQ(slot->state, kFileLoadFree);
     EXPECT_EQ(g_RoomScene.load.buffer, nullptr);
     EXPECT_EQ(g_ZoneTables.rooms, nullptr);

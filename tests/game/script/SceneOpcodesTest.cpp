@@ -5,6 +5,9 @@
 #include "game/effects/ScreenEffect.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/ViewContext.h"
+#include "game/menu/MenuDrive.h"
+#include "game/save/SaveScreens.h"
+#include "game/script/ScriptFlags.h"
 #include "game/sound/SoundSlots.h"
 #include "game/script/FlowOpcodes.h"
 #include "ScriptTestFixture.h"
@@ -175,6 +178,19 @@ TEST_F(SceneOpcodesTest, WaveGroupsSetFadeAndRefuseGroup3) {
     EXPECT_EQ(Run(&EventOpWaitWaveIdle, {0x0C}), kEventContinue);
     wave->layers[0].flags |= kWaveBusy;
     EXPECT_EQ(Run(&EventOpWaitWaveIdle, {0x0C}), kEventRetry);
+}
+
+// The game-over event sets the game-over flag and opens menu screen 7 on it, which the menu
+// resolves to the game-over screen (the direct screens' table has no entry 7 of its own).
+TEST_F(SceneOpcodesTest, TheGameOverEventOpensScreenSevenOnItsFlag) {
+    OV::Test::LogCapture log;
+    EXPECT_EQ(Run(&EventOpMenuOrBattleMode, {0x59, 7}), kEventContinue) << "no game over, no container: no screen";
+    EXPECT_EQ(g_MenuDrive.state, kMenuClosed);
+    SetScriptFlag(164, 1);
+    EXPECT_EQ(Run(&EventOpMenuOrBattleMode, {0x59, 7}), kEventRetry);
+    EXPECT_EQ(g_MenuDrive.state, 7);
+    EXPECT_EQ(g_FlowOpcodes.battleTransition, 1) << "the screen runs";
+    EXPECT_EQ(GetDirectMenuScreen(7), &Save::RunGameOverScreen);
 }
 
 TEST_F(SceneOpcodesTest, OperandsOutsideTheirTablesAreRefused) {
