@@ -3,7 +3,6 @@
 // toward the player's tile); and the room AI set-up of a room entry (17 floor samples a
 // tile).
 #include "game/ai/AiNavigation.h"
-#include "game/ai/AiStandIn.h"
 #include "game/ai/RoomAi.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Actor.h"

@@ -1,6 +1,7 @@
 #include "game/combat/ActionTable.h"
 
 #include "core/Log.h"
+#include "game/boot/BootImage.h"
 #include "game/combat/CombatStats.h"
 
 #include <algorithm>
@@ -131,10 +132,21 @@ void LearnAction(int32_t action) {
     if (IsActionNumber(action)) g_ActionTable.records[action].knownFlags |= kActionKnownBit;
 }
 
+std::span<const uint8_t> ActionGroupActions(int32_t group) {
+    if (group < 0 || group >= 4 || g_ActionGroupLists[group] == nullptr) return {};
+    size_t count = g_ActionGroupCounts[group];
+    const std::span<const uint8_t> data = BattleDataFrom(g_ActionGroupLists[group]);
+    if (!data.empty() && data.size() < count) {
+        Core::LogFormat(Core::LogLevel::Warn, "combat", "action group {}: {} actions run past the battle data; {} kept",
+                        group, count, data.size());
+        count = data.size();
+    }
+    return {g_ActionGroupLists[group], count};
+}
+
 int32_t IsAnyActionKnownInGroup(int32_t group) {
-    if (group < 0 || group >= 4 || g_ActionGroupLists[group] == nullptr) return 0;
-    for (int32_t i = 0; i < g_ActionGroupCounts[group]; ++i) {
-        if (IsActionKnown(g_ActionGroupLists[group][i]) != 0) return 1;
+    for (uint8_t action : ActionGroupActions(group)) {
+        if (IsActionKnown(action) != 0) return 1;
     }
     return 0;
 }

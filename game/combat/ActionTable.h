@@ -6,6 +6,7 @@
 #include "game/combat/ActionRecords.h"
 
 #include <cstdint>
+#include <span>
 
 namespace OV::Game {
 
@@ -42,6 +43,9 @@ extern PlayerLimbStatusTable g_PlayerLimbStatuses;
 extern uint16_t g_AmountScale[12];  // by weapon kind
 extern uint8_t g_ActionGroupCounts[4];
 extern const uint8_t* g_ActionGroupLists[4];
+// Group g's action numbers: its count, cut where a list in the battle module's data
+// would run past that data; empty for a group outside 0..3 or without a list.
+std::span<const uint8_t> ActionGroupActions(int32_t group);
 // Kills of weapon class k at level L that unlock the next art (10 x 4).
 extern uint16_t g_KillThresholds[10][4];
 

@@ -58,9 +58,9 @@ void CaptureLearnedAbilities(ObservationDetails& details) {
         size_t positions;
     } kSpellFamilies[4] = {{"warlock", 18}, {"shaman", 6}, {"sorcerer", 18}, {"enchanter", 8}};
     for (size_t g = 0; g < 4; ++g) {
-        const uint8_t* list = g_ActionGroupLists[g];
-        const size_t n = list != nullptr ? std::min<size_t>(kSpellFamilies[g].positions, g_ActionGroupCounts[g]) : 0;
-        AppendLearnedAbilities(details, std::span(list, n), kSpellFamilies[g].name, g == 0);
+        const std::span<const uint8_t> list = ActionGroupActions(int32_t(g));
+        AppendLearnedAbilities(details, list.first(std::min(kSpellFamilies[g].positions, list.size())),
+                               kSpellFamilies[g].name, g == 0);
     }
     AppendLearnedAbilities(details, g_AbilityTables.chainPage, "chain", false);
     AppendLearnedAbilities(details, g_AbilityTables.defensePage, "defense", false);

@@ -419,11 +419,11 @@ Core::Status ApplyEncounterProfile(uint32_t index) {
     }
     if (index == 2 || index == 5) {
         for (int32_t g = 0; g < 4; ++g) {
-            if (g_ActionGroupLists[g] == nullptr || g_ActionGroupCounts[g] == 0)
-                return Core::MakeError("encounter profile spell table is unavailable");
-            const int32_t count = index == 2 ? 1 : g_ActionGroupCounts[g];
-            for (int32_t i = 0; i < count; ++i) {
-                const uint8_t spell = g_ActionGroupLists[g][i];
+            const std::span<const uint8_t> spells = ActionGroupActions(g);
+            if (spells.empty()) return Core::MakeError("encounter profile spell table is unavailable");
+            const size_t count = index == 2 ? 1 : spells.size();
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t spell = spells[i];
                 if (spell == 0) return Core::MakeError("encounter profile references an invalid action");
                 LearnAndLog(spell);
                 if (index == 5 && spell >= 106 && spell <= 130 && (spell & 3) == 2)

@@ -2,7 +2,8 @@
 // walked in order on one road disc (support/RoadDisc.h):
 //   1. preparation: this test program as the launcher (support/LauncherSeam.h) with the
 //      road disc as the supported dump, the real OV.Extract and the real FFmpeg;
-//   2-3. the game: title, movie and a new game into room 0;
+//   2-3. the game: title, movie and a new game into room 0, whose player is defeated at
+//      once; the game-over screen leads back to the title and a second new game;
 //   5, 3, 4. a second run from a saved game the test writes with the game's own slot
 //      files: the title's Continue loads it into room 0, the player walks through room
 //      0's exit into room 1 and saves on its save point into a second slot.

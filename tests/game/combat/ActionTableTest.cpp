@@ -1,5 +1,6 @@
 #include "game/combat/ActionTable.h"
 
+#include "game/boot/BootImage.h"
 #include "game/boot/GameServices.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"
@@ -205,6 +206,16 @@ TEST_F(ActionTableTest, GroupsAskTheirListsKnownBits) {
     EXPECT_EQ(IsAnyActionKnownInGroup(2), 0) << "only the counted entries";
     EXPECT_EQ(IsAnyActionKnownInGroup(0), 0) << "a group without a list";
     EXPECT_EQ(IsAnyActionKnownInGroup(4), 0);
+
+    // A list in the battle module's data stops where the data ends.
+    BattleDataImage[kBattleDataSize - 1] = 11;
+    g_ActionGroupLists[2] = BattleDataImage + kBattleDataSize - 2;
+    g_ActionGroupCounts[2] = 200;
+    EXPECT_EQ(ActionGroupActions(2).size(), 2u);
+    EXPECT_EQ(IsAnyActionKnownInGroup(2), 1);
+    g_ActionGroupLists[2] = BattleDataImage + kBattleDataSize - 1 - 40;
+    g_ActionGroupCounts[2] = 40;
+    EXPECT_EQ(IsAnyActionKnownInGroup(2), 0) << "the count holds inside the data";
 }
 
 TEST_F(ActionTableTest, WeaponArtsOfThePlayersClass) {
