@@ -3,6 +3,7 @@
 #include "audio/driver/SoundCommands.h"
 
 #include "audio/driver/NativeFrontEnd.h"
+#include "audio/driver/RoomStream.h"
 #include "audio/driver/Sequencer.h"
 #include "audio/driver/SoundEffects.h"
 #include "core/Log.h"
@@ -450,6 +451,23 @@ int32_t SendSoundCommand(uint8_t c) {
     return result;
 }
 
+// The sound-data commands drive the stream slot's playback: 224 plays the slot's data
+// (a1 the packed pan, a2 the reverb flag), 226 stops it, 228 sets its volume, 229 fades
+// it (a0 ticks, a1 target) and 230 pans it; the values arrive already scaled by 256.
+namespace {
+void PlayStreamCommand(SoundCommandBlock& b, SoundCommandTable&) {
+    RestartRoomStream({SpanArgument(b.a0).begin, static_cast<uint32_t>(b.a1), b.a2});
+}
+void StopStreamCommand(SoundCommandBlock&, SoundCommandTable&) { StopRoomStreamVoices(); }
+void StreamVolumeCommand(SoundCommandBlock& b, SoundCommandTable&) {
+    SetRoomStreamVolume(static_cast<int32_t>(b.a0));
+}
+void StreamFadeCommand(SoundCommandBlock& b, SoundCommandTable&) {
+    FadeRoomStream({static_cast<int32_t>(b.a0), b.a1});
+}
+void StreamPanCommand(SoundCommandBlock& b, SoundCommandTable&) { SetRoomStreamPan(static_cast<uint32_t>(b.a0)); }
+}  // namespace
+
 void InitSoundCommandTable() {
     SoundCommandHandler* h = g_SoundCommandTable.handlers;
     std::fill(h, h + 256, &EmptySoundCommand);
@@ -486,10 +504,15 @@ void InitSoundCommandTable() {
     h[213] = SlideCommand<kPitchScale, ScaleWord>;
     h[214] = SetSlideCommand<kPitchScale, ScaleWord>;
     RegisterSoundEffectCommands(g_SoundCommandTable);
+    h[224] = PlayStreamCommand;
+    h[226] = StopStreamCommand;
+    h[228] = StreamVolumeCommand;
+    h[229] = StreamFadeCommand;
+    h[230] = StreamPanCommand;
     h[240] = StopAllMusicCommand;
     h[241] = StopAllSfxCommand;
-    // 20 (the dispatcher queues), 22, 23, 64, 144, 154..159 and 224..230 keep the empty
-    // handler: no handler of their own is known.
+    // 20 (the dispatcher queues), 22, 23, 64, 144 and 154..159 keep the empty handler: no
+    // handler of their own is known.
 }
 
 void BindDiscSoundCommands() {

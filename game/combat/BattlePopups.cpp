@@ -4,6 +4,7 @@
 #include "game/combat/BattleModes.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
+#include "game/field/Crates.h"
 #include "game/field/Random.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuText.h"
@@ -633,8 +634,14 @@ void DrawActorMarker(int32_t slot, uint8_t m) {
         if ((g_ActorMarkerSides & bit) != 0) return;
         int32_t x = 0, y = 0;
         if (!ProjectPoint({a.x, static_cast<int16_t>(a.y - 64), static_cast<int16_t>(a.z), 0}, x, y)) return;
+        const int32_t variant = GetGimmickVariant(slot);
+        if (variant < 0) {
+            g_ActorMarkers[slot] = 0;
+            return;
+        }
+        // The sprite frame of each variant is not known: every variant draws the same tile.
         DrawMarkerTile(x - 8, y - 8, 16, 16, 0x2080C0);
-        g_ActorMarkers[slot] = static_cast<uint8_t>((m & ~7) | ((m & 7) % 7 + 1));
+        if (variant == 0) g_ActorMarkers[slot] = static_cast<uint8_t>((m & ~7) | ((m & 7) % 7 + 1));
         return;
     }
     Render::ShortVector ah{}, ph{};

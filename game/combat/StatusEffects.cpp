@@ -16,6 +16,7 @@
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptFlags.h"
+#include "game/screens/BattleHud.h"  // the script timer steps in this pass
 
 #include <algorithm>
 
@@ -327,7 +328,8 @@ int32_t TickActorRecovery() {
         }
     }
     g_RecoveryFrame = (g_RecoveryFrame + std::max(g_FramePacing, 1)) % 720;
-    return result;
+    const int32_t timer = TickScriptTimer();
+    return timer != 0 ? timer : result;
 }
 
 int32_t StepStatusTimers() { return TickActorRecovery(); }

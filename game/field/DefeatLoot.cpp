@@ -58,8 +58,10 @@ void RecordDefeatTally(const Actor* actor) {
             g_ScoreRecord.killStreakClass = static_cast<uint8_t>(cls);
             g_ScoreRecord.killStreakCount = 0;
         }
+        // The weapon streak grows with each defeat while the player keeps its weapon kind.
+        const uint64_t weaponStreak = static_cast<uint32_t>(CountDefeatStreak());
         const uint64_t v = static_cast<uint16_t>(actor->stats->maximumHp);
-        const uint64_t gain = v + v * g_ScoreRecord.killStreakCount / 2 + v * g_ScoreRecord.weaponStreakCount / 2 +
+        const uint64_t gain = v + v * g_ScoreRecord.killStreakCount / 2 + v * weaponStreak / 2 +
                               v * static_cast<uint32_t>(std::max(g_DefeatBonusCount, 0)) / 2;
         g_ScoreRecord.streakScore =
             static_cast<uint32_t>(std::min<uint64_t>(g_ScoreRecord.streakScore + gain, kDefeatScoreLimit));

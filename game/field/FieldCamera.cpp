@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/boot/Pads.h"
+#include "game/combat/TargetPages.h"
 #include "game/field/Actors.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
@@ -198,17 +199,19 @@ void ResetFieldCamera(Render::LongVector* eye, Render::LongVector* target, int32
 void UpdateFieldCameraRotation() {
     FieldCamera& c = g_FieldCamera;
     const bool allowed = RotationAllowed();
+    // While the shoulder buttons page through targets they do not turn the camera.
+    const bool turn = allowed && !CanPageTargets();
     if (c.rotationState == 0) {
         const uint32_t held = g_Pads.held & kTurnButtons;
-        if (allowed && held == kTurnUpButton) {
+        if (turn && held == kTurnUpButton) {
             c.rotationState = 2;
             c.targetYaw = (c.yaw & ~0x1FF) + 512;
-        } else if (allowed && held == kTurnDownButton) {
+        } else if (turn && held == kTurnDownButton) {
             c.rotationState = 1;
             c.targetYaw = (c.yaw & ~0x1FF) - 512;
         }
     } else {
-        StepTurn(allowed);
+        StepTurn(turn);
     }
     if ((g_Pads.pressed & kZoomButton) != 0) {
         const bool far = c.zoomMode >= 2;

@@ -24,6 +24,7 @@
 #include "game/combat/CurrentAction.h"
 #include "game/combat/Inventory.h"
 #include "game/field/ActorJoints.h"
+#include "game/field/Actors.h"
 #include "game/field/Crates.h"
 #include "game/field/DefeatLoot.h"
 #include "game/field/RoomData.h"
@@ -841,11 +842,13 @@ int32_t HandleZeroHpActor(int32_t actor) {
     return alreadyDefeated ? 0 : 1;
 }
 
-void DefeatActor(int32_t, int32_t actor, int32_t) {
+void DefeatActor(int32_t skipPose, int32_t actor, int32_t playPose) {
     if (actor < 0 || actor >= kActorSlotCount || g_ActorTable[actor] == nullptr) return;
     Actor& a = *g_ActorTable[actor];
-    // Script-spawned actors are never counted; an actor is counted once.
+    // Script-spawned actors are never counted (their scripts collapse them); an actor
+    // falls and is counted once.
     if (a.placementIndex == kScriptActorPlacement || a.defeated != 0) return;
+    if (skipPose == 0) CollapseActor(actor, nullptr, playPose);
     a.defeated = kActorDefeatedBit;
     RecordDefeatTally(&a);
     BuildDefeatLoot(&a);

@@ -368,8 +368,18 @@ int32_t StepActorWalk(int32_t actor, int32_t heading, int32_t speed, int32_t opt
         m.climbClass = static_cast<uint8_t>(climbClass);
         if (climbClass >= 5) return 3;
         if (climbClass >= 2) {
-            TerrainMove out{};
-            if (TryClimbLedge(&m, &move, &out) == 0 || IsLedgeWideEnough(&m) == 0) return 3;
+            TerrainMove out{}, correction{};
+            if (TryClimbLedge(&m, &move, &out) == 0 || IsLedgeWideEnough(&m) == 0 ||
+                AlignActorToEdge(&m, &correction) == 0)
+                return 3;
+            // The climb animations by class are battle-module data no record locates: the
+            // actor goes up onto the ledge with its walk animation.
+            if (actor != 0) {
+                PlayActorSound(&m, 12);
+            } else {
+                // When the player's climb plays effect 42 in place of 41 is not known.
+                PlayActorSfx(&m, 41, 43);
+            }
         }
     }
     m.x = next.x;
@@ -437,6 +447,13 @@ void StepActorMotion(int32_t actor) {
         } else if (m.stepMode == 2) {
             StepActorAlongVector(actor, m);
         }
+    }
+    // Platform contact: an actor that touched a platform without riding it comes off it and
+    // forgets it once it is no longer near.
+    if (actor != 0 && m.platformContact != 0) {
+        if (m.platformContact == (m.platform & 0xF)) m.platform &= 0xF0;
+        if (IsNearPlatform(m.platformContact, m.x, m.z) == 0) m.platformContact = 0;
+        if (m.destinationMode == 1) m.destinationXz = {m.x, m.z};
     }
     // Platform change.
     const int32_t now = m.platform & 0xF, before = m.platform >> 4;

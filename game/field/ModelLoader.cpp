@@ -1,6 +1,7 @@
 #include "game/field/ModelLoader.h"
 
 #include "core/Log.h"
+#include "game/combat/BattleModes.h"  // the field overlay goes with the HUD
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
@@ -12,6 +13,7 @@
 #include "game/field/ModelTables.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
+#include "game/screens/BattleHud.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>
@@ -624,6 +626,11 @@ void ResetModelLoaderState() {
     for (auto& r : g_ModelLoadQueue) r = {};
     for (auto& b : g_ModelLoadQueueBytes) b = 0;
     g_ModelLoader = {};
+}
+
+void SetHudHiddenWithOverlay(int32_t hidden) {
+    g_HudState.hidden = hidden != 0 ? 1 : 0;
+    SetFieldOverlayShown(hidden == 0 ? 1 : 0);
 }
 
 // What the model-load option changes in the loads is not known: it is not kept.

@@ -14,6 +14,7 @@
 #include "game/ai/ScriptedNavigation.h"
 #include "game/boot/Pads.h"
 #include "game/field/ActorAnimation.h"
+#include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/InGameModes.h"
@@ -532,7 +533,7 @@ void BeginActorWalk(ActorModel* model, uint32_t target, int32_t speed, int32_t f
         frames = std::max(frames, fallFrames);
         if (m.lightModel != 0) animation = 35;
     } else {
-        if (m.actorId != 0) m.climbClass = 12;  // the take-off sound index
+        if (m.actorId != 0) PlayActorSound(&m, 12);  // the take-off
         while ((std::abs(dx) > speed * frames || std::abs(dz) > speed * frames) && frames < 256) ++frames;
         if (m.lightModel != 0) animation = 33;
     }

@@ -436,6 +436,7 @@ void EnterRoom(int32_t room) {
     // The room AI comes with the player's placement: it walks the actor list from the player.
     if (g_ActorTable[0] != nullptr) SetUpRoomAi();
     SpawnRoomPlacements();
+    SettleActorsOntoGimmicks();
 
     QueueStatusPopups(0, 0, 0x21000, 0);
     if (g_PlayerActor != nullptr && g_PlayerActor->stats != nullptr) ClearStatusEffects(0x21000, *g_PlayerActor->stats);
@@ -472,7 +473,7 @@ void EnterRoom(int32_t room) {
             StartRoomWeather(0);
             StartRoomAmbientSound();
             ReturnToFreeMovement();
-            SetHudHidden(0);
+            SetHudHiddenWithOverlay(0);
             // Started at the zone's first room; its next rooms keep it playing.
             if (g_ZoneState.musicToStart != 0) {
                 Audio::PlayMusicSlot(g_ZoneState.musicHandle, 127, 0);
@@ -507,6 +508,7 @@ void LeaveRoom() {
     MarkRoomVisited();
     (void)ReleaseRoomData(0);
     ReleaseRoomActorSlots();
+    ClearRoomActorState();  // the actors that stay carry no movement or platform of this room
     TeardownRoomAi();
     SetActorMarkerFlags(0, 0);
     ReleaseModelLoadQueue();

@@ -246,12 +246,6 @@ LongVector ShakeOffset(const EventCameraShake& s) {
     return {axis(2), axis(4), axis(6), 0};
 }
 
-void WriteViewPoint(Render::LongVector& to, const LongVector& from) {
-    to.x = from.x;
-    to.y = from.y;
-    to.z = from.z;
-}
-
 void ResetScalar(EventCameraScalar& c, int32_t value) {
     c = {};
     c.value = value;
@@ -378,19 +372,20 @@ void ApplyEventCamera() {
             if ((s.axis & 1) != 0) target = Add(target, offset);
             if ((s.axis & 2) != 0) eye = Add(eye, offset);
         }
-        WriteViewPoint(g_ViewContext.target, target);
-        WriteViewPoint(g_ViewContext.eye, eye);
+        SetCameraTarget(target.x, target.y, target.z);
+        SetCameraEye(eye.x, eye.y, eye.z);
     }
     for (EventCameraShake& s : c->shakes) {
         if (s.active == 0) continue;
         s.elapsed = static_cast<uint8_t>(std::min<int32_t>(s.elapsed + TickStep(), s.duration));
         if (s.elapsed >= s.duration) s.active = 0;
     }
-    if (c->roll.changed != 0) g_ViewContext.angles.roll = c->roll.value;
+    // Through the setters, so the renderer's projection, near depth and detail depth follow.
+    if (c->roll.changed != 0) SetCameraRoll(c->roll.value);
     if (c->overlayRotation.changed != 0) SetScreenOverlayRotation(c->overlayRotation.value);
-    if (c->projection.changed != 0) g_ProjectionDistance = c->projection.value;
-    if (c->nearDepth.changed != 0) g_ViewNearDepth = c->nearDepth.value;
-    if (c->viewScale.changed != 0) g_ViewContext.viewScale = c->viewScale.value;
+    if (c->projection.changed != 0) SetViewProjectionDistance(c->projection.value);
+    if (c->nearDepth.changed != 0) SetViewNearDepth(c->nearDepth.value);
+    if (c->viewScale.changed != 0) SetViewScale(c->viewScale.value, g_EventInterpreter.farDepthHold);
     c->roll.changed = c->overlayRotation.changed = c->projection.changed = c->nearDepth.changed =
         c->viewScale.changed = 0;
 }

@@ -149,6 +149,33 @@ TEST_F(RoomStreamTest, AStreamWhoseVoicesEndStopsItself) {
     EXPECT_TRUE(g_RoomStreamBinding.valid);  // still bound, ready to play again
 }
 
+// The sound-data commands drive the bound stream: playing the stream slot starts it on a
+// pair with reverb at the centre pan, then its volume, pan, fade and stop follow.
+TEST_F(RoomStreamTest, TheStreamSlotsCommandsPlayAndShapeTheStream) {
+    ASSERT_EQ(BindRoomStream(mono_.data(), mono_.size()), 3);
+    ASSERT_EQ(PlaySoundDataSlot(3), 1);
+    ASSERT_EQ(g_RoomStreamPlayback.voiceMask, 3u << 22);
+    EXPECT_EQ(g_RoomStreamPlayback.pan, 0x8000);
+    EXPECT_EQ(g_SoundDriver.streamReverbVoices, 3u << 22);
+    EXPECT_TRUE(g_NativeVoiceParams[22].parameters.reverb);
+    StepRoomStream();
+    EXPECT_EQ(g_RoomStreamPlayback.volume, 127 << 8) << "the slot's fade to full volume";
+    SoundDataCommand228(64);
+    EXPECT_EQ(g_RoomStreamPlayback.volume, 64 << 8);
+    SoundDataCommand230(0x40);
+    EXPECT_EQ(g_RoomStreamPlayback.pan, 0x4000);
+    EXPECT_FLOAT_EQ(Left(22), Level((64 << 8) * (0x40 * 128) >> 16));
+    SoundDataCommand229(2, 0);
+    StepRoomStream();
+    EXPECT_EQ(g_RoomStreamPlayback.volume, 64 << 7);
+    StepRoomStream();
+    EXPECT_EQ(g_RoomStreamPlayback.volume, 0);
+    StopSoundData();
+    EXPECT_EQ(g_RoomStreamPlayback.voiceMask, 0u);
+    EXPECT_EQ(g_SoundDriver.reservedVoices, 0u);
+    EXPECT_TRUE(g_RoomStreamBinding.valid) << "stopping the voices keeps the binding";
+}
+
 TEST_F(RoomStreamTest, RefusedBindings) {
     OV::Test::LogCapture log(Core::LogLevel::Error, "audio");
     EXPECT_EQ(BindRoomStream(nullptr, 10), 0);

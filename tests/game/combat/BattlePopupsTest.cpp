@@ -1,12 +1,14 @@
 #include "game/combat/BattlePopups.h"
 
 #include "game/boot/GameServices.h"
+#include "game/field/Actors.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/OptionSettings.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace OV::Game {
@@ -178,6 +180,29 @@ TEST_F(BattlePopupsTest, AlertMarkersTrackTheDistanceToThePlayer) {
     g_ActorModelTable[1]->jointMatrices[0].t[0] = 420;
     UpdateActorMarkers();
     EXPECT_EQ((g_ActorMarkerSides >> 1) & 1, 0u) << "suppressed markers are not stepped";
+}
+
+// A near alert marker is drawn for an actor whose gimmick has a variant: variant 0 steps
+// the marker's count round 1-7, another variant holds it, none clears the marker.
+TEST_F(BattlePopupsTest, AlertMarkersFollowTheActorsVariant) {
+    build.AddActor(0);
+    OV::Test::GiveTestActorJoints(*g_ActorModelTable[0], {{0, -50, 0, 1, -1}});
+    g_ActorModelTable[1]->jointMatrices[0].t[0] = 100;
+    Gimmick gimmick{};
+    gimmick.flags = 1;
+    g_GimmickTable[1] = &gimmick;
+    struct Case {
+        int variant;
+        uint8_t before, after;
+    };
+    for (const Case& c : {Case{0, 8 | 3, 8 | 4}, Case{0, 8 | 7, 8 | 1}, Case{2, 8 | 3, 8 | 3}, Case{-1, 8 | 3, 0}}) {
+        if (c.variant < 0) g_GimmickTable[1] = nullptr;
+        gimmick.variant = static_cast<uint8_t>(std::max(c.variant, 0));
+        g_ActorMarkers[1] = c.before;
+        UpdateActorMarkers();
+        EXPECT_EQ(g_ActorMarkers[1], c.after) << c.variant << " " << int(c.before);
+    }
+    g_GimmickTable[1] = nullptr;
 }
 
 TEST_F(BattlePopupsTest, MarkersKeepBitSevenApart) {

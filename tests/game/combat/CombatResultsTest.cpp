@@ -218,6 +218,32 @@ TEST_F(CombatResultsTest, Defeats) {
     EXPECT_EQ(g_BattlePopups.count, 0);
 }
 
+// A defeated actor that stays in its slot goes down once: its motion stops, its move
+// remainders give way to the fall, and a second resolution changes nothing.
+TEST_F(CombatResultsTest, ARetainedDefeatedActorCollapsesOnce) {
+    build.AddActor(0, 10);
+    build.AddActor(1, 0);
+    build.ActorAt(1).retain = 1;
+    ActorModel& m = *g_ActorModelTable[1];
+    m.motion = 0x21;  // walking, carried
+    m.moveFrames = 5;
+    m.moveRemainder = {40, 0, -40};
+    m.state = 0x30;
+    EXPECT_EQ(ResolveActorDefeat(0, 1, 0), 0);
+    ASSERT_NE(g_ActorTable[1], nullptr) << "retained";
+    EXPECT_EQ(m.motion, 0x23) << "motion state 3: down";
+    EXPECT_EQ(m.moveFrames, 0);
+    EXPECT_EQ(m.moveRemainder[0], 0);
+    EXPECT_EQ(m.moveRemainder[1], -6);
+    EXPECT_EQ(m.moveRemainder[2], 0);
+    EXPECT_EQ(m.state, 0x32) << "no pose asked for: state 2";
+    m.moveRemainder[1] = 3;
+    m.state = 0x30;
+    EXPECT_EQ(ResolveActorDefeat(0, 1, 0), 0);
+    EXPECT_EQ(m.moveRemainder[1], 3);
+    EXPECT_EQ(m.state, 0x30);
+}
+
 // An enemy's committed attack, its result applied when the hit lands, and the next
 // recovery pass finding the player at 0 HP: the game-over event.
 TEST_F(CombatResultsTest, AnEnemyHitDefeatsThePlayer) {

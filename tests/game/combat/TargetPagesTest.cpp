@@ -4,6 +4,7 @@
 #include "game/boot/Pads.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/Targeting.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ViewContext.h"
 #include "support/ActorFixture.h"
@@ -54,6 +55,9 @@ TEST_F(TargetPagesTest, WholeTargetsFillPagesOfTwentyFour) {
     EXPECT_EQ(g_TargetPages.pages[1].first, 20u);
     EXPECT_EQ(g_TargetPages.pages[1].count, 5u);
     EXPECT_TRUE(CanPageTargets());
+    g_Pads.held = 0x4;
+    UpdateFieldCameraRotation();
+    EXPECT_EQ(g_FieldCamera.rotationState, 0) << "the shoulders page: the camera does not turn";
     g_Pads.pressed = 0x4;  // L1 on the first page wraps to the last
     EXPECT_EQ(HandleTargetPageButtons(), 1);
     EXPECT_EQ(g_TargetPages.page, 1u);
@@ -71,6 +75,10 @@ TEST_F(TargetPagesTest, WholeTargetsFillPagesOfTwentyFour) {
 TEST_F(TargetPagesTest, OnePageLeavesTheShouldersFreeAndAnEmptyPageHasNoCursor) {
     BindTargets(3, Groups({3}).data(), 0);
     EXPECT_FALSE(CanPageTargets()) << "the camera keeps L1 and R1";
+    g_Pads.held = 0x4;
+    UpdateFieldCameraRotation();
+    EXPECT_EQ(g_FieldCamera.rotationState, 2);
+    g_Pads.held = 0;
     g_Pads.pressed = 0x8;
     EXPECT_EQ(HandleTargetPageButtons(), 0);
     EXPECT_EQ(g_TargetSphere->cursor, 0);

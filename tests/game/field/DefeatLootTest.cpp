@@ -103,17 +103,23 @@ TEST_F(DefeatLootTest, TalliesCountClassesStreaksAndTheScore) {
     enemy_.stats->classWord = 2u << 24;
     enemy_.actor->recordId = 77;
     g_ScoreRecord.classKills[2] = 4;
-    g_ScoreRecord.weaponStreakCount = 3;
+    auto player = OV::Test::PlaceTestActor(0);
+    player.stats->weapon.blade.category = 4;
+    g_ScoreRecord.weaponStreakCategory = 4;
+    g_ScoreRecord.weaponStreakCount = 2;
     g_DefeatBonusCount = 1;
     RecordDefeatTally(enemy_.actor);
     EXPECT_EQ(g_ScoreRecord.classKills[2], 5);
     EXPECT_EQ(g_ScoreRecord.killStreakClass, 2);
     EXPECT_EQ(g_ScoreRecord.killStreakCount, 0);
+    EXPECT_EQ(g_ScoreRecord.weaponStreakCount, 3) << "the same weapon kind: the streak grows";
     // 200 + 200 × 0 / 2 + 200 × 3 / 2 + 200 × 1 / 2
     EXPECT_EQ(g_ScoreRecord.streakScore, 200u + 0 + 300 + 100);
+    player.stats->weapon.blade.category = 5;
     RecordDefeatTally(enemy_.actor);
     EXPECT_EQ(g_ScoreRecord.killStreakCount, 1);
-    EXPECT_EQ(g_ScoreRecord.streakScore, 600u + 200 + 100 + 300 + 100);
+    EXPECT_EQ(g_ScoreRecord.weaponStreakCount, 0) << "another weapon kind starts the streak again";
+    EXPECT_EQ(g_ScoreRecord.streakScore, 600u + 200 + 100 + 0 + 100);
     EXPECT_TRUE(IsRecordDefeated(77));
     EXPECT_FALSE(IsRecordDefeated(78));
 

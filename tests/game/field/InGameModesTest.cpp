@@ -357,7 +357,9 @@ TEST_F(InGameModesTest, ADefeatIsCountedOnceAndNeverForScriptActors) {
     enemy.actor->recordId = 12;
     scripted.actor->recordId = 13;
     scripted.actor->placementIndex = kScriptActorPlacement;
-    g_ScoreRecord.killStreakClass = 5;  // a new class: no streak, the score grows by max HP
+    // A new class and a new weapon kind: no streaks, the score grows by max HP.
+    g_ScoreRecord.killStreakClass = 5;
+    g_ScoreRecord.weaponStreakCategory = 9;
     const uint32_t score = g_ScoreRecord.streakScore;
     DefeatActor(0, 1, 0);
     EXPECT_EQ(enemy.actor->defeated, kActorDefeatedBit);

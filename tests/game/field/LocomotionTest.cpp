@@ -429,6 +429,27 @@ TEST_F(LocomotionTest, ARiderLeavesAPlatformThatIsMissingOrDisabled) {
     g_RoomSections.lengths[17] = 0;
 }
 
+// An actor in contact with a platform keeps the contact while it stays within 64 units of
+// it, and forgets it further away; a bounded destination stays where it is.
+TEST_F(LocomotionTest, PlatformContactLastsWhileTheActorIsNearThePlatform) {
+    InstallRoom();
+    Player(1 * 128 + 64, 1 * 128 + 64);
+    std::vector<uint8_t> section = OV::Test::BuildPlatformSection({{2 * 128 + 64, 0, 2 * 128 + 64}});
+    g_RoomSections.sections[17] = section.data();
+    g_RoomSections.lengths[17] = static_cast<uint32_t>(section.size());
+    const OV::Test::TestActor a = OV::Test::PlaceTestActor(2, {.x = 2 * 128 + 64 + 60, .z = 2 * 128 + 64});
+    a.model->platformContact = 2;
+    a.model->destinationMode = 1;
+    StepActorMotion(2);
+    EXPECT_EQ(a.model->platformContact, 2) << "60 units off: still near";
+    EXPECT_EQ(a.model->destinationXz, (std::array<int16_t, 2>{2 * 128 + 64 + 60, 2 * 128 + 64}));
+    a.model->x = 2 * 128 + 64 + 65;
+    StepActorMotion(2);
+    EXPECT_EQ(a.model->platformContact, 0) << "65 units off";
+    g_RoomSections.sections[17] = nullptr;
+    g_RoomSections.lengths[17] = 0;
+}
+
 TEST_F(LocomotionTest, TheClimbSequenceSnapsOntoItsTileAndEnds) {
     InstallRoom({{3, 3, -128}});
     const OV::Test::TestActor a = OV::Test::PlaceTestActor(2, {.x = 3 * 128 + 64, .z = 2 * 128 + 64});
@@ -458,6 +479,61 @@ TEST_F(LocomotionTest, ClimbProbeRestoresThePositionAndMove) {
     EXPECT_EQ(p.model->z, before.z);
     EXPECT_EQ(p.model->motion, before.motion);
     EXPECT_EQ(move.dz, 16);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+// A ledge 80 high across the way ahead (climb class 2) for an actor whose walls start at
+// 96 and that probes at its centre (radius 0): the player lines up with the ledge's edge
+// and climbs onto it with its climb sounds.
+namespace OV::Game {
+namespace {
+
+TEST_F(LocomotionTest, APlayerClimbsALedgeOfClassTwo) {
+    std::vector<std::array<int32_t, 3>> raised;
+    for (int x = 0; x < 8; ++x)
+        for (int z = 4; z < 8; ++z) raised.push_back({x, z, -80});
+    InstallRoom(raised);
+    OV::Test::InstallSfxRecorder();
+    const OV::Test::TestActor p = Player(4 * 128 + 64, 3 * 128 + 64);
+    p.model->edgeDirection = 0xFFFF;
+    p.model->wallHeightSelector = 1;
+    p.model->radius = 0;
+    for (int frame = 0; frame < 30 && p.model->y == 0; ++frame) Walk(kPadUp);
+    std::vector<uint64_t> played;
+    for (const auto& c : OV::Test::g_RecordedSoundCommands)
+        if (c.command == 32) played.push_back(c.a0);
+    EXPECT_EQ(p.model->y, -80) << "on the ledge";
+    EXPECT_GE(p.model->z, 4 * 128);
+    EXPECT_EQ(p.model->climbClass, 2);
+    EXPECT_EQ(p.model->edgeDirection, 2048) << "lined up with the edge it climbed (direction 4)";
+    EXPECT_EQ(played, (std::vector<uint64_t>{41, 43}));
+}
+
+// Another actor climbing the same ledge, on its scripted walk, plays its own sound 12.
+TEST_F(LocomotionTest, AnotherActorsClimbPlaysItsSoundTwelve) {
+    std::vector<std::array<int32_t, 3>> raised;
+    for (int x = 0; x < 8; ++x)
+        for (int z = 4; z < 8; ++z) raised.push_back({x, z, -80});
+    InstallRoom(raised);
+    Player(1 * 128 + 64, 1 * 128 + 64);
+    OV::Test::TestActor a = OV::Test::PlaceTestActor(2, {.x = 4 * 128 + 64, .y = 0, .z = 3 * 128 + 64});
+    a.model->radius = 0;
+    a.model->wallHeightSelector = 1;
+    OV::Test::GiveTestActorSoundTable(*a.model, 16);
+    OV::Test::InstallSfxRecorder();
+    for (int frame = 0; frame < 40 && a.model->y == 0; ++frame) {
+        a.model->stepMode = 1;  // a scripted walk step each frame, toward +z
+        a.model->stepHeading = 2048;
+        a.model->stepSpeed = 9 * 4096;
+        StepActorMotion(2);
+    }
+    EXPECT_EQ(a.model->y, -80);
+    std::vector<int32_t> played;
+    for (const auto& c : OV::Test::g_RecordedSoundCommands)
+        if (c.command == 36) played.push_back(OV::Test::SoundTableEntryIndex(*a.model, c.a0));
+    EXPECT_EQ(played, (std::vector<int32_t>{12}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/boot/SubsystemStandIns.h"
 #include "game/screens/TitleScreen.h"
 #include "game/field/RoomEntry.h"
+#include "game/combat/BattleModes.h"
 #include "game/menu/OptionSettings.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/RoomRenderer.h"
@@ -24,6 +25,7 @@
 #include "game/field/RoomData.h"
 #include "game/field/RoomExits.h"
 #include "game/field/ScreenTransition.h"
+#include "game/field/Terrain.h"
 #include "game/field/ViewContext.h"
 #include "game/ai/AiRecords.h"
 #include "game/ai/AiActorUpdate.h"
@@ -31,6 +33,7 @@
 #include "game/ai/AiEngagement.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
+#include "game/screens/BattleHud.h"
 #include "game/screens/ScriptTimer.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
@@ -558,6 +561,49 @@ TEST_F(RoomEntryTest, TheRoomAiComesWithThePlayersPlacementAndGoesWithTheRoom) {
     EXPECT_TRUE(g_Refusals.empty());
 }
 
+// The player goes on to the next room without this room's movement command, platform,
+// motion bits or alternate stance.
+TEST_F(RoomEntryTest, LeavingARoomClearsWhatThePlayerCarriedOfIt) {
+    OV::Test::RoomDataFolder data;
+    data.AddZone(1, {}, {Room(5)});
+    Install(data);
+    const OV::Test::TestActor player = OV::Test::PlaceTestActor(0);
+    Enter(1, 0);
+    SetActorMovementCommand(0, 5u | 7u << 16, 8);
+    ActorModel& m = *player.model;
+    m.platform = 3;
+    m.motion = 0x23;
+    m.flagsA |= 8;
+    LeaveRoom();
+    EXPECT_EQ(m.commandSpeed, 0);
+    EXPECT_EQ(m.commandTarget, 0);
+    EXPECT_EQ(m.platform, 0);
+    EXPECT_EQ(m.motion, 0x20) << "only bits 0-4 go";
+    EXPECT_EQ(m.flagsA & 8, 0);
+    LeaveZone();
+}
+
+// Actors already in their slots when the room is set up stand on its floor; a moving one
+// is left to its motion.
+TEST_F(RoomEntryTest, RoomSetUpSettlesActorsAtRestOntoTheFloor) {
+    OV::Test::RoomDataFolder data;
+    data.AddZone(1, {}, {Room(5)});
+    Install(data);
+    OV::Test::PlaceTestActor(0);
+    const OV::Test::TestActor resting = OV::Test::PlaceTestActor(3, {.x = 2 * 128 + 64, .y = -300, .z = 192});
+    const OV::Test::TestActor falling = OV::Test::PlaceTestActor(4, {.x = 2 * 128 + 64, .y = -300, .z = 192});
+    falling.model->motion = 3;
+    Enter(1, 0);
+    const int32_t floor = ((GetSmoothedFloorHeight(2 * 128 + 64, 192) & 0x7FFF) ^ 0x4000) - 0x4000;
+    ASSERT_NE(floor, -300);
+    EXPECT_EQ(resting.model->y, floor);
+    EXPECT_EQ(falling.model->y, -300);
+    g_ActorTable[3] = g_ActorTable[4] = nullptr;  // not the room's own: nothing to release
+    g_ActorModelTable[3] = g_ActorModelTable[4] = nullptr;
+    LeaveRoom();
+    LeaveZone();
+}
+
 TEST_F(RoomEntryTest, TheCameraStartsAtItsRoomEntryPitchAndTheRoomIsShown) {
     OV::Test::RoomDataFolder data;
     data.AddZone(27, {}, {Room(1), Room(1)});
@@ -567,6 +613,8 @@ TEST_F(RoomEntryTest, TheCameraStartsAtItsRoomEntryPitchAndTheRoomIsShown) {
         g_ViewNearDepth = g_RoomNearDepth = 8;
         g_FieldCamera.yaw = 1024 * (room + 1);
         g_FieldCamera.distance = room == 0 ? kNearDistance : kFarDistance;
+        g_HudState.hidden = 1;
+        g_FieldOverlayShown = 0;
         Enter(27, room);
         EXPECT_TRUE(g_Refusals.empty());
         EXPECT_EQ(g_ViewContext.angles.pitch, pitch) << room;
@@ -574,6 +622,8 @@ TEST_F(RoomEntryTest, TheCameraStartsAtItsRoomEntryPitchAndTheRoomIsShown) {
         EXPECT_EQ(g_ViewContext.angles.yaw, 1024 * (room + 1)) << "the yaw the camera kept";
         EXPECT_EQ(g_FieldCamera.zoomMode, room == 0 ? 1 : 3);
         EXPECT_EQ(g_RoomNearDepth, 64) << "the room's polygons nearer than 64 are not drawn";
+        EXPECT_EQ(g_HudState.hidden, 0) << "the HUD comes back with the field overlay";
+        EXPECT_EQ(g_FieldOverlayShown, 1);
         EXPECT_EQ(g_RoomSections.visible, 1);
         EXPECT_EQ(g_ScreenTransition.state, kTransitionFadeIn);
         EXPECT_EQ(GetEventRunState(), kEventIdle);  // the room brings no entry event

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include "game/field/InGameLoop.h"
+#include "game/field/RoomRenderer.h"
+#include "render/gte/Geometry.h"
 #include "game/field/ScreenTransition.h"
 #include "game/script/EventCamera.h"
 #include "support/LogCapture.h"
@@ -148,12 +150,23 @@ TEST_F(EventCameraTest, ScalarChannelsEaseAndApply) {
     EXPECT_EQ(g_ProjectionDistance, 512);
     EXPECT_EQ(g_ViewNearDepth, 100);
     EXPECT_EQ(g_ViewContext.viewScale, 2048);
+    // The renderer follows: projection, the room's near depth and its detail depth.
+    EXPECT_EQ(Render::g_GeometryRegisters.projectionDistance, 512);
+    EXPECT_EQ(g_RoomNearDepth, 100);
+    EXPECT_EQ(g_RoomTextureLodDepth, 2048 / 8);
     Run({0xEA, 200, 0, 2});
     EXPECT_EQ(GetEventCameraIdleMask(), 255 & ~8);
     Frame();
     EXPECT_EQ(g_ProjectionDistance, 656);
+    EXPECT_EQ(Render::g_GeometryRegisters.projectionDistance, 656);
     Frame();
     EXPECT_EQ(g_ProjectionDistance, 800);
+    // With the far-depth hold a new scale leaves the detail depth alone.
+    g_EventInterpreter.farDepthHold = 1;
+    Run({0xEC, 8, 0, 0});
+    Frame();
+    EXPECT_EQ(g_ViewContext.viewScale, 1024);
+    EXPECT_EQ(g_RoomTextureLodDepth, 2048 / 8);
     EXPECT_EQ(GetEventCameraIdleMask(), 255);
 
     // Angles take the short way unless the curve byte forces a direction.

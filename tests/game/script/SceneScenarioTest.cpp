@@ -9,7 +9,10 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomExits.h"
 #include "game/field/ModelTextures.h"
+#include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
+#include "game/script/FlowOpcodes.h"
+#include "game/script/ScriptFlags.h"
 #include "game/script/MessageOpcodes.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/SceneOpcodes.h"
@@ -18,6 +21,7 @@
 #include "ScriptTestFixture.h"
 #include "support/EffectPackageFixture.h"
 
+#include <algorithm>
 #include <map>
 
 namespace OV::Game {
@@ -178,6 +182,82 @@ TEST(SceneFrameTest, ARoomEventStagesTheSceneOverGameFramesAndEnds) {
     ReleaseRoomTriggers();
     Audio::SetDiscSectorReader(previous);
     g_SceneDisc.clear();
+    ResetAllGameState();
+    Render::ResetRenderState();
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+// An event starts a countdown; once the field has the frame again the per-frame actor
+// pass steps it, the timer flags follow, and when the last second runs out the timed
+// room trigger (kind 16, waiting for flag 161 to reach 0) starts the next event.
+namespace OV::Game {
+namespace {
+
+std::vector<uint8_t> g_TimerEvent;
+std::vector<int32_t> g_TimerSectorsRead;
+int32_t ReadTimerEventDisc(int32_t sector, uint32_t bytes, void* destination) {
+    g_TimerSectorsRead.push_back(sector);
+    std::memset(destination, 0, bytes);
+    const std::vector<uint8_t> end = {0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
+    const std::vector<uint8_t>& event = sector == int32_t(kEventScriptSectorBase + 3 * 22) ? g_TimerEvent : end;
+    std::memcpy(destination, event.data(), std::min<size_t>(bytes, event.size()));
+    return 1;
+}
+
+TEST(SceneFrameTest, AnEventsCountdownRunsInTheFieldAndFiresTheTimedTrigger) {
+    ResetAllGameState();
+    Render::ResetRenderState();
+    InitInGameSession();
+    OV::Test::InstallEventTestTables();
+    const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(&ReadTimerEventDisc);
+    g_ScriptTimerModes[1] = 2;  // timer mode 1 of the table counts down
+
+    EventScriptBuilder b;
+    b.Op(0x5A, {1, 0, 1, 0, 0, 2});  // count down from 0:00:02
+    b.Op(0xFF);
+    b.SetHeader(uint16_t(b.Here()), 0, 0);
+    g_TimerEvent = b.Build();
+    using OV::Test::FlagByte1, OV::Test::FlagByte2;
+    InstallRoomTriggers(OV::Test::TriggerProgramBuilder()
+                            .Entry(0x01, 22, {})
+                            .Entry(0x10, 23, {3, FlagByte1(2, 161), FlagByte2(161), 0})
+                            .Build(),
+                        {}, {}, 0);
+
+    ASSERT_EQ(EvaluateRoomTriggers(1), 1);
+    BeginEventMode();
+    int32_t firstStep = -1, timedAt = -1;
+    std::vector<uint8_t> seconds;
+    bool hundredths = false;
+    for (int32_t frame = 0; frame < 200 && timedAt < 0; ++frame) {
+        const bool field = g_InGameMode == kModeFreeMovement;
+        BuildGameFrame();
+        ServiceFileLoadSlots();
+        g_DrawBufferIndex = 1 - g_DrawBufferIndex;
+        if (g_ScriptTimer.mode == 0) continue;
+        if (firstStep < 0 && g_ScriptTimer.frames != 0) firstStep = frame;
+        if (seconds.empty() || seconds.back() != GetScriptFlag(161)) seconds.push_back(GetScriptFlag(161));
+        hundredths |= GetScriptFlag(160) != 0;
+        if (field && g_InGameMode != kModeFreeMovement) timedAt = frame;
+    }
+    ASSERT_EQ(g_FramePacing, 2);
+    ASSERT_GE(firstStep, 0) << "the field stepped the timer";
+    // A second is 30 steps at two vertical blanks; the trigger is asked at the end of each
+    // second and holds at the end of the second one: the 60th step.
+    EXPECT_EQ(timedAt - firstStep, 59);
+    EXPECT_EQ(seconds, (std::vector<uint8_t>{2, 1, 0}));
+    EXPECT_TRUE(hundredths);
+    EXPECT_EQ(GetScriptFlag(160), 0);
+    for (int32_t frame = 0; frame < 10; ++frame) BuildGameFrame(), ServiceFileLoadSlots();
+    EXPECT_NE(std::find(g_TimerSectorsRead.begin(), g_TimerSectorsRead.end(), int32_t(kEventScriptSectorBase + 3 * 23)),
+              g_TimerSectorsRead.end())
+        << "the timed event was read";
+    ReleaseRoomTriggers();
+    Audio::SetDiscSectorReader(previous);
+    g_TimerEvent.clear();
+    g_TimerSectorsRead.clear();
     ResetAllGameState();
     Render::ResetRenderState();
 }
