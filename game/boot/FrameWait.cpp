@@ -1,7 +1,7 @@
 #include "game/boot/FrameWait.h"
 
 #include "core/console/ConsoleTiming.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/field/FileLoad.h"
 
 namespace OV::Game {
@@ -28,7 +28,7 @@ int32_t WaitFrame(int32_t n) {
     // (The main executable's vertical-blank hook after a real wait is empty.)
     ServiceFileLoadSlots();
     if (g_PlayTime.hours < 100) {
-        if (Carry(g_PlayTime.frames, GetSubsystemStandIns().framePacing()) && Carry(g_PlayTime.seconds, 1) &&
+        if (Carry(g_PlayTime.frames, GetSessionCalls().framePacing()) && Carry(g_PlayTime.seconds, 1) &&
             Carry(g_PlayTime.minutes, 1))
             g_PlayTime.hours += 1;
     }

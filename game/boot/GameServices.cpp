@@ -5,7 +5,7 @@
 #include "game/boot/ModuleDataTables.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/trace/CombatLabHooks.h"
 #include "game/trace/TraceReset.h"
 #include "game/field/FieldReset.h"
@@ -34,17 +34,15 @@
 #include "game/observe/FrameRecord.h"
 #include "game/observe/ObserveReset.h"
 #include "game/trace/GameplayTrace.h"
-#include "game/combat/TargetSelectionStandIn.h"
-#include "game/screens/ResultsScreenStandIn.h"
 
 namespace OV::Game {
 namespace {
 
 // The host's calls into subsystems not built yet go through their stand-ins.
-void SetSaveDirectory(const std::filesystem::path& folder) { GetSubsystemStandIns().setNativeSaveDirectory(folder); }
-void ShutdownSaves() { GetSubsystemStandIns().shutdownNativeSaves(); }
-void CancelStagedResume() { GetSubsystemStandIns().cancelStagedResume(); }
-void ClearSessionTransitionState() { GetSubsystemStandIns().clearSessionTransitionState(); }
+void SetSaveDirectory(const std::filesystem::path& folder) { GetSessionCalls().setNativeSaveDirectory(folder); }
+void ShutdownSaves() { GetSessionCalls().shutdownNativeSaves(); }
+void CancelStagedResume() { GetSessionCalls().cancelStagedResume(); }
+void ClearSessionTransitionState() { GetSessionCalls().clearSessionTransitionState(); }
 bool ObserveGameTick(void* trace, uint64_t tick, const Core::HostPadState& pad) {
     return Observe::ObserveTick(*static_cast<GameplayTrace*>(trace), tick, pad);
 }
@@ -69,7 +67,7 @@ Core::GameInterface InstallGameCore() {
 }
 
 void ResetBootState() {
-    ResetSubsystemStandInsState();
+    ResetSessionCallsState();
     ResetSessionFlowState();
     ResetFrameWaitState();
     ResetPadsState();
@@ -91,8 +89,6 @@ void ResetAllGameState() {
     ResetAiThinkState();
     ResetTraceState();
     // Stand-ins of the subsystems the in-game frame calls that are not built yet.
-    ResetTargetSelectionStandInState();
-    ResetResultsScreenStandInState();
     Observe::ResetObserveState();
 }
 

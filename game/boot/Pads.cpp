@@ -1,6 +1,6 @@
 #include "game/boot/Pads.h"
 
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 
 #include <algorithm>
 
@@ -121,7 +121,7 @@ int32_t ReadPads() {
     g_Pads.released = g_Pads.held & ~raw;
     g_Pads.held = raw;
 
-    const uint32_t pacing = GetSubsystemStandIns().framePacing();
+    const uint32_t pacing = GetSessionCalls().framePacing();
     g_Pads.repeat = g_Pads.pressed;
     for (uint32_t bit = 0; bit < 32; ++bit) {
         uint32_t& counter = g_Pads.holdCounters[bit];

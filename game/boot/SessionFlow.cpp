@@ -6,7 +6,7 @@
 #include "core/host/Sessions.h"
 #include "game/boot/FrameWait.h"
 #include "game/boot/Pads.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/trace/CombatLabHooks.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
@@ -51,10 +51,10 @@ void DisplayAndActuatorsOff() {
 uint32_t RunInGameSession() {
     ClearFieldFrameActive();
     g_Session.inGameSessionActive = true;
-    GetSubsystemStandIns().runInGameLoop();
+    GetSessionCalls().runInGameLoop();
     ClearFieldFrameActive();
     Render::SetDisplayEnabled(0);
-    GetSubsystemStandIns().stopCurrentMusic();
+    GetSessionCalls().stopCurrentMusic();
     return 0;
 }
 
@@ -73,7 +73,7 @@ void GameMain() {
 }
 
 void InitMainExe() {
-    const SubsystemStandIns& standIns = GetSubsystemStandIns();
+    const SessionCalls& calls = GetSessionCalls();
     Core::NoOpHookVoid();
     Render::SetDisplayEnabled(0);
     Core::InitCARD();
@@ -83,32 +83,32 @@ void InitMainExe() {
     SetupPortActuator(16);
     InitPadActuators();
     ResetVibration();
-    standIns.setReverbEnabled(0);
+    calls.setReverbEnabled(0);
     Core::DsInit();
-    standIns.initRandomShuffle();
+    calls.initRandomShuffle();
     SetSoftResetHandler(ReturnToTitle);
     SetSoftResetEnabled(true);
     g_Session.endingClearPending = false;
 }
 
 void InitTitleSession() {
-    const SubsystemStandIns& standIns = GetSubsystemStandIns();
-    standIns.cancelStagedResume();
+    const SessionCalls& calls = GetSessionCalls();
+    calls.cancelStagedResume();
     Render::ClearVramRect({0, 0, 1024, 512}, 0, 0, 0);
-    standIns.showCenteredVramImage();
-    standIns.setReverbEnabled(1);
+    calls.showCenteredVramImage();
+    calls.setReverbEnabled(1);
     Core::SetVBlankCallback(EmptyVBlankRoutine);
     InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
-    standIns.resetRoomAiBindings();
+    calls.resetRoomAiBindings();
     ResetFileLoadSlots();
-    standIns.initCdRequests();
-    standIns.initSoundSystem();
+    calls.initCdRequests();
+    calls.initSoundSystem();
     ResetVibration();
     g_Session.inGameSessionActive = false;
     InitPadActuators();
     g_Pads.holdCounters = {};
     g_PlayTime = PlayTimeClock{};
-    standIns.clearLoadedFromSaveFlag();
+    calls.clearLoadedFromSaveFlag();
 }
 
 uint32_t RunTitleSession() {
@@ -117,9 +117,9 @@ uint32_t RunTitleSession() {
     Core::LogFormatPlain(Core::LogLevel::Debug, "boot", "title session initialization complete");
     LoadTitleFiles();
     Core::LogFormatPlain(Core::LogLevel::Debug, "boot", "title module ready");
-    g_Session.sessionStartKind = GetSubsystemStandIns().runTitleMenu();
+    g_Session.sessionStartKind = GetSessionCalls().runTitleMenu();
     g_Session.endingClearPending = false;
-    GetSubsystemStandIns().showCenteredVramImage();
+    GetSessionCalls().showCenteredVramImage();
     LoadGameFiles();
     return RunInGameSession();
 }
@@ -136,37 +136,37 @@ void LoadTitleFiles() { LoadProgramFiles({{kTitleProgram, ProgramLoadArea()}}); 
 void LoadEndingFile() { LoadProgramFiles({{kEndingProgram, ProgramLoadArea()}}); }
 
 void ReturnToTitle() {
-    GetSubsystemStandIns().cancelStagedResume();
+    GetSessionCalls().cancelStagedResume();
     DisplayAndActuatorsOff();
-    GetSubsystemStandIns().stopSoundTick();
+    GetSessionCalls().stopSoundTick();
     Core::WaitVBlank(10);
     Core::TransitionToTitle();
 }
 
 void EnterBattleSession() {
-    const SubsystemStandIns& standIns = GetSubsystemStandIns();
+    const SessionCalls& calls = GetSessionCalls();
     DisplayAndActuatorsOff();
-    standIns.soundStopAllMusic();
-    standIns.soundStopAllEffects();
-    standIns.clearSoundRequestId();
-    standIns.resetSoundSessionFlags();
-    standIns.showCenteredVramImage();
+    calls.soundStopAllMusic();
+    calls.soundStopAllEffects();
+    calls.clearSoundRequestId();
+    calls.resetSoundSessionFlags();
+    calls.showCenteredVramImage();
     LoadGameFiles();
     g_Session.sessionStartKind = 1;
     Core::TransitionToBattle();
 }
 
 void RunEndingAndReturnToTitle() {
-    const SubsystemStandIns& standIns = GetSubsystemStandIns();
+    const SessionCalls& calls = GetSessionCalls();
     g_Session.inGameSessionActive = false;
     DisplayAndActuatorsOff();
-    standIns.soundStopAllMusic();
-    standIns.soundStopAllEffects();
-    standIns.collectSaveState();
+    calls.soundStopAllMusic();
+    calls.soundStopAllEffects();
+    calls.collectSaveState();
     LoadEndingFile();
-    standIns.runEnding();
+    calls.runEnding();
     DisplayAndActuatorsOff();
-    standIns.stopSoundTick();
+    calls.stopSoundTick();
     g_Session.endingClearPending = true;
     Core::TransitionToTitle();
 }

@@ -210,4 +210,7 @@ void StepEffectCamera() {
     if (moved || shaking) ApplyEffectCamera(&g_WorkingEffectCamera);
 }
 
+// The effect camera program's body (plug-in 128 slot 6) is not known: its objects end on their first step.
+int32_t EffectCameraProgram(EffectObject* o, uint32_t m, uint32_t a) { return EndOnFirstStepProgram(o, m, a); }
+
 }  // namespace OV::Game

@@ -39,9 +39,9 @@ uint32_t RegisterActiveEffectProgram(EffectProgram program, uint32_t slot);
 // Binds the programs of the primary request's plug-in; 1 when it has any.
 uint32_t BindEffectPluginPrograms();
 
-// Stand-in body of the program families not built yet: Create and Stop do nothing,
-// Step answers 0 (the object ends), Destroy answers 0.
-int32_t EffectProgramStandIn(EffectObject* object, uint32_t message, uint32_t argument);
+// The protocol answers of a program whose body is not known: Create and Stop do
+// nothing, Step answers 0 (the object ends), Destroy answers 0.
+int32_t EndOnFirstStepProgram(EffectObject* object, uint32_t message, uint32_t argument);
 
 // The program families of the plug-ins, in the table's names.
 int32_t RotatingQuadEmitterProgram(EffectObject*, uint32_t, uint32_t);

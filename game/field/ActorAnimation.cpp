@@ -737,6 +737,28 @@ int32_t QueueActorAnimationLoadVariant(int32_t bank, int32_t set, int32_t parame
     return QueueModelLoad(r);
 }
 
+int32_t GetPlayerStanceByte() {
+    const ActorModel* m = ModelAt(0);
+    return m != nullptr ? m->animationId : -1;
+}
+
+void QueueWeaponCategoryMotions(int32_t category) { QueueActorAnimationLoad(0, std::clamp(category, 0, 10)); }
+
+void ResetPlayerStance() {
+    ActorModel* m = ModelAt(0);
+    if (m == nullptr) return;
+    PlayActorAnimation(0, 1, 0, 0);
+    StepActorPoseAngles(*m, m->targetPose, 0);
+    m->currentPose = m->targetPose;
+}
+
+// Which buffers hold the player's motions beside its animation banks is not known: none is freed.
+void FreePlayerMotionBuffers() {}
+// What a motion reload reads again is not known (nothing was freed): nothing is queued.
+void ReloadPlayerMotions(int32_t) {}
+// Which motion and action state an equipment change clears is not known: none is.
+void ResetPlayerMotionState() {}
+
 // Where a model keeps an idle animation an event sets is not known: the model keeps its own.
 void SetActorIdleAnimation(int32_t, int32_t) {}
 // What releasing a shared animation slot frees beside retiring its bank is not known: nothing is.

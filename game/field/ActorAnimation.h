@@ -59,6 +59,18 @@ int32_t QueueActorAnimationLoadVariant(int32_t bank, int32_t set, int32_t parame
 void SetActorIdleAnimation(int32_t slot, int32_t animation);
 void ReleaseSharedAnimationSlot(int32_t slot);
 
+// The player's motions around an equipment model change. The stance byte is the
+// animation the player's model plays: 1 idle, 101 idle with the weapon drawn (the
+// drawn form of every animation below 100 is its id + 100); -1 without a model.
+int32_t GetPlayerStanceByte();
+// The player's own animation bank of a weapon category (10: no weapon).
+void QueueWeaponCategoryMotions(int32_t category);
+// Back to the idle stance (1, or 101 with the weapon drawn), the pose rebuilt at once.
+void ResetPlayerStance();
+void FreePlayerMotionBuffers();
+void ReloadPlayerMotions(int32_t actor);
+void ResetPlayerMotionState();
+
 // The weapon-class bank (the actor's own bank numbered by its weapon class) for ids 0
 // and 1 with `flag`, or for options whose low bits are 1; the queue index, or -1.
 int32_t QueueWeaponAnimationSet(int32_t id, int32_t flag, int32_t options);

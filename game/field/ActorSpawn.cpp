@@ -32,7 +32,7 @@
 #include "game/field/Terrain.h"
 #include "game/field/TimImage.h"
 #include "game/menu/MenuDrive.h"
-#include "game/save/SaveFlowStandIn.h"
+#include "game/save/ResumeStaging.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

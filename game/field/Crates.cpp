@@ -316,6 +316,18 @@ void CarryCrateEvent(int32_t actor, int32_t kind) {
 
 void RunGimmickTrigger(int32_t, void*) {}
 
+ObjectCarry GetObjectCarry(int32_t model) {
+    const ActorModel* m = model >= 0 && model < kActorModelCount ? g_ActorModelTable[static_cast<size_t>(model)] : nullptr;
+    if (m == nullptr) return {};
+    ObjectCarry carry{static_cast<uint8_t>(m->flagsA & kCarryingObjectBit), 0};
+    // The carried-object byte's place in the model record is not known: the slot of the
+    // object this actor carries is read from the objects' carrier bytes instead.
+    for (size_t slot = 0; slot < g_GimmickTable.size(); ++slot)
+        if (const Gimmick* g = g_GimmickTable[slot]; g != nullptr && g->carrier == model)
+            carry.objectSlot = static_cast<uint8_t>(slot);
+    return carry;
+}
+
 void ResetCratesState() { g_CratePush = {}; }
 
 }  // namespace OV::Game

@@ -33,6 +33,16 @@ void CarryCrateEvent(int32_t actor, int32_t kind);
 // Room trigger kind 10's gimmick call: no behaviour is defined for it.
 void RunGimmickTrigger(int32_t gimmick, void* output);
 
+// An actor model's object-carrying state: the carrying bit (bit 3 of its first flag
+// byte, set while it carries an object) and the GimmickTable slot it picked up.
+inline constexpr uint8_t kCarryingObjectBit = 1u << 3;
+struct ObjectCarry {
+    uint8_t flags = 0;
+    uint8_t objectSlot = 0;
+};
+// The state of the model with this id (0..16); outside that or without a model, nothing carried.
+ObjectCarry GetObjectCarry(int32_t model);
+
 void ResetCratesState();
 
 }  // namespace OV::Game

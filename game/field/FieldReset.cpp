@@ -35,9 +35,6 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
-#include "game/field/ObjectCarryStandIn.h"
-#include "game/field/PlayerMotionsStandIn.h"
-#include "game/field/TravelQueriesStandIn.h"
 #include "game/field/ViewContext.h"
 
 namespace OV::Game {
@@ -52,9 +49,6 @@ void ResetFieldState() {
     ResetRandomState();
     ResetSaveBlockState();
     ResetMapProgressState();
-    ResetTravelQueriesStandInState();
-    ResetPlayerMotionsStandInState();
-    ResetObjectCarryStandInState();
     ResetViewContextState();
     ResetScreenTransitionState();
     ResetInGameModesState();

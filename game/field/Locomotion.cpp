@@ -150,6 +150,9 @@ void UpdateActorMovementMode(int32_t actor, ActorModel& m) {
                 m.moveCountdown = static_cast<uint8_t>(std::max(0, m.moveCountdown - half));
                 if (m.moveCountdown > 0) break;
             }
+            // The landing ends the actor's contact with its AI state (an actor with both).
+            if (actor < kActorSlotCount && g_ActorTable[actor] != nullptr && g_AiStateTable[actor] != nullptr)
+                ReleaseActorContact(actor);
             SetPhase(m, 0);
             m.lowestGround = 0;
             break;

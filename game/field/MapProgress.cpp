@@ -41,7 +41,10 @@ void ShowCurrentRoom() { ShowRoom(0); }
 void HideCurrentRoom() { HideRoom(0); }
 void SetRoomEnvironmentPair(int32_t a, int32_t b) { ClearRoomCacheEntries(a, b); }
 
+TravelState g_TravelState{};
+
 void ResetMapProgressState() {
+    g_TravelState = {};
     g_RoomList = {};
     g_VisitedRoomBitmap = 0;
     g_MapProgressBitmap = {};

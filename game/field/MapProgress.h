@@ -39,6 +39,15 @@ void ShowCurrentRoom();
 void HideCurrentRoom();
 void SetRoomEnvironmentPair(int32_t a, int32_t b);
 
+// The travel state the spell screen reads: the travel row's state (0 none, 1 offered,
+// 2 barred) and one byte per travel place (0 unknown, 1 known, 2 known but barred).
+// Nothing in the game is known to write it, so it stays as the game state left it.
+struct TravelState {
+    uint8_t rowState = 0;
+    std::array<uint8_t, 48> places{};
+};
+extern TravelState g_TravelState;
+
 // The map-progress value an event sets (opcode 0x53).
 void SetMapProgressValue(int32_t value, int32_t index);
 

@@ -11,7 +11,6 @@
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ModelLoader.h"
-#include "game/field/PlayerMotionsStandIn.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuFrame.h"
@@ -240,7 +239,7 @@ int32_t SwapPlayerEquipmentModel(int32_t category, int32_t modelId, int32_t mate
         g_ModelSwap.step = 1;
         return 1;
     case 1:
-        if (ServiceModelLoadQueue() == 0 && (player->stance & 0xFF) == 1) {
+        if (ServiceModelLoadQueue() == 0 && GetPlayerStanceByte() == 1) {
             ResetPlayerStance();
             g_ModelSwap.step = 2;
         }
@@ -260,7 +259,7 @@ int32_t SwapPlayerEquipmentModel(int32_t category, int32_t modelId, int32_t mate
         g_ModelSwap.step = 3;
         return 1;
     default:
-        if ((player->stance & 0xFF) != 101) return 1;
+        if (GetPlayerStanceByte() != 101) return 1;
         g_ModelSwap.step = 0;
         return 0;
     }

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/boot/Pads.h"
 #include "game/combat/CombatFlow.h"
+#include "game/effects/ScreenEffect.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/EquipParts.h"
 #include "game/field/Actor.h"
@@ -325,6 +326,7 @@ void FreeMenuWindows() { FreeMenuWindowBlock(); }
 void ResetMenuSystem(const uint8_t* images, size_t bytes) {
     ResetMenuDriveState();
     g_MenuCursorMemory = MenuCursorMemory{};
+    ResetScreenEffectState();
     constexpr size_t kImagePart = 28672, kLastImage = 64 * 158 * 2;
     if (images == nullptr || bytes < 2 * kImagePart + kLastImage) {
         Core::LogFormat(Core::LogLevel::Error, "menu", "menu images of {} bytes (77568 needed); not uploaded", bytes);

@@ -5,7 +5,7 @@
 #include "game/combat/ActionTable.h"
 #include "game/combat/ItemTexts.h"
 #include "game/combat/StatusEffects.h"
-#include "game/combat/TargetSelectionStandIn.h"
+#include "game/combat/TargetPages.h"
 #include "game/combat/Targeting.h"
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
@@ -213,7 +213,7 @@ ObservationDetails& CaptureObservationDetails(ObservationDetails& details, const
     CaptureDoorDetails(details);
     CaptureContainerDetails(details);
     CaptureNavigation(details.navigation);
-    details.selectionStep = g_TargetSelectionStep;
+    details.selectionStep = g_TargetWindowPhase;
     CaptureActors(details);
     return details;
 }

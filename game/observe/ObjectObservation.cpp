@@ -2,7 +2,7 @@
 // player carries, read without changing anything.
 
 #include "game/field/Actor.h"
-#include "game/field/ObjectCarryStandIn.h"
+#include "game/field/Crates.h"
 #include "game/observe/PeripheryObservation.h"
 
 namespace OV::Game::Observe {

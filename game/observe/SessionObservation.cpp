@@ -11,7 +11,7 @@
 #include "game/field/ViewContext.h"
 #include "game/observe/ActorObservation.h"
 #include "game/screens/Ending.h"
-#include "game/screens/ResultsScreenStandIn.h"
+#include "game/screens/ResultScreens.h"
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/screens/MessageWindows.h"
@@ -34,8 +34,10 @@ json ObserveSession(const ObservationSnapshot& snapshot) {
     json session = {{"available", available}, {"in_game", g_Session.inGameSessionActive}};
     session["ending"] = {{"credits_finished", g_EndingState.done != 0},
                          {"credits_skip_requested", g_EndingState.skipStarted != 0},
-                         {"results_frame", g_ResultsScreenFrame},
-                         {"results_leaving", g_ResultsScreenLeaving != 0}};
+                         // The results screens keep one state: its frame counter, and every
+                         // phase after the first is the screen on its way out.
+                         {"results_frame", g_ResultScreenState.frame},
+                         {"results_leaving", g_ResultScreenState.phase != 0}};
     if (!available) return session;
     session["id"] = g_RoomScene.lastAreaCode;
 

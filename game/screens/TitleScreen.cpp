@@ -7,7 +7,7 @@
 #include "game/boot/FrameWait.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/combat/Inventory.h"
 #include "game/field/GameHeap.h"
 #include "game/field/ScreenTransition.h"
@@ -168,7 +168,7 @@ uint16_t BlendTitlePixel(uint16_t current, uint16_t image, int32_t n) {
 }
 
 void ResetNewGameState() {
-    GetSubsystemStandIns().cancelStagedResume();
+    GetSessionCalls().cancelStagedResume();
     SetupScreenBuffers(640, 240, 512, 0, 0, 0);
     Render::SetScreenOffset(320, 120);
     for (int32_t i = 0; i < kScriptFlagCount; ++i) SetScriptFlag(i, 0);

@@ -234,4 +234,12 @@ void ResetEffectProgramsState() {
     std::fill(std::begin(g_MissingTableLogged), std::end(g_MissingTableLogged), uint8_t{0});
 }
 
+int32_t EndOnFirstStepProgram(EffectObject*, uint32_t message, uint32_t) {
+    switch (message) {
+        case kEffectMessageStep:
+        case kEffectMessageDestroy: return 0;
+        default: return 1;
+    }
+}
+
 }  // namespace OV::Game

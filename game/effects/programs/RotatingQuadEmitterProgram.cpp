@@ -205,4 +205,7 @@ int32_t RotatingQuadEmitterProgram2(EffectObject* o, uint32_t m, uint32_t a) {
     return Run(o, m, a, g_RotatingQuadColours);
 }
 
+// The variant's body (plug-in 300 slot 3) is not known: its objects end on their first step.
+int32_t RotatingQuadEmitterVariantProgram(EffectObject* o, uint32_t m, uint32_t a) { return EndOnFirstStepProgram(o, m, a); }
+
 }  // namespace OV::Game

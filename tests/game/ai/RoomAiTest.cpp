@@ -8,6 +8,7 @@
 #include "game/ai/AiRecords.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Actor.h"
+#include "game/field/Locomotion.h"
 #include "game/field/Mechanisms.h"
 #include "support/AiRoomFixture.h"
 #include "support/LogCapture.h"
@@ -272,6 +273,22 @@ TEST_F(RoomAiTest, EventBitsAndReservations) {
     ReserveNavTile(3, 4);
     MarkNavTileBlocked(3, 4);
     EXPECT_EQ(g_NavTileGrid->cells[4][3] & (kNavReserved | kNavBlocked), kNavReserved | kNavBlocked);
+}
+
+// The end of a landing releases the contact between an actor and its AI state: the room
+// AI event bit of the tile layer it had reserved goes.
+TEST_F(RoomAiTest, ALandingEndsTheActorsContactWithItsReservedLayer) {
+    room.Install();
+    room.AddActor(0, 1, 1);
+    Game::AiActorState& s = *room.AddActor(2, 3, 3);
+    s.actor->command = 11;
+    s.reservedTile = 3u << 8;
+    SetRoomAiEventBit(3);
+    s.model->motion = 4;  // landing
+    s.model->moveCountdown = 0;
+    StepActorMotion(2);
+    EXPECT_EQ(s.model->motion & 7, 0) << "landed";
+    EXPECT_EQ(g_RoomAiState->eventMask & 0x08, 0);
 }
 
 using RoomAiDeathTest = RoomAiTest;

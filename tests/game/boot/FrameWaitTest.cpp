@@ -1,7 +1,7 @@
 #include "game/boot/FrameWait.h"
 
 #include "game/boot/GameServices.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/field/FileLoad.h"
 #include "support/HostTestSupport.h"
 
@@ -44,7 +44,7 @@ TEST_F(FrameWaitTest, ServicesLoadsAndCountsPlayTime) {
     WaitFrame(0);
     EXPECT_EQ(clock.frames, 0);  // stopped at 100 hours
 
-    GetSubsystemStandIns().framePacing = [] { return uint32_t{4}; };
+    GetSessionCalls().framePacing = [] { return uint32_t{4}; };
     clock = {57, 10, 0, 0};
     WaitFrame(0);
     EXPECT_EQ(clock.frames, 0);  // the excess frame is dropped

@@ -5,7 +5,7 @@
 #include "game/boot/FrameWait.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/field/GameHeap.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/HostTestSupport.h"
@@ -67,18 +67,18 @@ protected:
         OV::Test::WriteFile(dir_ / "files.tsv", manifest);
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
 
-        SubsystemStandIns& standIns = GetSubsystemStandIns();
-        standIns.runInGameLoop = InGameLoop;
-        standIns.runTitleMenu = [] {
+        SessionCalls& calls = GetSessionCalls();
+        calls.runInGameLoop = InGameLoop;
+        calls.runTitleMenu = [] {
             const bool displayOn = Render::GetSoftwareGpu().display.enabled;
             const bool heap = g_GameHeap.unitCount == kGameHeapArenaBytes / kGameHeapUnit - 1;
             Note(fmt::format("title menu {}{}{}", displayOn ? "display on, " : "", heap ? "heap, " : "",
                              LoadedPrograms()));
             return uint32_t{2};
         };
-        standIns.runEnding = [] { Note("ending " + LoadedPrograms()); };
+        calls.runEnding = [] { Note("ending " + LoadedPrograms()); };
         // The centred picture turns the display on; kept off here to see the flow's own display switches.
-        standIns.showCenteredVramImage = [] {};
+        calls.showCenteredVramImage = [] {};
         game_ = InstallGameCore();
         game_.entry = GameMain;
         game_.initModuleData = [] { return uint32_t{0}; };
@@ -129,7 +129,7 @@ TEST_F(SessionFlowTest, GameMainMovesThroughTitleBattleAndEnding) {
 TEST_F(SessionFlowTest, SoftResetReturnsToTheTitle) {
     OV::Test::LogRecorder log;
     // An in-game loop that only reads its pads.
-    GetSubsystemStandIns().runInGameLoop = [] {
+    GetSessionCalls().runInGameLoop = [] {
         ++g_InGameRuns;
         for (;;) {
             ReadPads();

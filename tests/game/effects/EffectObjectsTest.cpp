@@ -81,7 +81,7 @@ TEST_F(EffectObjectsTest, AnEmptyProgramSlotSpawnsNothing) {
     EXPECT_EQ(log.Messages(Core::LogLevel::Error, "effects").size(), 1u);
 }
 
-TEST_F(EffectObjectsTest, StandInFamiliesAnswerTheProtocol) {
+TEST_F(EffectObjectsTest, ProgramsOfUnknownBodyAnswerTheProtocolAndEnd) {
     EffectObject object{};
     for (auto [message, result] : {std::pair{0u, 1}, {1u, 1}, {2u, 0}, {3u, 1}, {4u, 0}, {5u, 1}})
         EXPECT_EQ(RotatingQuadEmitterVariantProgram(&object, message, 0), result) << "message " << message;

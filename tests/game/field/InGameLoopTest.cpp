@@ -11,7 +11,7 @@
 #include "support/ActorFixture.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/combat/BattlePopups.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/GameHeap.h"
@@ -57,7 +57,7 @@ protected:
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
         // Straight into play: a new game without the title screen.
-        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
+        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
@@ -221,7 +221,7 @@ int g_TitleRuns = 0;
 TEST_F(InGameLoopHostTest, ADemoEndsOnAnyButtonButTheDirections) {
     EXPECT_EQ(kPadUp | kPadRight | kPadDown | kPadLeft | 0x0200 | 0x0400 | 0x09FF, 0xFFFFu);
     g_TitleRuns = 0;
-    GetSubsystemStandIns().runTitleMenu = [] {
+    GetSessionCalls().runTitleMenu = [] {
         ++g_TitleRuns;
         ApplyStartKind(3);
         return uint32_t{3};

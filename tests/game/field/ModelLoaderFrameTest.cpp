@@ -7,7 +7,7 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/ModelTables.h"
 #include "game/field/ModelTextures.h"
@@ -32,7 +32,7 @@ protected:
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
         // Straight into play: a new game without the title screen.
-        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
+        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::ModelGeometrySpec g;
         g.limbs = {{.length = 100}, {.length = 30, .parent = 0}};

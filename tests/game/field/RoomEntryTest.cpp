@@ -1,4 +1,4 @@
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/screens/TitleScreen.h"
 #include "game/field/RoomEntry.h"
 #include "game/combat/BattleModes.h"
@@ -105,7 +105,7 @@ protected:
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
         // Straight into play: a new game without the title screen.
-        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
+        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},

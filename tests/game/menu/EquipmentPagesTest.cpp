@@ -9,7 +9,8 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/InventoryList.h"
 #include "game/screens/BattleHud.h"
-#include "game/field/PlayerMotionsStandIn.h"
+#include "game/field/ActorAnimation.h"
+#include "support/RoomFileBuilder.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/menu/FieldMenuTexts.h"
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace OV::Game {
@@ -37,6 +40,20 @@ protected:
         ASSERT_TRUE(AllocateMenuWindowBlock());
         player_ = OV::Test::PlaceTestActor(0);
         g_PlayerActor = player_.actor;
+        // The player stands idle (1); its banks hold the idle stance, the draw (11) and
+        // the sheathing (12), and their drawn forms (101, 111, 112), two frames each.
+        std::vector<uint8_t> ids(13, 255);
+        ids[1] = 0, ids[11] = 1, ids[12] = 2;
+        banks_[0] = OV::Test::BuildSequenceBank(1, {{.length = 2}, {.length = 2}, {.length = 2}}, ids);
+        banks_[1] = banks_[0];
+        ActorModel& m = *player_.model;
+        m.ownBank = reinterpret_cast<const uint8_t*>(banks_[0].data());
+        m.ownBankBytes = uint32_t(banks_[0].size());
+        m.ownBankCount = 13;
+        m.secondBank = reinterpret_cast<const uint8_t*>(banks_[1].data());
+        m.secondBankBytes = uint32_t(banks_[1].size());
+        m.secondBankCount = 13;
+        PlayActorAnimation(0, 1, 0, 0);
     }
     void TearDown() override {
         frame_.reset();
@@ -73,6 +90,7 @@ protected:
     }
     std::optional<OV::Test::MenuFrameFixture> frame_;
     OV::Test::TestActor player_{};
+    std::array<std::string, 2> banks_;
 };
 
 TEST_F(EquipmentPagesTest, TenCandidatesScrollUnderTheCursor) {
@@ -182,16 +200,19 @@ TEST_F(EquipmentPagesTest, ATwoHandedWeaponTakesTheShieldAndSwapsTheModel) {
     for (int i = 0; i < 60 && g_EquipPages[0].step != 2; ++i) Frame([] { return RunWeaponPage(0); });
     EXPECT_EQ(v.weapons[0].equipped, 1);
     EXPECT_EQ(v.shields[0].equipped, 0) << "category 5 leaves no hand for the shield";
-    // The model change waits for the stance bytes the actor code reports.
-    for (int i = 0; i < 10; ++i) Frame([] { return RunWeaponPage(0); });
-    EXPECT_EQ(g_ModelSwap.step, 1) << "waiting for the stance";
-    EXPECT_EQ(g_PlayerMotionsStandIn.reloads, 0);
-    player_.actor->stance = 1;
+    // The model change waits for the player's stance: idle (1) before the new model, idle
+    // with the weapon drawn (101) after it; the actor pass plays the draw in between.
     for (int i = 0; i < 10 && g_ModelSwap.step != 3; ++i) Frame([] { return RunWeaponPage(0); });
-    EXPECT_EQ(g_PlayerMotionsStandIn.reloads, 1);
-    EXPECT_EQ(g_ModelSwap.step, 3);
-    player_.actor->stance = 101;
-    EXPECT_EQ(Until([] { return RunWeaponPage(0); }), 2);
+    EXPECT_EQ(g_ModelSwap.step, 3) << "standing idle: the new weapon is drawn";
+    EXPECT_EQ(player_.model->motion & 0x80, 0x80) << "drawn";
+    EXPECT_EQ(player_.model->animationId, 111) << "the draw (11) in its drawn form";
+    int32_t r = 0;
+    for (int i = 0; i < 20 && r == 0; ++i) {
+        r = Frame([] { return RunWeaponPage(0); });
+        UpdateActorSkeleton(*player_.model);
+    }
+    EXPECT_EQ(r, 2) << "back on the page once the draw has ended in the drawn idle stance";
+    EXPECT_EQ(GetPlayerStanceByte(), 101);
 }
 
 TEST_F(EquipmentPagesTest, TheSlotListShowsEmptySlotsAndTriangleLeavesAtOnce) {

@@ -2,6 +2,7 @@
 
 #include "MenuTestSupport.h"
 #include "game/boot/Pads.h"
+#include "game/effects/ScreenEffect.h"
 #include "game/field/Actor.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
@@ -130,6 +131,19 @@ TEST_F(MenuDriveTest, ThePauseMenuOpensRunsARowAndCloses) {
     EXPECT_EQ(g_MenuStatusBlock.status, 2);
     FreeMenuWindows();
     EXPECT_EQ(g_MenuWindowBlock, nullptr);
+}
+
+// The menu system's reset at game start also clears a screen effect left over.
+TEST_F(MenuDriveTest, TheMenuResetClearsTheScreenEffect) {
+    g_ScreenEffectState.scale = 100;
+    g_ScreenEffectState.rotation = 7;
+    g_ScreenEffectState.loading = 1;
+    g_ScreenEffect = &g_ScreenEffectState;
+    ResetMenuSystem(nullptr, 0);
+    EXPECT_EQ(g_ScreenEffect, nullptr);
+    EXPECT_EQ(g_ScreenEffectState.scale, 4096);
+    EXPECT_EQ(g_ScreenEffectState.rotation, 0);
+    EXPECT_EQ(g_ScreenEffectState.loading, 0);
 }
 
 TEST_F(MenuDriveTest, RefusalsAndAMaskWithoutRows) {

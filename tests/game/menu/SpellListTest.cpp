@@ -8,7 +8,7 @@
 #include "game/field/MapProgress.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
-#include "game/field/TravelQueriesStandIn.h"
+#include "game/field/MapProgress.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"

@@ -1,7 +1,7 @@
 #include "game/combat/ActionTable.h"
 #include "game/field/Actor.h"
+#include "game/field/Crates.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/ObjectCarryStandIn.h"
 #include "game/field/RoomData.h"
 #include "game/field/ViewContext.h"
 #include "game/combat/Inventory.h"
@@ -187,7 +187,6 @@ TEST(ObjectObservation, CarriedNeedsThePlayerModelAndItsCarryingBit) {
     held.motionState = 8;
     Gimmick& other = w.AddObject(5);
     other.carrier = 6;  // held by another actor
-    g_ObjectCarryStandIn[0] = {kCarryingObjectBit, 4};
     struct Case {
         const char* what;
         bool playerModel;
@@ -203,7 +202,7 @@ TEST(ObjectObservation, CarriedNeedsThePlayerModelAndItsCarryingBit) {
         SCOPED_TRACE(c.what);
         if (c.playerModel) w.AddActor(0);
         else g_ActorModelTable[0] = nullptr;
-        g_ObjectCarryStandIn[0].flags = c.flags;
+        if (c.playerModel) g_ActorModelTable[0]->flagsA = c.flags;
         const json o = ObserveObjects();
         EXPECT_EQ(o[0]["carried"], c.carried);
         EXPECT_EQ(o[0]["parent"], 0);

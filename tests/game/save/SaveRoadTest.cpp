@@ -4,7 +4,7 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/field/RoomEntry.h"
 #include "game/field/SaveBlock.h"
 #include "game/save/Resume.h"
@@ -213,10 +213,10 @@ TEST_F(SaveRoadTest, TheLoadedSlotResumesInTheRestartedBattleSession) {
     live_.reset();  // the restarted session makes its own player
 
     OV::Test::ResetHostGlobals();
-    SubsystemStandIns& standIns = GetSubsystemStandIns();
-    standIns.runInGameLoop = LoadRoadInGameLoop;
-    standIns.runTitleMenu = [] { return uint32_t{1}; };
-    standIns.showCenteredVramImage = [] {};
+    SessionCalls& calls = GetSessionCalls();
+    calls.runInGameLoop = LoadRoadInGameLoop;
+    calls.runTitleMenu = [] { return uint32_t{1}; };
+    calls.showCenteredVramImage = [] {};
     Core::GameInterface game = InstallGameCore();
     game.entry = GameMain;
     game.initModuleData = [] { return uint32_t{0}; };

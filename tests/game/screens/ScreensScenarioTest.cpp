@@ -5,7 +5,7 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/Actor.h"
 #include "game/field/InGameLoop.h"
@@ -159,11 +159,11 @@ TEST_F(ScreensScenarioTest, TheEndingReturnsToTheTitle) {
     // title menu counts its frames.
     g_TitleMenuCalls = 0;
     g_InGame = false;
-    GetSubsystemStandIns().runTitleMenu = [] {
+    GetSessionCalls().runTitleMenu = [] {
         ++g_TitleMenuCalls;
         return RunTitleMenu();
     };
-    GetSubsystemStandIns().runInGameLoop = [] {
+    GetSessionCalls().runInGameLoop = [] {
         g_InGame = true;
         RunEndingAndReturnToTitle();
     };
@@ -191,7 +191,7 @@ TEST_F(ScreensScenarioTest, TheEndingReturnsToTheTitle) {
     EXPECT_EQ(g_StartLocation.zone, 1);
     EXPECT_NE(g_EndingState.done, 0) << "the ending ran its sequence to its end";
     g_EndingModule.fill(0);
-    ResetSubsystemStandInsState();
+    ResetSessionCallsState();
 }
 
 }  // namespace

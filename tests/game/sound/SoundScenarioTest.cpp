@@ -14,7 +14,7 @@
 #include "game/boot/FrameWait.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/field/FileLoad.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
@@ -117,10 +117,10 @@ protected:
         OV::Test::WriteFile(dir_ / "files.tsv", manifest);
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
 
-        SubsystemStandIns& standIns = GetSubsystemStandIns();
-        standIns.runInGameLoop = InGameLoop;
-        standIns.runTitleMenu = [] { return uint32_t{2}; };
-        standIns.showCenteredVramImage = [] {};
+        SessionCalls& calls = GetSessionCalls();
+        calls.runInGameLoop = InGameLoop;
+        calls.runTitleMenu = [] { return uint32_t{2}; };
+        calls.showCenteredVramImage = [] {};
         game_ = InstallGameCore();
         game_.entry = GameMain;
         game_.initModuleData = [] { return uint32_t{0}; };

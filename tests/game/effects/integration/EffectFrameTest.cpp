@@ -6,7 +6,7 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/combat/BattlePopups.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectPackage.h"
@@ -70,7 +70,7 @@ protected:
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
         // Straight into play: a new game without the title screen.
-        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
+        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},

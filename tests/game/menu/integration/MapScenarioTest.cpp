@@ -7,7 +7,7 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
-        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
+        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
         const auto row = [&](uint32_t sector, uint32_t bytes, const std::string& name, const std::string& content) {
@@ -82,7 +82,7 @@ protected:
         DestroyGameHost(host_);
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
-        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
+        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
     }
     int32_t Frames() const { return static_cast<int32_t>(g_EffectManager.framesStepped); }

@@ -7,7 +7,7 @@
 #include "core/host/GameHost.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionFlow.h"
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 #include "core/host/PadButtons.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ScreenTransition.h"
@@ -45,7 +45,7 @@ protected:
         OV::Test::TraceTest::SetUp();
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
-        GetSubsystemStandIns().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
+        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
         for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},

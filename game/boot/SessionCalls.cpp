@@ -1,4 +1,4 @@
-#include "game/boot/SubsystemStandIns.h"
+#include "game/boot/SessionCalls.h"
 
 #include "game/ai/RoomAi.h"
 #include "game/field/InGameLoop.h"
@@ -29,7 +29,7 @@ void StopAllEffects() { Audio::SoundStopAllEffects(); }
 void StopSoundTick() { Audio::StopSoundTick(); }
 void ClearSecondaryPlayerWord() { Audio::ClearSecondaryPlayerWord(); }
 
-constexpr SubsystemStandIns kStandIns{
+constexpr SessionCalls kSessionCalls{
     .resetRoomAiBindings = ResetRoomAiBindings,
     .initSoundSystem = Audio::InitSoundSystem,
     .initCdRequests = InitCdRequestMachine,
@@ -54,12 +54,12 @@ constexpr SubsystemStandIns kStandIns{
     .framePacing = CurrentFramePacing,
 };
 
-SubsystemStandIns g_SubsystemStandIns = kStandIns;
+SessionCalls g_SessionCalls = kSessionCalls;
 
 }  // namespace
 
-SubsystemStandIns& GetSubsystemStandIns() { return g_SubsystemStandIns; }
+SessionCalls& GetSessionCalls() { return g_SessionCalls; }
 
-void ResetSubsystemStandInsState() { g_SubsystemStandIns = kStandIns; }
+void ResetSessionCallsState() { g_SessionCalls = kSessionCalls; }
 
 }  // namespace OV::Game

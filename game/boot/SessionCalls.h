@@ -1,18 +1,17 @@
 #pragma once
-// The calls the session flow and the frame wait make into game subsystems that are
-// not built yet (room AI, the ending, the save flow, message windows and event
-// threads), and those that have landed: the sound driver's session calls, the title
-// menu's stand-in, the centred picture, the random shuffle, the in-game loop and the
-// frame pacing. Each entry is a named stand-in that does what the game does
-// without that subsystem; a subsystem that lands puts its own function in its
-// entry, and tests put recorders there.
+// The calls the session flow, the title screen and the frame wait make into other game
+// subsystems and the sound driver, gathered in one table of function pointers: room AI,
+// the sound driver's session calls, the title menu, the ending and the centred loading
+// picture, the save flow, the session's text and message windows, the random shuffle,
+// the in-game loop and the frame pacing. Every entry holds the real function; a test
+// may put its own in an entry, and the state reset puts the real ones back.
 
 #include <cstdint>
 #include <filesystem>
 
 namespace OV::Game {
 
-struct SubsystemStandIns {
+struct SessionCalls {
     // Room AI
     void (*resetRoomAiBindings)();
     // Sound driver
@@ -35,8 +34,7 @@ struct SubsystemStandIns {
     void (*shutdownNativeSaves)();
     void (*collectSaveState)();
     void (*clearLoadedFromSaveFlag)();
-    // Session leftovers: the text slots and message windows (the screens' clear);
-    // the event threads add theirs when they land.
+    // Session leftovers: the text slots and message windows (the screens' clear).
     void (*clearSessionTransitionState)();
     // Field: the random shuffle, the in-game main loop (it does not return in play)
     // and the vertical blanks of one game frame (the loop's pacing).
@@ -46,8 +44,8 @@ struct SubsystemStandIns {
 };
 
 // The entries in use; every one is set.
-SubsystemStandIns& GetSubsystemStandIns();
-// Every entry back to its stand-in.
-void ResetSubsystemStandInsState();
+SessionCalls& GetSessionCalls();
+// Every entry back to its real function.
+void ResetSessionCallsState();
 
 }  // namespace OV::Game
