@@ -35,7 +35,7 @@ void WaitForever() {
 GameHostSettings WaitingGame() {
     GameHostSettings settings;
     settings.game = OV::Game::InstallGameCore();
-    settings.game.initModuleData = [] { return uint32_t{0}; };
+    settings.game.initModuleData = [] { return OV::Core::Status{}; };
     settings.game.entry = WaitForever;
     return settings;
 }

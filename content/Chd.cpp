@@ -2,6 +2,7 @@
 
 #include "content/CdSector.h"
 #include "content/ChdCodecs.h"
+#include "core/AtomicFile.h"
 
 #include <fmt/format.h>
 
@@ -9,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OV::Content {
@@ -211,12 +210,9 @@ ChdFile::~ChdFile() {
 Result<std::unique_ptr<ChdFile>> ChdFile::Open(const std::filesystem::path& path) {
     std::unique_ptr<ChdFile> file(new ChdFile());
     file->path_ = path;
-    file->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file->fd_ < 0) return MakeError(std::strerror(errno));
-    struct stat status {};
-    if (::fstat(file->fd_, &status) != 0) return MakeError(std::strerror(errno));
-    if (!S_ISREG(status.st_mode)) return MakeError("not a regular file");
-    file->fileSize_ = static_cast<uint64_t>(status.st_size);
+    Result<Core::UniqueFd> opened = Core::OpenRegularFile(path, nullptr, &file->fileSize_);
+    if (!opened) return std::move(opened).TakeError();
+    file->fd_ = opened->Release();
     for (Status (ChdFile::*step)() : {&ChdFile::ReadHeader, &ChdFile::ReadMetadata, &ChdFile::ReadMap}) {
         Status done = (file.get()->*step)();
         if (!done) return std::move(done).TakeError();

@@ -1,7 +1,9 @@
 #include "content/ContentStore.h"
 
 #include "content/SafePath.h"
+#include "core/AtomicFile.h"
 #include "core/Log.h"
+#include "core/PathText.h"
 
 #include <fmt/format.h>
 
@@ -49,25 +51,18 @@ constexpr uint64_t kMaxManifestBytes = 64u << 20;
 class RegularFile {
 public:
     explicit RegularFile(const std::filesystem::path& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd_ < 0) {
-            cause_ = std::strerror(errno);
-            missing_ = errno == ENOENT || errno == ENOTDIR;
+        Core::ReadFileOutcome refusal = Core::ReadFileOutcome::Ok;
+        Result<Core::UniqueFd> opened = Core::OpenRegularFile(path, &refusal, &size_);
+        if (opened) {
+            fd_ = opened->Release();
             return;
         }
-        struct stat status {};
-        if (::fstat(fd_, &status) != 0) {
-            cause_ = std::strerror(errno);
-        } else if (S_ISDIR(status.st_mode)) {
-            cause_ = "it is a folder";
-        } else if (!S_ISREG(status.st_mode)) {
-            cause_ = "it is not a regular file";
-        } else {
-            size_ = static_cast<uint64_t>(status.st_size);
-            return;
-        }
-        ::close(fd_);
-        fd_ = -1;
+        missing_ = refusal == Core::ReadFileOutcome::Missing;
+        cause_ = opened.ErrorText();
+        std::error_code error;
+        if (missing_) cause_ = "it is missing";
+        if (refusal == Core::ReadFileOutcome::NotRegular)
+            cause_ = std::filesystem::is_directory(path, error) ? "it is a folder" : "it is not a regular file";
     }
     ~RegularFile() {
         if (fd_ >= 0) ::close(fd_);
@@ -81,16 +76,17 @@ public:
     uint64_t Size() const { return size_; }
 
     // Reads exactly destination.size() bytes at offset.
-    bool ReadAt(uint64_t offset, std::span<uint8_t> destination) const {
+    Status ReadAt(uint64_t offset, std::span<uint8_t> destination, const std::filesystem::path& path) const {
         size_t done = 0;
         while (done < destination.size()) {
             const ssize_t n = ::pread(fd_, destination.data() + done, destination.size() - done,
                                       static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
+            if (n < 0) return MakeError(fmt::format("cannot read {}: {}", path.string(), std::strerror(errno)));
+            if (n == 0) return MakeError(fmt::format("cannot read {}: it shrank while being read", path.string()));
             done += static_cast<size_t>(n);
         }
-        return true;
+        return {};
     }
 
 private:
@@ -132,28 +128,28 @@ std::filesystem::path ContentStore::FilePath(const ContentEntry& entry) const {
     return root_ / "disc" / std::filesystem::path(name);
 }
 
-bool ContentStore::ReadBytes(const ContentEntry& entry, uint64_t offset, std::span<uint8_t> destination) const {
+Status ContentStore::ReadBytes(const ContentEntry& entry, uint64_t offset, std::span<uint8_t> destination) const {
     const std::filesystem::path path = FilePath(entry);
-    if (path.empty()) return false;
+    if (path.empty()) return MakeError(fmt::format("unsafe path in {}: '{}'", (root_ / "files.tsv").string(), Core::EscapeOutsideText(entry.path)));
     const RegularFile file(path);
-    if (!file.Ok() || offset > file.Size() || destination.size() > file.Size() - offset) return false;
-    return file.ReadAt(offset, destination);
+    if (!file.Ok()) return MakeError(fmt::format("cannot read {}: {}", path.string(), file.Cause()));
+    if (offset > file.Size() || destination.size() > file.Size() - offset)
+        return MakeError(fmt::format("cannot read {}: it holds {} bytes, the read needs {} at {}", path.string(),
+                                     file.Size(), destination.size(), offset));
+    return file.ReadAt(offset, destination, path);
 }
 
 Result<std::vector<uint8_t>> ContentStore::ReadFile(const ContentEntry& entry) const {
     const std::filesystem::path path = FilePath(entry);
-    if (path.empty()) return MakeError(fmt::format("unsafe path in {}: '{}'", (root_ / "files.tsv").string(), entry.path));
+    if (path.empty()) return MakeError(fmt::format("unsafe path in {}: '{}'", (root_ / "files.tsv").string(), Core::EscapeOutsideText(entry.path)));
     // The file is asked before the buffer is sized: a damaged row must not ask for gigabytes.
     const RegularFile file(path);
-    if (!file.Ok()) {
-        if (file.Missing()) return MakeError("cannot read " + path.string());
-        return MakeError(fmt::format("cannot read {}: {}", path.string(), file.Cause()));
-    }
+    if (!file.Ok()) return MakeError(fmt::format("cannot read {}: {}", path.string(), file.Cause()));
     if (file.Size() < entry.size)
         return MakeError(fmt::format("cannot read {}: it holds {} bytes, files.tsv lists {}", path.string(),
                                      file.Size(), entry.size));
     std::vector<uint8_t> bytes(entry.size, 0);
-    if (!file.ReadAt(0, bytes)) return MakeError("cannot read " + path.string());
+    if (Status read = file.ReadAt(0, bytes, path); !read) return std::move(read).TakeError();
     return bytes;
 }
 
@@ -166,8 +162,8 @@ Status LoadContentStore(const std::filesystem::path& dataFolder) {
     if (file.Size() > kMaxManifestBytes)
         return MakeError(fmt::format("cannot read {}: it is larger than {} MiB", manifest.string(), kMaxManifestBytes >> 20));
     std::string text(file.Size(), '\0');
-    if (!file.ReadAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size())))
-        return MakeError("cannot read " + manifest.string());
+    if (Status read = file.ReadAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()), manifest); !read)
+        return read;
 
     auto store = std::make_unique<ContentStore>();
     store->root_ = dataFolder;
@@ -185,7 +181,7 @@ Status LoadContentStore(const std::filesystem::path& dataFolder) {
         ContentEntry entry;
         if (tab3 == std::string::npos || !ParseU32(std::string_view(line).substr(0, tab1), entry.sector) ||
             !ParseU32(std::string_view(line).substr(tab1 + 1, tab2 - tab1 - 1), entry.size))
-            return MakeError("bad line in " + manifest.string() + ": " + line);
+            return MakeError("bad line in " + manifest.string() + ": " + Core::EscapeOutsideText(line));
         entry.form = line.substr(tab2 + 1, tab3 - tab2 - 1);
         entry.path = line.substr(tab3 + 1);
         store->entries_.push_back(std::move(entry));

@@ -39,8 +39,9 @@ public:
     // root/disc/<path>, with "." and the form appended unless the form is "raw".
     // Empty for an entry whose path (or form) could leave the data folder.
     std::filesystem::path FilePath(const ContentEntry& entry) const;
-    // Reads exactly destination.size() bytes at offset of the entry's file.
-    bool ReadBytes(const ContentEntry& entry, uint64_t offset, std::span<uint8_t> destination) const;
+    // Reads exactly destination.size() bytes at offset of the entry's file; the error
+    // names the file and why (missing, a folder, a FIFO, too short, the system's reason).
+    Core::Status ReadBytes(const ContentEntry& entry, uint64_t offset, std::span<uint8_t> destination) const;
     Core::Result<std::vector<uint8_t>> ReadFile(const ContentEntry& entry) const;
 
 private:

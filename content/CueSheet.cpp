@@ -1,13 +1,9 @@
 #include "content/CueSheet.h"
 
+#include "core/AtomicFile.h"
+#include "core/PathText.h"
+
 #include <fmt/format.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace OV::Content {
 
@@ -127,47 +123,23 @@ Result<CueLayout> ParseCueSheet(std::string_view text, const std::filesystem::pa
         layout.sectorSize = 2352;
         layout.userDataOffset = 24;
     } else {
-        return MakeError(fmt::format("unsupported cue track mode '{}'", trackMode));
+        return MakeError(fmt::format("unsupported cue track mode '{}'", Core::EscapeOutsideText(trackMode)));
     }
     return layout;
 }
 
 CueSheetText LoadCueSheetText(const std::filesystem::path& cuePath, uint64_t maxBytes) {
     CueSheetText out;
-    const int fd = ::open(cuePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        out.problem = CueSheetText::Problem::CannotOpen;
-        out.cause = std::strerror(errno);
-        return out;
+    Core::ReadFileResult read = Core::ReadRegularFile(cuePath, maxBytes);
+    out.cause = std::move(read.error);
+    switch (read.outcome) {
+        case Core::ReadFileOutcome::Ok: out.text = std::move(read.bytes); break;
+        case Core::ReadFileOutcome::Missing:
+        case Core::ReadFileOutcome::CannotOpen: out.problem = CueSheetText::Problem::CannotOpen; break;
+        case Core::ReadFileOutcome::NotRegular: out.problem = CueSheetText::Problem::NotRegularFile; break;
+        case Core::ReadFileOutcome::TooLarge: out.problem = CueSheetText::Problem::TooLarge; break;
+        case Core::ReadFileOutcome::ReadFailed: out.problem = CueSheetText::Problem::ReadFailed; break;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        out.problem = CueSheetText::Problem::NotRegularFile;
-        return out;
-    }
-    if (static_cast<uint64_t>(status.st_size) > maxBytes) {
-        out.problem = CueSheetText::Problem::TooLarge;
-        return out;
-    }
-    out.text.resize(static_cast<size_t>(status.st_size));
-    size_t done = 0;
-    while (done < out.text.size()) {
-        const ssize_t n = ::read(fd, out.text.data() + done, out.text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            out.problem = CueSheetText::Problem::ReadFailed;
-            out.cause = std::strerror(errno);
-            out.text.clear();
-            return out;
-        }
-        if (n == 0) break;  // the file shrank meanwhile
-        done += static_cast<size_t>(n);
-    }
-    out.text.resize(done);
     return out;
 }
 
@@ -176,7 +148,8 @@ Result<CueLayout> ReadCueSheet(const std::filesystem::path& cuePath) {
     const std::string name = cuePath.string();
     switch (sheet.problem) {
         case CueSheetText::Problem::None: break;
-        case CueSheetText::Problem::CannotOpen: return MakeError(fmt::format("cannot open cue sheet {}", name));
+        case CueSheetText::Problem::CannotOpen:
+            return MakeError(fmt::format("cannot open cue sheet {}: {}", name, sheet.cause));
         case CueSheetText::Problem::NotRegularFile:
             return MakeError(fmt::format("cannot open cue sheet {}: it is not a regular file", name));
         case CueSheetText::Problem::TooLarge:

@@ -5,17 +5,16 @@
 #include "content/Chd.h"
 #include "content/CueSheet.h"
 #include "content/SafePath.h"
+#include "core/AtomicFile.h"
+#include "core/PathText.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OV::Content {
@@ -35,16 +34,6 @@ std::string ToUpper(std::string_view text) {
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return upper;
-}
-
-// A name shown in an error: printable ASCII kept, everything else as \xNN.
-std::string Printable(std::string_view name) {
-    std::string out;
-    for (unsigned char c : name) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') out += static_cast<char>(c);
-        else out += fmt::format("\\x{:02X}", c);
-    }
-    return out;
 }
 
 // An ISO 9660 name may only become one path component: no separators, no control
@@ -170,16 +159,17 @@ Result<std::unique_ptr<Disc>> Disc::Open(const std::filesystem::path& path) {
 Status Disc::OpenRawImage(Disc& disc, const std::filesystem::path& imagePath, uint32_t sectorSize,
                           uint32_t userDataOffset) {
     DiscImage& image = disc.image_;
-    const int fd = ::open(imagePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return MakeError(fmt::format("cannot open disc image {}", imagePath.string()));
+    uint64_t size = 0;
+    Result<Core::UniqueFd> opened = Core::OpenRegularFile(imagePath, nullptr, &size);
+    // The image's name may come from a cue sheet's text.
+    if (!opened)
+        return MakeError(fmt::format("cannot open disc image {}: {}", Core::EscapeOutsideText(imagePath.string()),
+                                     opened.ErrorText()));
     if (image.fd >= 0) ::close(image.fd);
-    image.fd = fd;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return MakeError(fmt::format("cannot open disc image {}", imagePath.string()));
+    image.fd = opened->Release();
     image.sectorSize = sectorSize;
     image.userDataOffset = userDataOffset;
-    image.sectorCount = static_cast<uint64_t>(status.st_size) / sectorSize;
+    image.sectorCount = size / sectorSize;
     image.imageBacked = true;
     return ReadIsoVolume(disc);
 }
@@ -201,7 +191,7 @@ Status Disc::OpenChd(Disc& disc, const std::filesystem::path& path) {
 
     const std::string type = MetadataField(*track0, "TYPE");
     if (type != "MODE2_RAW" && type != "MODE1_RAW")
-        return MakeError(fmt::format("{}: unsupported CHD track type '{}'", path.string(), type));
+        return MakeError(fmt::format("{}: unsupported CHD track type '{}'", path.string(), Core::EscapeOutsideText(type)));
     const std::string pregap = MetadataField(*track0, "PREGAP");
     if (!pregap.empty() && pregap != "0") return MakeError(fmt::format("{}: CHD gaps are not supported", path.string()));
 
@@ -213,7 +203,7 @@ Status Disc::OpenChd(Disc& disc, const std::filesystem::path& path) {
         else frames = frames * 10 + static_cast<uint64_t>(c - '0');
     }
     if (!valid || frames == 0 || frames > header.logicalBytes / kChdFrameBytes)
-        return MakeError(fmt::format("{}: invalid CHD track length '{}'", path.string(), framesText));
+        return MakeError(fmt::format("{}: invalid CHD track length '{}'", path.string(), Core::EscapeOutsideText(framesText)));
 
     image.sectorSize = 2352;
     image.userDataOffset = type == "MODE2_RAW" ? 24 : 16;
@@ -253,13 +243,13 @@ Status ScanIsoDirectory(Disc& disc, uint32_t extent, uint32_t size, const std::s
     // Real directories span a few sectors; a damaged size must not size the buffer.
     if (size > kMaxDirectoryBytes)
         return MakeError(fmt::format("ISO9660 directory '{}' is too large ({} bytes)",
-                                     prefix.empty() ? std::string("/") : Printable(prefix), size));
+                                     prefix.empty() ? std::string("/") : Core::EscapeOutsideText(prefix), size));
     // Each directory of a well-formed tree is listed exactly once; a second visit
     // means a record points back at an ancestor or into another branch.
     if (std::find(disc.scannedDirectories_.begin(), disc.scannedDirectories_.end(), extent) !=
         disc.scannedDirectories_.end())
         return MakeError(fmt::format("ISO9660 directory '{}' points back into the directory tree",
-                                     prefix.empty() ? std::string("/") : Printable(prefix)));
+                                     prefix.empty() ? std::string("/") : Core::EscapeOutsideText(prefix)));
     disc.scannedDirectories_.push_back(extent);
 
     std::vector<uint8_t> buffer(size_t{sectors} * kIsoSector);
@@ -287,8 +277,8 @@ Status ScanIsoDirectory(Disc& disc, uint32_t extent, uint32_t size, const std::s
         }
         const std::string component = NormalizeDiscPath(name);
         if (!IsSafeIsoName(name, component))
-            return MakeError(fmt::format("unsafe ISO9660 file name '{}' in directory '{}'", Printable(name),
-                                         prefix.empty() ? std::string("/") : Printable(prefix)));
+            return MakeError(fmt::format("unsafe ISO9660 file name '{}' in directory '{}'", Core::EscapeOutsideText(name),
+                                         prefix.empty() ? std::string("/") : Core::EscapeOutsideText(prefix)));
         DiscEntry entry;
         entry.path = prefix + component;
         entry.sector = Core::ReadU32(record + 2);
@@ -358,12 +348,13 @@ Result<std::vector<uint8_t>> Disc::ReadFile(const DiscEntry& entry) {
                                    [](const auto& file, const std::string& k) { return file.first < k; });
         if (it == folderFiles_.end() || it->first != entry.path)
             return MakeError(fmt::format("cannot open {}", entry.path));
-        std::ifstream in(image_.folder / it->second, std::ios::binary);
-        if (!in) return MakeError(fmt::format("cannot open {}", entry.path));
-        std::vector<uint8_t> bytes(entry.size);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (static_cast<uint64_t>(in.gcount()) != entry.size) return MakeError(fmt::format("truncated file: {}", entry.path));
-        return bytes;
+        // The scan bounded every file to 4 GiB; one that grew since is read up to its scanned size.
+        const Core::ReadFileResult read = Core::ReadRegularFile(image_.folder / it->second, UINT32_MAX);
+        if (read.outcome != Core::ReadFileOutcome::Ok)
+            return MakeError(fmt::format("cannot open {}: {}", entry.path,
+                                         read.error.empty() ? "it is larger than 4 GiB" : read.error));
+        if (read.bytes.size() < entry.size) return MakeError(fmt::format("truncated file: {}", entry.path));
+        return std::vector<uint8_t>(read.bytes.begin(), read.bytes.begin() + entry.size);
     }
     const uint32_t sectors = static_cast<uint32_t>((uint64_t{entry.size} + kIsoSector - 1) / kIsoSector);
     if (uint64_t{entry.sector} + sectors > image_.sectorCount)

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 namespace OV::Content {
 
@@ -27,7 +28,12 @@ std::unique_ptr<std::unordered_set<std::string>>& ReadFileSet() {
     return set;
 }
 
+// Why the last failed read failed, until it is taken.
+std::string g_LastReadFailure;
+
 }  // namespace
+
+std::string TakeDiscReadFailure() { return std::exchange(g_LastReadFailure, {}); }
 
 void LogDiscRead(std::string_view path, uint32_t sector, uint32_t bytes, std::string_view form, bool firstRead) {
     LogFormat(firstRead ? LogLevel::Info : LogLevel::Debug, "content", "disc read: {} (sector {}, {} bytes, {})", path,
@@ -50,9 +56,13 @@ int32_t ReadDiscSectors(int32_t first, uint32_t count, void* destination) {
         const uint64_t span = (entry->sector + entry->SectorCount() - sector) * kSectorBytes;
         const uint64_t n = std::min(span, remaining);
         const uint64_t present = std::min<uint64_t>(entry->size > offset ? entry->size - offset : 0, n);
-        if (present > 0 && !store->ReadBytes(*entry, offset, std::span<uint8_t>(out, present))) {
-            LogFormat(LogLevel::Error, "content", "read failed: {} at {} ({} bytes)", entry->path, offset, present);
-            return 0;
+        if (present > 0) {
+            if (Core::Status read = store->ReadBytes(*entry, offset, std::span<uint8_t>(out, present)); !read) {
+                LogFormat(LogLevel::Error, "content", "read failed: {} at {} ({} bytes): {}", entry->path, offset, present,
+                          read.ErrorText());
+                g_LastReadFailure = read.ErrorText();
+                return 0;
+            }
         }
         std::memset(out + present, 0, n - present);
         const bool firstRead = ReadFileSet()->insert(entry->path).second;

@@ -3,6 +3,8 @@
 
 #include "core/Log.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -104,12 +106,26 @@ const ModuleAddressSpace* FindModuleAddressSpace(const ModuleList& modules, std:
 const std::vector<uint8_t>& ModuleFileCache::Load(std::string_view path) {
     if (auto found = files_.find(path); found != files_.end()) return found->second;
     std::vector<uint8_t> bytes;
+    std::string error = "no extracted data";
     if (reader_) {
         auto read = reader_(path);
-        if (read) bytes = std::move(read).Value();
+        if (read) {
+            bytes = std::move(read).Value();
+            error = "the file is empty";
+        } else {
+            error = read.ErrorText();
+        }
     }
-    if (bytes.empty()) Core::LogFormat(Core::LogLevel::Error, kChannel, "module data: {} not extracted", path);
+    if (bytes.empty()) {
+        Core::LogFormat(Core::LogLevel::Error, kChannel, "module data: {} not extracted: {}", path, error);
+        errors_.emplace(std::string(path), std::move(error));
+    }
     return files_.emplace(std::string(path), std::move(bytes)).first->second;
+}
+
+std::string_view ModuleFileCache::LoadError(std::string_view path) const {
+    auto found = errors_.find(path);
+    return found == errors_.end() ? std::string_view() : std::string_view(found->second);
 }
 
 const std::vector<uint8_t>* ModuleFileCache::Find(std::string_view path) const {
@@ -287,10 +303,13 @@ bool TranslatePointerTable(const PointerTableRecord& row, std::span<const uint8_
 }
 
 namespace {
+std::string g_FirstModuleDataFailure;
 // Tables are dispatched from the game fiber and the audio thread.
 std::mutex g_ReportedNullEntriesLock;
 std::set<std::pair<std::string, uint32_t>> g_ReportedNullEntries;
 }  // namespace
+
+const std::string& FirstModuleDataFailure() { return g_FirstModuleDataFailure; }
 
 void ReportNullTableEntry(const char* table, uint32_t index) {
     {
@@ -307,6 +326,7 @@ void ResetModuleDataState() {
 }
 
 int32_t InitModuleData(const ModuleDataSet& set, const ModuleFileReader* reader) {
+    g_FirstModuleDataFailure.clear();
     size_t records = 0, addresses = 0, tables = 0;
     for (const ModuleDataSection& section : set.sections) {
         records += section.records.size();
@@ -315,6 +335,7 @@ int32_t InitModuleData(const ModuleDataSet& set, const ModuleFileReader* reader)
     }
     if (reader == nullptr || !*reader) {
         Core::LogFormatPlain(Core::LogLevel::Error, kChannel, "module data: no extracted data");
+        if (records + tables != 0) g_FirstModuleDataFailure = "no extracted data";
         return static_cast<int32_t>(records + tables);
     }
     ModuleFileCache cache(*reader);
@@ -323,10 +344,16 @@ int32_t InitModuleData(const ModuleDataSet& set, const ModuleFileReader* reader)
         for (const ModuleDataRecord& row : section.records) {
             const std::vector<uint8_t>& bytes = cache.Load(row.module != nullptr ? row.module : "");
             if (CopyModuleData(row, bytes)) continue;
-            ++failures;
+            const std::string_view module = row.module != nullptr ? row.module : "";
+            if (failures++ == 0) {
+                g_FirstModuleDataFailure =
+                    bytes.empty() ? fmt::format("{}: {}", module, cache.LoadError(module))
+                                  : fmt::format("{} +0x{:X} ({} bytes, capacity {}) does not fit the module's {} bytes",
+                                                module, row.sourceOffset, row.size, row.capacity, bytes.size());
+            }
             if (!bytes.empty()) {
                 Core::LogFormat(Core::LogLevel::Error, kChannel, "module data: {} +0x{:X} ({} bytes, capacity {}) is invalid",
-                                row.module, row.sourceOffset, row.size, row.capacity);
+                                module, row.sourceOffset, row.size, row.capacity);
             }
         }
     }
@@ -341,7 +368,14 @@ int32_t InitModuleData(const ModuleDataSet& set, const ModuleFileReader* reader)
         for (const PointerTableRecord& row : section.pointerTables) {
             std::span<const uint8_t> bytes;
             if (row.module != nullptr) bytes = cache.Load(row.module);
-            if (!TranslatePointerTable(row, bytes, map)) ++failures;
+            if (TranslatePointerTable(row, bytes, map)) continue;
+            const std::string_view module = row.module != nullptr ? row.module : "<missing>";
+            if (failures++ == 0) {
+                g_FirstModuleDataFailure =
+                    bytes.empty() && row.module != nullptr ? fmt::format("{}: {}", module, cache.LoadError(module))
+                                  : fmt::format("pointer table {} +0x{:X} of {} entries could not be translated", module,
+                                                row.sourceOffset, row.entryCount);
+            }
         }
     }
     for (const ModuleDataSection& section : set.sections) {

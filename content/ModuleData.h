@@ -215,13 +215,19 @@ public:
     const std::vector<uint8_t>& Load(std::string_view path);
     // The cached bytes of a path already loaded, or null.
     const std::vector<uint8_t>* Find(std::string_view path) const;
+    // Why a module that was loaded has no bytes ("" when it has some).
+    std::string_view LoadError(std::string_view path) const;
     // Every distinct module requested, found or not.
     size_t ModuleCount() const { return files_.size(); }
-    void Clear() { files_.clear(); }
+    void Clear() {
+        files_.clear();
+        errors_.clear();
+    }
 
 private:
     ModuleFileReader reader_;
     std::map<std::string, std::vector<uint8_t>, std::less<>> files_;
+    std::map<std::string, std::string, std::less<>> errors_;
 };
 
 // Per module path (byte-wise order), that module's records by ascending address,
@@ -264,5 +270,9 @@ void ResetModuleDataState();
 // tables. Returns the number of failed rows and tables; without a reader (no
 // extracted data) every module-data row and pointer table counts as failed.
 int32_t InitModuleData(const ModuleDataSet& set, const ModuleFileReader* reader);
+
+// What made the first row or table of the last InitModuleData fail: the module file
+// or row and why. Empty when none failed.
+const std::string& FirstModuleDataFailure();
 
 }  // namespace OV::Content

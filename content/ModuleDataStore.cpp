@@ -11,7 +11,7 @@ ModuleFileReader ContentStoreModuleFileReader() {
     if (store == nullptr) return {};
     return [store](std::string_view path) -> Core::Result<std::vector<uint8_t>> {
         const ContentEntry* entry = store->FindByPath(path);
-        if (entry == nullptr) return Core::MakeError(fmt::format("{} is not listed", path));
+        if (entry == nullptr) return Core::MakeError("it is not listed in files.tsv");
         return store->ReadFile(*entry);
     };
 }

@@ -227,42 +227,42 @@ bool SyncFolder(const fs::path& folder) {
     return opened && ::fsync(opened->fd.Get()) == 0;
 }
 
-Result<UniqueFd> OpenRegularFile(const fs::path& path) {
+Result<UniqueFd> OpenRegularFile(const fs::path& path, ReadFileOutcome* refusal, uint64_t* size) {
+    auto refuse = [refusal](ReadFileOutcome outcome, std::string cause) -> Result<UniqueFd> {
+        if (refusal != nullptr) *refusal = outcome;
+        return MakeError(std::move(cause));
+    };
     // Non-blocking, so that opening a FIFO never waits for a writer.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd.Valid()) return MakeError(std::strerror(errno));
+    if (!fd.Valid()) {
+        const int error = errno;
+        return refuse(error == ENOENT || error == ENOTDIR ? ReadFileOutcome::Missing : ReadFileOutcome::CannotOpen,
+                      std::strerror(error));
+    }
     struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) return MakeError(std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) return MakeError("not a regular file");
+    if (::fstat(fd.Get(), &info) != 0) return refuse(ReadFileOutcome::CannotOpen, std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return refuse(ReadFileOutcome::NotRegular, "not a regular file");
     const int flags = ::fcntl(fd.Get(), F_GETFL);
     if (flags >= 0) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    if (refusal != nullptr) *refusal = ReadFileOutcome::Ok;
+    if (size != nullptr) *size = static_cast<uint64_t>(info.st_size);
     return fd;
 }
 
 ReadFileResult ReadRegularFile(const fs::path& path, uint64_t maxBytes) {
     ReadFileResult result;
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd.Valid()) {
-        const int error = errno;
-        result.outcome = (error == ENOENT || error == ENOTDIR) ? ReadFileOutcome::Missing : ReadFileOutcome::CannotOpen;
-        result.error = std::strerror(error);
+    uint64_t size = 0;
+    Result<UniqueFd> opened = OpenRegularFile(path, &result.outcome, &size);
+    if (!opened) {
+        result.error = opened.ErrorText();
         return result;
     }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.outcome = ReadFileOutcome::NotRegular;
-        result.error = "not a regular file";
-        return result;
-    }
-    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+    const UniqueFd fd = std::move(opened.Value());
+    if (size > maxBytes) {
         result.outcome = ReadFileOutcome::TooLarge;
         return result;
     }
-    result.bytes.resize(static_cast<size_t>(info.st_size));
+    result.bytes.resize(static_cast<size_t>(size));
     size_t filled = 0;
     while (filled < result.bytes.size()) {
         const ssize_t got = ::read(fd.Get(), result.bytes.data() + filled, result.bytes.size() - filled);

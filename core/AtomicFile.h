@@ -131,8 +131,12 @@ struct ReadFileResult {
 // NotRegular ("not a regular file"); a link is followed to what it names.
 ReadFileResult ReadRegularFile(const std::filesystem::path& path, uint64_t maxBytes);
 
-// Opens an outside file for reading, non-blocking, and refuses what is not a regular
-// file. Error: "<system text>" or "not a regular file".
-Result<UniqueFd> OpenRegularFile(const std::filesystem::path& path);
+// Opens an outside file for reading, non-blocking (a FIFO never waits for a writer),
+// refuses what is not a regular file and hands back a descriptor with blocking reads.
+// Every reader of outside files opens them here. Error: "<system text>" or "not a
+// regular file"; `refusal` (when given) tells Missing, CannotOpen and NotRegular
+// apart, and `size` receives the file's size.
+Result<UniqueFd> OpenRegularFile(const std::filesystem::path& path, ReadFileOutcome* refusal = nullptr,
+                                 uint64_t* size = nullptr);
 
 }  // namespace OV::Core

@@ -95,7 +95,8 @@ void CrashFilter(int signal, siginfo_t* info, void* rawContext) {
     } else {
         line.Text("exception 0x").Hex(code, 8).Text(" at 0x").Hex(pc);
     }
-    WriteSignalSafeLog(LogLevel::Error, "crash", line.View());
+    // The one line a crash always leaves; the frames follow the log level.
+    Detail::WriteCrashLine(LogLevel::Error, "crash", line.View());
 
 #if defined(__x86_64__)
     uintptr_t sp = Detail::ContextSp(*context);
@@ -119,7 +120,7 @@ void CrashFilter(int signal, siginfo_t* info, void* rawContext) {
 // the signal's context gives it (pc), else at the caller of this function.
 [[noreturn]] __attribute__((noinline)) void ReportAbort(uintptr_t pc) {
     BeginReport(0, kFatalExitCode);
-    WriteSignalSafeLog(LogLevel::Warn, "stack", "runtime abort");
+    Detail::WriteCrashLine(LogLevel::Warn, "stack", "runtime abort");
     uintptr_t frames[kAbortFrames];
     size_t used = 0;
     if (pc != 0) {
@@ -221,14 +222,19 @@ void LogAddressSymbol(const void* address) {
 }
 
 void OnTerminate() {
+    // Like a crash, the first line is written whatever the log level.
     if (std::exception_ptr current = std::current_exception()) {
         try {
             std::rethrow_exception(current);
         } catch (const std::exception& error) {
-            LogFormat(LogLevel::Error, "crash", "uncaught exception: {}", error.what());
+            SignalSafeLine line;
+            line.Text("uncaught exception: ").Text(error.what());
+            Detail::WriteCrashLine(LogLevel::Error, "crash", line.View());
         } catch (...) {
-            LogFormatPlain(LogLevel::Error, "crash", "uncaught nonstandard exception");
+            Detail::WriteCrashLine(LogLevel::Error, "crash", "uncaught nonstandard exception");
         }
+    } else if (!Detail::LevelPasses(LogLevel::Warn)) {
+        Detail::WriteCrashLine(LogLevel::Warn, "stack", "runtime termination");
     }
     LogStackTrace("runtime termination");
     std::_Exit(kFatalExitCode);

@@ -15,9 +15,11 @@
 // number) and core dumps follow the system's settings. Exit codes are 8-bit here, so a
 // 32-bit exception code cannot be the exit status itself.
 //
-// Reports made inside a signal handler are written straight to standard error in the
-// logger's line format (when the logger's minimum level lets them through), never
-// through the logger's mutex or files: the interrupted code may hold either.
+// Reports made inside a signal handler are written with write(2) to standard error and
+// to the open log files' descriptors in the logger's line format, never through the
+// logger's mutex or streams: the interrupted code may hold either. A report's first
+// line (the crash, "runtime abort", the uncaught exception) is written whatever the
+// log level, so that no crash is silent; the stack frames follow the minimum level.
 
 #include "core/Log.h"
 

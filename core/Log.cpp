@@ -28,6 +28,8 @@ thread_local int g_InsideSink = 0;
 constexpr LogLevel kStartLevel = LogLevel::Info;
 std::atomic<int32_t> g_minimumLevel{static_cast<int32_t>(kStartLevel)};
 std::atomic<uint64_t> g_tick{0};
+// The log files' descriptors, for reports written inside a signal handler (-1: none).
+std::atomic<int> g_FileDescriptors[2] = {-1, -1};
 
 // Constructed on first use so that logging works during static initialisation,
 // and never destroyed so that it works during static destruction too.
@@ -45,10 +47,18 @@ bool ChannelAllowed(const LoggerState& state, std::string_view channel) {
     return false;
 }
 
-bool ReplaceFile(std::FILE*& slot, const char* path) {
+// Called with the mutex held, whenever file `index` changes.
+void PublishDescriptor(int index) {
+    std::FILE* file = State().files[index];
+    g_FileDescriptors[index].store(file != nullptr ? ::fileno(file) : -1);
+}
+
+bool ReplaceFile(int index, const char* path) {
     std::lock_guard lock(State().mutex);
+    std::FILE*& slot = State().files[index];
     bool ok = true;
     if (slot) {
+        g_FileDescriptors[index].store(-1);
         ok = std::fclose(slot) == 0;
         slot = nullptr;
     }
@@ -56,6 +66,7 @@ bool ReplaceFile(std::FILE*& slot, const char* path) {
         slot = std::fopen(path, "w");
         ok = slot != nullptr;
     }
+    PublishDescriptor(index);
     return ok;
 }
 
@@ -72,6 +83,8 @@ namespace Detail {
 bool LevelPasses(LogLevel level) {
     return level != LogLevel::Off && static_cast<int32_t>(level) >= g_minimumLevel.load(std::memory_order_relaxed);
 }
+
+int LogFileDescriptor(int index) { return index == 0 || index == 1 ? g_FileDescriptors[index].load() : -1; }
 }  // namespace Detail
 
 void SetLogLevel(LogLevel level) { g_minimumLevel.store(static_cast<int32_t>(level), std::memory_order_relaxed); }
@@ -153,22 +166,23 @@ void SetLogTick(uint64_t tick) { g_tick.store(tick, std::memory_order_relaxed); 
 
 uint64_t GetLogTick() { return g_tick.load(std::memory_order_relaxed); }
 
-bool OpenLogFile(const char* path) { return ReplaceFile(State().files[0], path); }
+bool OpenLogFile(const char* path) { return ReplaceFile(0, path); }
 
-bool OpenSecondaryLogFile(const char* path) { return ReplaceFile(State().files[1], path); }
+bool OpenSecondaryLogFile(const char* path) { return ReplaceFile(1, path); }
 
 namespace {
-std::FILE* ExchangeFile(std::FILE*& slot, std::FILE* file) {
+std::FILE* ExchangeFile(int index, std::FILE* file) {
     std::lock_guard lock(State().mutex);
-    std::FILE* previous = slot;
-    slot = file;
+    std::FILE* previous = State().files[index];
+    State().files[index] = file;
+    PublishDescriptor(index);
     return previous;
 }
 }  // namespace
 
-std::FILE* ExchangeLogFile(std::FILE* file) { return ExchangeFile(State().files[0], file); }
+std::FILE* ExchangeLogFile(std::FILE* file) { return ExchangeFile(0, file); }
 
-std::FILE* ExchangeSecondaryLogFile(std::FILE* file) { return ExchangeFile(State().files[1], file); }
+std::FILE* ExchangeSecondaryLogFile(std::FILE* file) { return ExchangeFile(1, file); }
 
 bool FlushLogFiles() {
     std::lock_guard lock(State().mutex);

@@ -48,6 +48,9 @@ void WriteLog(LogLevel level, std::string_view channel, std::string_view message
 namespace Detail {
 // The cheap first test: level against the atomic minimum, without the mutex.
 bool LevelPasses(LogLevel level);
+// The descriptor of log file 0 (OpenLogFile) or 1 (the secondary), -1 when none is
+// open; read without the mutex, for reports written inside a signal handler.
+int LogFileDescriptor(int index);
 }
 
 // Formats with {} placeholders only when the record would be written.

@@ -76,15 +76,21 @@ SignalSafeLine& SignalSafeLine::Pointer(uintptr_t address) {
     return *this;
 }
 
-void WriteSignalSafeLog(LogLevel level, std::string_view channel, std::string_view message) {
-    if (!Detail::LevelPasses(level)) return;
+void WriteCrashLine(LogLevel level, std::string_view channel, std::string_view message) {
     SignalSafeLine line;
     line.Text("[").Text(LogLevelName(level)).Text("] [tick=").Decimal(GetLogTick()).Text("] ");
     line.Text(channel).Text(": ").Text(message);
     // Keep the line ending even when the message filled the buffer.
-    std::string_view text = line.View();
-    WriteAll(STDERR_FILENO, text.data(), text.size());
-    WriteAll(STDERR_FILENO, "\n", 1);
+    const std::string_view text = line.View();
+    for (int fd : {STDERR_FILENO, LogFileDescriptor(0), LogFileDescriptor(1)}) {
+        if (fd < 0) continue;
+        WriteAll(fd, text.data(), text.size());
+        WriteAll(fd, "\n", 1);
+    }
+}
+
+void WriteSignalSafeLog(LogLevel level, std::string_view channel, std::string_view message) {
+    if (Detail::LevelPasses(level)) WriteCrashLine(level, channel, message);
 }
 
 void ResolveAddress(uintptr_t address, bool returnAddress, AddressSymbol& symbol) {

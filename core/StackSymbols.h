@@ -31,8 +31,12 @@ private:
     size_t size_ = 0;
 };
 
-// Writes "[level] [tick=N] channel: message\n" to standard error with write(2), the
-// logger's line format, when the logger's minimum level lets the level through.
+// Writes "[level] [tick=N] channel: message\n" with write(2), the logger's line
+// format, to standard error and to the open log files, whatever the log level: the
+// one line every crash leaves.
+void WriteCrashLine(LogLevel level, std::string_view channel, std::string_view message);
+
+// WriteCrashLine when the logger's minimum level lets the level through.
 void WriteSignalSafeLog(LogLevel level, std::string_view channel, std::string_view message);
 
 // Resolves an address to its (demangled) symbol name and the distance from the

@@ -3,6 +3,8 @@
 #include "core/AtomicFile.h"
 #include "core/Folders.h"
 
+#include <fmt/format.h>
+
 #include <system_error>
 
 namespace OV::Launcher {
@@ -22,7 +24,9 @@ bool IsAbsentError(const std::error_code& error) {
 Core::Result<nlohmann::json> ReadJsonFile(const fs::path& file) {
     // A folder, FIFO or device at the name is refused like an unreadable file.
     const Core::ReadFileResult read = Core::ReadRegularFile(file, kMaxJsonFileBytes);
-    if (read.outcome != Core::ReadFileOutcome::Ok) return Core::MakeError("Cannot read " + file.string());
+    if (read.outcome == Core::ReadFileOutcome::TooLarge)
+        return Core::MakeError(fmt::format("Cannot read {}: it is larger than {} bytes", file.string(), kMaxJsonFileBytes));
+    if (read.outcome != Core::ReadFileOutcome::Ok) return Core::MakeError(fmt::format("Cannot read {}: {}", file.string(), read.error));
     nlohmann::json document =
         nlohmann::json::parse(read.bytes, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
     if (document.is_discarded()) return Core::MakeError("Invalid JSON in " + file.string());
@@ -46,7 +50,7 @@ Core::Result<Settings> LoadSettings(const fs::path& stateFolder) {
     fs::file_status status = fs::status(file, error);
     if (error) {
         if (IsAbsentError(error)) return Settings{};
-        return Core::MakeError("Cannot read " + file.string());
+        return Core::MakeError(fmt::format("Cannot read {}: {}", file.string(), error.message()));
     }
     if (!fs::exists(status)) return Settings{};
 

@@ -1,6 +1,7 @@
 #include "launcher/Verify.h"
 
 #include "content/Disc.h"
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 
 #include <fmt/format.h>
@@ -48,18 +49,14 @@ FileIdentity IdentityOf(const struct stat& info) {
 }
 
 // Opens a disc file for reading only when it is a regular file: a FIFO would block the
-// open (and every read) for ever, a folder reads as a huge size. The open itself does not
-// block; the descriptor is switched back to blocking reads once it is known to be a file.
-Core::Result<int> OpenRegularFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return Core::MakeError(FormatDiscReadError(path));
-    struct stat info {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return Core::MakeError("Missing or unreadable file: " + path.string());
-    }
-    return fd;
+// open (and every read) for ever, a folder reads as a huge size.
+Core::Result<int> OpenDiscFile(const std::filesystem::path& path) {
+    Core::ReadFileOutcome refusal = Core::ReadFileOutcome::Ok;
+    Core::Result<Core::UniqueFd> opened = Core::OpenRegularFile(path, &refusal);
+    if (refusal == Core::ReadFileOutcome::Missing || refusal == Core::ReadFileOutcome::CannotOpen)
+        return Core::MakeError(FormatDiscReadError(path));
+    if (!opened) return Core::MakeError("Missing or unreadable file: " + path.string());
+    return opened->Release();
 }
 
 struct DigestContext {
@@ -171,7 +168,7 @@ Core::Result<std::string> HashChunksSha256(const ChunkReader& reader, uint64_t e
 }
 
 Core::Result<std::string> HashFileSha256(const std::filesystem::path& path, const VerifyProgress& progress) {
-    Core::Result<int> opened = OpenRegularFile(path);
+    Core::Result<int> opened = OpenDiscFile(path);
     if (!opened) return std::move(opened).TakeError();
     const int fd = *opened;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -197,7 +194,7 @@ namespace OV::Launcher {
 
 Core::Result<VerifiedDisc> VerifyBin(const std::filesystem::path& bin, const VerifyProgress& progress) {
     const SupportedDump& dump = GetSupportedDump();
-    Core::Result<int> opened = OpenRegularFile(bin);
+    Core::Result<int> opened = OpenDiscFile(bin);
     if (!opened) return std::move(opened).TakeError();
     const int fd = *opened;
     VerifiedDisc disc(bin, {}, fd);  // closes the handle on every way out but success
@@ -230,7 +227,7 @@ bool HasExtension(const std::filesystem::path& path, std::string_view upper) {
 Core::Result<VerifiedDisc> VerifyChd(const std::filesystem::path& chd, const VerifyProgress& progress) {
     const SupportedDump& dump = GetSupportedDump();
     const std::filesystem::path image = std::filesystem::absolute(chd).lexically_normal();
-    Core::Result<int> file = OpenRegularFile(image);
+    Core::Result<int> file = OpenDiscFile(image);
     if (!file) return std::move(file).TakeError();
     const int fd = *file;
     VerifiedDisc disc(image, {}, fd);
@@ -270,11 +267,10 @@ Core::Result<VerifiedDisc> VerifyDisc(const std::filesystem::path& image, const 
         // The descriptor is read as text: a FIFO in its place would block that read.
         // (A descriptor that cannot be opened at all is the descriptor check's to name.)
         if (HasExtension(image, ".CUE")) {
-            const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-            struct stat info {};
-            const bool regular = fd < 0 || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode));
-            if (fd >= 0) ::close(fd);
-            if (!regular) return Core::MakeError("Missing or unreadable file: " + image.string());
+            Core::ReadFileOutcome refusal = Core::ReadFileOutcome::Ok;
+            (void)Core::OpenRegularFile(image, &refusal);
+            if (refusal == Core::ReadFileOutcome::NotRegular)
+                return Core::MakeError("Missing or unreadable file: " + image.string());
         }
         Core::Result<std::filesystem::path> bin = ValidateCueDescriptor(image);
         if (!bin) return std::move(bin).TakeError();

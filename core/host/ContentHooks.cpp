@@ -1,8 +1,8 @@
 #include "core/host/ContentHooks.h"
 
+#include "core/AtomicFile.h"
 #include "core/host/CommandLine.h"
 
-#include <fstream>
 #include <system_error>
 
 namespace OV::Core {
@@ -15,10 +15,12 @@ Result<OpenedDisc> OpenDiscMinimal(const std::filesystem::path& path) {
 
 Status LoadContentStoreMinimal(const std::filesystem::path& dataFolder) {
     const std::filesystem::path manifest = dataFolder / "files.tsv";
-    std::error_code error;
-    std::ifstream stream(manifest, std::ios::binary);
-    if (!std::filesystem::is_regular_file(manifest, error) || !stream)
-        return MakeError("no extracted data at " + PathToUtf8(manifest) + " (run OV.Extract extract <disc> <dir>)");
+    ReadFileOutcome refusal = ReadFileOutcome::Ok;
+    if (Result<UniqueFd> opened = OpenRegularFile(manifest, &refusal); !opened) {
+        if (refusal == ReadFileOutcome::Missing)
+            return MakeError("no extracted data at " + PathToUtf8(manifest) + " (run OV.Extract extract <disc> <dir>)");
+        return MakeError("cannot read " + PathToUtf8(manifest) + ": " + opened.ErrorText());
+    }
     return {};
 }
 

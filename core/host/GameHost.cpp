@@ -20,11 +20,9 @@ void CreateGameHost(GameHost& host, const GameHostSettings& settings) {
     host.ticks = 0;
     host.game = settings.game;
     if (host.saveDirectory) host.game.setSaveDirectory(*host.saveDirectory);
-    const uint32_t failures = host.game.initModuleData();
-    if (failures != 0) {
-        LogFormat(LogLevel::Error, "boot", "{} required module data entries failed; game execution was not started",
-                  failures);
-        throw std::runtime_error("Required module data initialization failed");
+    if (Status filled = host.game.initModuleData(); !filled) {
+        LogFormat(LogLevel::Error, "boot", "{}; game execution was not started", filled.ErrorText());
+        throw std::runtime_error("Required module data initialization failed: " + filled.ErrorText());
     }
     BindSessionGame(&host.game);
     host.fiber = std::make_unique<GameFiber>();

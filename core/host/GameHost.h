@@ -30,8 +30,9 @@ struct GameHost {
     std::unique_ptr<GameFiber> fiber;
 };
 
-// Raises std::runtime_error("Required module data initialization failed") when a
-// module-data entry fails, and the interface check's message for an incomplete game.
+// Raises std::runtime_error("Required module data initialization failed: <count and
+// the first failed module file or row, and why>") when a module-data entry fails,
+// and the interface check's message for an incomplete game.
 void CreateGameHost(GameHost& host, const GameHostSettings& settings);
 void GameHostTick(GameHost& host, const HostPadState& pad, bool connected);
 bool GameFinished(const GameHost& host);

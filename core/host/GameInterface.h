@@ -25,8 +25,9 @@ struct GameInterface {
     // Where the fiber starts again after a change to the title or the battle session.
     SessionEntry titleSession = nullptr;
     SessionEntry battleSession = nullptr;
-    // Before the fiber exists: the number of module-data entries that failed.
-    uint32_t (*initModuleData)() = nullptr;
+    // Before the fiber exists: fills the module data; the error names how many
+    // entries failed and the first failed module file or row and why.
+    Status (*initModuleData)() = nullptr;
     // The run's save folder (only when one is given), and the end of the run.
     void (*setSaveDirectory)(const std::filesystem::path& folder) = nullptr;
     void (*shutdownSaves)() = nullptr;

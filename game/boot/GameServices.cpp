@@ -1,6 +1,7 @@
 #include "game/boot/GameServices.h"
 
 #include "game/boot/BootImage.h"
+#include "content/ModuleData.h"
 #include "game/boot/FrameWait.h"
 #include "game/boot/ModuleDataTables.h"
 #include "game/boot/Pads.h"
@@ -56,7 +57,12 @@ Core::GameInterface InstallGameCore() {
         .entry = GameMain,
         .titleSession = RunTitleSession,
         .battleSession = RunBattleSession,
-        .initModuleData = [] { return static_cast<uint32_t>(InitModuleData()); },
+        .initModuleData = []() -> Core::Status {
+            const int32_t failures = InitModuleData();
+            if (failures == 0) return {};
+            return Core::MakeError(fmt::format("{} module data {} failed; the first: {}", failures,
+                                               failures == 1 ? "entry" : "entries", Content::FirstModuleDataFailure()));
+        },
         .setSaveDirectory = SetSaveDirectory,
         .shutdownSaves = ShutdownSaves,
         .cancelStagedResume = CancelStagedResume,

@@ -1,11 +1,13 @@
 #include "game/field/FileLoad.h"
 
 #include "content/ContentStore.h"
+#include "content/DiscRead.h"
 #include "core/console/ConsoleStubs.h"
 #include "core/Log.h"
 #include "core/platform/Platform.h"
 #include "audio/driver/CdRequests.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace OV::Game {
@@ -38,16 +40,19 @@ DiscReadFailureHook g_FailureHook = &EndGameOnDiscReadFailure;
 
 void ReportDiscReadFailure(int64_t sector, int64_t byteCount) {
     const std::string file = g_SectorDescriber != nullptr ? g_SectorDescriber(static_cast<uint32_t>(sector)) : std::string();
-    Core::LogFormat(Core::LogLevel::Error, "content", "disc read failed: {} (sector {}, {} bytes)",
-                    file.empty() ? "no extracted file" : file, sector, byteCount);
+    // Why the extracted file could not be read (missing, a folder, a FIFO, short, the system's reason).
+    std::string cause = Content::TakeDiscReadFailure();
+    Core::LogFormat(Core::LogLevel::Error, "content", "disc read failed: {} (sector {}, {} bytes){}{}",
+                    file.empty() ? "no extracted file" : file, sector, byteCount, cause.empty() ? "" : ": ", cause);
     if (g_FailureHook == nullptr) return;
     const std::string what =
         file.empty() ? fmt::format("sector {} ({} bytes), which no file of its extracted data holds,", sector, byteCount)
                      : fmt::format("{} (sector {}, {} bytes) from its extracted data", file, sector, byteCount);
+    if (!cause.empty()) cause[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(cause[0])));
     g_FailureHook(fmt::format(
-        "The game could not read {} and cannot go on.\n\n"
+        "The game could not read {} and cannot go on.\n\n{}{}"
         "The data folder may be incomplete or damaged; prepare the game's files again.",
-        what));
+        what, cause, cause.empty() ? "" : ".\n\n"));
 }
 
 // Steps the disc request machine and reports a data read that it failed.

@@ -408,6 +408,7 @@ void EnterTileEventMode(TileEventRecord* record, const ObjectPosition& position,
     g_InGameMode = kModeTileEvent;
     g_InGameSubMode = 1;
     g_Interaction = {record, position, actor, GetFieldCameraDistance()};
+    StoreActionCameraDistance();  // the distance the camera eases back to when the action ends
     HaltAllActors();
     if (record != nullptr && InfoMessagesEnabled())
         ShowBattleInfoMessage(11, static_cast<TileEventRecord*>(record)->kind + 6, 0);
@@ -420,6 +421,7 @@ void EnterContainerMode(RoomContainerRecord* record, int32_t actor) {
     g_InGameMode = kModeContainer;
     g_InGameSubMode = 1;
     g_Interaction = {record, position, actor, GetFieldCameraDistance()};
+    StoreActionCameraDistance();  // the distance the camera eases back to when the action ends
     HaltAllActors();
     PoseTowardContainer(actor, record, 1);
 }

@@ -144,12 +144,27 @@ bool ValidateRoomMesh(const uint8_t* mesh, uint32_t bytes) {
     if (groups > kRoomMeshMaxGroups) return false;
     const uint64_t records = 4 + uint64_t{groups} * kRoomMeshGroupBytes;
     if (bytes < records) return false;
+    std::array<uint32_t, kRoomMeshMaxGroups> blocks;
     for (uint32_t g = 0; g < groups; ++g) {
         const uint64_t block = ReadU32(mesh + 4 + kRoomMeshGroupBytes * g + 28);
         if (block < records || block + 8 > bytes) return false;
         const uint64_t need =
             uint64_t{ReadU32(mesh + block)} * kRoomTriangleBytes + uint64_t{ReadU32(mesh + block + 4)} * kRoomQuadBytes;
         if (need > bytes - block - 8) return false;
+        blocks[g] = static_cast<uint32_t>(block);
+    }
+    // The texture-page shift rewrites every polygon: polygons lying over a group's two
+    // counts would change the counts the shift and the drawing go by.
+    std::sort(blocks.begin(), blocks.begin() + groups);
+    for (uint32_t g = 0; g < groups; ++g) {
+        const uint8_t* counts = mesh + blocks[g];
+        const uint64_t first = uint64_t{blocks[g]} + 8;
+        const uint64_t end = first + uint64_t{ReadU32(counts)} * kRoomTriangleBytes +
+                             uint64_t{ReadU32(counts + 4)} * kRoomQuadBytes;
+        // The first group's counts that end past the polygons' start.
+        const auto* header = std::lower_bound(blocks.begin(), blocks.begin() + groups, first - 7,
+                                              [](uint32_t a, uint64_t b) { return a < b; });
+        if (header != blocks.begin() + groups && *header < end) return false;
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <system_error>
@@ -93,9 +94,12 @@ Result<std::string> ReadFileChecked(const fs::path& path, const SaveValidator& v
         return MakeError(FormatStorageError("Read", path, "invalid save byte count"));
     }
     // Non-blocking so that a file swapped for a FIFO after the check cannot stall the game.
-    const bool refused = g_Seams.failReadOpen && g_Seams.failReadOpen(path);
-    const int fd = refused ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return MakeError(FormatStorageError("Read", path, "open failed"));
+    if (g_Seams.failReadOpen && g_Seams.failReadOpen(path)) {
+        return MakeError(FormatStorageError("Read", path, std::strerror(EACCES)));
+    }
+    Result<Core::UniqueFd> file = Core::OpenRegularFile(path);
+    if (!file) return MakeError(FormatStorageError("Read", path, file.ErrorText()));
+    const int fd = file->Release();
     auto changed = [&] { return MakeError(FormatStorageError("Read", path, "incomplete or changed file")); };
     struct stat opened {};
     if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != info.st_dev ||

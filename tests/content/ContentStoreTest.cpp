@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -47,7 +48,12 @@ protected:
         return LoadContentStore(dir_.Path());
     }
     void AddFile(const std::string& relative, const std::string& bytes) { WriteFile(dir_ / "disc" / relative, bytes); }
-    std::string BadLine(const std::string& line) { return "bad line in " + (dir_ / "files.tsv").string() + ": " + line; }
+    // The message quotes the line with its tabs shown as \x09.
+    std::string BadLine(const std::string& line) {
+        std::string shown;
+        for (char c : line) shown += c == '\t' ? std::string("\\x09") : std::string(1, c);
+        return "bad line in " + (dir_ / "files.tsv").string() + ": " + shown;
+    }
 
     TempDir dir_;
 };
@@ -98,6 +104,9 @@ TEST_F(ContentStoreTest, BadRowsFailAndKeepTheInstalledStore) {
         EXPECT_EQ(InstalledContentStore(), kept);
     }
     EXPECT_EQ(Load(std::string(kHeader) + "3\t1\traw\tOK\r\n\r\n4\t1\traw\tB\n").ErrorText(), BadLine(""));
+    // A line that would set the terminal's title and clear its screen is shown, not obeyed.
+    EXPECT_EQ(Load(std::string(kHeader) + "\x1B]0;owned\x07\x1B[2J\xC2\x9B" "1m\n").ErrorText(),
+              BadLine("\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B1m"));
     std::filesystem::remove(dir_ / "files.tsv");
     EXPECT_EQ(LoadContentStore(dir_.Path()).ErrorText(),
               "no extracted data at " + (dir_ / "files.tsv").string() + " (run OV.Extract extract <disc> <dir>)");
@@ -157,13 +166,22 @@ TEST_F(ContentStoreTest, ReadsFiles) {
               "cannot read " + (dir_ / "disc" / "FOLDER").string() + ": it is a folder");
     EXPECT_EQ(store.ReadFile(*store.FindByPath("FIFO")).ErrorText(),
               "cannot read " + (dir_ / "disc" / "FIFO").string() + ": it is not a regular file");
-    std::vector<uint8_t> one(1);
-    EXPECT_FALSE(store.ReadBytes(*store.FindByPath("FIFO"), 0, one));
-    EXPECT_EQ(store.ReadFile(*store.FindByPath("MISSING")).ErrorText(), "cannot read " + (dir_ / "disc" / "MISSING").string());
+    EXPECT_EQ(store.ReadFile(*store.FindByPath("MISSING")).ErrorText(),
+              "cannot read " + (dir_ / "disc" / "MISSING").string() + ": it is missing");
     std::vector<uint8_t> two(2);
     EXPECT_TRUE(store.ReadBytes(*store.FindByPath("A/FILE.BIN"), 4, two));
     EXPECT_EQ(two, (std::vector<uint8_t>{'e', 'f'}));
-    EXPECT_FALSE(store.ReadBytes(*store.FindByPath("A/FILE.BIN"), 5, two));
+    // A part read says why it failed, as the whole-file read does.
+    const std::pair<const char*, std::string> refused[] = {
+        {"FIFO", "it is not a regular file"},
+        {"FOLDER", "it is a folder"},
+        {"MISSING", "it is missing"},
+        {"A/FILE.BIN", "it holds 6 bytes, the read needs 2 at 5"},
+    };
+    for (const auto& [path, cause] : refused) {
+        const OV::Core::Status read = store.ReadBytes(*store.FindByPath(path), std::string_view(path) == "A/FILE.BIN" ? 5 : 0, two);
+        EXPECT_EQ(read.ErrorText(), "cannot read " + store.FilePath(*store.FindByPath(path)).string() + ": " + cause);
+    }
 }
 
 TEST_F(ContentStoreTest, RefusesPathsThatLeaveTheDataFolder) {
@@ -183,8 +201,12 @@ TEST_F(ContentStoreTest, RefusesPathsThatLeaveTheDataFolder) {
         EXPECT_TRUE(store.FilePath(entry).empty());
         std::vector<uint8_t> buffer(6);
         EXPECT_FALSE(store.ReadBytes(entry, 0, buffer));
-        EXPECT_EQ(store.ReadFile(entry).ErrorText(),
-                  "unsafe path in " + (dir_ / "files.tsv").string() + ": '" + std::string(path) + "'");
+        // The path is quoted with its control characters and backslashes escaped.
+        const std::map<std::string, std::string> shown = {
+            {"A\\..\\B", "A\\x5C..\\x5CB"}, {"A\tB", "A\\x09B"}, {"X\r", "X\\x0D"}, {"X\x01", "X\\x01"}};
+        const auto escaped = shown.find(path);
+        EXPECT_EQ(store.ReadFile(entry).ErrorText(), "unsafe path in " + (dir_ / "files.tsv").string() + ": '" +
+                                                         (escaped != shown.end() ? escaped->second : path) + "'");
         EXPECT_EQ(ReadDiscSectors(5, 6, buffer.data()), 0);
     }
 }
@@ -283,7 +305,7 @@ TEST_F(ContentStoreTest, SectorReadLogging) {
     const std::vector<std::pair<LogLevel, std::string>> expected = {
         {LogLevel::Info, "disc read: BATTLE/BATTLE.PRG (sector 10, 10 bytes, raw)"},
         {LogLevel::Debug, "disc read: BATTLE/BATTLE.PRG (sector 10, 10 bytes, raw)"},
-        {LogLevel::Error, "read failed: GONE at 0 (10 bytes)"},
+        {LogLevel::Error, "read failed: GONE at 0 (10 bytes): cannot read " + (dir_ / "disc" / "GONE.stream").string() + ": it is missing"},
         {LogLevel::Error, "no extracted file holds sector 20 (read of 10 bytes at sector 20)"},
         {LogLevel::Warn, "bad disc read"},
     };

@@ -3,6 +3,7 @@
 
 #include "content/CdSector.h"
 #include "content/Disc.h"
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <fmt/format.h>
@@ -10,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include <thread>
@@ -173,7 +176,7 @@ TEST(Disc, CueSheets) {
         {"FILE \"d.bin\" BINARY\n", "unsupported cue track mode ''"},
         {"file \"d.bin\" binary\r\n  track 01 mode2/2352\r\n    index 01 00:00:00\r\n", ""},
         {"REM comment\nFILE \"d.bin\" BINARY\n  TRACK 01 MODE2/2352\n  INDEX 01 00:00:00\n", ""},
-        {"FILE \"missing.bin\" BINARY\n  TRACK 01 MODE2/2352\n", "cannot open disc image " + (dir / "missing.bin").string()},
+        {"FILE \"missing.bin\" BINARY\n  TRACK 01 MODE2/2352\n", "cannot open disc image " + (dir / "missing.bin").string() + ": " + std::strerror(ENOENT)},
         {"FILE \"d.bin\" BINARY\n  TRACK 01 MODE2/2352\n  INDEX 01 00:00:00\n  TRACK 02 AUDIO\n  INDEX 01 10:00:00\n",
          (dir / "x.cue").string() + " has more than one track; one is supported"},
         {"FILE \"d.bin\" BINARY\n  TRACK 01 MODE2/2352\n  PREGAP 00:02:00\n  INDEX 01 00:00:00\n",
@@ -196,6 +199,25 @@ TEST(Disc, CueSheets) {
     ASSERT_EQ(::mkfifo((dir / "fifo.cue").c_str(), 0600), 0);
     EXPECT_EQ(Disc::Open(dir / "fifo.cue").ErrorText(),
               "cannot open cue sheet " + (dir / "fifo.cue").string() + ": it is not a regular file");
+    // Nor is a FIFO (or a folder) opened as an image, whether a sheet names it or it is
+    // given itself: the open must not wait for a writer.
+    OV::Test::MakeFifo(dir / "fifo.bin");
+    OV::Test::MakeFifo(dir / "fifo.iso");
+    OV::Test::MakeFifo(dir / "fifo.chd");
+    std::filesystem::create_directory(dir / "folder.bin");
+    WriteFile(dir / "to-fifo.cue", "FILE \"fifo.bin\" BINARY\n  TRACK 01 MODE2/2352\n");
+    WriteFile(dir / "to-folder.cue", "FILE \"folder.bin\" BINARY\n  TRACK 01 MODE2/2352\n");
+    const std::pair<const char*, std::string> refused[] = {
+        {"to-fifo.cue", "cannot open disc image " + (dir / "fifo.bin").string() + ": not a regular file"},
+        {"to-folder.cue", "cannot open disc image " + (dir / "folder.bin").string() + ": not a regular file"},
+        {"fifo.iso", "cannot open disc image " + (dir / "fifo.iso").string() + ": not a regular file"},
+        {"fifo.bin", "cannot open disc image " + (dir / "fifo.bin").string() + ": not a regular file"},
+        {"fifo.chd", "cannot open CHD " + (dir / "fifo.chd").string() + ": not a regular file"},
+    };
+    for (const auto& [name, error] : refused) {
+        const std::filesystem::path fifo = dir / (std::string_view(name) == "to-fifo.cue" ? "fifo.bin" : name);
+        EXPECT_EQ(OV::Test::CallBounded(fifo, [&] { return Disc::Open(dir / name).ErrorText(); }), error) << name;
+    }
     EXPECT_EQ(OpenBytes(dir, "big.cue", std::string((1u << 20) + 1, ' ')).ErrorText(),
               "cue sheet " + (dir / "big.cue").string() + " is larger than 1 MiB");
 }

@@ -414,8 +414,11 @@ TEST(ModuleFileCacheTest, EachModuleIsReadOnceAndAMissingOneReportedOnce) {
     EXPECT_EQ(cache.Find("battle/battle.prg"), nullptr);
     EXPECT_EQ(cache.ModuleCount(), 3u);
     EXPECT_EQ(modules.reads, (std::map<std::string, int, std::less<>>{{kBattle, 1}, {"MENU/MENU9.PRG", 1}, {"EMPTY.BIN", 1}}));
-    EXPECT_EQ(log.Messages(LogLevel::Error), (std::vector<std::string>{"module data: MENU/MENU9.PRG not extracted",
-                                                                        "module data: EMPTY.BIN not extracted"}));
+    EXPECT_EQ(log.Messages(LogLevel::Error),
+              (std::vector<std::string>{"module data: MENU/MENU9.PRG not extracted: no such file",
+                                        "module data: EMPTY.BIN not extracted: the file is empty"}));
+    EXPECT_EQ(cache.LoadError("MENU/MENU9.PRG"), "no such file");
+    EXPECT_EQ(cache.LoadError(kBattle), "");
 }
 
 // A miniature game in two sections: two modules present, one missing, a copied
@@ -489,12 +492,13 @@ TEST(InitModuleDataTest, CopiesTranslatesAndCountsEveryFailure) {
     EXPECT_EQ(game.modules.reads.at("MENU/MENU9.PRG"), 1);
     EXPECT_EQ(log.Messages(LogLevel::Error),
               (std::vector<std::string>{
-                  "module data: MENU/MENU9.PRG not extracted",
+                  "module data: MENU/MENU9.PRG not extracted: no such file",
                   "module data: BATTLE/BATTLE.PRG +0x0 (3 bytes, capacity 2) is invalid",
                   "pointer table MENU/MENU9.PRG +0x0: 1 entries exceed source or capacity 1",
               }));
     EXPECT_EQ(log.Messages(LogLevel::Info),
               std::vector<std::string>{"module data: 6 globals, 3 pointer tables (1 symbols) from 3 modules; 4 failed"});
+    EXPECT_EQ(FirstModuleDataFailure(), "MENU/MENU9.PRG: no such file");
 }
 
 TEST(InitModuleDataTest, WithoutExtractedDataEveryRowAndTableFails) {
@@ -505,6 +509,7 @@ TEST(InitModuleDataTest, WithoutExtractedDataEveryRowAndTableFails) {
     EXPECT_EQ(InitModuleData(game.Set(), &empty), 9);
     EXPECT_EQ(log.Messages(LogLevel::Error),
               (std::vector<std::string>{"module data: no extracted data", "module data: no extracted data"}));
+    EXPECT_EQ(FirstModuleDataFailure(), "no extracted data");
     EXPECT_EQ(game.header[0], 0);
 }
 

@@ -1,10 +1,12 @@
 #include "core/CrashHandler.h"
 
 #include "core/Log.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 
@@ -135,14 +137,39 @@ TEST(CrashHandlerDeathTest, OtherFaultsReportTheirExceptionCode) {
 }
 #endif
 
-TEST(CrashHandlerDeathTest, ReportFollowsTheMinimumLogLevel) {
-    EXPECT_EXIT(
-        {
-            PrepareChild();
-            SetLogLevel(LogLevel::Off);
-            std::raise(SIGSEGV);
-        },
-        ::testing::KilledBySignal(SIGSEGV), Not(HasSubstr("crash:")));
+// With logging off (as the game runs) every report still leaves its first line, on
+// standard error and in the open log file, and nothing more.
+TEST(CrashHandlerDeathTest, WithLoggingOffEachReportLeavesItsOneLine) {
+    OV::Test::TempDir dir;
+    const struct {
+        const char* name;
+        void (*fault)();
+        const char* line;
+    } cases[] = {
+        {"crash", [] { std::raise(SIGSEGV); }, "[error] [tick=4] crash: exception 0xC0000005 at 0x"},
+        {"abort", OvCrashTestAbort, "[warn] [tick=4] stack: runtime abort\n"},
+        {"exception", [] { ThrowThroughNoexcept(OvCrashTestThrowStandard); },
+         "[error] [tick=4] crash: uncaught exception: boom at tick 12\n"},
+        {"terminate", [] { std::terminate(); }, "[warn] [tick=4] stack: runtime termination\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = (dir / c.name).string();
+        EXPECT_EXIT(
+            {
+                PrepareChild(4);
+                if (!OpenLogFile(log.c_str())) std::_Exit(9);
+                SetLogLevel(LogLevel::Off);
+                c.fault();
+            },
+            [](int status) {
+                return ::testing::KilledBySignal(SIGSEGV)(status) || ::testing::ExitedWithCode(kFatalExitCode)(status);
+            },
+            AllOf(HasSubstr(c.line), Not(HasSubstr("#0 ")), Not(HasSubstr("#1 "))));
+        const std::string written = OV::Test::ReadFile(log);
+        EXPECT_THAT(written, HasSubstr(c.line));
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+    }
 }
 
 TEST(CrashHandlerDeathTest, AbortLogsRuntimeAbortAndExitsWithThree) {

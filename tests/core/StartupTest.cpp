@@ -226,11 +226,12 @@ TEST_F(StartupTest, IncompleteGameInterfaceIsRefusedByName) {
 }
 
 TEST_F(StartupTest, FailedModuleDataStopsTheStart) {
-    game_.initModuleData = [] { return uint32_t{3}; };
+    game_.initModuleData = []() -> Status { return MakeError("3 module data entries failed; the first: X.PRG: it is missing"); };
     EXPECT_EQ(Run({"--data", "{data}", "--frames", "1"}), 1);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].title, "Game startup failed");
-    EXPECT_EQ(boxes_[0].text, "Required module data initialization failed");
+    EXPECT_EQ(boxes_[0].text,
+              "Required module data initialization failed: 3 module data entries failed; the first: X.PRG: it is missing");
     EXPECT_EQ(g_EntryBlanks, 0u);
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -172,7 +175,7 @@ TEST_F(AssetInventoryTest, InventoryChangesNeedPreparation) {
     EXPECT_EQ(CheckAssetInventory(staging, Verified()).ErrorText(), needs);
 
     EXPECT_EQ(CheckAssetInventory(dir / "nowhere", verified).ErrorText(),
-              "Cannot read " + (dir / "nowhere" / "launcher-assets.json").string());
+              "Cannot read " + (dir / "nowhere" / "launcher-assets.json").string() + ": " + std::strerror(ENOENT));
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 
 using namespace OV::Launcher;
@@ -74,11 +77,17 @@ TEST(LauncherSettings, RefusedDocuments) {
     // What is not a regular file cannot be read: an error, never an exception or a wait.
     fs::remove(file);
     fs::create_directory(file);
-    EXPECT_EQ(LoadSettings(dir.Path()).ErrorText(), "Cannot read " + file.string());
+    EXPECT_EQ(LoadSettings(dir.Path()).ErrorText(), "Cannot read " + file.string() + ": not a regular file");
     fs::remove(file);
     OV::Test::MakeFifo(file);
     EXPECT_EQ(OV::Test::CallBounded(file, [&] { return LoadSettings(dir.Path()).ErrorText(); }),
-              "Cannot read " + file.string());
+              "Cannot read " + file.string() + ": not a regular file");
+    // A path that cannot be looked at keeps the system's reason.
+    fs::remove(file);
+    const fs::path looped = dir / "loop";
+    fs::create_symlink("loop", looped);
+    EXPECT_EQ(LoadSettings(looped).ErrorText(),
+              "Cannot read " + (looped / "launcher.json").string() + ": " + std::strerror(ELOOP));
 }
 
 // The new text is written in full but its close fails (bytes may be lost): the commit

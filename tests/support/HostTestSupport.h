@@ -58,7 +58,7 @@ inline Core::GameInterface TestGame(Core::GameEntry entry, Core::SessionEntry ti
         .entry = entry,
         .titleSession = title != nullptr ? title : returning,
         .battleSession = battle != nullptr ? battle : returning,
-        .initModuleData = [] { return uint32_t{0}; },
+        .initModuleData = [] { return OV::Core::Status{}; },
         .setSaveDirectory = [](const std::filesystem::path&) {},
         .shutdownSaves = [] {},
         .cancelStagedResume = [] {},

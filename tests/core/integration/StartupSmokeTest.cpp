@@ -2,6 +2,7 @@
 // and a real window under a virtual X server.
 
 #include "core/Process.h"
+#include "support/Fifo.h"
 #include "support/RoomFileBuilder.h"
 #include "support/TempDir.h"
 
@@ -110,6 +111,35 @@ TEST_F(StartupSmokeTest, MessagesAndExitCodesWithoutDisplay) {
         const Outcome outcome = RunProgram(arguments, temp_);
         EXPECT_EQ(outcome.exitCode, row.exitCode) << outcome.output;
         EXPECT_EQ(outcome.output, row.output);
+    }
+}
+
+// A FIFO given as the disc, by option or by environment, whether as the image or as
+// the BIN a CUE sheet names, is refused at once: the game starts without a disc.
+TEST_F(StartupSmokeTest, AFifoGivenAsTheDiscIsRefusedWithoutWaiting) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::string data = (temp_ / "data").string();
+    for (const char* name : {"fifo.bin", "fifo.iso", "fifo.chd"}) OV::Test::MakeFifo(temp_ / name);
+    OV::Test::WriteFile(temp_ / "disc.cue", "FILE \"fifo.bin\" BINARY\n  TRACK 01 MODE2/2352\n");
+    const struct {
+        const char* disc;
+        const char* fifo;
+        bool environment;
+    } cases[] = {
+        {"disc.cue", "fifo.bin", false}, {"fifo.iso", "fifo.iso", false}, {"fifo.chd", "fifo.chd", false},
+        {"fifo.bin", "fifo.bin", false}, {"fifo.iso", "fifo.iso", true},  {"disc.cue", "fifo.bin", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.disc) + (c.environment ? " in OV_DISC" : " in --disc"));
+        std::vector<std::string> arguments{kDesktop, "--data", data, "--frames", "5"};
+        if (c.environment) {
+            setenv("OV_DISC", (temp_ / c.disc).c_str(), 1);
+        } else {
+            arguments.insert(arguments.end(), {"--disc", (temp_ / c.disc).string()});
+        }
+        const Outcome outcome = OV::Test::CallBounded(temp_ / c.fifo, [&] { return RunProgram(arguments, temp_); });
+        unsetenv("OV_DISC");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     }
 }
 

@@ -92,7 +92,8 @@ std::vector<DataFolderFile> DataFolderFiles(bool withBoot) {
 TEST_F(DataFolderTest, ModuleDataComesFromTheContentStore) {
     const std::vector<DataFolderFile> files = DataFolderFiles(true);
     Install(files);
-    EXPECT_EQ(InstallGameCore().initModuleData(), 0u);
+    const OV::Core::Status filled = InstallGameCore().initModuleData();
+    EXPECT_TRUE(filled) << filled.ErrorText();
     EXPECT_EQ(MainExecutableImage[0x100], OV::Test::PatternByte(0x900));
     EXPECT_EQ(Render::g_ConsoleTableBlock[0], OV::Test::PatternByte(0x31214));
     size_t records = 0, tables = 0, addresses = 0;
@@ -113,8 +114,38 @@ TEST_F(DataFolderTest, AMissingModuleIsReportedOnceAndFailsEachOfItsRows) {
         for (const auto& row : section.pointerTables) bootEntries += std::string_view(row.module) == "SLUS_077.13";
     }
     EXPECT_EQ(InitModuleData(), bootEntries);
-    EXPECT_EQ(std::count(messages_.begin(), messages_.end(), "module data: SLUS_077.13 not extracted"), 1);
+    EXPECT_EQ(std::count(messages_.begin(), messages_.end(),
+                         "module data: SLUS_077.13 not extracted: it is not listed in files.tsv"),
+              1);
     EXPECT_NE(messages_.back().find(fmt::format("; {} failed", bootEntries)), std::string::npos);
+    // The start names the count, the module and why, not only that something failed.
+    EXPECT_EQ(InstallGameCore().initModuleData().ErrorText(),
+              fmt::format("{} module data entries failed; the first: SLUS_077.13: it is not listed in files.tsv",
+                          bootEntries));
+}
+
+// A module that is listed but cannot be read, and a row that does not fit its module.
+TEST_F(DataFolderTest, TheFirstFailedModuleFileOrRowIsNamedWithItsCause) {
+    std::vector<DataFolderFile> files = DataFolderFiles(true);
+    Install(files);
+    std::filesystem::remove(dir_ / "disc" / "SLUS_077.13");
+    std::filesystem::create_directory(dir_ / "disc" / "SLUS_077.13");
+    std::string text = InstallGameCore().initModuleData().ErrorText();
+    EXPECT_NE(text.find("; the first: SLUS_077.13: cannot read " + (dir_ / "disc" / "SLUS_077.13").string() +
+                        ": it is a folder"),
+              std::string::npos)
+        << text;
+
+    std::filesystem::remove(dir_ / "disc" / "SLUS_077.13");
+    const Content::ModuleDataRecord& first = GameModuleDataSections()[0].records[0];
+    for (DataFolderFile& f : files)
+        if (f.path == first.module) f.bytes.resize(first.sourceOffset);
+    Install(files);
+    text = InstallGameCore().initModuleData().ErrorText();
+    EXPECT_NE(text.find(fmt::format("; the first: {} +0x{:X} ({} bytes, capacity {}) does not fit the module's {} bytes",
+                                    first.module, first.sourceOffset, first.size, first.capacity, first.sourceOffset)),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(DataFolderTest, WithoutAStoreEveryEntryFails) {

@@ -81,7 +81,7 @@ protected:
         calls.showCenteredVramImage = [] {};
         game_ = InstallGameCore();
         game_.entry = GameMain;
-        game_.initModuleData = [] { return uint32_t{0}; };
+        game_.initModuleData = [] { return OV::Core::Status{}; };
     }
     void TearDown() override {
         DestroyGameHost(host_);

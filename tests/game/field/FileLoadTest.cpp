@@ -1,11 +1,18 @@
 #include "game/field/FileLoad.h"
 
+#include "content/ContentStore.h"
+#include "content/DiscRead.h"
 #include "core/Log.h"
 #include "game/field/FieldReset.h"
+#include "support/TempDir.h"
 #include "audio/driver/CdRequests.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -243,6 +250,42 @@ TEST_F(FileLoadTest, AFailedReadOfAnUnlistedSectorSaysSo) {
     EXPECT_EQ(g_EndMessages[0],
               "The game could not read sector 5000 (16 bytes), which no file of its extracted data holds, and "
               "cannot go on.\n\nThe data folder may be incomplete or damaged; prepare the game's files again.");
+}
+
+// Through the game's own reader: the message says why the extracted file could not be read.
+TEST_F(FileLoadTest, AFailedReadOfAnExtractedFileSaysWhy) {
+    Content::ScopedContentStore scope;
+    OV::Test::TempDir dir;
+    OV::Test::WriteFile(dir / "files.tsv", "sector\tsize\tform\tpath\n150\t4096\traw\tMAP/MAP009.MPD\n");
+    const std::filesystem::path file = dir / "disc" / "MAP" / "MAP009.MPD";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(Content::LoadContentStore(dir.Path()));
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        const char* cause;
+    } cases[] = {
+        {"missing", [] {}, "it is missing"},
+        {"folder", [&] { std::filesystem::create_directory(file); }, "it is a folder"},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "it is not a regular file"},
+        {"short", [&] { OV::Test::WriteFile(file, "abc"); }, "it holds 3 bytes, the read needs 4096 at 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetFieldState();  // the content store's describer, a fresh request machine
+        SetDiscSectorReader(&Content::ReadDiscSectors);
+        SetDiscReadFailureHook(&RecordEnd);
+        std::filesystem::remove_all(file);
+        c.place();
+        g_EndMessages.clear();
+        uint8_t buffer[4096];
+        QueueFileLoad(ClaimFileLoadSlot({150, 4096}), buffer);
+        ServiceFileLoadSlots();
+        ASSERT_EQ(g_EndMessages.size(), 1u);
+        EXPECT_EQ(g_EndMessages[0], "The game could not read MAP/MAP009.MPD (sector 150, 4096 bytes) from its extracted "
+                                    "data and cannot go on.\n\nCannot read " + file.string() + ": " + c.cause +
+                                        ".\n\nThe data folder may be incomplete or damaged; prepare the game's files again.");
+    }
 }
 
 int32_t g_Waits = 0;

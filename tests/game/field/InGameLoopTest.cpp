@@ -74,7 +74,7 @@ protected:
         data.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         game_ = InstallGameCore();
-        game_.initModuleData = [] { return uint32_t{0}; };
+        game_.initModuleData = [] { return OV::Core::Status{}; };
     }
     void TearDown() override {
         DestroyGameHost(host_);

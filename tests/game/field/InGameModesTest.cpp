@@ -6,9 +6,11 @@
 #include "game/field/FileLoad.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
+#include "game/combat/CombatFlow.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/InGameLoop.h"
+#include "game/field/ActorAnimation.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/field/DefeatLoot.h"
 #include "game/combat/Inventory.h"
@@ -631,6 +633,50 @@ TEST_F(FieldTileTest, AnEffectUnsealsOnlyAnExitOfTheRoom) {
     EXPECT_EQ(exits[0].busy, 0);
     EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{63, 64}));
     EXPECT_EQ(g_BattlePopups.count, 1) << "an exit that opens shows no banner";
+}
+
+TEST_F(FieldTileTest, AChestOpensAndThePlayerReturnsToFreeMovement) {
+    // The player's interaction poses (animations 96..99) take two frames each.
+    std::vector<uint8_t> ids(100, 255);
+    for (int kind = 1; kind <= 4; ++kind) ids[size_t(95 + kind)] = 0;
+    static std::string bank;
+    bank = OV::Test::BuildSequenceBank(1, {{.length = 2}}, ids);
+    ActorModel& m = *player.model;
+    m.ownBank = reinterpret_cast<const uint8_t*>(bank.data());
+    m.ownBankBytes = uint32_t(bank.size());
+    m.ownBankCount = 100;
+    std::vector<RoomContainerRecord> records(1);
+    records[0].tileX = 3;
+    records[0].tileZ = 3;
+    Section(18, records);
+    SetRoom(0, 0);
+    g_RoomCameraBounds = {0, 0, 5, 5};
+    SetFieldCameraDefaults();
+    SetViewProjectionDistance(512);
+    ResetFieldCamera(-1, 1);
+    RoomContainerRecord* chest = FindContainerAhead(0);
+    ASSERT_NE(chest, nullptr);
+    EnterContainerMode(chest, 0);
+    EXPECT_EQ(m.animationId, 96) << "the player turns to the chest";
+    std::vector<int32_t> modes{g_InGameMode};
+    for (int frame = 0; frame < 300 && g_InGameMode != kModeFreeMovement; ++frame) {
+        BuildViewMatrix();
+        StepDelayedActions();
+        UpdateActorSkeleton(m);
+        g_PlayerStateFlags = GetActorStateFlags(0);
+        RunInGameModeHandler();
+        if (g_InGameMode == kModeAction) RunActionPhase();
+        if (modes.back() != g_InGameMode) modes.push_back(g_InGameMode);
+        // The loot screen shows the chest's contents; the player takes them and closes it.
+        if (g_InGameMode == kModeContainer && g_InGameSubMode == 3 && g_MenuStatusBlock.status == 1)
+            g_MenuStatusBlock = {.status = 2, .followUp = 1, .value = 0};
+    }
+    EXPECT_EQ(modes, (std::vector<int32_t>{kModeContainer, kModeGimmickSettle, kModeFreeMovement}))
+        << "the action's end passes through the action mode within the frame";
+    EXPECT_EQ(GetScriptFlag(kContainerOpenedFlagBase + 0), 1) << "it stays open: its contents were taken";
+    EXPECT_EQ(g_FieldCamera.distance, 1536) << "the camera is back at its distance";
+    for (int frame = 0; frame < 30; ++frame) StepDelayedActions();
+    EXPECT_EQ(chest->switchState, 1) << "the lid has opened";
 }
 
 TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {

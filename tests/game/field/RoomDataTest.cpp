@@ -381,6 +381,8 @@ TEST_F(RoomDataTest, MeshValidationBoundsEveryBlockAndOnlyValidMeshesAreShifted)
         {"block without its counts", [](std::string& m) { OV::Test::PutU32(m, 4 + 28, m.size() - 7); }},
         {"one quad too many", [&](std::string& m) { OV::Test::PutU32(m, block1 + 4, 3); }},
         {"counts that wrap in 32 bits", [&](std::string& m) { OV::Test::PutU32(m, block1, 0x08000000); }},
+        // Group 1's triangle count would be group 0's second page word: the shift makes it 13.
+        {"counts under another group's polygons", [](std::string& m) { OV::Test::PutU32(m, 4 + 64 + 28, 202); }},
     };
     for (const auto& c : cases) {
         std::string m = good;

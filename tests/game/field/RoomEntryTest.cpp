@@ -129,7 +129,7 @@ protected:
         Audio::g_SoundFileTables.music[7] = {music.first, music.second};
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         game_ = InstallGameCore();
-        game_.initModuleData = [] { return uint32_t{0}; };
+        game_.initModuleData = [] { return OV::Core::Status{}; };
     }
     void TearDown() override {
         DestroyGameHost(host_);
@@ -369,6 +369,29 @@ TEST_F(RoomEntryTest, HostileFilesEndTheGameWithTheFileAndTheCauseNamed) {
         LeaveRoom();
         LeaveZone();
     }
+}
+
+// A fuzzer's room file whose first group's polygons lie over the second group's
+// counts: the mesh is refused whole, before the page shift could grow those counts
+// and run the shift (and later the drawing) far past the room data.
+TEST_F(RoomEntryTest, AMeshWhosePolygonsOverlieAnotherGroupsCountsIsNeitherShiftedNorDrawn) {
+    const std::string room =
+        OV::Test::ReadFile(std::string(OV_TEST_SOURCE_DIR) + "/../fuzz/regressions/room_file/overlapping-groups");
+    ASSERT_EQ(room.size(), 564u);
+    OV::Test::RoomDataFolder data;
+    const auto where = data.Add("MAP/ROOM.MPD", room);
+    data.Add("MAP/ZONE001.ZND", OV::Test::BuildZoneFile({.rooms = {where}, .images = {OV::Test::BuildTim(0, 0, 2, 1)}}));
+    Install(data);
+    OV::Test::LogCapture log;
+    Enter(1, 0);
+    EXPECT_TRUE(g_Refusals.empty());
+    EXPECT_EQ(g_RoomSections.loaded, 1);
+    ASSERT_NE(g_RoomSections.sections[0], nullptr);
+    EXPECT_TRUE(log.Has(Core::LogLevel::Error, "room mesh of 388 bytes is invalid: not shifted, not drawn")) << log.All();
+    const std::string mesh(reinterpret_cast<const char*>(g_RoomSections.sections[0]), g_RoomSections.lengths[0]);
+    EXPECT_EQ(mesh, room.substr(48 + 96, 388));  // unchanged
+    LeaveRoom();
+    LeaveZone();
 }
 
 // A placement block that is not whole records is counted by its whole 40-byte records.

@@ -149,7 +149,7 @@ TEST_F(SaveFilesTest, ASlotFileThatCannotBeOpenedOffersItsBackup) {
     EXPECT_EQ(slot->status, SlotStatus::BackupAvailable);
     ASSERT_TRUE(slot->hasRecord);
     EXPECT_TRUE(SameRecord(slot->record, Samples::RandomState(6)));
-    EXPECT_EQ(slot->text, fmt::format("Read '{}': open failed", Slot(6).string()));
+    EXPECT_EQ(slot->text, fmt::format("Read '{}': {}", Slot(6).string(), std::strerror(EACCES)));
     SetStorageSeams({nullptr, false});
     EXPECT_EQ(files.LoadSlot(6)->status, SlotStatus::Valid);
 }

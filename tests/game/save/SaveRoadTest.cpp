@@ -219,7 +219,7 @@ TEST_F(SaveRoadTest, TheLoadedSlotResumesInTheRestartedBattleSession) {
     calls.showCenteredVramImage = [] {};
     Core::GameInterface game = InstallGameCore();
     game.entry = GameMain;
-    game.initModuleData = [] { return uint32_t{0}; };
+    game.initModuleData = [] { return OV::Core::Status{}; };
     Core::GameHost host;
     CreateGameHost(host, {.game = game});
     for (int tick = 0; tick < 4000 && g_LoadRoad.runs < 2; ++tick) GameHostTick(host, {}, true);

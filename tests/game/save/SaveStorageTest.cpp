@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -192,7 +194,7 @@ bool FailOpening(const fs::path& file) { return file == g_UnopenableA || file ==
 TEST_F(SaveStorageTest, ASlotFileThatCannotBeOpenedFallsBackToTheBackup) {
     WriteFile(Slot(9), "GOOD primary");
     WriteFile(Backup(9), "GOOD older");
-    const std::string slotError = fmt::format("Read '{}': open failed", Slot(9).string());
+    const std::string slotError = fmt::format("Read '{}': {}", Slot(9).string(), std::strerror(EACCES));
     StorageSeams seams;
     seams.failReadOpen = FailOpening;
     SetStorageSeams(seams);
@@ -206,7 +208,7 @@ TEST_F(SaveStorageTest, ASlotFileThatCannotBeOpenedFallsBackToTheBackup) {
 
     g_UnopenableB = Backup(9);
     EXPECT_EQ(ReadSaveSlot(storage_, 9, kValidator).ErrorText(),
-              fmt::format("{}; Read '{}': open failed", slotError, Backup(9).string()));
+              fmt::format("{}; Read '{}': {}", slotError, Backup(9).string(), std::strerror(EACCES)));
     // Nothing readable to keep: the write refuses and leaves both files.
     EXPECT_FALSE(WriteSaveSlot(storage_, 9, "GOOD new", kValidator, 1).Ok());
     EXPECT_EQ(Contents(Slot(9)), "GOOD primary");

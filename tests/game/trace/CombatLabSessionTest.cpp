@@ -99,7 +99,7 @@ protected:
         ASSERT_TRUE(catalogs) << catalogs.ErrorText();
         catalogs_ = catalogs.Value();
         game_ = InstallGameCore();
-        game_.initModuleData = [] { return uint32_t{0}; };
+        game_.initModuleData = [] { return OV::Core::Status{}; };
         game_.entry = [] { RunCombatLabSession(); };
     }
     void TearDown() override {

@@ -102,7 +102,7 @@ protected:
         data.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         game_ = InstallGameCore();
-        game_.initModuleData = [] {
+        game_.initModuleData = []() -> OV::Core::Status {
             // What module data gives: the built-in package and the resource rows.
             const Bytes builtin = BuiltinPackage();
             std::memcpy(g_BuiltinEffectPackage, builtin.data(), builtin.size());
@@ -116,7 +116,7 @@ protected:
             r.textureSlots[0] = 1;
             r.pluginFiles[kEffect] = File(30, 4096);
             r.packageFiles[kEffect] = File(40, static_cast<uint32_t>(PrimaryPackage().size()));
-            return uint32_t{0};
+            return {};
         };
     }
     void TearDown() override {

@@ -61,7 +61,7 @@ protected:
         data.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         game_ = InstallGameCore();
-        game_.initModuleData = [] { return uint32_t{0}; };
+        game_.initModuleData = [] { return OV::Core::Status{}; };
         services_ = Core::DefaultHostServices();
         services_.now = [this] { return clock_.Read(); };
         services_.sleepUntil = [this](double until) { clock_.SleepUntil(until); };
