@@ -280,7 +280,8 @@ void TileEventMode() {
             break;
         case 4:
             if (CameraBackOnPlayer()) {
-                PlanAllActorActions();
+                // The trap's action is the current one: the actors it struck react to it.
+                PlanAllActorActions(g_ActionState != nullptr ? &CurrentRingSlot(*g_ActionState) : nullptr);
                 EndAction(0);
                 g_InGameMode = kModeAction;
             }

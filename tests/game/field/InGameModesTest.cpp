@@ -31,6 +31,7 @@
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "support/ActorFixture.h"
+#include "support/AiFixture.h"
 #include "support/EffectPackageFixture.h"
 #include "support/CombatBuilder.h"
 #include "support/HostTestSupport.h"
@@ -577,6 +578,25 @@ TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode)
     RunInGameModeHandler();  // the camera is back on the player
     EXPECT_EQ(g_InGameMode, kModeAction);
     EXPECT_EQ(g_InGameSubMode, 11);
+}
+
+// After a trap the actors plan again with the trap's action: the actor it struck reacts.
+TEST_F(InGameModesTest, TheActorATrapStruckReactsToItsAction) {
+    OV::Test::AiThinkRoom room;
+    room.AddActor(0, 3 * 128 + 64, 4 * 128 + 64);
+    AiActorState& victim = room.AddActor(3, 3 * 128 + 64, 4 * 128 + 64);
+    OV::Test::AiThinkRoom::Action(11, 0);  // trap kind 5
+    g_PlayerPosition = {3 * 128 + 64, 0, 4 * 128 + 64};
+    TileEventRecord trap{3, 4, 0, 5, {}, 0, 0};
+    EnterTileEventMode(&trap, g_PlayerPosition, 3);
+    g_RoomCameraBounds = {0, 0, 5, 5};
+    ResetFieldCamera(-1, 1);
+    BuildViewMatrix();
+    for (int frame = 0; frame < 8 && g_InGameMode == kModeTileEvent; ++frame) RunInGameModeHandler();
+    ASSERT_EQ(g_InGameMode, kModeAction);
+    const uint32_t attacker = CurrentRingSlot(*g_ActionState).attacker.actorSlot;
+    ASSERT_NE(attacker, 3u);
+    EXPECT_EQ((victim.relations[attacker] & kRelationAlertMask) >> kRelationAlertShift, 28u);
 }
 
 TEST_F(FieldTileTest, ATrapHurtsThroughItsSecondaryEffect) {
