@@ -15,6 +15,7 @@
 #include "game/field/ModelDraw.h"
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelTables.h"
+#include "game/field/ModelTextures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -694,6 +695,8 @@ int32_t SetActorTextureAnimation(int32_t id, int32_t channel, int32_t sequence, 
             if ((state & 0xF0) == playing && (state & 0x0F) == (sequence & 0x0F)) return 0;
             state = static_cast<uint8_t>(playing | (sequence & 0x0F));
             m->textureChannelSequence[static_cast<size_t>(channel)] = 0;
+            // Channel 1 starts its count at actor x 10 so that actors do not blink in step.
+            g_ActorTextureAnimations[id].ticks[channel] = static_cast<uint8_t>(channel == 1 ? id * 10 : 0);
             break;
         case 2:
             if ((state & 0xF0) == playing) state = static_cast<uint8_t>(paused | (state & 0x0F));
