@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/boot/Pads.h"
+#include "game/ai/AiActorUpdate.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/ArtsProgress.h"
@@ -253,6 +254,8 @@ void StepCombatFollowUp() {
     if (code == 1 && from.targetCount > 0 && IsActorSlotOccupied(from.targets[0].actorSlot)) {
         const int32_t action = Binding(s.committedButton, false);
         ResolveNextStep(action, 0, from, false);
+        // The AI actors react to the chained action at once.
+        ClearActorPlanFlag(&Current());
         QueueChainCountPopup(static_cast<int32_t>(s.chainSteps));
         g_ChainCounters.maximumChain = std::max(g_ChainCounters.maximumChain, s.chainSteps);
         if (GetScriptFlag(kChainCountingFlag) > 9 && ArtPosition() < kArtPositions) BumpCounter(g_ChainCounters.chainCount);

@@ -291,7 +291,8 @@ void TileEventMode() {
             break;
         case 4:
             if (CameraBackOnPlayer()) {
-                PlanAllActorActions();
+                // The trap's action is the current one: the actors it struck react to it.
+                PlanAllActorActions(g_ActionState != nullptr ? &CurrentRingSlot(*g_ActionState) : nullptr);
                 EndAction(0);
                 g_InGameMode = kModeAction;
             }
@@ -420,6 +421,7 @@ void EnterTileEventMode(TileEventRecord* record, const ObjectPosition& position,
     g_InGameMode = kModeTileEvent;
     g_InGameSubMode = 1;
     g_Interaction = {record, position, actor, GetFieldCameraDistance()};
+    StoreActionCameraDistance();  // the distance the camera eases back to when the action ends
     HaltAllActors();
     if (record != nullptr && InfoMessagesEnabled())
         ShowBattleInfoMessage(11, static_cast<TileEventRecord*>(record)->kind + 6, 0);
@@ -432,6 +434,7 @@ void EnterContainerMode(RoomContainerRecord* record, int32_t actor) {
     g_InGameMode = kModeContainer;
     g_InGameSubMode = 1;
     g_Interaction = {record, position, actor, GetFieldCameraDistance()};
+    StoreActionCameraDistance();  // the distance the camera eases back to when the action ends
     HaltAllActors();
     PoseTowardContainer(actor, record, 1);
 }

@@ -1,5 +1,7 @@
 #include "game/combat/CombatFlow.h"
 
+#include "game/ai/AiThinkRecords.h"
+
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/combat/ActionResolution.h"
@@ -9,6 +11,7 @@
 #include "game/field/ViewContext.h"
 #include "game/menu/OptionSettings.h"
 #include "game/script/ScriptFlags.h"
+#include "support/AiFixture.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +166,39 @@ TEST_F(CombatFlowTest, AnnouncedActionsAreKeptApartFromTheRecords) {
     EXPECT_TRUE(IsActionAnnounced(70));
     EXPECT_EQ(g_ActionTable.records[70].rangeShape[0], 255);
     EXPECT_FALSE(IsActionAnnounced(71));
+}
+
+// The chained follow-up in a room with AI: the actors react to the chained action at once.
+TEST(CombatFollowUpTest, TheChainedActionClearsTheAttackersMarkerAndTheTargetReacts) {
+    ResetAllGameState();
+    {
+        OV::Test::AiThinkRoom room;
+        AiActorState& player = room.AddActor(0);
+        AiActorState& enemy = room.AddActor(1, 300, 64);
+        OV::Test::AiThinkRoom::Action(1, 0);
+        OV::Test::AiThinkRoom::Action(11, 0);
+        g_OptionSettings.chainBindings = {10, 11, 12, 0};
+        g_FramePacing = 2;
+        g_InGameMode = kModeAction;
+        g_InGameSubMode = 7;
+        ActionSlot& s = CurrentRingSlot(*g_ActionState);
+        ClearActionSlot(s);
+        s.action = 1;
+        s.attacker.actorSlot = 0;
+        s.targetCount = 1;
+        s.targets[0].actorSlot = 1;
+        player.markerCountdown = 50;
+        ASSERT_EQ(enemy.relations[0] & kRelationAlertMask, 0u);
+        g_ActionState->windowStart = 100;
+        g_ActionState->actionTimer = static_cast<uint16_t>(105 - g_FramePacing);
+        g_Pads.pressed = 0x10;
+        StepCombatFlow();
+        g_Pads.pressed = 0;
+        ASSERT_EQ(CurrentRingSlot(*g_ActionState).action, 11) << "button 2's chain action";
+        EXPECT_EQ(player.markerCountdown, 0);
+        EXPECT_EQ((enemy.relations[0] & kRelationAlertMask) >> kRelationAlertShift, 28u) << "struck by the player";
+    }
+    ResetAllGameState();
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "game/field/FileLoad.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
+#include "game/combat/CombatFlow.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/InGameLoop.h"
+#include "game/field/ActorAnimation.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/field/DefeatLoot.h"
 #include "game/combat/Inventory.h"
@@ -29,6 +31,7 @@
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "support/ActorFixture.h"
+#include "support/AiFixture.h"
 #include "support/EffectPackageFixture.h"
 #include "support/CombatBuilder.h"
 #include "support/HostTestSupport.h"
@@ -577,6 +580,25 @@ TEST_F(FieldTileTest, ATrapRunsAsAnActionAtFourBlanksAndEndsBackInTheActionMode)
     EXPECT_EQ(g_InGameSubMode, 11);
 }
 
+// After a trap the actors plan again with the trap's action: the actor it struck reacts.
+TEST_F(InGameModesTest, TheActorATrapStruckReactsToItsAction) {
+    OV::Test::AiThinkRoom room;
+    room.AddActor(0, 3 * 128 + 64, 4 * 128 + 64);
+    AiActorState& victim = room.AddActor(3, 3 * 128 + 64, 4 * 128 + 64);
+    OV::Test::AiThinkRoom::Action(11, 0);  // trap kind 5
+    g_PlayerPosition = {3 * 128 + 64, 0, 4 * 128 + 64};
+    TileEventRecord trap{3, 4, 0, 5, {}, 0, 0};
+    EnterTileEventMode(&trap, g_PlayerPosition, 3);
+    g_RoomCameraBounds = {0, 0, 5, 5};
+    ResetFieldCamera(-1, 1);
+    BuildViewMatrix();
+    for (int frame = 0; frame < 8 && g_InGameMode == kModeTileEvent; ++frame) RunInGameModeHandler();
+    ASSERT_EQ(g_InGameMode, kModeAction);
+    const uint32_t attacker = CurrentRingSlot(*g_ActionState).attacker.actorSlot;
+    ASSERT_NE(attacker, 3u);
+    EXPECT_EQ((victim.relations[attacker] & kRelationAlertMask) >> kRelationAlertShift, 28u);
+}
+
 TEST_F(FieldTileTest, ATrapHurtsThroughItsSecondaryEffect) {
     // Trap kind 5 runs action 11: a fixed-chance hit of power 4 whose effect 1 comes from
     // the built-in package: its timeline applies the results on its first frame.
@@ -631,6 +653,50 @@ TEST_F(FieldTileTest, AnEffectUnsealsOnlyAnExitOfTheRoom) {
     EXPECT_EQ(exits[0].busy, 0);
     EXPECT_EQ(OV::Test::g_RecordedSfx, (std::vector<int32_t>{63, 64}));
     EXPECT_EQ(g_BattlePopups.count, 1) << "an exit that opens shows no banner";
+}
+
+TEST_F(FieldTileTest, AChestOpensAndThePlayerReturnsToFreeMovement) {
+    // The player's interaction poses (animations 96..99) take two frames each.
+    std::vector<uint8_t> ids(100, 255);
+    for (int kind = 1; kind <= 4; ++kind) ids[size_t(95 + kind)] = 0;
+    static std::string bank;
+    bank = OV::Test::BuildSequenceBank(1, {{.length = 2}}, ids);
+    ActorModel& m = *player.model;
+    m.ownBank = reinterpret_cast<const uint8_t*>(bank.data());
+    m.ownBankBytes = uint32_t(bank.size());
+    m.ownBankCount = 100;
+    std::vector<RoomContainerRecord> records(1);
+    records[0].tileX = 3;
+    records[0].tileZ = 3;
+    Section(18, records);
+    SetRoom(0, 0);
+    g_RoomCameraBounds = {0, 0, 5, 5};
+    SetFieldCameraDefaults();
+    SetViewProjectionDistance(512);
+    ResetFieldCamera(-1, 1);
+    RoomContainerRecord* chest = FindContainerAhead(0);
+    ASSERT_NE(chest, nullptr);
+    EnterContainerMode(chest, 0);
+    EXPECT_EQ(m.animationId, 96) << "the player turns to the chest";
+    std::vector<int32_t> modes{g_InGameMode};
+    for (int frame = 0; frame < 300 && g_InGameMode != kModeFreeMovement; ++frame) {
+        BuildViewMatrix();
+        StepDelayedActions();
+        UpdateActorSkeleton(m);
+        g_PlayerStateFlags = GetActorStateFlags(0);
+        RunInGameModeHandler();
+        if (g_InGameMode == kModeAction) RunActionPhase();
+        if (modes.back() != g_InGameMode) modes.push_back(g_InGameMode);
+        // The loot screen shows the chest's contents; the player takes them and closes it.
+        if (g_InGameMode == kModeContainer && g_InGameSubMode == 3 && g_MenuStatusBlock.status == 1)
+            g_MenuStatusBlock = {.status = 2, .followUp = 1, .value = 0};
+    }
+    EXPECT_EQ(modes, (std::vector<int32_t>{kModeContainer, kModeGimmickSettle, kModeFreeMovement}))
+        << "the action's end passes through the action mode within the frame";
+    EXPECT_EQ(GetScriptFlag(kContainerOpenedFlagBase + 0), 1) << "it stays open: its contents were taken";
+    EXPECT_EQ(g_FieldCamera.distance, 1536) << "the camera is back at its distance";
+    for (int frame = 0; frame < 30; ++frame) StepDelayedActions();
+    EXPECT_EQ(chest->switchState, 1) << "the lid has opened";
 }
 
 TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {
