@@ -114,6 +114,8 @@ struct RoadRun {
     // The real OV.Desktop; the game folder's is the script of RunPlay.
     fs::path programs = dir / "programs";
     std::map<std::string, bool> runs;  // the runs made so far: name -> passed
+    // The new game's own save folder: with a slot on disk the title would offer Continue.
+    fs::path newGameSaves = dir / "new-game-saves";
 
     // This program as the launcher of `game`, with the road disc as the supported dump.
     LaunchedProgram AsLauncher(std::vector<std::string> arguments) const {
@@ -319,7 +321,8 @@ std::string ShellWord(const std::string& word) {
 // program under a virtual X server with it, the road's scripted arguments after it.
 // The job must report a clean exit, the command line must be the launcher's, and the game
 // must write nothing to standard error (a crash always writes its line there).
-void RunPlay(RoadRun& road, const std::vector<std::string>& scripted, std::vector<std::string> environment) {
+void RunPlay(RoadRun& road, const fs::path& saves, const std::vector<std::string>& scripted,
+             std::vector<std::string> environment) {
     const std::string xvfb = ProgramOnPath("xvfb-run");
     ASSERT_FALSE(xvfb.empty()) << "the desktop run needs xvfb-run";
     static int session = 0;
@@ -340,7 +343,7 @@ void RunPlay(RoadRun& road, const std::vector<std::string>& scripted, std::vecto
     Launcher::JobContext context{std::make_shared<Launcher::WindowQueue>(),
                                  std::make_shared<const Launcher::JobServices>(Launcher::DefaultJobServices()),
                                  road.game, road.state};
-    Launcher::RunLauncherJob(context, {road.cue, road.saves, road.ffmpeg}, Launcher::Job::Play);
+    Launcher::RunLauncherJob(context, {road.cue, saves, road.ffmpeg}, Launcher::Job::Play);
     std::vector<std::string> progress;
     const Launcher::JobResult* result = nullptr;
     std::deque<Launcher::WindowRecord> records = context.queue->TakeAll();
@@ -358,7 +361,7 @@ void RunPlay(RoadRun& road, const std::vector<std::string>& scripted, std::vecto
     EXPECT_EQ(progress.back(), Launcher::kGameSessionText);
     EXPECT_EQ(Lines(ReadFile(given)),
               (std::vector<std::string>{(road.game / Launcher::kDesktopProgram).string(), "--data",
-                                        road.Assets().string(), "--save-dir", road.saves.string()}));
+                                        road.Assets().string(), "--save-dir", saves.string()}));
 }
 
 // 2. The game through the launcher's Play: scripted presses through the title's splash,
@@ -371,7 +374,7 @@ void RunNewGame(RoadRun& road) {
                     kGameOverDown, kGameOverTitle, kTitleAgainSkip, kTitleAgainConfirm);
     const std::string at =
         fmt::format("{},{}:{},{},{},{}", kDisplayOff, kMovieFirst, kMovieLast, kRoomZeroShown, kFieldGone, kRoomZeroAgain);
-    RunPlay(road,
+    RunPlay(road, road.newGameSaves,
             {"--scripted", "--frames", std::to_string(kFrames), "--press", presses, "--capture",
              road.captures.string(), "--at", at, "--capture-pages"},
             {"SDL_AUDIODRIVER=dummy", "OV_AUDIO_CAPTURE=" + road.audioCapture.string()});
@@ -517,7 +520,7 @@ void RunLoadAndSave(RoadRun& road) {
     presses += SavePresses(0);
     const std::string at =
         fmt::format("{},{},{},{}", kLoadPageShown, kLoadedRoomShown, kRoomOneShown, kConfirmSave + 20);
-    RunPlay(road,
+    RunPlay(road, road.saves,
             {"--scripted", "--frames", std::to_string(kLoadRoadFrames), "--press", presses, "--capture",
              road.loadCaptures.string(), "--at", at},
             {"SDL_AUDIODRIVER=dummy"});
@@ -531,7 +534,7 @@ void RunContinueAndSave(RoadRun& road) {
                                       kSkipMovie, kConfirm, kDownToSlotOne, kChooseSlotOne, kAnswerYesAgain,
                                       kConfirmSlotOne);
     presses += SavePresses(kResaveFrom);
-    RunPlay(road,
+    RunPlay(road, road.saves,
             {"--scripted", "--frames", std::to_string(kContinueRoadFrames), "--press", presses, "--capture",
              road.continueCaptures.string(), "--at", fmt::format("{}", kSlotOneLoaded)},
             {"SDL_AUDIODRIVER=dummy"});
@@ -642,7 +645,8 @@ bool Need(const char* name, void (*run)(RoadRun&)) {
 void SetUpRoad(RoadRun& road) {
     road.ffmpeg = FirstLineOf("command -v ffmpeg");
     ASSERT_FALSE(road.ffmpeg.empty()) << "the road needs FFmpeg on PATH (scripts/install-deps.sh installs it)";
-    for (const fs::path& folder : {road.game, road.programs, road.scratch, road.home}) fs::create_directories(folder);
+    for (const fs::path& folder : {road.game, road.programs, road.scratch, road.home, road.newGameSaves})
+        fs::create_directories(folder);
     const Core::Result<std::map<std::string, uint32_t>> placement = SparseDiscPlacement(road.layout);
     ASSERT_TRUE(placement) << placement.ErrorText();
     road.sectors = *placement;
