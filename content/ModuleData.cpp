@@ -237,6 +237,13 @@ bool CopyModuleData(const ModuleDataRecord& row, std::span<const uint8_t> module
     return true;
 }
 
+void ClearModuleData(const ModuleDataSection& section) {
+    for (const ModuleDataRecord& row : section.records)
+        if (row.destination != nullptr) std::memset(row.destination, 0, row.capacity);
+    for (const PointerTableRecord& row : section.pointerTables)
+        if (row.destination != nullptr) std::memset(row.destination, 0, size_t(row.capacity) * sizeof(const void*));
+}
+
 bool TranslatePointerTable(const PointerTableRecord& row, std::span<const uint8_t> moduleBytes,
                            const ConsoleAddressMap& map) {
     if (row.module == nullptr || (row.entryCount > 0 && row.destination == nullptr) ||

@@ -250,6 +250,9 @@ const void* ResolveConsoleAddressWithFallback(const ConsoleAddressMap& map, std:
 
 // The copy rule of one row: true when the row is valid (and copied).
 bool CopyModuleData(const ModuleDataRecord& row, std::span<const uint8_t> moduleBytes);
+// Empties every record and pointer table a section fills, as they are before the module
+// data is read (the owning subsystem's reset).
+void ClearModuleData(const ModuleDataSection& section);
 
 // Rebuilds one console table into its native table. An address map made from the
 // port is necessarily incomplete, so an entry with no safe native mapping stays

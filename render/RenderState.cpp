@@ -12,6 +12,7 @@ void ResetRenderState() {
     ResetFixedPointGlobals();
     ResetPacketRegistry();
     BindPacketSpace(nullptr);
+    GetPacketDiagnostics() = {};
     GetSoftwareGpu().Init();
     ResetTitleMovie();  // stops the movie too
     InstallMovieHost({});

@@ -121,6 +121,9 @@ void ResetSoundDriverState() {
     g_NativeBankCache.clear();
     for (auto& params : g_NativeVoiceParams) params = NativeVoiceParams{};
     g_ReverbControls = ReverbControls{};
+    g_NativeVoiceInstrument.fill(0);
+    g_NativeSampleCounter = 0;
+    std::fill(std::begin(g_SoundDriverTable), std::end(g_SoundDriverTable), uint8_t{0});
     g_SoundTransferStatus.store(0, std::memory_order_release);
 }
 

@@ -1,4 +1,5 @@
 #include "game/ai/AiPlanning.h"
+#include "game/ai/AiThinkModuleData.h"
 
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
@@ -744,6 +745,7 @@ void ForgetAiPlannerBindings() {
 }
 
 void ResetAiThinkState() {
+    Content::ClearModuleData(AiThinkModuleData());
     ClearPlannerWork();
     g_AiConditionSnapshot = {};
     g_AiStatusDivisors = {};

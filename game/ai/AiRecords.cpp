@@ -1,4 +1,5 @@
 #include "game/ai/AiRecords.h"
+#include "game/ai/AiModuleData.h"
 
 #include "game/ai/AiAreas.h"
 
@@ -23,6 +24,7 @@ uint8_t* g_RoomAiRouteGates = nullptr;
 RoomAiHeader g_RoomAiHeader{};
 
 void ResetAiState() {
+    Content::ClearModuleData(AiModuleData());
     g_AiStateTable = {};
     g_AiActiveMask = 0;
     g_AiRoundRobinCursor = 0;

@@ -5,7 +5,9 @@
 #include "game/combat/ArtsProgress.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/BattleModes.h"
+#include "game/combat/CombatCamera.h"
 #include "game/combat/CombatFlow.h"
+#include "game/combat/CombatFlowModuleData.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/combat/TargetPages.h"
 #include "game/combat/TargetSphere.h"
@@ -35,6 +37,9 @@ void InitActionState() {
 }
 
 void ResetCombatState() {
+    Content::ClearModuleData(CombatModuleData());
+    Content::ClearModuleData(CombatFlowModuleData());
+    g_MapCompletion = {};
     ResetActionTableState();
     ForgetStatusSetterAddresses();
     ResetActionResolutionState();

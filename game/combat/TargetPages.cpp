@@ -427,6 +427,9 @@ const uint8_t* StatusIconText(uint32_t status) {
 
 void ResetTargetPagesState() {
     ResetTargetPages();
+    g_TargetNameTable = {};
+    g_TargetHelpTable = {};
+    std::fill(std::begin(g_TargetSlideTable), std::end(g_TargetSlideTable), uint8_t{0});
     g_TargetPages.pages.shrink_to_fit();
     g_TargetColumns = TargetColumns{};
     g_TargetWindowPhase = 0;

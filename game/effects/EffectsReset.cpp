@@ -1,4 +1,5 @@
 #include "game/effects/EffectsReset.h"
+#include "game/effects/EffectsModuleData.h"
 
 #include "game/effects/EffectCamera.h"
 #include "game/effects/EffectManager.h"
@@ -16,8 +17,10 @@
 namespace OV::Game {
 
 void ResetEffectsState() {
+    Content::ClearModuleData(EffectsModuleData());
     std::memset(&g_EffectManager, 0, sizeof(g_EffectManager));
     std::memset(&g_EffectLoader, 0, sizeof(g_EffectLoader));
+    g_EffectResources = {};
     std::memset(&g_EffectNodePool, 0, sizeof(g_EffectNodePool));
     std::memset(g_ActiveEffectPrograms, 0, sizeof(g_ActiveEffectPrograms));
     g_ActiveEffectProgramCount = 0;

@@ -15,6 +15,7 @@
 #include "game/field/ModelDraw.h"
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelTables.h"
+#include "game/field/ModelTextures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -682,6 +683,8 @@ int32_t SetActorTextureAnimation(int32_t id, int32_t channel, int32_t sequence, 
             if ((state & 0xF0) == playing && (state & 0x0F) == (sequence & 0x0F)) return 0;
             state = static_cast<uint8_t>(playing | (sequence & 0x0F));
             m->textureChannelSequence[static_cast<size_t>(channel)] = 0;
+            // Channel 1 starts its count at actor x 10 so that actors do not blink in step.
+            g_ActorTextureAnimations[id].ticks[channel] = static_cast<uint8_t>(channel == 1 ? id * 10 : 0);
             break;
         case 2:
             if ((state & 0xF0) == playing) state = static_cast<uint8_t>(paused | (state & 0x0F));
@@ -703,26 +706,28 @@ int32_t QueueActorAnimationLoad(int32_t id, int32_t set) {
     return QueueModelLoad(r);
 }
 
-int32_t QueueSharedAnimationLoad(int32_t bank, int32_t set, int32_t parameter) {
+namespace {
+
+// A shared bank (1..3) from file `set` as bank type `type`, the parameter in the link byte.
+int32_t QueueSharedBankLoad(int32_t bank, int32_t set, uint8_t type, int32_t parameter) {
     if (bank < 1 || bank > 3 || set < 0) return -1;
     ModelLoadRequest r{};
     r.kind = kModelKindBankDisc;
     r.actor = static_cast<int8_t>(bank);
     r.model = static_cast<int16_t>(set);
-    r.type = parameter > 0 ? 2 : 1;
+    r.type = type;
     r.link = static_cast<int8_t>(parameter);
     return QueueModelLoad(r);
 }
 
+}  // namespace
+
+int32_t QueueSharedAnimationLoad(int32_t bank, int32_t set, int32_t parameter) {
+    return QueueSharedBankLoad(bank, set, parameter > 0 ? 2 : 1, parameter);
+}
+
 int32_t QueueActorAnimationLoadVariant(int32_t bank, int32_t set, int32_t parameter) {
-    if (bank < 1 || bank > 3 || set < 0) return -1;
-    ModelLoadRequest r{};
-    r.kind = kModelKindBankDisc;
-    r.actor = static_cast<int8_t>(bank);
-    r.model = static_cast<int16_t>(set);
-    r.type = 1;
-    r.link = static_cast<int8_t>(parameter);
-    return QueueModelLoad(r);
+    return QueueSharedBankLoad(bank, set, 1, parameter);
 }
 
 int32_t GetPlayerStanceByte() {

@@ -200,7 +200,14 @@ int32_t ParseAnimationBank(ModelLoadRequest& r, std::span<const uint8_t> file) {
         }
         uint8_t* fixed = FixedExtraBuffer(r.actor);
         const uint8_t* bank = shared->extraBank;
-        if (fixed != nullptr && bank != nullptr) bank = CopyBankData({bank, shared->secondBankBytes}, fixed, sizeof g_PlayerExtraBank);
+        const bool poseBuffer = bank == g_PlayerExtraBank || bank == g_CompanionExtraBank;
+        if (fixed != nullptr && poseBuffer && bank != fixed) {
+            // From the other fixed buffer: the whole pose buffer.
+            CopyPoseBuffer(fixed, bank);
+            bank = fixed;
+        } else if (fixed != nullptr && bank != nullptr && bank != fixed) {
+            bank = CopyBankData({bank, shared->secondBankBytes}, fixed, sizeof g_PlayerExtraBank);
+        }
         if (bank == nullptr) return -2;
         m->extraBank = m->secondBank = bank;
         m->secondBankBytes = shared->secondBankBytes;
@@ -385,10 +392,7 @@ int32_t RetireModelBank(int32_t retirement, int32_t kind) {
             m->sharedBanks[retirement - 1] = nullptr;
             m->sharedBankBytes[retirement - 1] = 0;
         }
-        if (bank.page != 0) {
-            if (ReleaseVramSlots(bank.page, 1, kBankImageOwner) == 0) return -3;
-            bank.page = 0;
-        }
+        if (RetireBankImage(retirement) != 0) return -3;
         if (bank.buffer != nullptr) GameHeapFreeBottom(bank.buffer);
         bank = {};
         return 0;
@@ -414,6 +418,7 @@ int32_t RetireBankImage(int32_t number) {
     if (number < 1 || number > 3) return -1;
     SharedAnimationBank& bank = g_SharedAnimationBanks[number - 1];
     if (bank.page == 0) return 0;
+    RestoreBankTextures(number);
     if (ReleaseVramSlots(bank.page, 1, kBankImageOwner) == 0) return -3;
     bank.page = 0;
     return 0;

@@ -37,9 +37,15 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/ViewContext.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace OV::Game {
 
 void ResetFieldState() {
+    Content::ClearModuleData(ActorModelModuleData());  // the model tables
+    // The game's own slot reset frees only their states.
+    std::fill(std::begin(g_FileLoadSlots), std::end(g_FileLoadSlots), FileLoadSlot{});
     ResetFileLoadSlots();
     ResetFileLoadSeams();
     Audio::ResetCdRequests();
@@ -64,7 +70,6 @@ void ResetFieldState() {
     ResetMinimapState();
     ResetActorRecordsState();
     ResetModelTexturesState();
-    ResetModelTablesState();
     ResetModelLoaderState();
     SetModelLoadObserver(nullptr);
     ResetAnimationBankState();

@@ -2,7 +2,6 @@
 
 #include "game/field/ModelTextures.h"
 
-#include <cstring>
 #include <iterator>
 
 namespace OV::Game {
@@ -93,18 +92,6 @@ Content::ModuleDataSection ActorModelModuleData() {
                   sizeof g_ModelDiscTables.bankTableSectors == 0x806FC - 0x806A8 &&
                   sizeof g_ModelDiscTables.bankTableSizes == 0x80728 - 0x806FC);
     return {"game/field", rows, {}, {}};
-}
-
-void ResetModelTablesState() {
-    // The copied tables keep their boot values, but for the sizes, which say whether an
-    // id has a file at all, and the material remap.
-    std::memset(g_ModelDiscTables.actorModelSizes, 0, sizeof g_ModelDiscTables.actorModelSizes);
-    std::memset(g_ModelDiscTables.equipmentSizes, 0, sizeof g_ModelDiscTables.equipmentSizes);
-    std::memset(g_ModelDiscTables.sharedBankSizes, 0, sizeof g_ModelDiscTables.sharedBankSizes);
-    std::memset(g_ModelDiscTables.companionSizes, 0, sizeof g_ModelDiscTables.companionSizes);
-    std::memset(g_ModelDiscTables.bankImageSizes, 0, sizeof g_ModelDiscTables.bankImageSizes);
-    std::memset(g_ModelDiscTables.bankTableSizes, 0, sizeof g_ModelDiscTables.bankTableSizes);
-    std::memset(g_EquipmentMaterialRemap, 0, sizeof g_EquipmentMaterialRemap);
 }
 
 }  // namespace OV::Game

@@ -59,6 +59,4 @@ bool LocateBankTableFile(int32_t index, ModelFileLocation* out);
 
 Content::ModuleDataSection ActorModelModuleData();
 
-void ResetModelTablesState();  // the size tables cleared
-
 }  // namespace OV::Game

@@ -2,7 +2,10 @@
 
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
+#include "game/field/Actor.h"
+#include "game/field/AnimationBanks.h"
 #include "game/field/ViewContext.h"
+#include "game/screens/HudPrimitives.h"
 #include "render/gpu/SoftwareGpu.h"
 
 #include <algorithm>
@@ -16,6 +19,8 @@ TextureBandEntry g_TextureBands[kTextureBandCount];
 BandPosition g_BandPositions[kBandPositionCount];
 uint8_t g_BandRows[kBandRowCount];
 EquipmentStripEntry g_EquipmentStrips[kEquipmentStripCount];
+TextureSequenceTables g_TextureSequences;
+ActorTextureAnimation g_ActorTextureAnimations[kActorModelCount];
 
 namespace {
 
@@ -188,24 +193,127 @@ bool UploadVramPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::
 }
 
 bool AddVramCopyPacket(const Render::ScreenRect& rect, int32_t x, int32_t y) {
+    if (rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 || rect.x + rect.width > Render::kVramWidth ||
+        rect.y + rect.height > Render::kVramHeight || x < 0 || y < 0 || x + rect.width > Render::kVramWidth ||
+        y + rect.height > Render::kVramHeight) {
+        Core::LogFormat(Core::LogLevel::Error, "render", "VRAM copy {}x{} from ({},{}) to ({},{}) leaves VRAM", rect.width,
+                        rect.height, rect.x, rect.y, x, y);
+        return false;
+    }
     Render::PacketSpace* space = Render::BoundPacketSpace();
-    if (space == nullptr || g_ViewContext.overlayEntry == nullptr) return false;
+    if (space == nullptr || g_CurrentOrderingTable == nullptr) return false;
     Render::PacketTag* packet = Render::AllocatePacket(*space, 24);
     if (packet == nullptr) return false;
     Render::InitVramCopyPacket(packet, rect, x, y);
-    Render::LinkPacket(g_ViewContext.overlayEntry, packet);
-    return true;
+    return AppendPacketToDrawList(packet) != 0;
 }
 
 void ResetModelTexturesState() {
     std::memset(g_VramSlotOwners, 0, sizeof g_VramSlotOwners);
     std::memset(g_TextureBands, 0, sizeof g_TextureBands);
     std::memset(g_EquipmentStrips, 0, sizeof g_EquipmentStrips);
+    std::memset(&g_TextureSequences, 0, sizeof g_TextureSequences);
+    std::memset(g_ActorTextureAnimations, 0, sizeof g_ActorTextureAnimations);
 }
 
-// The scroll channels' place in the model record is not known: no window moves.
+namespace {
+
+// The image page of the active shared bank, 0 when it has none.
+int32_t ActiveBankPage() {
+    if (g_ActiveSharedBank < 1 || g_ActiveSharedBank > 3) return 0;
+    return g_SharedAnimationBanks[g_ActiveSharedBank - 1].page;
+}
+
+ActorTextureAnimation* AnimationOf(const ActorModel* m) {
+    return m != nullptr && m->actorId < kActorModelCount ? &g_ActorTextureAnimations[m->actorId] : nullptr;
+}
+
+const uint8_t* SequenceOf(int32_t channel, int32_t number, int32_t* pairs) {
+    if (number < 1 || number > kTextureSequenceCount) return nullptr;
+    *pairs = channel == 0 ? int32_t(sizeof g_TextureSequences.channel0[0] / 2)
+                          : int32_t(sizeof g_TextureSequences.channel1[0] / 2);
+    return channel == 0 ? g_TextureSequences.channel0[number - 1] : g_TextureSequences.channel1[number - 1];
+}
+
+}  // namespace
+
+void CopyTextureAnimationFrame(ActorModel* m, int32_t channel, int32_t frame) {
+    ActorTextureAnimation* a = AnimationOf(m);
+    const int32_t page = ActiveBankPage();
+    if (a == nullptr || page == 0 || channel < 0 || channel > 1 || frame < 0) return;
+    const uint8_t row = m->sharedBankRows[g_ActiveSharedBank - 1];
+    if (row == 255) return;
+    TextureFrameDescriptor d = a->channels[channel];
+    if (d.perRow == 0) {
+        d = a->defaults[channel];
+        d.rect = channel == 0 ? 5 : 7;
+    }
+    if (d.perRow == 0 || d.rect >= kTextureRectCount) return;
+    const TextureRectBytes& r = a->rects[d.rect];
+    const int32_t divisor = (m->textureFlags & 0x80) ? 2 : 4;
+    const int32_t width = r.width / divisor, height = r.height;
+    if (width == 0 || height == 0) return;
+    const int32_t srcX = (page % 16) * 64 + d.sourceX / divisor + width * (frame % d.perRow);
+    const int32_t srcY = 256 + row + d.sourceY + height * (frame / d.perRow);
+    int32_t dstX = 0, dstY = 0;
+    BandOrigin(m->textureSlot, &dstX, &dstY);
+    dstX += r.x / divisor;
+    dstY += r.y;
+    const int32_t overlay = g_CurrentOrderingTable != nullptr && g_ViewContext.overlayEntry != nullptr
+                                ? int32_t(g_ViewContext.overlayEntry - g_CurrentOrderingTable->data())
+                                : 0;
+    Core::LogFormat(Core::LogLevel::Debug, "texture",
+                    "actor={} model={} bank={} slot={} clut={} channel={} frame={} overlay={} row={} src=({},{}) "
+                    "dst=({},{}) size=({},{})",
+                    m->actorId, m->modelId, g_ActiveSharedBank, m->textureSlot, m->cluts[0], channel, frame, overlay,
+                    row, srcX, srcY, dstX, dstY, width, height);
+    const Render::ScreenRect source{static_cast<int16_t>(srcX), static_cast<int16_t>(srcY),
+                                    static_cast<int16_t>(width), static_cast<int16_t>(height)};
+    AddVramCopyPacket(source, dstX, dstY);
+}
+
+void StepActorTextureAnimations(ActorModel* m) {
+    ActorTextureAnimation* a = AnimationOf(m);
+    if (a == nullptr || ActiveBankPage() == 0) return;
+    for (int32_t ch = 0; ch < 2; ++ch) {
+        uint8_t& state = m->textureChannelState[ch];
+        uint8_t& position = m->textureChannelSequence[ch];
+        int32_t pairs = 0;
+        const uint8_t* sequence = SequenceOf(ch, state & 0x0F, &pairs);
+        const int32_t mode = state >> 4;
+        if (sequence == nullptr || mode == 2) continue;  // no sequence, or paused
+        if (position >= pairs) position = 0;
+        bool taken = false;
+        if (++a->ticks[ch] > sequence[position * 2 + 1]) {
+            a->ticks[ch] = 0;
+            if (++position >= pairs || sequence[position * 2] == 0) position = 0;
+            taken = true;
+        }
+        const uint8_t frame = sequence[position * 2];
+        if (frame == 0) {
+            // An empty sequence: the channel lets it go.
+            state = 0;
+            position = 0;
+        } else if (mode == 0) {
+            // A stopped channel runs on to its first frame, then lets its sequence go.
+            if (taken) CopyTextureAnimationFrame(m, ch, frame - 1);
+            if (frame == 1) state = 0;
+        } else {
+            CopyTextureAnimationFrame(m, ch, frame - 1);
+        }
+    }
+}
+
+void RestoreBankTextures(int32_t bank) {
+    if (bank != g_ActiveSharedBank || bank < 1 || bank > 3) return;
+    for (ActorModel* m : g_ActorModelTable) {
+        if (m == nullptr || m->sharedBankRows[bank - 1] == 255) continue;
+        CopyTextureAnimationFrame(m, 0, 0);
+        CopyTextureAnimationFrame(m, 1, 0);
+    }
+}
+
+// The scroll windows' place in the model record and parameter block is not known: no window moves.
 void StepActorTextureScroll(ActorModel*) {}
-// The frame sequences are battle-module tables whose place is not known: no frame changes.
-void StepActorTextureAnimations(ActorModel*) {}
 
 }  // namespace OV::Game

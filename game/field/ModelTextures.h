@@ -95,14 +95,56 @@ int32_t FindFreeEquipmentStrip(bool doubleWidth);
 // logged on "render") when the rectangle leaves VRAM.
 bool UploadVramPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::span<const uint8_t> pixels);
 
-// One 24-byte VRAM copy packet at the view context's packet cursor, linked into the
-// overlay entry; false (logged once) when the packet buffer is full.
+// One 24-byte VRAM copy of rect to (x, y) at the view context's packet cursor, appended
+// to the frame's draw list so that it runs before anything of the frame is drawn. False
+// when no packet space or draw list is bound, the buffer is full or a rectangle leaves VRAM.
 bool AddVramCopyPacket(const Render::ScreenRect& rect, int32_t x, int32_t y);
 
 void ResetModelTexturesState();
 
+// Texture animation of an actor model: two frame-sequence channels copy frames of the
+// active shared bank's image page into the model's band. A sequence is (frame, ticks)
+// byte pairs ended by frame 0; channel 0 sequences are 56 bytes, channel 1 16 bytes.
+inline constexpr int32_t kTextureSequenceCount = 15;  // sequence numbers 1..15
+struct TextureSequenceTables {
+    uint8_t channel0[kTextureSequenceCount][56];
+    uint8_t channel1[kTextureSequenceCount][16];
+};
+extern TextureSequenceTables g_TextureSequences;
+
+// Where a channel's frames lie: the destination rectangle index, the source x and y bases
+// in the bank image and the frames per row (0: take the model's defaults).
+struct TextureFrameDescriptor {
+    uint8_t rect;
+    uint8_t sourceX;
+    uint8_t sourceY;
+    uint8_t perRow;
+};
+static_assert(sizeof(TextureFrameDescriptor) == 4);
+// A rectangle of the model's texture: x, y, width, height in texels.
+struct TextureRectBytes {
+    uint8_t x, y, width, height;
+};
+inline constexpr int32_t kTextureRectCount = 8;
+// The texture animation record of actor model n: the channels' descriptors, the model's
+// default descriptors and rectangles (from its parameter block), and each channel's tick
+// counter (its state and position in the sequence are the model's bytes).
+struct ActorTextureAnimation {
+    TextureFrameDescriptor channels[2];
+    TextureFrameDescriptor defaults[2];
+    TextureRectBytes rects[kTextureRectCount];
+    uint8_t ticks[2];
+};
+extern ActorTextureAnimation g_ActorTextureAnimations[17];
+
 // Once a frame per drawn actor: the texture scroll windows and the texture frame sequences.
 void StepActorTextureScroll(ActorModel* model);
 void StepActorTextureAnimations(ActorModel* model);
+// Copies frame `frame` (from 0) of channel 0 or 1 from the active bank's image page to its
+// rectangle in the model's band. Nothing without an image page, a bank row, or a descriptor.
+void CopyTextureAnimationFrame(ActorModel* model, int32_t channel, int32_t frame);
+// Before shared bank `bank`'s image page is released: every model with a row in it gets
+// frame 0 of both channels back (the active bank only).
+void RestoreBankTextures(int32_t bank);
 
 }  // namespace OV::Game

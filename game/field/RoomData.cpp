@@ -570,6 +570,7 @@ bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name) {
 }
 
 void ResetRoomDataState() {
+    g_RoomSectionsSetUps = 0;
     g_RoomEffectScratch = nullptr;
     g_RoomPlacements = {};
     g_RoomCameraBounds = {};

@@ -37,6 +37,12 @@ namespace OV::Game {
 void ResetMenuState() {
     // The screens' own resets run at every load of their module and keep these.
     g_AbilityTables = {};
+    g_AbilityTexts = {};
+    g_ActorStatusTexts = {};
+    g_EquipmentDetailFields = {};
+    g_MapScreenTexts = {};
+    g_RecordsScreenTexts = {};
+    g_WeaponArtsTexts = {};
     ResetMenuWindowsState();
     ResetMenuTextState();
     ResetMenuFrameState();

@@ -1,4 +1,5 @@
 #include "game/screens/ScreensState.h"
+#include "game/screens/ScreensModuleData.h"
 
 #include "game/screens/BattleHud.h"
 #include "game/screens/Ending.h"
@@ -15,6 +16,7 @@
 namespace OV::Game {
 
 void ResetScreensState() {
+    Content::ClearModuleData(ScreensModuleData());
     ClearGameTextSlots();
     g_GlyphWidthTable = {};
     ResetMessageWindowsState();

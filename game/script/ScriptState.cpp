@@ -118,6 +118,7 @@ Content::ModuleDataSection EventScriptModuleData() {
 }
 
 void ResetScriptState() {
+    Content::ClearModuleData(EventScriptModuleData());
     ResetScriptFlagsState();
     ResetEventDiagnosticsState();
     ResetEventInterpreterState();

@@ -5,6 +5,7 @@
 #include "audio/AudioState.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/Sequencer.h"
+#include "support/ResetCheck.h"
 #include "support/SequenceBuilder.h"
 
 #include "core/Log.h"
@@ -564,6 +565,17 @@ TEST_F(SequencerTest, MonoPlaysHardPanAtTheCentreGain) {
             EXPECT_EQ(Channel(0).outputRight, (v * g_SequenceTables.panLaw[index ^ 0xFF]) >> 15);
         }
     }
+}
+
+// The sound library's reset takes back the front end's voice instruments and sample
+// count and the driver table, whatever was written into them.
+TEST(SoundDriverResetTest, FrontEndCountsAndTheDriverTableComeBackFromAnyBytes) {
+    const OV::Test::ResetRecord records[] = {
+        OV::Test::Record("voice instruments", g_NativeVoiceInstrument),
+        OV::Test::Record("sample counter", g_NativeSampleCounter),
+        OV::Test::Record("driver table", g_SoundDriverTable),
+    };
+    EXPECT_TRUE(OV::Test::ResetRestores(records, &ResetAudioState));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ TEST(RenderStateTest, ResetClearsEveryProcessWideState) {
     SetScreenOffset(3, 4);
     PacketSpace space;
     BindPacketSpace(&space);
+    GetPacketDiagnostics().packetBuffers[0] = &space;
     GetSoftwareGpu().FillRect(VramRect{0, 0, 16, 16}, 255, 255, 255);
     GetTitleMovieState().playing = true;
     InstallMovieHost({nullptr, &NoWait, nullptr, nullptr});
@@ -31,6 +32,7 @@ TEST(RenderStateTest, ResetClearsEveryProcessWideState) {
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
     EXPECT_EQ(BoundPacketSpace(), nullptr);
+    EXPECT_EQ(GetPacketDiagnostics().packetBuffers[0], nullptr);
     EXPECT_EQ(GetSoftwareGpu().VramAt(0, 0), 0);
     EXPECT_FALSE(GetTitleMovieState().playing);
     EXPECT_EQ(InstalledMovieHost().waitVBlank, nullptr);

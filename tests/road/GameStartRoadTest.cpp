@@ -1,17 +1,19 @@
-// The road of a game start on a synthetic disc, end to end, as a table of checkpoints
-// walked in order on one road disc (support/RoadDisc.h):
+// The road of a game start on a synthetic disc, end to end: checkpoints over a few runs
+// on one road disc (support/RoadDisc.h), each run made once when a checkpoint first
+// needs it:
 //   1. preparation: this test program as the launcher (support/LauncherSeam.h) with the
 //      road disc as the supported dump, the real OV.Extract and the real FFmpeg;
-//   2-3. the game: title, movie and a new game into room 0, whose player is defeated at
-//      once; the game-over screen leads back to the title and a second new game;
-//   5, 3, 4. a second run from a saved game the test writes with the game's own slot
+//   2-3. the game, started by the launcher's Play job: title, movie and a new game into
+//      room 0, whose player is defeated at once; the game-over screen leads back to the
+//      title and a second new game;
+//   5, 3, 4. a second session from a saved game the test writes with the game's own slot
 //      files: the title's Continue loads it into room 0, the player walks through room
-//      0's exit into room 1 and saves on its save point into a second slot.
+//      0's exit into room 1 and saves on its save point into slot 1;
+//   6. a third session continues slot 1, the game's own save, and saves it again.
 // The road loads before it saves: a new game's player has no HP on this disc (the
 // default player record has no known place), so the first free-movement frame defeats
-// him; a saved game carries a living player. A checkpoint that is not built yet is a
-// row with the reason it is pending; the walk stops there and the test reports itself
-// skipped with that reason.
+// him; a saved game carries a living player. A checkpoint that waits for data without a
+// known place is a test of its own, skipped with the reason.
 //
 // What the synthetic disc leaves out (written as zeros, or not there): the title data
 // (background, palettes, splash images), the menu module table and texts, the new
@@ -39,7 +41,9 @@
 #include "game/boot/GameServices.h"
 #include "game/save/SaveFiles.h"
 #include "game/save/SaveStateBody.h"
+#include "launcher/GameFiles.h"
 #include "launcher/Verify.h"
+#include "launcher/window/JobServices.h"
 #include "render/RenderState.h"
 #include "support/TempDir.h"
 
@@ -49,6 +53,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <sstream>
@@ -104,8 +110,12 @@ struct RoadRun {
     // The scripted desktop run of checkpoint 2, which the later checkpoints read.
     fs::path captures = dir / "captures", audioCapture = dir / "audio.f32";
     // The captures of the load road's run.
-    fs::path loadCaptures = dir / "load-captures";
-    LaunchedProgram desktop;
+    fs::path loadCaptures = dir / "load-captures", continueCaptures = dir / "continue-captures";
+    // The real OV.Desktop; the game folder's is the script of RunPlay.
+    fs::path programs = dir / "programs";
+    std::map<std::string, bool> runs;  // the runs made so far: name -> passed
+    // The new game's own save folder: with a slot on disk the title would offer Continue.
+    fs::path newGameSaves = dir / "new-game-saves";
 
     // This program as the launcher of `game`, with the road disc as the supported dump.
     LaunchedProgram AsLauncher(std::vector<std::string> arguments) const {
@@ -275,34 +285,100 @@ constexpr uint64_t kOpenMenu = kRoomOneShown + 10, kSaveRow = kOpenMenu + 40, kS
 constexpr uint64_t kSecondSlot = kSaveChoice + 40, kChooseSecondSlot = kSecondSlot + 20;
 constexpr uint64_t kSaveYes = kChooseSecondSlot + 20, kConfirmSave = kSaveYes + 20, kDismiss = kConfirmSave + 60;
 constexpr uint64_t kLoadRoadFrames = kDismiss + 40;
+
+// The road back through the game's own save: the same title and load page, the cursor
+// moved from slot 0 (the first slot of a fresh start) down to slot 1 before it is
+// chosen; the loaded player stands on room 1's save point and saves again, into slot 2.
+constexpr uint64_t kDownToSlotOne = kLoadPageReady, kChooseSlotOne = kDownToSlotOne + 20;
+constexpr uint64_t kAnswerYesAgain = kChooseSlotOne + 20, kConfirmSlotOne = kAnswerYesAgain + 20;
+constexpr uint64_t kSlotOneLoaded = kConfirmSlotOne + 20 + kFieldLoads + kFieldFadeIn + 20;
+constexpr uint64_t kResaveFrom = kSlotOneLoaded - kRoomOneShown;  // the save presses, moved
+constexpr uint64_t kContinueRoadFrames = kLoadRoadFrames + kResaveFrom;
 }  // namespace Timing
+
+// The presses of a save on the save point from the menu, into the slot below the loaded
+// one, moved by `shift` ticks from the load road's.
+std::string SavePresses(uint64_t shift) {
+    using namespace Timing;
+    return fmt::format(",{}:Triangle,{}:Circle,{}:Circle,{}:Down,{}:Circle,{}:Down,{}:Circle,{}:Circle",
+                       kOpenMenu + shift, kSaveRow + shift, kSaveChoice + shift, kSecondSlot + shift,
+                       kChooseSecondSlot + shift, kSaveYes + shift, kConfirmSave + shift, kDismiss + shift);
+}
 
 std::string ProgramOnPath(const char* name) { return FirstLineOf(std::string("command -v ") + name); }
 
-// 2. The game under a virtual X server: scripted presses through the title's splash,
-// movie and menu into a new game, frame captures and the VRAM pages at the road's ticks,
-// the mix captured; it ends at the tick limit with exit code 0 and no error line.
-void CheckDesktopRun(RoadRun& road) {
+// A word for the shell, in single quotes.
+std::string ShellWord(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// One game session started the way the launcher window's Play button starts it: its job
+// runs the preparation (the assets are in place, so it only verifies the disc and checks
+// them), builds the game's command line and waits for the game's exit. The game folder's
+// OV.Desktop is a script that writes the command line it was given and runs the real
+// program under a virtual X server with it, the road's scripted arguments after it.
+// The job must report a clean exit, the command line must be the launcher's, and the game
+// must write nothing to standard error (a crash always writes its line there).
+void RunPlay(RoadRun& road, const fs::path& saves, const std::vector<std::string>& scripted,
+             std::vector<std::string> environment) {
     const std::string xvfb = ProgramOnPath("xvfb-run");
     ASSERT_FALSE(xvfb.empty()) << "the desktop run needs xvfb-run";
+    static int session = 0;
+    const fs::path given = road.scratch / fmt::format("play-{}.args", ++session),
+                   out = road.scratch / fmt::format("play-{}.out", session),
+                   err = road.scratch / fmt::format("play-{}.err", session);
+    environment.insert(environment.end(), {"OV_NO_MESSAGE_BOX=1", "HOME=" + road.home.string(),
+                                           "XDG_DATA_HOME=" + road.home.string()});
+    std::string script = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > " + ShellWord(given.string()) + "\nexport";
+    for (const std::string& entry : environment) script += " " + ShellWord(entry);
+    script += "\nexec " + ShellWord(xvfb) + " -a " + ShellWord((road.programs / "OV.Desktop").string()) + " \"$@\"";
+    for (const std::string& argument : scripted) script += " " + ShellWord(argument);
+    script += " > " + ShellWord(out.string()) + " 2> " + ShellWord(err.string()) + "\n";
+    const fs::path wrapper = road.game / Launcher::kDesktopProgram;
+    WriteFile(wrapper, script);
+    fs::permissions(wrapper, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+
+    Launcher::JobContext context{std::make_shared<Launcher::WindowQueue>(),
+                                 std::make_shared<const Launcher::JobServices>(Launcher::DefaultJobServices()),
+                                 road.game, road.state};
+    Launcher::RunLauncherJob(context, {road.cue, saves, road.ffmpeg}, Launcher::Job::Play);
+    std::vector<std::string> progress;
+    const Launcher::JobResult* result = nullptr;
+    std::deque<Launcher::WindowRecord> records = context.queue->TakeAll();
+    for (const Launcher::WindowRecord& record : records) {
+        if (const auto* step = std::get_if<Launcher::JobProgress>(&record)) progress.push_back(step->text);
+        result = std::get_if<Launcher::JobResult>(&record);
+    }
+    EXPECT_EQ(ReadFile(err), "") << "the game wrote to standard error";
+    ASSERT_NE(result, nullptr) << "the Play job posted no result last";
+    EXPECT_EQ(result->job, Launcher::Job::Play);
+    EXPECT_TRUE(result->verified);
+    ASSERT_EQ(result->message, "") << ReadFile(out) << ReadFile(err);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress[progress.size() - 2], "Assets ready. No extraction needed.");
+    EXPECT_EQ(progress.back(), Launcher::kGameSessionText);
+    EXPECT_EQ(Lines(ReadFile(given)),
+              (std::vector<std::string>{(road.game / Launcher::kDesktopProgram).string(), "--data",
+                                        road.Assets().string(), "--save-dir", saves.string()}));
+}
+
+// 2. The game through the launcher's Play: scripted presses through the title's splash,
+// movie and menu into a new game, frame captures and the VRAM pages at the road's ticks,
+// the mix captured.
+void RunNewGame(RoadRun& road) {
     using namespace Timing;
     const std::string presses =
         fmt::format("{}:Start,{}:Start,{}:Start,{}:Down,{}:Circle,{}:Start,{}:Start", kSkipSplash, kSkipMovie, kConfirm,
                     kGameOverDown, kGameOverTitle, kTitleAgainSkip, kTitleAgainConfirm);
     const std::string at =
         fmt::format("{},{}:{},{},{},{}", kDisplayOff, kMovieFirst, kMovieLast, kRoomZeroShown, kFieldGone, kRoomZeroAgain);
-    road.desktop = LaunchProgram({xvfb, "-a", (road.game / "OV.Desktop").string(), "--data", road.Assets().string(),
-                                  "--save-dir", road.saves.string(), "--scripted", "--frames",
-                                  std::to_string(Timing::kFrames), "--press", presses, "--capture",
-                                  road.captures.string(), "--at", at, "--capture-pages"},
-                                 {"SDL_AUDIODRIVER=dummy", "OV_AUDIO_CAPTURE=" + road.audioCapture.string(),
-                                  "HOME=" + road.home.string(), "XDG_DATA_HOME=" + road.home.string()},
-                                 road.scratch);
-    ASSERT_EQ(road.desktop.code, 0) << road.desktop.out << road.desktop.err;
-    for (const std::string& line : Lines(road.desktop.out + road.desktop.err)) {
-        const bool error = line.find("rror") != std::string::npos || line.find("failed") != std::string::npos;
-        EXPECT_FALSE(error) << line;
-    }
+    RunPlay(road, road.newGameSaves,
+            {"--scripted", "--frames", std::to_string(kFrames), "--press", presses, "--capture",
+             road.captures.string(), "--at", at, "--capture-pages"},
+            {"SDL_AUDIODRIVER=dummy", "OV_AUDIO_CAPTURE=" + road.audioCapture.string()});
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(fs::exists(road.captures / fmt::format("frame_{}.bmp", Timing::kRoomZeroShown)));
 }
 
@@ -412,13 +488,18 @@ void CheckGameOver(RoadRun& road) {
 // files. Its player is alive on room 0's start tile (a new game's player has no HP on
 // this disc), the entry event's flag is clear, so that the event shows the room again,
 // and the main menu offers its save row (screen 7) alone: the menu rows a game offers
-// are its own, and a new game's are not known.
+// are its own, and a new game's are not known. He carries one stack of a misc item (the
+// first id past the gems' bound), which needs no model.
+constexpr uint16_t kRoadMiscItem = 110;
+constexpr uint8_t kRoadMiscCount = 3;
 void WriteSavedGame(RoadRun& road) {
     Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.saves);
     ASSERT_TRUE(files) << files.ErrorText();
     Game::Save::SaveState state{};
     SaveFixture::SaveStateBody body = SaveFixture::StandingBody(Road::kZone, 0, 0, 0, 0);
     body.settings.menuFlags = 1 << 6;
+    SaveFixture::PutMisc(body.inventory, 1, kRoadMiscItem, kRoadMiscCount);
+    body.inventoryOrder.misc[0] = 1;
     Game::Save::SetStateBody(state, body);
     state.generation = 1;
     ASSERT_TRUE(files->Store(0, state, false)) << "slot 0";
@@ -427,32 +508,36 @@ void WriteSavedGame(RoadRun& road) {
     ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
 }
 
-// 5, then 3 and 4 from the loaded game: one scripted run through the title's Continue
-// into the saved room, out of its exit into room 1, and a save on room 1's save point.
-void CheckLoadRun(RoadRun& road) {
+// 5, then 3 and 4 from the loaded game: one session through the title's Continue into
+// the saved room, out of its exit into room 1, and a save on room 1's save point.
+void RunLoadAndSave(RoadRun& road) {
     WriteSavedGame(road);
     if (::testing::Test::HasFatalFailure()) return;
-    const std::string xvfb = ProgramOnPath("xvfb-run");
-    ASSERT_FALSE(xvfb.empty()) << "the desktop run needs xvfb-run";
     using namespace Timing;
     std::string presses = fmt::format("{}:Start,{}:Start,{}:Start,{}:Circle,{}:Down,{}:Circle", kSkipSplash,
                                       kSkipMovie, kConfirm, kChooseSlot, kAnswerYes, kConfirmLoad);
     for (uint64_t tick = kWalk; tick < kWalk + kWalkTicks; tick += 2) presses += fmt::format(",{}:Left", tick);
-    presses += fmt::format(",{}:Triangle,{}:Circle,{}:Circle,{}:Down,{}:Circle,{}:Down,{}:Circle,{}:Circle", kOpenMenu,
-                           kSaveRow, kSaveChoice, kSecondSlot, kChooseSecondSlot, kSaveYes, kConfirmSave, kDismiss);
+    presses += SavePresses(0);
     const std::string at =
         fmt::format("{},{},{},{}", kLoadPageShown, kLoadedRoomShown, kRoomOneShown, kConfirmSave + 20);
-    const LaunchedProgram ran =
-        LaunchProgram({xvfb, "-a", (road.game / "OV.Desktop").string(), "--data", road.Assets().string(),
-                       "--save-dir", road.saves.string(), "--scripted", "--frames", std::to_string(kLoadRoadFrames),
-                       "--press", presses, "--capture", road.loadCaptures.string(), "--at", at},
-                      {"SDL_AUDIODRIVER=dummy", "HOME=" + road.home.string(), "XDG_DATA_HOME=" + road.home.string()},
-                      road.scratch);
-    ASSERT_EQ(ran.code, 0) << ran.out << ran.err;
-    for (const std::string& line : Lines(ran.out + ran.err)) {
-        const bool error = line.find("rror") != std::string::npos || line.find("failed") != std::string::npos;
-        EXPECT_FALSE(error) << line;
-    }
+    RunPlay(road, road.saves,
+            {"--scripted", "--frames", std::to_string(kLoadRoadFrames), "--press", presses, "--capture",
+             road.loadCaptures.string(), "--at", at},
+            {"SDL_AUDIODRIVER=dummy"});
+}
+
+// 6. A session that continues the game-written slot 1 and, on the save point it was
+// written on, saves it again into slot 2.
+void RunContinueAndSave(RoadRun& road) {
+    using namespace Timing;
+    std::string presses = fmt::format("{}:Start,{}:Start,{}:Start,{}:Down,{}:Circle,{}:Down,{}:Circle", kSkipSplash,
+                                      kSkipMovie, kConfirm, kDownToSlotOne, kChooseSlotOne, kAnswerYesAgain,
+                                      kConfirmSlotOne);
+    presses += SavePresses(kResaveFrom);
+    RunPlay(road, road.saves,
+            {"--scripted", "--frames", std::to_string(kContinueRoadFrames), "--press", presses, "--capture",
+             road.continueCaptures.string(), "--at", fmt::format("{}", kSlotOneLoaded)},
+            {"SDL_AUDIODRIVER=dummy"});
 }
 
 // 5. The load page shows instead of a new game's room, then the battle session
@@ -479,6 +564,18 @@ void CheckRoomOne(RoadRun& road) {
         << "room 0's floor still shows";
 }
 
+// The player's HP and MP after `blanks` vertical blanks out of stance from `from`: out of
+// stance the field's recovery gives one HP every 120 and one MP every 60 steps of its
+// frame counter, which advances a step a blank at most; neither passes its maximum.
+void ExpectRecovered(const Game::SavedPlayer& from, const Game::SavedPlayer& to, uint64_t blanks) {
+    EXPECT_EQ(to.maximumHp, from.maximumHp);
+    EXPECT_EQ(to.maximumMp, from.maximumMp);
+    EXPECT_GE(to.hp, from.hp);
+    EXPECT_LE(to.hp, std::min<int64_t>(from.maximumHp, from.hp + int64_t(blanks / 120) + 1));
+    EXPECT_GE(to.mp, from.mp);
+    EXPECT_LE(to.mp, std::min<int64_t>(from.maximumMp, from.mp + int64_t(blanks / 60) + 1));
+}
+
 // 4. The save of room 1's save point, in slot 1: it parses with the project's reader
 // (checksum valid), names zone 1 room 1, holds the entry event's flag, and its play time
 // (the clock runs on from the loaded game's 0) lies between the blanks from the load's
@@ -495,32 +592,61 @@ void CheckSecondSlot(RoadRun& road) {
     EXPECT_EQ(saved.scriptFlags[Road::kEventFlag], 1);
     EXPECT_GT(saved.playTicks, Timing::kRoomOneShown - Timing::kConfirmLoad - Timing::kRoomOneArrival);
     EXPECT_LT(saved.playTicks, Timing::kConfirmSave - Timing::kConfirmLoad);
+    // The loaded player's HP and items, carried through the walk.
+    Game::SavedPlayer loaded{};
+    loaded.hp = 90, loaded.maximumHp = 100, loaded.mp = 10, loaded.maximumMp = 20;
+    ExpectRecovered(loaded, saved.tavrek, Timing::kConfirmSave - Timing::kConfirmLoad);
+    EXPECT_EQ(saved.inventory.misc[0].definition, kRoadMiscItem);
+    EXPECT_EQ(saved.inventory.misc[0].count, kRoadMiscCount);
 }
 
-struct Checkpoint {
-    const char* name;
-    void (*check)(RoadRun&);
-    const char* pending;  // why the row cannot run yet; null once it is built
-};
+// 6. The slot the game wrote, loaded through the title's Continue and saved again on the
+// same save point: slot 2 names the same room and place, and carries the same player
+// record and items as slot 1, and a later play time.
+void CheckContinuedSlot(RoadRun& road) {
+    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.saves);
+    ASSERT_TRUE(files) << files.ErrorText();
+    const Core::Result<Game::Save::SlotLoadResult> written = files->LoadSlot(1), again = files->LoadSlot(2);
+    ASSERT_TRUE(written && again) << written.ErrorText() << again.ErrorText();
+    ASSERT_EQ(again->status, Game::Save::SlotStatus::Valid) << again->text;
+    const Game::Save::SaveState &before = written->record, &after = again->record;
+    EXPECT_EQ(after.location.zone, before.location.zone);
+    EXPECT_EQ(after.location.room, before.location.room);
+    EXPECT_EQ(after.location.position, before.location.position);
+    ExpectRecovered(before.tavrek, after.tavrek,
+                    Timing::kConfirmSave + Timing::kResaveFrom - Timing::kConfirmSlotOne);
+    EXPECT_EQ(std::memcmp(&after.inventory, &before.inventory, sizeof before.inventory), 0) << "the items differ";
+    EXPECT_EQ(std::memcmp(&after.inventoryOrder, &before.inventoryOrder, sizeof before.inventoryOrder), 0);
+    EXPECT_EQ(after.scriptFlags, before.scriptFlags);
+    EXPECT_GT(after.playTicks, before.playTicks);
+    const Capture room = ReadCapture(road.continueCaptures / fmt::format("frame_{}.bmp", Timing::kSlotOneLoaded));
+    ASSERT_EQ(room.width, 320);
+    EXPECT_GT(ShareNear(room, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[1])), 0.08)
+        << "room 1's floor does not show after the load";
+}
 
-const Checkpoint kCheckpoints[] = {
-    {"1 preparation", CheckPreparation, nullptr},
-    {"2 title and new game", CheckDesktopRun, nullptr},
-    {"3 captures", CheckCaptures, nullptr},
-    {"2 the new game's defeat, the game-over screen and the title again", CheckGameOver, nullptr},
-    {"5 load a saved game through Continue, walk and save", CheckLoadRun, nullptr},
-    {"5 the saved room after the load", CheckLoadedRoom, nullptr},
-    {"3 room 1's colour after the exit", CheckRoomOne, nullptr},
-    {"4 save on room 1's save point", CheckSecondSlot, nullptr},
-    {"3 the New Game sound in the mix after the confirm, not before", nullptr, kRoadBlocked[1]},
-    {"3-4 walk into room 1 and save from a new game", nullptr, kRoadBlocked[0]},
-};
+// The runs the checkpoints read, each made once per process when a checkpoint first
+// needs it (in any order, or alone); a checkpoint whose run failed fails with its name.
+RoadRun* g_road = nullptr;
 
-TEST(GameStartRoad, WalksTheCheckpoints) {
-    RoadRun road;
+bool Need(const char* name, void (*run)(RoadRun&)) {
+    auto [at, fresh] = g_road->runs.try_emplace(name, false);
+    if (fresh) {
+        SCOPED_TRACE(name);
+        run(*g_road);
+        at->second = !::testing::Test::HasFailure();
+        return at->second;
+    }
+    if (!at->second) ADD_FAILURE() << "needs " << name << ", which failed";
+    return at->second;
+}
+
+// The road disc, the programs and FFmpeg.
+void SetUpRoad(RoadRun& road) {
     road.ffmpeg = FirstLineOf("command -v ffmpeg");
-    if (road.ffmpeg.empty()) GTEST_SKIP() << "the road needs FFmpeg on PATH";
-    for (const fs::path& folder : {road.game, road.scratch, road.home}) fs::create_directories(folder);
+    ASSERT_FALSE(road.ffmpeg.empty()) << "the road needs FFmpeg on PATH (scripts/install-deps.sh installs it)";
+    for (const fs::path& folder : {road.game, road.programs, road.scratch, road.home, road.newGameSaves})
+        fs::create_directories(folder);
     const Core::Result<std::map<std::string, uint32_t>> placement = SparseDiscPlacement(road.layout);
     ASSERT_TRUE(placement) << placement.ErrorText();
     road.sectors = *placement;
@@ -530,16 +656,63 @@ TEST(GameStartRoad, WalksTheCheckpoints) {
     const Core::Result<std::string> hash = Launcher::HashFileSha256(road.bin, [](int) {});
     ASSERT_TRUE(hash) << hash.ErrorText();
     road.sha256 = *hash;
-    for (const char* program : {"OV.Extract", "OV.Desktop"})
-        fs::copy_file(fs::path(OV_TEST_BIN_DIR) / program, road.game / program);
+    Launcher::SetSupportedDumpForTesting({road.binBytes, road.sha256, std::string(40, 'A')});
+    fs::copy_file(fs::path(OV_TEST_BIN_DIR) / "OV.Extract", road.game / "OV.Extract");
+    fs::copy_file(fs::path(OV_TEST_BIN_DIR) / "OV.Desktop", road.programs / "OV.Desktop");
+    // The game folder's program until a session writes its own.
+    const fs::path game = road.game / Launcher::kDesktopProgram;
+    WriteFile(game, "#!/bin/sh\nexec " + ShellWord((road.programs / "OV.Desktop").string()) + " \"$@\"\n");
+    fs::permissions(game, fs::perms::owner_all);
+}
 
-    for (const Checkpoint& checkpoint : kCheckpoints) {
-        if (checkpoint.pending != nullptr)
-            GTEST_SKIP() << "checkpoint " << checkpoint.name << " is pending: " << checkpoint.pending;
-        SCOPED_TRACE(checkpoint.name);
-        checkpoint.check(road);
-        if (HasFailure()) return;  // later checkpoints build on this one
+class GameStartRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { g_road = new RoadRun; }
+    static void TearDownTestSuite() {
+        delete g_road;
+        g_road = nullptr;
     }
+    static bool Prepared() { return Need("the road disc", SetUpRoad) && Need("the preparation", CheckPreparation); }
+    static bool NewGame() { return Prepared() && Need("the new game's session", RunNewGame); }
+    static bool LoadedGame() { return Prepared() && Need("the saved game's session", RunLoadAndSave); }
+    static bool ContinuedGame() { return LoadedGame() && Need("the game-written slot's session", RunContinueAndSave); }
+};
+
+TEST_F(GameStartRoad, PreparationExtractsConvertsAndImports) { Prepared(); }
+
+TEST_F(GameStartRoad, PlayRunsTheNewGameSession) { NewGame(); }
+
+TEST_F(GameStartRoad, TitleMovieAndRoomZeroShow) {
+    if (NewGame()) CheckCaptures(*g_road);
+}
+
+TEST_F(GameStartRoad, NewGameDefeatLeadsThroughGameOverToTheTitle) {
+    if (NewGame()) CheckGameOver(*g_road);
+}
+
+TEST_F(GameStartRoad, ContinueLoadsTheSavedRoom) {
+    if (LoadedGame()) CheckLoadedRoom(*g_road);
+}
+
+TEST_F(GameStartRoad, ExitLeadsIntoRoomOne) {
+    if (LoadedGame()) CheckRoomOne(*g_road);
+}
+
+TEST_F(GameStartRoad, SavePointWritesTheSlot) {
+    if (LoadedGame()) CheckSecondSlot(*g_road);
+}
+
+TEST_F(GameStartRoad, ContinueLoadsTheGameWrittenSlot) {
+    if (ContinuedGame()) CheckContinuedSlot(*g_road);
+}
+
+// Checkpoints that wait for data without a known place on the disc.
+TEST(GameStartRoadPending, NewGameSoundInTheMix) {
+    GTEST_SKIP() << "the New Game sound in the mix after the confirm: " << kRoadBlocked[1];
+}
+
+TEST(GameStartRoadPending, WalkAndSaveFromANewGame) {
+    GTEST_SKIP() << "the walk into room 1 and the save from a new game: " << kRoadBlocked[0];
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,6 +79,38 @@ TEST(ModuleDataTablesTest, EveryModuleDataRowFitsAndNoDestinationsOverlap) {
         EXPECT_FALSE(std::less<const uint8_t*>()(ranges[i].begin, ranges[i - 1].end))
             << ranges[i - 1].row << " and " << ranges[i].row << " overlap";
     }
+}
+
+// Whatever a test wrote into the records and tables the module data fills, the resets of
+// the game and of the render library empty them again, as before the module data is read.
+TEST(ModuleDataTablesTest, TheResetEmptiesEveryFilledRecordAndTable) {
+    struct Filled {
+        std::string row;
+        uint8_t* bytes;
+        size_t size;
+        std::vector<uint8_t> start;
+    };
+    std::vector<Filled> filled;
+    const auto add = [&](std::string row, void* destination, size_t size) {
+        auto* bytes = static_cast<uint8_t*>(destination);
+        filled.push_back({std::move(row), bytes, size, std::vector<uint8_t>(bytes, bytes + size)});
+    };
+    const auto where = [](const char* what, const ModuleDataSection& section, const char* module, uint32_t offset) {
+        return fmt::format("{} {} from {} at {:#x}", section.owner, what, module ? module : "-", offset);
+    };
+    for (const ModuleDataSection& section : GameModuleDataSections()) {
+        for (const Content::ModuleDataRecord& row : section.records)
+            add(where("record", section, row.module, row.sourceOffset), row.destination, row.capacity);
+        for (const Content::PointerTableRecord& row : section.pointerTables)
+            add(where("table", section, row.module, row.sourceOffset), row.destination,
+                size_t(row.capacity) * sizeof(void*));
+    }
+    ASSERT_FALSE(filled.empty());
+    for (const Filled& f : filled) std::memset(f.bytes, 0xA5, f.size);
+    Render::ResetRenderState();
+    ResetAllGameState();
+    for (const Filled& f : filled)
+        EXPECT_TRUE(std::equal(f.bytes, f.bytes + f.size, f.start.begin())) << f.row << " keeps what was written";
 }
 
 TEST(ModuleDataTablesTest, EveryConsoleAddressRowIsOfAKnownKind) {

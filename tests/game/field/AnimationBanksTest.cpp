@@ -195,5 +195,28 @@ TEST_F(AnimationBanksTest, ModelBanksCheckTheirLimbCountAndSize) {
     EXPECT_EQ(ServiceModelLoadQueue(), -1);
 }
 
+TEST_F(AnimationBanksTest, ActorOneSharingThePlayersExtraBankCopiesTheWholePoseBuffer) {
+    for (int id : {0, 1}) {
+        models[id] = std::make_unique<ActorModel>();
+        std::memset(static_cast<void*>(models[id].get()), 0, sizeof(ActorModel));
+        models[id]->modelId = 20;
+        g_ActorModelTable[id] = models[id].get();
+    }
+    models[0]->extraBank = models[0]->secondBank = g_PlayerExtraBank;
+    models[0]->extraBankNumber = 3;
+    models[0]->secondBankBytes = 64;
+    g_PlayerExtraBank[0] = 0x11;
+    g_PlayerExtraBank[sizeof g_PlayerExtraBank - 1] = 0x5A;
+    ModelLoadRequest r{};
+    r.kind = kModelKindBankDisc;
+    r.actor = 1;
+    r.model = 3;
+    ASSERT_EQ(FindSharedAnimationBank(r), 1);
+    EXPECT_EQ(ParseAnimationBank(r, {}), 0);
+    EXPECT_EQ(models[1]->extraBank, g_CompanionExtraBank);
+    EXPECT_EQ(g_CompanionExtraBank[0], 0x11);
+    EXPECT_EQ(g_CompanionExtraBank[sizeof g_CompanionExtraBank - 1], 0x5A);
+}
+
 }  // namespace
 }  // namespace OV::Game

@@ -11,6 +11,7 @@
 #include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
+#include "support/ActorFixture.h"
 #include "support/LogCapture.h"
 #include "support/SoundCommandRecorder.h"
 
@@ -235,6 +236,18 @@ TEST_F(ActorOpcodesTest, WaitsAndTablesAreBounded) {
     Run({0x3F, 5, 0x10, 121});
     EXPECT_EQ(GetActor(5)->stance & 1, stance) << "a refused stance changes nothing";
     EXPECT_TRUE(LogContains(log, "stance 121 refused"));
+}
+
+TEST_F(ActorOpcodesTest, LoadAnimationsQueuesASharedBankAsItsVariant) {
+    OV::Test::RecordModelLoads();
+    Run({0x3A, 0x10, 0, 0x36});  // B 0x36: bank 2, variant 1, parameter 3 + 26
+    ASSERT_EQ(OV::Test::g_QueuedModelLoads.size(), 1u);
+    const ModelLoadRequest& r = OV::Test::g_QueuedModelLoads[0];
+    EXPECT_EQ(r.kind, kModelKindBankDisc);
+    EXPECT_EQ(r.type, 1) << "variant 1: a shared bank";
+    EXPECT_EQ(r.actor, 2);
+    EXPECT_EQ(r.model, 16) << "the file";
+    EXPECT_EQ(r.link, 29);
 }
 
 TEST_F(ActorOpcodesTest, MovedActorsHaveTheirMotionResetWhenTheEventEnds) {
