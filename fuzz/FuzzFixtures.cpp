@@ -6,16 +6,17 @@
 
 namespace OV::Fuzz {
 
-std::string SmallDiscBin() {
+std::string SmallDiscBin(int variant) {
     std::vector<std::string> xa;
     for (uint32_t i = 0; i < 4; ++i) {
         const Test::Bytes sector = Test::XaSector(1, 0, 0x64, 0x01, uint8_t(i));
         xa.emplace_back(sector.begin(), sector.end());
     }
-    return Test::BuildRawDisc("FUZZ", {{"SYSTEM.CNF", "BOOT = cdrom:\\SLUS_000.00;1\n", {}},
-                                       {"DATA/A.BIN", std::string(3000, 'a'), {}},
-                                       {"DATA/SUB/B.BIN", std::string(10, 'b'), {}},
-                                       {"XA/MUSIC.XA", "", xa}});
+    return Test::BuildRawDisc(variant == 0 ? "FUZZ" : "OTHER",
+                              {{"SYSTEM.CNF", "BOOT = cdrom:\\SLUS_000.00;1\n", {}},
+                               {"DATA/A.BIN", std::string(variant == 0 ? 3000 : 5000, 'a'), {}},
+                               {"DATA/SUB/B.BIN", std::string(10, 'b'), {}},
+                               {"XA/MUSIC.XA", "", xa}});
 }
 
 std::vector<uint8_t> SmallQuavStream() {

@@ -9,8 +9,9 @@
 namespace OV::Fuzz {
 
 // A raw 2,352-byte Mode 2 image with an ISO 9660 volume: a few files in two folders,
-// one of them interleaved XA.
-std::string SmallDiscBin();
+// one of them interleaved XA. Variant 1 is another disc: another label, and its first
+// data file of another size.
+std::string SmallDiscBin(int variant = 0);
 // A stereo sound stream of two 2,048-byte blocks per channel.
 std::vector<uint8_t> SmallQuavStream();
 // A 16-bit mono WAV of a few samples.

@@ -175,6 +175,14 @@ struct SequenceChannel {
 static_assert(sizeof(SequenceChannel) == 352);
 static_assert(offsetof(SequenceChannel, cursor) == 0);
 
+// The sound-effect flag of an effect channel: bit 0 marks the channel as an effect's,
+// bit 1 holds it (it keeps playing through an effect pause, at its own volume and centre
+// pan, and the commands for every effect pass it by). Effects start unheld; no command
+// or opcode of the driver is known to set the hold.
+constexpr uint16_t kSfxChannelFlag = 0x1;
+constexpr uint16_t kSfxHeld = 0x2;
+inline bool IsHeldSfx(const SequenceChannel& c) { return (c.sfxFlag & kSfxHeld) != 0; }
+
 struct SoundDriverStatus {
     uint32_t word0;  // bit 0 upload may run; 0x100..0x4000 layer switch state
     uint32_t word1;  // 1 stereo, 2 mono; bit 4 transpose table; bit 8 secondary fading

@@ -2,6 +2,8 @@
 
 #include "audio/driver/Sequencer.h"
 
+#include "audio/driver/SoundCommands.h"
+
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/SoundMemory.h"
 #include "audio/driver/RoomStream.h"
@@ -158,6 +160,7 @@ bool StartSequence(ByteSpan s) {
     p.priority = U32(s.begin + QuavSequence::kPriorityMask);
     p.fixedVoice = U32(s.begin + QuavSequence::kFixedVoiceMask);
     p.flags &= ~(kPlayerVoiceShortage | kPlayerBankNotInB | kPlayerBankInB);
+    // An empty slot B (id 0) holds no bank, so a sequence never plays from it.
     p.flags |= g_BankUpload.slotBBank != 0 && U32(s.begin + QuavSequence::kBankId) == g_BankUpload.slotBBank ? kPlayerBankInB : kPlayerBankNotInB;
     p.keySplitTable = TableAt(s, QuavSequence::kKeySplitOffset);
     p.drumTable = TableAt(s, QuavSequence::kDrumOffset);
@@ -275,7 +278,7 @@ void ComputeOutput(SequenceChannel& c, const SequencePlayerState* player, uint32
         int64_t v = ((base * (c.expression >> 8)) >> 7) + c.volumeLfoOffset;
         bool held = false;
         if (player != nullptr) v = (v * ((player->volume >> 16) & 0x7F)) >> 7;
-        else if (!(held = (c.flags & 0x200) != 0)) v = (v * ((c.sfxVolume >> 8) & 0x7F)) >> 7;
+        else if (!(held = IsHeldSfx(c))) v = (v * ((c.sfxVolume >> 8) & 0x7F)) >> 7;
         uint32_t index = static_cast<uint32_t>(((c.pan + (player ? 0 : c.sfxPan)) >> 8) + c.panLfoOffset) & 0xFF;
         if (player == nullptr) index = held ? 128 : index ^ 0x80;
         int64_t left, right;
@@ -496,6 +499,7 @@ void SwitchLayersAtMeasureEnd() {
     SoundDriverGlobals& d = g_SoundDriver;
     uint32_t& s = d.status.word0;
     if (!(s & 0x6600)) return;
+    g_SoundCommandArgs.a5 = 0;  // the position the game reads: the start of a measure
     if (s & 0x100) {
         if (s & 0x4000) {
             s = (s & ~0x6000u) | 0x2000;
@@ -543,9 +547,10 @@ void StepPlayer(SequencePlayerState& p, bool isMain) {
             if (isMain) d.updateFlags |= kDriverUpdateReverbDepth;
         }
         bool measureEnd = false;
-        if (p.ticksPerBeat != 0 && ++p.tick >= p.ticksPerBeat) {
+        if (p.ticksPerBeat != 0 && ++p.tick == p.ticksPerBeat) {
             p.tick = 0;
-            if (++p.beat >= p.beatsPerMeasure) {
+            // At the beat count: with none a measure lasts until the 16-bit count wraps.
+            if (++p.beat == p.beatsPerMeasure) {
                 p.beat = 0;
                 ++p.measure;
                 measureEnd = true;
@@ -573,7 +578,7 @@ void StepSoundEffects() {
         SequenceChannel& c = d.sfxChannels[k];
         const uint32_t bit = 1u << c.voice;
         if (!(d.sfxActive & bit)) continue;
-        if ((d.pauseFlags & kPauseSfx) && !(c.flags & 0x200)) continue;
+        if ((d.pauseFlags & kPauseSfx) && !IsHeldSfx(c)) continue;
         ++c.stepCounter;
         --c.duration;
         --c.gate;
@@ -637,11 +642,8 @@ int32_t SoundTickHandler() {
         const ByteSpan pending = d.pendingSequence;
         d.pendingSequence = {};
         d.mainPlayer.flags &= ~kPlayerQueuedWaits;
-        SequencePlayerState* previous = d.current;
-        d.current = &d.mainPlayer;
-        if (StartSequenceWithResume(pending, false))
+        if (StartQueuedSequence(pending))
             for (SequenceChannel& c : d.mainChannels) c.duration = 1;
-        d.current = previous;
     }
     bool anyUpdate = d.updateFlags != 0 || d.sfxPendingKeyOn != 0 || d.mainPlayer.sounding != 0 ||
                      (d.secondary != nullptr && d.secondary->sounding != 0);
@@ -770,7 +772,7 @@ void PauseSoundEffects() {
     SoundDriverGlobals& d = g_SoundDriver;
     uint32_t held = 0;
     for (const SequenceChannel& c : d.sfxChannels)
-        if (c.flags & 0x200) held |= 1u << c.voice;
+        if (IsHeldSfx(c)) held |= 1u << c.voice;
     const uint32_t pausing = d.sfxActive & ~held;
     SilenceVoices(pausing);
     d.sfxPaused |= pausing;

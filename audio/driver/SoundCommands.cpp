@@ -73,6 +73,13 @@ bool StartOnMain(ByteSpan s, bool resume) {
 
 void StartSequenceCommand(SoundCommandBlock& b, SoundCommandTable&) { StartOnMain(SpanArgument(b.a0), true); }
 
+// The state a start through command 16 sets before its handler runs: the layer switch
+// state cleared and the sequence's reverb preset.
+void PrepareSequenceStart(ByteSpan s) {
+    Driver().status.word0 &= ~0x7700u;
+    SetReverbPresetIfChanged(U16(s.begin + QuavSequence::kReverbPreset));
+}
+
 void StartSequenceAtMeasureCommand(SoundCommandBlock& b, SoundCommandTable&) {
     if (StartOnMain(SpanArgument(b.a0), true)) Driver().skipCount = b.a3 > 1 ? static_cast<uint32_t>(b.a3) : 0;
 }
@@ -203,7 +210,7 @@ void SetSlideCommand(SoundCommandBlock& b, SoundCommandTable&) {
 
 // ---- sound-effect channels ----------------------------------------------------------------
 
-bool Held(const SequenceChannel& c) { return (c.flags & 0x200) != 0; }
+bool Held(const SequenceChannel& c) { return IsHeldSfx(c); }
 
 // The channels a mask chooses, or those playing source when the mask is 0.
 template <typename F>
@@ -322,7 +329,7 @@ int32_t StartSequenceFromArgs(uint8_t c, SoundCommandTable& table) {
         Call(table, 0);
         return 0;
     }
-    SetReverbPresetIfChanged(U16(s.begin + QuavSequence::kReverbPreset));
+    PrepareSequenceStart(s);
     block.a0 = args.a0;
     block.a2 = id;
     if (c == 26) {
@@ -373,6 +380,12 @@ void LayerSwitchRequest(SoundCommandTable& table) {
 }
 
 }  // namespace
+
+bool StartQueuedSequence(ByteSpan s) {
+    if (CheckQuavHeader(s) != 0) return false;
+    PrepareSequenceStart(s);
+    return StartOnMain(s, true);
+}
 
 namespace {
 // The span references handed out for the next command.

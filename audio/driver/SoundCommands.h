@@ -60,6 +60,9 @@ ByteSpan SpanArgument(uint64_t a0);
 int32_t CheckQuavHeader(ByteSpan data);
 
 int32_t SendSoundCommand(uint8_t command);
+// Starts the sequence queued by command 20 as command 16 starts one (the layer switch
+// state cleared, its reverb preset, the held layer resumed when it has the same id).
+bool StartQueuedSequence(ByteSpan sequence);
 
 void EmptySoundCommand(SoundCommandBlock& block, SoundCommandTable& table);
 // Fills the table with the driver's handlers at their command numbers; every other

@@ -1,7 +1,8 @@
 // The launcher's CUE check against the disc layer's CUE reader: a sheet the launcher
 // accepts names a BIN, and the disc layer opens the sheet to the same disc as that BIN.
-// Two BINs sit beside the sheet (under other names), so the launcher's fallback to the
-// folder's only BIN never applies and every accepted sheet names its BIN itself.
+// Two different BINs sit beside the sheet (under other names), so the launcher's
+// fallback to the folder's only BIN never applies, every accepted sheet names its BIN
+// itself, and the launcher and the disc layer picking different BINs shows.
 #include "content/Disc.h"
 #include "fuzz/FuzzFixtures.h"
 #include "fuzz/FuzzTarget.h"
@@ -9,9 +10,8 @@
 
 OV_FUZZ_TARGET(data, size) {
     static const bool binsWritten = [] {
-        const std::string bin = OV::Fuzz::SmallDiscBin();
-        OV::Fuzz::WriteInput("image.bin", bin);
-        OV::Fuzz::WriteInput("other.bin", bin);
+        OV::Fuzz::WriteInput("image.bin", OV::Fuzz::SmallDiscBin(0));
+        OV::Fuzz::WriteInput("other.bin", OV::Fuzz::SmallDiscBin(1));
         return true;
     }();
     (void)binsWritten;
@@ -22,6 +22,6 @@ OV_FUZZ_TARGET(data, size) {
     if (!fromCue) FuzzFail("the launcher accepts a CUE sheet that the disc layer refuses: " + fromCue.ErrorText());
     auto fromBin = OV::Content::Disc::Open(*accepted);
     if (!fromBin) FuzzFail("the disc layer refuses the BIN the launcher accepted: " + fromBin.ErrorText());
-    if ((*fromCue)->Entries() != (*fromBin)->Entries())
+    if ((*fromCue)->Label() != (*fromBin)->Label() || (*fromCue)->Entries() != (*fromBin)->Entries())
         FuzzFail("the CUE sheet and the BIN the launcher found open to different discs");
 }

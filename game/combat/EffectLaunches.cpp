@@ -60,6 +60,15 @@ EffectLaunchSink SetEffectLaunchSink(EffectLaunchSink sink) {
 
 int32_t GetEffectBusyBits() { return g_EffectBusyFlags & 3; }
 
+namespace {
+// The record's 32-bit word that starts at byte 11: the area shape's last byte, then the
+// recovery time, the known flags and the first reach byte.
+uint32_t WordAtByte11(const ActionRecord& record) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&record) + 11;
+    return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+}
+}  // namespace
+
 int32_t SpawnActionHitEffects(int32_t soundArgument) {
     if (g_ActionState != nullptr) {
         const ActionSlot& slot = CurrentRingSlot(*g_ActionState);
@@ -75,7 +84,7 @@ int32_t SpawnActionHitEffects(int32_t soundArgument) {
             }
             int32_t effect = -1;
             const int32_t k = e.impactKind;
-            if (a > 39 || EffectKind(record.effectWords[0]) == 3)
+            if (a > 39 || ((WordAtByte11(record) >> 7) & 0x3F) == 3)
                 effect = a;
             else if (k == 0 || k == 2 || k == 5)
                 effect = a > 21 ? a : 1;

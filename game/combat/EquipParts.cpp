@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/combat/CombatStats.h"
+#include "game/combat/EffectLaunches.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/StatusEffects.h"
 
@@ -13,9 +14,6 @@ namespace OV::Game {
 namespace {
 
 constexpr const char* kChannel = "inventory";
-constexpr uint32_t kEquipmentStatus = 0x100000u;
-constexpr uint32_t kWeaponShiftStatuses = 0x1E00000u;
-constexpr uint32_t kArmourShiftStatuses = 0x1E000000u;
 
 uint32_t RangeWord(const BladeEntry& b) {
     return uint32_t{b.range} | uint32_t{b.secondRange} << 8 | uint32_t{b.thirdRange} << 16 |
@@ -62,10 +60,13 @@ void StoreValueTotals(T& block, const std::initializer_list<const EquipPart*> pa
 
 ActorStats* PlayerStats() { return StatsInSlot(0); }
 
-void ClearEquipmentStatuses(ActorStats& s, uint32_t shiftBits) {
-    const uint32_t bits = s.statuses & (kEquipmentStatus | shiftBits);
-    if ((bits & kEquipmentStatus) != 0) ClearStatusEffects(kEquipmentStatus, s);
-    if ((bits & shiftBits) != 0) ClearStatusEffects(bits & shiftBits, s);
+// The statuses tied to equipment go through the status-removal operation, which shows
+// their popups before it clears them: bit 20 always, then the weapon's or the armour's
+// shift bits.
+void ClearEquipmentStatuses(bool weapon) {
+    ClearPlayerStatusBit20();
+    if (weapon) ClearPlayerStatusBits21To24();
+    else ClearPlayerStatusBits25To28();
 }
 
 }  // namespace
@@ -421,14 +422,14 @@ void EquipPlayerWeapon(const WeaponEntry* weapon) {
         for (int32_t i = 0; i < 3; ++i) packed |= std::min<uint32_t>(((r >> (8 * i)) & 0xFF) + bonus, 255) << (8 * i);
         s->weapon.range = packed;
     }
-    ClearEquipmentStatuses(*s, kWeaponShiftStatuses);
+    ClearEquipmentStatuses(true);
 }
 
 void EquipPlayerShield(const ShieldEntry* shield) {
     ActorStats* s = PlayerStats();
     if (s == nullptr) return;
     BuildEquippedShield(s->shield, shield);
-    ClearEquipmentStatuses(*s, kArmourShiftStatuses);
+    ClearEquipmentStatuses(false);
 }
 
 void EquipPlayerArmor(int32_t limb, const ArmorEntry* armor) {
@@ -436,14 +437,14 @@ void EquipPlayerArmor(int32_t limb, const ArmorEntry* armor) {
     if (s == nullptr || limb < 0 || limb >= kLimbCount) return;
     BuildEquippedArmor(s->bodyParts[limb].armor, armor);
     s->bodyParts[limb].armorPresent = armor != nullptr ? 1 : 0;
-    ClearEquipmentStatuses(*s, kArmourShiftStatuses);
+    ClearEquipmentStatuses(false);
 }
 
 void EquipPlayerAccessory(const ArmorEntry* armor) {
     ActorStats* s = PlayerStats();
     if (s == nullptr) return;
     BuildEquippedAccessory(s->accessory, armor);
-    ClearEquipmentStatuses(*s, kArmourShiftStatuses);
+    ClearEquipmentStatuses(false);
 }
 
 void StoreEquippedWeaponBack(ActorStats& s) {

@@ -85,18 +85,7 @@ bool Held(uint32_t mask) { return (g_Pads.held & mask) != 0; }
 
 bool InDemo() { return g_Session.sessionStartKind == 3 || g_Session.sessionStartKind == 4; }
 
-// The index of a container record in the room's table, or -1 when it is none of them.
-int32_t ContainerIndex(const RoomContainerRecord* record) {
-    int32_t count = 0;
-    RoomContainerRecord* records = GetRoomContainerRecords(&count);
-    if (records == nullptr || record < records || record >= records + count) return -1;
-    return static_cast<int32_t>(record - records);
-}
-
-bool ContainerOpened(const RoomContainerRecord* record) {
-    const int32_t index = ContainerIndex(record);
-    return index >= 0 && GetScriptFlag(kContainerOpenedFlagBase + index) != 0;
-}
+bool ContainerOpened(const RoomContainerRecord* record) { return record != nullptr && IsContainerOpened(*record); }
 
 // Step 4 of free movement; true when the frame's handling ends.
 bool HandleCrossInFreeMovement(uint32_t flags) {
@@ -318,9 +307,8 @@ void ContainerMode() {
                 UpdateInGameMenu();
                 const MenuStatusBlock* status = GetMenuStatusBlock();
                 if (status != nullptr && status->status == 1) break;
-                const int32_t index = ContainerIndex(record);
                 if (status != nullptr && status->followUp != 0) {
-                    if (index >= 0) SetScriptFlag(kContainerOpenedFlagBase + index, 1);
+                    if (const int32_t flag = ContainerOpenedFlag(*record); flag >= 0) SetScriptFlag(flag, 1);
                 } else {
                     ToggleRoomSwitch(record);
                 }
@@ -902,8 +890,7 @@ void UnsealByEffect(uint32_t positionWord, const int16_t* point) {
         RoomContainerRecord* records = GetRoomContainerRecords(&count);
         for (int32_t i = 0; records != nullptr && i < count; ++i) {
             RoomContainerRecord& r = records[i];
-            if ((r.lockState == 2 || r.lockState == 3) && !ContainerOpened(&r)) {
-                r.lockState = 0;
+            if ((r.lockKind == 2 || r.lockKind == 3) && !ContainerOpened(&r)) {
                 r.lockKind = 0;
                 opened = true;
                 break;

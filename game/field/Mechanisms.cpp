@@ -404,13 +404,26 @@ RoomContainerRecord* GetRoomContainerRecords(int32_t* count) {
     return n > 0 ? reinterpret_cast<RoomContainerRecord*>(s) : nullptr;
 }
 
+int32_t ContainerOpenedFlag(const RoomContainerRecord& record) {
+    const int32_t flag = kContainerOpenedFlag + record.contents;
+    if (flag >= 0 && flag < kScriptFlagCount) return flag;
+    Core::LogFormat(Core::LogLevel::Warn, "field", "container number {} names opened flag {}, outside 0..{}",
+                    record.contents, flag, kScriptFlagCount - 1);
+    return -1;
+}
+
+// Asked every frame of free movement: a flag outside the flags reads closed, unlogged.
+bool IsContainerOpened(const RoomContainerRecord& record) {
+    const int32_t flag = kContainerOpenedFlag + record.contents;
+    return flag >= 0 && flag < kScriptFlagCount && GetScriptFlag(flag) != 0;
+}
+
 void RefreshSwitchTiles() {
     int32_t count = 0;
     RoomContainerRecord* records = GetRoomContainerRecords(&count);
     for (int32_t i = 0; records != nullptr && i < count; ++i) {
-        // The opened flags are a block of the script flags: an index past it is closed.
-        const int32_t flag = kContainerOpenedFlag + i;
-        const bool opened = flag < kScriptFlagCount && GetScriptFlag(flag) != 0;
+        // A number whose flag lies outside the flags reads closed.
+        const bool opened = IsContainerOpened(records[i]);
         records[i].switchState = opened ? 1 : 0;
         SetSwitchTiles(records[i], opened);
     }

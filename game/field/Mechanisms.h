@@ -105,6 +105,10 @@ void StepDelayedActions();
 void ClearDelayedActions();
 void ToggleSwitchNow(RoomContainerRecord* record);
 void RefreshSwitchTiles();
+// The container's opened flag: script flag 960 + its number, or -1 (logged) when the
+// room data names a flag outside the flags; such a container reads closed.
+int32_t ContainerOpenedFlag(const RoomContainerRecord& record);
+bool IsContainerOpened(const RoomContainerRecord& record);
 RoomContainerRecord* FindContainerAt(int32_t x, int32_t z, int32_t layer);
 RoomContainerRecord* GetRoomContainerRecords(int32_t* count);
 void RestoreContainerRecords(const uint8_t* source, size_t bytes);

@@ -114,7 +114,9 @@ extern RoomDestination g_RoomDestination;
 // The start location of the session; the title sets it, the first room entry uses it.
 extern RoomDestination g_StartLocation;
 
-// One container record of the room (section 18): a chest or a switch or lever.
+// One container record of the room (section 18): a chest or a switch or lever. The
+// lock, key, number and facing are the 16-bit words at 12, 14, 16 and 18, the contents
+// record follows from 20 (its last 12 bytes, from 552, are the three item entries).
 struct RoomContainerRecord {
     int16_t tileX;
     int16_t tileZ;
@@ -123,12 +125,12 @@ struct RoomContainerRecord {
     int16_t switchState;  // 0 or 1
     uint8_t delay;
     uint8_t busy;
-    uint8_t lockKind;   // 0 open, 1 key, 2 sealed, 3 key (other message)
-    uint8_t lockState;  // 2 or 3: sealed until an effect opens it
-    uint8_t facing;     // direction 0..3 it is opened from
-    uint8_t pad15;
-    uint16_t keyId;
-    uint16_t contents;  // above 63: container menu index + 64
+    int16_t lockKind;  // 0 open, 1 key, 2 sealed, 3 key and seal; 0 once unlocked or unsealed
+    int16_t keyId;
+    // The container's number: its opened flag is script flag 960 + number; above 63 it
+    // opens the storage screen number - 64.
+    int16_t contents;
+    int16_t facing;  // quarter 0..3 it is opened from
     uint8_t body[524];  // the rest of the restored part
     uint8_t unrestored[20];
 };
@@ -136,6 +138,9 @@ inline constexpr size_t kContainerRestoredBytes = 544;
 static_assert(sizeof(RoomContainerRecord) == 564);
 static_assert(offsetof(RoomContainerRecord, meshMotion) == 6 && offsetof(RoomContainerRecord, switchState) == 8 &&
               offsetof(RoomContainerRecord, delay) == 10 && offsetof(RoomContainerRecord, busy) == 11 &&
+              offsetof(RoomContainerRecord, lockKind) == 12 && offsetof(RoomContainerRecord, keyId) == 14 &&
+              offsetof(RoomContainerRecord, contents) == 16 && offsetof(RoomContainerRecord, facing) == 18 &&
+              offsetof(RoomContainerRecord, body) == 20 &&
               offsetof(RoomContainerRecord, unrestored) == kContainerRestoredBytes);
 
 void ResetViewContextState();

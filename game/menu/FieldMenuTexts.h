@@ -50,14 +50,9 @@ struct FieldMenuTexts {
 };
 extern FieldMenuTexts g_FieldMenuTexts;
 
-// The spell categories' action tables (18, 6, 18, 8 action numbers) and the travel
-// places: 48 place words (room list number in bits 0-15, arrival coordinates in bytes
-// 2 and 3) with the step costs between neighbours.
+// The travel places: 48 place words (room list number in bits 0-15, arrival coordinates
+// in bytes 2 and 3) with the step costs between neighbours.
 struct FieldMenuTables {
-    std::array<uint8_t, 18> spells0{};
-    std::array<uint8_t, 6> spells1{};
-    std::array<uint8_t, 18> spells2{};
-    std::array<uint8_t, 8> spells3{};
     std::array<uint32_t, 48> travelPlaces{};
     std::array<uint8_t, 48> travelStepCosts{};
     // The detail screens' help cursor: per item the item that Up, Down, Left and Right

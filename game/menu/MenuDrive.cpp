@@ -74,7 +74,7 @@ namespace {
 constexpr int32_t kMenuOwner = 6;
 constexpr int32_t kBackdropSlot = 26, kBackdropSlots = 3;
 constexpr int32_t kMainMenuRows = 10;
-constexpr int32_t kGameOverFlag = 164, kRowsFlag = 171, kSpellRowFlag = 181;
+constexpr int32_t kGameOverFlag = 164, kRowsFlag = kFlagMenuProgress, kSpellRowFlag = 181;
 // Screen module bytes from the screen area on (the longest module, 19 sectors; the
 // main module's 30 sectors fit within).
 constexpr size_t kScreenAreaBytes = 19 * 2048;

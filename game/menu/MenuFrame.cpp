@@ -324,7 +324,7 @@ void DrawMenuFrame() {
     } else if (d.backdropLevel > 0) {
         const int32_t previous = d.backdropLevel;
         d.backdropLevel = std::max(d.backdropLevel - 2, 0);
-        if (previous > 2) DrawMenuBackdropDim(d.backdropLevel);
+        if (previous > 2) DrawMenuBackdropDim(d.backdropLevel);  // the last drawn level is 2
     }
     if (g_MenuDrive.kind == 0) {
         // The header tab: the shown mode slides away before the wanted one slides in.

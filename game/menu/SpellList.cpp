@@ -43,14 +43,16 @@ bool Repeated(uint32_t mask) { return (g_Pads.repeat & mask) != 0; }
 bool Barred() { return (g_MenuDrive.availability & kBarredFlags) != 0; }
 bool FromShortcut() { return g_MenuDrive.kind >= 1 && g_MenuDrive.kind <= 4; }
 
+// A category's actions: action group `category` of the battle module's group lists,
+// bounded by the category's own table size (its description texts follow that size).
+constexpr size_t kCategorySizes[4] = {18, 6, 18, 8};
 std::span<const uint8_t> CategoryTable(int32_t category) {
-    FieldMenuTables& t = g_FieldMenuTables;
-    switch (category) {
-    case 0: return t.spells0;
-    case 1: return t.spells1;
-    case 2: return t.spells2;
-    default: return t.spells3;
+    if (category < 0 || category >= 4 || g_ActionGroupLists[category] == nullptr) return {};
+    if (g_ActionGroupCounts[category] > kCategorySizes[category]) {
+        Core::LogFormat(Core::LogLevel::Warn, "menu", "action group {} lists {} actions; the spell list shows {}",
+                        category, g_ActionGroupCounts[category], kCategorySizes[category]);
     }
+    return {g_ActionGroupLists[category], std::min<size_t>(g_ActionGroupCounts[category], kCategorySizes[category])};
 }
 
 bool Learned(int32_t action) { return (GetActionRecord(action).knownFlags & kActionKnownBit) != 0; }

@@ -2,12 +2,14 @@
 
 #include "core/Log.h"
 #include "game/boot/Pads.h"
+#include "game/combat/CombatStats.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemTexts.h"
 #include "game/field/FileLoad.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/RoomData.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
@@ -277,7 +279,8 @@ void RepairAllEquipment() {
     for (ArmorEntry& a : v.armor) {
         if (a.definition == 0 || a.category == 7) continue;
         repair(a.dp, a.maximumDp, a.pp);
-        if (a.limb != 0) EquipPlayerArmor(a.limb, &a);
+        // `limb` is the 1-based equipment slot; the player's body parts count from 0.
+        if (a.limb >= 1 && a.limb <= kLimbCount) EquipPlayerArmor(a.limb - 1, &a);
     }
 }
 
@@ -366,12 +369,31 @@ void ComputePreview(int32_t family) {
     else f.previewMade = CombineArmour(g_Inventory.armor[a], g_Inventory.armor[b], table, f.armor);
 }
 
+// An equipped piece leaves the player: its equipped block is cleared and, for a weapon
+// or a shield, its model released.
+void UnequipPiece(int32_t kind, int32_t entry) {
+    if (kind == kKindWeapon && entry >= 1 && entry <= int32_t(Inventory::kWeapons) &&
+        g_Inventory.weapons[size_t(entry - 1)].equipped != 0) {
+        ClearWeaponContainer();
+        ReleaseEquipmentModel(0);
+    } else if (kind == kKindShield && entry >= 1 && entry <= int32_t(Inventory::kShields) &&
+               g_Inventory.shields[size_t(entry - 1)].equipped != 0) {
+        ClearShieldContainer();
+        ReleaseEquipmentModel(1);
+    } else if (kind == kKindArmor && entry >= 1 && entry <= int32_t(Inventory::kArmor)) {
+        ArmorEntry& a = g_Inventory.armor[size_t(entry - 1)];
+        if (a.limb >= 1 && a.limb <= kLimbCount) EquipPlayerArmor(a.limb - 1, nullptr);
+        else if (a.limb != 0) EquipPlayerAccessory(nullptr);
+        a.limb = 0;
+    }
+}
+
 // Frees a weapon's parts (blade, grip, gems: mounted in nothing) and empties its entry,
 // keeping its own number; an equipped weapon is unequipped first.
 void TakeWeaponApart(int32_t weapon) {
     if (weapon < 1 || weapon > int32_t(Inventory::kWeapons)) return;
+    UnequipPiece(kKindWeapon, weapon);
     WeaponEntry& w = g_Inventory.weapons[size_t(weapon - 1)];
-    if (w.equipped != 0) ClearWeaponContainer();
     if (w.bladeSlot >= 1 && w.bladeSlot <= Inventory::kBlades) g_Inventory.blades[w.bladeSlot - 1u].assembledWeaponSlot = 0;
     if (w.gripSlot >= 1 && w.gripSlot <= Inventory::kGrips) g_Inventory.grips[w.gripSlot - 1u].assembledWeaponSlot = 0;
     for (uint8_t g : w.gemSlots)
@@ -381,17 +403,23 @@ void TakeWeaponApart(int32_t weapon) {
     CompactInventoryContainer(kKindWeapon);
 }
 
-void TakeShieldApart(int32_t shield) {
-    if (shield < 1 || shield > int32_t(Inventory::kShields)) return;
-    ShieldEntry& s = g_Inventory.shields[size_t(shield - 1)];
+// Frees the gems set in a shield; they stay carried.
+void FreeShieldGems(ShieldEntry& s) {
     for (uint8_t& g : s.gemSlots) {
         if (g >= 1 && g <= Inventory::kGems) g_Inventory.gems[g - 1u].equippedItemSlot = 0;
         g = 0;
     }
-    if (s.equipped != 0) EquipPlayerShield(&s);
 }
 
-// Both parts leave the container; the preview takes the first part's entry.
+void TakeShieldApart(int32_t shield) {
+    if (shield < 1 || shield > int32_t(Inventory::kShields)) return;
+    UnequipPiece(kKindShield, shield);
+    FreeShieldGems(g_Inventory.shields[size_t(shield - 1)]);
+}
+
+// Both parts leave the container; the preview takes the first part's entry. A part the
+// player wears is unequipped, and gems set in a shield are freed first, so that nothing
+// but the two parts is lost and no equipped block describes a removed item.
 void CommitCombination(int32_t family) {
     FamilyScreen& f = g_Family;
     WorkshopState& w = g_Workshop;
@@ -399,9 +427,17 @@ void CommitCombination(int32_t family) {
     const int32_t first = w.pair[0], second = w.pair[1];
     Audio::PlaySfx(126, 24);
     CloseOtherMenuWindows(40);
-    if (family == 1) {
-        // A blade mounted in a weapon: the weapon is taken apart first.
-        for (int32_t e : {first, second}) TakeWeaponApart(g_Inventory.blades[size_t(e - 1)].assembledWeaponSlot);
+    for (int32_t e : {first, second}) {
+        const size_t i = size_t(e - 1);
+        if (family == 1) {
+            // A blade mounted in a weapon: the weapon is taken apart first.
+            TakeWeaponApart(g_Inventory.blades[i].assembledWeaponSlot);
+        } else if (family == 2) {
+            UnequipPiece(kKindShield, e);
+            FreeShieldGems(g_Inventory.shields[i]);
+        } else {
+            UnequipPiece(kKindArmor, e);
+        }
     }
     RemoveInventoryEntry(kind, first);
     RemoveInventoryEntry(kind, second);
@@ -412,9 +448,12 @@ void CommitCombination(int32_t family) {
     } else if (family == 2) {
         g_Inventory.shields[i] = f.shield;
         g_Inventory.shields[i].index = uint8_t(first);
+        g_Inventory.shields[i].gemSlots = {};
+        g_Inventory.shields[i].equipped = 0;
     } else {
         g_Inventory.armor[i] = f.armor;
         g_Inventory.armor[i].index = uint8_t(first);
+        g_Inventory.armor[i].limb = 0;
     }
     AppendContainerOrder(kind, uint8_t(first - 1));
     CompactInventoryContainer(kind);

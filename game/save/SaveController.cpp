@@ -82,8 +82,6 @@ void PromptForStatus(SlotStatus status) {
 bool Pressed(uint32_t bits) { return (g_Pads.pressed & bits) != 0; }
 bool Repeating(uint32_t bits) { return ((g_Pads.pressed | g_Pads.repeat) & bits) != 0; }
 
-bool IsUnusable(SlotStatus s) { return s == SlotStatus::Invalid || s == SlotStatus::Unreadable; }
-
 void PollSelecting(int32_t& out) {
     NativeSlotCache& c = g_NativeSlotCache;
     out = 0;
@@ -117,7 +115,7 @@ void PollSelecting(int32_t& out) {
     if (Pressed(kPadCircle)) {
         const SlotLoadResult& row = CursorRow();
         const bool load = c.isSave == 0 && c.container == 0;
-        if (IsUnusable(row.status) || (load && row.status == SlotStatus::Empty)) {
+        if (row.status == SlotStatus::Invalid || (load && row.status == SlotStatus::Empty)) {
             Audio::PlaySystemSfx7();
             FinishSaveRequest("No usable native save", row.text, 0);
             return;

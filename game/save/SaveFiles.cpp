@@ -54,7 +54,7 @@ Result<bool> Files::ProbeSlots() const {
     return false;
 }
 
-Result<LoadedDocument> Files::Load(int32_t slot, SlotReadFault* fault) const {
+Result<LoadedDocument> Files::Load(int32_t slot) const {
     const uint64_t start = NowNanoseconds();
     int attempts = 0;
     std::optional<SaveState> kept;
@@ -65,7 +65,7 @@ Result<LoadedDocument> Files::Load(int32_t slot, SlotReadFault* fault) const {
         kept = *record;
         return {};
     };
-    Result<SlotReadResult> read = ReadSaveSlot(storage_, slot, validator, fault);
+    Result<SlotReadResult> read = ReadSaveSlot(storage_, slot, validator);
     Core::LogFormat(Core::LogLevel::Debug, "save.perf", "Load slot={} read_validate_us={} decode_attempts={} valid={}",
                     slot, (NowNanoseconds() - start) / 1000, attempts, read.Ok());
     if (!read) return std::move(read).TakeError();
@@ -79,10 +79,9 @@ Result<SlotLoadResult> Files::LoadSlot(int32_t slot) const {
     SlotLoadResult result;
     result.slot = slot;
     if (!*present) return result;
-    SlotReadFault fault = SlotReadFault::None;
-    Result<LoadedDocument> loaded = Load(slot, &fault);
+    Result<LoadedDocument> loaded = Load(slot);
     if (!loaded) {
-        result.status = fault == SlotReadFault::Unreadable ? SlotStatus::Unreadable : SlotStatus::Invalid;
+        result.status = SlotStatus::Invalid;
         result.text = loaded.ErrorText();
         return result;
     }

@@ -24,17 +24,16 @@ struct LoadedDocument {
     std::string primaryError;
 };
 
-// Invalid: the slot holds no acceptable save, so the player may replace it. Unreadable:
-// a file could not be read at this moment (nothing is known of the save), so no
-// replacement is offered.
-enum class SlotStatus : int { Empty = 0, Valid = 1, BackupAvailable = 2, Invalid = 3, Unreadable = 4 };
+// Invalid: neither the slot file nor its backup could be read and accepted; the storage
+// never overwrites such a slot.
+enum class SlotStatus : int { Empty = 0, Valid = 1, BackupAvailable = 2, Invalid = 3 };
 
 struct SlotLoadResult {
     int32_t slot = 0;
     SlotStatus status = SlotStatus::Empty;
     SaveState record{};
     bool hasRecord = false;
-    std::string text;  // the primary's error for BackupAvailable, the load error for Invalid and Unreadable
+    std::string text;  // the primary's error for BackupAvailable, the load error for Invalid
 };
 
 // Decodes the document and runs the content check.
@@ -45,15 +44,13 @@ public:
     static Core::Result<Files> Open(const std::filesystem::path& folder, ContentCheck contentCheck = {});
 
     Core::Result<bool> ProbeSlots() const;
-    Core::Result<LoadedDocument> Load(int32_t slot) const { return Load(slot, nullptr); }
+    Core::Result<LoadedDocument> Load(int32_t slot) const;
     Core::Result<SlotLoadResult> LoadSlot(int32_t slot) const;
     Core::Status Store(int32_t slot, const SaveState& record, bool replaceInvalid) const;
 
     const SaveStorage& Storage() const { return storage_; }
 
 private:
-    Core::Result<LoadedDocument> Load(int32_t slot, SlotReadFault* fault) const;
-
     Files(SaveStorage storage, ContentCheck contentCheck)
         : storage_(std::move(storage)), contentCheck_(std::move(contentCheck)) {}
 

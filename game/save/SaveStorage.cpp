@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <system_error>
@@ -78,32 +79,28 @@ Inspection Inspect(const fs::path& path) {
     return {FileKind::Regular, {}};
 }
 
-// A read that failed for a passing reason (the file could not be opened or sized, or it
-// changed while it was read) is transient: it says nothing about the save it holds.
-struct FileRead {
-    Result<std::string> bytes;
-    bool transient = false;
-};
-
-FileRead ReadFileChecked(const fs::path& path, const SaveValidator& validator) {
+Result<std::string> ReadFileChecked(const fs::path& path, const SaveValidator& validator) {
     const Inspection inspection = Inspect(path);
     switch (inspection.kind) {
-    case FileKind::Absent: return {MakeError(FormatStorageError("Read", path, "file is missing")), false};
-    case FileKind::NotRegular: return {MakeError(inspection.error), false};
-    case FileKind::Failed: return {MakeError(inspection.error), true};
+    case FileKind::Absent: return MakeError(FormatStorageError("Read", path, "file is missing"));
+    case FileKind::NotRegular:
+    case FileKind::Failed: return MakeError(inspection.error);
     case FileKind::Regular: break;
     }
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return {MakeError(FormatSystemStorageError("Read", path, errno)), true};
+    if (stat(path.c_str(), &info) != 0) return MakeError(FormatSystemStorageError("Read", path, errno));
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     if (size == 0 || size > kMaxSaveFileBytes) {
-        return {MakeError(FormatStorageError("Read", path, "invalid save byte count")), false};
+        return MakeError(FormatStorageError("Read", path, "invalid save byte count"));
     }
     // Non-blocking so that a file swapped for a FIFO after the check cannot stall the game.
+    if (g_Seams.failReadOpen && g_Seams.failReadOpen(path)) {
+        return MakeError(FormatStorageError("Read", path, std::strerror(EACCES)));
+    }
     Result<Core::UniqueFd> file = Core::OpenRegularFile(path);
-    if (!file) return {MakeError(FormatStorageError("Read", path, file.ErrorText())), true};
+    if (!file) return MakeError(FormatStorageError("Read", path, file.ErrorText()));
     const int fd = file->Release();
-    auto changed = [&] { return FileRead{MakeError(FormatStorageError("Read", path, "incomplete or changed file")), true}; };
+    auto changed = [&] { return MakeError(FormatStorageError("Read", path, "incomplete or changed file")); };
     struct stat opened {};
     if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != info.st_dev ||
         opened.st_ino != info.st_ino) {
@@ -118,7 +115,7 @@ FileRead ReadFileChecked(const fs::path& path, const SaveValidator& validator) {
         if (got < 0) {
             const int code = errno;
             CloseHandle(fd);
-            return {MakeError(FormatSystemStorageError("Read", path, code)), true};
+            return MakeError(FormatSystemStorageError("Read", path, code));
         }
         if (got == 0) break;
         done += static_cast<size_t>(got);
@@ -131,9 +128,9 @@ FileRead ReadFileChecked(const fs::path& path, const SaveValidator& validator) {
     CloseHandle(fd);
     if (done != size || more != 0) return changed();
     if (Status accepted = validator(bytes); !accepted) {
-        return {MakeError(FormatStorageError("Validate", path, accepted.ErrorText())), false};
+        return MakeError(FormatStorageError("Validate", path, accepted.ErrorText()));
     }
-    return {std::move(bytes), false};
+    return bytes;
 }
 
 // The slot's lock: an flock on "<slot>.lock", opened without following links. The
@@ -249,6 +246,21 @@ void RemoveStaleTemporaries(const fs::path& slot) {
     }
 }
 
+// Removes the lock files that killed writers left behind: a lock is taken the way a
+// writer takes it (so a live holder keeps its file) and removed as a writer removes it.
+void RemoveStaleLockFiles(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // "slotNN.ovsave.lock"
+        const bool lockName = name.size() == 18 && name.rfind("slot", 0) == 0 && name[4] >= '0' && name[4] <= '9' &&
+                              name[5] >= '0' && name[5] <= '9' && name.compare(6, 12, ".ovsave.lock") == 0;
+        struct stat info {};
+        if (!lockName || lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        (void)SlotLock::Take(it->path());  // released, and the file removed, at once
+    }
+}
+
 }  // namespace
 
 std::string FormatStorageError(std::string_view operation, const fs::path& path, std::string_view detail) {
@@ -279,6 +291,7 @@ Result<SaveStorage> OpenSaveStorage(const fs::path& directory) {
     const fs::file_status status = fs::status(absolute, ec);
     if (ec) return MakeError(FormatStorageError("Open", absolute, ec.message()));
     if (!fs::is_directory(status)) return MakeError(FormatStorageError("Open", absolute, "not a directory"));
+    RemoveStaleLockFiles(absolute);
     return SaveStorage{std::move(absolute)};
 }
 
@@ -314,33 +327,20 @@ Result<bool> InspectSaveSlot(const SaveStorage& storage, int32_t slot) {
 
 Result<std::string> ReadValidatedFile(const fs::path& path, const SaveValidator& validator) {
     if (!validator) return MakeError("Save validator is missing");
-    return ReadFileChecked(path, validator).bytes;
+    return ReadFileChecked(path, validator);
 }
 
-Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator,
-                                    SlotReadFault* fault) {
-    SlotReadFault ignored = SlotReadFault::None;
-    SlotReadFault& kind = fault ? *fault : ignored;
-    kind = SlotReadFault::Refused;
+Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator) {
     Result<fs::path> path = MakeSlotPath(storage, slot);
     if (!path) return std::move(path).TakeError();
     if (!validator) return MakeError("Save validator is missing");
-    FileRead primary = ReadFileChecked(*path, validator);
-    if (primary.bytes) {
-        kind = SlotReadFault::None;
-        return SlotReadResult{std::move(*primary.bytes), false, {}};
-    }
-    if (primary.transient) {
-        kind = SlotReadFault::Unreadable;
-        return std::move(primary.bytes).TakeError();
-    }
-    FileRead backup = ReadFileChecked(MakeBackupPath(*path), validator);
-    if (backup.bytes) {
-        kind = SlotReadFault::None;
-        return SlotReadResult{std::move(*backup.bytes), true, primary.bytes.ErrorText()};
-    }
-    if (backup.transient) kind = SlotReadFault::Unreadable;
-    return MakeError(primary.bytes.ErrorText() + "; " + backup.bytes.ErrorText());
+    Result<std::string> primary = ReadFileChecked(*path, validator);
+    if (primary) return SlotReadResult{std::move(*primary), false, {}};
+    // Any failure of the slot file (missing, wrong size, unreadable, refused) falls back
+    // to the backup; when both fail, both causes are kept.
+    Result<std::string> backup = ReadFileChecked(MakeBackupPath(*path), validator);
+    if (backup) return SlotReadResult{std::move(*backup), true, primary.ErrorText()};
+    return MakeError(primary.ErrorText() + "; " + backup.ErrorText());
 }
 
 Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view bytes,

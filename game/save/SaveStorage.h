@@ -36,6 +36,7 @@ struct SlotReadResult {
     std::string primaryError;  // why the slot file itself was refused, when fromBackup
 };
 
+// Creates the folder when missing; removes the lock files that killed writers left there.
 Core::Result<SaveStorage> OpenSaveStorage(const std::filesystem::path& directory);
 Core::Result<std::filesystem::path> MakeSlotPath(const SaveStorage& storage, int32_t slot);
 std::filesystem::path MakeBackupPath(const std::filesystem::path& path);
@@ -46,14 +47,9 @@ Core::Result<bool> InspectSaveFile(const std::filesystem::path& path);
 Core::Result<bool> InspectSaveSlot(const SaveStorage& storage, int32_t slot);
 
 Core::Result<std::string> ReadValidatedFile(const std::filesystem::path& path, const SaveValidator& validator);
-// Why a slot read failed: its files were refused, or one could not be read at this moment.
-enum class SlotReadFault { None, Refused, Unreadable };
-
-// The slot file, or its backup when the slot file is missing or refused. A slot file
-// that could not be read for a passing reason is an error of its own: the backup is
-// not offered in its place. `fault`, when given, says which kind of failure it was.
-Core::Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator,
-                                          SlotReadFault* fault = nullptr);
+// The slot file, or its backup when the slot file fails in any way (missing, wrong
+// size, unreadable, refused by the validator).
+Core::Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator);
 // Only replaceConfirmed == 1 lets an invalid slot file with a valid backup be replaced.
 // Once the slot's lock is held, temporaries that killed writers of this slot left behind
 // are removed.
@@ -76,6 +72,8 @@ using StorageStepHook = void (*)(StorageStep step, const std::filesystem::path& 
 struct StorageSeams {
     StorageStepHook onStep = nullptr;
     bool flushToDisk = true;  // fsync of files and folder
+    // True makes opening that file for reading fail (we run as root, so permissions cannot).
+    bool (*failReadOpen)(const std::filesystem::path& file) = nullptr;
 };
 
 void SetStorageSeams(const StorageSeams& seams);

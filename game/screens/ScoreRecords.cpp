@@ -145,9 +145,11 @@ int32_t PlaceTrialTime(int32_t trial, uint32_t time, uint32_t round, uint32_t di
     return 3;
 }
 
+// Fewer than 1,000 actions earn a bonus, more cost 100 points each. Computed signed and
+// kept in 0..999,999,999, so that many actions lower the score without wrapping it.
 void ApplyActionBonus() {
-    const int64_t bonus = std::max<int64_t>(0, 100000 - 100 * int64_t(g_ResultActionCount));
-    g_ScoreRecord.miscScore = uint32_t(std::min<uint64_t>(uint64_t(g_ScoreRecord.miscScore) + uint64_t(bonus), kScoreCap));
+    const int64_t sum = int64_t(g_ScoreRecord.miscScore) + 100000 - 100 * int64_t(g_ResultActionCount);
+    g_ScoreRecord.miscScore = uint32_t(std::clamp<int64_t>(sum, 0, kScoreCap));
     g_ResultActionCount = 0;
 }
 

@@ -28,6 +28,7 @@ inline constexpr int32_t kFlagPlannerStage = 166;
 inline constexpr int32_t kFlagEventSkipped = 168;
 inline constexpr int32_t kFlagRoomEntry = 169;
 inline constexpr int32_t kFlagRoomObjectsStage = 171;
+inline constexpr int32_t kFlagMenuProgress = 171;  // the same byte: 3 or more enables main-menu rows 6 and 9
 inline constexpr int32_t kFlagEventStance = 172;
 inline constexpr int32_t kFlagEventCameraStep = 175;
 inline constexpr int32_t kFlagEventCameraZoomed = 176;

@@ -288,11 +288,12 @@ uint32_t CombatLabSessionSetup() {
     g_StartLocation = StartOf(r);
     ClearCurrentEventNumber();
     // Setup errors end the session here, on the game fiber, where nothing may unwind.
-    for (Core::Status s : {SetupEncounterWeapon(r.weapon), ApplyEncounterProfile(r.profile)}) {
-        if (!s) {
-            Core::LogFormat(Core::LogLevel::Error, "encounter", "encounter setup failed: {}", s.ErrorText());
-            return 0;
-        }
+    // The profile runs only after the weapon was set up: a failed weapon ends it first.
+    Core::Status setup = SetupEncounterWeapon(r.weapon);
+    if (setup) setup = ApplyEncounterProfile(r.profile);
+    if (!setup) {
+        Core::LogFormat(Core::LogLevel::Error, "encounter", "encounter setup failed: {}", setup.ErrorText());
+        return 0;
     }
     DeclareStoryState(r);
     SeedRandom(r.seed);
@@ -366,15 +367,21 @@ Core::Status ApplyEncounterProfile(uint32_t index) {
     if (index >= kEncounterProfileCount) return Core::MakeError("invalid encounter Tavrek profile");
     if (index == 0) return {};
     g_OptionSettings.menuFlags |= 0x120;
+    SetScriptFlag(kFlagMenuProgress, 3);
     if (index == 3 || index == 4) {
         g_Inventory.misc = {};
         g_InventoryOrder.misc = {};
+        // Stacks 1..58 (misc[0..57]) in order entries 1..58; an order entry e names misc[e - 1].
+        // The lists have no known location: an id of 0 is no item, so an unfilled list
+        // leaves the item stacks empty.
         const uint16_t* list = index == 3 ? g_EncounterItemListA : g_EncounterItemListB;
+        uint32_t filled = 0;
         for (uint32_t i = 0; i < 58; ++i) {
-            g_Inventory.misc[i + 1] = {list[i], 10, static_cast<uint8_t>(i + 1)};
-            g_InventoryOrder.misc[i + 1] = static_cast<uint8_t>(i + 1);
+            if (list[i] == 0) continue;
+            g_Inventory.misc[i] = {list[i], 10, static_cast<uint8_t>(i + 1)};
+            g_InventoryOrder.misc[filled++] = static_cast<uint8_t>(i + 1);
         }
-        Core::LogFormat(Core::LogLevel::Info, "encounter.profile", "misc_stacks={} count_each={}", 58, 10);
+        Core::LogFormat(Core::LogLevel::Info, "encounter.profile", "misc_stacks={} count_each={}", filled, 10);
     }
     if (index == 7) {
         for (int32_t a = 184; a <= 223; ++a) {

@@ -5,6 +5,7 @@
 #include "audio/AudioState.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/Sequencer.h"
+#include "audio/driver/SoundCommands.h"
 #include "support/ResetCheck.h"
 #include "support/SequenceBuilder.h"
 
@@ -291,9 +292,11 @@ TEST_F(SequencerTest, QueuedSequenceStartsAfterTheLastChannelEnds) {
     first.Channel(0).Note(0, 10).End();
     OV::Test::SequenceBuilder second;
     second.id = 2;
+    second.reverbPreset = 7;
     second.Channel(1).Note(0, 0).End();
     const std::vector<uint8_t> queued = second.Build();
     ASSERT_TRUE(Start(first));
+    g_SoundDriver.status.word0 = 0x0200;  // a layer switch state the start clears
     g_SoundDriver.pendingSequence = OV::Test::SpanOf(queued);
     g_SoundDriver.mainPlayer.flags |= kPlayerQueuedWaits;
     int tick = 0;
@@ -305,6 +308,9 @@ TEST_F(SequencerTest, QueuedSequenceStartsAfterTheLastChannelEnds) {
     SoundTickHandler();
     EXPECT_EQ(g_SoundDriver.mainPlayer.id, 2);
     EXPECT_EQ(g_SoundDriver.mainPlayer.active, 2u);
+    // Started as command 16 starts a sequence.
+    EXPECT_EQ(g_SoundDriver.status.word0 & 0x7700u, 0u);
+    EXPECT_EQ(GetNativeReverbPreset(), 7u);
 }
 
 TEST_F(SequencerTest, SkipCountRunsMeasuresInOneTick) {
@@ -317,6 +323,54 @@ TEST_F(SequencerTest, SkipCountRunsMeasuresInOneTick) {
     SoundTickHandler();
     EXPECT_EQ(g_SoundDriver.skipCount, 0u);
     EXPECT_EQ(g_SoundDriver.mainPlayer.measure, measure + 3);  // the current measure and two whole ones
+}
+
+TEST_F(SequencerTest, AMeasureEndsAtItsBeatCountAndSwitchesTheLayers) {
+    OV::Test::SequenceBuilder b;
+    b.Channel(0).Op(kTimeSignature, {4, 2}).Op(kRepeatStart).NoteFor(0, 1).Op(kRepeatForever);
+    ASSERT_TRUE(Start(b));
+    g_SoundDriver.status.word0 = 0x0400;  // a layer switch waits for the measure's end
+    g_SoundCommandArgs.a5 = 77;
+    for (int i = 0; i < 100 && g_SoundDriver.mainPlayer.measure == 0; ++i) {
+        SoundTickHandler();
+        if (g_SoundDriver.mainPlayer.measure == 0) {
+            ASSERT_EQ(g_SoundCommandArgs.a5, 77);
+        }
+    }
+    ASSERT_EQ(g_SoundDriver.mainPlayer.measure, 1);
+    EXPECT_EQ(g_SoundCommandArgs.a5, 0) << "the position reads as a measure's start";
+    EXPECT_EQ(g_SoundDriver.status.word0, 0x0200u);
+
+    // No beats per measure: the beats count on, and no measure ends.
+    OV::Test::SequenceBuilder none;
+    none.Channel(0).Op(kTimeSignature, {1, 0}).Op(kRepeatStart).NoteFor(0, 1).Op(kRepeatForever);
+    ASSERT_TRUE(Start(none));
+    const uint16_t measure = g_SoundDriver.mainPlayer.measure;
+    Ticks(40);
+    EXPECT_EQ(g_SoundDriver.mainPlayer.measure, measure);
+    EXPECT_GT(g_SoundDriver.mainPlayer.beat, 10);
+}
+
+TEST_F(SequencerTest, AHeldEffectPlaysThroughAnEffectPause) {
+    OV::Test::ChannelStream s;
+    s.Op(kOctave, {5}).Op(kRepeatStart).NoteFor(0, 4).Op(kRepeatForever);
+    const ByteSpan data{s.bytes.data(), s.bytes.data() + s.bytes.size()};
+    SequenceChannel& plain = g_SoundDriver.sfxChannels[3];
+    SequenceChannel& held = g_SoundDriver.sfxChannels[4];
+    for (SequenceChannel* c : {&plain, &held}) {
+        InitSequenceChannel(*c, s.bytes.data(), data, false);
+        c->duration = 2;
+        c->sfxVolume = 0x7F00;
+    }
+    held.sfxFlag = kSfxChannelFlag | kSfxHeld;
+    g_SoundDriver.sfxActive = (1u << 15) | (1u << 16);
+    PauseSoundEffects();
+    EXPECT_EQ(g_SoundDriver.sfxActive, 1u << 16);
+    EXPECT_EQ(g_SoundDriver.sfxPaused, 1u << 15);
+    const int32_t plainSteps = plain.stepCounter, heldSteps = held.stepCounter;
+    Ticks(12);
+    EXPECT_EQ(plain.stepCounter, plainSteps);
+    EXPECT_GT(held.stepCounter, heldSteps);
 }
 
 TEST_F(SequencerTest, NoteLessLoopsAndSkippingWithoutMeasuresEnd) {

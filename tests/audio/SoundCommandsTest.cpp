@@ -263,7 +263,7 @@ TEST_F(SoundCommandsTest, CrossFadeHoldsTheMainLayerAndFadesBoth) {
 TEST_F(SoundCommandsTest, EffectChannelsChosenByMaskOrSource) {
     SequenceChannel* sfx = g_SoundDriver.sfxChannels;
     sfx[0].source = 5, sfx[1].source = 5, sfx[2].source = 6;
-    sfx[3].flags = 0x200;  // held
+    sfx[3].sfxFlag = kSfxChannelFlag | kSfxHeld;
     g_SoundCommandArgs = {5, 0, 72, 0, 0, 0};
     SendSoundCommand(160);
     EXPECT_EQ(sfx[0].sfxVolume, 72 << 8);

@@ -72,13 +72,27 @@ TEST_F(EffectLaunchesTest, HitEffectsByActionAndImpact) {
         EXPECT_EQ(g_Sent[0].targets[0].kind, kEffectPositionActor);
         EXPECT_EQ(g_Sent[0].targets[0].data[1], c.impact);
     }
-    // The self-effect kind of the first effect word shows the action's own effect.
-    g_ActionTable.records[20].effectWords[0] = 3u << 7;
+    // Bits 7-12 of the record's word at byte 11 equal to 3 (bit 31 of the area shape and
+    // recovery time 1) show the action's own effect; the first effect word plays no part.
+    ActionRecord& record = g_ActionTable.records[20];
+    record.effectWords[0] = 3u << 7;
     g_Sent.clear();
     Hit(20, 2);
     SpawnActionHitEffects(0);
     ASSERT_EQ(g_Sent.size(), 1u);
+    EXPECT_EQ(g_Sent[0].effectId, 1);
+    record.effectWords[0] = 0;
+    record.areaShape = 0x80000000u;
+    record.recoveryTime = 1;
+    g_Sent.clear();
+    SpawnActionHitEffects(0);
+    ASSERT_EQ(g_Sent.size(), 1u);
     EXPECT_EQ(g_Sent[0].effectId, 20);
+    record.recoveryTime = 3;  // bits 7-12 read 7
+    g_Sent.clear();
+    SpawnActionHitEffects(0);
+    ASSERT_EQ(g_Sent.size(), 1u);
+    EXPECT_EQ(g_Sent[0].effectId, 1);
 }
 
 TEST_F(EffectLaunchesTest, AnActionBeginsItsOwnEffectOnEveryResultEntry) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 
 namespace OV::Game {
@@ -222,6 +224,11 @@ TEST_F(EquipmentTest, WeaponBlockTotalsSkipTheGripAndSetTheRange) {
     // Shape 2 (bits 24-26 of 0x2A) with bit 24 set; each reach plus 3, at most 255.
     EXPECT_EQ(w.range, (3u << 24) | (255u << 16) | (5u << 8) | 9u);
     EXPECT_EQ(s.statuses, 1u << 25) << "the equipment statuses of a weapon are cleared";
+    std::vector<int> shown;  // each cleared status is shown first, bit 20 before the shift bits
+    for (int32_t i = 0; i < g_BattlePopups.count; ++i)
+        if (g_BattlePopups.entries[i].kind == kPopupStatus && g_BattlePopups.entries[i].actor == 0)
+            shown.push_back(g_BattlePopups.entries[i].value);
+    EXPECT_EQ(shown, (std::vector<int>{20, 21}));
     // A grip's class and affinity values never reach the totals.
     WeaponAssembly parts{};
     parts.blade.classValues[1] = 4;

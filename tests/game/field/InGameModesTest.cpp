@@ -704,6 +704,7 @@ TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {
     records[0].tileX = 3;
     records[0].tileZ = 3;
     records[0].facing = 0;
+    records[0].contents = 5;  // its opened flag is 965
     Section(18, records);
     // Floors at (base - 12) x 8: -96, -88 and -104.
     for (const int16_t base : {0, 1, -1}) {
@@ -711,7 +712,9 @@ TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {
         EXPECT_EQ(FindContainerAhead(0) != nullptr, base == 0) << base;
     }
     SetRoom(0, 0);
-    SetScriptFlag(kContainerOpenedFlagBase + 0, 1);  // opened before
+    SetScriptFlag(kContainerOpenedFlagBase + 0, 1);  // another container's flag
+    EXPECT_NE(FindContainerAhead(0), nullptr);
+    SetScriptFlag(kContainerOpenedFlagBase + 5, 1);  // opened before
     EXPECT_EQ(FindContainerAhead(0), nullptr);
 }
 

@@ -52,7 +52,8 @@ TEST_F(MenuFrameTest, BackdropFadesInAndOutAtItsDepth) {
     EXPECT_EQ(levels, (std::vector<int32_t>{2, 4, 6, 8, 10, 12, 14, 16, 16}));
     // Full level: the two picture sprites only; below it the display image goes over them.
     EXPECT_EQ(PacketsAt(kOverlayEntry - 4), 2);
-    // Off from 16: drawn at 14, 12, ..., 4 (while the level it had was above 2), then not.
+    // Off from 16: drawn while the level it had was above 2, so at 14, 12, ..., 2 (the last
+    // fading frame, at brightness 16, is drawn too), then not.
     SetMenuBackdropDim(false);
     std::vector<int32_t> drawn;
     for (int i = 0; i < 9; ++i) {

@@ -184,14 +184,16 @@ TEST_F(SpellListTest, ChoosingAPlaceClosesTheMenuWithTheTravelRequest) {
 }
 
 TEST_F(SpellListTest, ACastClosesTheMenuAndTheResumedMenuReturnsToTheList) {
-    g_FieldMenuTables.spells1 = {20, 21, 22, 23, 24, 25};
-    g_ActionGroupLists[1] = g_FieldMenuTables.spells1.data();
-    g_ActionGroupCounts[1] = 6;
-    for (int32_t a : {21, 22}) LearnAction(a);
+    // The category reads action group 1; a count beyond the category's six is not followed.
+    static const uint8_t group1[] = {20, 21, 22, 23, 24, 25, 26, 27};
+    g_ActionGroupLists[1] = group1;
+    g_ActionGroupCounts[1] = 8;
+    for (int32_t a : {21, 22, 26}) LearnAction(a);
     g_ActionTable.records[22].flags = uint8_t(kCostMp << 1);
     g_ActionTable.records[22].cost = 50;  // more than the player's 40 MP
     ASSERT_EQ(OpenMenuShortcut(2), 1);
     UntilList(2);
+    ASSERT_EQ(g_MenuList.count, 2);
     EXPECT_EQ(g_MenuList.rows[0].value & kRowRestricted, 0u);
     EXPECT_NE(g_MenuList.rows[1].value & kRowRestricted, 0u);
     // The unaffordable spell is refused and the list stays.
@@ -218,8 +220,8 @@ TEST_F(SpellListTest, ACastClosesTheMenuAndTheResumedMenuReturnsToTheList) {
 }
 
 TEST_F(SpellListTest, ALeveledSpellIsCastAtThePickedLevel) {
-    g_FieldMenuTables.spells0 = {0x6A, 0x10};
-    g_ActionGroupLists[0] = g_FieldMenuTables.spells0.data();
+    static const uint8_t group0[] = {0x6A, 0x10};
+    g_ActionGroupLists[0] = group0;
     g_ActionGroupCounts[0] = 2;
     for (int32_t a : {0x6A, 0x6B, 0x6C}) LearnAction(a);  // three levels learned, the fourth not
     ASSERT_EQ(OpenMenuShortcut(1), 1);

@@ -1,6 +1,7 @@
 #include "game/menu/Workshop.h"
 
 #include "MenuTestSupport.h"
+#include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
@@ -9,6 +10,7 @@
 #include "game/menu/MenuWindows.h"
 #include "game/boot/Pads.h"
 #include "game/field/InGameModes.h"
+#include "support/CombatBuilder.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
@@ -54,24 +56,35 @@ TEST(WorkshopMixing, ValuesTakeTheExtremesOrTheScaledSum) {
     EXPECT_EQ(out[1], 40 * 3 / 10);
 }
 
-// A blade table: head (kind, material, definition offsets), a 96 x 96 kind table, the
-// material table, definition records of 16 bytes.
-std::vector<uint8_t> BladeTable() {
-    const uint32_t kindAt = 12, materialAt = kindAt + 96 * 96, definitionAt = materialAt + 2500;
-    std::vector<uint8_t> t(definitionAt + 16 * 8, 0);
+// A result table: head (kind, material and definition offsets), then the three tables.
+struct ResultTable {
+    std::vector<uint8_t> bytes;
+    uint32_t kindAt = 12, materialAt = 0, definitionAt = 0;
+};
+ResultTable MakeResultTable(uint32_t kindBytes, uint32_t materialBytes, uint32_t definitionBytes) {
+    ResultTable t;
+    t.materialAt = t.kindAt + kindBytes;
+    t.definitionAt = t.materialAt + materialBytes;
+    t.bytes.assign(t.definitionAt + definitionBytes, 0);
     const auto put = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) t[at + size_t(i)] = uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; ++i) t.bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
     };
-    put(0, kindAt);
-    put(4, materialAt);
-    put(8, definitionAt);
-    t[kindAt + 3 * 96 + 4] = 5;                               // blades 3 and 4 make definition 5
-    t[materialAt + (4 - 3) * 500 + 2 * 50 + (4 - 3) * 10 + 1] = 6;  // materials 4 + 4, categories 2 and 1
-    uint8_t* d = &t[definitionAt + 5 * 16];
+    put(0, t.kindAt);
+    put(4, t.materialAt);
+    put(8, t.definitionAt);
+    return t;
+}
+
+// A blade table: a 96 x 96 kind table, the material table, definition records of 16 bytes.
+std::vector<uint8_t> BladeTable() {
+    ResultTable t = MakeResultTable(96 * 96, 2500, 16 * 8);
+    t.bytes[t.kindAt + 3 * 96 + 4] = 5;                                      // blades 3 and 4 make definition 5
+    t.bytes[t.materialAt + (4 - 3) * 500 + 2 * 50 + (4 - 3) * 10 + 1] = 6;  // materials 4 + 4, categories 2 and 1
+    uint8_t* d = &t.bytes[t.definitionAt + 5 * 16];
     d[0] = 3;   // category
     d[3] = 40;  // range
     d[8] = 7;   // base strength
-    return t;
+    return t.bytes;
 }
 
 TEST(WorkshopMixing, BladeResultsReadBoundedTables) {
@@ -140,6 +153,7 @@ protected:
     }
     uint8_t step_ = 0;
     std::optional<OV::Test::MenuFrameFixture> frame_;
+    OV::Test::CombatBuilder build_;
 };
 
 TEST_F(WorkshopTest, RowsAreDisabledByWhatIsCarriedAndTheBench) {
@@ -171,6 +185,24 @@ TEST_F(WorkshopTest, RepairRestoresDpAndCostsPp) {
     EXPECT_EQ(heavy.dp, 1000);
     EXPECT_EQ(heavy.pp, 0) << "never below 0";
     EXPECT_EQ(kind7.dp, 0) << "kind 7 is left alone";
+}
+
+TEST_F(WorkshopTest, RepairRefreshesWornArmourOnItsOwnBodyPart) {
+    ActorStats& stats = build_.AddActor(0);
+    // Equipment slots 1 and 2 (body parts 0 and 1) wear armour 1 and 2; body part 2 is bare.
+    for (uint8_t n = 1; n <= 2; ++n) {
+        ArmorEntry& a = g_Inventory.armor[n - 1u];
+        a = {};
+        a.definition = uint8_t(20 + n), a.index = n, a.limb = n, a.maximumDp = 900, a.dp = uint16_t(100 * n);
+        EquipPlayerArmor(n - 1, &a);
+    }
+    RepairAllEquipment();
+    EXPECT_EQ(stats.bodyParts[0].armor.part.definition, 21);
+    EXPECT_EQ(stats.bodyParts[0].armor.dp, 900);
+    EXPECT_EQ(stats.bodyParts[1].armor.part.definition, 22);
+    EXPECT_EQ(stats.bodyParts[1].armor.dp, 900);
+    EXPECT_EQ(stats.bodyParts[2].armorPresent, 0);
+    EXPECT_EQ(stats.bodyParts[2].armor.part.definition, 0);
 }
 
 TEST_F(WorkshopTest, TakingAWeaponApartFreesItsPartsAndKeepsThem) {
@@ -251,7 +283,7 @@ protected:
     void Frame(uint32_t pressed) {
         frame_->Restart();
         g_Pads.pressed = g_Pads.repeat = pressed;
-        result_ = RunBladeCombine(0);
+        result_ = screen_(0);
         DrawMenuFrame();
         g_Pads.pressed = g_Pads.repeat = 0;
     }
@@ -260,7 +292,7 @@ protected:
             Frame(0);
     }
     void ChooseBoth() {
-        RunBladeCombine(1);
+        screen_(1);
         Frame(kPadCircle);  // row 1: the first place
         UntilItemList();
         Frame(kPadCircle);  // blade 1
@@ -279,6 +311,7 @@ protected:
     static constexpr std::array<uint8_t, 2> kPlain{0x21, 0x22}, kMounted{0x23, 0x24};
     std::vector<uint8_t> table_;
     int32_t result_ = 0;
+    int32_t (*screen_)(int32_t) = RunBladeCombine;
 };
 
 TEST_F(WorkshopBladePairTest, TwoBladesCombineIntoTheFirstEntry) {
@@ -311,6 +344,102 @@ TEST_F(WorkshopBladePairTest, AMountedPartAsksTheOtherQuestionAndTheSecondAnswer
     EXPECT_EQ(g_EquipmentPanels.comparisonMode, 2) << "the panel slides out with the prompt";
     EXPECT_EQ(g_Inventory.blades[1].definition, 4) << "nothing committed";
     EXPECT_EQ(g_Workshop.pair[1], 2);
+}
+
+// A shield table: a 17 x 17 kind table, an 8 x 8 material table, 8-byte definitions.
+std::vector<uint8_t> ShieldTable() {
+    ResultTable t = MakeResultTable(17 * 17, 64, 8 * 8);
+    t.bytes[t.kindAt + 1 * 17 + 2] = 3;        // shields 1 and 2 make definition 3 (item 129)
+    t.bytes[t.materialAt + 4 * 8 + 4] = 4;     // material 4 with 4
+    t.bytes[t.definitionAt + 3 * 8 + 2] = 2;  // two gem slots
+    return t.bytes;
+}
+
+// Two shields with a gem set in each, the first worn by the player.
+class WorkshopShieldPairTest : public WorkshopBladePairTest {
+protected:
+    void SetUp() override {
+        WorkshopBladePairTest::SetUp();
+        table_ = ShieldTable();
+        g_Workshop.table = table_.data();
+        g_Workshop.tableBytes = uint32_t(table_.size());
+        screen_ = RunShieldCombine;
+        stats_ = &build_.AddActor(0);
+        for (size_t i = 0; i < 2; ++i) {
+            ShieldEntry& s = g_Inventory.shields[i];
+            s = ShieldEntry{};
+            s.index = uint8_t(i + 1), s.base.definition = uint8_t(i + 1), s.base.material = 4, s.base.maximumDp = 800;
+            s.gemSlots[0] = uint8_t(i + 1);
+            AppendContainerOrder(kKindShield, uint8_t(i));
+            GemEntry& g = g_Inventory.gems[i];
+            g = GemEntry{};
+            g.definition = uint16_t(9 + i), g.index = int16_t(i + 1), g.equippedItemSlot = uint8_t(128 + i + 1);
+            AppendContainerOrder(kKindGem, uint8_t(i));
+        }
+        g_Inventory.shields[0].equipped = 1;
+        EquipPlayerShield(&g_Inventory.shields[0]);
+    }
+    ActorStats* stats_ = nullptr;
+};
+
+TEST_F(WorkshopShieldPairTest, CombiningAWornShieldUnequipsItAndKeepsTheGems) {
+    ASSERT_EQ(stats_->shield.ownSlot, 1);
+    ChooseBoth();
+    Frame(kPadStart);
+    UntilItemList();
+    Frame(kPadCircle);  // answer 1
+    for (int i = 0; i < 5 && result_ == 0; ++i) Frame(0);
+    ASSERT_EQ(result_, 1);
+    const ShieldEntry& made = g_Inventory.shields[0];
+    EXPECT_EQ(made.base.definition, 129);
+    EXPECT_EQ(made.equipped, 0);
+    EXPECT_EQ(made.gemSlots, (std::array<uint8_t, 4>{})) << "the new shield has nothing set in it";
+    EXPECT_EQ(g_Inventory.shields[1].base.definition, 0);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(g_Inventory.gems[i].definition, 9 + i) << "the gem is still carried";
+        EXPECT_EQ(g_Inventory.gems[i].equippedItemSlot, 0);
+    }
+    EXPECT_EQ(CountInventoryEntries(kKindGem, nullptr), 2);
+    EXPECT_EQ(stats_->shield.ownSlot, 0) << "the equipped block no longer names a removed shield";
+    EXPECT_EQ(stats_->shield.base.definition, 0);
+}
+
+TEST_F(WorkshopTest, DismantlingAWornShieldUnequipsIt) {
+    ActorStats& stats = build_.AddActor(0);
+    ShieldEntry& shield = g_Inventory.shields[0];
+    shield = ShieldEntry{};
+    shield.index = 1, shield.equipped = 1, shield.base.definition = 30, shield.base.gemCapacity = 1;
+    shield.gemSlots[0] = 1;
+    AppendContainerOrder(kKindShield, 0);
+    g_Inventory.gems[0] = GemEntry{};
+    g_Inventory.gems[0].definition = 9, g_Inventory.gems[0].index = 1, g_Inventory.gems[0].equippedItemSlot = 129;
+    AppendContainerOrder(kKindGem, 0);
+    EquipPlayerShield(&shield);
+    ASSERT_EQ(stats.shield.base.definition, 30);
+    int32_t r = 0;
+    const auto frame = [&](uint32_t pressed) {
+        frame_->Restart();
+        g_Pads.pressed = g_Pads.repeat = pressed;
+        r = RunDismantleScreen(0);
+        DrawMenuFrame();
+        g_Pads.pressed = g_Pads.repeat = 0;
+    };
+    RunDismantleScreen(1);
+    // Shields on the two-row list, the shield, then the first answer.
+    for (uint32_t first : {uint32_t(kPadDown), 0u, 0u}) {
+        for (int i = 0; i < 100 && !((g_MenuList.revealStep == kListActive && g_MenuList.result == kListOpen) ||
+                                     (g_MenuItemList.revealStep == kListActive && g_MenuItemList.result == kListOpen));
+             ++i)
+            frame(0);
+        if (first != 0) frame(first);
+        frame(kPadCircle);
+    }
+    for (int i = 0; i < 5 && r == 0; ++i) frame(0);
+    ASSERT_EQ(r, -1);
+    EXPECT_EQ(shield.gemSlots[0], 0);
+    EXPECT_EQ(g_Inventory.gems[0].equippedItemSlot, 0);
+    EXPECT_EQ(shield.equipped, 0);
+    EXPECT_EQ(stats.shield.base.definition, 0) << "the dismantled shield is not worn again";
 }
 
 TEST_F(WorkshopTest, GemsSetIntoAShieldAreMountedInIt) {

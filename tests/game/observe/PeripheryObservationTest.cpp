@@ -1,6 +1,7 @@
 #include "game/combat/ActionTable.h"
 #include "game/field/Actor.h"
 #include "game/field/Crates.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
 #include "game/field/ViewContext.h"
 #include "game/combat/Inventory.h"
@@ -105,6 +106,17 @@ TEST(ContainerObservation, RecordsWithTheirNonEmptyEntriesAndOpenedFlag) {
     c = Observe(w)["chests"];
     EXPECT_EQ(c[0]["opened"], true);
     EXPECT_EQ(c[1]["opened"], false);
+
+    // The field reads the same words: the lock, the number whose flag marks it opened, the facing.
+    int32_t count = 0;
+    const RoomContainerRecord* records = GetRoomContainerRecords(&count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(records[0].tileX, -1);
+    EXPECT_EQ(records[0].lockKind, 3);
+    EXPECT_EQ(records[0].facing, 2);
+    EXPECT_EQ(ContainerOpenedFlag(records[0]), 965);
+    EXPECT_TRUE(IsContainerOpened(records[0]));
+    EXPECT_FALSE(IsContainerOpened(records[1]));
 }
 
 TEST(ContainerObservation, NoneOrIncompleteOrFlagOutsideTheFlags) {

@@ -12,10 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace OV::Game::Save {
 namespace {
@@ -137,28 +133,24 @@ TEST_F(SaveFilesTest, EmptyInvalidAndOutOfRangeSlots) {
     EXPECT_EQ(files.Load(-1).ErrorText(), "Save slot -1 is outside 0..99");
 }
 
-TEST_F(SaveFilesTest, ASlotThatCannotBeReadNowIsUnreadableNotInvalid) {
+fs::path g_Unopenable;
+bool FailOpening(const fs::path& file) { return file == g_Unopenable; }
+
+TEST_F(SaveFilesTest, ASlotFileThatCannotBeOpenedOffersItsBackup) {
     Files files = Open();
     ASSERT_TRUE(files.Store(6, Samples::RandomState(6), false).Ok());
-    // In a child whose descriptor table is full, the slot can be inspected but not opened.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit{};
-        getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = 64;
-        setrlimit(RLIMIT_NOFILE, &limit);
-        while (open("/dev/null", O_RDONLY) >= 0) {
-        }
-        auto slot = files.LoadSlot(6);
-        const bool ok = slot.Ok() && slot->status == SlotStatus::Unreadable && !slot->hasRecord &&
-                        slot->text == fmt::format("Read '{}': {}", Slot(6).string(), std::strerror(EMFILE));
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "an unreadable slot was not reported as unreadable";
+    ASSERT_TRUE(files.Store(6, Samples::RandomState(7), false).Ok());  // the first is the backup now
+    g_Unopenable = Slot(6);
+    StorageSeams seams{nullptr, false};
+    seams.failReadOpen = FailOpening;
+    SetStorageSeams(seams);
+    auto slot = files.LoadSlot(6);
+    ASSERT_TRUE(slot.Ok()) << slot.ErrorText();
+    EXPECT_EQ(slot->status, SlotStatus::BackupAvailable);
+    ASSERT_TRUE(slot->hasRecord);
+    EXPECT_TRUE(SameRecord(slot->record, Samples::RandomState(6)));
+    EXPECT_EQ(slot->text, fmt::format("Read '{}': {}", Slot(6).string(), std::strerror(EACCES)));
+    SetStorageSeams({nullptr, false});
     EXPECT_EQ(files.LoadSlot(6)->status, SlotStatus::Valid);
 }
 

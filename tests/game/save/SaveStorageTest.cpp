@@ -188,27 +188,31 @@ TEST_F(SaveStorageTest, OnlyATrulyMissingFileIsAbsent) {
     EXPECT_EQ(Contents(Backup(8)), "GOOD older");
 }
 
-TEST_F(SaveStorageTest, APassingReadFailureIsReportedAsSuchAndNotAsAnInvalidSave) {
+fs::path g_UnopenableA, g_UnopenableB;
+bool FailOpening(const fs::path& file) { return file == g_UnopenableA || file == g_UnopenableB; }
+
+TEST_F(SaveStorageTest, ASlotFileThatCannotBeOpenedFallsBackToTheBackup) {
     WriteFile(Slot(9), "GOOD primary");
     WriteFile(Backup(9), "GOOD older");
-    const std::string expected = fmt::format("Read '{}': {}", Slot(9).string(), std::strerror(EMFILE));
-    // In a child whose descriptor table is full, the files can be inspected but not opened.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit{};
-        getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = 64;
-        setrlimit(RLIMIT_NOFILE, &limit);
-        while (open("/dev/null", O_RDONLY) >= 0) {
-        }
-        auto read = ReadSaveSlot(storage_, 9, kValidator);
-        _exit(!read.Ok() && read.ErrorText() == expected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the backup was offered in place of an unreadable slot file";
+    const std::string slotError = fmt::format("Read '{}': {}", Slot(9).string(), std::strerror(EACCES));
+    StorageSeams seams;
+    seams.failReadOpen = FailOpening;
+    SetStorageSeams(seams);
+    g_UnopenableA = Slot(9);
+    g_UnopenableB.clear();
+    auto read = ReadSaveSlot(storage_, 9, kValidator);
+    ASSERT_TRUE(read.Ok()) << read.ErrorText();
+    EXPECT_TRUE(read->fromBackup);
+    EXPECT_EQ(read->bytes, "GOOD older");
+    EXPECT_EQ(read->primaryError, slotError);
+
+    g_UnopenableB = Backup(9);
+    EXPECT_EQ(ReadSaveSlot(storage_, 9, kValidator).ErrorText(),
+              fmt::format("{}; Read '{}': {}", slotError, Backup(9).string(), std::strerror(EACCES)));
+    // Nothing readable to keep: the write refuses and leaves both files.
+    EXPECT_FALSE(WriteSaveSlot(storage_, 9, "GOOD new", kValidator, 1).Ok());
+    EXPECT_EQ(Contents(Slot(9)), "GOOD primary");
+    EXPECT_EQ(Contents(Backup(9)), "GOOD older");
 }
 
 TEST_F(SaveStorageTest, TakingTheLockRemovesTheSlotsStaleTemporariesOnly) {
@@ -292,6 +296,12 @@ TEST_P(SaveStorageKill, LeavesTheOldOrTheNewSaveAndTheBackupAsPromised) {
     EXPECT_EQ(Contents(Slot(12)), c.slot_after);
     EXPECT_EQ(Contents(Backup(12)), c.backup_after);
 
+    // The next opening of the folder removes the lock file the dead writer left.
+    const fs::path lock = fs::path(Slot(12)).concat(".lock");
+    ASSERT_TRUE(fs::exists(lock));
+    ASSERT_TRUE(OpenSaveStorage(dir_.Path()).Ok());
+    EXPECT_FALSE(fs::exists(lock));
+
     // The dead writer's lock does not block the next one, which removes what the dead one
     // left: only the slot file and, once there was a save to keep, its backup remain.
     ASSERT_TRUE(WriteSaveSlot(storage_, 12, "GOOD next", kValidator, 0).Ok());
@@ -345,6 +355,10 @@ TEST_F(SaveStorageTest, ALiveLockHolderMakesTheNextWriterFailAtOnce) {
     const fs::path lock = fs::path(Slot(13)).concat(".lock");
     EXPECT_EQ(WriteSaveSlot(storage_, 13, "GOOD mine", kValidator, 0).ErrorText(),
               fmt::format("Lock '{}': {}", lock.string(), std::system_category().message(EWOULDBLOCK)));
+    // Opening the folder leaves a live writer's lock alone.
+    ASSERT_TRUE(OpenSaveStorage(dir_.Path()).Ok());
+    EXPECT_TRUE(fs::exists(lock));
+    EXPECT_FALSE(WriteSaveSlot(storage_, 13, "GOOD mine", kValidator, 0).Ok());
     EXPECT_TRUE(WriteSaveSlot(storage_, 14, "GOOD other slot", kValidator, 0).Ok());
     kill(child, SIGKILL);
     int status = 0;

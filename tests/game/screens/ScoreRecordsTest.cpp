@@ -116,9 +116,11 @@ TEST_F(ScoreRecordsTest, ActionAndGradeBonuses) {
         {0, 0, 100000},
         {0, 999, 100},
         {0, 1000, 0},
-        {0, 1001, 0},  // never negative, never the cap
+        {0, 1001, 0},        // never below zero, never wrapped to the cap
+        {500, 1001, 400},    // the penalty beyond 1,000 actions is kept
+        {500, 65535, 0},
         {999950000, 0, 999999999},
-        {999999999, 65535, 999999999},
+        {999999999, 65535, 993546499},  // the penalty is taken from the score
     };
     for (const Case& c : cases) {
         g_ScoreRecord.miscScore = c.misc;

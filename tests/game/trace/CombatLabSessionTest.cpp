@@ -315,6 +315,20 @@ TEST_F(CombatLabSessionTest, ASetupErrorEndsTheSessionAndSaysWhy) {
     EXPECT_EQ(g_InGameMode, kModeInitial) << "the game was never entered";
 }
 
+TEST_F(CombatLabSessionTest, AFailedWeaponSetUpEndsItBeforeTheProfile) {
+    OV::Test::LogRecorder log;
+    EncounterRequest r = Request();
+    r.weapon = 2;  // the new game's record equips no weapon here
+    r.profile = 4;
+    g_EncounterItemListB[0] = 111;
+    ASSERT_TRUE(SpawnEncounter(r, catalogs_)) << "the sword is in the catalogue";
+    for (int i = 0; i < 50 && log.Count("encounter", "session finished; no normal title entry invoked") == 0; ++i) Tick();
+    EXPECT_EQ(log.Count("encounter", "encounter setup failed: weapon setup requires one New Game equipped weapon"), 1u);
+    EXPECT_EQ(log.Count("encounter.profile", "misc_stacks=1 count_each=10"), 0u) << "the profile never ran";
+    EXPECT_EQ(g_Inventory.misc[0].definition, 0);
+    g_EncounterItemListB[0] = 0;
+}
+
 // The player's set-up on its own: what each profile learns and assigns.
 class EncounterProfileTest : public ::testing::Test {
 protected:
@@ -379,14 +393,24 @@ TEST_F(EncounterProfileTest, EachProfileLearnsItsActions) {
     g_Inventory.blades[3].category = 10;
     EXPECT_EQ(ApplyEncounterProfile(2).ErrorText(), "encounter profile has an invalid weapon family");
 
+    // Item list B fills stacks 1..58 in order; an order entry e names stack misc[e - 1].
     SetUp();
-    g_Inventory.misc[0] = {7, 1, 0};
+    g_Inventory.misc[1] = {7, 1, 2};
+    g_EncounterItemListB[0] = 111;
     g_EncounterItemListB[57] = 333;
     ASSERT_TRUE(ApplyEncounterProfile(4));
-    EXPECT_EQ(g_Inventory.misc[0].definition, 0) << "cleared first";
-    EXPECT_EQ(g_Inventory.misc[58].definition, 333);
-    EXPECT_EQ(g_Inventory.misc[58].count, 10);
-    EXPECT_EQ(g_InventoryOrder.misc[58], 58);
+    EXPECT_EQ(g_Inventory.misc[1].definition, 0) << "cleared first; an id of 0 fills nothing";
+    EXPECT_EQ(g_InventoryOrder.misc[0], 1);
+    EXPECT_EQ(g_InventoryOrder.misc[1], 58);
+    EXPECT_EQ(g_InventoryOrder.misc[2], 0);
+    for (uint8_t e : {g_InventoryOrder.misc[0], g_InventoryOrder.misc[1]}) {
+        EXPECT_EQ(g_Inventory.misc[e - 1u].count, 10);
+        EXPECT_EQ(g_Inventory.misc[e - 1u].index, e);
+    }
+    EXPECT_EQ(g_Inventory.misc[0].definition, 111);
+    EXPECT_EQ(g_Inventory.misc[57].definition, 333);
+    EXPECT_EQ(GetScriptFlag(kFlagMenuProgress), 3) << "main-menu rows 6 and 9 open";
+    g_EncounterItemListB[0] = g_EncounterItemListB[57] = 0;
 
     struct Refusal {
         uint32_t profile;
