@@ -162,7 +162,7 @@ Core::Result<SfzRegionText> ParseSfzRegion(std::string_view text, const std::fil
             opcodes.back().second += ' ';
             opcodes.back().second += piece;
         } else {
-            return SfzError(sfzPath, fmt::format("unexpected text '{}'", piece));
+            return SfzError(sfzPath, fmt::format("unexpected text '{}'", Core::EscapeOutsideText(piece)));
         }
         at = end;
     }
@@ -183,16 +183,16 @@ Core::Result<SfzRegionText> ParseSfzRegion(std::string_view text, const std::fil
             region.key = static_cast<int32_t>(number);
         } else if (name == "bend_up" || name == "bend_down") {
             if (!numeric || number < -9600 * 2 || number > 9600 * 2)
-                return SfzError(sfzPath, fmt::format("{} must be a whole number of cents", name));
+                return SfzError(sfzPath, fmt::format("{} must be a whole number of cents", Core::EscapeOutsideText(name)));
             (name == "bend_up" ? region.bendUp : region.bendDown) = static_cast<int32_t>(number);
         } else if (name == "loop_mode") {
             if (value == "loop_continuous") region.loopContinuous = true;
             else if (value == "no_loop") region.loopContinuous = false;
-            else return SfzError(sfzPath, fmt::format("unsupported loop_mode {}", value));
+            else return SfzError(sfzPath, fmt::format("unsupported loop_mode {}", Core::EscapeOutsideText(value)));
             hasLoopMode = true;
         } else if (name == "loop_start" || name == "loop_end") {
             if (!numeric || number < 0 || number > 0xFFFFFFFFll)
-                return SfzError(sfzPath, fmt::format("{} must be a sample index", name));
+                return SfzError(sfzPath, fmt::format("{} must be a sample index", Core::EscapeOutsideText(name)));
             if (name == "loop_start") {
                 region.loopStart = static_cast<uint32_t>(number);
                 region.hasLoopStart = true;
@@ -203,16 +203,16 @@ Core::Result<SfzRegionText> ParseSfzRegion(std::string_view text, const std::fil
         } else if (name == "pitch_keytrack" || name == "amp_veltrack" || name == "ampeg_attack" ||
                    name == "ampeg_decay" || name == "ampeg_release" || name == "bend_smooth") {
             // The player has no key or velocity tracking, envelope or bend smoothing of its own.
-            if (value != "0") return SfzError(sfzPath, fmt::format("unsupported {}={}", name, value));
+            if (value != "0") return SfzError(sfzPath, fmt::format("unsupported {}={}", Core::EscapeOutsideText(name), Core::EscapeOutsideText(value)));
         } else if (name == "ampeg_sustain") {
-            if (value != "100") return SfzError(sfzPath, fmt::format("unsupported {}={}", name, value));
+            if (value != "100") return SfzError(sfzPath, fmt::format("unsupported {}={}", Core::EscapeOutsideText(name), Core::EscapeOutsideText(value)));
         } else {
-            return SfzError(sfzPath, fmt::format("unsupported opcode {}", name));
+            return SfzError(sfzPath, fmt::format("unsupported opcode {}", Core::EscapeOutsideText(name)));
         }
     }
     if (!hasSample) return SfzError(sfzPath, "no sample=");
     if (!IsBareSampleFileName(region.sample))
-        return SfzError(sfzPath, fmt::format("sample '{}' is not a bare file name", region.sample));
+        return SfzError(sfzPath, fmt::format("sample '{}' is not a bare file name", Core::EscapeOutsideText(region.sample)));
     if (!hasLoopMode) return SfzError(sfzPath, "no loop_mode=");
     if (region.loopContinuous && !(region.hasLoopStart && region.hasLoopEnd))
         return SfzError(sfzPath, "a continuous loop needs loop_start and loop_end");

@@ -300,7 +300,7 @@ int32_t PlayActorAnimation(int32_t id, int32_t animation, int32_t, int32_t blend
     m.eventWords[0] &= ~0xFFu;
     m.eventWords[1] &= ~0xFFu;
     SetActorTextureAnimation(id, 1, 1, 1);
-    m.trailJoints = {0, 0};
+    ClearActorTrails(&m);
     m.flagsE &= static_cast<uint8_t>(~8);
     if (animation < 100) {
         const uint8_t motion = m.motion;
@@ -559,20 +559,8 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                     }
                     break;
                 case 56:
-                    if (length > 1) {
-                        for (uint8_t& joint : m.trailJoints)
-                            if (joint == e[1] + 1) joint = 0;
-                    }
-                    break;
                 case 57:
-                    if (length > 1 && e[1] < kMaxActorJoints) {
-                        for (size_t slot = 0; slot < m.trailJoints.size(); ++slot) {
-                            if (m.trailJoints[slot] != 0) continue;
-                            m.trailMatrices[slot] = m.jointMatrices[e[1]];
-                            m.trailJoints[slot] = static_cast<uint8_t>(e[1] + 1);
-                            break;
-                        }
-                    }
+                    if (length > 1) SetActorTrail(&m, e[1], op == 57 ? 1 : 0);
                     break;
                 case 29: m.spinAngle = 0; m.spinSpeed = 32; m.flagsC = static_cast<uint8_t>((m.flagsC & ~0x60) | 0x20); break;
                 case 30: std::memcpy(&m.eventWords[0], e + 1, std::min<uint32_t>(4, length - 1)); break;
@@ -789,6 +777,28 @@ int32_t QueueWeaponAnimationSet(int32_t id, int32_t flag, int32_t options) {
 int32_t IsPlayerInSpecialPose() {
     const ActorModel* m = ModelAt(0);
     return m != nullptr && (m->animationId == 99 || m->animationId == 199) ? 1 : 0;
+}
+
+// A trail slot holds its joint + 1 (0 free). The joints' own trail bytes in the model
+// data are not written: nothing reads them.
+void SetActorTrail(ActorModel* model, int32_t joint, int32_t on) {
+    if (model == nullptr || joint < 0 || joint >= kMaxActorJoints) return;
+    ActorModel& m = *model;
+    if (on == 0) {
+        for (uint8_t& slotJoint : m.trailJoints)
+            if (slotJoint == joint + 1) slotJoint = 0;
+        return;
+    }
+    for (size_t slot = 0; slot < m.trailJoints.size(); ++slot) {
+        if (m.trailJoints[slot] != 0) continue;
+        m.trailMatrices[slot] = m.jointMatrices[static_cast<size_t>(joint)];
+        m.trailJoints[slot] = static_cast<uint8_t>(joint + 1);
+        return;
+    }
+}
+
+void ClearActorTrails(ActorModel* model) {
+    if (model != nullptr) model->trailJoints = {0, 0};
 }
 
 void SetActorEffectHold(int32_t id) {

@@ -79,6 +79,10 @@ void PlayActorWeaponAnimation(int32_t id, int32_t sound);
 
 int32_t IsPlayerInSpecialPose();
 void SetActorEffectHold(int32_t id);
+// Animation events 57 (on: the first free of the two trail slots takes the joint and its
+// world matrix) and 56 (off: the slot naming the joint is freed); a new animation clears both.
+void SetActorTrail(ActorModel* model, int32_t joint, int32_t on);
+void ClearActorTrails(ActorModel* model);
 
 // Sound settings of one actor or (id -1) of ids 0..16: {mode, pan, volume, byte 3}.
 void ConfigureActorSounds(int32_t id, const uint8_t setting[4]);

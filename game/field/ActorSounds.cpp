@@ -53,8 +53,8 @@ void PlayActorSound(ActorModel* model, int32_t index) {
         index = 4 + NextRandom() % 4;
         group = Audio::kSfxGroupSystem;
     } else if (index == 8) {
-        index = 8 + ShuffledRandom(3);
-        group = Audio::kSfxGroupSystem;
+        PlayRandomVoiceEntry(table.begin, static_cast<uint32_t>(table.end - table.begin), pan, volume);
+        return;
     }
     Audio::PlaySoundTableEntry(group, table, static_cast<uint32_t>(index), pan, volume);
 }

@@ -694,21 +694,6 @@ int32_t UpdateActorLocomotion() {
 
 namespace {
 
-void TracedStart(int32_t actor, ActorModel& m, uint32_t target, int32_t speed, int32_t facing, const char* entry) {
-    Core::LogFormat(Core::LogLevel::Debug, "actors.jump",
-                    "request actor={} entry={} target=[{},{},{},{}] speed={} facing={} position=[{},{},{}] phase={} "
-                    "locked={} airborne={} profile={}",
-                    actor, entry, target & 0xFF, (target >> 8) & 0xFF, (target >> 16) & 0xFF, target >> 24, speed,
-                    static_cast<int16_t>(facing), m.x, m.y, m.z, m.motion & 7, (m.motion >> 5) & 1, (m.motion >> 6) & 1,
-                    m.motionProfileBits);
-    BeginActorWalk(&m, target, speed, facing);
-    Core::LogFormat(Core::LogLevel::Debug, "actors.jump",
-                    "result actor={} phase={} countdown={} destination=[{},{}] destination_mode={} jump_frames={} "
-                    "root=[{},{},{}] landing_pending={}",
-                    actor, m.motion & 7, m.moveCountdown, m.destinationXz[0], m.destinationXz[1], m.destinationMode,
-                    m.jumpFrames, m.rootMotion[0], m.rootMotion[1], m.rootMotion[2], m.landingPending);
-}
-
 const uint32_t& RequireTarget(const uint32_t* target) {
     if (target == nullptr) MotionAbort("Motion request requires a packed target");
     return *target;
@@ -716,17 +701,35 @@ const uint32_t& RequireTarget(const uint32_t* target) {
 
 }  // namespace
 
+void StartTracedMotion(ActorModel* model, uint32_t target, int32_t speed, int32_t facing, const char* entry) {
+    if (model == nullptr) return;
+    ActorModel& m = *model;
+    const int32_t actor = m.actorId;
+    Core::LogFormat(Core::LogLevel::Debug, "actors.jump",
+                    "request actor={} entry={} target=[{},{},{},{}] speed={} facing={} position=[{},{},{}] phase={} "
+                    "locked={} airborne={} profile={}",
+                    actor, entry, target & 0xFF, (target >> 8) & 0xFF, (target >> 16) & 0xFF, target >> 24, speed,
+                    static_cast<int16_t>(facing), m.x, m.y, m.z, m.motion & 7, (m.motion >> 5) & 1, (m.motion >> 6) & 1,
+                    m.motionProfileBits);
+    BeginActorWalk(model, target, speed, facing);
+    Core::LogFormat(Core::LogLevel::Debug, "actors.jump",
+                    "result actor={} phase={} countdown={} destination=[{},{}] destination_mode={} jump_frames={} "
+                    "root=[{},{},{}] landing_pending={}",
+                    actor, m.motion & 7, m.moveCountdown, m.destinationXz[0], m.destinationXz[1], m.destinationMode,
+                    m.jumpFrames, m.rootMotion[0], m.rootMotion[1], m.rootMotion[2], m.landingPending);
+}
+
 void RequestActorMotion(int32_t actor, const uint32_t* target, int32_t speed, int32_t facing) {
     ActorModel* m = RequireModel(actor);
     const uint32_t t = RequireTarget(target);
     if ((m->motion & 0x40) != 0) {
         m->motion &= static_cast<uint8_t>(~0x20);
-        TracedStart(actor, *m, t, speed, facing, "airborne");
+        StartTracedMotion(m, t, speed, facing, "airborne");
     } else if ((m->motion & 0x20) != 0) {
         RequestNavigationMotion(actor, target, speed, facing);
     } else {
         m->motionProfileBits = 1;
-        TracedStart(actor, *m, t, speed, facing, "plain");
+        StartTracedMotion(m, t, speed, facing, "plain");
     }
 }
 
@@ -734,7 +737,7 @@ void RequestAirborneMotion(int32_t actor, const uint32_t* target, int32_t speed,
     ActorModel* m = RequireModel(actor);
     const uint32_t t = RequireTarget(target);
     m->motion = static_cast<uint8_t>((m->motion | 0x40) & ~0x20);
-    TracedStart(actor, *m, t, speed, facing, "airborne");
+    StartTracedMotion(m, t, speed, facing, "airborne");
 }
 
 void RequestNavigationMotion(int32_t actor, const uint32_t* target, int32_t speed, int32_t facing) {
@@ -742,7 +745,7 @@ void RequestNavigationMotion(int32_t actor, const uint32_t* target, int32_t spee
     const uint32_t t = RequireTarget(target);
     m->motion |= 0x60;
     PlayActorAnimation(actor, 31, 0, 8);
-    TracedStart(actor, *m, t, speed, facing, "navigation");
+    StartTracedMotion(m, t, speed, facing, "navigation");
 }
 
 void RequestTileMove(int32_t actor, uint32_t target, int32_t value) {

@@ -118,6 +118,8 @@ TEST(SampleFiles, ReaderRefusesSamplesOutsideItsFolderAndOtherHeaders) {
         {"#include \"other.sfz\"\n<region> sample=0.wav\n", "more than one line"},
         {"<region> sample=0.wav <region> sample=1.wav\n", "more than one sample="},
         {"<region> key=60\n", "no sample="},
+        // Text quoted from the file cannot drive the terminal: control characters are escaped.
+        {"<region> sample=0.wav \x1b]0;title\x07\x1b[2J\n", "sample '0.wav \\x1B]0;title\\x07\\x1B[2J' is not a bare file name"},
         {"", "does not start with <region>"},
     };
     for (const Case& c : cases) {

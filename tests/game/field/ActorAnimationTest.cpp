@@ -264,6 +264,24 @@ TEST_F(ActorAnimationTest, RootMotionEventsMoveTheRootBase) {
     EXPECT_EQ(m().rootSteps, 3);
 }
 
+TEST_F(ActorAnimationTest, TrailEventsTakeTheTwoSlotsAndANewAnimationClearsThem) {
+    Reserve();
+    g_AnimationEventLengths[56] = g_AnimationEventLengths[57] = 2;
+    // Frame 0: trails on joints 1, 0 and 1 again (no slot left); frame 4: joint 1 off.
+    const std::string events = Ev({0, 57, 1, 0, 57, 0, 0, 57, 1, 4, 56, 1, 0, 0, 0});
+    SetBank(m().ownBank, m().ownBankBytes,
+            OV::Test::BuildSequenceBank(2, {{.length = 10, .events = events}, {.length = 10}}, {255, 0, 1}));
+    m().ownBankCount = 3;
+    ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    UpdateActorSkeleton(m());
+    EXPECT_EQ(m().trailJoints, (std::array<uint8_t, 2>{2, 1}));
+    EXPECT_EQ(std::memcmp(&m().trailMatrices[0], &m().jointMatrices[1], sizeof(JointMatrix)), 0);
+    for (int i = 0; i < 4; ++i) UpdateActorSkeleton(m());
+    EXPECT_EQ(m().trailJoints, (std::array<uint8_t, 2>{0, 1}));
+    ASSERT_EQ(PlayActorAnimation(2, 2, 0, 0), 0);
+    EXPECT_EQ(m().trailJoints, (std::array<uint8_t, 2>{0, 0}));
+}
+
 TEST_F(ActorAnimationTest, UnwindRestoresModelDataBentByTheSequence) {
     Reserve();
     // Two bends of entry 3 (+0x20 >> 1 each), then the end.

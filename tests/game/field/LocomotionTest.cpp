@@ -377,6 +377,27 @@ TEST_F(LocomotionTest, MotionRequestsWithoutAnActorOrTargetStop) {
     EXPECT_DEATH(RequestStepVector(2, nullptr), "requires a native step vector");
 }
 
+// Each request kind runs the traced start: a request line naming its entry, then the result.
+TEST_F(LocomotionTest, MotionRequestsAreTracedWithTheirEntry) {
+    InstallRoom();
+    const uint32_t target = PackTile(2, 0, 3);
+    struct Case {
+        void (*request)(int32_t, const uint32_t*, int32_t, int32_t);
+        uint8_t motion;
+        const char* entry;
+    };
+    for (const Case& c : {Case{RequestActorMotion, 0, "plain"}, Case{RequestActorMotion, 0x40, "airborne"},
+                          Case{RequestAirborneMotion, 0, "airborne"}, Case{RequestNavigationMotion, 0, "navigation"},
+                          Case{RequestActorMotion, 0x20, "navigation"}}) {
+        const OV::Test::TestActor a = OV::Test::PlaceTestActor(2, {.x = 300, .y = 0, .z = 400});
+        a.model->motion = c.motion;
+        OV::Test::LogCapture log(Core::LogLevel::Debug, "*");
+        c.request(2, &target, 18, 0);
+        EXPECT_TRUE(log.Contains("actors.jump", fmt::format("request actor=2 entry={} target=[2,0,3,0] speed=18", c.entry))) << c.entry;
+        EXPECT_TRUE(log.Contains("actors.jump", "result actor=2 phase=")) << c.entry;
+    }
+}
+
 TEST_F(LocomotionTest, PlatformPlacementChecksTheSection) {
     OV::Test::LogCapture log;
     PlatformPlacement out{};
