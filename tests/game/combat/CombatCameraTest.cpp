@@ -101,7 +101,7 @@ TEST_F(CombatCameraTest, EasingBackReturnsAFarCameraToItsDistance) {
 TEST_F(CombatCameraTest, TheShoulderButtonsTurnTheCameraWhileTargetingOnly) {
     // The action mode's camera step is the field camera's turn and zoom; it does not
     // turn while the camera moves onto the action (4) or back (11).
-    for (const auto [subMode, turns] : {std::pair{1, true}, std::pair{4, false}, std::pair{11, false}}) {
+    for (const auto& [subMode, turns] : {std::pair{1, true}, std::pair{4, false}, std::pair{11, false}}) {
         g_FieldCamera.rotationState = 0;
         g_InGameSubMode = subMode;
         g_Pads.held = 0x4;
