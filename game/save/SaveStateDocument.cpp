@@ -7,7 +7,7 @@ void SerializeSaveState(const SaveState& record, Json& state) {
     JsonTreeBuilder builder(tree);
     DocumentWriter writer(builder);
     builder.BeginObject();
-    DescribeStateBody(writer, const_cast<SaveState&>(record));  // the writer only reads
+    DescribeStateBody(writer, const_cast<SaveState&>(record).body);  // the writer only reads
     builder.End();
     Json written = TreeToJson(tree, 0);
     for (auto& [key, value] : written.items()) state[key] = std::move(value);
