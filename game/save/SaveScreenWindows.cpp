@@ -341,7 +341,9 @@ void DrawSaveWindowOf(int32_t set, SaveScreenWindow& w) { DrawWindow(set, w); }
 
 int32_t DrawTitleSaveGlyph(int32_t code, int32_t x, int32_t y, int32_t row) { return DrawGlyph(code, x, y, row); }
 int32_t DrawMenuSaveGlyph(int32_t code, int32_t x, int32_t y, int32_t row) { return DrawGlyph(code, x, y, row); }
-int32_t DrawSaveGlyphOf(int32_t, int32_t code, int32_t x, int32_t y, int32_t row) { return DrawGlyph(code, x, y, row); }
+int32_t DrawSaveGlyphOf(int32_t set, int32_t code, int32_t x, int32_t y, int32_t row) {
+    return set != 0 ? DrawTitleSaveGlyph(code, x, y, row) : DrawMenuSaveGlyph(code, x, y, row);
+}
 
 void DrawSaveScreenText(std::span<const uint8_t> text, int32_t x, int32_t y, int32_t row) {
     const int32_t startX = x;
@@ -371,7 +373,12 @@ void DrawSaveScreenText(std::span<const uint8_t> text, int32_t x, int32_t y, int
 
 void DrawTitleSaveIcon(uint32_t position, int32_t icon) { DrawIcon(1, position, icon); }
 void DrawMenuSaveIcon(uint32_t position, int32_t icon) { DrawIcon(0, position, icon); }
-void DrawSaveIconOf(int32_t set, uint32_t position, int32_t icon) { DrawIcon(set, position, icon); }
+void DrawSaveIconOf(int32_t set, uint32_t position, int32_t icon) {
+    if (set != 0)
+        DrawTitleSaveIcon(position, icon);
+    else
+        DrawMenuSaveIcon(position, icon);
+}
 
 void DrawSaveDigits(uint32_t position, int32_t value, int32_t power) {
     int32_t x = int16_t(position & 0xFFFF);

@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -211,9 +213,10 @@ protected:
         }
         for (uint32_t& w : g_MapCompletionMask) w = 0xFFFFFFFF;
     }
-    void Draw() {
+    void Draw(int32_t fromTitle = 0) {
         SaveRequestView v{};
         v.valid = true;
+        v.fromTitle = fromTitle;
         v.rows = rows_.data();
         v.rowCount = 3;
         v.summaries = summaries_.data();
@@ -224,6 +227,29 @@ protected:
     std::array<SlotLoadResult, 3> rows_;
     std::array<SaveSummary, 3> summaries_;
 };
+
+// Command, position and texture word of each packet drawn.
+std::vector<std::array<uint32_t, 3>> g_Drawn;
+void RecordDrawn(const uint32_t* words, size_t count) {
+    if (count >= 5) g_Drawn.push_back({words[2] >> 24, words[3], words[4]});
+}
+
+// The title's set and the in-game set each draw with their own routines; the page is the same.
+TEST_F(SaveSummaryPanelTest, TheTitleSetDrawsTheSamePanelAsTheInGameSet) {
+    SetSavePacketObserver(RecordDrawn);
+    std::array<std::vector<std::array<uint32_t, 3>>, 2> drawn;
+    for (int32_t fromTitle : {0, 1}) {
+        g_Drawn.clear();
+        Draw(fromTitle);
+        drawn[size_t(fromTitle)] = g_Drawn;
+    }
+    const auto count = [&](uint32_t command) {
+        return std::count_if(drawn[0].begin(), drawn[0].end(), [&](const auto& p) { return p[0] == command; });
+    };
+    EXPECT_GT(count(0x66), 0) << "glyphs";
+    EXPECT_GT(count(0x64), 0) << "icons and sprites";
+    EXPECT_EQ(drawn[1], drawn[0]);
+}
 
 TEST_F(SaveSummaryPanelTest, NumbersAreClampedAndWidened) {
     rows_[0].slot = 99;
