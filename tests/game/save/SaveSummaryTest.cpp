@@ -5,6 +5,9 @@
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
 #include "game/screens/ScoreRecords.h"
+#include "render/RenderState.h"
+#include "render/gpu/Packets.h"
+#include "render/gpu/SoftwareGpu.h"
 #include "support/RoomFileBuilder.h"
 #include "support/RoomSectionBuilder.h"
 #include "support/TempDir.h"
@@ -228,27 +231,25 @@ protected:
     std::array<SaveSummary, 3> summaries_;
 };
 
-// Command, position and texture word of each packet drawn.
-std::vector<std::array<uint32_t, 3>> g_Drawn;
-void RecordDrawn(const uint32_t* words, size_t count) {
-    if (count >= 5) g_Drawn.push_back({words[2] >> 24, words[3], words[4]});
-}
-
-// The title's set and the in-game set each draw with their own routines; the page is the same.
+// The title's set and the in-game set each draw with their own routines (the in-game
+// set's sprites through the menu's save sprite); the page they draw is the same.
 TEST_F(SaveSummaryPanelTest, TheTitleSetDrawsTheSamePanelAsTheInGameSet) {
-    SetSavePacketObserver(RecordDrawn);
-    std::array<std::vector<std::array<uint32_t, 3>>, 2> drawn;
+    SetSavePacketObserver(nullptr);
+    Render::ResetRenderState();
+    Render::GetSoftwareGpu().Init();
+    // Every texel and palette entry of the save pages nonzero, so every sprite shows.
+    const Render::ScreenRect pages{768, 0, 256, 512}, screen{0, 0, 320, 240};
+    const std::vector<uint16_t> pattern(size_t(pages.width) * size_t(pages.height), 0x1234);
+    Render::UploadVramRect(pages, pattern.data());
+    std::array<std::vector<uint16_t>, 2> drawn;
     for (int32_t fromTitle : {0, 1}) {
-        g_Drawn.clear();
+        Render::ClearVramRect(screen, 0, 0, 0);
         Draw(fromTitle);
-        drawn[size_t(fromTitle)] = g_Drawn;
+        drawn[size_t(fromTitle)].resize(size_t(screen.width) * size_t(screen.height));
+        Render::DownloadVramRect(screen, drawn[size_t(fromTitle)].data());
     }
-    const auto count = [&](uint32_t command) {
-        return std::count_if(drawn[0].begin(), drawn[0].end(), [&](const auto& p) { return p[0] == command; });
-    };
-    EXPECT_GT(count(0x66), 0) << "glyphs";
-    EXPECT_GT(count(0x64), 0) << "icons and sprites";
-    EXPECT_EQ(drawn[1], drawn[0]);
+    EXPECT_GT(std::count_if(drawn[0].begin(), drawn[0].end(), [](uint16_t p) { return p != 0; }), 1000);
+    EXPECT_TRUE(drawn[1] == drawn[0]);
 }
 
 TEST_F(SaveSummaryPanelTest, NumbersAreClampedAndWidened) {
