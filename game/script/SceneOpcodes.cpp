@@ -668,7 +668,7 @@ EventOpResult EventOpOffsetMeshGroup(const uint8_t* pc, int32_t, uint32_t) {
 }
 
 EventOpResult EventOpBackgroundOffset(const uint8_t* pc, int32_t, uint32_t) {
-    SetBackgroundPictureOffset(pc[1] << 7, pc[2] << 7);
+    SetBackgroundScrollOffsets(pc[1] << 7, pc[2] << 7);
     return kContinue;
 }
 

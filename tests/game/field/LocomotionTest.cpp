@@ -192,6 +192,24 @@ TEST_F(LocomotionTest, AWallStopsTheWalkBeforeItsTileAndAStepIsClimbed) {
     EXPECT_GE(p.model->z, 2 * 128);
 }
 
+// An actor the walker does not touch still holds the ground it stands on: the walk's target probe
+// finds it inside its contact radius and the span of heights they share.
+TEST_F(LocomotionTest, AWalkStopsShortOfAnotherActorsContactSquare) {
+    InstallRoom();
+    const OV::Test::TestActor p = Player(4 * 128 + 64, 2 * 128 + 64);
+    p.model->contactHeight = 128;
+    const OV::Test::TestActor other = OV::Test::PlaceTestActor(1, {.x = 4 * 128 + 64, .y = 0, .z = 4 * 128 + 64});
+    other.model->radius = 0;
+    other.model->contactRadius = 100;
+    other.model->contactHeight = 128;
+    for (int frame = 0; frame < 60; ++frame) Walk(kPadUp);
+    EXPECT_LT(p.model->z, other.model->z - 100 + 64) << "the probe ahead of the walker never enters the square";
+    EXPECT_GT(p.model->z, 2 * 128 + 64 + 32) << "it walked up to it";
+    other.model->y = -400;  // lifted above the walker's head: their spans no longer meet
+    for (int frame = 0; frame < 20; ++frame) Walk(kPadUp);
+    EXPECT_GT(p.model->z, other.model->z - 64);
+}
+
 TEST_F(LocomotionTest, DropsOfSixtyFourStartAFallAndSmallerOnesWalkOn) {
     InstallRoom({{4, 4, 48}, {4, 5, 112}});
     const OV::Test::TestActor p = Player(4 * 128 + 64, 3 * 128 + 64);
