@@ -703,7 +703,4 @@ void ResetRoomEnvironmentState() {
     g_RoomWeather.updateEnabled = 1;
 }
 
-// What the environment flag switches is not known: it is not kept.
-void SetEnvironmentFlag(int32_t) {}
-
 }  // namespace OV::Game

@@ -133,9 +133,6 @@ RoomCacheActor* GetRoomCacheActorState(int32_t placement);
 // released: nothing for an empty slot or an actor not placed from the room's table.
 void DetachActorFromAiGroups(int32_t slot, int32_t value);
 
-// The environment flag of events (opcode 0x78).
-void SetEnvironmentFlag(int32_t flag);
-
 void ResetRoomEnvironmentState();
 
 }  // namespace OV::Game

@@ -128,10 +128,10 @@ int32_t ProbeEightDirections(ActorModel* model, int32_t d) {
     if (motionState == 0) return t;
     // The front direction, kept inside 0..7 (a facing near a whole turn gives 8).
     const int32_t i = (((m.facing & 0xFFF) + 256) / 512) & 7;
-    auto above = [&](int32_t k) { return m.y - area.heights[static_cast<size_t>(k & 7)]; };
+    auto above = [&](int32_t k) { return -DirectionHeightDelta(area, i, k, m.y); };
     bool ledge = true;
-    for (int k = -1; k <= 1 && ledge; ++k) ledge = above(i + k) >= 193 && above(i + k) <= 255;
-    for (int k = 2; k <= 6 && ledge; ++k) ledge = above(i + k) <= 192;
+    for (int k = -1; k <= 1 && ledge; ++k) ledge = above(k) >= 193 && above(k) <= 255;
+    for (int k = 2; k <= 6 && ledge; ++k) ledge = above(k) <= 192;
     if (ledge) {
         area.heights[static_cast<size_t>(i)] = m.y;
         area.walls[static_cast<size_t>(i)] = 0;

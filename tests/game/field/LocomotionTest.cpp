@@ -261,6 +261,31 @@ TEST_F(LocomotionTest, ProbesFindWallsRisesAndSharedSteps) {
     EXPECT_EQ(ProbeEightDirections(p.model, 0), 0);
 }
 
+// A moving actor facing a ledge 193 to 255 high across its three front directions, with
+// nothing that high on the other sides, finds no wall in front: it may climb.
+TEST_F(LocomotionTest, ALedgeAcrossTheFrontOfAMovingActorIsNoWall) {
+    const struct {
+        int32_t rise, motion;
+        bool wall;
+    } cases[] = {{224, 1, false}, {272, 1, true}, {224, 0, true}};
+    for (const auto& c : cases) {
+        std::vector<std::array<int32_t, 3>> raised;
+        for (int x = 0; x < 8; ++x) raised.push_back({x, 3, -c.rise});  // the row ahead (-z)
+        InstallRoom(raised);
+        const OV::Test::TestActor p = Player(4 * 128 + 64, 4 * 128 + 64);
+        p.model->radius = 128;
+        p.model->motion = static_cast<uint8_t>(c.motion);
+        p.model->facing = 0;
+        ProbeEightDirections(p.model, 0);
+        const TerrainProbeArea& area = g_ViewContext.terrainProbe;
+        EXPECT_EQ(area.walls[0], c.wall ? 1 : 0) << c.rise << " " << c.motion;
+        EXPECT_EQ(area.heights[0], c.wall ? -c.rise : 0) << c.rise << " " << c.motion;
+        EXPECT_EQ(area.walls[1] + area.walls[7], 2) << "the diagonals stay walls";
+        ResetAllGameState();
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    }
+}
+
 TEST_F(LocomotionTest, DirectModeStepsUpToItsLimitAndNeverOnto400) {
     InstallRoom({{4, 5, -400}, {5, 4, -240}});
     const OV::Test::TestActor p = Player(4 * 128 + 64, 4 * 128 + 100);
