@@ -499,6 +499,29 @@ void CheckGameOver(RoadRun& road) {
         << "a new game from the title after the game over does not show room 0";
 }
 
+// A saved game in slot 0 of a save folder, written by the game's own slot files.
+void StoreSavedGame(const fs::path& folder, const SaveFixture::SaveStateBody& body) {
+    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(folder);
+    ASSERT_TRUE(files) << files.ErrorText();
+    Game::Save::SaveState state{};
+    Game::Save::SetStateBody(state, body);
+    state.generation = 1;
+    ASSERT_TRUE(files->Store(0, state, false)) << "slot 0";
+    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(0);
+    ASSERT_TRUE(slot) << slot.ErrorText();
+    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
+}
+
+// Slot n of a save folder as the project's reader takes it (checksum valid).
+void ReadValidSlot(const fs::path& folder, int32_t n, Game::Save::SaveState& out) {
+    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(folder);
+    ASSERT_TRUE(files) << files.ErrorText();
+    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(n);
+    ASSERT_TRUE(slot) << slot.ErrorText();
+    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << "slot " << n << ": " << slot->text;
+    out = slot->record;
+}
+
 // The saved game the load road starts from: slot 0, written by the game's own slot
 // files. Its player is alive on room 0's start tile (a new game's player has no HP on
 // this disc), the entry event's flag is clear, so that the event shows the room again,
@@ -508,19 +531,11 @@ void CheckGameOver(RoadRun& road) {
 constexpr uint16_t kRoadMiscItem = 110;
 constexpr uint8_t kRoadMiscCount = 3;
 void WriteSavedGame(RoadRun& road) {
-    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.saves);
-    ASSERT_TRUE(files) << files.ErrorText();
-    Game::Save::SaveState state{};
     SaveFixture::SaveStateBody body = SaveFixture::StandingBody(Road::kZone, 0, 0, 0, 0);
     body.settings.menuFlags = 1 << 6;
     SaveFixture::PutMisc(body.inventory, 1, kRoadMiscItem, kRoadMiscCount);
     body.inventoryOrder.misc[0] = 1;
-    Game::Save::SetStateBody(state, body);
-    state.generation = 1;
-    ASSERT_TRUE(files->Store(0, state, false)) << "slot 0";
-    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(0);
-    ASSERT_TRUE(slot) << slot.ErrorText();
-    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
+    StoreSavedGame(road.saves, body);
 }
 
 // 5, then 3 and 4 from the loaded game: one session through the title's Continue into
@@ -557,15 +572,10 @@ void RunContinueAndSave(RoadRun& road) {
 
 // The trap's saved game: the load road's, in room 1 on its save point.
 void WriteTrapGame(RoadRun& road) {
-    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.trapSaves);
-    ASSERT_TRUE(files) << files.ErrorText();
-    Game::Save::SaveState state{};
     SaveFixture::SaveStateBody body =
         SaveFixture::StandingBody(Road::kZone, 1, 0, uint8_t(Road::kArrivalX), uint8_t(Road::kArrivalZ));
     body.settings.menuFlags = 1 << 6;
-    Game::Save::SetStateBody(state, body);
-    state.generation = 1;
-    ASSERT_TRUE(files->Store(0, state, false)) << "slot 0";
+    StoreSavedGame(road.trapSaves, body);
 }
 
 // A session from the trap's saved game: onto the trap and back, then the save.
@@ -586,12 +596,9 @@ void RunTrapAndSave(RoadRun& road) {
 // The save after the trap names room 1 and holds the loaded player's HP less the
 // trap's hurt (20 +/- 5), with what the field's recovery gave back since the load.
 void CheckTrapSlot(RoadRun& road) {
-    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.trapSaves);
-    ASSERT_TRUE(files) << files.ErrorText();
-    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(1);
-    ASSERT_TRUE(slot) << slot.ErrorText();
-    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
-    const Game::Save::SaveState& saved = slot->record;
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.trapSaves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(saved.location.zone, Road::kZone);
     EXPECT_EQ(saved.location.room, 1);
     const int64_t recovered = int64_t(Timing::kConfirmSave + Timing::kTrapSaveFrom - Timing::kConfirmLoad) / 120 + 1;
@@ -641,12 +648,9 @@ void ExpectRecovered(const Game::SavedPlayer& from, const Game::SavedPlayer& to,
 // (the clock runs on from the loaded game's 0) lies between the blanks from the load's
 // confirm to the step into the exit and to the save's confirm.
 void CheckSecondSlot(RoadRun& road) {
-    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.saves);
-    ASSERT_TRUE(files) << files.ErrorText();
-    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(1);
-    ASSERT_TRUE(slot) << slot.ErrorText();
-    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
-    const Game::Save::SaveState& saved = slot->record;
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.saves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(saved.location.zone, Road::kZone);
     EXPECT_EQ(saved.location.room, 1);
     EXPECT_EQ(saved.scriptFlags[Road::kEventFlag], 1);
