@@ -538,14 +538,20 @@ void WriteSavedGame(RoadRun& road) {
     StoreSavedGame(road.saves, body);
 }
 
+// The presses through the title's splash, movie and Continue to the load of slot 0.
+std::string ContinueSlotZeroPresses() {
+    using namespace Timing;
+    return fmt::format("{}:Start,{}:Start,{}:Start,{}:Circle,{}:Down,{}:Circle", kSkipSplash, kSkipMovie, kConfirm,
+                       kChooseSlot, kAnswerYes, kConfirmLoad);
+}
+
 // 5, then 3 and 4 from the loaded game: one session through the title's Continue into
 // the saved room, out of its exit into room 1, and a save on room 1's save point.
 void RunLoadAndSave(RoadRun& road) {
     WriteSavedGame(road);
     if (::testing::Test::HasFatalFailure()) return;
     using namespace Timing;
-    std::string presses = fmt::format("{}:Start,{}:Start,{}:Start,{}:Circle,{}:Down,{}:Circle", kSkipSplash,
-                                      kSkipMovie, kConfirm, kChooseSlot, kAnswerYes, kConfirmLoad);
+    std::string presses = ContinueSlotZeroPresses();
     for (uint64_t tick = kWalk; tick < kWalk + kWalkTicks; tick += 2) presses += fmt::format(",{}:Left", tick);
     presses += SavePresses(0);
     const std::string at =
@@ -583,8 +589,7 @@ void RunTrapAndSave(RoadRun& road) {
     WriteTrapGame(road);
     if (::testing::Test::HasFatalFailure()) return;
     using namespace Timing;
-    std::string presses = fmt::format("{}:Start,{}:Start,{}:Start,{}:Circle,{}:Down,{}:Circle", kSkipSplash,
-                                      kSkipMovie, kConfirm, kChooseSlot, kAnswerYes, kConfirmLoad);
+    std::string presses = ContinueSlotZeroPresses();
     for (uint64_t tick = kTrapWalk; tick < kTrapWalk + kWalkTicks; tick += 2) presses += fmt::format(",{}:Left", tick);
     for (uint64_t tick = kTrapWalkBack; tick < kTrapWalkBack + kTrapWalkBackTicks; tick += 2)
         presses += fmt::format(",{}:Right", tick);
