@@ -329,6 +329,19 @@ void DrawHelpPictures(std::span<uint8_t> text, int32_t top) {
     EmitOneWordPacket(0xE4000000u | uint32_t(239 << 10 | (319 + bx)), MenuEntry(5));
 }
 
+namespace {
+
+// The loaded chapter's first frame: its text window, last top and remembered top.
+void InitHelpBook() {
+    HelpBookState& h = g_HelpBook;
+    ConfigureMessageWindow(kTextWindow, 0, 8, 52, 25, kHelpPageLines, 8, 52);
+    h.lastTop = ComputeHelpLastTop(HelpLineCount({h.text, h.textBytes}));
+    h.top = std::clamp<int32_t>(g_HelpRemembered.tops[size_t(h.chapter)], 0, h.lastTop);
+    h.slide = 0;
+}
+
+}  // namespace
+
 int32_t RunHelpBookPages() {
     HelpBookState& h = g_HelpBook;
     switch (h.pageState) {
@@ -394,10 +407,7 @@ int32_t RunHelpBookPages() {
         if (slot != nullptr && slot->state != kFileLoadDone) return 0;
         if (slot != nullptr) ReleaseFileLoadSlot(slot);
         h.textSlot = nullptr;
-        ConfigureMessageWindow(kTextWindow, 0, 8, 52, 25, kHelpPageLines, 8, 52);
-        h.lastTop = ComputeHelpLastTop(HelpLineCount({h.text, h.textBytes}));
-        h.top = std::clamp<int32_t>(g_HelpRemembered.tops[size_t(h.chapter)], 0, h.lastTop);
-        h.slide = 0;
+        InitHelpBook();
         h.pageState = 5;
         return 0;
     }
