@@ -113,21 +113,22 @@ void ShowActorName() {
     if (MenuWindow* w = SetupMenuWindow(4, 180, 18, 140, 8, std::span<const uint8_t>(stats->identity))) w->selected = 1;
 }
 
-// Starts a swap to another actor (forward: the old view leaves to the right).
-void StartActorSlide(int32_t actor, bool forward) {
+// With a nonzero, starts a swap to actor a & 15 (bit 4 set: forward, the old view leaves
+// to the right). With 0, one step of the swap, 32 pixels a frame; in the middle the model
+// changes. 1 when the swap is done.
+int32_t StepStatusActorSlide(int32_t a) {
     ActorStatusState& s = S();
-    ReleaseMenuActorModel();
-    s.previousActor = s.actor;
-    s.actor = actor;
-    s.slideForward = forward;
-    s.slideState = forward ? 3 : 0;
-    s.slideOffset = 0;
-    ShowActorName();
-}
-
-// One step of the swap, 32 pixels a frame; in the middle the model changes. 1 when done.
-int32_t StepActorSlide() {
-    ActorStatusState& s = S();
+    if (a != 0) {
+        const bool forward = (a & 16) != 0;
+        ReleaseMenuActorModel();
+        s.previousActor = s.actor;
+        s.actor = a & 15;
+        s.slideForward = forward;
+        s.slideState = forward ? 3 : 0;
+        s.slideOffset = 0;
+        ShowActorName();
+        return 0;
+    }
     const int32_t way = s.slideForward ? 32 : -32;
     switch (s.slideState) {
         case 0:
@@ -385,7 +386,7 @@ int32_t SwitchActorByShoulders() {
     if (target < 0 || target == Slot()) return -1;
     StepBodyPartList(-2);
     SetStatusVitalsPanel(target);
-    StartActorSlide(target + 1, Pressed(kPadR1) && !Pressed(kPadL1));
+    StepStatusActorSlide((target + 1) | (Pressed(kPadR1) && !Pressed(kPadL1) ? 16 : 0));
     return target;
 }
 
@@ -506,7 +507,7 @@ int32_t RunStatusEquipmentList(int32_t first) {
             return 0;
         }
         case 3:
-            if (StepActorSlide() == 0) return 0;
+            if (StepStatusActorSlide(0) == 0) return 0;
             if (!OpenEquipmentList()) {
                 s.listPhase = 0;
                 return s.selected + 1;
@@ -839,7 +840,7 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             break;
         case 5: {
             if (s.slideState != 6) {
-                if (StepActorSlide() != 0) {
+                if (StepStatusActorSlide(0) != 0) {
                     StepBodyPartList(-1);
                     const int32_t parts = CountBodyParts(Slot());
                     if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;
@@ -908,7 +909,7 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
         case 6: {
             if (s.slideState != 6) {
                 // A swap from the icon grid: back in it for the new actor when it has icons.
-                if (StepActorSlide() != 0) {
+                if (StepStatusActorSlide(0) != 0) {
                     StepBodyPartList(-1);
                     if (BuildStatusIconList(Slot()) == 0) {
                         ShowTargetHelp();
