@@ -712,6 +712,47 @@ int32_t BuildStatusIconList(int32_t slot) {
     return s.iconCount;
 }
 
+int32_t StepStatusIconCursor(int32_t slot, bool entering) {
+    ActorStatusState& s = S();
+    if (entering) {
+        if (BuildStatusIconList(slot) == 0) return 1;
+        s.iconCursor = s.selected == 11 ? 0 : std::min(s.iconCount, 8) - 1;
+        return 0;
+    }
+    if (Pressed(kPadTriangle)) return 2;
+    if (Pressed(kPadCross)) return 3;
+    const int32_t rows = (s.iconCount + 7) / 8;
+    const int32_t before = s.iconCursor;
+    if (Held(kPadSquare)) {
+        TurnCamera();
+    } else if ((g_Pads.repeat & kPadUp) != 0) {
+        if (s.iconCursor < 8) {
+            s.selected = 11;
+            PlaySystemSfx4();
+            return 1;
+        }
+        s.iconCursor -= 8;
+    } else if ((g_Pads.repeat & kPadDown) != 0) {
+        if (rows > 1 && s.iconCursor < 8) s.iconCursor = std::min(s.iconCursor + 8, s.iconCount - 1);
+    } else if ((g_Pads.repeat & kPadLeft) != 0) {
+        if (s.iconCursor % 8 != 0) --s.iconCursor;
+    } else if ((g_Pads.repeat & kPadRight) != 0) {
+        if (s.iconCursor % 8 == 7 || s.iconCursor == s.iconCount - 1) {
+            s.selected = 6;
+            PlaySystemSfx4();
+            ShowTargetHelp();
+            return 1;
+        }
+        ++s.iconCursor;
+    }
+    if (s.iconCursor != before) {
+        PlaySystemSfx4();
+        if (const auto text = HelpText(24 + s.icons[size_t(s.iconCursor)]); !text.empty()) ShowMenuHelpText(text);
+    }
+    DrawMenuCursor(0, PackScreenXY(16 * (s.iconCursor % 8) + 8, 144 + 16 * (s.iconCursor / 8)));
+    return 0;
+}
+
 void DrawStatusVitals() {
     ActorStatusState& s = S();
     switch (s.vitalsState) {
@@ -888,9 +929,8 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 const int32_t parts = CountBodyParts(Slot());
                 const int32_t next = StepStatusCursorTarget(s.selected, g_Pads.repeat, parts);
                 if (next == 13) {
-                    if (BuildStatusIconList(Slot()) > 0) {
+                    if (StepStatusIconCursor(Slot(), true) == 0) {
                         PlaySystemSfx4();
-                        s.iconCursor = s.selected == 11 ? 0 : std::min(s.iconCount, 8) - 1;
                         step = 6;
                     }
                 } else if (next != s.selected) {
@@ -919,43 +959,15 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 break;
             }
             if (s.listState != 2) break;
-            if (Pressed(kPadTriangle) || Pressed(kPadCross)) {
+            if (const int32_t r = StepStatusIconCursor(-1, false); r >= 2) {
                 PlaySystemSfx6();
-                step = Pressed(kPadTriangle) ? 13 : 11;
+                step = r == 2 ? 13 : 11;
                 LeaveScreen();
                 break;
+            } else if (r == 1) {
+                step = 5;
+                break;
             }
-            const int32_t rows = (s.iconCount + 7) / 8;
-            const int32_t before = s.iconCursor;
-            if (Held(kPadSquare)) {
-                TurnCamera();
-            } else if ((g_Pads.repeat & kPadUp) != 0) {
-                if (s.iconCursor < 8) {
-                    s.selected = 11;
-                    PlaySystemSfx4();
-                    step = 5;
-                    break;
-                }
-                s.iconCursor -= 8;
-            } else if ((g_Pads.repeat & kPadDown) != 0) {
-                if (rows > 1 && s.iconCursor < 8) s.iconCursor = std::min(s.iconCursor + 8, s.iconCount - 1);
-            } else if ((g_Pads.repeat & kPadLeft) != 0) {
-                if (s.iconCursor % 8 != 0) --s.iconCursor;
-            } else if ((g_Pads.repeat & kPadRight) != 0) {
-                if (s.iconCursor % 8 == 7 || s.iconCursor == s.iconCount - 1) {
-                    s.selected = 6;
-                    PlaySystemSfx4();
-                    ShowTargetHelp();
-                    step = 5;
-                    break;
-                }
-                ++s.iconCursor;
-            }
-            if (s.iconCursor != before) {
-                PlaySystemSfx4();
-                if (const auto text = HelpText(24 + s.icons[size_t(s.iconCursor)]); !text.empty()) ShowMenuHelpText(text);
-            }
-            DrawMenuCursor(0, PackScreenXY(16 * (s.iconCursor % 8) + 8, 144 + 16 * (s.iconCursor / 8)));
             if (const int32_t target = SwitchActorByShoulders(); target >= 0) {
                 const ActorStats* next = StatsInSlot(target);
                 if (next == nullptr || GetActorStatusIconBits(*next) == 0) step = 5;
