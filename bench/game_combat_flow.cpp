@@ -2,6 +2,7 @@
 // from a full mesh, the terrain footprint and 24 labels sliding), and one frame of the
 // battle popups with 32 numbers and names queued.
 #include "game/boot/GameServices.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/Pads.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
@@ -71,7 +72,7 @@ void BM_UpdateBattlePopups(benchmark::State& state) {
     ResetAllGameState();
     OV::Test::CombatBuilder build;
     Actors(build, 4);
-    SetPopupProjector(Centre);
+    g_TestSeams.popupProjector = Centre;
     for (auto _ : state) {
         state.PauseTiming();
         ResetBattlePopups();

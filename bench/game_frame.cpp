@@ -8,6 +8,7 @@
 #include "bench/SoundScene.h"
 #include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/ScreenTransition.h"
@@ -25,7 +26,7 @@ void BM_InGameFrameWork(benchmark::State& state) {
     ResetAllGameState();
     OV::Render::ResetRenderState();
     InitInGameSession();
-    SetRoomDataFailureHook([](const std::string&) {});  // no zone or room files here: an empty room
+    g_TestSeams.roomDataFailure = [](const std::string&) {};  // no zone or room files here: an empty room
     EnterRoom(0);
     for (auto _ : state) {
         g_ScreenTransition.state = kTransitionHeld;  // a half fade drawn every frame
@@ -53,7 +54,7 @@ void BM_RealFrame(benchmark::State& state) {
     OV::Audio::ResetAudioState();
     OV::Core::ResetConsoleTimingState();
     InitInGameSession();
-    SetRoomDataFailureHook([](const std::string&) {});  // no zone or room files: the room is built below
+    g_TestSeams.roomDataFailure = [](const std::string&) {};  // no zone or room files: the room is built below
     EnterRoom(0);
     OV::Test::AiRoomFixture room;
     OV::Test::AiRoomSpec spec;

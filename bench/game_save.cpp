@@ -2,6 +2,7 @@
 // carried and stored item, every identifier set full; no fsync), and the time and
 // peak heap of refusing hostile documents (16 MiB ones, and an object of colliding keys).
 #include "core/Log.h"
+#include "game/base/TestSeams.h"
 #include "game/save/SaveDocument.h"
 #include "game/save/SaveFiles.h"
 #include "tests/game/save/SaveSamples.h"
@@ -106,7 +107,7 @@ BENCHMARK(DecodeFullStateGeneralForm)->Unit(benchmark::kMillisecond);
 
 void StoreFullState(benchmark::State& state) {
     OV::Core::SetLogLevel(OV::Core::LogLevel::Info);
-    SetStorageSeams({nullptr, false});
+    g_TestSeams.storage = {nullptr, false};
     BenchFolder folder;
     const Files files = Files::Open(folder.path).Value();
     const SaveState full = Samples::FullState();
@@ -115,12 +116,13 @@ void StoreFullState(benchmark::State& state) {
         if (!stored) state.SkipWithError(stored.ErrorText().c_str());
     }
     ResetSaveState();
+    g_TestSeams.storage = {};
 }
 BENCHMARK(StoreFullState)->Unit(benchmark::kMillisecond);
 
 void LoadFullState(benchmark::State& state) {
     OV::Core::SetLogLevel(OV::Core::LogLevel::Info);
-    SetStorageSeams({nullptr, false});
+    g_TestSeams.storage = {nullptr, false};
     BenchFolder folder;
     const Files files = Files::Open(folder.path).Value();
     (void)files.Store(0, Samples::FullState(), false);
@@ -130,6 +132,7 @@ void LoadFullState(benchmark::State& state) {
         benchmark::DoNotOptimize(loaded);
     }
     ResetSaveState();
+    g_TestSeams.storage = {};
 }
 BENCHMARK(LoadFullState)->Unit(benchmark::kMillisecond);
 

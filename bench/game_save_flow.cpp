@@ -3,6 +3,7 @@
 // files), and one frame of the in-game save page drawn on the software GPU.
 #include "content/ContentStore.h"
 #include "core/Log.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/combat/Inventory.h"
 #include "game/save/NativeSaves.h"
@@ -40,7 +41,7 @@ struct SavedPage {
         data.Write(content.Path());
         if (!Content::LoadContentStore(content.Path())) std::abort();
         std::copy(Fixture::kItemBounds.begin(), Fixture::kItemBounds.end(), Game::g_ItemIdBounds);
-        SetStorageSeams(StorageSeams{nullptr, false});
+        g_TestSeams.storage = StorageSeams{nullptr, false};
         SetNativeSaveDirectory(saves.Path());
         auto state = std::make_unique<SaveState>();
         SaveStateBody body = Fixture::ValidBody();

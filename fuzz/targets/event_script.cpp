@@ -3,6 +3,7 @@
 // a room-local event table whose events are started by number.
 #include "audio/driver/NativeFrontEnd.h"
 #include "fuzz/FuzzTarget.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/field/FileLoad.h"
@@ -45,7 +46,7 @@ OV_FUZZ_TARGET(data, size) {
     Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
     OV::Audio::SetDiscSectorReader(&ZeroReader);
     Game::InitEventInterpreter();
-    Game::SetEndingHook(&NoEnding);
+    Game::g_TestSeams.endingHook = &NoEnding;
     OV::Test::InstallEventTestTables();
     const std::vector<uint8_t> bytes(data, data + size);
 

@@ -1,5 +1,6 @@
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiThinkModuleData.h"
+#include "game/base/TestSeams.h"
 
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
@@ -30,7 +31,6 @@ std::array<uint16_t, 2> g_AiStatusDivisors{};
 std::array<uint32_t, 5> g_AiTimedStatusMasks{};
 std::array<AiThinkExtras, kAiActorCount> g_AiThinkExtras{};
 uint32_t g_AiPlanningPasses = 0;
-AiPreviewFunction g_AiPreview = PreviewActionOnTarget;
 
 namespace {
 
@@ -355,7 +355,8 @@ int32_t SimulateAction(AiActorState* state, AiCandidate* c, int32_t mode) {
         const Render::ShortVector to{tm->x, static_cast<int16_t>(tm->y - static_cast<int32_t>(CandidateHeightOffset(*c))), tm->z, 0};
         ok = BuildAiActionCandidate(action, state->actorId, target, part, from, to, preview);
     } else {
-        ok = g_AiPreview(action, state->actorId, target, part, preview);
+        ok = g_TestSeams.aiPreview != nullptr ? g_TestSeams.aiPreview(action, state->actorId, target, part, preview)
+                                               : PreviewActionOnTarget(action, state->actorId, target, part, preview);
     }
     if (ok == 0) return 0;
     ApplySimulatedResult(preview);
@@ -755,7 +756,6 @@ void ResetAiThinkState() {
     g_AiDiveTable = {};
     g_AiRandomWord = 1;
     g_AiPlanningPasses = 0;
-    g_AiPreview = PreviewActionOnTarget;
     RestoreAiBehaviourTable();
 }
 

@@ -35,11 +35,6 @@ void ResetAiThinkState();
 // the planner's work pointers (nothing is freed).
 void ForgetAiPlannerBindings();
 
-// The combat preview the planner resolves its candidates with (tests put a recorder here).
-using AiPreviewFunction = uint32_t (*)(int32_t action, int32_t attacker, int32_t target, int32_t limb,
-                                       ActionSlot& preview);
-extern AiPreviewFunction g_AiPreview;
-
 void BindPlannerWork(AiPlannerWork* work);
 void ClearPlannerWork();
 

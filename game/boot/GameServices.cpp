@@ -1,5 +1,6 @@
 #include "game/boot/GameServices.h"
 
+#include "game/base/TestSeams.h"
 #include "game/boot/BootImage.h"
 #include "content/ModuleData.h"
 #include "game/boot/FrameWait.h"
@@ -82,6 +83,7 @@ void ResetBootState() {
 }
 
 void ResetAllGameState() {
+    ResetTestSeams();
     ResetBootState();
     ResetFieldState();
     Save::ResetSaveState();

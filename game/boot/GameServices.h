@@ -15,7 +15,8 @@ Core::GameInterface InstallGameCore();
 
 // The boot subsystem's records, stand-ins and session flow back to their start-up state.
 void ResetBootState();
-// Every game subsystem back to its start-up state (test fixtures).
+// Every game subsystem back to its start-up state, and the test seams back to the
+// production game (test fixtures).
 void ResetAllGameState();
 
 }  // namespace OV::Game

@@ -1,5 +1,6 @@
 #include "game/combat/BattleModes.h"
 
+#include "game/base/TestSeams.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/CombatResults.h"
@@ -25,7 +26,6 @@ namespace OV::Game {
 int32_t g_RoomMotionFrozen = 0;
 BattleTransitionFlags g_BattleTransition{};
 int32_t g_FieldOverlayShown = 1;
-MovementStyleSource g_MovementStyleSource = nullptr;
 
 namespace {
 
@@ -175,7 +175,7 @@ void SetActorBattleStance(int32_t slot, int32_t how) {
         SetHudStanceIcon(how);
         return;
     }
-    uint16_t* style = g_MovementStyleSource != nullptr ? g_MovementStyleSource(slot) : nullptr;
+    uint16_t* style = g_TestSeams.movementStyleSource != nullptr ? g_TestSeams.movementStyleSource(slot) : nullptr;
     if (style != nullptr && (*style == 4 || *style == 8)) *style = static_cast<uint16_t>(how == 1 ? 4 : 8);
 }
 
@@ -337,7 +337,6 @@ void ResetBattleModesState() {
     g_RoomMotionFrozen = 0;
     g_BattleTransition = {};
     g_FieldOverlayShown = 1;
-    g_MovementStyleSource = nullptr;
 }
 
 }  // namespace OV::Game

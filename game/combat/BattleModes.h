@@ -16,10 +16,6 @@ struct BattleTransitionFlags {
 };
 extern BattleTransitionFlags g_BattleTransition;
 extern int32_t g_FieldOverlayShown;
-// The 16-bit movement-style value of a non-player actor (4 battle stance, 8 normal),
-// kept by the actor's AI; null where the actor has none.
-using MovementStyleSource = uint16_t* (*)(int32_t slot);
-extern MovementStyleSource g_MovementStyleSource;
 
 void EnterDimmedPause();
 void LeaveDimmedPause();

@@ -1,6 +1,7 @@
 #include "game/combat/BattlePopups.h"
 
 #include "core/Log.h"
+#include "game/base/TestSeams.h"
 #include "game/combat/BattleModes.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
@@ -37,10 +38,8 @@ const char* const kPraiseTexts[8] = {"$COOL!",    "$GOOD!",         "$EXCELLENT!
 
 namespace {
 
-PopupProjector g_Projector = nullptr;
-
 bool ProjectPoint(const Render::ShortVector& p, int32_t& x, int32_t& y) {
-    if (g_Projector != nullptr) return g_Projector(p, x, y);
+    if (g_TestSeams.popupProjector != nullptr) return g_TestSeams.popupProjector(p, x, y);
     ApplyViewMatrix();
     uint32_t xy = 0, flags = 0;
     int32_t cue = 0;
@@ -187,12 +186,6 @@ void DrawMissBanner(int32_t x, int32_t y, int32_t timer) {
 void Advance(BattlePopup& p, int32_t ticks) { p.timer = static_cast<uint8_t>(std::min(255, p.timer + ticks)); }
 
 }  // namespace
-
-PopupProjector SetPopupProjector(PopupProjector projector) {
-    PopupProjector old = g_Projector;
-    g_Projector = projector;
-    return old;
-}
 
 void BindBattlePopupQueue(void* block) {
     g_BattlePopups.entries = block != nullptr ? static_cast<BattlePopup*>(block) : g_OwnPopupEntries.data();
@@ -679,7 +672,6 @@ void ResetBattlePopupsState() {
     ResetBattlePopups();
     g_ActorMarkers.fill(0);
     g_ActorMarkerSides = 0;
-    g_Projector = nullptr;
     g_StatusNameAtlas = {};
     g_StatusNameGlyphs = {};
 }

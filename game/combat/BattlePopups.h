@@ -102,11 +102,6 @@ extern const char* const kRatingTexts[5];
 extern const uint32_t kRatingColours[5];
 extern const char* const kPraiseTexts[8];
 
-// Projects a world point to the screen (false: it does not project); the view's
-// perspective unless a test sets its own.
-using PopupProjector = bool (*)(const Render::ShortVector& point, int32_t& x, int32_t& y);
-PopupProjector SetPopupProjector(PopupProjector projector);
-
 void ResetBattlePopupsState();
 
 }  // namespace OV::Game

@@ -14,7 +14,6 @@
 #include "game/combat/EffectLaunches.h"
 #include "game/combat/Targeting.h"
 #include "game/combat/EquipmentLearning.h"
-#include "game/field/Random.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemPickup.h"
 #include "game/combat/ItemData.h"
@@ -56,7 +55,6 @@ void ResetCombatState() {
     ResetTargetSphereState();
     ResetEffectLaunchesState();
     ResetTargetingState();
-    g_TrainingDraw = ShuffledRandom;
     InitActionState();
 }
 

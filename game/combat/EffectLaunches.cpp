@@ -1,5 +1,6 @@
 #include "game/combat/EffectLaunches.h"
 
+#include "game/base/TestSeams.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/StatusEffects.h"
@@ -17,14 +18,17 @@ namespace OV::Game {
 
 namespace {
 
-void ToManager(const EffectRequest& r, int32_t primary) {
-    if (primary != 0)
+// To the effect manager, or to the test seam's sink.
+void Launch(const EffectRequest& r, int32_t primary) {
+    if (g_TestSeams.effectLaunchSink != nullptr) {
+        g_TestSeams.effectLaunchSink(r, primary);
+    } else if (primary != 0) {
         BeginEffectRequest(r, 0, 0);
-    else
+    } else {
         SpawnSecondaryEffect(r, 0);
+    }
 }
 
-EffectLaunchSink g_Sink = ToManager;
 uint32_t g_TintColour = 0;
 
 EffectPositionRecord ActorTarget(int32_t slot, int32_t b1 = 0, int32_t b2 = 0) {
@@ -47,16 +51,10 @@ void Send(int32_t effect, const EffectPositionRecord& source, const EffectPositi
     r.targetCount = 1;
     r.source = source;
     r.targets[0] = target;
-    g_Sink(r, primary);
+    Launch(r, primary);
 }
 
 }  // namespace
-
-EffectLaunchSink SetEffectLaunchSink(EffectLaunchSink sink) {
-    EffectLaunchSink old = g_Sink;
-    g_Sink = sink != nullptr ? sink : ToManager;
-    return old;
-}
 
 int32_t GetEffectBusyBits() { return g_EffectBusyFlags & 3; }
 
@@ -118,7 +116,7 @@ void StartCurrentActionEffect() {
             r.targets[r.targetCount++] = ActorTarget(e.actorSlot, e.impactKind, FindActorJoint(e.actorSlot, e.limb, 2));
         }
     }
-    g_Sink(r, 1);
+    Launch(r, 1);
 }
 
 void SpawnEffectOnActionTarget(int32_t effect, int32_t entry, int32_t value) {
@@ -155,7 +153,7 @@ void BeginScriptEffect(int32_t effect, int32_t slot) {
     r.targets[r.targetCount++] = ActorTarget(slot);
     for (int32_t s = 0; s < 16 && r.targetCount < kEffectRequestTargetLimit; ++s)
         if (s != slot && IsActorSlotOccupied(s)) r.targets[r.targetCount++] = ActorTarget(s);
-    g_Sink(r, 1);
+    Launch(r, 1);
 }
 
 void BeginFieldEffectRequest(int32_t effect) { Send(effect, ActorTarget(0), ActorTarget(0), 1); }
@@ -199,7 +197,6 @@ void ClearPlayerStatusBits21To24() { ClearPlayerStatuses(0x1E00000); }
 void ClearPlayerStatusBits25To28() { ClearPlayerStatuses(0x1E000000); }
 
 void ResetEffectLaunchesState() {
-    g_Sink = ToManager;
     g_TintColour = 0;
 }
 

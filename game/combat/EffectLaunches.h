@@ -11,11 +11,6 @@
 
 namespace OV::Game {
 
-// Every request goes through here to the effect manager (primary: BeginEffectRequest,
-// else a secondary launch); tests may watch them.
-using EffectLaunchSink = void (*)(const EffectRequest& request, int32_t primary);
-EffectLaunchSink SetEffectLaunchSink(EffectLaunchSink sink);
-
 int32_t GetEffectBusyBits();
 int32_t SpawnActionHitEffects(int32_t soundArgument);
 // Begins the current action's own effect (its record's effect id) as the primary request:

@@ -1,12 +1,10 @@
 #include "game/combat/EquipmentLearning.h"
 
+#include "game/base/TestSeams.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStats.h"
-#include "game/field/Random.h"
 
 namespace OV::Game {
-
-TrainingDraw g_TrainingDraw = ShuffledRandom;
 
 namespace {
 
@@ -15,14 +13,14 @@ constexpr int32_t kLearningDown = static_cast<int32_t>(0x80000001u);  // a learn
 // A rise happens when a draw of 0..255 is at most 70 - (value + 100) / 4.
 bool TryRise(int8_t& value) {
     if (value >= 100) return false;
-    if (g_TrainingDraw(256) > 70 - (value + 100) / 4) return false;
+    if (g_TestSeams.trainingDraw(256) > 70 - (value + 100) / 4) return false;
     ++value;
     return true;
 }
 // A fall happens when a fresh draw is at most (value + 100) / 4 + 20.
 bool TryFall(int8_t& value) {
     if (value < -99) return false;
-    if (g_TrainingDraw(256) > (value + 100) / 4 + 20) return false;
+    if (g_TestSeams.trainingDraw(256) > (value + 100) / 4 + 20) return false;
     --value;
     return true;
 }
@@ -158,7 +156,7 @@ void TrainDefenderEquipment(const ActionRecord& record, ActorStats& s, int32_t c
         candidates[count++] = limb;
     }
     // Nothing to train: the draw is still made, and nothing changes.
-    const int32_t pick = g_TrainingDraw(count);
+    const int32_t pick = g_TestSeams.trainingDraw(count);
     if (count == 0) return;
     const int32_t chosen = candidates[pick];
     if (chosen < 0) {

@@ -12,10 +12,6 @@ namespace OV::Game {
 struct ActorStats;
 struct EquipPart;
 
-// The draws of training (0..range-1); ShuffledRandom unless a test puts its own here.
-using TrainingDraw = int32_t (*)(int32_t range);
-extern TrainingDraw g_TrainingDraw;
-
 void RecomputeWeaponTotals(ActorStats& stats);
 void RecomputeShieldTotals(ActorStats& stats);
 void RecomputeBodyPartTotals(ActorStats& stats, int32_t limb);

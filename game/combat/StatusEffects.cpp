@@ -1,6 +1,7 @@
 #include "game/combat/StatusEffects.h"
 
 #include "game/ai/RoomAi.h"
+#include "game/base/TestSeams.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatResults.h"
@@ -108,11 +109,11 @@ void ShiftAffinities(std::array<std::array<int16_t, 7>, 4>& totals, int32_t up, 
 
 // After a shift ends, the piece may keep some of what it met.
 void LearnFromShift(EquipPart& part, int32_t up, int32_t down, int32_t source, bool player) {
-    if (g_TrainingDraw(8) == 0 && part.affinities[up] < 50) {
+    if (g_TestSeams.trainingDraw(8) == 0 && part.affinities[up] < 50) {
         ++part.affinities[up];
         if (player) QueueLearningPopup(source, 6 + up, 1);
     }
-    if (g_TrainingDraw(16) == 0 && part.affinities[down] > -100) {
+    if (g_TestSeams.trainingDraw(16) == 0 && part.affinities[down] > -100) {
         --part.affinities[down];
         if (player) QueueLearningPopup(source, 6 + down, static_cast<int32_t>(0x80000001u));
     }

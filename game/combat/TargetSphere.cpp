@@ -1,6 +1,7 @@
 #include "game/combat/TargetSphere.h"
 
 #include "core/Log.h"
+#include "game/base/TestSeams.h"
 #include "game/combat/TargetPages.h"
 #include "game/combat/TargetShapes.h"
 #include "game/boot/Pads.h"
@@ -28,8 +29,6 @@ uint8_t g_RetargetKeepsSphere = 0;
 
 namespace {
 
-TileCrate NoCrate(int32_t, int32_t) { return {}; }
-CrateProbe g_CrateProbe = NoCrate;
 
 // The 40-entry scratch sine table of a 32-step circle (cosine is entry i + 8).
 int32_t CircleSine(int32_t step) { return Render::SineFixed((step & 31) * 128); }
@@ -186,12 +185,6 @@ void DrawTargetWireframe(const TargetShape& shape, uint32_t baseColour) {
 }
 
 }  // namespace
-
-CrateProbe SetCrateProbe(CrateProbe probe) {
-    CrateProbe old = g_CrateProbe;
-    g_CrateProbe = probe ? probe : NoCrate;
-    return old;
-}
 
 void FillFootprintEdgeOrders(TargetSphereDisplay& d) {
     // Order 0: the horizontal edges of each corner row, then the vertical edges; the other
@@ -420,7 +413,7 @@ void DrawTargetSphereTerrain(const TargetShape& centre, int32_t row) {
             d->tileWords[k] = 0x10000;
             continue;
         }
-        const TileCrate crate = g_CrateProbe(tx, tz);
+        const TileCrate crate = g_TestSeams.crateProbe != nullptr ? g_TestSeams.crateProbe(tx, tz) : TileCrate{};
         int32_t crateHeight = 0;
         uint32_t open = 0;
         if (crate.present != 0) {
@@ -739,7 +732,6 @@ void ResetTargetSphereState() {
     g_TargetSphere = nullptr;
     g_SphereMarkerFrame = 0;
     g_RetargetKeepsSphere = 0;
-    g_CrateProbe = NoCrate;
 }
 
 }  // namespace OV::Game

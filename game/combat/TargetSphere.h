@@ -129,8 +129,6 @@ struct TileCrate {
     int32_t height;
     uint32_t state;
 };
-using CrateProbe = TileCrate (*)(int32_t tileX, int32_t tileZ);
-CrateProbe SetCrateProbe(CrateProbe probe);
 void FillFootprintEdgeOrders(TargetSphereDisplay& d);
 // The screen columns the footprint's walls have not yet taken: ordered, disjoint
 // spans [start, end). One more span than there are walls is the most a frame needs.

@@ -1,5 +1,6 @@
 #include "game/field/ActorJoints.h"
 
+#include "game/base/TestSeams.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorRenderer.h"
 #include "game/field/Locomotion.h"
@@ -19,10 +20,9 @@ uint8_t g_GuardAnimationTable[8][2];
 namespace {
 
 uint8_t g_EvadeSide = 0;
-ReactionObserver g_ReactionObserver = nullptr;
 
 void Observe(int32_t reaction, int32_t actor, int32_t kind) {
-    if (g_ReactionObserver != nullptr) g_ReactionObserver(reaction, actor, kind);
+    if (g_TestSeams.reactionObserver != nullptr) g_TestSeams.reactionObserver(reaction, actor, kind);
 }
 
 ActorModel* ModelAt(int32_t id) { return id >= 0 && id < kActorModelCount ? g_ActorModelTable[id] : nullptr; }
@@ -195,12 +195,6 @@ int32_t SetActorLookTarget(int32_t id, int32_t target, const int16_t* point, int
     else if (target == -3 || target == -4) m->lookTarget = {m->headPitch, m->headYaw, 0};
     m->lookSpeed = static_cast<int16_t>(speed == -1 ? (Small(*m) ? 30 : 20) : speed);
     return 0;
-}
-
-ReactionObserver SetReactionObserver(ReactionObserver observer) {
-    const ReactionObserver previous = g_ReactionObserver;
-    g_ReactionObserver = observer;
-    return previous;
 }
 
 void PlayActorInteractionPose(int32_t id, const int16_t* point, int32_t kind) {
@@ -406,7 +400,6 @@ const Render::Matrix4096* ComputeJointTransform(int32_t id, int32_t index) {
 
 void ResetActorJointsState() {
     g_EvadeSide = 0;
-    g_ReactionObserver = nullptr;
     std::memset(g_EvadeAnimationTable, 0, sizeof g_EvadeAnimationTable);
     std::memset(g_GuardAnimationTable, 0, sizeof g_GuardAnimationTable);
 }

@@ -45,11 +45,6 @@ int32_t GetRelativeHeightAngle(const ActorModel& model, const int16_t point[3]);
 void ResetActorLookSpeed(ActorModel& model);
 int32_t SetActorLookTarget(int32_t id, int32_t target, const int16_t* point, int32_t speed);
 
-// Sees every stagger (0), hit reaction (1) and interaction pose (2, with its kind) the
-// combat and field code start, model or not (tests of the callers); returns the previous one.
-using ReactionObserver = void (*)(int32_t reaction, int32_t actor, int32_t kind);
-ReactionObserver SetReactionObserver(ReactionObserver observer);
-
 // Reaction and pose starters (an actor id and, where named, a point {x, y, z}).
 void PlayActorInteractionPose(int32_t id, const int16_t* point, int32_t kind);
 void PlayActorHitReaction(int32_t target, const int16_t* point);

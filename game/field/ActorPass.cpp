@@ -1,4 +1,5 @@
 #include "game/field/Actors.h"
+#include "game/base/TestSeams.h"
 #include "game/field/Locomotion.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorRenderer.h"
@@ -11,7 +12,6 @@
 namespace OV::Game {
 
 int32_t g_GimmickDrawFrames = 0;
-ActorDrawObserver g_ActorDrawObserver = nullptr;
 
 namespace {
 
@@ -47,7 +47,7 @@ void StepModel(int32_t id, ActorModel& m) {
 
 // The renderer draws through the view and hangs an attached model on its parent limb.
 void DrawModel(ActorModel* m, int32_t slot) {
-    if (g_ActorDrawObserver != nullptr) g_ActorDrawObserver(slot);
+    if (g_TestSeams.actorDrawObserver != nullptr) g_TestSeams.actorDrawObserver(slot);
     DrawActorModel(m, 0, slot);
 }
 
@@ -78,12 +78,6 @@ void DrawLinkedModel(int32_t id, ActorModel& m) {
 }
 
 }  // namespace
-
-ActorDrawObserver SetActorDrawObserver(ActorDrawObserver observer) {
-    const ActorDrawObserver previous = g_ActorDrawObserver;
-    g_ActorDrawObserver = observer;
-    return previous;
-}
 
 void UpdateAndDrawActors(const Render::Matrix4096& view) {
     SetupActorViewMatrices();

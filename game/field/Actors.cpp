@@ -652,7 +652,6 @@ void ResetModelAndActorTables() {
 void ResetActorsState() {
     g_ModelScalePair = {};
     g_GimmickDrawFrames = 0;
-    SetActorDrawObserver(nullptr);
 }
 
 // What an event's actor setting changes is not known: nothing is.

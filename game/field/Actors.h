@@ -95,10 +95,6 @@ int32_t GetActorWeaponClass(int32_t slot);
 // skeleton and is drawn (attached ones on their parent's limb), then the weapon and
 // shield instances on their joints, then the gimmicks.
 void UpdateAndDrawActors(const Render::Matrix4096& view);
-// Sees the slot of every model the actor pass draws (tests); returns the previous one.
-// The actors' reset clears it.
-using ActorDrawObserver = void (*)(int32_t slot);
-ActorDrawObserver SetActorDrawObserver(ActorDrawObserver observer);
 // Drawn frames counted by the gimmick step of the actor pass.
 extern int32_t g_GimmickDrawFrames;
 

@@ -1,6 +1,7 @@
 #include "game/field/FieldCamera.h"
 
 #include "core/Log.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/Pads.h"
 #include "game/combat/TargetPages.h"
 #include "game/field/Actors.h"
@@ -24,7 +25,6 @@ FieldCamera g_FieldCamera;
 
 namespace {
 
-FieldViewHook g_FieldViewHook = nullptr;
 
 constexpr uint32_t kTurnUpButton = 0x4, kTurnDownButton = 0x8, kTurnButtons = 0xC, kZoomButton = 0x100;
 constexpr int32_t kFollowHeightSlack = 96 * 4096;
@@ -179,8 +179,8 @@ void ResetFieldCamera(Render::LongVector* eye, Render::LongVector* target, int32
         c.zoomVelocity = 0;
     }
     Render::LongVector follow{};
-    if (g_FieldViewHook != nullptr) {
-        g_FieldViewHook(&g_ViewContext.eye, &g_ViewContext.target);
+    if (g_TestSeams.fieldViewHook != nullptr) {
+        g_TestSeams.fieldViewHook(&g_ViewContext.eye, &g_ViewContext.target);
         if (eye != nullptr) *eye = g_ViewContext.eye;
         if (target != nullptr) *target = g_ViewContext.target;
         return;
@@ -255,7 +255,6 @@ void UpdateOrbitCameraLookAt() {
     PlaceEyeFromOrbit({g_FieldCamera.yaw, g_FieldCamera.pitch, g_FieldCamera.distance});
 }
 
-void SetFieldViewHook(FieldViewHook hook) { g_FieldViewHook = hook; }
 
 void CameraTrackingStep() { FieldCameraFollowStep(); }
 
@@ -654,7 +653,6 @@ void RestoreSavedView() {
 
 void ResetFieldCameraState() {
     g_FieldCamera = FieldCamera{};
-    g_FieldViewHook = nullptr;
 }
 
 }  // namespace OV::Game

@@ -100,10 +100,6 @@ void ResetFieldCamera();
 // pointers may be null.
 void ResetFieldCamera(int32_t step, int32_t zoom);
 void ResetFieldCamera(Render::LongVector* eye, Render::LongVector* target, int32_t step, int32_t zoom);
-// Tests of the camera's users: a hook that replaces the view ResetFieldCamera places
-// (null: the player's orbit view). Reset with the camera.
-using FieldViewHook = void (*)(Render::LongVector* eye, Render::LongVector* target);
-void SetFieldViewHook(FieldViewHook hook);
 
 void UpdateFieldCameraRotation();
 // The tracking step of the field modes that wait on the camera: the follow step.

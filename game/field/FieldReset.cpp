@@ -47,7 +47,7 @@ void ResetFieldState() {
     // The game's own slot reset frees only their states.
     std::fill(std::begin(g_FileLoadSlots), std::end(g_FileLoadSlots), FileLoadSlot{});
     ResetFileLoadSlots();
-    ResetFileLoadSeams();
+    ResetFileLoadFrameWait();
     Audio::ResetCdRequests();
     Audio::ResetDiscSectorReader();
     ResetGameHeap();
@@ -71,7 +71,6 @@ void ResetFieldState() {
     ResetActorRecordsState();
     ResetModelTexturesState();
     ResetModelLoaderState();
-    SetModelLoadObserver(nullptr);
     ResetAnimationBankState();
     ResetActorAnimationState();
     ResetActorJointsState();

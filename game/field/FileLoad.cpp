@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/platform/Platform.h"
 #include "audio/driver/CdRequests.h"
+#include "game/base/TestSeams.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -35,21 +36,20 @@ std::string DescribeSectorFromContentStore(uint32_t sector) {
 }
 
 FileLoadFrameWait g_FrameWait = nullptr;
-DiscSectorDescriber g_SectorDescriber = &DescribeSectorFromContentStore;
-DiscReadFailureHook g_FailureHook = &EndGameOnDiscReadFailure;
 
 void ReportDiscReadFailure(int64_t sector, int64_t byteCount) {
-    const std::string file = g_SectorDescriber != nullptr ? g_SectorDescriber(static_cast<uint32_t>(sector)) : std::string();
+    const DiscSectorDescriber describe =
+        g_TestSeams.discSectorDescriber != nullptr ? g_TestSeams.discSectorDescriber : DescribeSectorFromContentStore;
+    const std::string file = describe(static_cast<uint32_t>(sector));
     // Why the extracted file could not be read (missing, a folder, a FIFO, short, the system's reason).
     std::string cause = Content::TakeDiscReadFailure();
     Core::LogFormat(Core::LogLevel::Error, "content", "disc read failed: {} (sector {}, {} bytes){}{}",
                     file.empty() ? "no extracted file" : file, sector, byteCount, cause.empty() ? "" : ": ", cause);
-    if (g_FailureHook == nullptr) return;
     const std::string what =
         file.empty() ? fmt::format("sector {} ({} bytes), which no file of its extracted data holds,", sector, byteCount)
                      : fmt::format("{} (sector {}, {} bytes) from its extracted data", file, sector, byteCount);
     if (!cause.empty()) cause[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(cause[0])));
-    g_FailureHook(fmt::format(
+    (g_TestSeams.discReadFailure != nullptr ? g_TestSeams.discReadFailure : EndGameOnDiscReadFailure)(fmt::format(
         "The game could not read {} and cannot go on.\n\n{}{}"
         "The data folder may be incomplete or damaged; prepare the game's files again.",
         what, cause, cause.empty() ? "" : ".\n\n"));
@@ -168,18 +168,6 @@ FileLoadFrameWait SetFileLoadFrameWait(FileLoadFrameWait wait) {
     return previous;
 }
 
-DiscSectorDescriber SetDiscSectorDescriber(DiscSectorDescriber describer) {
-    DiscSectorDescriber previous = g_SectorDescriber;
-    g_SectorDescriber = describer;
-    return previous;
-}
-
-DiscReadFailureHook SetDiscReadFailureHook(DiscReadFailureHook hook) {
-    DiscReadFailureHook previous = g_FailureHook;
-    g_FailureHook = hook;
-    return previous;
-}
-
 void EndGameOnDiscReadFailure(const std::string& message) {
     Core::FlushLogFiles();
     Core::ShowErrorMessageBox("Disc read failed", message);
@@ -187,10 +175,6 @@ void EndGameOnDiscReadFailure(const std::string& message) {
     std::_Exit(1);
 }
 
-void ResetFileLoadSeams() {
-    g_FrameWait = nullptr;
-    g_SectorDescriber = &DescribeSectorFromContentStore;
-    g_FailureHook = &EndGameOnDiscReadFailure;
-}
+void ResetFileLoadFrameWait() { g_FrameWait = nullptr; }
 
 }  // namespace OV::Game

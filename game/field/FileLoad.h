@@ -82,19 +82,12 @@ FileLoadFrameWait SetFileLoadFrameWait(FileLoadFrameWait wait);
 // One poll round of a synchronous load: the frame wait with 0, or the service itself.
 void WaitFileLoadFrame();
 
-// Names the data file that holds a disc sector, for the failure message (by default
-// the content store's lookup; empty: none). Returns the previous one.
-using DiscSectorDescriber = std::string (*)(uint32_t sector);
-DiscSectorDescriber SetDiscSectorDescriber(DiscSectorDescriber describer);
-
-// A failed disc read would leave the game waiting for ever for its data: it is
-// logged on "content" and the game ends through this hook (by default an error
-// message box, then exit code 1). Returns the previous hook.
-using DiscReadFailureHook = void (*)(const std::string& message);
-DiscReadFailureHook SetDiscReadFailureHook(DiscReadFailureHook hook);
+// A failed disc read would leave the game waiting for ever for its data: it is logged
+// on "content" with the data file that holds the sector, and the game ends here (an
+// error message box, then exit code 1), unless a test seam's hook takes the failure.
 void EndGameOnDiscReadFailure(const std::string& message);
 
-// The frame wait, sector describer and failure hook back to their defaults.
-void ResetFileLoadSeams();
+// No frame wait: ReadDiscSync runs the service itself.
+void ResetFileLoadFrameWait();
 
 }  // namespace OV::Game

@@ -1,4 +1,5 @@
 #include "game/field/ActorSpawn.h"
+#include "game/base/TestSeams.h"
 #include "game/field/InGameLoop.h"
 
 #include "core/Log.h"
@@ -73,9 +74,8 @@ void EndGameOnInGameStartFailure(const std::string& message) {
     std::_Exit(1);
 }
 
-InGameStartFailureHook g_InGameStartFailureHook = &EndGameOnInGameStartFailure;
-
-// A block the in-game start needs; a full heap is logged and ends the game.
+// A block the in-game start needs; a full heap is logged and ends the game (unless a test
+// seam's hook takes the failure).
 template <typename Alloc>
 uint8_t* TakeBlock(Alloc alloc, uint32_t bytes, const char* what) {
     auto* block = static_cast<uint8_t*>(alloc(bytes));
@@ -83,7 +83,11 @@ uint8_t* TakeBlock(Alloc alloc, uint32_t bytes, const char* what) {
         const std::string message =
             fmt::format("The game heap has no room for the {} ({} bytes); the game cannot go on.", what, bytes);
         Core::LogFormatPlain(Core::LogLevel::Error, "field", message);
-        g_InGameStartFailureHook(message);
+        if (g_TestSeams.inGameStartFailure != nullptr) {
+            g_TestSeams.inGameStartFailure(message);
+        } else {
+            EndGameOnInGameStartFailure(message);
+        }
     }
     return block;
 }
@@ -158,12 +162,6 @@ void RunRoomScene() {
 }
 
 }  // namespace
-
-InGameStartFailureHook SetInGameStartFailureHook(InGameStartFailureHook hook) {
-    InGameStartFailureHook previous = g_InGameStartFailureHook;
-    g_InGameStartFailureHook = hook != nullptr ? hook : &EndGameOnInGameStartFailure;
-    return previous;
-}
 
 void InitBattleGlobals() {
     BattleGlobals& b = g_BattleGlobals;
@@ -363,7 +361,6 @@ void ResetInGameLoopState() {
     g_ActionStateBlock = nullptr;
     g_FramePacketSpace = {};
     g_BattleGlobals = {};
-    g_InGameStartFailureHook = &EndGameOnInGameStartFailure;
 }
 
 }  // namespace OV::Game

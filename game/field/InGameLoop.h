@@ -48,12 +48,6 @@ void SetRoomSceneVisible(int32_t visible);
 // The vertical blanks of one game frame, for the host's per-tick pacing.
 uint32_t CurrentFramePacing();
 
-// An allocation of the in-game start that finds the heap full leaves the session
-// unable to run: it is logged and the game ends through this hook (by default an
-// error message box, then exit code 1). Returns the previous hook.
-using InGameStartFailureHook = void (*)(const std::string& message);
-InGameStartFailureHook SetInGameStartFailureHook(InGameStartFailureHook hook);
-
 void ResetInGameLoopState();
 
 }  // namespace OV::Game

@@ -1,6 +1,7 @@
 #include "game/field/ModelLoader.h"
 
 #include "core/Log.h"
+#include "game/base/TestSeams.h"
 #include "game/combat/BattleModes.h"  // the field overlay goes with the HUD
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSpawn.h"
@@ -28,7 +29,6 @@ uint8_t g_EquipmentGeometryBuffers[2][2048];
 
 namespace {
 
-ModelLoadObserver g_ModelLoadObserver = nullptr;
 constexpr const char* kChannel = "actors";
 constexpr uint8_t kTextureOwner = 1, kTextureShared = 2, kTextureLayoutTwo = 0x10, kTextureEightBit = 0x80;
 constexpr uint8_t kDisplayDrawable = 2;
@@ -448,12 +448,6 @@ int32_t RunHead(ModelLoadRequest& r, uint32_t bytes) {
 
 }  // namespace
 
-ModelLoadObserver SetModelLoadObserver(ModelLoadObserver observer) {
-    const ModelLoadObserver previous = g_ModelLoadObserver;
-    g_ModelLoadObserver = observer;
-    return previous;
-}
-
 int32_t FindFreeModelLoadSlot() {
     for (int32_t i = 0; i < kModelLoadQueueLength; ++i)
         if (g_ModelLoadQueue[i].kind == kModelKindFree) return i;
@@ -468,7 +462,7 @@ int32_t QueueModelLoad(const ModelLoadRequest& request, uint32_t dataBytes) {
                     g_ModelLoader.stage);
     g_ModelLoadQueue[i] = request;
     g_ModelLoadQueueBytes[i] = dataBytes;
-    if (g_ModelLoadObserver != nullptr) g_ModelLoadObserver(request);
+    if (g_TestSeams.modelLoadObserver != nullptr) g_TestSeams.modelLoadObserver(request);
     return i;
 }
 

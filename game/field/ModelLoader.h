@@ -35,10 +35,6 @@ extern ModelLoaderState g_ModelLoader;
 // The geometry of equipment slots 0 and 1 (the player's weapon and shield).
 extern uint8_t g_EquipmentGeometryBuffers[2][2048];
 
-// Sees every request the queue takes (tests of the callers); returns the previous one.
-using ModelLoadObserver = void (*)(const ModelLoadRequest& request);
-ModelLoadObserver SetModelLoadObserver(ModelLoadObserver observer);
-
 int32_t FindFreeModelLoadSlot();
 // Copies the request into the first free entry and returns its index (-1 when all 16
 // are taken). A request naming a file image in memory gives its length.

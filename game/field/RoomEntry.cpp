@@ -1,5 +1,6 @@
 #include "game/field/RoomEntry.h"
 
+#include "game/base/TestSeams.h"
 #include "game/menu/OptionSettings.h"
 
 #include "audio/driver/CdRequests.h"
@@ -83,7 +84,16 @@ void EndGameOnRoomDataFailure(const std::string& message) {
     std::_Exit(1);
 }
 
-RoomDataFailureHook g_FailureHook = &EndGameOnRoomDataFailure;
+// A zone or room file that cannot be used, logged on "field" with the file and the cause,
+// ends the game, unless a test seam's hook takes the failure (one that returns leaves the
+// zone or room without data).
+void EndOnRoomDataFailure(const std::string& message) {
+    if (g_TestSeams.roomDataFailure != nullptr) {
+        g_TestSeams.roomDataFailure(message);
+    } else {
+        EndGameOnRoomDataFailure(message);
+    }
+}
 
 // The cause of a checked file's refusal begins with the file's name; the zone set-up
 // has logged its own.
@@ -94,7 +104,7 @@ void FailRoomData(const std::string& file, const std::string& cause, bool logged
         else
             Core::LogFormat(Core::LogLevel::Error, "field", "{}: {}", file, cause);
     }
-    g_FailureHook(fmt::format(
+    EndOnRoomDataFailure(fmt::format(
         "The game could not use {} from its extracted data ({}) and cannot go on.\n\n"
         "The data folder may be incomplete or damaged; prepare the game's files again.",
         file, cause));
@@ -105,7 +115,7 @@ void FailRoomMemory(const std::string& what, uint64_t bytes) {
     const std::string message =
         fmt::format("The game heap has no room for {} ({} bytes); the game cannot go on.", what, bytes);
     Core::LogFormatPlain(Core::LogLevel::Error, "field", message);
-    g_FailureHook(message);
+    EndOnRoomDataFailure(message);
 }
 
 std::string ZoneFileName(int32_t zone) { return fmt::format("MAP/ZONE{:03}.ZND", zone); }
@@ -217,12 +227,6 @@ bool SlotFree(int32_t slot, uint32_t claimed) {
 }
 
 }  // namespace
-
-RoomDataFailureHook SetRoomDataFailureHook(RoomDataFailureHook hook) {
-    RoomDataFailureHook previous = g_FailureHook;
-    g_FailureHook = hook != nullptr ? hook : &EndGameOnRoomDataFailure;
-    return previous;
-}
 
 // ---- Zone ----
 
@@ -745,7 +749,6 @@ void ResetRoomEntryState() {
     g_RoomScene = {};
     g_ZoneMusicTable = {};
     g_ActorPairTable = {};
-    g_FailureHook = &EndGameOnRoomDataFailure;
 }
 
 }  // namespace OV::Game

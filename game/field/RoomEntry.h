@@ -50,12 +50,6 @@ extern RoomSceneState g_RoomScene;
 extern std::array<uint16_t, 256> g_ZoneMusicTable;
 extern std::array<uint8_t, 256> g_ActorPairTable;
 
-// A zone or room file that cannot be used: logged on "field" with the file and the
-// cause, then the game ends through this hook (by default an error message box and
-// exit code 1). A hook that returns (tests) leaves the zone or room without data.
-using RoomDataFailureHook = void (*)(const std::string& message);
-RoomDataFailureHook SetRoomDataFailureHook(RoomDataFailureHook hook);
-
 // Zone.
 void RequestZoneFileLoad(int32_t zone);
 int32_t EnterZone(int32_t zone);

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/PathText.h"
 #include "core/platform/Platform.h"
+#include "game/base/TestSeams.h"
 #include "game/save/ContentValidation.h"
 #include "game/save/SaveScreenWindows.h"
 
@@ -15,7 +16,6 @@ NativeSaveFolder g_NativeSaves;
 
 namespace {
 
-UserDataSource g_UserDataSource = nullptr;
 int32_t g_PromptSet = 0;
 
 [[noreturn]] void BrokenInvariant(std::string_view text) {
@@ -37,13 +37,12 @@ bool AnyUsed(const Entry* entries, size_t count, size_t at, bool word) {
 
 }  // namespace
 
-void SetUserDataSource(UserDataSource source) { g_UserDataSource = source; }
-
 Core::Result<Files*> OpenNativeSaves() {
     NativeSaveFolder& n = g_NativeSaves;
     if (n.storage) return &*n.storage;
     if (!n.directory) {
-        Core::Result<std::filesystem::path> base = g_UserDataSource ? g_UserDataSource() : Core::UserDataDirectory();
+        Core::Result<std::filesystem::path> base = g_TestSeams.userDataSource ? g_TestSeams.userDataSource()
+                                                                                 : Core::UserDataDirectory();
         if (!base) return std::move(base).TakeError();
         n.directory = *base / Core::PathFromUtf8("saves");
     }
@@ -140,7 +139,6 @@ void ResetNativeSavesState() {
     g_NativeSaves.endingClearState = SaveState{};
     g_NativeSaves.endingClearStaged = 0;
     g_NativeSaves.endingClearError.clear();
-    g_UserDataSource = nullptr;
     g_PromptSet = 0;
 }
 

@@ -34,10 +34,6 @@ static_assert(sizeof(NativeSaveFolder::prompt) == 50);
 
 extern NativeSaveFolder g_NativeSaves;
 
-// The platform's per-user data folder; a seam for tests (null: the platform's).
-using UserDataSource = Core::Result<std::filesystem::path> (*)();
-void SetUserDataSource(UserDataSource source);
-
 // Opens the slot files on the configured folder (the user-data folder joined with
 // "saves" when none was given), once; a failure is returned and retried next time.
 Core::Result<Files*> OpenNativeSaves();

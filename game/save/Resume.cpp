@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/FrameWait.h"
 #include "game/boot/SessionFlow.h"
 #include "game/combat/ActionTable.h"
@@ -40,9 +41,6 @@ namespace {
 
 using Core::MakeError;
 using Core::Status;
-
-// -1: ask the audio output; 0 or 1: tests decide.
-int32_t g_AudioConsumerSeam = -1;
 
 constexpr uint32_t kMonoBit = 2;
 
@@ -85,8 +83,10 @@ void ApplyPlayerPlacement(ActorModel& m, const SavedLocation& l) {
 
 }  // namespace
 
-bool IsAudioConsumerReady() { return g_AudioConsumerSeam >= 0 ? g_AudioConsumerSeam != 0 : Audio::IsNativeOutputOpen(); }
-void SetAudioConsumerSeam(int32_t ready) { g_AudioConsumerSeam = ready; }
+bool IsAudioConsumerReady() {
+    const int32_t seam = g_TestSeams.audioConsumerReady;
+    return seam >= 0 ? seam != 0 : Audio::IsNativeOutputOpen();
+}
 
 bool IsResumePending() { return g_ResumePending != 0; }
 
@@ -267,7 +267,6 @@ void CancelResume() {
 void ResetResumeState() {
     g_ResumePending = 0;
     g_PendingResume = PendingResume{};
-    g_AudioConsumerSeam = -1;
 }
 
 }  // namespace OV::Game::Save

@@ -58,10 +58,8 @@ void ApplyStateRoomCache(const SaveStateBody& body);
 void SetMonoSoundIfChanged(bool mono);
 
 // The mono/stereo consumer of the audio output is set up (the driver state and the
-// output's two consumer pointers).
+// output's two consumer pointers), unless the test seam decides.
 bool IsAudioConsumerReady();
-// Tests: 0 or 1 decides whether the consumer counts as set up; -1 asks the output.
-void SetAudioConsumerSeam(int32_t ready);
 
 void ResetResumeState();
 

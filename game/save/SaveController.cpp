@@ -1,6 +1,7 @@
 #include "game/save/SaveController.h"
 
 #include "core/Log.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/field/Mechanisms.h"
@@ -33,10 +34,8 @@ namespace {
 constexpr int32_t kSavingDisabledFlag = 167;
 constexpr size_t kContainerMiscOffset = 14336;
 
-SaveClock g_SaveClock = nullptr;
-
 int64_t NowTicks() {
-    if (g_SaveClock != nullptr) return g_SaveClock();
+    if (g_TestSeams.saveClock != nullptr) return g_TestSeams.saveClock();
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
 }
@@ -320,8 +319,6 @@ void Execute(int32_t& out) {
 
 }  // namespace
 
-void SetSaveClock(SaveClock clock) { g_SaveClock = clock; }
-
 bool HasNativeSaveCommitted() { return g_SavedInRequest != 0; }
 
 void BeginSaveRequest(int32_t begin, bool isSave, bool fromTitle, bool container) {
@@ -504,7 +501,6 @@ void ResetSaveControllerState() {
     ResetCacheRecord();
     g_LastSelectedSlot = 0;
     g_SavedInRequest = 0;
-    g_SaveClock = nullptr;
 }
 
 }  // namespace OV::Game::Save

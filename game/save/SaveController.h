@@ -73,10 +73,6 @@ SaveRequestView GetSaveRequestView();
 // Draws the slot panel while a request of that screen set runs.
 void DrawSaveSlotSummary(int32_t fromTitle);
 
-// Test seam: the system clock in 100-ns ticks since 1970 (null: the real clock).
-using SaveClock = int64_t (*)();
-void SetSaveClock(SaveClock clock);
-
 void ResetSaveControllerState();
 
 }  // namespace OV::Game::Save

@@ -1,5 +1,6 @@
 #include "game/save/SaveScreenWindows.h"
 
+#include "game/base/TestSeams.h"
 #include "game/boot/Pads.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/save/SaveScreenModuleData.h"
@@ -24,7 +25,6 @@ void DrawCardProgress(int32_t set, int32_t x, int32_t y);
 
 namespace {
 
-SavePacketObserver g_SavePacketObserver = nullptr;
 int32_t g_SaveAnimatedGlyphCounter = 0;
 
 constexpr uint32_t kGlyphMode = 0x2D;  // glyph page (832, 0), 4-bit, additive
@@ -54,7 +54,7 @@ void Emit(std::initializer_list<uint32_t> commands) {
     std::array<uint32_t, 24> p{};
     p[0] = Render::WithLength(Render::kEndOfChain, uint32_t(commands.size()));
     std::copy(commands.begin(), commands.end(), p.begin() + 1);
-    if (g_SavePacketObserver != nullptr) g_SavePacketObserver(p.data(), commands.size() + 1);
+    if (g_TestSeams.savePacketObserver != nullptr) g_TestSeams.savePacketObserver(p.data(), commands.size() + 1);
     Render::DrawPacket(p.data());
 }
 
@@ -280,8 +280,6 @@ void ResetSet(SaveScreenState& s) {
 
 SaveScreenState& SaveScreenSet(int32_t fromTitle) { return fromTitle != 0 ? g_TitleSaveScreen : g_MenuSaveScreen; }
 
-void SetSavePacketObserver(SavePacketObserver observer) { g_SavePacketObserver = observer; }
-
 int32_t SaveGlyphAdvance(int32_t code) {
     code &= 0xFF;
     if (code >= 189) return kWideAdvances[size_t(code - 189)];
@@ -435,7 +433,6 @@ void ResetSaveScreenWindowsState() {
     g_MenuSaveScreen = SaveScreenState{};
     g_SaveSweepDivisor = 384;
     g_SaveScreenModuleData = kSaveScreenModuleData;
-    g_SavePacketObserver = nullptr;
     g_SaveAnimatedGlyphCounter = 0;
 }
 

@@ -96,10 +96,6 @@ int32_t SaveGlyphAdvance(int32_t code);
 // The next slide offset below an offset (the slide table's largest entry below it).
 int32_t SaveSlideStep(int32_t offset);
 
-// Test seam: every packet the save screens execute, before it is drawn.
-using SavePacketObserver = void (*)(const uint32_t* words, size_t count);
-void SetSavePacketObserver(SavePacketObserver observer);
-
 void ResetSaveScreenWindowsState();
 
 }  // namespace OV::Game::Save

@@ -1,5 +1,6 @@
 #include "game/save/SaveStorage.h"
 
+#include "game/base/TestSeams.h"
 #include "game/save/SaveFlowReset.h"
 
 #include "core/AtomicFile.h"
@@ -33,10 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<uint64_t> g_TemporaryCounter{0};
-StorageSeams g_Seams;
 
 void Step(StorageStep step, const fs::path& target) {
-    if (g_Seams.onStep) g_Seams.onStep(step, target);
+    if (g_TestSeams.storage.onStep) g_TestSeams.storage.onStep(step, target);
 }
 
 std::string SystemMessage(int code) { return std::system_category().message(code); }
@@ -97,7 +97,7 @@ Result<std::string> ReadValidatedFile(const fs::path& path, const SaveValidator&
         return MakeError(FormatStorageError("Read", path, "invalid save byte count"));
     }
     // Non-blocking so that a file swapped for a FIFO after the check cannot stall the game.
-    if (g_Seams.failReadOpen && g_Seams.failReadOpen(path)) {
+    if (g_TestSeams.storage.failReadOpen && g_TestSeams.storage.failReadOpen(path)) {
         return MakeError(FormatStorageError("Read", path, std::strerror(EACCES)));
     }
     Result<Core::UniqueFd> file = Core::OpenRegularFile(path);
@@ -235,7 +235,7 @@ std::string FormatSystemStorageError(std::string_view operation, const fs::path&
 
 std::string RemoveTemporaryFile(const fs::path& temporary, std::string error) {
     int code = 0;
-    if (g_Seams.failTemporaryRemoval != nullptr && g_Seams.failTemporaryRemoval(temporary)) {
+    if (g_TestSeams.storage.failTemporaryRemoval != nullptr && g_TestSeams.storage.failTemporaryRemoval(temporary)) {
         code = EACCES;
     } else if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
         code = errno;
@@ -350,8 +350,8 @@ Status WriteSaveFileAtomically(const fs::path& target, std::string_view bytes, b
     options.temporarySuffix = suffix;
     options.exclusiveTemporary = true;
     options.replace = replace;
-    options.flush = options.flushFolder = g_Seams.flushToDisk;
-    if (g_Seams.onStep) {
+    options.flush = options.flushFolder = g_TestSeams.storage.flushToDisk;
+    if (g_TestSeams.storage.onStep) {
         options.onProgress = [&target](Core::WriteProgress progress) {
             switch (progress) {
             case Core::WriteProgress::TemporaryCreated: Step(StorageStep::TemporaryCreated, target); break;
@@ -385,14 +385,10 @@ Status WriteSaveFileAtomically(const fs::path& target, std::string_view bytes, b
     return {};
 }
 
-
-void SetStorageSeams(const StorageSeams& seams) { g_Seams = seams; }
-
 void ResetSaveState() {
     ResetResumeState();
     ClearLastResumeError();
     ResetSaveFlowState();
-    g_Seams = StorageSeams{};
     g_TemporaryCounter.store(0);
 }
 

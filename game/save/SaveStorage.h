@@ -10,6 +10,7 @@
 // Self-contained on purpose: the launcher uses it too.
 
 #include "core/Result.h"
+#include "game/base/TestSeams.h"  // the storage seams
 
 #include <cstdint>
 #include <filesystem>
@@ -66,23 +67,7 @@ std::string FormatSystemStorageError(std::string_view operation, const std::file
 // Removes a temporary file after a failed write; a failed removal extends the error.
 std::string RemoveTemporaryFile(const std::filesystem::path& temporary, std::string error);
 
-// ---- Seams for tests and benchmarks ----
-
-enum class StorageStep { TemporaryCreated, HalfWritten, Flushed, Committed };
-// Called at each step of an atomic write with the file being written.
-using StorageStepHook = void (*)(StorageStep step, const std::filesystem::path& target);
-
-struct StorageSeams {
-    StorageStepHook onStep = nullptr;
-    bool flushToDisk = true;  // fsync of files and folder
-    // True makes opening that file for reading fail (we run as root, so permissions cannot).
-    bool (*failReadOpen)(const std::filesystem::path& file) = nullptr;
-    // True makes removing that temporary file fail.
-    bool (*failTemporaryRemoval)(const std::filesystem::path& temporary) = nullptr;
-};
-
-void SetStorageSeams(const StorageSeams& seams);
-// Resets the storage's process-wide state (seams, temporary-file counter).
+// Resets the storage's process-wide state (the temporary-file counter) and the save flow.
 void ResetSaveState();
 
 }  // namespace OV::Game::Save

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/ai/ScriptedNavigation.h"
+#include "game/base/TestSeams.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/Inventory.h"
@@ -29,14 +30,10 @@ namespace OV::Game {
 uint8_t g_AnimationBankBases[4] = {};
 uint32_t g_StanceTable[kStanceTableEntries] = {};
 
-namespace {
-EventActorCallObserver g_ActorCallObserver = nullptr;
-}  // namespace
-
-void SetEventActorCallObserver(EventActorCallObserver observer) { g_ActorCallObserver = observer; }
-
 void ObserveEventActorCall(const char* service, std::initializer_list<int32_t> arguments) {
-    if (g_ActorCallObserver != nullptr) g_ActorCallObserver(service, std::span<const int32_t>(arguments.begin(), arguments.size()));
+    if (g_TestSeams.eventActorCallObserver != nullptr) {
+        g_TestSeams.eventActorCallObserver(service, std::span<const int32_t>(arguments.begin(), arguments.size()));
+    }
 }
 
 namespace {
@@ -653,7 +650,6 @@ EventOpResult EventOpGiveLoot(const uint8_t* pc, int32_t, uint32_t) {
 void ResetActorOpcodesState() {
     std::fill(std::begin(g_AnimationBankBases), std::end(g_AnimationBankBases), 0);
     std::fill(std::begin(g_StanceTable), std::end(g_StanceTable), 0);
-    g_ActorCallObserver = nullptr;
 }
 
 }  // namespace OV::Game

@@ -43,9 +43,7 @@ int16_t GetActorJointScreenAngle(int32_t slot, JointScreenAngle* out);
 
 std::span<const EventOpcodeRow> ActorOpcodeRows();
 
-// Tests see each actor service the handlers call, by name and arguments; none in play.
-using EventActorCallObserver = void (*)(const char* service, std::span<const int32_t> arguments);
-void SetEventActorCallObserver(EventActorCallObserver observer);
+// Hands each actor service the handlers call, by name and arguments, to the test seam.
 void ObserveEventActorCall(const char* service, std::initializer_list<int32_t> arguments);
 
 EventOpcodeFunction EventOpActorSetting;

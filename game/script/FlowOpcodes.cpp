@@ -1,6 +1,7 @@
 #include "game/script/FlowOpcodes.h"
 
 #include "core/Log.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
 #include "game/combat/ActionTable.h"
@@ -40,16 +41,6 @@ int16_t g_ScriptTimerModes[kScriptTimerModeEntries] = {};
 int16_t g_CameraPitchPresets[kCameraPitchPresetEntries] = {};
 uint8_t g_SkipEndPattern[4] = {};
 uint8_t g_SkipEndTemplate[8] = {};
-
-namespace {
-EndingHook g_EndingHook = &RunEndingAndReturnToTitle;
-}  // namespace
-
-EndingHook SetEndingHook(EndingHook hook) {
-    EndingHook previous = g_EndingHook;
-    g_EndingHook = hook != nullptr ? hook : &RunEndingAndReturnToTitle;
-    return previous;
-}
 
 namespace {
 
@@ -350,7 +341,7 @@ EventOpResult EventOpSpecial(const uint8_t* pc, int32_t, uint32_t) {
             } else if (StepBattleModeTransition() == 0) {
                 SetScriptFlag(kFlagBattleTransition, 0);
                 g_FlowOpcodes.battleTransition = 0;
-                g_EndingHook();
+                (g_TestSeams.endingHook != nullptr ? g_TestSeams.endingHook : RunEndingAndReturnToTitle)();
             }
             return kEventRetry;
         case 2: g_EventInterpreter.forcedSkip = 1; break;
@@ -493,7 +484,6 @@ EventOpResult EventOpWaitFrames(const uint8_t* pc, int32_t thread, uint32_t) {
 
 void ResetFlowOpcodesState() {
     g_FlowOpcodes = FlowOpcodeState{};
-    g_EndingHook = &RunEndingAndReturnToTitle;
     std::fill(std::begin(g_ScriptTimerValues), std::end(g_ScriptTimerValues), 0);
     std::fill(std::begin(g_ScriptTimerModes), std::end(g_ScriptTimerModes), 0);
     std::fill(std::begin(g_CameraPitchPresets), std::end(g_CameraPitchPresets), 0);

@@ -44,10 +44,6 @@ uint16_t ReadU16(const uint8_t* p);
 bool CompareEventValues(int32_t kind, int32_t first, int32_t second);
 void FinishEventSkip(const uint8_t* instruction);
 
-// What special sub-operation 1 runs when its transition is over (the ending, then the
-// title; it does not return). Tests put their own in; returns the previous one.
-using EndingHook = void (*)();
-EndingHook SetEndingHook(EndingHook hook);
 void CopyScreenPatch();
 
 EventOpcodeFunction ReportUnknownEventOpcode;

@@ -4,6 +4,7 @@
 // model tables the way a spawn leaves it: shown, drawable and active, no parent,
 // no link. The heap is set up over its arena when no test did it before.
 
+#include "game/base/TestSeams.h"
 #include "game/field/Actor.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
@@ -78,14 +79,14 @@ inline TestActor PlaceTestActor(int32_t slot, const TestActorSpec& spec = {}) {
 inline std::vector<int32_t> g_DrawnActorSlots;
 inline void RecordActorDraws() {
     g_DrawnActorSlots.clear();
-    Game::SetActorDrawObserver([](int32_t slot) { g_DrawnActorSlots.push_back(slot); });
+    Game::g_TestSeams.actorDrawObserver = [](int32_t slot) { g_DrawnActorSlots.push_back(slot); };
 }
 
 // Every request the model load queue takes, from RecordModelLoads() on.
 inline std::vector<Game::ModelLoadRequest> g_QueuedModelLoads;
 inline void RecordModelLoads() {
     g_QueuedModelLoads.clear();
-    Game::SetModelLoadObserver([](const Game::ModelLoadRequest& r) { g_QueuedModelLoads.push_back(r); });
+    Game::g_TestSeams.modelLoadObserver = [](const Game::ModelLoadRequest& r) { g_QueuedModelLoads.push_back(r); };
 }
 
 // Gives a placed actor's model joints: joint i at points[i] (world units, in its stored

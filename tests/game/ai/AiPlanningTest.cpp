@@ -3,6 +3,7 @@
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiEngagement.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Random.h"
 #include "support/AiFixture.h"
@@ -277,7 +278,7 @@ TEST_F(AiThinkTest, ThePlanKeepsTenThreeAndOneCandidatesAtTheirHorizons) {
         AiRoomFixture::GridAction(s, k / 4, k % 4, static_cast<uint16_t>(40 + k));
     }
     s.stats->recovery = 70;
-    g_AiPreview = PreviewHit;
+    g_TestSeams.aiPreview = PreviewHit;
     PlanAllActorActions();
     ASSERT_EQ(s.rankedCount, 14);
     int early = 0, middle = 0, late = 0;

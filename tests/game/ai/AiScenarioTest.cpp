@@ -3,6 +3,7 @@
 #include "game/ai/AiEngagement.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/RoomAi.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "support/AiFixture.h"
 
@@ -43,7 +44,7 @@ TEST_F(AiScenarioTest, AnEnemyPlansEngagesAndAttacksWhenItsFirstCandidateIsDue) 
     AiRoomFixture::Action(12, 0x8000);  // harms its target
     AiRoomFixture::GridAction(enemy, 0, 0, 12);
     enemy.behaviour = BehaviourApproachPlayer;
-    g_AiPreview = PreviewDamage;
+    g_TestSeams.aiPreview = PreviewDamage;
 
     PlanAllActorActions();
     ASSERT_GE(enemy.rankedCount, 1);

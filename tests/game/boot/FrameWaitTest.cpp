@@ -1,5 +1,6 @@
 #include "game/boot/FrameWait.h"
 
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/SessionCalls.h"
 #include "game/field/FileLoad.h"
@@ -24,7 +25,7 @@ protected:
 
 TEST_F(FrameWaitTest, ServicesLoadsAndCountsPlayTime) {
     // A queued slot whose wait has run out starts its read at the next service.
-    SetDiscReadFailureHook([](const std::string&) {});  // no data folder: the read fails quietly
+    g_TestSeams.discReadFailure = [](const std::string&) {};  // no data folder: the read fails quietly
     uint8_t buffer[2048];
     FileLoadSlot* slot = ClaimFileLoadSlot({10, 2048});
     QueueFileLoad(slot, buffer);

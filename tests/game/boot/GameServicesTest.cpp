@@ -4,6 +4,7 @@
 #include "content/ContentStore.h"
 #include "content/DiscRead.h"
 #include "core/Log.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/BootImage.h"
 #include "game/boot/FrameWait.h"
 #include "game/boot/ModuleDataTables.h"
@@ -47,7 +48,7 @@ protected:
         g_EndMessages.clear();
         Content::ResetContentState();
         ResetAllGameState();
-        SetDiscReadFailureHook(&RecordEnd);
+        g_TestSeams.discReadFailure = &RecordEnd;
     }
     void TearDown() override {
         Core::SetLogSink({});

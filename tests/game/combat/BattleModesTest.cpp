@@ -1,5 +1,6 @@
 #include "game/combat/BattleModes.h"
 
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/CombatFlow.h"
@@ -69,7 +70,7 @@ TEST_F(BattleModesTest, TwoAnnouncementsFollowEachOther) {
 TEST_F(BattleModesTest, EnemyStancesChangeOnlyFromTheirTwoStyles) {
     build.AddActor(3);
     static uint16_t style = 0;
-    g_MovementStyleSource = [](int32_t) { return &style; };
+    g_TestSeams.movementStyleSource = [](int32_t) { return &style; };
     for (const auto& [before, how, after] : std::vector<std::array<uint16_t, 3>>{{8, 1, 4}, {4, 0, 8}, {6, 1, 6}}) {
         style = before;
         SetActorBattleStance(3, how);

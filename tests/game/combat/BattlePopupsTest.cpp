@@ -1,5 +1,6 @@
 #include "game/combat/BattlePopups.h"
 
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/field/Actors.h"
 #include "game/field/ViewContext.h"
@@ -25,7 +26,7 @@ class BattlePopupsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        SetPopupProjector(Centre);
+        g_TestSeams.popupProjector = Centre;
         build.AddActor(1);
         OV::Test::GiveTestActorJoints(*g_ActorModelTable[1], {{0, -50, 0, 1, -1}, {0, -60, 0, 2, 0}});
         g_FramePacing = 2;  // one tick a frame

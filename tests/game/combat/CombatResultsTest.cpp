@@ -1,5 +1,6 @@
 #include "game/combat/CombatResults.h"
 
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/ActionTable.h"
@@ -27,9 +28,9 @@ struct Reactions {
 Reactions g_Reactions;
 void CountReactions() {
     g_Reactions = {};
-    SetReactionObserver([](int32_t reaction, int32_t, int32_t) {
+    g_TestSeams.reactionObserver = [](int32_t reaction, int32_t, int32_t) {
         ++(reaction == 0 ? g_Reactions.staggers : reaction == 1 ? g_Reactions.hitReactions : g_Reactions.poses);
-    });
+    };
 }
 
 class CombatResultsTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "game/combat/EffectLaunches.h"
 
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/ActionTable.h"
@@ -35,7 +36,7 @@ protected:
         ResetAllGameState();
         g_Sent.clear();
         g_SentPrimary.clear();
-        SetEffectLaunchSink(Record);
+        g_TestSeams.effectLaunchSink = Record;
         build.AddActor(0);
         build.AddActor(1);
     }
@@ -123,7 +124,7 @@ TEST_F(EffectLaunchesTest, AnActionBeginsItsOwnEffectOnEveryResultEntry) {
     StartCurrentActionEffect();
     EXPECT_EQ(g_Sent.at(0).targetCount, kEffectRequestTargetLimit);
     // Through the effect manager: the request is its primary one and starts loading.
-    SetEffectLaunchSink(nullptr);
+    g_TestSeams.effectLaunchSink = nullptr;
     s.targetCount = 1;
     StartCurrentActionEffect();
     EXPECT_EQ(g_EffectRequests[1].effectId, 77);

@@ -1,5 +1,6 @@
 #include "game/combat/EquipmentLearning.h"
 
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/combat/BattlePopups.h"
 #include "game/menu/OptionSettings.h"
@@ -31,7 +32,7 @@ class EquipmentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        g_TrainingDraw = FixedDraw;
+        g_TestSeams.trainingDraw = FixedDraw;
         g_FixedDraw = 0;
         g_Draws = 0;
     }
@@ -57,7 +58,7 @@ TEST_F(EquipmentTest, ClassTrainingAndItsNeighbours) {
     };
     for (const Case& c : cases) {
         ResetAllGameState();
-        g_TrainingDraw = FixedDraw;
+        g_TestSeams.trainingDraw = FixedDraw;
         g_FixedDraw = c.draw;
         EquipPart part{};
         part.classValues = c.before;

@@ -1,6 +1,7 @@
 #include "game/combat/StatusEffects.h"
 
 #include "game/ai/AiRecords.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/BattlePopups.h"
@@ -208,7 +209,7 @@ TEST_F(StatusEffectsTest, AffinityShiftsMoveTheStrengthBetweenPairsAndEndWithLea
     EXPECT_EQ(s.bodyParts[1].armor.affinityTotals[1][kElementEarth], 20);
     EXPECT_EQ(s.weapon.affinityTotals[3][kElementEarth], 0);
     // The end undoes the shift; with every draw 0 the piece learns: fire +1, water -1.
-    g_TrainingDraw = [](int32_t) { return 0; };
+    g_TestSeams.trainingDraw = [](int32_t) { return 0; };
     ClearStatusEffects(Bit(22), s);
     EXPECT_EQ(s.weapon.affinityTotals[3][kElementFire], 0);
     EXPECT_EQ(s.weapon.blade.affinities[kElementFire], 6);

@@ -3,6 +3,7 @@
 #include "content/ContentStore.h"
 #include "content/DiscRead.h"
 #include "core/Log.h"
+#include "game/base/TestSeams.h"
 #include "game/field/FieldReset.h"
 #include "support/TempDir.h"
 #include "audio/driver/CdRequests.h"
@@ -62,8 +63,8 @@ protected:
         g_EndMessages.clear();
         g_FailingSector = -1;
         SetDiscSectorReader(&FakeReader);
-        SetDiscReadFailureHook(&RecordEnd);
-        SetDiscSectorDescriber(&DescribeSector);
+        g_TestSeams.discReadFailure = &RecordEnd;
+        g_TestSeams.discSectorDescriber = &DescribeSector;
         previousLevel_ = Core::GetLogLevel();
         Core::SetLogLevel(Core::LogLevel::Debug);
         previousConsole_ = Core::SetConsoleLogLevel(Core::LogLevel::Off);
@@ -272,9 +273,10 @@ TEST_F(FileLoadTest, AFailedReadOfAnExtractedFileSaysWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetFieldState();  // the content store's describer, a fresh request machine
+        ResetFieldState();  // a fresh request machine
         SetDiscSectorReader(&Content::ReadDiscSectors);
-        SetDiscReadFailureHook(&RecordEnd);
+        g_TestSeams.discSectorDescriber = nullptr;  // the content store's describer
+        g_TestSeams.discReadFailure = &RecordEnd;
         std::filesystem::remove_all(file);
         c.place();
         g_EndMessages.clear();

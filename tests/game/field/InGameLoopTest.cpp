@@ -1,4 +1,5 @@
 #include "game/field/InGameLoop.h"
+#include "game/base/TestSeams.h"
 #include "game/field/SaveBlock.h"
 #include "game/field/PaletteFades.h"
 
@@ -297,9 +298,9 @@ TEST(InGameStartTest, AFullHeapIsReportedWithWhatAndHowMuch) {
     static std::string g_Failure;
     ResetAllGameState();
     g_Failure.clear();
-    SetInGameStartFailureHook([](const std::string& message) {
+    g_TestSeams.inGameStartFailure = [](const std::string& message) {
         if (g_Failure.empty()) g_Failure = message;
-    });
+    };
     InitBattleGlobals();  // no heap at all
     EXPECT_EQ(g_Failure, "The game heap has no room for the battle work buffer (2048 bytes); the game cannot go on.");
     ResetAllGameState();

@@ -1,4 +1,5 @@
 #include "game/boot/SessionCalls.h"
+#include "game/base/TestSeams.h"
 #include "game/screens/TitleScreen.h"
 #include "game/field/RoomEntry.h"
 #include "game/combat/BattleModes.h"
@@ -283,7 +284,7 @@ protected:
         Render::ResetRenderState();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
         g_Refusals.clear();
-        SetRoomDataFailureHook([](const std::string& message) { g_Refusals.push_back(message); });
+        g_TestSeams.roomDataFailure = [](const std::string& message) { g_Refusals.push_back(message); };
     }
     void TearDown() override {
         ResetAllGameState();
@@ -349,7 +350,7 @@ TEST_F(RoomEntryTest, HostileFilesEndTheGameWithTheFileAndTheCauseNamed) {
         ResetAllGameState();
         InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
         g_Refusals.clear();
-        SetRoomDataFailureHook([](const std::string& message) { g_Refusals.push_back(message); });
+        g_TestSeams.roomDataFailure = [](const std::string& message) { g_Refusals.push_back(message); };
         OV::Test::RoomDataFolder data;
         const auto where = data.Add("MAP/ROOM.MPD", Room(5));
         std::string zone = OV::Test::BuildZoneFile({.rooms = {where}, .images = {OV::Test::BuildTim(0, 0, 2, 1)}});

@@ -1,5 +1,6 @@
 #include "game/save/NativeSaves.h"
 
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/save/SaveScreenWindows.h"
 #include "tests/game/save/SaveSamples.h"
@@ -80,7 +81,7 @@ TEST_F(NativeSavesTest, ContainerIsEmptyOnlyWithoutAnyIdentifyingField) {
 
 TEST_F(NativeSavesTest, WithoutAFolderEveryOpenFailsAndInspectionStillOffersContinue) {
     OV::Test::LogCapture log(Core::LogLevel::Info, "*");
-    SetUserDataSource(NoUserData);
+    g_TestSeams.userDataSource = NoUserData;
     EXPECT_EQ(OpenNativeSaves().ErrorText(), "no preference path");
     EXPECT_EQ(OpenNativeSaves().ErrorText(), "no preference path");
     EXPECT_TRUE(InspectNativeSaves());
@@ -91,7 +92,7 @@ TEST_F(NativeSavesTest, UserDataFolderGetsASavesFolderAndAFailedOpenIsRetried) {
     OV::Test::LogCapture log(Core::LogLevel::Info, "*");
     static std::filesystem::path base;
     base = dir_.Path();
-    SetUserDataSource([]() -> Core::Result<std::filesystem::path> { return base; });
+    g_TestSeams.userDataSource = []() -> Core::Result<std::filesystem::path> { return base; };
     OV::Test::WriteFile(dir_ / "saves", "a file where the folder should be");
     EXPECT_FALSE(OpenNativeSaves().Ok());
     EXPECT_EQ(g_NativeSaves.directory, dir_ / "saves");

@@ -3,6 +3,7 @@
 #include "audio/driver/DriverRecords.h"
 #include "content/ContentStore.h"
 #include "game/ai/RoomAi.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/ArtsProgress.h"
@@ -96,7 +97,7 @@ protected:
         data_.AddZone(1, {}, {OV::Test::BuildRoomFile(OV::Test::SaveRoomSpec(2, 3, 5))});
         data_.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
-        SetAudioConsumerSeam(1);
+        g_TestSeams.audioConsumerReady = 1;
     }
 
     OV::Test::TempDir dir_;
@@ -107,7 +108,7 @@ protected:
 TEST_F(ResumeTest, BeginThenCancelLeavesEveryLiveRecordAsItWas) {
     for (int32_t consumer : {1, 0}) {
         SCOPED_TRACE(consumer);
-        SetAudioConsumerSeam(consumer);
+        g_TestSeams.audioConsumerReady = consumer;
         FillDistinctLiveRecords();
         const std::vector<uint8_t> before = LiveRecords();
         SaveStateBody body = ValidBody();
@@ -250,7 +251,7 @@ TEST_F(ResumeTest, NewGameEntryStartsFreshAtTheEntry) {
 }
 
 TEST_F(ResumeTest, WithoutAnAudioDeviceTheOutputModeIsKeptInTheStatusWord) {
-    SetAudioConsumerSeam(0);
+    g_TestSeams.audioConsumerReady = 0;
     LiveGame room(ValidBody(), false);
     SoundStatus() = 0x101;
     SaveStateBody body = ValidBody();
@@ -314,7 +315,7 @@ TEST_F(ResumeStagingTest, ZoneEntryKeepsTheResumedLocalFlags) {
 TEST_F(ResumeStagingTest, RoomEntryFinishesTheStagedResume) {
     static std::vector<std::string> refusals;
     refusals.clear();
-    SetRoomDataFailureHook([](const std::string& message) { refusals.push_back(message); });
+    g_TestSeams.roomDataFailure = [](const std::string& message) { refusals.push_back(message); };
     InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
     BuildZoneFileTable();
     SaveStateBody body = ValidBody();
@@ -396,7 +397,7 @@ TEST_F(ResumeTest, RoundTripThroughTheDocumentRestoresTheLiveGame) {
 
     // A restarted session: the live records are the new game's.
     ResetAllGameState();
-    SetAudioConsumerSeam(1);
+    g_TestSeams.audioConsumerReady = 1;
     ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
     ASSERT_TRUE(BeginResume(*decoded));
     // The session enters the room of the save block and creates the player from it.

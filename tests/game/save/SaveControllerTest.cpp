@@ -1,5 +1,6 @@
 #include "game/save/SaveController.h"
 
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/boot/Pads.h"
 #include "game/boot/SessionFlow.h"
@@ -309,7 +310,7 @@ TEST_F(EndingClearSaveTest, CounterAndClockLimitsRefuseTheSave) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "slot02.ovsave"));
 
     Stage(1, 1);
-    SetSaveClock([]() -> int64_t { return -10000; });
+    g_TestSeams.saveClock = []() -> int64_t { return -10000; };
     Poll(kPadCircle, PollEndingClearSave);  // acknowledge, re-read
     SaveInto(2);
     EXPECT_EQ(PromptText(), "Save failed - see log");

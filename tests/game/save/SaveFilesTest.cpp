@@ -1,6 +1,7 @@
 #include "game/save/SaveFiles.h"
 
 #include "core/Log.h"
+#include "game/base/TestSeams.h"
 #include "game/save/SaveDocument.h"
 #include "support/TempDir.h"
 #include "tests/game/save/SaveSamples.h"
@@ -25,7 +26,7 @@ class SaveFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSaveState();
-        SetStorageSeams({nullptr, false});
+        g_TestSeams.storage = {nullptr, false};
         previous_level_ = Core::GetLogLevel();
         Core::SetLogLevel(Core::LogLevel::Debug);
         Core::SetLogChannels("*");
@@ -143,14 +144,14 @@ TEST_F(SaveFilesTest, ASlotFileThatCannotBeOpenedOffersItsBackup) {
     g_Unopenable = Slot(6);
     StorageSeams seams{nullptr, false};
     seams.failReadOpen = FailOpening;
-    SetStorageSeams(seams);
+    g_TestSeams.storage = seams;
     auto slot = files.LoadSlot(6);
     ASSERT_TRUE(slot.Ok()) << slot.ErrorText();
     EXPECT_EQ(slot->status, SlotStatus::BackupAvailable);
     ASSERT_TRUE(slot->hasRecord);
     EXPECT_TRUE(SameRecord(slot->record, Samples::RandomState(6)));
     EXPECT_EQ(slot->text, fmt::format("Read '{}': {}", Slot(6).string(), std::strerror(EACCES)));
-    SetStorageSeams({nullptr, false});
+    g_TestSeams.storage = {nullptr, false};
     EXPECT_EQ(files.LoadSlot(6)->status, SlotStatus::Valid);
 }
 

@@ -1,5 +1,6 @@
 #include "game/save/SaveScreenWindows.h"
 
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         ResetAllGameState();
         g_Packets.clear();
-        SetSavePacketObserver(RecordPackets);
+        g_TestSeams.savePacketObserver = RecordPackets;
     }
 };
 

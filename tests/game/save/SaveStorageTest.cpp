@@ -1,5 +1,6 @@
 #include "game/save/SaveStorage.h"
 
+#include "game/base/TestSeams.h"
 #include "support/TempDir.h"
 
 #include <fmt/format.h>
@@ -197,7 +198,7 @@ TEST_F(SaveStorageTest, ASlotFileThatCannotBeOpenedFallsBackToTheBackup) {
     const std::string slotError = fmt::format("Read '{}': {}", Slot(9).string(), std::strerror(EACCES));
     StorageSeams seams;
     seams.failReadOpen = FailOpening;
-    SetStorageSeams(seams);
+    g_TestSeams.storage = seams;
     g_UnopenableA = Slot(9);
     g_UnopenableB.clear();
     auto read = ReadSaveSlot(storage_, 9, kValidator);
@@ -241,7 +242,7 @@ void PlantIntruder(StorageStep step, const fs::path& target) {
 
 TEST_F(SaveStorageTest, ACommitToAnEmptySlotDoesNotReplaceAFileThatAppeared) {
     g_Intruder = Slot(10);
-    SetStorageSeams({PlantIntruder, false});
+    g_TestSeams.storage = {PlantIntruder, false};
     const Core::Status written = WriteSaveSlot(storage_, 10, "GOOD mine", kValidator, 0);
     EXPECT_EQ(written.ErrorText(),
               fmt::format("Commit '{}': {}", Slot(10).string(), std::system_category().message(EEXIST)));
@@ -255,7 +256,7 @@ TEST_F(SaveStorageTest, AFailedRemovalOfTheTemporaryExtendsTheWritesError) {
     g_Intruder = Slot(11);
     StorageSeams seams{PlantIntruder, false};
     seams.failTemporaryRemoval = FailRemoval;
-    SetStorageSeams(seams);
+    g_TestSeams.storage = seams;
     const std::string error = WriteSaveSlot(storage_, 11, "GOOD mine", kValidator, 0).ErrorText();
     const std::string commit =
         fmt::format("Commit '{}': {}", Slot(11).string(), std::system_category().message(EEXIST));
@@ -302,7 +303,7 @@ TEST_P(SaveStorageKill, LeavesTheOldOrTheNewSaveAndTheBackupAsPromised) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        SetStorageSeams({KillAtStep, true});
+        g_TestSeams.storage = {KillAtStep, true};
         (void)WriteSaveSlot(storage_, 12, "GOOD new", kValidator, 0);
         _exit(3);
     }
@@ -360,7 +361,7 @@ TEST_F(SaveStorageTest, ALiveLockHolderMakesTheNextWriterFailAtOnce) {
     if (child == 0) {
         close(fds[0]);
         g_HoldSignalFd = fds[1];
-        SetStorageSeams({HoldTheLock, false});
+        g_TestSeams.storage = {HoldTheLock, false};
         (void)WriteSaveSlot(storage_, 13, "GOOD held", kValidator, 0);
         _exit(3);
     }

@@ -1,6 +1,7 @@
 #include "game/save/SaveSummary.h"
 
 #include "content/ContentStore.h"
+#include "game/base/TestSeams.h"
 #include "game/boot/GameServices.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
@@ -204,7 +205,7 @@ protected:
         g_SaveScreenResources.iconFile = iconFile_.data();
         g_SaveScreenResources.loaded = 1;
         g_Sprites.clear();
-        SetSavePacketObserver(RecordSprites);
+        g_TestSeams.savePacketObserver = RecordSprites;
         for (SlotLoadResult& r : rows_) {
             r.status = SlotStatus::Valid;
             r.hasRecord = true;
@@ -234,7 +235,7 @@ protected:
 // The title's set and the in-game set each draw with their own routines (the in-game
 // set's sprites through the menu's save sprite); the page they draw is the same.
 TEST_F(SaveSummaryPanelTest, TheTitleSetDrawsTheSamePanelAsTheInGameSet) {
-    SetSavePacketObserver(nullptr);
+    g_TestSeams.savePacketObserver = nullptr;
     Render::ResetRenderState();
     Render::GetSoftwareGpu().Init();
     // Every texel and palette entry of the save pages nonzero, so every sprite shows.

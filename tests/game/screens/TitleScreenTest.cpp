@@ -1,6 +1,7 @@
 #include "game/screens/TitleScreen.h"
 
 #include "audio/driver/CdRequests.h"
+#include "game/base/TestSeams.h"
 
 #include "ScreensTestSupport.h"
 #include "core/console/ConsoleTiming.h"
@@ -214,7 +215,7 @@ protected:
         TitleScreenTest::SetUp();
         g_PagePackets = 0;
         g_PollsWithResources = 0;
-        Save::SetSavePacketObserver(CountPagePackets);
+        g_TestSeams.savePacketObserver = CountPagePackets;
         g_TitleServices.pollTitleLoad = PollLoadWithPage;
     }
 };

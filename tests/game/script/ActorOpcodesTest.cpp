@@ -1,6 +1,7 @@
 #include "ScriptTestFixture.h"
 
 #include "game/ai/AiRecords.h"
+#include "game/base/TestSeams.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ModelLoader.h"
@@ -28,11 +29,11 @@ namespace Op = OV::Test::EventOp;
 Calls g_Calls;
 void RecordCalls() {
     g_Calls.clear();
-    SetEventActorCallObserver([](const char* service, std::span<const int32_t> arguments) {
+    g_TestSeams.eventActorCallObserver = [](const char* service, std::span<const int32_t> arguments) {
         std::string line = std::string(service) + "(";
         for (size_t i = 0; i < arguments.size(); ++i) line += (i != 0 ? "," : "") + std::to_string(arguments[i]);
         g_Calls.push_back(line + ")");
-    });
+    };
 }
 
 class ActorOpcodesTest : public ScriptTest {

@@ -1,5 +1,6 @@
 #include "ScriptTestFixture.h"
 
+#include "game/base/TestSeams.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
@@ -49,10 +50,10 @@ protected:
     void FieldView(LongVector target, LongVector eye) {
         s_FieldTarget = target;
         s_FieldEye = eye;
-        SetFieldViewHook([](LongVector* e, LongVector* t) {
+        g_TestSeams.fieldViewHook = [](LongVector* e, LongVector* t) {
             *e = s_FieldEye;
             *t = s_FieldTarget;
-        });
+        };
     }
 };
 

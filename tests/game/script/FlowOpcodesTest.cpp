@@ -1,5 +1,6 @@
 #include "ScriptTestFixture.h"
 
+#include "game/base/TestSeams.h"
 #include "game/boot/Pads.h"
 #include "game/combat/ActionTable.h"
 #include "game/combat/BattleModes.h"
@@ -318,7 +319,7 @@ void RecordEnding() { ++g_Endings; }
 
 TEST_F(FlowOpcodesTest, TheCompletionTransitionRunsTheEndingOnceItIsOver) {
     g_Endings = 0;
-    SetEndingHook(&RecordEnding);
+    g_TestSeams.endingHook = &RecordEnding;
     // Flag 171 at 3: the result screen opens and the transition runs until it closes.
     SetScriptFlag(171, 3);
     EXPECT_EQ(Run({0xB7, 1, 0}), kEventRetry);
@@ -335,7 +336,7 @@ TEST_F(FlowOpcodesTest, TheCompletionTransitionRunsTheEndingOnceItIsOver) {
     EXPECT_EQ(g_Endings, 1);
     EXPECT_EQ(GetScriptFlag(kFlagBattleTransition), 0);
     EXPECT_EQ(g_FlowOpcodes.battleTransition, 0);
-    SetEndingHook(nullptr);
+    g_TestSeams.endingHook = nullptr;
 }
 
 TEST_F(FlowOpcodesTest, SkipSectionsArmEndAndFinish) {

@@ -1,5 +1,6 @@
 #include "ScriptTestFixture.h"
 
+#include "game/base/TestSeams.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
@@ -194,9 +195,9 @@ TEST_F(RoomTriggersTest, ReleaseGivesTheBlocksBackAndEndsAnEventThatEndsWithTheR
     g_EventInterpreter.actorMoved[4] = 1;
     static std::vector<std::string> resets;
     resets.clear();
-    SetEventActorCallObserver([](const char* service, std::span<const int32_t> arguments) {
+    g_TestSeams.eventActorCallObserver = [](const char* service, std::span<const int32_t> arguments) {
         resets.push_back(std::string(service) + "(" + std::to_string(arguments[0]) + ")");
-    });
+    };
     g_EventInterpreter.nextEventBuffer = static_cast<uint8_t*>(GameHeapAllocTop(kEventScriptBytes));
     g_EventInterpreter.nextEventPending = 1;
     ReleaseRoomTriggers();

@@ -2,6 +2,7 @@
 // particles from the bound plug-in, run through the in-game frame: their quads
 // reach the ordering table and the software GPU draws them into VRAM.
 #include "game/boot/GameServices.h"
+#include "game/base/TestSeams.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
@@ -110,7 +111,7 @@ TEST_F(ProgramScenarioTest, TimelineSpawnsARingAndArcParticlesThatReachVram) {
     ASSERT_LE(package.size(), sizeof(g_BuiltinEffectPackage));
     std::memcpy(g_BuiltinEffectPackage, package.data(), package.size());
     InitInGameSession();
-    SetRoomDataFailureHook([](const std::string&) {});  // no zone files here: an empty room
+    g_TestSeams.roomDataFailure = [](const std::string&) {};  // no zone files here: an empty room
     EnterRoom(0);
     OV::Test::InstallTestEffectOpcodes();
 
