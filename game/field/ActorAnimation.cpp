@@ -1,21 +1,21 @@
 #include "game/field/ActorAnimation.h"
 
 #include "core/Log.h"
-#include "game/effects/EffectManager.h"
+#include "game/base/ModelTables.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/EffectLaunches.h"
+#include "game/effects/EffectManager.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
-#include "game/field/Crates.h"
-#include "game/field/ViewContext.h"
-#include "game/sound/SfxVoiceGroups.h"
-#include "render/gte/Geometry.h"
 #include "game/field/AnimationBanks.h"
-#include "game/field/ModelLoader.h"
+#include "game/field/Crates.h"
 #include "game/field/ModelDraw.h"
 #include "game/field/ModelFiles.h"
-#include "game/field/ModelTables.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
+#include "game/sound/SfxVoiceGroups.h"
+#include "render/gte/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

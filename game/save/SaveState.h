@@ -4,11 +4,11 @@
 // the document does not carry are kept exactly (little-endian layout). A record is
 // always value-initialised (all bytes zero) before it is filled.
 
+#include "game/base/FieldState.h"
+#include "game/base/InventoryRecords.h"
+#include "game/base/PlayerRecord.h"
 #include "game/combat/ArtsRecord.h"
-#include "game/combat/InventoryRecords.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/FieldState.h"
-#include "game/field/PlayerRecord.h"
 #include "game/field/RoomCache.h"
 #include "game/menu/OptionSettings.h"
 #include "game/screens/NewGameEntry.h"

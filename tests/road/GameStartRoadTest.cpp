@@ -38,9 +38,9 @@
 #include "support/StateReset.h"
 
 #include "core/Process.h"
-#include "game/boot/GameServices.h"
 #include "game/save/SaveFiles.h"
 #include "game/save/SaveStateBody.h"
+#include "game/session/GameServices.h"
 #include "launcher/GameFiles.h"
 #include "launcher/Verify.h"
 #include "launcher/window/JobServices.h"

@@ -1,8 +1,8 @@
-#include "game/boot/FrameWait.h"
+#include "game/session/FrameWait.h"
 
-#include "game/boot/GameServices.h"
-#include "game/boot/SessionCalls.h"
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
+#include "game/base/SessionCalls.h"
+#include "game/session/GameServices.h"
 #include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>

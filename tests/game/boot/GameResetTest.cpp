@@ -1,11 +1,11 @@
 // The game-wide reset brings every subsystem's records back, whatever a test wrote.
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 
+#include "game/base/FileLoad.h"
+#include "game/base/RoomData.h"
 #include "game/combat/CombatCamera.h"
 #include "game/combat/TargetPages.h"
 #include "game/effects/EffectManager.h"
-#include "game/field/FileLoad.h"
-#include "game/field/RoomData.h"
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/EquipmentDetail.h"
 #include "game/menu/MapScreen.h"

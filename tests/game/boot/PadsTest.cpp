@@ -1,8 +1,8 @@
-#include "game/boot/Pads.h"
+#include "game/base/Pads.h"
 
 #include "core/console/PadPorts.h"
 #include "core/host/PadButtons.h"
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 #include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>

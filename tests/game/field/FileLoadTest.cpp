@@ -1,11 +1,11 @@
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
 
+#include "audio/driver/CdRequests.h"
 #include "content/ContentStore.h"
 #include "content/DiscRead.h"
 #include "core/Log.h"
-#include "game/field/FieldReset.h"
+#include "game/session/FieldReset.h"
 #include "support/TempDir.h"
-#include "audio/driver/CdRequests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/field/GameHeapMemory.h"
+#include "game/base/GameHeapMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
 
-#include "game/field/FieldReset.h"
+#include "game/session/FieldReset.h"
 
 #include <gtest/gtest.h>
 

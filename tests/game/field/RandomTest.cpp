@@ -1,6 +1,6 @@
-#include "game/field/Random.h"
+#include "game/base/Random.h"
 
-#include "game/field/FieldReset.h"
+#include "game/session/FieldReset.h"
 
 #include <gtest/gtest.h>
 

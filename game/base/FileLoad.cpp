@@ -1,4 +1,4 @@
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
 
 #include "content/ContentStore.h"
 #include "content/DiscRead.h"

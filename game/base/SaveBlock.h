@@ -4,7 +4,7 @@
 // player block are also the main program's player record (the ending-clear save copies
 // them whole).
 
-#include "game/field/PlayerRecord.h"
+#include "game/base/PlayerRecord.h"
 
 #include <array>
 #include <cstddef>

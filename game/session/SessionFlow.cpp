@@ -1,15 +1,15 @@
-#include "game/boot/SessionFlow.h"
+#include "game/session/SessionFlow.h"
 
-#include "core/console/ConsoleStubs.h"
 #include "core/Log.h"
+#include "core/console/ConsoleStubs.h"
 #include "core/console/ConsoleTiming.h"
 #include "core/host/Sessions.h"
-#include "game/boot/FrameWait.h"
-#include "game/boot/Pads.h"
-#include "game/boot/SessionCalls.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Pads.h"
+#include "game/base/SessionCalls.h"
+#include "game/session/FrameWait.h"
 #include "game/trace/CombatLabHooks.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
 #include "render/gpu/Packets.h"
 
 #include <array>

@@ -7,14 +7,21 @@
 // One heap block holds an actor's records back to back (see the block sizes below).
 // Ids 0..15 are actor slots (0 the player); model ids run 0..16.
 
-#include "game/combat/EquipPart.h"
-#include "game/combat/InventoryRecords.h"
+#include "game/base/EquipPart.h"
+#include "game/base/InventoryRecords.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace OV::Game {
+
+// Where an actor or gimmick stands: its packed tile word and position.
+struct ObjectPosition {
+    int16_t x, y, z;  // world units; y grows downwards
+    int16_t facing;
+    uint32_t tile;
+};
 
 struct ActorStats;
 struct ActorModel;

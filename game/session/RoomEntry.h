@@ -5,7 +5,7 @@
 // frame. A zone or room file that cannot be used ends the game with a message, as a
 // failed disc read does.
 
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // four formula callback tables that the effect words index, and the small battle
 // module tables the combat rules read. All are filled at boot from module data.
 
-#include "game/combat/ActionRecords.h"
+#include "game/base/ActionRecords.h"
 
 #include <cstdint>
 #include <span>

@@ -1,8 +1,8 @@
-#include "game/boot/FrameWait.h"
+#include "game/session/FrameWait.h"
 
 #include "core/console/ConsoleTiming.h"
-#include "game/boot/SessionCalls.h"
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
+#include "game/base/SessionCalls.h"
 
 namespace OV::Game {
 

@@ -1,4 +1,4 @@
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
 
 #include "core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
 
 #include "render/gte/Geometry.h"
 

@@ -1,62 +1,58 @@
-#include "game/field/InGameModes.h"
+#include "game/session/InGameModes.h"
 
 #include "core/Log.h"
-#include "game/ai/AiPlanning.h"
-#include "game/ai/AiEngagement.h"
-#include "game/ai/AiReactions.h"
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
+#include "game/ai/AiEngagement.h"
+#include "game/ai/AiPlanning.h"
+#include "game/ai/AiReactions.h"
 #include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
-#include "game/boot/Pads.h"
-#include "game/boot/SessionFlow.h"
-#include "game/field/FieldCamera.h"
-#include "game/combat/CombatResults.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Pads.h"
+#include "game/base/RoomData.h"
+#include "game/base/ScriptFlags.h"
 #include "game/combat/ActionResolution.h"
-#include "game/combat/ActionTable.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatCamera.h"
 #include "game/combat/CombatFlow.h"
-#include "game/combat/EffectLaunches.h"
-#include "game/combat/Targeting.h"
-#include "game/combat/TargetSphere.h"
+#include "game/combat/CombatResults.h"
 #include "game/combat/CurrentAction.h"
+#include "game/combat/EffectLaunches.h"
 #include "game/combat/Inventory.h"
+#include "game/combat/TargetSphere.h"
+#include "game/combat/Targeting.h"
+#include "game/effects/EffectManager.h"
+#include "game/effects/ScanlineWave.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
 #include "game/field/Crates.h"
 #include "game/field/DefeatLoot.h"
-#include "game/field/RoomData.h"
-#include "game/field/RoomExits.h"
-#include "game/field/Terrain.h"
-#include "game/effects/EffectManager.h"
-#include "game/effects/ScanlineWave.h"
-#include "game/field/InGameLoop.h"
-#include "game/script/EventScript.h"
-#include "game/script/RoomTriggers.h"
-#include "game/script/ScriptFlags.h"
-#include "game/field/ScreenTransition.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/Locomotion.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
+#include "game/field/RoomExits.h"
+#include "game/field/ScreenTransition.h"
+#include "game/field/Terrain.h"
 #include "game/menu/MenuDrive.h"
-#include "game/field/RoomEntry.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
+#include "game/script/EventScript.h"
+#include "game/script/RoomTriggers.h"
+#include "game/session/InGameLoop.h"
+#include "game/session/RoomEntry.h"
+#include "game/session/SessionFlow.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <cstring>
 
 namespace OV::Game {
 
-int32_t g_InGameMode = 0;
-int32_t g_InGameSubMode = 0;
 int32_t g_MenuOpenPending = 0;
 int32_t g_PendingResultCount = 0;
 int32_t g_ActionBegun = 0;
-uint32_t g_PlayerStateFlags = 0;
-ObjectPosition g_PlayerPosition{};
 InteractionState g_Interaction{};
 
 namespace {

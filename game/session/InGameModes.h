@@ -3,10 +3,11 @@
 // action mode, and the field interactions free movement starts (examining, doors,
 // containers and switches, tile events, the attack and the stance toggle).
 
+#include "game/base/InGameState.h"
+#include "game/base/ViewContext.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
-#include "game/field/ViewContext.h"
 
 #include <cstdint>
 
@@ -14,27 +15,6 @@ namespace OV::Game {
 
 struct DoorRecord;
 struct TileEventRecord;
-
-enum InGameModes : int32_t {
-    kModeInitial = 0,
-    kModeFreeMovement = 1,
-    kModeAction = 2,
-    kModeEvent = 3,
-    kModeEffect = 4,
-    kModeCommandMenu = 5,
-    kModeShortcutChoice = 6,
-    kModeFirstPerson = 7,
-    kModeTileEvent = 8,
-    kModeContainer = 9,
-    kModeStanceChange = 10,
-    kModeDoor = 11,
-    kModeGimmickSettle = 12,
-};
-
-// Console pad bits.
-inline constexpr uint32_t kPadL2 = 0x0001, kPadTriangle = 0x0010, kPadCircle = 0x0020, kPadCross = 0x0040,
-                          kPadSquare = 0x0080, kPadR3 = 0x0400, kPadStart = 0x0800, kPadUp = 0x1000,
-                          kPadRight = 0x2000, kPadDown = 0x4000, kPadLeft = 0x8000;
 
 // Script flags the field reads: room-object settle threshold, door and container keys, opened containers.
 inline constexpr int32_t kSettleThresholdFlag = 171;
@@ -50,15 +30,10 @@ inline constexpr uint8_t kActorStateAwaitingAction = 8;
 inline constexpr uint8_t kScriptActorPlacement = 128;
 inline constexpr uint8_t kActorDefeatedBit = 0x80;
 
-extern int32_t g_InGameMode;
-extern int32_t g_InGameSubMode;
 extern int32_t g_MenuOpenPending;
 extern int32_t g_PendingResultCount;
 // Set only in the frame in which free movement starts the player's attack.
 extern int32_t g_ActionBegun;
-// The player's state flags and position, read by the loop for this frame's handler.
-extern uint32_t g_PlayerStateFlags;
-extern ObjectPosition g_PlayerPosition;
 
 // The record being interacted with, where it was reached from and by whom.
 struct InteractionState {

@@ -1,4 +1,4 @@
-#include "game/field/Random.h"
+#include "game/base/Random.h"
 
 #include "core/Log.h"
 

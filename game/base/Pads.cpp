@@ -1,6 +1,6 @@
-#include "game/boot/Pads.h"
+#include "game/base/Pads.h"
 
-#include "game/boot/SessionCalls.h"
+#include "game/base/SessionCalls.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "game/field/SaveBlock.h"
+#include "game/base/SaveBlock.h"
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 namespace OV::Game {
 

@@ -3,7 +3,7 @@
 // state, enters a zone and a room, runs 30 game frames per second in that room
 // until a room or zone change has faded the screen out, leaves and enters the next.
 
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
 
 #include <cstdint>
 #include <string>
