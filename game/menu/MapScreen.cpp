@@ -10,6 +10,7 @@
 #include "game/field/MapProgress.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomExits.h"
+#include "game/field/RoomRenderer.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
@@ -360,12 +361,12 @@ void DrawMapRooms() {
     MapScreenState& s = S();
     s.labelCount = 0;
     if (s.map == nullptr) return;
-    int32_t ox = 0, oy = 0;
-    Render::GetScreenOffset(ox, oy);
+    int32_t saved[2];
+    ReadScreenOffsetPair(saved);
     Render::SetScreenOffset(144 + s.panX, 136 + s.panY);
     for (int32_t r = 0; r < RoomCount(); ++r)
         if (Shown(r)) DrawMapRoom(r);
-    Render::SetScreenOffset(ox, oy);
+    WriteScreenOffsetPair(saved);
     if (s.labelsHidden || s.labelCount == 0 || s.mode == 5) return;
     for (int32_t i = 0; i < s.labelCount; ++i)
         if (const MapLabel& l = s.labels[size_t(i)]; l.kind == 0)

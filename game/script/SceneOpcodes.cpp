@@ -622,8 +622,9 @@ EventOpResult EventOpWeather(const uint8_t* pc, int32_t, uint32_t) {
     return kContinue;
 }
 
+// Operand 1 holds the weather still: its wind and intensity stop their room walk.
 EventOpResult EventOpEnvironmentFlag(const uint8_t* pc, int32_t, uint32_t) {
-    SetEnvironmentFlag(pc[1] ^ 1);
+    SetWeatherUpdateEnabled(pc[1] ^ 1);
     return kContinue;
 }
 
@@ -668,7 +669,7 @@ EventOpResult EventOpOffsetMeshGroup(const uint8_t* pc, int32_t, uint32_t) {
 }
 
 EventOpResult EventOpBackgroundOffset(const uint8_t* pc, int32_t, uint32_t) {
-    SetBackgroundPictureOffset(pc[1] << 7, pc[2] << 7);
+    SetBackgroundScrollOffsets(pc[1] << 7, pc[2] << 7);
     return kContinue;
 }
 

@@ -192,10 +192,7 @@ void EventMode() {
         UpdateFieldCameraRotation();
         UpdateRoomObjectMotion();
         CameraTrackingStep();
-        if (FieldCameraAtRest() && !AnyActorBusyForEvent()) {
-            ReleasePendingEvent();
-            HandFieldToEvent();
-        }
+        if (FieldCameraAtRest() && !AnyActorBusyForEvent()) ReleaseEventAndHandOver();
         return;
     }
     UpdateScanlineWave();
