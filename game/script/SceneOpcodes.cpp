@@ -686,11 +686,13 @@ EventOpResult EventOpPlaySfxVoices(const uint8_t* pc, int32_t, uint32_t) {
     return kContinue;
 }
 
+void PlayEventActorSound(int32_t slot, int32_t entry) {
+    if (slot >= 16) return;
+    if (ActorModel* model = GetActorModel(slot)) PlayActorSound(model, entry);
+}
+
 EventOpResult EventOpActorSound(const uint8_t* pc, int32_t, uint32_t) {
-    const int32_t slot = ResolveEventActorRef(ReadU16(pc + 1));
-    if (slot < 16) {
-        if (ActorModel* model = GetActorModel(slot)) PlayActorSound(model, pc[3]);
-    }
+    PlayEventActorSound(ResolveEventActorRef(ReadU16(pc + 1)), pc[3]);
     return kContinue;
 }
 

@@ -9,7 +9,9 @@
 //   5, 3, 4. a second session from a saved game the test writes with the game's own slot
 //      files: the title's Continue loads it into room 0, the player walks through room
 //      0's exit into room 1 and saves on its save point into slot 1;
-//   6. a third session continues slot 1, the game's own save, and saves it again.
+//   6. a third session continues slot 1, the game's own save, and saves it again;
+//   and a fourth from a saved game in room 1: the player steps off the save point onto
+//      the trap beside it and back, and saves into slot 1 of its own save folder.
 // The road loads before it saves: a new game's player has no HP on this disc (the
 // default player record has no known place), so the first free-movement frame defeats
 // him; a saved game carries a living player. A checkpoint that waits for data without a
@@ -116,6 +118,8 @@ struct RoadRun {
     std::map<std::string, bool> runs;  // the runs made so far: name -> passed
     // The new game's own save folder: with a slot on disk the title would offer Continue.
     fs::path newGameSaves = dir / "new-game-saves";
+    // The trap session's own save folder.
+    fs::path trapSaves = dir / "trap-saves";
 
     // This program as the launcher of `game`, with the road disc as the supported dump.
     LaunchedProgram AsLauncher(std::vector<std::string> arguments) const {
@@ -294,6 +298,17 @@ constexpr uint64_t kAnswerYesAgain = kChooseSlotOne + 20, kConfirmSlotOne = kAns
 constexpr uint64_t kSlotOneLoaded = kConfirmSlotOne + 20 + kFieldLoads + kFieldFadeIn + 20;
 constexpr uint64_t kResaveFrom = kSlotOneLoaded - kRoomOneShown;  // the save presses, moved
 constexpr uint64_t kContinueRoadFrames = kLoadRoadFrames + kResaveFrom;
+
+// The trap's road: the same title, load page and slot 0 into room 1 (the player on its
+// save point), then the walk along +x onto the trap beside it (about 27 blanks). The trap
+// halts the player just over its tile edge, for longer than the walk's presses last, and
+// its effect applies the hurt; then a short walk back onto the save point (some 30 units)
+// and the save into slot 1.
+constexpr uint64_t kTrapRoomShown = kLoadedRoomShown;
+constexpr uint64_t kTrapWalk = kTrapRoomShown + 10, kTrapSprung = kTrapWalk + kWalkTicks + 150;
+constexpr uint64_t kTrapWalkBack = kTrapSprung, kTrapWalkBackTicks = 12;
+constexpr uint64_t kTrapSaveFrom = kTrapWalkBack + kTrapWalkBackTicks + 40 - kOpenMenu;  // the save presses, moved
+constexpr uint64_t kTrapRoadFrames = kLoadRoadFrames + kTrapSaveFrom;
 }  // namespace Timing
 
 // The presses of a save on the save point from the menu, into the slot below the loaded
@@ -484,6 +499,29 @@ void CheckGameOver(RoadRun& road) {
         << "a new game from the title after the game over does not show room 0";
 }
 
+// A saved game in slot 0 of a save folder, written by the game's own slot files.
+void StoreSavedGame(const fs::path& folder, const SaveFixture::SaveStateBody& body) {
+    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(folder);
+    ASSERT_TRUE(files) << files.ErrorText();
+    Game::Save::SaveState state{};
+    Game::Save::SetStateBody(state, body);
+    state.generation = 1;
+    ASSERT_TRUE(files->Store(0, state, false)) << "slot 0";
+    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(0);
+    ASSERT_TRUE(slot) << slot.ErrorText();
+    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
+}
+
+// Slot n of a save folder as the project's reader takes it (checksum valid).
+void ReadValidSlot(const fs::path& folder, int32_t n, Game::Save::SaveState& out) {
+    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(folder);
+    ASSERT_TRUE(files) << files.ErrorText();
+    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(n);
+    ASSERT_TRUE(slot) << slot.ErrorText();
+    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << "slot " << n << ": " << slot->text;
+    out = slot->record;
+}
+
 // The saved game the load road starts from: slot 0, written by the game's own slot
 // files. Its player is alive on room 0's start tile (a new game's player has no HP on
 // this disc), the entry event's flag is clear, so that the event shows the room again,
@@ -493,19 +531,18 @@ void CheckGameOver(RoadRun& road) {
 constexpr uint16_t kRoadMiscItem = 110;
 constexpr uint8_t kRoadMiscCount = 3;
 void WriteSavedGame(RoadRun& road) {
-    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.saves);
-    ASSERT_TRUE(files) << files.ErrorText();
-    Game::Save::SaveState state{};
     SaveFixture::SaveStateBody body = SaveFixture::StandingBody(Road::kZone, 0, 0, 0, 0);
     body.settings.menuFlags = 1 << 6;
     SaveFixture::PutMisc(body.inventory, 1, kRoadMiscItem, kRoadMiscCount);
     body.inventoryOrder.misc[0] = 1;
-    Game::Save::SetStateBody(state, body);
-    state.generation = 1;
-    ASSERT_TRUE(files->Store(0, state, false)) << "slot 0";
-    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(0);
-    ASSERT_TRUE(slot) << slot.ErrorText();
-    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
+    StoreSavedGame(road.saves, body);
+}
+
+// The presses through the title's splash, movie and Continue to the load of slot 0.
+std::string ContinueSlotZeroPresses() {
+    using namespace Timing;
+    return fmt::format("{}:Start,{}:Start,{}:Start,{}:Circle,{}:Down,{}:Circle", kSkipSplash, kSkipMovie, kConfirm,
+                       kChooseSlot, kAnswerYes, kConfirmLoad);
 }
 
 // 5, then 3 and 4 from the loaded game: one session through the title's Continue into
@@ -514,8 +551,7 @@ void RunLoadAndSave(RoadRun& road) {
     WriteSavedGame(road);
     if (::testing::Test::HasFatalFailure()) return;
     using namespace Timing;
-    std::string presses = fmt::format("{}:Start,{}:Start,{}:Start,{}:Circle,{}:Down,{}:Circle", kSkipSplash,
-                                      kSkipMovie, kConfirm, kChooseSlot, kAnswerYes, kConfirmLoad);
+    std::string presses = ContinueSlotZeroPresses();
     for (uint64_t tick = kWalk; tick < kWalk + kWalkTicks; tick += 2) presses += fmt::format(",{}:Left", tick);
     presses += SavePresses(0);
     const std::string at =
@@ -538,6 +574,42 @@ void RunContinueAndSave(RoadRun& road) {
             {"--scripted", "--frames", std::to_string(kContinueRoadFrames), "--press", presses, "--capture",
              road.continueCaptures.string(), "--at", fmt::format("{}", kSlotOneLoaded)},
             {"SDL_AUDIODRIVER=dummy"});
+}
+
+// The trap's saved game: the load road's, in room 1 on its save point.
+void WriteTrapGame(RoadRun& road) {
+    SaveFixture::SaveStateBody body =
+        SaveFixture::StandingBody(Road::kZone, 1, 0, uint8_t(Road::kArrivalX), uint8_t(Road::kArrivalZ));
+    body.settings.menuFlags = 1 << 6;
+    StoreSavedGame(road.trapSaves, body);
+}
+
+// A session from the trap's saved game: onto the trap and back, then the save.
+void RunTrapAndSave(RoadRun& road) {
+    WriteTrapGame(road);
+    if (::testing::Test::HasFatalFailure()) return;
+    using namespace Timing;
+    std::string presses = ContinueSlotZeroPresses();
+    for (uint64_t tick = kTrapWalk; tick < kTrapWalk + kWalkTicks; tick += 2) presses += fmt::format(",{}:Left", tick);
+    for (uint64_t tick = kTrapWalkBack; tick < kTrapWalkBack + kTrapWalkBackTicks; tick += 2)
+        presses += fmt::format(",{}:Right", tick);
+    presses += SavePresses(kTrapSaveFrom);
+    RunPlay(road, road.trapSaves, {"--scripted", "--frames", std::to_string(kTrapRoadFrames), "--press", presses},
+            {"SDL_AUDIODRIVER=dummy"});
+}
+
+// The save after the trap names room 1 and holds the loaded player's HP less the
+// trap's hurt (20 +/- 5), with what the field's recovery gave back since the load.
+void CheckTrapSlot(RoadRun& road) {
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.trapSaves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(saved.location.zone, Road::kZone);
+    EXPECT_EQ(saved.location.room, 1);
+    const int64_t recovered = int64_t(Timing::kConfirmSave + Timing::kTrapSaveFrom - Timing::kConfirmLoad) / 120 + 1;
+    EXPECT_LE(saved.tavrek.hp, 90 - Road::kTrapLeastDamage + recovered) << "the trap took no HP";
+    EXPECT_GE(saved.tavrek.hp, 90 - Road::kTrapMostDamage);
+    EXPECT_EQ(saved.tavrek.maximumHp, 100);
 }
 
 // 5. The load page shows instead of a new game's room, then the battle session
@@ -581,12 +653,9 @@ void ExpectRecovered(const Game::SavedPlayer& from, const Game::SavedPlayer& to,
 // (the clock runs on from the loaded game's 0) lies between the blanks from the load's
 // confirm to the step into the exit and to the save's confirm.
 void CheckSecondSlot(RoadRun& road) {
-    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.saves);
-    ASSERT_TRUE(files) << files.ErrorText();
-    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(1);
-    ASSERT_TRUE(slot) << slot.ErrorText();
-    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
-    const Game::Save::SaveState& saved = slot->record;
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.saves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(saved.location.zone, Road::kZone);
     EXPECT_EQ(saved.location.room, 1);
     EXPECT_EQ(saved.scriptFlags[Road::kEventFlag], 1);
@@ -645,7 +714,7 @@ bool Need(const char* name, void (*run)(RoadRun&)) {
 void SetUpRoad(RoadRun& road) {
     road.ffmpeg = FirstLineOf("command -v ffmpeg");
     ASSERT_FALSE(road.ffmpeg.empty()) << "the road needs FFmpeg on PATH (scripts/install-deps.sh installs it)";
-    for (const fs::path& folder : {road.game, road.programs, road.scratch, road.home, road.newGameSaves})
+    for (const fs::path& folder : {road.game, road.programs, road.scratch, road.home, road.newGameSaves, road.trapSaves})
         fs::create_directories(folder);
     const Core::Result<std::map<std::string, uint32_t>> placement = SparseDiscPlacement(road.layout);
     ASSERT_TRUE(placement) << placement.ErrorText();
@@ -676,6 +745,7 @@ protected:
     static bool NewGame() { return Prepared() && Need("the new game's session", RunNewGame); }
     static bool LoadedGame() { return Prepared() && Need("the saved game's session", RunLoadAndSave); }
     static bool ContinuedGame() { return LoadedGame() && Need("the game-written slot's session", RunContinueAndSave); }
+    static bool TrapGame() { return Prepared() && Need("the trap's session", RunTrapAndSave); }
 };
 
 TEST_F(GameStartRoad, PreparationExtractsConvertsAndImports) { Prepared(); }
@@ -704,6 +774,10 @@ TEST_F(GameStartRoad, SavePointWritesTheSlot) {
 
 TEST_F(GameStartRoad, ContinueLoadsTheGameWrittenSlot) {
     if (ContinuedGame()) CheckContinuedSlot(*g_road);
+}
+
+TEST_F(GameStartRoad, TheTrapTakesHp) {
+    if (TrapGame()) CheckTrapSlot(*g_road);
 }
 
 // Checkpoints that wait for data without a known place on the disc.
