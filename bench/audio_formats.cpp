@@ -51,7 +51,7 @@ void AdpcmDecode(benchmark::State& state) {
     for (auto _ : state) {
         AdpcmHistory history;
         for (size_t b = 0; b < kBlocks; ++b) {
-            DecodeAdpcmBlockTo(history, &data[b * kAdpcmBlockBytes], &out[b * kAdpcmBlockSamples]);
+            DecodeAdpcmBlock(history, &data[b * kAdpcmBlockBytes], &out[b * kAdpcmBlockSamples]);
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

@@ -51,12 +51,13 @@ int32_t Mask(uint32_t mask) { return I32(mask & 0xFFFFFF); }
 
 void TickEvent() { SoundTickHandler(); }
 
+// The setters reach the shadow through the library's own accessor.
 uint16_t* Shadow(uint32_t v) {
     if (v >= kVoiceCount) {
         LogFormat(LogLevel::Error, "audio", "voice {} refused: voices are 0..23", v);
         return nullptr;
     }
-    return g_VoiceRegisterShadow.words[v];
+    return GetVoiceRegisterShadow().words[v];
 }
 
 }  // namespace

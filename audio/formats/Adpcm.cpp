@@ -11,7 +11,7 @@ constexpr int32_t kFilterK1[5] = {0, 0, -52, -55, -60};
 
 }  // namespace
 
-bool DecodeAdpcmBlockTo(AdpcmHistory& history, const uint8_t* block, int16_t* out) {
+bool DecodeAdpcmBlock(AdpcmHistory& history, const uint8_t* block, int16_t* out) {
     const uint8_t header = block[0];
     if (header >= 0x50 || (header & 0x0F) >= 13) return false;
     const int32_t k0 = kFilterK0[header >> 4];
@@ -36,7 +36,7 @@ bool DecodeAdpcmBlockTo(AdpcmHistory& history, const uint8_t* block, int16_t* ou
 
 Core::Result<AdpcmBlockSamples> DecodeAdpcmBlock(AdpcmHistory& history, const uint8_t* block) {
     AdpcmBlockSamples samples{};
-    if (!DecodeAdpcmBlockTo(history, block, samples.data())) return Core::MakeError(kInvalidAdpcmHeader);
+    if (!DecodeAdpcmBlock(history, block, samples.data())) return Core::MakeError(kInvalidAdpcmHeader);
     return samples;
 }
 

@@ -33,7 +33,7 @@ Core::Result<AdpcmBlockSamples> DecodeAdpcmBlock(AdpcmHistory& history, const ui
 // The same decode into caller storage for the bulk decoders: writes 28 samples to `out`
 // and returns true, or returns false (history and `out` untouched) for an invalid
 // filter or shift.
-bool DecodeAdpcmBlockTo(AdpcmHistory& history, const uint8_t* block, int16_t* out);
+bool DecodeAdpcmBlock(AdpcmHistory& history, const uint8_t* block, int16_t* out);
 
 inline constexpr const char* kInvalidAdpcmHeader = "invalid ADPCM predictor or shift";
 

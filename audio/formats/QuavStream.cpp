@@ -86,7 +86,7 @@ Core::Result<DecodedQuavStream> DecodeQuavStream(std::span<const uint8_t> bytes)
         // The header's length alone decides the sample count; block flags are not read.
         for (uint64_t offset = 0; offset < length; offset += 16, out += kAdpcmBlockSamples) {
             const uint8_t* block = bytes.data() + QuavStreamChannelByte(offset, channel, stream.channels);
-            if (!DecodeAdpcmBlockTo(history, block, out)) return Core::MakeError(kInvalidAdpcmHeader);
+            if (!DecodeAdpcmBlock(history, block, out)) return Core::MakeError(kInvalidAdpcmHeader);
         }
     }
     return stream;

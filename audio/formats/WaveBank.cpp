@@ -128,7 +128,7 @@ Core::Result<DecodedSample> DecodeBankSample(const BankInstrument& instrument, c
     int16_t* out = sample.samples.data();
     for (uint64_t offset = span.start; offset <= span.last; offset += kAdpcmBlockBytes, out += kAdpcmBlockSamples) {
         const uint8_t* block = area + offset;
-        if (!DecodeAdpcmBlockTo(history, block, out)) return Core::MakeError(kInvalidAdpcmHeader);
+        if (!DecodeAdpcmBlock(history, block, out)) return Core::MakeError(kInvalidAdpcmHeader);
         const uint8_t flags = block[1];
         if (flags & kAdpcmFlagRepeatStart) repeatOffset = offset;
         if (flags & kAdpcmFlagEnd) {

@@ -82,7 +82,7 @@ Status ParseCaptureTicks(std::string_view list, CaptureSettings& capture) {
     if (!SplitEntries(list, entries)) return MakeError(kAtError);
     for (std::string_view entry : entries) {
         if (entry.find(':') != std::string_view::npos) {
-            Result<TickRange> range = ParseTickRange(entry);
+            Result<TickRange> range = ParseEffectPathTraceRange(entry);
             if (!range) return MakeError("--at: " + range.ErrorText());
             capture.ranges.push_back(*range);
             continue;
@@ -115,7 +115,7 @@ bool HasOption(int argc, const char* const* argv, std::string_view name) {
     return false;
 }
 
-Result<TickRange> ParseTickRange(std::string_view text) {
+Result<TickRange> ParseEffectPathTraceRange(std::string_view text) {
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos) return MakeError(kTickRangeError);
     const std::optional<uint64_t> first = ParseDecimal(text.substr(0, colon));
@@ -169,7 +169,7 @@ Result<RunSettings> ParseRunSettings(int argc, const char* const* argv) {
             ++i;
         } else if (argument == "--trace-effect-paths") {
             if (i + 1 >= argc) return MakeError("--trace-effect-paths requires first:last");
-            Result<TickRange> range = ParseTickRange(argv[i + 1]);
+            Result<TickRange> range = ParseEffectPathTraceRange(argv[i + 1]);
             if (!range) return std::move(range).TakeError();
             settings.effectPathTrace = *range;
             ++i;

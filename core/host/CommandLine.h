@@ -20,7 +20,7 @@ std::optional<std::string> FindOptionValue(int argc, const char* const* argv, st
 bool HasOption(int argc, const char* const* argv, std::string_view name);
 
 // "first:last": two runs of decimal digits, 1 <= first <= last, each within 64 bits.
-Result<TickRange> ParseTickRange(std::string_view text);
+Result<TickRange> ParseEffectPathTraceRange(std::string_view text);
 
 // The run options from --speed, --frames, --capture-pages, --capture, --at, --press,
 // --save-dir, --trace-effect-paths and --scripted, in that order; the first error wins.

@@ -451,7 +451,7 @@ void ClearRoomAiEventBit(int32_t n) {
         g_RoomAiState->eventMask = static_cast<uint8_t>(g_RoomAiState->eventMask & ~(1u << n));
 }
 
-int32_t GetRoomAiBaseHeight() { return g_RoomAiState != nullptr ? g_RoomAiState->baseHeight : 0; }
+int32_t GetRoomReferenceHeight() { return g_RoomAiState != nullptr ? g_RoomAiState->baseHeight : 0; }
 
 // ---------------------------------------------------------------------------------
 // Teardown.

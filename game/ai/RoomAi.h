@@ -56,7 +56,7 @@ void ResetRoomAiBindings();
 // The AI leaders after an actor joins the room's chain again.
 void RefreshAiLeaders();
 // The room's base height (the AI's reference height); 0 without room AI.
-int32_t GetRoomAiBaseHeight();
+int32_t GetRoomReferenceHeight();
 
 // ---- The room's AI section (bounded reads; the section need not be aligned).
 uint32_t GetRoomAiSectionLength();

@@ -244,7 +244,7 @@ void ResolveCombatAction(int32_t action, ActionSlot& slot, ActionSlot& commandIn
     if (g_ActionState != nullptr && g_ActionState->chainSteps == 0 && &commandIn != &slot) commandIn = slot;
     ActorStats* attacker = EntryStats(slot.attacker);
     if (attacker != nullptr) {
-        if (action < 22 || action > 53) AddRecovery(record, *attacker);
+        AddActionRecovery(action, *attacker, 1);
         CheckActionCost(action, *attacker, 1);
     }
 }

@@ -94,6 +94,9 @@ uint32_t CheckActorActionCost(int32_t action, int32_t actorSlot) {
     return CheckActionCost(action, *stats, 0);
 }
 
+namespace {
+
+// Adds one action's recovery to the stats' timer (saturating); answers the value used.
 int32_t AddRecovery(const ActionRecord& record, ActorStats& stats) {
     const int32_t r = record.recoveryTime == 255 ? WeaponRecovery(stats) : record.recoveryTime;
     // The flag byte can make (F / 4 + R) x 256 overflow the 16-bit timer: it saturates.
@@ -101,6 +104,8 @@ int32_t AddRecovery(const ActionRecord& record, ActorStats& stats) {
     stats.recovery = static_cast<uint16_t>(std::min(stats.recovery + add, 0xFFFF));
     return r;
 }
+
+}  // namespace
 
 int32_t AddActionRecovery(int32_t action, ActorStats& stats, int32_t commit) {
     if (commit == 0) return 1;

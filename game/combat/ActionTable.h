@@ -69,8 +69,6 @@ inline constexpr uint32_t kCostAffordable = 1u << 24;
 uint32_t CheckActionCost(int32_t action, ActorStats& stats, int32_t commit);
 uint32_t CheckActorActionCost(int32_t action, int32_t actorSlot);
 int32_t AddActionRecovery(int32_t action, ActorStats& stats, int32_t commit);
-// Adds one action's recovery to the stats' timer (saturating); answers the value used.
-int32_t AddRecovery(const ActionRecord& record, ActorStats& stats);
 int32_t GetActionUsability(int32_t actorSlot, int32_t action);
 
 int32_t IsActionKnown(int32_t action);

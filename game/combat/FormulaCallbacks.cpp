@@ -798,14 +798,20 @@ void SpreadByDamage(CombatResult& target, const ActorStats& s, int32_t amount) {
     }
 }
 
+void OnLimb(CombatResult& target, int32_t amount) { AddTo(target.limbs[Limb(target)].hp, amount); }
+
+void ByArmourShare(CombatResult& target, const ActorStats& s, int32_t amount) {
+    for (int32_t l = 0; l < kLimbCount; ++l) AddTo(target.limbs[l].hp, amount * s.bodyParts[l].damageShare / 100);
+}
+
 void DistributeOverLimbs(const ActionRecord& record, CombatResult& target, const ActorStats& s, int32_t amount) {
     const uint32_t c = ActionCategory(record);
     if (c <= 4) {
         SpreadOverLimbs(target, s, amount);
     } else if (c == 6 || c == 8 || c == 11 || c == 12) {
-        AddTo(target.limbs[Limb(target)].hp, amount);
+        OnLimb(target, amount);
     } else if (c == 5 || c == 7 || c == 14) {
-        for (int32_t l = 0; l < kLimbCount; ++l) AddTo(target.limbs[l].hp, amount * s.bodyParts[l].damageShare / 100);
+        ByArmourShare(target, s, amount);
     }
 }
 

@@ -26,6 +26,10 @@ int32_t GemDamageFactor(const ActionRecord& record, const CombatResult& attacker
 int32_t GemPpFactor(const CombatResult& attacker, int32_t amount);
 void SpreadOverLimbs(CombatResult& target, const ActorStats& stats, int32_t amount);
 void SpreadByDamage(CombatResult& target, const ActorStats& stats, int32_t amount);
+// The hit limb takes the whole amount.
+void OnLimb(CombatResult& target, int32_t amount);
+// Each limb takes its armour's share (percent) of the amount.
+void ByArmourShare(CombatResult& target, const ActorStats& stats, int32_t amount);
 void DistributeOverLimbs(const ActionRecord& record, CombatResult& target, const ActorStats& stats, int32_t amount);
 void WearOnHit(const ActionRecord& record, CombatResult& attacker, CombatResult& target, int32_t amount);
 void PpGainOnHit(const ActionRecord& record, CombatResult& attacker, CombatResult& target, int32_t amount);

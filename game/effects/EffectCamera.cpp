@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/Random.h"
 #include "game/field/ViewContext.h"
@@ -29,18 +30,13 @@ int32_t ChannelValue(int32_t value, bool isSequence) {
 }  // namespace
 
 void SaveEffectCamera(EffectCameraRecord* record) {
-    const ViewContext& view = g_ViewContext;
     std::memset(record, 0, sizeof(*record));
-    record->eye[0] = view.eye.x;
-    record->eye[1] = view.eye.y;
-    record->eye[2] = view.eye.z;
-    record->target[0] = view.target.x;
-    record->target[1] = view.target.y;
-    record->target[2] = view.target.z;
-    record->roll = view.angles.roll + 0x8000;
+    GetCameraEye(record->eye);
+    GetCameraTarget(record->target);
+    record->roll = GetCameraRoll() + 0x8000;
     record->nearDepth = g_ViewNearDepth;
     record->projectionDistance = g_ProjectionDistance;
-    record->viewScale = view.viewScale;
+    record->viewScale = g_ViewContext.viewScale;
 }
 
 void SaveEffectCameraSnapshots() {

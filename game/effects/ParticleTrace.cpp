@@ -6,6 +6,7 @@
 #include "game/effects/ParticleRenderer.h"
 #include "game/field/GameHeap.h"
 #include "game/field/InGameLoop.h"
+#include "game/field/RoomRenderer.h"
 #include "game/field/ViewContext.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
@@ -63,8 +64,8 @@ std::string FormatParticleTrace(const ParticleTraceSample& s) {
     Json commands = Json::array();
     const auto first = uint64_t(reinterpret_cast<uintptr_t>(s.firstPacket));
     for (uint32_t i = 0; i < s.packetCount; ++i) commands.push_back(first + kParticleQuadBytes * i + 4);
-    int32_t offsetX = 0, offsetY = 0;
-    Render::GetScreenOffset(offsetX, offsetY);
+    int32_t offset[2];
+    ReadScreenOffsetPair(offset);
     const auto* pool = g_EffectNodePool.pool;
     const int64_t slot = pool != nullptr ? int64_t(&node - pool) : -1;
 
@@ -85,7 +86,7 @@ std::string FormatParticleTrace(const ParticleTraceSample& s) {
     j["position_q12"] = {node.position[0], node.position[1], node.position[2]};
     j["projection_distance"] = g_ProjectionDistance;
     j["projection_flags"] = belowGround ? 0 : s.projectionFlags;
-    j["projection_offset"] = {offsetX, offsetY};
+    j["projection_offset"] = {offset[0], offset[1]};
     j["screen"] = belowGround ? Json(nullptr) : Json{int16_t(s.screenXY & 0xFFFF), int16_t(s.screenXY >> 16)};
     j["slot"] = slot;
     j["transform_index"] = node.transformIndex;

@@ -16,6 +16,7 @@
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelTables.h"
 #include "game/field/ModelTextures.h"
+#include "game/script/EventScript.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +32,11 @@ const uint8_t* g_GlobalSharedBank = nullptr;
 uint32_t g_GlobalSharedBankBytes = 0;
 uint8_t g_GlobalWeaponAnimation = 0;
 uint8_t g_LastHeaderIndex = 255;
-uint8_t g_EventRunState = 0;
 
 namespace {
+
+// A running event script rebinds and shows what it asks for.
+bool EventRunning() { return GetEventRunState() == kEventRunning; }
 
 constexpr const char* kChannel = "actors.sequence";
 
@@ -337,7 +340,7 @@ int32_t PlayActorAnimation(int32_t id, int32_t animation, int32_t, int32_t blend
         if (!ResolveActorAnimation(&m, 0, &a)) return 0;
         m.animationId = 0;
     }
-    if (g_EventRunState != 4 && m.boundBank == a.bank && m.boundHeaderIndex == a.headerIndex) return 0;
+    if (!EventRunning() && m.boundBank == a.bank && m.boundHeaderIndex == a.headerIndex) return 0;
     m.boundHeaderIndex = a.headerIndex;
     m.boundBank = a.bank;
     m.boundBankBytes = a.bankBytes;
@@ -518,7 +521,7 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                             EquipmentModel* q = g_EquipmentModelTable[static_cast<size_t>(m.actorId * 2 + hand)];
                             if (q == nullptr || q->loaded == 0) continue;
                             if (op == 26) {
-                                if (g_EventRunState != 4 && (m.motion & 0x80) == 0) break;
+                                if (!EventRunning() && (m.motion & 0x80) == 0) break;
                                 q->flags |= 0x10;
                                 q->shade = {0x00, 0x40, 0};
                             } else {
@@ -993,7 +996,7 @@ void SetActorWeaponDrawn(int32_t id, int32_t drawn, int32_t mode) {
         showEquipment();
         return;
     }
-    if (g_EventRunState == 4) {
+    if (EventRunning()) {
         m->motion = motion;
         PlayActorAnimation(id, 1, 0, 16);
         return;
@@ -1139,7 +1142,6 @@ void ResetActorAnimationState() {
     g_GlobalSharedBankBytes = 0;
     g_GlobalWeaponAnimation = 0;
     g_LastHeaderIndex = 255;
-    g_EventRunState = 0;
     g_WeaponTypeSounds = {};
     g_WeaponDrawSounds = {};
     for (auto& p : g_RootPlacements) p = {};

@@ -157,7 +157,6 @@ extern const uint8_t* g_GlobalSharedBank;  // ids 202..219
 extern uint32_t g_GlobalSharedBankBytes;
 extern uint8_t g_GlobalWeaponAnimation;    // ids 255
 extern uint8_t g_LastHeaderIndex;
-extern uint8_t g_EventRunState;            // the event interpreter's run state (4: a script plays)
 
 void ResetActorAnimationState();
 

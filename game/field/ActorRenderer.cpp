@@ -235,7 +235,7 @@ void DrawActorModel(ActorModel* model, int32_t poseSource, int32_t slot) {
         return invalid();
     if (slot == 0 && model->parentId == 255 && model->radius > 0 && (model->motion & 0x20) == 0) {
         const Render::RgbQuad light = SampleActorLightColour(*model);
-        DrawModelShadow(model->x, model->y, model->z, model->radius, (light.r + light.g + light.b) / 6, view, target);
+        DrawActorShadow(model->x, model->y, model->z, model->radius, (light.r + light.g + light.b) / 6, view, target);
     }
 }
 

@@ -196,10 +196,7 @@ void EventMode() {
         UpdateFieldCameraRotation();
         UpdateRoomObjectMotion();
         CameraTrackingStep();
-        if (FieldCameraAtRest() && !AnyActorBusyForEvent()) {
-            ReleasePendingEvent();
-            HandFieldToEvent();
-        }
+        if (FieldCameraAtRest() && !AnyActorBusyForEvent()) ReleaseEventAndHandOver();
         return;
     }
     UpdateScanlineWave();
@@ -781,6 +778,9 @@ int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position) {
             }
             if ((tile & 0x10000) != 0 && (flags & 0x504000) == 0 && event != nullptr) {
                 if (event->kind != kSavePointKind) {
+                    // The tile is stored, so that the trap springs once per entry: the
+                    // player still stands on it when its action ends.
+                    StorePlayerTile(packed, position);
                     EnterTileEventMode(event, position, actor);
                     return 1;
                 }

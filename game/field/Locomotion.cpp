@@ -385,8 +385,7 @@ int32_t StepActorWalk(int32_t actor, int32_t heading, int32_t speed, int32_t opt
             }
         }
     }
-    m.x = next.x;
-    m.z = next.z;
+    MoveActorByVector(actor, {static_cast<int16_t>(next.x - m.x), 0, static_cast<int16_t>(next.z - m.z), 0}, 0);
     m.y = static_cast<int16_t>(ground);
     SelectMovementAnimation(m, speed / 4096);  // walk or run by the run threshold
     return result;

@@ -349,7 +349,7 @@ void ToggleSwitchNow(RoomContainerRecord* record) {
 void ToggleRoomSwitch(RoomContainerRecord* record) {
     if (record == nullptr || record->busy != 0) return;
     if (record->switchState != 0) {
-        FinishSwitch(record, false);
+        ToggleSwitchNow(record);
         return;
     }
     record->busy = 1;

@@ -180,7 +180,7 @@ int32_t SubmitModelPolygons(std::span<const uint8_t> g, uint32_t limbs, const ui
     return written;
 }
 
-int32_t DrawModelShadow(int32_t x, int32_t y, int32_t z, int32_t radius, int32_t intensity, const Matrix4096& view,
+int32_t DrawActorShadow(int32_t x, int32_t y, int32_t z, int32_t radius, int32_t intensity, const Matrix4096& view,
                         const ModelDrawTarget& target) {
     if (target.table == nullptr || target.space == nullptr) return 0;
     Render::SetRotationMatrix(view);

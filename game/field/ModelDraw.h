@@ -71,7 +71,7 @@ int32_t SubmitModelPolygons(std::span<const uint8_t> geometry, uint32_t limbCoun
 // blending, grey falling from `intensity` to half and to 0. Back-facing triangles and
 // depths outside 8..7943 are skipped. Returns the triangles written; when fewer than 32
 // bytes remain it logs "Actor shadow primitive buffer exhausted" once and stops.
-int32_t DrawModelShadow(int32_t x, int32_t y, int32_t z, int32_t radius, int32_t intensity,
+int32_t DrawActorShadow(int32_t x, int32_t y, int32_t z, int32_t radius, int32_t intensity,
                         const Render::Matrix4096& view, const ModelDrawTarget& target);
 
 // Pose blending over limb entries: a == b copies the target; a == b / 2 takes the

@@ -692,15 +692,15 @@ void DrawRoomScene() {
     const Render::ScreenRect buffer = g_ScreenBuffers.draw[(g_DrawBufferIndex + 1) & 1].clip;
     Render::InitDrawAreaPacket(area, {static_cast<int16_t>(buffer.x >= 320 ? 536 : 216), 156, 96, 64});
     Render::InitDrawAreaPacket(restore, buffer);
-    int32_t x = 0, y = 0;
-    Render::GetScreenOffset(x, y);
+    int32_t saved[2];
+    ReadScreenOffsetPair(saved);
     Render::SetScreenOffset(392 - 16 * n, 196);
     // The map turns with the camera at its own fixed tilt.
     Render::Matrix4096 rotation{};
     BuildFixedPitchRotation(&rotation, 2048 - g_ViewContext.angles.yaw);
     Render::SetRotationMatrix(rotation);
     DrawMinimap(scene, g_RoomSections.lengths[14]);
-    Render::SetScreenOffset(x, y);
+    WriteScreenOffsetPair(saved);
     Render::LinkPacket(overlay + 5, area);
     Render::LinkPacket(overlay + 3, restore);
 }

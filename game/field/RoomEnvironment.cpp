@@ -703,8 +703,4 @@ void ResetRoomEnvironmentState() {
     g_RoomWeather.updateEnabled = 1;
 }
 
-// What the environment flag switches and where the picture offset applies are not known: neither is kept.
-void SetEnvironmentFlag(int32_t) {}
-void SetBackgroundPictureOffset(int32_t, int32_t) {}
-
 }  // namespace OV::Game

@@ -133,10 +133,6 @@ RoomCacheActor* GetRoomCacheActorState(int32_t placement);
 // released: nothing for an empty slot or an actor not placed from the room's table.
 void DetachActorFromAiGroups(int32_t slot, int32_t value);
 
-// The environment flag (opcode 0x78) and background picture offset (opcode 0x7E) of events.
-void SetEnvironmentFlag(int32_t flag);
-void SetBackgroundPictureOffset(int32_t x, int32_t y);
-
 void ResetRoomEnvironmentState();
 
 }  // namespace OV::Game

@@ -51,27 +51,24 @@ void MarkTileUnder(ActorModel& m) {
     if ((m.platform & 0xF) == 0 && TileUnusable(m)) m.terrainFlags |= kTerrainTileUnusable;
 }
 
-bool IsPointClearOfActorsImpl(const ActorModel& model, int32_t x, int32_t y, int32_t z) {
-    if (model.ignoreActors != 0 || (model.terrainFlags & (kActorsIgnored | kWallContact)) != 0) return true;
-    const TerrainProbeArea& area = Area();
-    for (int32_t id = 0; id < kActorModelCount; ++id) {
-        const ActorModel* o = GetActorModel(id);
-        if (o == nullptr || o == &model || area.touched[static_cast<size_t>(id)] != 0 || (o->display & 1) != 0) continue;
-        const int32_t r = o->contactRadius;
-        if (r == 0) continue;
-        if (std::abs(x - o->x) > r || std::abs(z - o->z) > r) continue;
-        const int32_t top = y - model.contactHeight, otherTop = o->y - o->contactHeight;
-        if (top <= o->y && otherTop <= y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int32_t TerrainMaterialKind(int32_t) { return 0; }
 
 int32_t IsPointClearOfActors(const ActorModel* model, const Render::ShortVector& point) {
-    return model == nullptr || IsPointClearOfActorsImpl(*model, point.x, point.y, point.z) ? 1 : 0;
+    if (model == nullptr) return 1;
+    if (model->ignoreActors != 0 || (model->terrainFlags & (kActorsIgnored | kWallContact)) != 0) return 1;
+    const TerrainProbeArea& area = Area();
+    for (int32_t id = 0; id < kActorModelCount; ++id) {
+        const ActorModel* o = GetActorModel(id);
+        if (o == nullptr || o == model || area.touched[static_cast<size_t>(id)] != 0 || (o->display & 1) != 0) continue;
+        const int32_t r = o->contactRadius;
+        if (r == 0) continue;
+        if (std::abs(point.x - o->x) > r || std::abs(point.z - o->z) > r) continue;
+        const int32_t top = point.y - model->contactHeight, otherTop = o->y - o->contactHeight;
+        if (top <= o->y && otherTop <= point.y) return 0;
+    }
+    return 1;
 }
 
 int32_t IsMoveTowardActorFree(ActorModel* model, const TerrainMove& move) {
@@ -131,10 +128,10 @@ int32_t ProbeEightDirections(ActorModel* model, int32_t d) {
     if (motionState == 0) return t;
     // The front direction, kept inside 0..7 (a facing near a whole turn gives 8).
     const int32_t i = (((m.facing & 0xFFF) + 256) / 512) & 7;
-    auto above = [&](int32_t k) { return m.y - area.heights[static_cast<size_t>(k & 7)]; };
+    auto above = [&](int32_t k) { return -DirectionHeightDelta(area, i, k, m.y); };
     bool ledge = true;
-    for (int k = -1; k <= 1 && ledge; ++k) ledge = above(i + k) >= 193 && above(i + k) <= 255;
-    for (int k = 2; k <= 6 && ledge; ++k) ledge = above(i + k) <= 192;
+    for (int k = -1; k <= 1 && ledge; ++k) ledge = above(k) >= 193 && above(k) <= 255;
+    for (int k = 2; k <= 6 && ledge; ++k) ledge = above(k) <= 192;
     if (ledge) {
         area.heights[static_cast<size_t>(i)] = m.y;
         area.walls[static_cast<size_t>(i)] = 0;
@@ -175,7 +172,8 @@ int32_t ProbeMoveTarget(Render::ShortVector* point, uint16_t* word, int32_t k) {
     if (g - m->y < -383) return 255;
     if (word != nullptr)
         *word = static_cast<uint16_t>((g_StandingPlatform & 0xFF) | (g_LastGimmickSlot & 0xFF) << 8);
-    if ((e != 0 && lim < e - g) || g < h + area.stepUpLimit || !IsPointClearOfActorsImpl(*m, point->x, g, point->z))
+    if ((e != 0 && lim < e - g) || g < h + area.stepUpLimit ||
+        IsPointClearOfActors(m, {point->x, static_cast<int16_t>(g), point->z, 0}) == 0)
         return 255;
     point->y = static_cast<int16_t>(g);
     return g - h < -63 ? (h - g + 63) / 64 : 0;

@@ -278,6 +278,15 @@ int32_t RunAbilityPage(int32_t reset, int32_t page) {
 int32_t RunChainAbilityPage(int32_t reset) { return RunAbilityPage(reset, 0); }
 int32_t RunDefenseAbilityPage(int32_t reset) { return RunAbilityPage(reset, 1); }
 
+namespace {
+
+// The battle ability screen's page by number: 0 chain, 1 defense.
+int32_t RunPage(int32_t reset, int32_t page) {
+    return page == 0 ? RunChainAbilityPage(reset) : RunDefenseAbilityPage(reset);
+}
+
+}  // namespace
+
 int32_t RunAbilityChoiceList(int32_t argument) {
     AbilityScreensState& a = g_AbilityScreens;
     if (argument != 0) {
@@ -465,7 +474,7 @@ int32_t RunBattleAbilityScreen(uint8_t* stepByte) {
         if (shortcut) {
             const int32_t page = g_MenuDrive.kind - 7;
             SlideIn(10 + page, 34, 140, page == 0 ? g_AbilityTexts.chainHeading : g_AbilityTexts.defenseHeading, 180);
-            RunAbilityPage(1, page);
+            RunPage(1, page);
             step = uint8_t(6 + page);
             break;
         }
@@ -489,7 +498,7 @@ int32_t RunBattleAbilityScreen(uint8_t* stepByte) {
         if (r == kListOpen) break;
         a.nextShown = 0;
         if (r == 0 || r == 1) {
-            RunAbilityPage(1, r);
+            RunPage(1, r);
             step = uint8_t(6 + r);
         } else {
             CloseOtherMenuWindows(40);
@@ -499,7 +508,7 @@ int32_t RunBattleAbilityScreen(uint8_t* stepByte) {
     }
     case 6:
     case 7:
-        if (RunAbilityPage(0, step - 6) == 0) break;
+        if (RunPage(0, step - 6) == 0) break;
         if (shortcut) {
             CloseOtherMenuWindows(40);
             step = 9;

@@ -7,6 +7,7 @@
 #include "game/field/GameHeap.h"
 #include "game/field/InGameModes.h"
 #include "game/field/ModelLoader.h"
+#include "game/field/RoomRenderer.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuModelViewer.h"
@@ -399,13 +400,13 @@ void DrawEnemyList(int32_t k) {
 void DrawEnemyViewer(int32_t k, int32_t direction) {
     if (k < 8) DrawRecordsBackdrop();
     if (direction != 3) {
-        int32_t ox = 0, oy = 0;
-        Render::GetScreenOffset(ox, oy);
+        int32_t saved[2];
+        ReadScreenOffsetPair(saved);
         Render::SetScreenOffset(direction == 2 ? 416 - 32 * k : 32 * k - 96, 104);
         Render::Matrix4096 view{};
         SetRecordsViewMatrix(view);
         DrawMenuActorModel();
-        Render::SetScreenOffset(ox, oy);
+        WriteScreenOffsetPair(saved);
     }
     if (g_RecordsScreen.textsHidden != 0) return;
     const int32_t b = direction == 0 ? 16 * k : 128;

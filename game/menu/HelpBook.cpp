@@ -88,7 +88,7 @@ void FreeBuffers() {
     FreeBuffer(h.text);
 }
 
-void OpenChapterList() {
+void OpenHelpChapterList() {
     std::array<MenuListEntry, kHelpChapters> rows{};
     std::array<uint32_t, kHelpChapters> values{};
     for (size_t i = 0; i < size_t(kHelpChapters); ++i) rows[i] = {g_HelpBookTexts.names[i], g_HelpBookTexts.descriptions[i]};
@@ -110,7 +110,7 @@ int32_t PollChapterList() {
 }
 
 // A gradient box: top colour to bottom colour.
-void DrawFrameBox(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t top, uint32_t bottom) {
+void DrawHelpFrameBox(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t top, uint32_t bottom) {
     if (PacketTag* p = EmitPacket(MenuEntry(2), 8)) {
         p[1] = 0x38000000u | top;
         p[2] = PackScreenXY(x, y);
@@ -123,9 +123,9 @@ void DrawFrameBox(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t top, uint
     }
 }
 
-void DrawLabelBox(int32_t x, int32_t y, int32_t w, int32_t h) { DrawFrameBox(x, y, w, h, 0x203840, 0x081010); }
+void DrawHelpLabelBox(int32_t x, int32_t y, int32_t w, int32_t h) { DrawHelpFrameBox(x, y, w, h, 0x203840, 0x081010); }
 
-void DrawScrollArrow(bool up, int32_t b) {
+void DrawHelpScrollArrow(bool up, int32_t b) {
     const int32_t y = up ? (b <= 8 ? 40 - b / 2 : 34 + b / 4) : (b <= 8 ? 184 + b / 2 : 190 - b / 4);
     const uint16_t clut = Held(kPadSquare) ? kPaletteArrow : kPaletteCursorBlink;
     DrawMenuSprite(kMenuArtDrawMode, 152, y, up ? 0 : 16, 48, 16, 16, clut, 128, MenuEntry(kMenuLayerFront));
@@ -133,7 +133,7 @@ void DrawScrollArrow(bool up, int32_t b) {
 
 void DrawFade(bool top) {
     static constexpr uint8_t kStrength[16] = {128, 115, 121, 88, 76, 64, 53, 42, 33, 24, 17, 11, 6, 3, 1, 0};
-    DrawScrollArrow(top, g_HelpBook.blink);
+    DrawHelpScrollArrow(top, g_HelpBook.blink);
     for (int32_t i = 0; i < 16; ++i) {
         const int32_t y = top ? 52 + i : 187 - i;
         const uint32_t s = kStrength[i];
@@ -146,10 +146,10 @@ void DrawFade(bool top) {
 void DrawPageLabels(int32_t page, int32_t lastPage) {
     DrawMenuButtonIcon(1, 8, 16, nullptr);
     DrawAsciiText("TURN    PAGE", PackScreenXY(28, 18), kTextNeutral, nullptr);
-    DrawLabelBox(16, 18, 96, 12);
+    DrawHelpLabelBox(16, 18, 96, 12);
     DrawMenuButtonIcon(2, 8, 34, nullptr);
     DrawAsciiText("MENU", PackScreenXY(28, 36), kTextNeutral, nullptr);
-    DrawLabelBox(16, 36, 64, 12);
+    DrawHelpLabelBox(16, 36, 64, 12);
     char text[16];
     DrawAsciiText("PAGE", PackScreenXY(216, 196), kTextNeutral, nullptr);
     std::snprintf(text, sizeof(text), "#%d/", page + 1);
@@ -158,7 +158,7 @@ void DrawPageLabels(int32_t page, int32_t lastPage) {
     DrawAsciiText(text, PackScreenXY(304, 196), kTextNeutral, nullptr);
 }
 
-void DrawLines(std::span<uint8_t> text, int32_t top) {
+void DrawHelpRectangles(std::span<uint8_t> text, int32_t top) {
     const size_t section = 16 + size_t(U32(text, 0)) + size_t(U32(text, 4));
     const int32_t count = U16(text, section);
     for (int32_t i = 0; i < count; ++i) {
@@ -205,6 +205,26 @@ int32_t HelpLineCount(std::span<const uint8_t> text) {
 
 int32_t ComputeHelpLastTop(int32_t lines) { return std::max(0, (lines + 9) / 10 * 10 - 10); }
 
+namespace {
+
+// Copies line i at out[n] (its codes, an operand code with its byte, up to 231), then
+// 232. False when `out` has no room left for the line's end.
+bool AppendHelpLine(std::span<const uint8_t> text, int32_t i, std::span<uint8_t> out, size_t& n) {
+    size_t at = LineOffset(text, i);
+    if (at == 0) return true;
+    while (at < text.size() && text[at] != kTextEnd && n + 2 < out.size()) {
+        const size_t len = text[at] > 235 ? 2 : 1;
+        if (at + len > text.size()) break;
+        for (size_t k = 0; k < len; ++k) out[n++] = text[at + k];
+        at += len;
+    }
+    if (n + 1 >= out.size()) return false;
+    out[n++] = kTextNewLine;
+    return true;
+}
+
+}  // namespace
+
 size_t BuildHelpPageText(std::span<const uint8_t> text, int32_t top, std::span<uint8_t> out) {
     static constexpr uint8_t kHead[5] = {kTextTypingCost, 0, kTextLayout, 6, kTextNewLine};
     if (out.size() < 6) return 0;
@@ -213,17 +233,7 @@ size_t BuildHelpPageText(std::span<const uint8_t> text, int32_t top, std::span<u
     const int32_t count = HelpLineCount(text);
     const int32_t last = std::min(count, top + kHelpPageLines);
     for (int32_t i = std::max(top, 0); i < last; ++i) {
-        size_t at = LineOffset(text, i);
-        if (at == 0) continue;
-        // One line: its codes (an operand code with its byte) up to 231, then 232.
-        while (at < text.size() && text[at] != kTextEnd && n + 2 < out.size()) {
-            const size_t len = text[at] > 235 ? 2 : 1;
-            if (at + len > text.size()) break;
-            for (size_t k = 0; k < len; ++k) out[n++] = text[at + k];
-            at += len;
-        }
-        if (n + 1 >= out.size()) break;
-        out[n++] = kTextNewLine;
+        if (!AppendHelpLine(text, i, out, n)) break;
     }
     if (out[n - 1] == kTextNewLine) out[n - 1] = kTextEnd;
     else out[n++] = kTextEnd;
@@ -279,7 +289,7 @@ void DrawHelpPictures(std::span<uint8_t> text, int32_t top) {
     const int32_t bx = g_DrawBufferIndex != 0 ? 320 : 0;
     EmitOneWordPacket(0xE3000000u | uint32_t(55 << 10 | (13 + bx)), MenuEntry(5));
     EmitOneWordPacket(0xE4000000u | uint32_t(184 << 10 | (312 + bx)), MenuEntry(5));
-    DrawLines(text, top);
+    DrawHelpRectangles(text, top);
     const size_t section = 16 + size_t(U32(text, 0));
     const int32_t count = U16(text, section);
     for (int32_t k = 0; k < count; ++k) {
@@ -319,6 +329,19 @@ void DrawHelpPictures(std::span<uint8_t> text, int32_t top) {
     EmitOneWordPacket(0xE4000000u | uint32_t(239 << 10 | (319 + bx)), MenuEntry(5));
 }
 
+namespace {
+
+// The loaded chapter's first frame: its text window, last top and remembered top.
+void InitHelpBook() {
+    HelpBookState& h = g_HelpBook;
+    ConfigureMessageWindow(kTextWindow, 0, 8, 52, 25, kHelpPageLines, 8, 52);
+    h.lastTop = ComputeHelpLastTop(HelpLineCount({h.text, h.textBytes}));
+    h.top = std::clamp<int32_t>(g_HelpRemembered.tops[size_t(h.chapter)], 0, h.lastTop);
+    h.slide = 0;
+}
+
+}  // namespace
+
 int32_t RunHelpBookPages() {
     HelpBookState& h = g_HelpBook;
     switch (h.pageState) {
@@ -328,7 +351,7 @@ int32_t RunHelpBookPages() {
         return 0;
     case 1:
         ResetMenuHelpWindow();
-        OpenChapterList();
+        OpenHelpChapterList();
         h.pageState = 2;
         return 0;
     case 2: {
@@ -384,10 +407,7 @@ int32_t RunHelpBookPages() {
         if (slot != nullptr && slot->state != kFileLoadDone) return 0;
         if (slot != nullptr) ReleaseFileLoadSlot(slot);
         h.textSlot = nullptr;
-        ConfigureMessageWindow(kTextWindow, 0, 8, 52, 25, kHelpPageLines, 8, 52);
-        h.lastTop = ComputeHelpLastTop(HelpLineCount({h.text, h.textBytes}));
-        h.top = std::clamp<int32_t>(g_HelpRemembered.tops[size_t(h.chapter)], 0, h.lastTop);
-        h.slide = 0;
+        InitHelpBook();
         h.pageState = 5;
         return 0;
     }
@@ -415,7 +435,7 @@ int32_t RunHelpBookPages() {
             h.pageState = leave;
             return 0;
         }
-        DrawFrameBox(8, 52, 310, 136, 0x502000, 0x330500);
+        DrawHelpFrameBox(8, 52, 310, 136, 0x502000, 0x330500);
         h.blink = (h.blink + 1) % 16;
         if (h.top > 0) DrawFade(true);
         if (h.top < a) DrawFade(false);

@@ -152,7 +152,8 @@ void SortDisplayList(int32_t kind, int32_t key) {
 }
 
 // The row texts and values of a kind's display list; returns the row count.
-int32_t BuildRows(int32_t kind, std::vector<MenuListEntry>& entries, std::vector<uint32_t>& values, uint32_t flags) {
+int32_t BuildInventoryListRows(int32_t kind, std::vector<MenuListEntry>& entries, std::vector<uint32_t>& values,
+                               uint32_t flags) {
     const std::span<uint8_t> order = ContainerOrderList(kind);
     const Inventory& v = g_Inventory;
     for (size_t r = 0; r < order.size(); ++r) {
@@ -195,7 +196,7 @@ void OpenCurrentList() {
             values.push_back(barred);
         }
     } else {
-        BuildRows(kind, entries, values, barred);
+        BuildInventoryListRows(kind, entries, values, barred);
     }
     s.rowCount = int32_t(entries.size());
     if (entries.empty()) {
@@ -218,7 +219,7 @@ void OpenMoveTargetList() {
     InventoryListState& s = g_InventoryList;
     std::vector<MenuListEntry> entries;
     std::vector<uint32_t> values;
-    BuildRows(CurrentKind(), entries, values, 0);
+    BuildInventoryListRows(CurrentKind(), entries, values, 0);
     if (s.firstRow >= 0 && size_t(s.firstRow) < values.size()) values[size_t(s.firstRow)] |= kRowHighlighted;
     const uint8_t memory = g_OptionSettings.cursorMemory;
     g_OptionSettings.cursorMemory = 1;

@@ -9,6 +9,7 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomExits.h"
+#include "game/field/RoomRenderer.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
@@ -197,7 +198,7 @@ void Sprite(PacketTag* entry, int32_t x, int32_t y, int32_t u, int32_t v, int32_
 int16_t ScreenX(uint32_t xy) { return int16_t(xy & 0xFFFF); }
 int16_t ScreenY(uint32_t xy) { return int16_t(xy >> 16); }
 
-void AddLabel(int32_t x, int32_t y, int32_t kind, int32_t text) {
+void AddMapLabel(int32_t x, int32_t y, int32_t kind, int32_t text) {
     if (S().labelCount >= kMapLabelCapacity) return;
     S().labels[size_t(S().labelCount++)] = {int16_t(x), int16_t(y), uint16_t(kind), uint16_t(text)};
 }
@@ -216,6 +217,17 @@ void DrawLabel(int32_t x, int32_t y, int32_t elbowBase, int32_t boxX, int32_t wi
         w->state = kWindowFree;
     }
     S().labelY -= 16;
+}
+
+// A lock label: the marker's name.
+void DrawMapMarkerLabel(int32_t x, int32_t y, int32_t index) {
+    DrawLabel(x, y, 186, 194, 128, 16, g_MapScreenTexts.markerNames[size_t(index & 127)]);
+}
+
+// An exit label: the destination area's name, or text 32 while the area is not known.
+void DrawMapAreaLabel(int32_t x, int32_t y, uint32_t area) {
+    const bool known = area < 32 && (g_VisitedRoomBitmap >> area & 1) != 0;
+    DrawLabel(x, y, 170, 178, 144, 8, g_MapScreenTexts.exitNames[known ? area : 32]);
 }
 
 // Room n drawn from its geometry: polygons, glowing walls, edges and markers.
@@ -299,10 +311,10 @@ void DrawMapRoom(int32_t room) {
             const bool variant = (lockState & 1) != 0;
             Sprite(icons, x - 8, y - 22, variant ? 40 : 24, 232, 16, 8, kLockClutA, kBright);
             Sprite(icons, x - 8, y - 14, variant ? 40 : 24, 240, 16, 8, kLockClutB, kBright);
-            AddLabel(x, y, 0, (letter - 1) & 127);
+            AddMapLabel(x, y, 0, (letter - 1) & 127);
         } else if ((marker.flags & 4) != 0 && selected) {
             Sprite(icons, x - 9, y - 18, 104, 144, 18, 8, kIconClut, kBright);
-            AddLabel(x, y, 1, marker.area);
+            AddMapLabel(x, y, 1, marker.area);
             if (!entryMarker) dot = Rgb(0, 192, 192);
             else if (blinkOn) dot = Rgb(255, 0, 128);
         } else {
@@ -360,22 +372,17 @@ void DrawMapRooms() {
     MapScreenState& s = S();
     s.labelCount = 0;
     if (s.map == nullptr) return;
-    int32_t ox = 0, oy = 0;
-    Render::GetScreenOffset(ox, oy);
+    int32_t saved[2];
+    ReadScreenOffsetPair(saved);
     Render::SetScreenOffset(144 + s.panX, 136 + s.panY);
     for (int32_t r = 0; r < RoomCount(); ++r)
         if (Shown(r)) DrawMapRoom(r);
-    Render::SetScreenOffset(ox, oy);
+    WriteScreenOffsetPair(saved);
     if (s.labelsHidden || s.labelCount == 0 || s.mode == 5) return;
     for (int32_t i = 0; i < s.labelCount; ++i)
-        if (const MapLabel& l = s.labels[size_t(i)]; l.kind == 0)
-            DrawLabel(l.x, l.y, 186, 194, 128, 16, g_MapScreenTexts.markerNames[l.text & 127]);
+        if (const MapLabel& l = s.labels[size_t(i)]; l.kind == 0) DrawMapMarkerLabel(l.x, l.y, l.text);
     for (int32_t i = 0; i < s.labelCount; ++i)
-        if (const MapLabel& l = s.labels[size_t(i)]; l.kind == 1) {
-            const uint32_t area = l.text;
-            const bool known = area < 32 && (g_VisitedRoomBitmap >> area & 1) != 0;
-            DrawLabel(l.x, l.y, 170, 178, 144, 8, g_MapScreenTexts.exitNames[known ? area : 32]);
-        }
+        if (const MapLabel& l = s.labels[size_t(i)]; l.kind == 1) DrawMapAreaLabel(l.x, l.y, l.text);
 }
 
 void DrawMapBackdrop() {

@@ -51,10 +51,11 @@ void ReadImageFromVram(uint32_t position, uint16_t* buffer, uint32_t size) {
 
 void DrawSaveSprite(uint32_t position, uint32_t texture, uint32_t size, uint32_t mode) {
     auto& p = g_SaveSpritePacket;
-    const uint32_t dark = std::min<uint32_t>(mode >> 16, 128);
+    // The upper half darkens from the neutral 128 (a negative amount brightens).
+    const int32_t level = std::clamp(128 - (int32_t(mode) >> 16), 0, 255);
     p[0] = Render::WithLength(Render::kEndOfChain, 5);
     p[1] = 0xE1000000u | (mode & 0x9FF);
-    p[2] = 0x64000000u | (0x80 - dark) * 0x010101u;
+    p[2] = 0x64000000u | uint32_t(level) * 0x010101u;
     p[3] = position;
     p[4] = texture;
     p[5] = size;

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/field/InGameLoop.h"
 #include "game/field/MapProgress.h"
+#include "game/field/RoomRenderer.h"
 #include "game/field/ViewContext.h"
 #include "game/menu/EnemyViewer.h"
 #include "game/menu/MenuDrive.h"
@@ -114,13 +115,13 @@ void DrawRecordsBackdrop() {
 
 void DrawScoreScreen(int32_t k) {
     if (k <= 7) DrawRecordsBackdrop();
-    int32_t ox = 0, oy = 0;
-    Render::GetScreenOffset(ox, oy);
+    int32_t saved[2];
+    ReadScreenOffsetPair(saved);
     Render::SetScreenOffset(32 * k - 128, 240);
     Render::Matrix4096 view{};
     SetRecordsViewMatrix(view);
     DrawMenuActorModel();
-    Render::SetScreenOffset(ox, oy);
+    WriteScreenOffsetPair(saved);
     char score[24];
     std::snprintf(score, sizeof score, "#%u", g_RecordScore);
     DrawAsciiText("SCORE", PackScreenXY(16 * k - 120, 16), kGrey, nullptr);

@@ -254,12 +254,16 @@ Result<uint32_t> Parse(std::string_view bytes, JsonTree& tree, std::string* seal
 
 }  // namespace
 
+void WriteNewGameEntry(const NewGameEntry& entry, DocumentWriter& writer) {
+    Describe(writer, const_cast<NewGameEntry&>(entry));  // the writer only reads
+}
+
 Json WriteNewGameEntry(const NewGameEntry& entry) {
     JsonTree tree;
     JsonTreeBuilder builder(tree);
     DocumentWriter writer(builder);
     builder.BeginObject();
-    Describe(writer, const_cast<NewGameEntry&>(entry));  // the writer only reads
+    WriteNewGameEntry(entry, writer);
     builder.End();
     return TreeToJson(tree, 0);
 }
@@ -306,7 +310,6 @@ Status CheckSaveDocument(std::string_view bytes) {
 
 Result<std::string> BuildSaveDocument(const SaveState& record) {
     if (Status checked = CheckSaveStateSemantics(record); !checked) return std::move(checked).TakeError();
-    SaveState& source = const_cast<SaveState&>(record);  // the writer only reads
     JsonTree tree;
     tree.nodes.reserve(kMaxSaveValues);  // a full state holds about 60,000 values
     tree.members.reserve(kMaxSaveValues / 2);
@@ -322,8 +325,10 @@ Result<std::string> BuildSaveDocument(const SaveState& record) {
     builder.Add({JsonKind::String, 0, 0, 0, kSaveSourceGame});
     writer.Int("generation", record.generation);
     writer.Int("saved_unix_ms", record.savedUnixMs);
-    writer.Object("state", [&] { DescribeStateBody(writer, source); });
-    if (record.hasNewGameEntry) writer.Object("new_game_entry", [&] { Describe(writer, source.newGameEntry); });
+    writer.Object("state", [&] { SerializeSaveState(record, writer); });
+    if (record.hasNewGameEntry) {
+        writer.Object("new_game_entry", [&] { WriteNewGameEntry(record.newGameEntry, writer); });
+    }
     // The checksum is left as 16 placeholder digits; re-reading the text checks it whole
     // and gives the checksum of the rest, which then takes the placeholder's place.
     static constexpr std::string_view kPlaceholder = "0000000000000000";

@@ -30,6 +30,9 @@ Core::Result<std::string> BuildSaveDocument(const SaveState& record);
 std::string ComputeSaveChecksum(const Json& document);
 Core::Result<SaveState> DecodeSaveDocument(std::string_view bytes);
 Core::Status CheckSaveDocument(std::string_view bytes);
+// The "new_game_entry" object: its members added to the object the writer has open, or
+// as a JSON object of its own.
+void WriteNewGameEntry(const NewGameEntry& entry, DocumentWriter& writer);
 Json WriteNewGameEntry(const NewGameEntry& entry);
 
 Core::Status CheckSaveStateSemantics(const SaveState& record);

@@ -341,7 +341,9 @@ void DrawSaveWindowOf(int32_t set, SaveScreenWindow& w) { DrawWindow(set, w); }
 
 int32_t DrawTitleSaveGlyph(int32_t code, int32_t x, int32_t y, int32_t row) { return DrawGlyph(code, x, y, row); }
 int32_t DrawMenuSaveGlyph(int32_t code, int32_t x, int32_t y, int32_t row) { return DrawGlyph(code, x, y, row); }
-int32_t DrawSaveGlyphOf(int32_t, int32_t code, int32_t x, int32_t y, int32_t row) { return DrawGlyph(code, x, y, row); }
+int32_t DrawSaveGlyphOf(int32_t set, int32_t code, int32_t x, int32_t y, int32_t row) {
+    return set != 0 ? DrawTitleSaveGlyph(code, x, y, row) : DrawMenuSaveGlyph(code, x, y, row);
+}
 
 void DrawSaveScreenText(std::span<const uint8_t> text, int32_t x, int32_t y, int32_t row) {
     const int32_t startX = x;
@@ -371,14 +373,20 @@ void DrawSaveScreenText(std::span<const uint8_t> text, int32_t x, int32_t y, int
 
 void DrawTitleSaveIcon(uint32_t position, int32_t icon) { DrawIcon(1, position, icon); }
 void DrawMenuSaveIcon(uint32_t position, int32_t icon) { DrawIcon(0, position, icon); }
-void DrawSaveIconOf(int32_t set, uint32_t position, int32_t icon) { DrawIcon(set, position, icon); }
+void DrawSaveIconOf(int32_t set, uint32_t position, int32_t icon) {
+    if (set != 0)
+        DrawTitleSaveIcon(position, icon);
+    else
+        DrawMenuSaveIcon(position, icon);
+}
 
+// One routine for both sets' pages: it draws with the title set's sprite (the same packet).
 void DrawSaveDigits(uint32_t position, int32_t value, int32_t power) {
     int32_t x = int16_t(position & 0xFFFF);
     const int32_t y = int16_t(position >> 16);
     value = std::max(value, 0);
     for (; power >= 1; power /= 10, x += 5) {
-        DrawSmallDigit(0, x, y, (value / power) % 10);
+        DrawSmallDigit(1, x, y, (value / power) % 10);
         value %= power;
     }
 }
@@ -407,9 +415,11 @@ void DrawTitleSaveSprite(uint32_t position, uint32_t texture, uint32_t size, uin
     Emit({0xE1000000u | (mode & 0x9FF), 0x64000000u | SpriteColour(mode), position, texture, size});
 }
 
-void DrawSaveSpriteOf(int32_t, uint32_t position, uint32_t texture, uint32_t size, uint32_t mode) {
-    // Both sets build the same sprite packet (a negative darkening brightens).
-    DrawTitleSaveSprite(position, texture, size, mode);
+void DrawSaveSpriteOf(int32_t set, uint32_t position, uint32_t texture, uint32_t size, uint32_t mode) {
+    if (set != 0)
+        DrawTitleSaveSprite(position, texture, size, mode);
+    else
+        DrawSaveSprite(position, texture, size, mode);
 }
 
 void DrawTitleSaveBackground() {

@@ -2,12 +2,16 @@
 
 namespace OV::Game::Save {
 
+void SerializeSaveState(const SaveState& record, DocumentWriter& state) {
+    DescribeStateBody(state, const_cast<SaveState&>(record));  // the writer only reads
+}
+
 void SerializeSaveState(const SaveState& record, Json& state) {
     JsonTree tree;
     JsonTreeBuilder builder(tree);
     DocumentWriter writer(builder);
     builder.BeginObject();
-    DescribeStateBody(writer, const_cast<SaveState&>(record));  // the writer only reads
+    SerializeSaveState(record, writer);
     builder.End();
     Json written = TreeToJson(tree, 0);
     for (auto& [key, value] : written.items()) state[key] = std::move(value);

@@ -368,7 +368,10 @@ void DescribeStateBody(V& v, SaveState& s) {
     v.Object("location", [&] { Describe(v, s.location); });
 }
 
-// Adds the 17 members of the state body to `state`. No value is tested.
+// Adds the 17 members of the state body to the object the writer has open (the
+// document's "state"). No value is tested.
+void SerializeSaveState(const SaveState& record, DocumentWriter& state);
+// The same members added to a JSON object.
 void SerializeSaveState(const SaveState& record, Json& state);
 
 }  // namespace OV::Game::Save

@@ -79,7 +79,10 @@ Inspection Inspect(const fs::path& path) {
     return {FileKind::Regular, {}};
 }
 
-Result<std::string> ReadFileChecked(const fs::path& path, const SaveValidator& validator) {
+}  // namespace
+
+Result<std::string> ReadValidatedFile(const fs::path& path, const SaveValidator& validator) {
+    if (!validator) return MakeError("Save validator is missing");
     const Inspection inspection = Inspect(path);
     switch (inspection.kind) {
     case FileKind::Absent: return MakeError(FormatStorageError("Read", path, "file is missing"));
@@ -133,6 +136,8 @@ Result<std::string> ReadFileChecked(const fs::path& path, const SaveValidator& v
     return bytes;
 }
 
+namespace {
+
 // The slot's lock: an flock on "<slot>.lock", opened without following links. The
 // kernel drops the lock when its holder dies, so a killed writer never blocks the slot;
 // a live holder makes the next writer fail at once. The holder removes the file before
@@ -173,50 +178,7 @@ private:
     int fd_ = -1;
 };
 
-Status WriteFileAtomically(const fs::path& target, std::string_view bytes, bool replace) {
-    const std::string suffix = fmt::format(".{}.{}.{}.tmp", static_cast<uint32_t>(getpid()), TickMilliseconds(),
-                                           g_TemporaryCounter.fetch_add(1));
-    const fs::path temporary = WithSuffix(target, suffix);
-    int code = 0;
-    std::optional<Core::OpenFolder> folder = Core::TryOpenFolderAt(target.parent_path(), code);
-    if (!folder) return MakeError(FormatSystemStorageError("Create temporary", temporary, code));
-
-    Core::DurableWriteOptions options;
-    options.temporarySuffix = suffix;
-    options.exclusiveTemporary = true;
-    options.replace = replace;
-    options.flush = options.flushFolder = g_Seams.flushToDisk;
-    if (g_Seams.onStep) {
-        options.onProgress = [&target](Core::WriteProgress progress) {
-            switch (progress) {
-            case Core::WriteProgress::TemporaryCreated: Step(StorageStep::TemporaryCreated, target); break;
-            case Core::WriteProgress::HalfWritten: Step(StorageStep::HalfWritten, target); break;
-            case Core::WriteProgress::Flushed: Step(StorageStep::Flushed, target); break;
-            case Core::WriteProgress::Committed: Step(StorageStep::Committed, target); break;
-            }
-        };
-    }
-    const std::optional<Core::WriteFailure> failed =
-        Core::WriteDurably(*folder, target.filename().string(), bytes, options);
-    if (!failed) return {};
-    switch (failed->step) {
-    case Core::WriteStep::CreateTemporary:
-        return MakeError(FormatSystemStorageError("Create temporary", temporary, failed->error));
-    case Core::WriteStep::Write:
-        if (failed->error == 0) return MakeError(FormatStorageError("Write", temporary, "incomplete write"));
-        return MakeError(FormatSystemStorageError("Write", temporary, failed->error));
-    case Core::WriteStep::Flush: return MakeError(FormatSystemStorageError("Flush", temporary, failed->error));
-    case Core::WriteStep::CloseTemporary:
-        return MakeError(FormatSystemStorageError("Close temporary", temporary, failed->error));
-    case Core::WriteStep::Commit: return MakeError(FormatSystemStorageError("Commit", target, failed->error));
-    case Core::WriteStep::FlushFolder:
-        // The move is durable only once the folder's entry is on disk.
-        return MakeError(FormatSystemStorageError("Flush", target.parent_path(), failed->error));
-    }
-    return {};
-}
-
-// "<pid>.<ms>.<counter>.tmp": the tail WriteFileAtomically gives its temporaries.
+// "<pid>.<ms>.<counter>.tmp": the tail WriteSaveFileAtomically gives its temporaries.
 bool IsTemporaryTail(std::string_view tail) {
     for (int part = 0; part < 3; ++part) {
         size_t digits = 0;
@@ -272,9 +234,13 @@ std::string FormatSystemStorageError(std::string_view operation, const fs::path&
 }
 
 std::string RemoveTemporaryFile(const fs::path& temporary, std::string error) {
-    if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
-        error += "; " + FormatSystemStorageError("Remove temporary", temporary, errno);
+    int code = 0;
+    if (g_Seams.failTemporaryRemoval != nullptr && g_Seams.failTemporaryRemoval(temporary)) {
+        code = EACCES;
+    } else if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        code = errno;
     }
+    if (code != 0) error += "; " + FormatSystemStorageError("Remove temporary", temporary, code);
     return error;
 }
 
@@ -325,20 +291,15 @@ Result<bool> InspectSaveSlot(const SaveStorage& storage, int32_t slot) {
     return *primary || *backup;
 }
 
-Result<std::string> ReadValidatedFile(const fs::path& path, const SaveValidator& validator) {
-    if (!validator) return MakeError("Save validator is missing");
-    return ReadFileChecked(path, validator);
-}
-
 Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t slot, const SaveValidator& validator) {
     Result<fs::path> path = MakeSlotPath(storage, slot);
     if (!path) return std::move(path).TakeError();
     if (!validator) return MakeError("Save validator is missing");
-    Result<std::string> primary = ReadFileChecked(*path, validator);
+    Result<std::string> primary = ReadValidatedFile(*path, validator);
     if (primary) return SlotReadResult{std::move(*primary), false, {}};
     // Any failure of the slot file (missing, wrong size, unreadable, refused) falls back
     // to the backup; when both fail, both causes are kept.
-    Result<std::string> backup = ReadFileChecked(MakeBackupPath(*path), validator);
+    Result<std::string> backup = ReadValidatedFile(MakeBackupPath(*path), validator);
     if (backup) return SlotReadResult{std::move(*backup), true, primary.ErrorText()};
     return MakeError(primary.ErrorText() + "; " + backup.ErrorText());
 }
@@ -363,23 +324,67 @@ Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view 
     if (!primaryExists) return std::move(primaryExists).TakeError();
     Result<bool> backupExists = InspectSaveFile(backupPath);
     if (!backupExists) return std::move(backupExists).TakeError();
-    if (!*primaryExists && !*backupExists) return WriteFileAtomically(path, bytes, /*replace=*/false);
+    if (!*primaryExists && !*backupExists) return WriteSaveFileAtomically(path, bytes, /*replace=*/false);
 
     Result<SlotReadResult> current = ReadSaveSlot(storage, slot, validator);
     if (!current) return std::move(current).TakeError();  // nothing valid to keep: never overwritten
     if (!current->fromBackup) {
-        if (Status kept = WriteFileAtomically(backupPath, current->bytes, /*replace=*/true); !kept) return kept;
-        return WriteFileAtomically(path, bytes, /*replace=*/true);
+        if (Status kept = WriteSaveFileAtomically(backupPath, current->bytes, /*replace=*/true); !kept) return kept;
+        return WriteSaveFileAtomically(path, bytes, /*replace=*/true);
     }
     if (replaceConfirmed == 1 || !*primaryExists) {
-        return WriteFileAtomically(path, bytes, /*replace=*/*primaryExists);
+        return WriteSaveFileAtomically(path, bytes, /*replace=*/*primaryExists);
     }
     return MakeError("Confirm replacement of the current save: " + current->primaryError);
 }
 
-Status WriteSaveFileAtomically(const fs::path& target, std::string_view bytes) {
-    return WriteFileAtomically(target, bytes, /*replace=*/true);
+Status WriteSaveFileAtomically(const fs::path& target, std::string_view bytes, bool replace) {
+    const std::string suffix = fmt::format(".{}.{}.{}.tmp", static_cast<uint32_t>(getpid()), TickMilliseconds(),
+                                           g_TemporaryCounter.fetch_add(1));
+    const fs::path temporary = WithSuffix(target, suffix);
+    int code = 0;
+    std::optional<Core::OpenFolder> folder = Core::TryOpenFolderAt(target.parent_path(), code);
+    if (!folder) return MakeError(FormatSystemStorageError("Create temporary", temporary, code));
+
+    Core::DurableWriteOptions options;
+    options.temporarySuffix = suffix;
+    options.exclusiveTemporary = true;
+    options.replace = replace;
+    options.flush = options.flushFolder = g_Seams.flushToDisk;
+    if (g_Seams.onStep) {
+        options.onProgress = [&target](Core::WriteProgress progress) {
+            switch (progress) {
+            case Core::WriteProgress::TemporaryCreated: Step(StorageStep::TemporaryCreated, target); break;
+            case Core::WriteProgress::HalfWritten: Step(StorageStep::HalfWritten, target); break;
+            case Core::WriteProgress::Flushed: Step(StorageStep::Flushed, target); break;
+            case Core::WriteProgress::Committed: Step(StorageStep::Committed, target); break;
+            }
+        };
+    }
+    const std::optional<Core::WriteFailure> failed =
+        Core::WriteDurably(*folder, target.filename().string(), bytes, options);
+    if (!failed) return {};
+    // From the write on a temporary may be left: removing it is part of the failure.
+    const auto removed = [&temporary](std::string error) {
+        return MakeError(RemoveTemporaryFile(temporary, std::move(error)));
+    };
+    switch (failed->step) {
+    case Core::WriteStep::CreateTemporary:
+        return MakeError(FormatSystemStorageError("Create temporary", temporary, failed->error));
+    case Core::WriteStep::Write:
+        if (failed->error == 0) return removed(FormatStorageError("Write", temporary, "incomplete write"));
+        return removed(FormatSystemStorageError("Write", temporary, failed->error));
+    case Core::WriteStep::Flush: return removed(FormatSystemStorageError("Flush", temporary, failed->error));
+    case Core::WriteStep::CloseTemporary:
+        return removed(FormatSystemStorageError("Close temporary", temporary, failed->error));
+    case Core::WriteStep::Commit: return removed(FormatSystemStorageError("Commit", target, failed->error));
+    case Core::WriteStep::FlushFolder:
+        // The move is durable only once the folder's entry is on disk.
+        return MakeError(FormatSystemStorageError("Flush", target.parent_path(), failed->error));
+    }
+    return {};
 }
+
 
 void SetStorageSeams(const StorageSeams& seams) { g_Seams = seams; }
 

@@ -55,7 +55,10 @@ Core::Result<SlotReadResult> ReadSaveSlot(const SaveStorage& storage, int32_t sl
 // are removed.
 Core::Status WriteSaveSlot(const SaveStorage& storage, int32_t slot, std::string_view bytes,
                            const SaveValidator& validator, int32_t replaceConfirmed);
-Core::Status WriteSaveFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// Through a temporary beside the target; after a failed write the temporary is removed
+// (RemoveTemporaryFile). With replace false an existing target is refused, not replaced.
+Core::Status WriteSaveFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                     bool replace = true);
 
 std::string FormatStorageError(std::string_view operation, const std::filesystem::path& path,
                                std::string_view detail);
@@ -74,6 +77,8 @@ struct StorageSeams {
     bool flushToDisk = true;  // fsync of files and folder
     // True makes opening that file for reading fail (we run as root, so permissions cannot).
     bool (*failReadOpen)(const std::filesystem::path& file) = nullptr;
+    // True makes removing that temporary file fail.
+    bool (*failTemporaryRemoval)(const std::filesystem::path& temporary) = nullptr;
 };
 
 void SetStorageSeams(const StorageSeams& seams);

@@ -2,6 +2,7 @@
 
 #include "game/field/ViewContext.h"
 #include "game/menu/MenuText.h"
+#include "game/screens/Ending.h"
 #include "game/screens/HudPrimitives.h"
 #include "render/gpu/Packets.h"
 
@@ -144,8 +145,6 @@ bool FadedColours(ResultColourView colour, uint32_t& left, uint32_t& right, bool
     return true;
 }
 
-int32_t ScaleGlyphChannel(int32_t c, int32_t k) { return (k * (c - 192) + 768) / 4; }
-
 }  // namespace
 
 const ResultAtlas kResultAtlas = MakeAtlas();
@@ -230,8 +229,8 @@ void DrawResultPieceStaged(const ResultAtlas& atlas, int32_t x, int32_t y, int32
     }
     const int32_t k = level - 10;
     const auto settle = [k](const uint8_t* c) {
-        return Rgb(uint32_t(ScaleGlyphChannel(c[0], k)), uint32_t(ScaleGlyphChannel(c[1], k)),
-                   uint32_t(ScaleGlyphChannel(c[2], k)));
+        return Rgb(uint32_t(ScaleGlyphOffset(c[0], k)), uint32_t(ScaleGlyphOffset(c[1], k)),
+                   uint32_t(ScaleGlyphOffset(c[2], k)));
     };
     EmitGouraudQuad(settle(colour), settle(colour + 4), WholePiece(*p, x, y), p->page, p->clut);
 }

@@ -487,6 +487,8 @@ uint32_t RunTitleMenu() {
     while (true) {
         ClearOptionRows();
         BuildTitleBackground();
+        // The movie plays through the movie player: the streaming path's picture format is forgotten.
+        Render::ResetStreamFrameFormat();
         Render::StartTitleMovie();
         Render::PlayTitleMovie();
         t.moviePlaying = Render::GetTitleMovieState().playing ? 1 : 0;

@@ -99,8 +99,7 @@ void WalkTo(int32_t slot, int32_t x, int32_t z) {
     if (Skipping()) {
         SlideTo(slot, x, 0, z, 0);
     } else {
-        SetActorScriptControlFlags(slot, 2);
-        RequestScriptedPath(slot, x, z);
+        StartScriptedNavigation(slot, {static_cast<int16_t>(x), 0, static_cast<int16_t>(z), 0}, 0);
     }
     ClearMotion(slot);
     Moved(slot);

@@ -82,6 +82,13 @@ void ServiceOrphanRead() {
     s.orphanBuffer = nullptr;
 }
 
+// Every occupied actor slot returns to its idle animation.
+void ResetActorsToIdleAnimation() {
+    for (int32_t slot = 0; slot < kEventActorSlots; ++slot) {
+        if (IsActorSlotOccupied(slot)) PlayActorAnimation(slot, 1, 0, 0);
+    }
+}
+
 void FireEventSkip(uint32_t startBit) {
     EventInterpreter& s = g_EventInterpreter;
     Core::LogFormat(Core::LogLevel::Debug, "event", "skip event={} source={} thread={} start={} forced={}",
@@ -92,9 +99,7 @@ void FireEventSkip(uint32_t startBit) {
     if (s.stopMusicOnSkip != 0) Audio::StopMusicSlot(0);
     Audio::StopAllSfx();
     StopVibration(0, 2);
-    for (int32_t slot = 0; slot < kEventActorSlots; ++slot) {
-        if (IsActorSlotOccupied(slot)) PlayActorAnimation(slot, 1, 0, 0);
-    }
+    ResetActorsToIdleAnimation();
     BeginScreenFadeOut(0, 255, 0);
     DisableDisplayOutput();
     SetScriptFlag(kFlagEventSkipped, 1);

@@ -622,8 +622,9 @@ EventOpResult EventOpWeather(const uint8_t* pc, int32_t, uint32_t) {
     return kContinue;
 }
 
+// Operand 1 holds the weather still: its wind and intensity stop their room walk.
 EventOpResult EventOpEnvironmentFlag(const uint8_t* pc, int32_t, uint32_t) {
-    SetEnvironmentFlag(pc[1] ^ 1);
+    SetWeatherUpdateEnabled(pc[1] ^ 1);
     return kContinue;
 }
 
@@ -668,7 +669,7 @@ EventOpResult EventOpOffsetMeshGroup(const uint8_t* pc, int32_t, uint32_t) {
 }
 
 EventOpResult EventOpBackgroundOffset(const uint8_t* pc, int32_t, uint32_t) {
-    SetBackgroundPictureOffset(pc[1] << 7, pc[2] << 7);
+    SetBackgroundScrollOffsets(pc[1] << 7, pc[2] << 7);
     return kContinue;
 }
 
@@ -685,11 +686,13 @@ EventOpResult EventOpPlaySfxVoices(const uint8_t* pc, int32_t, uint32_t) {
     return kContinue;
 }
 
+void PlayEventActorSound(int32_t slot, int32_t entry) {
+    if (slot >= 16) return;
+    if (ActorModel* model = GetActorModel(slot)) PlayActorSound(model, entry);
+}
+
 EventOpResult EventOpActorSound(const uint8_t* pc, int32_t, uint32_t) {
-    const int32_t slot = ResolveEventActorRef(ReadU16(pc + 1));
-    if (slot < 16) {
-        if (ActorModel* model = GetActorModel(slot)) PlayActorSound(model, pc[3]);
-    }
+    PlayEventActorSound(ResolveEventActorRef(ReadU16(pc + 1)), pc[3]);
     return kContinue;
 }
 

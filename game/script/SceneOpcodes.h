@@ -121,6 +121,8 @@ EventOpResult EventOpOrbitCamera(const uint8_t* pc, int32_t thread, uint32_t opc
 EventOpResult EventOpOffsetMeshGroup(const uint8_t* pc, int32_t thread, uint32_t opcode);
 EventOpResult EventOpBackgroundOffset(const uint8_t* pc, int32_t thread, uint32_t opcode);
 EventOpResult EventOpPlaySfxVoices(const uint8_t* pc, int32_t thread, uint32_t opcode);
+// An actor sound for an event: slot below 16 with a model plays entry `entry`.
+void PlayEventActorSound(int32_t slot, int32_t entry);
 EventOpResult EventOpActorSound(const uint8_t* pc, int32_t thread, uint32_t opcode);
 EventOpResult EventOpPlayBankedSfx(const uint8_t* pc, int32_t thread, uint32_t opcode);
 EventOpResult EventOpStopAllSfx(const uint8_t* pc, int32_t thread, uint32_t opcode);

@@ -41,21 +41,11 @@ bool PlaysOnFixedVoice(uint64_t source) {
     return playing && *playing == source;
 }
 
-int32_t SendSystem(uint32_t id, uint32_t mask, uint32_t pan, uint32_t volume) {
-    if (mask == kSfxFixedMask && PlaysOnFixedVoice(id & 0x3FF)) return 0;
-    return PlaySystemSfxCommand(id, mask, pan, volume);
-}
-
-int32_t SendData(const ByteSpan& data, uint32_t mask, uint32_t pan, uint32_t volume) {
-    if (mask == kSfxFixedMask && PlaysOnFixedVoice(DataSource(data))) return 0;
-    return PlaySfxDataCommand(data, mask, pan, volume);
-}
-
 // An effect of a bank: its rotation when its flag is set, else mask 0.
 int32_t PlayBanked(const ByteSpan& data, uint32_t& rotation, uint32_t group, uint32_t start, uint32_t pan,
                    uint32_t volume) {
-    if (!GetSfxRotationFlag(data)) return SendData(data, 0, pan, volume);
-    return SendData(data, Advance(rotation, group, start), pan, volume);
+    if (!GetSfxRotationFlag(data)) return PlaySfxDataUnlessPlaying(data, 0, pan, volume);
+    return PlaySfxDataUnlessPlaying(data, Advance(rotation, group, start), pan, volume);
 }
 
 void Transform(const Render::ShortVector& position, int32_t* x, int32_t* depth) {
@@ -99,13 +89,14 @@ int32_t PlaySfxOnVoices(uint32_t group, int32_t id, uint32_t pan, uint32_t volum
     case kSfxGroupSystem:
     case kSfxGroupSystemAlt: {
         const uint32_t system = static_cast<uint16_t>(id);
-        if (!GetSfxRotationFlag(system)) return SendSystem(system, 0, pan, volume);
-        return SendSystem(system, Advance(r.system, kSfxGroupSystem, kRotationStart.system), pan, volume);
+        if (!GetSfxRotationFlag(system)) return PlaySystemSfxUnlessPlaying(system, 0, pan, volume);
+        const uint32_t mask = Advance(r.system, kSfxGroupSystem, kRotationStart.system);
+        return PlaySystemSfxUnlessPlaying(system, mask, pan, volume);
     }
     case kSfxGroupFixedAlt:
     case kSfxGroupFixed: {
         const uint32_t system = static_cast<uint16_t>(id);
-        return SendSystem(system, GetSfxRotationFlag(system) ? kSfxFixedMask : 0, pan, volume);
+        return PlaySystemSfxUnlessPlaying(system, GetSfxRotationFlag(system) ? kSfxFixedMask : 0, pan, volume);
     }
     case kSfxGroupPrivate: {
         const uint32_t bank = g_SoundSlots.selectedBank;
@@ -156,11 +147,13 @@ int32_t PlaySystemSfxOnVoice0(uint32_t id) {
 }
 
 int32_t PlaySystemSfxUnlessPlaying(uint32_t id, uint32_t mask, uint32_t pan, uint32_t volume) {
-    return SendSystem(id, mask, pan, volume);
+    if (mask == kSfxFixedMask && PlaysOnFixedVoice(id & 0x3FF)) return 0;
+    return PlaySystemSfxCommand(id, mask, pan, volume);
 }
 
 int32_t PlaySfxDataUnlessPlaying(const ByteSpan& data, uint32_t mask, uint32_t pan, uint32_t volume) {
-    return SendData(data, mask, pan, volume);
+    if (mask == kSfxFixedMask && PlaysOnFixedVoice(DataSource(data))) return 0;
+    return PlaySfxDataCommand(data, mask, pan, volume);
 }
 
 uint32_t GetActiveSfxVoiceMasks() {
@@ -277,7 +270,7 @@ int32_t PlaySoundTableEntry(uint32_t group, const ByteSpan& table, uint32_t inde
     case kSfxGroupSystem: break;
     default: Core::NoOpHook(kSoundErrorUnknownGroup, 0); break;
     }
-    return SendData(entry, mask, pan, volume);
+    return PlaySfxDataUnlessPlaying(entry, mask, pan, volume);
 }
 
 int32_t PlaySoundTableEntryDefault(uint32_t group, const ByteSpan& table, uint32_t index) {

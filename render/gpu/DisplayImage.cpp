@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <stdexcept>
 
@@ -109,23 +108,6 @@ bool SoftwareGpu::ComposeDisplayImage(std::vector<uint32_t>& image, uint32_t& wi
         }
     }
     return true;
-}
-
-Core::Result<EffectPathTraceRange> ParseEffectPathTraceRange(std::string_view text) {
-    const auto failure = [] { return Core::MakeError("--trace-effect-paths requires first:last positive logical ticks"); };
-    const size_t colon = text.find(':');
-    if (colon == std::string_view::npos) return failure();
-    const auto parse = [](std::string_view part, uint64_t& value) {
-        if (part.empty()) return false;
-        for (char c : part)
-            if (c < '0' || c > '9') return false;
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        return error == std::errc() && end == part.data() + part.size();
-    };
-    EffectPathTraceRange range;
-    if (!parse(text.substr(0, colon), range.first) || !parse(text.substr(colon + 1), range.last)) return failure();
-    if (range.first < 1 || range.last < range.first) return failure();
-    return range;
 }
 
 void SoftwareGpu::SetEffectPathTraceRange(std::optional<EffectPathTraceRange> range) {

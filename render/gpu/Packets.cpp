@@ -18,6 +18,8 @@ using Core::LogLevel;
 
 constexpr uint32_t kMaxPacketIndex = 0xFFFFFE;
 
+}  // namespace
+
 // Address -> index: the runs of cleared ordering tables (consecutive entries,
 // consecutive indices), then open addressing with linear probing over a
 // power-of-two table, kept at most half full. Index -> address: a plain vector.
@@ -134,20 +136,23 @@ private:
     std::vector<Run> runs_;
 };
 
-PacketRegistry& Registry() {
+// Built on first use (index 0 only, an empty map), under the thread-safe start of a
+// function-local static; it lives to process exit.
+PacketRegistry& InitPacketRegistry() {
     static PacketRegistry registry;
     return registry;
 }
+
+namespace {
 
 void LogSymbol(const void* address) { Core::LogAddressSymbol(address); }
 
 }  // namespace
 
-void InitPacketRegistry() { (void)Registry(); }
-void ResetPacketRegistry() { Registry().Reset(); }
-size_t PacketRegistrySize() { return Registry().Size(); }
-uint32_t RegisterPacketAddress(const void* address) { return Registry().Register(address); }
-PacketTag* ResolvePacketIndex(uint32_t index) { return Registry().Resolve(index); }
+void ResetPacketRegistry() { InitPacketRegistry().Reset(); }
+size_t PacketRegistrySize() { return InitPacketRegistry().Size(); }
+uint32_t RegisterPacketAddress(const void* address) { return InitPacketRegistry().Register(address); }
+PacketTag* ResolvePacketIndex(uint32_t index) { return InitPacketRegistry().Resolve(index); }
 
 PacketDiagnostics& GetPacketDiagnostics() {
     static PacketDiagnostics diagnostics;
@@ -156,7 +161,7 @@ PacketDiagnostics& GetPacketDiagnostics() {
 
 PacketTag* ClearOrderingTable(PacketTag* table, size_t count) {
     if (count == 0) return table;
-    const uint32_t first = Registry().RegisterRun(table, count);
+    const uint32_t first = InitPacketRegistry().RegisterRun(table, count);
     for (size_t i = 0; i + 1 < count; ++i)
         table[i] = first != kEndOfChain ? first + uint32_t(i + 1) : RegisterPacketAddress(&table[i + 1]);
     table[count - 1] = kEndOfChain;
@@ -165,7 +170,7 @@ PacketTag* ClearOrderingTable(PacketTag* table, size_t count) {
 
 PacketTag* ClearOrderingTableReversed(PacketTag* table, size_t count) {
     if (count == 0) return table;
-    const uint32_t first = Registry().RegisterRun(table, count);
+    const uint32_t first = InitPacketRegistry().RegisterRun(table, count);
     table[0] = kEndOfChain;
     for (size_t i = 0; i + 1 < count; ++i)
         table[i + 1] = first != kEndOfChain ? first + uint32_t(i) : RegisterPacketAddress(&table[i]);
@@ -201,7 +206,7 @@ void ExecutePacket(SoftwareGpu& gpu, const PacketTag* packet) {
 }
 
 int32_t WalkPacketChain(SoftwareGpu& gpu, const PacketTag* start) {
-    PacketRegistry& registry = Registry();
+    PacketRegistry& registry = InitPacketRegistry();
     if (start == nullptr) return 0;
     uint32_t index = registry.Register(start);
     registry.NewWalk();

@@ -30,7 +30,9 @@ constexpr PacketTag WithLength(PacketTag tag, uint32_t length) { return (tag & 0
 uint32_t RegisterPacketAddress(const void* address);
 // The address of the low 24 bits of index, or null for 0, 0xFFFFFF and unknown indices.
 PacketTag* ResolvePacketIndex(uint32_t index);
-void InitPacketRegistry();
+// The process's registry, built on first use.
+class PacketRegistry;
+PacketRegistry& InitPacketRegistry();
 // Empties the registry (index 0 only), for tests.
 void ResetPacketRegistry();
 size_t PacketRegistrySize();

@@ -3,7 +3,6 @@
 // 16-bit pixels, the drawing and display state, the command-word interpreter,
 // the rasterisers, the displayed-image composition and the effect-path trace.
 
-#include "core/Result.h"
 
 #include <cstdint>
 #include <memory>
@@ -136,8 +135,5 @@ private:
 
 // The one GPU of the process.
 SoftwareGpu& GetSoftwareGpu();
-
-// "first:last" with 1 <= first <= last, both plain decimal.
-Core::Result<EffectPathTraceRange> ParseEffectPathTraceRange(std::string_view text);
 
 }  // namespace OV::Render

@@ -316,10 +316,12 @@ TEST(StartupOptionsTest, ListsFlagsAndFolders) {
 }
 
 TEST(StartupOptionsTest, TickRanges) {
-    EXPECT_EQ(ParseTickRange("5:5").Value(), (TickRange{5, 5}));
-    EXPECT_EQ(ParseTickRange("1:18446744073709551615").Value(), (TickRange{1, 18446744073709551615ull}));
-    for (const char* bad : {"0:5", "7:5", "5", ":5", "5:", "5:x", "+5:6", "5 :6", "5:6:7", "18446744073709551616:1"})
-        EXPECT_EQ(ParseTickRange(bad).ErrorText(), "--trace-effect-paths requires first:last positive logical ticks")
+    EXPECT_EQ(ParseEffectPathTraceRange("5:5").Value(), (TickRange{5, 5}));
+    EXPECT_EQ(ParseEffectPathTraceRange("1:18446744073709551615").Value(), (TickRange{1, 18446744073709551615ull}));
+    for (const char* bad : {"0:5", "7:5", "5", ":5", "5:", "5:x", "+5:6", "5 :6", "5: 6", "5:6 ", "-1:2", "", "5:6:7",
+                            "18446744073709551616:1", "18446744073709551616:18446744073709551617"})
+        EXPECT_EQ(ParseEffectPathTraceRange(bad).ErrorText(),
+                  "--trace-effect-paths requires first:last positive logical ticks")
             << bad;
 }
 

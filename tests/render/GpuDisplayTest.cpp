@@ -86,22 +86,6 @@ TEST(GpuDisplay, InterlaceAndFirstLineAndWidths) {
     }
 }
 
-TEST(GpuDisplay, ParseTraceRange) {
-    const auto ok = ParseEffectPathTraceRange("5:5");
-    ASSERT_TRUE(ok.Ok());
-    EXPECT_EQ(ok->first, 5u);
-    EXPECT_EQ(ok->last, 5u);
-    const auto big = ParseEffectPathTraceRange("1:18446744073709551615");
-    ASSERT_TRUE(big.Ok());
-    EXPECT_EQ(big->last, 18446744073709551615ull);
-    for (const char* bad : {"0:5", "7:5", "5", ":5", "5:", "5:x", "+5:6", "5 :6", "5: 6", "5:6 ", "-1:2", "",
-                            "18446744073709551616:18446744073709551617", "1:2:3"}) {
-        const auto result = ParseEffectPathTraceRange(bad);
-        ASSERT_FALSE(result.Ok()) << bad;
-        EXPECT_EQ(result.ErrorText(), "--trace-effect-paths requires first:last positive logical ticks");
-    }
-}
-
 TEST(GpuDisplay, TraceWritesSemiTransparentPrimitivesInRange) {
     auto gpu = std::make_unique<SoftwareGpu>();
     EXPECT_THROW(gpu->SetEffectPathTraceRange(EffectPathTraceRange{0, 5}), std::invalid_argument);

@@ -10,7 +10,9 @@
 //      files: the title's Continue loads it into room 0, the player walks through room
 //      0's exit into room 1 and saves on its save point into slot 1;
 //   6. a third session continues slot 1, the game's own save, and saves it again;
-//   7, 8. a fourth session from a saved game of its own on room 1's save point: Cross
+//   7. a fourth from a saved game in room 1: the player steps off the save point onto
+//      the trap beside it and back, and saves into slot 1 of its own save folder;
+//   8, 9. a fifth session from a saved game of its own on room 1's save point: Cross
 //      opens the chest ahead and Circle takes its item on the loot screen, the status
 //      screen equips the carried weapon and Triangle closes the menu, and the game is
 //      saved on the save point.
@@ -124,6 +126,8 @@ struct RoadRun {
     std::map<std::string, bool> runs;  // the runs made so far: name -> passed
     // The new game's own save folder: with a slot on disk the title would offer Continue.
     fs::path newGameSaves = dir / "new-game-saves";
+    // The trap session's own save folder.
+    fs::path trapSaves = dir / "trap-saves";
     // The chest and status screen's session: its own saved game and captures.
     fs::path chestSaves = dir / "chest-saves", chestCaptures = dir / "chest-captures";
 
@@ -304,6 +308,17 @@ constexpr uint64_t kAnswerYesAgain = kChooseSlotOne + 20, kConfirmSlotOne = kAns
 constexpr uint64_t kSlotOneLoaded = kConfirmSlotOne + 20 + kFieldLoads + kFieldFadeIn + 20;
 constexpr uint64_t kResaveFrom = kSlotOneLoaded - kRoomOneShown;  // the save presses, moved
 constexpr uint64_t kContinueRoadFrames = kLoadRoadFrames + kResaveFrom;
+
+// The trap's road: the same title, load page and slot 0 into room 1 (the player on its
+// save point), then the walk along +x onto the trap beside it (about 27 blanks). The trap
+// halts the player just over its tile edge, for longer than the walk's presses last, and
+// its effect applies the hurt; then a short walk back onto the save point (some 30 units)
+// and the save into slot 1.
+constexpr uint64_t kTrapRoomShown = kLoadedRoomShown;
+constexpr uint64_t kTrapWalk = kTrapRoomShown + 10, kTrapSprung = kTrapWalk + kWalkTicks + 150;
+constexpr uint64_t kTrapWalkBack = kTrapSprung, kTrapWalkBackTicks = 12;
+constexpr uint64_t kTrapSaveFrom = kTrapWalkBack + kTrapWalkBackTicks + 40 - kOpenMenu;  // the save presses, moved
+constexpr uint64_t kTrapRoadFrames = kLoadRoadFrames + kTrapSaveFrom;
 
 // The chest and the status screen, from a saved game on room 1's save point (the same
 // title and load page as the load road's), facing the chest.
@@ -519,6 +534,29 @@ void CheckGameOver(RoadRun& road) {
         << "a new game from the title after the game over does not show room 0";
 }
 
+// A saved game in slot 0 of a save folder, written by the game's own slot files.
+void StoreSavedGame(const fs::path& folder, const SaveFixture::SaveStateBody& body) {
+    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(folder);
+    ASSERT_TRUE(files) << files.ErrorText();
+    Game::Save::SaveState state{};
+    Game::Save::SetStateBody(state, body);
+    state.generation = 1;
+    ASSERT_TRUE(files->Store(0, state, false)) << "slot 0";
+    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(0);
+    ASSERT_TRUE(slot) << slot.ErrorText();
+    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
+}
+
+// Slot n of a save folder as the project's reader takes it (checksum valid).
+void ReadValidSlot(const fs::path& folder, int32_t n, Game::Save::SaveState& out) {
+    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(folder);
+    ASSERT_TRUE(files) << files.ErrorText();
+    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(n);
+    ASSERT_TRUE(slot) << slot.ErrorText();
+    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << "slot " << n << ": " << slot->text;
+    out = slot->record;
+}
+
 // The saved game the load road starts from: slot 0, written by the game's own slot
 // files. Its player is alive on room 0's start tile (a new game's player has no HP on
 // this disc), the entry event's flag is clear, so that the event shows the room again,
@@ -528,19 +566,18 @@ void CheckGameOver(RoadRun& road) {
 constexpr uint16_t kRoadMiscItem = 110;
 constexpr uint8_t kRoadMiscCount = 3;
 void WriteSavedGame(RoadRun& road) {
-    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.saves);
-    ASSERT_TRUE(files) << files.ErrorText();
-    Game::Save::SaveState state{};
     SaveFixture::SaveStateBody body = SaveFixture::StandingBody(Road::kZone, 0, 0, 0, 0);
     body.settings.menuFlags = 1 << 6;
     SaveFixture::PutMisc(body.inventory, 1, kRoadMiscItem, kRoadMiscCount);
     body.inventoryOrder.misc[0] = 1;
-    Game::Save::SetStateBody(state, body);
-    state.generation = 1;
-    ASSERT_TRUE(files->Store(0, state, false)) << "slot 0";
-    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(0);
-    ASSERT_TRUE(slot) << slot.ErrorText();
-    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
+    StoreSavedGame(road.saves, body);
+}
+
+// The presses through the title's splash, movie and Continue to the load of slot 0.
+std::string ContinueSlotZeroPresses() {
+    using namespace Timing;
+    return fmt::format("{}:Start,{}:Start,{}:Start,{}:Circle,{}:Down,{}:Circle", kSkipSplash, kSkipMovie, kConfirm,
+                       kChooseSlot, kAnswerYes, kConfirmLoad);
 }
 
 // 5, then 3 and 4 from the loaded game: one session through the title's Continue into
@@ -549,8 +586,7 @@ void RunLoadAndSave(RoadRun& road) {
     WriteSavedGame(road);
     if (::testing::Test::HasFatalFailure()) return;
     using namespace Timing;
-    std::string presses = fmt::format("{}:Start,{}:Start,{}:Start,{}:Circle,{}:Down,{}:Circle", kSkipSplash,
-                                      kSkipMovie, kConfirm, kChooseSlot, kAnswerYes, kConfirmLoad);
+    std::string presses = ContinueSlotZeroPresses();
     for (uint64_t tick = kWalk; tick < kWalk + kWalkTicks; tick += 2) presses += fmt::format(",{}:Left", tick);
     presses += SavePresses(0);
     const std::string at =
@@ -573,6 +609,42 @@ void RunContinueAndSave(RoadRun& road) {
             {"--scripted", "--frames", std::to_string(kContinueRoadFrames), "--press", presses, "--capture",
              road.continueCaptures.string(), "--at", fmt::format("{}", kSlotOneLoaded)},
             {"SDL_AUDIODRIVER=dummy"});
+}
+
+// The trap's saved game: the load road's, in room 1 on its save point.
+void WriteTrapGame(RoadRun& road) {
+    SaveFixture::SaveStateBody body =
+        SaveFixture::StandingBody(Road::kZone, 1, 0, uint8_t(Road::kArrivalX), uint8_t(Road::kArrivalZ));
+    body.settings.menuFlags = 1 << 6;
+    StoreSavedGame(road.trapSaves, body);
+}
+
+// A session from the trap's saved game: onto the trap and back, then the save.
+void RunTrapAndSave(RoadRun& road) {
+    WriteTrapGame(road);
+    if (::testing::Test::HasFatalFailure()) return;
+    using namespace Timing;
+    std::string presses = ContinueSlotZeroPresses();
+    for (uint64_t tick = kTrapWalk; tick < kTrapWalk + kWalkTicks; tick += 2) presses += fmt::format(",{}:Left", tick);
+    for (uint64_t tick = kTrapWalkBack; tick < kTrapWalkBack + kTrapWalkBackTicks; tick += 2)
+        presses += fmt::format(",{}:Right", tick);
+    presses += SavePresses(kTrapSaveFrom);
+    RunPlay(road, road.trapSaves, {"--scripted", "--frames", std::to_string(kTrapRoadFrames), "--press", presses},
+            {"SDL_AUDIODRIVER=dummy"});
+}
+
+// The save after the trap names room 1 and holds the loaded player's HP less the
+// trap's hurt (20 +/- 5), with what the field's recovery gave back since the load.
+void CheckTrapSlot(RoadRun& road) {
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.trapSaves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(saved.location.zone, Road::kZone);
+    EXPECT_EQ(saved.location.room, 1);
+    const int64_t recovered = int64_t(Timing::kConfirmSave + Timing::kTrapSaveFrom - Timing::kConfirmLoad) / 120 + 1;
+    EXPECT_LE(saved.tavrek.hp, 90 - Road::kTrapLeastDamage + recovered) << "the trap took no HP";
+    EXPECT_GE(saved.tavrek.hp, 90 - Road::kTrapMostDamage);
+    EXPECT_EQ(saved.tavrek.maximumHp, 100);
 }
 
 // 5. The load page shows instead of a new game's room, then the battle session
@@ -616,12 +688,9 @@ void ExpectRecovered(const Game::SavedPlayer& from, const Game::SavedPlayer& to,
 // (the clock runs on from the loaded game's 0) lies between the blanks from the load's
 // confirm to the step into the exit and to the save's confirm.
 void CheckSecondSlot(RoadRun& road) {
-    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.saves);
-    ASSERT_TRUE(files) << files.ErrorText();
-    const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(1);
-    ASSERT_TRUE(slot) << slot.ErrorText();
-    ASSERT_EQ(slot->status, Game::Save::SlotStatus::Valid) << slot->text;
-    const Game::Save::SaveState& saved = slot->record;
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.saves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(saved.location.zone, Road::kZone);
     EXPECT_EQ(saved.location.room, 1);
     EXPECT_EQ(saved.scriptFlags[Road::kEventFlag], 1);
@@ -665,28 +734,22 @@ void CheckContinuedSlot(RoadRun& road) {
 // (screen 4) and save row (screen 7), one weapon carried but not equipped (blade 1 and
 // grip 1, the blade of the disc's weapon model).
 void WriteChestSavedGame(RoadRun& road) {
-    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.chestSaves);
-    ASSERT_TRUE(files) << files.ErrorText();
-    Game::Save::SaveState state{};
     SaveFixture::SaveStateBody body =
-        SaveFixture::StandingBody(Road::kZone, 1, 0, Road::kArrivalX, Road::kArrivalZ);
+        SaveFixture::StandingBody(Road::kZone, 1, 0, uint8_t(Road::kArrivalX), uint8_t(Road::kArrivalZ));
     body.settings.menuFlags = 1 << 3 | 1 << 6;
-    SaveFixture::PutWeapon(body.inventory, 1, 1, 1).equipped = 0;
+    SaveFixture::PutWeapon(body.inventory, 1, 1, 1);
     body.inventory.blades[0].model = Road::kWeaponModel;
     body.inventoryOrder.weapons[0] = 1, body.inventoryOrder.blades[0] = 1, body.inventoryOrder.grips[0] = 1;
-    Game::Save::SetStateBody(state, body);
-    state.generation = 1;
-    ASSERT_TRUE(files->Store(0, state, false)) << "slot 0";
+    StoreSavedGame(road.chestSaves, body);
 }
 
-// 7 and 8 from a saved game in room 1: the chest opened and its item taken, the weapon
+// 8 and 9 from a saved game in room 1: the chest opened and its item taken, the weapon
 // equipped on the status screen, and a save on the save point into slot 1.
 void RunChestAndStatus(RoadRun& road) {
     WriteChestSavedGame(road);
     if (::testing::Test::HasFatalFailure()) return;
     using namespace Timing;
-    std::string presses = fmt::format("{}:Start,{}:Start,{}:Start,{}:Circle,{}:Down,{}:Circle", kSkipSplash,
-                                      kSkipMovie, kConfirm, kChooseSlot, kAnswerYes, kConfirmLoad);
+    std::string presses = ContinueSlotZeroPresses();
     presses += fmt::format(",{}:Cross,{}:Circle", kOpenChest, kTakeItem);
     presses += fmt::format(",{}:Triangle,{}:Circle,{}:Circle,{}:Circle,{}:Down,{}:Circle,{}:Triangle", kStatusMenu,
                            kStatusRow, kChangeEquipment, kWeaponSlot, kWeaponRow, kEquipWeapon, kCloseStatus);
@@ -699,23 +762,6 @@ void RunChestAndStatus(RoadRun& road) {
             {"SDL_AUDIODRIVER=dummy"});
 }
 
-// The chest session's slot 1, written on the save point after the chest and the status
-// screen.
-const Game::Save::SaveState* ChestSlot(RoadRun& road, Game::Save::SlotLoadResult& slot) {
-    Core::Result<Game::Save::Files> files = Game::Save::Files::Open(road.chestSaves);
-    if (!files) {
-        ADD_FAILURE() << files.ErrorText();
-        return nullptr;
-    }
-    Core::Result<Game::Save::SlotLoadResult> loaded = files->LoadSlot(1);
-    if (!loaded || loaded->status != Game::Save::SlotStatus::Valid) {
-        ADD_FAILURE() << "the save after the chest and the status screen: " << (loaded ? loaded->text : loaded.ErrorText());
-        return nullptr;
-    }
-    slot = std::move(*loaded);
-    return &slot.record;
-}
-
 // The share of the pixels of two captures of one size that differ by more than a dither
 // step.
 double ShareDiffering(const Capture& a, const Capture& b) {
@@ -725,7 +771,7 @@ double ShareDiffering(const Capture& a, const Capture& b) {
     return double(n) / double(a.pixels.size());
 }
 
-// 7. The chest: the loot screen's windows show over the room, and once its item is
+// 8. The chest: the loot screen's windows show over the room, and once its item is
 // taken the picture is the room's again; the save made afterwards from free movement
 // (the menu opens only there) carries the chest's item and its opened flag.
 void CheckChest(RoadRun& road) {
@@ -737,17 +783,17 @@ void CheckChest(RoadRun& road) {
     EXPECT_GT(ShareNear(before, floor), 0.08) << "room 1's floor does not show after the load";
     EXPECT_GT(ShareDiffering(loot, before), 0.03) << "the chest's loot screen does not show";
     EXPECT_LT(ShareDiffering(after, before), 0.01) << "the loot screen is still there after the item was taken";
-    Game::Save::SlotLoadResult slot;
-    const Game::Save::SaveState* saved = ChestSlot(road, slot);
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(saved->location.room, 1);
-    EXPECT_EQ(saved->scriptFlags[Game::kContainerOpenedFlagBase + Road::kChestNumber], 1) << "the chest is not marked opened";
-    EXPECT_EQ(saved->inventory.misc[0].definition, Road::kChestItem) << "the chest's item is not carried";
-    EXPECT_EQ(saved->inventory.misc[0].count, Road::kChestCount);
-    EXPECT_EQ(saved->inventoryOrder.misc[0], 1);
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.chestSaves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(saved.location.room, 1);
+    EXPECT_EQ(saved.scriptFlags[Game::kContainerOpenedFlagBase + Road::kChestNumber], 1) << "the chest is not marked opened";
+    EXPECT_EQ(saved.inventory.misc[0].definition, Road::kChestItem) << "the chest's item is not carried";
+    EXPECT_EQ(saved.inventory.misc[0].count, Road::kChestCount);
+    EXPECT_EQ(saved.inventoryOrder.misc[0], 1);
 }
 
-// 8. The status screen hides the room while it shows; after the weapon is equipped the
+// 9. The status screen hides the room while it shows; after the weapon is equipped the
 // page comes back, Triangle closes the menu and the room shows again; the save made
 // afterwards has the weapon equipped.
 void CheckStatusEquip(RoadRun& road) {
@@ -758,11 +804,11 @@ void CheckStatusEquip(RoadRun& road) {
     EXPECT_LT(ShareNear(shown, floor), 0.01) << "the status screen does not hide the room";
     ASSERT_EQ(closed.width, 320);
     EXPECT_GT(ShareNear(closed, floor), 0.08) << "room 1's floor does not show after the status screen";
-    Game::Save::SlotLoadResult slot;
-    const Game::Save::SaveState* saved = ChestSlot(road, slot);
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(saved->inventory.weapons[0].bladeSlot, 1);
-    EXPECT_EQ(saved->inventory.weapons[0].equipped, 1) << "the weapon is not equipped";
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.chestSaves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(saved.inventory.weapons[0].bladeSlot, 1);
+    EXPECT_EQ(saved.inventory.weapons[0].equipped, 1) << "the weapon is not equipped";
 }
 
 // The runs the checkpoints read, each made once per process when a checkpoint first
@@ -785,7 +831,8 @@ bool Need(const char* name, void (*run)(RoadRun&)) {
 void SetUpRoad(RoadRun& road) {
     road.ffmpeg = FirstLineOf("command -v ffmpeg");
     ASSERT_FALSE(road.ffmpeg.empty()) << "the road needs FFmpeg on PATH (scripts/install-deps.sh installs it)";
-    for (const fs::path& folder : {road.game, road.programs, road.scratch, road.home, road.newGameSaves, road.chestSaves})
+    for (const fs::path& folder :
+         {road.game, road.programs, road.scratch, road.home, road.newGameSaves, road.trapSaves, road.chestSaves})
         fs::create_directories(folder);
     const Core::Result<std::map<std::string, uint32_t>> placement = SparseDiscPlacement(road.layout);
     ASSERT_TRUE(placement) << placement.ErrorText();
@@ -816,6 +863,7 @@ protected:
     static bool NewGame() { return Prepared() && Need("the new game's session", RunNewGame); }
     static bool LoadedGame() { return Prepared() && Need("the saved game's session", RunLoadAndSave); }
     static bool ContinuedGame() { return LoadedGame() && Need("the game-written slot's session", RunContinueAndSave); }
+    static bool TrapGame() { return Prepared() && Need("the trap's session", RunTrapAndSave); }
     static bool ChestGame() { return Prepared() && Need("the chest and status screen's session", RunChestAndStatus); }
 };
 
@@ -845,6 +893,10 @@ TEST_F(GameStartRoad, SavePointWritesTheSlot) {
 
 TEST_F(GameStartRoad, ContinueLoadsTheGameWrittenSlot) {
     if (ContinuedGame()) CheckContinuedSlot(*g_road);
+}
+
+TEST_F(GameStartRoad, TheTrapTakesHp) {
+    if (TrapGame()) CheckTrapSlot(*g_road);
 }
 
 TEST_F(GameStartRoad, ChestOpensAndItsItemIsCarried) {

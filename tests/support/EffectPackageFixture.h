@@ -30,6 +30,7 @@ inline std::string OneStreamEffectPackage() {
 #include "game/effects/EffectRecords.h"
 #include "game/effects/EffectScript.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -208,9 +209,10 @@ enum TestEffectOp : uint8_t {
     kOpDecrementParent, kOpSetNodeLift, kOpNodeStep, kOpNodeDraw, kOpStepParticles, kTestEffectOpCount
 };
 
-inline void InstallTestEffectOpcodes() {
+// The handler of each test opcode, in the numbering above.
+inline const std::array<Game::EffectScriptHandler, kTestEffectOpCount>& TestEffectOpcodeHandlers() {
     using namespace Game;
-    const EffectScriptHandler handlers[kTestEffectOpCount] = {
+    static const std::array<EffectScriptHandler, kTestEffectOpCount> handlers = {
         ScriptEnd, ScriptNop, ScriptJump, ScriptJumpAndWait, ScriptReturnOperand, ScriptSetGlobalRegister,
         ScriptSetRegister, ScriptJumpIfRegister, ScriptJumpIfNodeCount, ScriptJumpIfNoObjects,
         ScriptJumpIfNoVariant, ScriptJumpIfTimelinesIdle, ScriptCreateObject, StepInstanceEffectObjects,
@@ -219,6 +221,12 @@ inline void InstallTestEffectOpcodes() {
         ScriptSetVariantColour, ScriptSetDefinitionColourSequences, ScriptSetColourSequencesByTarget,
         ScriptSetFiveColourSequencesByTarget, ScriptDecrementParentCount, ScriptSetNodeLift, ScriptNodeStep,
         ScriptNodeDraw, ScriptStepParticles};
+    return handlers;
+}
+
+inline void InstallTestEffectOpcodes() {
+    using namespace Game;
+    const auto& handlers = TestEffectOpcodeHandlers();
     for (uint32_t i = 0; i < kEffectOpcodeSlots; ++i) g_EffectOpcodeTable[i] = i < kTestEffectOpCount ? handlers[i] : nullptr;
 }
 

@@ -4,10 +4,12 @@
 // files, zone 1 with its two rooms (room 1 with a chest) and image and the area map
 // naming them, the player model and one weapon model, disc events 0 and 1, one
 // sequence, the menu modules of the main menu, the save, loot and status screens, the
-// item data, and the save screens' image and icon files. Every file is in
-// the format its reader takes, at the
-// sector the game reads it from; what the game reads but no format or place is
-// known for is written as zeros (the road test's header lists it).
+// item data, and the save screens' image and icon files. In the modules: the event
+// tables, and for room 1's trap its action record, the formula slots it names, the
+// effect script's opcode table and the built-in effect package. Every file is in the
+// format its reader takes, at the sector the game reads it from; what the game reads
+// but no format or place is known for is written as zeros (the road test's header
+// lists it).
 //
 // Needs ov_game and ov_extract in the program that includes it: the modules are sized
 // from the game's module-data sections, so a new row cannot run past its module file.
@@ -16,12 +18,15 @@
 #include "extract/ExtractFixtures.h"
 #include "game/boot/BootImage.h"
 #include "game/boot/ModuleDataTables.h"
+#include "game/combat/FormulaCallbacks.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomData.h"
 #include "game/field/RoomExits.h"
 #include "game/script/EventScript.h"
 #include "game/script/SceneOpcodes.h"
 #include "game/script/ScriptFlags.h"
+#include "support/CombatBuilder.h"
+#include "support/EffectPackageFixture.h"
 #include "support/EventScriptBuilder.h"
 #include "support/RoomFileBuilder.h"
 #include "support/RoomSectionBuilder.h"
@@ -73,6 +78,14 @@ inline constexpr uint32_t kGameOverImageSector = 85204, kGameOverImageBytes = 61
 // own split of the item ids, which a save is checked against.
 inline constexpr uint32_t kItemBoundsOffset = 0x7FA14;
 inline constexpr uint32_t kItemBounds[8] = {20, 40, 60, 90, 110, 200, 300, 512};
+// The trap beside room 1's save point, on the +x side: a tile event of kind 5, which
+// runs action 11 (kind + 6) on the actor that steps on it. The action hurts by its
+// power-4 amount, 20 +/- 5 HP; its effect, a secondary one from the battle module's
+// built-in package, applies the result on its first frame.
+inline constexpr int16_t kTrapX = kArrivalX + 1, kTrapZ = kArrivalZ;
+inline constexpr int16_t kTrapKind = 5;
+inline constexpr uint8_t kTrapAction = kTrapKind + 6, kTrapEffect = 1, kTrapPower = 4;
+inline constexpr int32_t kTrapLeastDamage = kTrapPower * 5 - 5, kTrapMostDamage = kTrapPower * 5 + 5;
 // Room 1's chest: container 0 (its opened flag is script flag 960), on the tile ahead of
 // the save point as a player facing 0 sees it (z - 1), opened from that facing. The
 // player's height must be its floor's + 96: the chest's tile is a block 96 high. It holds
@@ -276,8 +289,8 @@ inline std::string RoomOneCollision() {
     return BuildTileHeightGrid(Road::kRoomWidth, Road::kRoomDepth, 0, heights);
 }
 
-// Room 1: the floor in another colour, the save point on the arrival tile, the chest
-// ahead of it.
+// Room 1: the floor in another colour, the save point on the arrival tile and the trap
+// beside it (both tile events: bit 16 of their tile words), the chest ahead of it.
 inline std::string RoomOne() {
     RoomFileSpec spec;
     spec.sections[0] = FloorMesh(Road::kRoomFloorShade[1]);
@@ -285,11 +298,76 @@ inline std::string RoomOne() {
     spec.sections[18] = RoomOneContainers();
     std::vector<uint32_t> words(size_t(Road::kRoomWidth) * Road::kRoomDepth, 0);
     words[size_t(Road::kArrivalX + Road::kArrivalZ * Road::kRoomWidth)] = 0x10000;
+    words[size_t(Road::kTrapX + Road::kTrapZ * Road::kRoomWidth)] = 0x10000;
     spec.sections[2] = BuildTileWords(words);
-    const Game::TileEventRecord savePoint{Road::kArrivalX, Road::kArrivalZ, 0, Game::kSavePointKind, {0, 0}, 1, 0};
-    spec.sections[8] = Records(&savePoint, sizeof savePoint);
+    const Game::TileEventRecord events[] = {
+        {Road::kArrivalX, Road::kArrivalZ, 0, Game::kSavePointKind, {0, 0}, 1, 0},
+        {Road::kTrapX, Road::kTrapZ, 0, Road::kTrapKind, {0, 0}, 0, 0},
+    };
+    spec.sections[8] = Records(events, sizeof events);
     spec.sections[10] = BuildRoomInfo(0);
     return BuildRoomFile(spec);
+}
+
+// ---- The trap's action and effect ------------------------------------------------
+
+// Where the boot executable keeps the action table (52-byte records by action id) and
+// the battle module the formula tables, the effect script's opcode table and the
+// built-in effect package (the secondary effects' own).
+inline constexpr uint32_t kActionTableOffset = 0x3C1DC;
+inline constexpr uint32_t kHitChanceTable = 0x7FA34, kConditionTable = 0x7FA54, kAmountTable = 0x7FB0C,
+                          kEffectCallbackTable = 0x7FB78;
+inline constexpr uint32_t kEffectOpcodeTable = 0x83BF4, kBuiltinEffectPackage = 0x83CBC;
+// The slots of the trap's effect word: hit 0, condition 10, amount 0, callback 0.
+inline constexpr uint32_t kTrapHitSlot = 0, kTrapConditionSlot = 10, kTrapAmountSlot = 0, kTrapCallbackSlot = 0;
+
+inline void PutAddress(std::string& module, uint32_t table, uint32_t slot, const void* native) {
+    const uint32_t address = ConsoleAddressOf(native);
+    std::memcpy(module.data() + table + 4 * slot, &address, 4);
+}
+
+// Action 11 in the boot executable's table: it plays its effect, costs nothing, and its
+// first effect word always hits for its power in HP.
+inline void FillTrapAction(std::string& boot) {
+    Game::ActionRecord record{};
+    record.number = Road::kTrapAction;
+    record.effectId = Road::kTrapEffect;
+    record.flags = 1 | 1 << 4;  // plays its effect; category 1
+    record.effectWords[0] = EffectWord({.callback = kTrapCallbackSlot, .kind = kTrapConditionSlot,
+                                        .hit = kTrapHitSlot, .amount = kTrapAmountSlot, .power = Road::kTrapPower});
+    std::memcpy(boot.data() + kActionTableOffset + sizeof record * Road::kTrapAction, &record, sizeof record);
+}
+
+// The formula slots the trap's word names, each the console address of its operation.
+inline void FillTrapFormulas(std::string& battle) {
+    using Table = Game::FormulaOperation::Table;
+    PutAddress(battle, kHitChanceTable, kTrapHitSlot, Game::FindFormulaOperation(Table::HitChance, "FixedChance"));
+    PutAddress(battle, kConditionTable, kTrapConditionSlot, Game::FindFormulaOperation(Table::Condition, "Always"));
+    PutAddress(battle, kAmountTable, kTrapAmountSlot, Game::FindFormulaOperation(Table::Amount, "PowerAmount"));
+    PutAddress(battle, kEffectCallbackTable, kTrapCallbackSlot,
+               Game::FindFormulaOperation(Table::Effect, "HpDamageEffect"));
+}
+
+// The built-in package: a script whose jump table sends the trap's effect to a loop that
+// runs timeline 0 until it is idle, and every other effect to its end; timeline 0 applies
+// the combat results on its frame 0. The opcode table holds the handlers in the test
+// numbering the script is written in.
+inline void FillBuiltinEffects(std::string& battle) {
+    const auto& handlers = TestEffectOpcodeHandlers();
+    for (uint32_t op = 0; op < handlers.size(); ++op)
+        PutAddress(battle, kEffectOpcodeTable, op, Content::NativeFunction(handlers[op]));
+    constexpr uint16_t kEffects = 256, kLoop = 3 * kEffects, kEnd = kLoop + 11;
+    std::vector<uint16_t> targets(kEffects, kEnd);
+    targets[Road::kTrapEffect] = kLoop;
+    OV::Test::Bytes script = JumpTable(targets);
+    script.insert(script.end(), {kOpStartTimeline, 0, kOpTimelineCommand, 0, 0, kOpJumpIfTimelinesIdle,
+                                 uint8_t(kEnd & 0xFF), uint8_t(kEnd >> 8), kOpJumpAndWait, uint8_t((kLoop + 2) & 0xFF),
+                                 uint8_t((kLoop + 2) >> 8), kOpEnd});
+    OV::Test::Bytes results;
+    PutU16(results, 0);  // frame 0: the combat results
+    results.insert(results.end(), {0, 0});
+    const OV::Test::Bytes package = EffectPackageBuilder().Timelines({{{12, 1, results}}}).Script(script).Build();
+    std::memcpy(battle.data() + kBuiltinEffectPackage, package.data(), package.size());
 }
 
 // The room-entry event. The room is the event's to show (an entry event takes the
@@ -346,6 +424,9 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     const std::string player = PlayerModelFile();
     battle[kModelSizeTable] = static_cast<char>((player.size() + 2047) / 2048);
     std::memcpy(battle.data() + Road::kItemBoundsOffset, Road::kItemBounds, sizeof Road::kItemBounds);
+    FillTrapAction(modules[Game::kBootExecutablePath]);
+    FillTrapFormulas(battle);
+    FillBuiltinEffects(battle);
     // Weapon model 1 at the equipment models' base sector (offset 0).
     const std::string weapon = WeaponModelFile();
     const size_t weaponSectors = (weapon.size() + 2047) / 2048;

@@ -94,11 +94,11 @@ TEST(Adpcm, HistoryCarriesAcrossBlocks) {
     auto c = DecodeAdpcmBlock(restarted, second.data());
     ASSERT_TRUE(a && b && c);
     EXPECT_NE(*b, *c);  // a fresh history predicts from 0
-    // The bulk decoder gives the same 56 samples in one continuous run.
+    // Decoding into caller storage gives the same 56 samples in one continuous run.
     int16_t run[56];
     AdpcmHistory bulk;
-    ASSERT_TRUE(DecodeAdpcmBlockTo(bulk, first.data(), run));
-    ASSERT_TRUE(DecodeAdpcmBlockTo(bulk, second.data(), run + 28));
+    ASSERT_TRUE(DecodeAdpcmBlock(bulk, first.data(), run));
+    ASSERT_TRUE(DecodeAdpcmBlock(bulk, second.data(), run + 28));
     EXPECT_TRUE(std::equal(a->begin(), a->end(), run));
     EXPECT_TRUE(std::equal(b->begin(), b->end(), run + 28));
     EXPECT_EQ(bulk.s1, shared.s1);

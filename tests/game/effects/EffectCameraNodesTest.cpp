@@ -40,6 +40,18 @@ TEST_F(EffectCameraTest, AZeroFrameMoveArrivesAndEnds) {
     EXPECT_EQ(g_ViewContext.eye.x, x);
 }
 
+// The saved camera keeps the view's roll as an angle of one turn, biased by 0x8000; applied
+// back, the view rolls by the same angle.
+TEST_F(EffectCameraTest, TheSavedRollIsTheViewsAngleWithinOneTurn) {
+    g_ViewContext.angles.roll = -256;
+    SaveEffectCameraSnapshots();
+    EXPECT_EQ(g_SavedEffectCamera.roll, 3840 + 0x8000);
+    EXPECT_EQ(g_SavedEffectCamera.eye[0], 100 * 4096);
+    g_ViewContext.angles.roll = 0;
+    ApplyEffectCamera(&g_SavedEffectCamera);
+    EXPECT_EQ(g_ViewContext.angles.roll, 3840);
+}
+
 TEST_F(EffectCameraTest, MoveTowardAPointEasesTheTarget) {
     const int32_t point[3] = {40, 0, 0};
     StartEffectCameraMoveToPoint(point, 4);

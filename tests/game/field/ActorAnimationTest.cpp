@@ -4,6 +4,7 @@
 #include "game/field/ActorSounds.h"
 #include "game/field/FieldReset.h"
 #include "game/field/ModelTables.h"
+#include "game/script/EventScript.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
 
@@ -130,7 +131,7 @@ TEST_F(ActorAnimationTest, BindingTakesStartValuesAndRequestingTheBoundOneKeepsI
     EXPECT_EQ(m().targetPose.elapsedFrame, 2);
     EXPECT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
     EXPECT_EQ(m().targetPose.elapsedFrame, 2) << "the bound sequence keeps running";
-    g_EventRunState = 4;
+    g_EventInterpreter.runState = kEventRunning;
     EXPECT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
     EXPECT_EQ(m().targetPose.elapsedFrame, 0) << "a script restarts it";
     // The key streams hold their start values to the end, which is then held.

@@ -535,6 +535,30 @@ TEST_F(FieldTileTest, ATrapTileEntersTheTileEventModeOnceAndASavePointDoesNot) {
     EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 0);
 }
 
+// After its action the player still stands on the trap: the free movement that follows
+// must not spring it again (it would hold him there until it killed him), and stepping
+// off and back on springs it anew.
+TEST_F(FieldTileTest, ASprungTrapSpringsOncePerEntry) {
+    Section<TileEventRecord>(8, {{3, 4, 0, 5, {}, 0, 0}});
+    SetRoom(0x10000, 12);
+    g_RoomCameraBounds = {0, 0, 5, 5};
+    ResetFieldCamera(-1, 1);
+    BuildViewMatrix();
+    g_InGameMode = kModeFreeMovement;
+    RunInGameModeHandler();
+    ASSERT_EQ(g_InGameMode, kModeTileEvent);
+    for (int frame = 0; frame < 8 && g_InGameMode == kModeTileEvent; ++frame) RunInGameModeHandler();
+    ASSERT_EQ(g_InGameMode, kModeAction);
+    EXPECT_EQ(Trap().state, 1);
+    g_InGameMode = kModeFreeMovement;
+    for (int frame = 0; frame < 4; ++frame) RunInGameModeHandler();
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement) << "the trap sprang again under the player";
+    ObjectPosition beside = g_PlayerPosition;
+    beside.x -= 128;
+    EXPECT_EQ(CheckPlayerEnteredTile(0, beside), 0);
+    EXPECT_EQ(CheckPlayerEnteredTile(0, g_PlayerPosition), 1) << "a new entry springs it";
+}
+
 TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
     Section<TileEventRecord>(8, {{3, 4, 0, 2, {}, 0, 0}});
     SetRoom(0x10000, 12);

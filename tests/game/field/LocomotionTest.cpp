@@ -192,6 +192,24 @@ TEST_F(LocomotionTest, AWallStopsTheWalkBeforeItsTileAndAStepIsClimbed) {
     EXPECT_GE(p.model->z, 2 * 128);
 }
 
+// An actor the walker does not touch still holds the ground it stands on: the walk's target probe
+// finds it inside its contact radius and the span of heights they share.
+TEST_F(LocomotionTest, AWalkStopsShortOfAnotherActorsContactSquare) {
+    InstallRoom();
+    const OV::Test::TestActor p = Player(4 * 128 + 64, 2 * 128 + 64);
+    p.model->contactHeight = 128;
+    const OV::Test::TestActor other = OV::Test::PlaceTestActor(1, {.x = 4 * 128 + 64, .y = 0, .z = 4 * 128 + 64});
+    other.model->radius = 0;
+    other.model->contactRadius = 100;
+    other.model->contactHeight = 128;
+    for (int frame = 0; frame < 60; ++frame) Walk(kPadUp);
+    EXPECT_LT(p.model->z, other.model->z - 100 + 64) << "the probe ahead of the walker never enters the square";
+    EXPECT_GT(p.model->z, 2 * 128 + 64 + 32) << "it walked up to it";
+    other.model->y = -400;  // lifted above the walker's head: their spans no longer meet
+    for (int frame = 0; frame < 20; ++frame) Walk(kPadUp);
+    EXPECT_GT(p.model->z, other.model->z - 64);
+}
+
 TEST_F(LocomotionTest, DropsOfSixtyFourStartAFallAndSmallerOnesWalkOn) {
     InstallRoom({{4, 4, 48}, {4, 5, 112}});
     const OV::Test::TestActor p = Player(4 * 128 + 64, 3 * 128 + 64);
@@ -241,6 +259,31 @@ TEST_F(LocomotionTest, ProbesFindWallsRisesAndSharedSteps) {
     p.model->motion = 1;
     p.model->facing = 3900;
     EXPECT_EQ(ProbeEightDirections(p.model, 0), 0);
+}
+
+// A moving actor facing a ledge 193 to 255 high across its three front directions, with
+// nothing that high on the other sides, finds no wall in front: it may climb.
+TEST_F(LocomotionTest, ALedgeAcrossTheFrontOfAMovingActorIsNoWall) {
+    const struct {
+        int32_t rise, motion;
+        bool wall;
+    } cases[] = {{224, 1, false}, {272, 1, true}, {224, 0, true}};
+    for (const auto& c : cases) {
+        std::vector<std::array<int32_t, 3>> raised;
+        for (int x = 0; x < 8; ++x) raised.push_back({x, 3, -c.rise});  // the row ahead (-z)
+        InstallRoom(raised);
+        const OV::Test::TestActor p = Player(4 * 128 + 64, 4 * 128 + 64);
+        p.model->radius = 128;
+        p.model->motion = static_cast<uint8_t>(c.motion);
+        p.model->facing = 0;
+        ProbeEightDirections(p.model, 0);
+        const TerrainProbeArea& area = g_ViewContext.terrainProbe;
+        EXPECT_EQ(area.walls[0], c.wall ? 1 : 0) << c.rise << " " << c.motion;
+        EXPECT_EQ(area.heights[0], c.wall ? -c.rise : 0) << c.rise << " " << c.motion;
+        EXPECT_EQ(area.walls[1] + area.walls[7], 2) << "the diagonals stay walls";
+        ResetAllGameState();
+        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    }
 }
 
 TEST_F(LocomotionTest, DirectModeStepsUpToItsLimitAndNeverOnto400) {

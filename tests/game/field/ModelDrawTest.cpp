@@ -185,7 +185,7 @@ TEST_F(ModelDrawTest, ShadowDrawsADiscAndStopsWhenTheBufferRunsOut) {
     Matrix4096 view;
     Render::RotationMatrixFromAngles({1024, 0, 0, 0}, view);  // looking down on the ground
     view.t[2] = 1000;
-    const int32_t full = DrawModelShadow(0, 0, 0, 96, 200, view, Target());
+    const int32_t full = DrawActorShadow(0, 0, 0, 96, 200, view, Target());
     EXPECT_EQ(full, 28);
     auto* tags = reinterpret_cast<Render::PacketTag*>(buffer.data());
     EXPECT_EQ(tags[1], 0xE1000640u) << "subtractive blending";
@@ -195,7 +195,7 @@ TEST_F(ModelDrawTest, ShadowDrawsADiscAndStopsWhenTheBufferRunsOut) {
     cursor = buffer.data();
     space.end = buffer.data() + 32 + 31;  // room for one triangle
     OV::Test::LogCapture log;
-    EXPECT_EQ(DrawModelShadow(0, 0, 0, 96, 200, view, Target()), 1);
+    EXPECT_EQ(DrawActorShadow(0, 0, 0, 96, 200, view, Target()), 1);
     int messages = 0;
     for (const auto& r : log.records) messages += r.message == "Actor shadow primitive buffer exhausted";
     EXPECT_EQ(messages, 1);

@@ -9,6 +9,7 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomData.h"
 #include "game/field/ViewContext.h"
+#include "game/script/SceneOpcodes.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/HostTestSupport.h"
@@ -252,6 +253,32 @@ TEST_F(RoomEnvironmentTest, WeatherValuesFromTheRoomAreBounded) {
     // The wind speed is never set: the wind stays still.
     EXPECT_EQ(g_RoomWeather.wind.x, 0);
     EXPECT_EQ(g_RoomWeather.wind.z, 0);
+}
+
+// An event holds the weather it set: opcode 0x78 with 1 stops the room's walks of wind and
+// intensity, with 0 lets them run again.
+TEST_F(RoomEnvironmentTest, AnEventHoldsTheWeatherStillAndReleasesIt) {
+    std::string info = RoomInfoRecord(0, 2, 7);
+    PutS16(info, kRoomInfoIntensity, 6);
+    PutS16(info, kRoomInfoIntensity + 2, 9);
+    PutS16(info, kRoomInfoDirection, 100);
+    PutS16(info, kRoomInfoDirection + 2, 300);
+    InstallInfo(info);
+    SetRoomWeather(2);
+    const uint8_t hold[2] = {0x78, 1}, release[2] = {0x78, 0};
+    EXPECT_EQ(EventOpEnvironmentFlag(hold, 0, 0x78), kEventContinue);
+    const int16_t direction = g_RoomWeather.wind.direction;
+    const uint16_t intensity = g_RoomWeather.intensity;
+    for (int i = 0; i < 600; ++i) UpdateRoomWeather();
+    EXPECT_EQ(g_RoomWeather.wind.direction, direction);
+    EXPECT_EQ(g_RoomWeather.intensity, intensity);
+    EventOpEnvironmentFlag(release, 0, 0x78);
+    bool moved = false;
+    for (int i = 0; i < 600 && !moved; ++i) {
+        UpdateRoomWeather();
+        moved = g_RoomWeather.wind.direction != direction || g_RoomWeather.intensity != intensity;
+    }
+    EXPECT_TRUE(moved);
 }
 
 TEST_F(RoomEnvironmentTest, RainLandsOnTheFloorOnOddParticlesAndSplashes) {

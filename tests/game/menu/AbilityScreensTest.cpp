@@ -120,6 +120,37 @@ TEST_F(AbilityScreensTest, OffersFollowTheThresholdsAndTheOfferCount) {
     EXPECT_EQ(g_MenuList.count, 2);
 }
 
+// The shortcuts open their own page straight away: the known abilities of that page's
+// table, in page order.
+TEST_F(AbilityScreensTest, EachShortcutOpensTheKnownAbilitiesOfItsPage) {
+    g_AbilityTables.chainPage = {30, 31, 32};
+    g_AbilityTables.defensePage = {40, 41, 42};
+    for (uint8_t id : {31, 32, 40, 42}) LearnAction(id);
+    struct Case {
+        uint8_t kind;
+        int32_t listId;
+        uint8_t step;
+        std::vector<uint8_t> ids;
+    };
+    for (const Case& c : {Case{7, kChainListId, 6, {31, 32}}, Case{8, kDefenseListId, 7, {40, 42}}}) {
+        g_MenuDrive.kind = c.kind;
+        uint8_t step = 3;
+        for (int i = 0; i < 4; ++i) {
+            frame_->Restart();
+            LinkMenuOrderingTable();
+            RunBattleAbilityScreen(&step);
+            DrawMenuWindows();
+        }
+        EXPECT_EQ(step, c.step);
+        EXPECT_EQ(g_AbilityScreens.list.listId, c.listId);
+        std::vector<uint8_t> shown;
+        for (int32_t r = 0; r < g_AbilityScreens.list.count; ++r) shown.push_back(g_AbilityScreens.list.rows[r].id);
+        EXPECT_EQ(shown, c.ids) << "kind " << int(c.kind);
+        UntilActive();
+        EXPECT_EQ(ListFrame(kPadCross), 1);
+    }
+}
+
 TEST_F(AbilityScreensTest, AReachedArtIsAnnouncedAndLearned) {
     OV::Test::TestActor player = OV::Test::PlaceTestActor(0);
     player.stats->weapon.blade.category = 3;

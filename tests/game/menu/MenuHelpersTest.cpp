@@ -31,6 +31,8 @@ TEST_F(MenuHelpersTest, SaveSpriteDarkensAndImagesRoundTrip) {
     EXPECT_EQ(OV::Test::Pixel(11, 11), texels[0]);
     DrawSaveSprite(OV::Game::PackScreenXY(20, 10), 0, OV::Game::PackScreenXY(4, 4), page | (128u << 16));
     EXPECT_EQ(OV::Test::Pixel(21, 11), 0);
+    DrawSaveSprite(OV::Game::PackScreenXY(30, 10), 0, OV::Game::PackScreenXY(4, 4), page | (uint32_t(-64) << 16));
+    EXPECT_GT((OV::Test::Pixel(31, 11) >> 5) & 31, (texels[0] >> 5) & 31) << "a negative amount brightens";
 }
 
 TEST_F(MenuHelpersTest, TheBaseModuleResetIsIdempotentAndOptionsStartAsANewGame) {

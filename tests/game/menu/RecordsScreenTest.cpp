@@ -12,6 +12,7 @@
 #include "game/menu/OptionSettings.h"
 #include "game/screens/RecordsPages.h"
 #include "game/screens/ScoreRecords.h"
+#include "render/gte/Geometry.h"
 #include "support/ActorFixture.h"
 #include "support/SoundCommandRecorder.h"
 
@@ -159,6 +160,7 @@ TEST_F(RecordsScreenTest, KnownCreaturesFormARingAndBadRecordsAreRefused) {
 
 TEST_F(RecordsScreenTest, TheEnemyListOpensKnownCreaturesOnlyAndTheViewerClampsItsView) {
     g_EnemyModelFiles[0] = {};  // no model file: the viewer opens without a model
+    Render::SetScreenOffset(-8, 112);
     ASSERT_EQ(OpenInGameMenu(9 | kMenuFromMainMenu, 0), 1);
     UntilChoices();
     Choose(3);
@@ -201,6 +203,11 @@ TEST_F(RecordsScreenTest, TheEnemyListOpensKnownCreaturesOnlyAndTheViewerClampsI
     UntilPage(14);
     EXPECT_EQ(g_RecordsCursor[2] + g_RecordsCursor[3], 3);
     EXPECT_EQ(g_EnemyViewer.current, 3);
+    // The score page and the viewer draw the model at offsets of their own and put the screen's back.
+    int32_t x = 0, y = 0;
+    Render::GetScreenOffset(x, y);
+    EXPECT_EQ(x, -8);
+    EXPECT_EQ(y, 112);
 }
 
 TEST_F(RecordsScreenTest, NoRoomForTheEnemyTableRefusesTheChoice) {

@@ -134,13 +134,14 @@ TEST_F(SaveScreenWindowsTest, GaugeAndDigitCounts) {
     EXPECT_EQ(CountDecimalDigits(-9), 1);
     EXPECT_EQ(CountDecimalDigits(10), 2);
     EXPECT_EQ(CountDecimalDigits(-10), 2);
-    DrawSaveGauge(PackXY(88, 100), 0, 250, 250);
+    // The title's gauge (the packet observer sees the title set; the in-game one is its twin).
+    DrawSaveNumberField(PackXY(88, 100), 0, 250, 250);
     const std::vector<uint32_t>& bar = g_Packets.front();
     EXPECT_EQ(bar[5], PackXY(89, 109));
     EXPECT_EQ(bar[7], PackXY(89 + 64, 109));  // full: 64 pixels
     EXPECT_EQ(bar[4] & 0xFFFFFF, 255u | (240u << 8) | (158u << 16));  // left end is the bright colour
     g_Packets.clear();
-    DrawSaveGauge(PackXY(0, 0), 1, 0, 0);
+    DrawSaveNumberField(PackXY(0, 0), 1, 0, 0);
     EXPECT_EQ(g_Packets.front()[7], PackXY(1, 9));  // empty bar
     // Digits: value 0 (large), slash, maximum 0 (small).
     size_t large = 0, small = 0, slash = 0;

@@ -249,6 +249,22 @@ TEST_F(SaveStorageTest, ACommitToAnEmptySlotDoesNotReplaceAFileThatAppeared) {
     EXPECT_EQ(FileCount(), 1u);  // the temporary file was removed
 }
 
+bool FailRemoval(const fs::path&) { return true; }
+
+TEST_F(SaveStorageTest, AFailedRemovalOfTheTemporaryExtendsTheWritesError) {
+    g_Intruder = Slot(11);
+    StorageSeams seams{PlantIntruder, false};
+    seams.failTemporaryRemoval = FailRemoval;
+    SetStorageSeams(seams);
+    const std::string error = WriteSaveSlot(storage_, 11, "GOOD mine", kValidator, 0).ErrorText();
+    const std::string commit =
+        fmt::format("Commit '{}': {}", Slot(11).string(), std::system_category().message(EEXIST));
+    const std::string removal = fmt::format("; Remove temporary '{}.", Slot(11).string());
+    ASSERT_EQ(error.substr(0, commit.size()), commit);
+    EXPECT_EQ(error.substr(commit.size(), removal.size()), removal);
+    EXPECT_TRUE(error.ends_with(fmt::format(".tmp': {}", std::system_category().message(EACCES)))) << error;
+}
+
 TEST_F(SaveStorageTest, ALockFileThatIsALinkIsRefused) {
     fs::create_symlink(dir_ / "elsewhere", fs::path(Slot(11)).concat(".lock"));
     EXPECT_EQ(WriteSaveSlot(storage_, 11, "GOOD", kValidator, 0).ErrorText(),

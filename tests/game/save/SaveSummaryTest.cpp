@@ -5,6 +5,9 @@
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
 #include "game/screens/ScoreRecords.h"
+#include "render/RenderState.h"
+#include "render/gpu/Packets.h"
+#include "render/gpu/SoftwareGpu.h"
 #include "support/RoomFileBuilder.h"
 #include "support/RoomSectionBuilder.h"
 #include "support/TempDir.h"
@@ -12,6 +15,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -211,9 +216,10 @@ protected:
         }
         for (uint32_t& w : g_MapCompletionMask) w = 0xFFFFFFFF;
     }
-    void Draw() {
+    void Draw(int32_t fromTitle = 0) {
         SaveRequestView v{};
         v.valid = true;
+        v.fromTitle = fromTitle;
         v.rows = rows_.data();
         v.rowCount = 3;
         v.summaries = summaries_.data();
@@ -224,6 +230,27 @@ protected:
     std::array<SlotLoadResult, 3> rows_;
     std::array<SaveSummary, 3> summaries_;
 };
+
+// The title's set and the in-game set each draw with their own routines (the in-game
+// set's sprites through the menu's save sprite); the page they draw is the same.
+TEST_F(SaveSummaryPanelTest, TheTitleSetDrawsTheSamePanelAsTheInGameSet) {
+    SetSavePacketObserver(nullptr);
+    Render::ResetRenderState();
+    Render::GetSoftwareGpu().Init();
+    // Every texel and palette entry of the save pages nonzero, so every sprite shows.
+    const Render::ScreenRect pages{768, 0, 256, 512}, screen{0, 0, 320, 240};
+    const std::vector<uint16_t> pattern(size_t(pages.width) * size_t(pages.height), 0x1234);
+    Render::UploadVramRect(pages, pattern.data());
+    std::array<std::vector<uint16_t>, 2> drawn;
+    for (int32_t fromTitle : {0, 1}) {
+        Render::ClearVramRect(screen, 0, 0, 0);
+        Draw(fromTitle);
+        drawn[size_t(fromTitle)].resize(size_t(screen.width) * size_t(screen.height));
+        Render::DownloadVramRect(screen, drawn[size_t(fromTitle)].data());
+    }
+    EXPECT_GT(std::count_if(drawn[0].begin(), drawn[0].end(), [](uint16_t p) { return p != 0; }), 1000);
+    EXPECT_TRUE(drawn[1] == drawn[0]);
+}
 
 TEST_F(SaveSummaryPanelTest, NumbersAreClampedAndWidened) {
     rows_[0].slot = 99;

@@ -78,8 +78,11 @@ protected:
 };
 
 TEST_F(TitleScreenTest, NewGameFromTheFirstRowWithoutSaves) {
+    Render::GetStreamFrameFormat() = Render::StreamFrameFormat{2, 0x1200};
     PressAt(5, kStart);
     EXPECT_EQ(RunTitleMenu(), 0u);
+    EXPECT_EQ(Render::GetStreamFrameFormat().pictureType, 0) << "the menu forgets the streamed picture format";
+    EXPECT_EQ(Render::GetStreamFrameFormat().pictureSize, 0);
     EXPECT_EQ(g_StartLocation.zone, 1);
     EXPECT_EQ(g_StartLocation.room, 0);
     EXPECT_EQ(GetScriptFlag(13), 0);

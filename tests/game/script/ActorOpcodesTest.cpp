@@ -7,6 +7,7 @@
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/Mechanisms.h"
+#include "game/field/Terrain.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"
@@ -107,6 +108,16 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
     EXPECT_EQ(Run({0x5D, 5, 0x10, 2}), Calls{});
     ASSERT_NE(g_ActorModelTable[5], nullptr);
     EXPECT_EQ(g_ActorModelTable[5]->colourPulse, 4);
+}
+
+// A scripted walk hands the actor to scripted navigation (its control bit 2) until the path ends.
+TEST_F(ActorOpcodesTest, WalksPutTheActorUnderScriptedNavigation) {
+    for (const std::vector<uint8_t>& walk : {std::vector<uint8_t>{0x21, 5, 0x10, 2, 0, 3},
+                                             std::vector<uint8_t>{0x2A, 5, 0x10, 0xF4, 1, 0x58, 2}}) {
+        SetActorScriptControlFlags(5, 0);
+        Run(walk);
+        EXPECT_EQ(GetActorScriptControlFlags(5) & 2, 2) << "opcode " << int(walk[0]);
+    }
 }
 
 TEST_F(ActorOpcodesTest, TheWeaponAnimationPlaysItsSoundOverTheWeaponTypesDrawSound) {

@@ -189,6 +189,15 @@ TEST_F(SceneOpcodesTest, TheGameOverEventOpensScreenSevenOnItsFlag) {
     EXPECT_EQ(GetDirectMenuScreen(7), &Save::RunGameOverScreen);
 }
 
+// The offset is in 128ths: it moves the scroll origin of the background picture.
+TEST_F(SceneOpcodesTest, TheBackgroundOffsetSetsThePicturesScrollOrigin) {
+    InitRoomEnvironment();
+    EXPECT_EQ(Run(&EventOpBackgroundOffset, {0x7E, 3, 255}), kEventContinue);
+    EXPECT_EQ(g_RoomEnvironment.scrollX, 3 * 128);
+    EXPECT_EQ(g_RoomEnvironment.scrollY, 255 * 128);
+    EXPECT_EQ(g_RoomEnvironment.scrollFactorX, 4096) << "the factors stay";
+}
+
 TEST_F(SceneOpcodesTest, OperandsOutsideTheirTablesAreRefused) {
     OV::Test::LogCapture log(Core::LogLevel::Trace, "*");
     // Sound bank 4 of four; menu screen 200; vibration entry 9 without bit 3.

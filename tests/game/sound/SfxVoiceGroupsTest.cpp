@@ -121,13 +121,15 @@ TEST_F(SfxVoiceGroupsTest, TheFixedVoiceIsNotRestartedByWhatItPlays) {
     EXPECT_EQ(onFixedVoice()->stepCounter, -2);
     EXPECT_EQ(GetActiveSfxVoiceMasks(), kSfxFixedMask);
 
-    // Effect data on the fixed voice: the same data is not started again.
-    const std::vector<uint8_t> data = OV::Test::BuildSfxData({{Program(), {}}});
-    EXPECT_EQ(PlaySfxDataUnlessPlaying(OV::Test::SpanOf(data), kSfxFixedMask, 128, 127), 0);
+    // A sound table's entry on the fixed voice: the same entry is not started again.
+    const std::vector<uint8_t> effect = OV::Test::BuildSfxData({{Program(), {}}});
+    const std::vector<uint8_t> sounds = OV::Test::BuildSfxBank({effect, effect});
+    const uint64_t entry = Address(sounds, 12 + effect.size());  // behind count, offsets, entry 0
+    EXPECT_EQ(PlaySoundTableEntryDefault(kSfxGroupFixed, OV::Test::SpanOf(sounds), 1), 0);
+    EXPECT_EQ(GetSfxSourceOnMask(kSfxFixedMask), entry);
     onFixedVoice()->stepCounter = 77;
-    PlaySfxDataUnlessPlaying(OV::Test::SpanOf(data), kSfxFixedMask, 128, 127);
+    PlaySoundTableEntryDefault(kSfxGroupFixed, OV::Test::SpanOf(sounds), 1);
     EXPECT_EQ(onFixedVoice()->stepCounter, 77);
-    EXPECT_EQ(GetSfxSourceOnMask(kSfxFixedMask), Address(data));
     EXPECT_EQ(GetSfxSourceOnMask(0), std::nullopt);
 }
 

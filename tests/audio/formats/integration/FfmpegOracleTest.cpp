@@ -57,7 +57,7 @@ std::vector<int16_t> OurDecode(const Bytes& blocks) {
     std::vector<int16_t> samples(blocks.size() / 16 * 28);
     AdpcmHistory history;
     for (size_t b = 0; b < blocks.size() / 16; ++b) {
-        EXPECT_TRUE(DecodeAdpcmBlockTo(history, blocks.data() + 16 * b, samples.data() + 28 * b));
+        EXPECT_TRUE(DecodeAdpcmBlock(history, blocks.data() + 16 * b, samples.data() + 28 * b));
     }
     return samples;
 }
