@@ -611,13 +611,17 @@ void RunContinueAndSave(RoadRun& road) {
             {"SDL_AUDIODRIVER=dummy"});
 }
 
-// The trap's saved game: the load road's, in room 1 on its save point.
-void WriteTrapGame(RoadRun& road) {
+// A saved game of a living player on room 1's save point (facing 0: the chest ahead),
+// whose main menu offers the rows of `menuFlags`.
+SaveFixture::SaveStateBody SavePointBody(uint16_t menuFlags) {
     SaveFixture::SaveStateBody body =
         SaveFixture::StandingBody(Road::kZone, 1, 0, uint8_t(Road::kArrivalX), uint8_t(Road::kArrivalZ));
-    body.settings.menuFlags = 1 << 6;
-    StoreSavedGame(road.trapSaves, body);
+    body.settings.menuFlags = menuFlags;
+    return body;
 }
+
+// The trap's saved game: the load road's, in room 1 on its save point.
+void WriteTrapGame(RoadRun& road) { StoreSavedGame(road.trapSaves, SavePointBody(1 << 6)); }
 
 // A session from the trap's saved game: onto the trap and back, then the save.
 void RunTrapAndSave(RoadRun& road) {
@@ -734,9 +738,7 @@ void CheckContinuedSlot(RoadRun& road) {
 // (screen 4) and save row (screen 7), one weapon carried but not equipped (blade 1 and
 // grip 1, the blade of the disc's weapon model).
 void WriteChestSavedGame(RoadRun& road) {
-    SaveFixture::SaveStateBody body =
-        SaveFixture::StandingBody(Road::kZone, 1, 0, uint8_t(Road::kArrivalX), uint8_t(Road::kArrivalZ));
-    body.settings.menuFlags = 1 << 3 | 1 << 6;
+    SaveFixture::SaveStateBody body = SavePointBody(1 << 3 | 1 << 6);
     SaveFixture::PutWeapon(body.inventory, 1, 1, 1);
     body.inventory.blades[0].model = Road::kWeaponModel;
     body.inventoryOrder.weapons[0] = 1, body.inventoryOrder.blades[0] = 1, body.inventoryOrder.grips[0] = 1;
