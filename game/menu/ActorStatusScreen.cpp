@@ -113,21 +113,22 @@ void ShowActorName() {
     if (MenuWindow* w = SetupMenuWindow(4, 180, 18, 140, 8, std::span<const uint8_t>(stats->identity))) w->selected = 1;
 }
 
-// Starts a swap to another actor (forward: the old view leaves to the right).
-void StartActorSlide(int32_t actor, bool forward) {
+// With a nonzero, starts a swap to actor a & 15 (bit 4 set: forward, the old view leaves
+// to the right). With 0, one step of the swap, 32 pixels a frame; in the middle the model
+// changes. 1 when the swap is done.
+int32_t StepStatusActorSlide(int32_t a) {
     ActorStatusState& s = S();
-    ReleaseMenuActorModel();
-    s.previousActor = s.actor;
-    s.actor = actor;
-    s.slideForward = forward;
-    s.slideState = forward ? 3 : 0;
-    s.slideOffset = 0;
-    ShowActorName();
-}
-
-// One step of the swap, 32 pixels a frame; in the middle the model changes. 1 when done.
-int32_t StepActorSlide() {
-    ActorStatusState& s = S();
+    if (a != 0) {
+        const bool forward = (a & 16) != 0;
+        ReleaseMenuActorModel();
+        s.previousActor = s.actor;
+        s.actor = a & 15;
+        s.slideForward = forward;
+        s.slideState = forward ? 3 : 0;
+        s.slideOffset = 0;
+        ShowActorName();
+        return 0;
+    }
     const int32_t way = s.slideForward ? 32 : -32;
     switch (s.slideState) {
         case 0:
@@ -385,7 +386,7 @@ int32_t SwitchActorByShoulders() {
     if (target < 0 || target == Slot()) return -1;
     StepBodyPartList(-2);
     SetStatusVitalsPanel(target);
-    StartActorSlide(target + 1, Pressed(kPadR1) && !Pressed(kPadL1));
+    StepStatusActorSlide((target + 1) | (Pressed(kPadR1) && !Pressed(kPadL1) ? 16 : 0));
     return target;
 }
 
@@ -506,7 +507,7 @@ int32_t RunStatusEquipmentList(int32_t first) {
             return 0;
         }
         case 3:
-            if (StepActorSlide() == 0) return 0;
+            if (StepStatusActorSlide(0) == 0) return 0;
             if (!OpenEquipmentList()) {
                 s.listPhase = 0;
                 return s.selected + 1;
@@ -711,6 +712,47 @@ int32_t BuildStatusIconList(int32_t slot) {
     return s.iconCount;
 }
 
+int32_t StepStatusIconCursor(int32_t slot, bool entering) {
+    ActorStatusState& s = S();
+    if (entering) {
+        if (BuildStatusIconList(slot) == 0) return 1;
+        s.iconCursor = s.selected == 11 ? 0 : std::min(s.iconCount, 8) - 1;
+        return 0;
+    }
+    if (Pressed(kPadTriangle)) return 2;
+    if (Pressed(kPadCross)) return 3;
+    const int32_t rows = (s.iconCount + 7) / 8;
+    const int32_t before = s.iconCursor;
+    if (Held(kPadSquare)) {
+        TurnCamera();
+    } else if ((g_Pads.repeat & kPadUp) != 0) {
+        if (s.iconCursor < 8) {
+            s.selected = 11;
+            PlaySystemSfx4();
+            return 1;
+        }
+        s.iconCursor -= 8;
+    } else if ((g_Pads.repeat & kPadDown) != 0) {
+        if (rows > 1 && s.iconCursor < 8) s.iconCursor = std::min(s.iconCursor + 8, s.iconCount - 1);
+    } else if ((g_Pads.repeat & kPadLeft) != 0) {
+        if (s.iconCursor % 8 != 0) --s.iconCursor;
+    } else if ((g_Pads.repeat & kPadRight) != 0) {
+        if (s.iconCursor % 8 == 7 || s.iconCursor == s.iconCount - 1) {
+            s.selected = 6;
+            PlaySystemSfx4();
+            ShowTargetHelp();
+            return 1;
+        }
+        ++s.iconCursor;
+    }
+    if (s.iconCursor != before) {
+        PlaySystemSfx4();
+        if (const auto text = HelpText(24 + s.icons[size_t(s.iconCursor)]); !text.empty()) ShowMenuHelpText(text);
+    }
+    DrawMenuCursor(0, PackScreenXY(16 * (s.iconCursor % 8) + 8, 144 + 16 * (s.iconCursor / 8)));
+    return 0;
+}
+
 void DrawStatusVitals() {
     ActorStatusState& s = S();
     switch (s.vitalsState) {
@@ -839,7 +881,7 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
             break;
         case 5: {
             if (s.slideState != 6) {
-                if (StepActorSlide() != 0) {
+                if (StepStatusActorSlide(0) != 0) {
                     StepBodyPartList(-1);
                     const int32_t parts = CountBodyParts(Slot());
                     if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;
@@ -887,9 +929,8 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 const int32_t parts = CountBodyParts(Slot());
                 const int32_t next = StepStatusCursorTarget(s.selected, g_Pads.repeat, parts);
                 if (next == 13) {
-                    if (BuildStatusIconList(Slot()) > 0) {
+                    if (StepStatusIconCursor(Slot(), true) == 0) {
                         PlaySystemSfx4();
-                        s.iconCursor = s.selected == 11 ? 0 : std::min(s.iconCount, 8) - 1;
                         step = 6;
                     }
                 } else if (next != s.selected) {
@@ -908,7 +949,7 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
         case 6: {
             if (s.slideState != 6) {
                 // A swap from the icon grid: back in it for the new actor when it has icons.
-                if (StepActorSlide() != 0) {
+                if (StepStatusActorSlide(0) != 0) {
                     StepBodyPartList(-1);
                     if (BuildStatusIconList(Slot()) == 0) {
                         ShowTargetHelp();
@@ -918,43 +959,15 @@ int32_t RunActorStatusScreen(uint8_t* stepByte) {
                 break;
             }
             if (s.listState != 2) break;
-            if (Pressed(kPadTriangle) || Pressed(kPadCross)) {
+            if (const int32_t r = StepStatusIconCursor(-1, false); r >= 2) {
                 PlaySystemSfx6();
-                step = Pressed(kPadTriangle) ? 13 : 11;
+                step = r == 2 ? 13 : 11;
                 LeaveScreen();
                 break;
+            } else if (r == 1) {
+                step = 5;
+                break;
             }
-            const int32_t rows = (s.iconCount + 7) / 8;
-            const int32_t before = s.iconCursor;
-            if (Held(kPadSquare)) {
-                TurnCamera();
-            } else if ((g_Pads.repeat & kPadUp) != 0) {
-                if (s.iconCursor < 8) {
-                    s.selected = 11;
-                    PlaySystemSfx4();
-                    step = 5;
-                    break;
-                }
-                s.iconCursor -= 8;
-            } else if ((g_Pads.repeat & kPadDown) != 0) {
-                if (rows > 1 && s.iconCursor < 8) s.iconCursor = std::min(s.iconCursor + 8, s.iconCount - 1);
-            } else if ((g_Pads.repeat & kPadLeft) != 0) {
-                if (s.iconCursor % 8 != 0) --s.iconCursor;
-            } else if ((g_Pads.repeat & kPadRight) != 0) {
-                if (s.iconCursor % 8 == 7 || s.iconCursor == s.iconCount - 1) {
-                    s.selected = 6;
-                    PlaySystemSfx4();
-                    ShowTargetHelp();
-                    step = 5;
-                    break;
-                }
-                ++s.iconCursor;
-            }
-            if (s.iconCursor != before) {
-                PlaySystemSfx4();
-                if (const auto text = HelpText(24 + s.icons[size_t(s.iconCursor)]); !text.empty()) ShowMenuHelpText(text);
-            }
-            DrawMenuCursor(0, PackScreenXY(16 * (s.iconCursor % 8) + 8, 144 + 16 * (s.iconCursor / 8)));
             if (const int32_t target = SwitchActorByShoulders(); target >= 0) {
                 const ActorStats* next = StatsInSlot(target);
                 if (next == nullptr || GetActorStatusIconBits(*next) == 0) step = 5;

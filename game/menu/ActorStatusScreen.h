@@ -86,6 +86,12 @@ int32_t StatusGaugeFill(int32_t value, int32_t maximum);
 int32_t StepStatusCursorTarget(int32_t target, uint32_t repeat, int32_t parts);
 // Builds the icon list of the actor's status bits (ascending); their count.
 int32_t BuildStatusIconList(int32_t slot);
+// The icon grid's cursor. Entering builds the list of the actor in `slot` and puts the
+// cursor on the first icon when the main cursor came from target 11, else on the last
+// icon of the first row; 1 when the actor has no icons. Stepping (`slot` unused): 2 on
+// Triangle, 3 on Cross, 1 when the cursor leaves the grid (up to target 11, right to
+// target 6), else 0.
+int32_t StepStatusIconCursor(int32_t slot, bool entering);
 // The detail pages of the shown actor: their count (parts + 2, + 1 with an accessory),
 // whether a page has a piece, and the next page with a piece by step (+1 / -1, wrapping;
 // the same page when no other has one).

@@ -230,6 +230,21 @@ void DrawMapAreaLabel(int32_t x, int32_t y, uint32_t area) {
     DrawLabel(x, y, 170, 178, 144, 8, g_MapScreenTexts.exitNames[known ? area : 32]);
 }
 
+// The script-flag state byte of a lock marker's letter (0 without a letter).
+uint8_t LockState(int32_t letter) {
+    return letter != 0 ? g_ScriptFlags.bytes[size_t(kMapLockStateFlag + letter) % g_ScriptFlags.bytes.size()] : 0;
+}
+
+// A lock marker above its vertex (x, y + 14): the pair of lock icons that bit 0 of the
+// letter's state byte picks, and a lock label at the vertex named by the letter.
+void DrawMapLetterMarker(int32_t x, int32_t y, int32_t letter) {
+    PacketTag* icons = MenuEntry(kMenuLayerFront);
+    const bool variant = (LockState(letter) & 1) != 0;
+    Sprite(icons, x - 8, y - 8, variant ? 40 : 24, 232, 16, 8, kLockClutA, kBright);
+    Sprite(icons, x - 8, y, variant ? 40 : 24, 240, 16, 8, kLockClutB, kBright);
+    AddMapLabel(x, y + 14, 0, (letter - 1) & 127);
+}
+
 // Room n drawn from its geometry: polygons, glowing walls, edges and markers.
 void DrawMapRoom(int32_t room) {
     const MinimapRoomView& view = S().rooms[size_t(room)];
@@ -302,16 +317,10 @@ void DrawMapRoom(int32_t room) {
         bool drawDot = true;
         const int32_t letter = marker.letter;
         const bool keyed = letter >= 'A' && letter <= 'G';
-        const uint8_t lockState = letter != 0 ? g_ScriptFlags.bytes[size_t(kMapLockStateFlag + letter) %
-                                                                     g_ScriptFlags.bytes.size()]
-                                              : 0;
         if (letter != 0 && (!keyed || GetMapLinkFlag(entry->mapA, entry->mapB, letter - 'A') == 0) &&
-            lockState < 2) {
+            LockState(letter) < 2) {
             if (!selected) continue;
-            const bool variant = (lockState & 1) != 0;
-            Sprite(icons, x - 8, y - 22, variant ? 40 : 24, 232, 16, 8, kLockClutA, kBright);
-            Sprite(icons, x - 8, y - 14, variant ? 40 : 24, 240, 16, 8, kLockClutB, kBright);
-            AddMapLabel(x, y, 0, (letter - 1) & 127);
+            DrawMapLetterMarker(x, y - 14, letter);
         } else if ((marker.flags & 4) != 0 && selected) {
             Sprite(icons, x - 9, y - 18, 104, 144, 18, 8, kIconClut, kBright);
             AddMapLabel(x, y, 1, marker.area);

@@ -101,6 +101,8 @@ constexpr const char* kRoadBlocked[] = {
     "the first free-movement frame defeats him: the walk and the save start from a saved game",
     "the sound driver's pan-law table has no known place, so every voice plays at zero gain: the New Game "
     "sounds are keyed but the mix stays silent",
+    "nothing is known to set an actor's side flags (the word the targeting ANDs with the action category's side "
+    "mask), so every actor keeps 0 and none is ever a target: the player's attack finds no enemy to hit",
 };
 
 // Everything the checkpoints share: the road disc and the folders of one run.
@@ -912,6 +914,11 @@ TEST_F(GameStartRoad, StatusScreenEquipsTheWeapon) {
 // Checkpoints that wait for data without a known place on the disc.
 TEST(GameStartRoadPending, NewGameSoundInTheMix) {
     GTEST_SKIP() << "the New Game sound in the mix after the confirm: " << kRoadBlocked[1];
+}
+
+TEST(GameStartRoadPending, TheEnemyIsHitByThePlayersAttack) {
+    GTEST_SKIP() << "the enemy of room 1 hit by the player's attack, its action resolved without an effect package: "
+                 << kRoadBlocked[2];
 }
 
 TEST(GameStartRoadPending, WalkAndSaveFromANewGame) {
