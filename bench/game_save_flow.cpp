@@ -9,7 +9,7 @@
 #include "game/save/SaveController.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
-#include "game/save/SaveStateBody.h"
+#include "game/save/SaveState.h"
 #include "game/save/SaveStorage.h"
 #include "support/RoomSectionBuilder.h"
 #include "support/SaveStateBuilder.h"
@@ -45,7 +45,7 @@ struct SavedPage {
         auto state = std::make_unique<SaveState>();
         SaveStateBody body = Fixture::ValidBody();
         body.location.scene = kScene;
-        SetStateBody(*state, body);
+        state->body = body;
         state->generation = 1;
         for (int32_t slot = 0; slot < 3; ++slot)
             if (!(*OpenNativeSaves())->Store(slot, *state, false)) std::abort();

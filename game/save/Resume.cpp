@@ -152,7 +152,7 @@ Status BeginResume(const SaveState& state) {
     if (Status valid = ValidateClearGameRestart(state); !valid) return valid;
     auto record = std::make_unique<PendingResume>();
     *record = PendingResume{};
-    record->stateBody = StateBodyOf(state);
+    record->stateBody = state.body;
     record->hasNewGameEntry = state.hasNewGameEntry;
     if (record->hasNewGameEntry == 1) {
         const Content::ContentStore* store = Content::InstalledContentStore();

@@ -7,7 +7,7 @@
 
 #include "core/Result.h"
 #include "game/field/SaveBlock.h"
-#include "game/save/SaveStateBody.h"
+#include "game/save/SaveState.h"
 
 #include <array>
 #include <cstddef>

@@ -9,7 +9,7 @@ namespace OV::Game {
 ScriptFlags g_ScriptFlags{};
 
 // A save holds the whole array as one block.
-static_assert(sizeof(Save::SaveState::scriptFlags) == sizeof(ScriptFlags));
+static_assert(sizeof(Save::SaveStateBody::scriptFlags) == sizeof(ScriptFlags));
 
 namespace {
 bool FlagInRange(int32_t index, const char* what) {

@@ -541,7 +541,7 @@ void StoreSavedGame(const fs::path& folder, const SaveFixture::SaveStateBody& bo
     Core::Result<Game::Save::Files> files = Game::Save::Files::Open(folder);
     ASSERT_TRUE(files) << files.ErrorText();
     Game::Save::SaveState state{};
-    Game::Save::SetStateBody(state, body);
+    state.body = body;
     state.generation = 1;
     ASSERT_TRUE(files->Store(0, state, false)) << "slot 0";
     const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(0);
@@ -645,12 +645,12 @@ void CheckTrapSlot(RoadRun& road) {
     Game::Save::SaveState saved{};
     ReadValidSlot(road.trapSaves, 1, saved);
     if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(saved.location.zone, Road::kZone);
-    EXPECT_EQ(saved.location.room, 1);
+    EXPECT_EQ(saved.body.location.zone, Road::kZone);
+    EXPECT_EQ(saved.body.location.room, 1);
     const int64_t recovered = int64_t(Timing::kConfirmSave + Timing::kTrapSaveFrom - Timing::kConfirmLoad) / 120 + 1;
-    EXPECT_LE(saved.tavrek.hp, 90 - Road::kTrapLeastDamage + recovered) << "the trap took no HP";
-    EXPECT_GE(saved.tavrek.hp, 90 - Road::kTrapMostDamage);
-    EXPECT_EQ(saved.tavrek.maximumHp, 100);
+    EXPECT_LE(saved.body.tavrek.hp, 90 - Road::kTrapLeastDamage + recovered) << "the trap took no HP";
+    EXPECT_GE(saved.body.tavrek.hp, 90 - Road::kTrapMostDamage);
+    EXPECT_EQ(saved.body.tavrek.maximumHp, 100);
 }
 
 // 5. The load page shows instead of a new game's room, then the battle session
@@ -697,17 +697,17 @@ void CheckSecondSlot(RoadRun& road) {
     Game::Save::SaveState saved{};
     ReadValidSlot(road.saves, 1, saved);
     if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(saved.location.zone, Road::kZone);
-    EXPECT_EQ(saved.location.room, 1);
-    EXPECT_EQ(saved.scriptFlags[Road::kEventFlag], 1);
-    EXPECT_GT(saved.playTicks, Timing::kRoomOneShown - Timing::kConfirmLoad - Timing::kRoomOneArrival);
-    EXPECT_LT(saved.playTicks, Timing::kConfirmSave - Timing::kConfirmLoad);
+    EXPECT_EQ(saved.body.location.zone, Road::kZone);
+    EXPECT_EQ(saved.body.location.room, 1);
+    EXPECT_EQ(saved.body.scriptFlags[Road::kEventFlag], 1);
+    EXPECT_GT(saved.body.playTicks, Timing::kRoomOneShown - Timing::kConfirmLoad - Timing::kRoomOneArrival);
+    EXPECT_LT(saved.body.playTicks, Timing::kConfirmSave - Timing::kConfirmLoad);
     // The loaded player's HP and items, carried through the walk.
     Game::SavedPlayer loaded{};
     loaded.hp = 90, loaded.maximumHp = 100, loaded.mp = 10, loaded.maximumMp = 20;
-    ExpectRecovered(loaded, saved.tavrek, Timing::kConfirmSave - Timing::kConfirmLoad);
-    EXPECT_EQ(saved.inventory.misc[0].definition, kRoadMiscItem);
-    EXPECT_EQ(saved.inventory.misc[0].count, kRoadMiscCount);
+    ExpectRecovered(loaded, saved.body.tavrek, Timing::kConfirmSave - Timing::kConfirmLoad);
+    EXPECT_EQ(saved.body.inventory.misc[0].definition, kRoadMiscItem);
+    EXPECT_EQ(saved.body.inventory.misc[0].count, kRoadMiscCount);
 }
 
 // 6. The slot the game wrote, loaded through the title's Continue and saved again on the
@@ -720,15 +720,15 @@ void CheckContinuedSlot(RoadRun& road) {
     ASSERT_TRUE(written && again) << written.ErrorText() << again.ErrorText();
     ASSERT_EQ(again->status, Game::Save::SlotStatus::Valid) << again->text;
     const Game::Save::SaveState &before = written->record, &after = again->record;
-    EXPECT_EQ(after.location.zone, before.location.zone);
-    EXPECT_EQ(after.location.room, before.location.room);
-    EXPECT_EQ(after.location.position, before.location.position);
-    ExpectRecovered(before.tavrek, after.tavrek,
+    EXPECT_EQ(after.body.location.zone, before.body.location.zone);
+    EXPECT_EQ(after.body.location.room, before.body.location.room);
+    EXPECT_EQ(after.body.location.position, before.body.location.position);
+    ExpectRecovered(before.body.tavrek, after.body.tavrek,
                     Timing::kConfirmSave + Timing::kResaveFrom - Timing::kConfirmSlotOne);
-    EXPECT_EQ(std::memcmp(&after.inventory, &before.inventory, sizeof before.inventory), 0) << "the items differ";
-    EXPECT_EQ(std::memcmp(&after.inventoryOrder, &before.inventoryOrder, sizeof before.inventoryOrder), 0);
-    EXPECT_EQ(after.scriptFlags, before.scriptFlags);
-    EXPECT_GT(after.playTicks, before.playTicks);
+    EXPECT_EQ(std::memcmp(&after.body.inventory, &before.body.inventory, sizeof before.body.inventory), 0) << "the items differ";
+    EXPECT_EQ(std::memcmp(&after.body.inventoryOrder, &before.body.inventoryOrder, sizeof before.body.inventoryOrder), 0);
+    EXPECT_EQ(after.body.scriptFlags, before.body.scriptFlags);
+    EXPECT_GT(after.body.playTicks, before.body.playTicks);
     const Capture room = ReadCapture(road.continueCaptures / fmt::format("frame_{}.bmp", Timing::kSlotOneLoaded));
     ASSERT_EQ(room.width, 320);
     EXPECT_GT(ShareNear(room, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[1])), 0.08)

@@ -157,7 +157,7 @@ TEST_F(SaveLoadScreenRoadTest, TheSaveRowSavesIntoSlotFour) {
     ASSERT_TRUE(slot.Ok());
     EXPECT_EQ(slot->status, SlotStatus::Valid);
     EXPECT_EQ(slot->record.generation, 1u);
-    EXPECT_EQ(slot->record.location.scene, 5);
+    EXPECT_EQ(slot->record.body.location.scene, 5);
 }
 
 }  // namespace

@@ -124,13 +124,13 @@ TEST_F(SaveRoadTest, TheLiveGameIsSavedIntoSlotFour) {
     ASSERT_EQ(slot->status, SlotStatus::Valid) << slot->text;
     const SaveState& saved = slot->record;
     EXPECT_EQ(saved.generation, 1u);
-    EXPECT_EQ(saved.settings.cumulativeSaves, 42);
-    EXPECT_EQ(saved.settings.currentGameSaves, 3);
-    EXPECT_EQ(saved.settings.sourceSaveGeneration, 18u);
+    EXPECT_EQ(saved.body.settings.cumulativeSaves, 42);
+    EXPECT_EQ(saved.body.settings.currentGameSaves, 3);
+    EXPECT_EQ(saved.body.settings.sourceSaveGeneration, 18u);
     EXPECT_EQ(g_OptionSettings.cumulativeSaves, 42);
-    EXPECT_EQ(saved.location.zone, Fixture::kSavedZone);
-    EXPECT_EQ(saved.location.scene, kScene);
-    EXPECT_EQ(saved.inventory.blades[0].definition, g_Inventory.blades[0].definition);
+    EXPECT_EQ(saved.body.location.zone, Fixture::kSavedZone);
+    EXPECT_EQ(saved.body.location.scene, kScene);
+    EXPECT_EQ(saved.body.inventory.blades[0].definition, g_Inventory.blades[0].definition);
     EXPECT_EQ(g_NativeSlotCache.state, kSaveIdle);
 
     // The page read afresh shows the room's name from the area map.
@@ -234,9 +234,9 @@ TEST_F(SaveRoadTest, TheLoadedSlotResumesInTheRestartedBattleSession) {
     EXPECT_EQ(road.stagedAtRoomEntry, 1) << "the restart dropped the staged resume";
     EXPECT_TRUE(road.applied) << road.error;
     EXPECT_EQ(road.error, "");
-    EXPECT_EQ(road.zone, saved->record.location.zone);
-    EXPECT_EQ(road.room, saved->record.location.room);
-    EXPECT_EQ(road.hp, saved->record.tavrek.hp);
+    EXPECT_EQ(road.zone, saved->record.body.location.zone);
+    EXPECT_EQ(road.room, saved->record.body.location.room);
+    EXPECT_EQ(road.hp, saved->record.body.tavrek.hp);
     EXPECT_EQ(road.x, 200);  // the saved placement
 }
 
