@@ -790,11 +790,11 @@ void CheckChest(RoadRun& road) {
     Game::Save::SaveState saved{};
     ReadValidSlot(road.chestSaves, 1, saved);
     if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(saved.location.room, 1);
-    EXPECT_EQ(saved.scriptFlags[Game::kContainerOpenedFlagBase + Road::kChestNumber], 1) << "the chest is not marked opened";
-    EXPECT_EQ(saved.inventory.misc[0].definition, Road::kChestItem) << "the chest's item is not carried";
-    EXPECT_EQ(saved.inventory.misc[0].count, Road::kChestCount);
-    EXPECT_EQ(saved.inventoryOrder.misc[0], 1);
+    EXPECT_EQ(saved.body.location.room, 1);
+    EXPECT_EQ(saved.body.scriptFlags[Game::kContainerOpenedFlagBase + Road::kChestNumber], 1) << "the chest is not marked opened";
+    EXPECT_EQ(saved.body.inventory.misc[0].definition, Road::kChestItem) << "the chest's item is not carried";
+    EXPECT_EQ(saved.body.inventory.misc[0].count, Road::kChestCount);
+    EXPECT_EQ(saved.body.inventoryOrder.misc[0], 1);
 }
 
 // 9. The status screen hides the room while it shows; after the weapon is equipped the
@@ -811,8 +811,8 @@ void CheckStatusEquip(RoadRun& road) {
     Game::Save::SaveState saved{};
     ReadValidSlot(road.chestSaves, 1, saved);
     if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(saved.inventory.weapons[0].bladeSlot, 1);
-    EXPECT_EQ(saved.inventory.weapons[0].equipped, 1) << "the weapon is not equipped";
+    EXPECT_EQ(saved.body.inventory.weapons[0].bladeSlot, 1);
+    EXPECT_EQ(saved.body.inventory.weapons[0].equipped, 1) << "the weapon is not equipped";
 }
 
 // The runs the checkpoints read, each made once per process when a checkpoint first
