@@ -3,7 +3,6 @@
 // files), and one frame of the in-game save page drawn on the software GPU.
 #include "content/ContentStore.h"
 #include "core/Log.h"
-#include "game/boot/GameServices.h"
 #include "game/combat/Inventory.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveController.h"
@@ -11,6 +10,7 @@
 #include "game/save/SaveScreenWindows.h"
 #include "game/save/SaveState.h"
 #include "game/save/SaveStorage.h"
+#include "game/session/GameServices.h"
 #include "support/RoomSectionBuilder.h"
 #include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"

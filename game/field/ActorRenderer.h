@@ -4,7 +4,7 @@
 // joints and attachments), the textured polygons into the frame's packet buffer and
 // ordering table, the ground shadow, and the weapon and shield on their joints.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>

@@ -1,18 +1,18 @@
 #include "game/save/SaveController.h"
 
 #include "core/Log.h"
-#include "game/boot/Pads.h"
-#include "game/boot/SessionFlow.h"
+#include "game/base/Pads.h"
+#include "game/base/ScriptFlags.h"
 #include "game/field/Mechanisms.h"
 #include "game/menu/OptionSettings.h"
 #include "game/save/GameplayCapture.h"
+#include "game/save/NativeSaves.h"
 #include "game/save/Resume.h"
 #include "game/save/ResumeStaging.h"
-#include "game/save/SaveStateBody.h"
-#include "game/save/NativeSaves.h"
 #include "game/save/SaveDocument.h"
 #include "game/save/SaveScreenWindows.h"
-#include "game/script/ScriptFlags.h"
+#include "game/save/SaveStateBody.h"
+#include "game/session/SessionFlow.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>

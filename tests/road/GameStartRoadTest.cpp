@@ -47,10 +47,10 @@
 #include "support/StateReset.h"
 
 #include "core/Process.h"
-#include "game/boot/GameServices.h"
-#include "game/field/InGameModes.h"
 #include "game/save/SaveFiles.h"
 #include "game/save/SaveStateBody.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameModes.h"
 #include "launcher/GameFiles.h"
 #include "launcher/Verify.h"
 #include "launcher/window/JobServices.h"

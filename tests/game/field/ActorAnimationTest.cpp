@@ -1,10 +1,10 @@
 #include "game/field/ActorAnimation.h"
 
+#include "game/base/ModelTables.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/ActorSounds.h"
-#include "game/field/FieldReset.h"
-#include "game/field/ModelTables.h"
 #include "game/script/EventScript.h"
+#include "game/session/FieldReset.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
 
