@@ -107,7 +107,7 @@ BENCHMARK(DecodeFullStateGeneralForm)->Unit(benchmark::kMillisecond);
 
 void StoreFullState(benchmark::State& state) {
     OV::Core::SetLogLevel(OV::Core::LogLevel::Info);
-    g_TestSeams.storage = {nullptr, false};
+    OV::Game::g_TestSeams.storage = {nullptr, false};
     BenchFolder folder;
     const Files files = Files::Open(folder.path).Value();
     const SaveState full = Samples::FullState();
@@ -116,13 +116,13 @@ void StoreFullState(benchmark::State& state) {
         if (!stored) state.SkipWithError(stored.ErrorText().c_str());
     }
     ResetSaveState();
-    g_TestSeams.storage = {};
+    OV::Game::g_TestSeams.storage = {};
 }
 BENCHMARK(StoreFullState)->Unit(benchmark::kMillisecond);
 
 void LoadFullState(benchmark::State& state) {
     OV::Core::SetLogLevel(OV::Core::LogLevel::Info);
-    g_TestSeams.storage = {nullptr, false};
+    OV::Game::g_TestSeams.storage = {nullptr, false};
     BenchFolder folder;
     const Files files = Files::Open(folder.path).Value();
     (void)files.Store(0, Samples::FullState(), false);
@@ -132,7 +132,7 @@ void LoadFullState(benchmark::State& state) {
         benchmark::DoNotOptimize(loaded);
     }
     ResetSaveState();
-    g_TestSeams.storage = {};
+    OV::Game::g_TestSeams.storage = {};
 }
 BENCHMARK(LoadFullState)->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,6 @@
 #include "content/ContentStore.h"
 #include "core/Log.h"
 #include "game/base/TestSeams.h"
-#include "game/boot/GameServices.h"
 #include "game/combat/Inventory.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveController.h"
@@ -12,6 +11,7 @@
 #include "game/save/SaveScreenWindows.h"
 #include "game/save/SaveState.h"
 #include "game/save/SaveStorage.h"
+#include "game/session/GameServices.h"
 #include "support/RoomSectionBuilder.h"
 #include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"
@@ -41,7 +41,7 @@ struct SavedPage {
         data.Write(content.Path());
         if (!Content::LoadContentStore(content.Path())) std::abort();
         std::copy(Fixture::kItemBounds.begin(), Fixture::kItemBounds.end(), Game::g_ItemIdBounds);
-        g_TestSeams.storage = StorageSeams{nullptr, false};
+        Game::g_TestSeams.storage = StorageSeams{nullptr, false};
         SetNativeSaveDirectory(saves.Path());
         auto state = std::make_unique<SaveState>();
         SaveStateBody body = Fixture::ValidBody();

@@ -6,7 +6,7 @@
 // production game; ResetAllGameState puts it back there before every test.
 
 #include "core/Result.h"
-#include "game/field/Random.h"
+#include "game/base/Random.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstddef>

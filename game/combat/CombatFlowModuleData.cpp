@@ -7,7 +7,7 @@
 #include "game/combat/EffectLaunches.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/Targeting.h"
-#include "game/field/InGameModes.h"
+#include "game/session/InGameModes.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "game/combat/CombatModuleData.h"
 
+#include "game/base/ActionTable.h"
 #include "game/boot/BootImage.h"
 #include "game/combat/ActionResolution.h"
-#include "game/combat/ActionTable.h"
 #include "game/combat/FormulaCallbacks.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/StatusEffects.h"

@@ -1,10 +1,10 @@
 #include "game/combat/ItemPickup.h"
 
 #include "core/Log.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/base/ScriptFlags.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/script/ScriptFlags.h"
 
 #include <algorithm>
 #include <array>

@@ -2,18 +2,18 @@
 
 #include "content/ContentStore.h"
 #include "content/ModuleData.h"
-#include "game/boot/SessionFlow.h"
+#include "game/base/SaveBlock.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/combat/Inventory.h"
-#include "game/field/SaveBlock.h"
-#include "game/field/ViewContext.h"
 #include "game/save/GameplayCapture.h"
 #include "game/save/InventoryRules.h"
 #include "game/save/LocationCheck.h"
 #include "game/save/Resume.h"
 #include "game/save/RoomContent.h"
 #include "game/save/SaveStateBody.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/SessionFlow.h"
 
 #include <fmt/format.h>
 

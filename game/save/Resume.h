@@ -6,7 +6,7 @@
 // room cache and random generators. CancelResume writes the kept values back.
 
 #include "core/Result.h"
-#include "game/field/SaveBlock.h"
+#include "game/base/SaveBlock.h"
 #include "game/save/SaveState.h"
 
 #include <array>

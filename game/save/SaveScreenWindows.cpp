@@ -1,7 +1,7 @@
 #include "game/save/SaveScreenWindows.h"
 
+#include "game/base/Pads.h"
 #include "game/base/TestSeams.h"
-#include "game/boot/Pads.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/save/SaveScreenModuleData.h"
 #include "game/sound/SfxVoiceGroups.h"

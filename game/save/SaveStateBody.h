@@ -5,11 +5,11 @@
 // capture and resume copy whole, so field order, widths and the words the document
 // does not carry are kept exactly (little-endian layout).
 
+#include "game/base/FieldState.h"
+#include "game/base/InventoryRecords.h"
+#include "game/base/PlayerRecord.h"
 #include "game/combat/ArtsRecord.h"
-#include "game/combat/InventoryRecords.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/FieldState.h"
-#include "game/field/PlayerRecord.h"
 #include "game/field/RoomCache.h"
 #include "game/menu/OptionSettings.h"
 #include "game/screens/ScoreRecord.h"

@@ -1,4 +1,4 @@
-#include "game/script/ScriptFlags.h"
+#include "game/base/ScriptFlags.h"
 
 #include "core/Log.h"
 #include "game/save/SaveState.h"

@@ -3,9 +3,9 @@
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiEngagement.h"
+#include "game/base/Random.h"
 #include "game/base/TestSeams.h"
-#include "game/boot/GameServices.h"
-#include "game/field/Random.h"
+#include "game/session/GameServices.h"
 #include "support/AiFixture.h"
 
 #include <gtest/gtest.h>

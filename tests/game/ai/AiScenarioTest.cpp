@@ -4,7 +4,7 @@
 #include "game/ai/AiPlanning.h"
 #include "game/ai/RoomAi.h"
 #include "game/base/TestSeams.h"
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 #include "support/AiFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include "MenuTestSupport.h"
 #include "content/ContentStore.h"
-#include "game/boot/Pads.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"

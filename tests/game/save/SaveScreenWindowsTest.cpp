@@ -1,7 +1,7 @@
 #include "game/save/SaveScreenWindows.h"
 
 #include "game/base/TestSeams.h"
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "content/ContentStore.h"
 #include "game/base/TestSeams.h"
-#include "game/boot/GameServices.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
 #include "game/screens/ScoreRecords.h"
+#include "game/session/GameServices.h"
 #include "render/RenderState.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"

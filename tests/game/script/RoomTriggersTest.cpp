@@ -1,5 +1,6 @@
 #include "ScriptTestFixture.h"
 
+#include "game/base/ScriptFlags.h"
 #include "game/base/TestSeams.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
@@ -7,7 +8,6 @@
 #include "game/field/Terrain.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/RoomTriggers.h"
-#include "game/script/ScriptFlags.h"
 #include "support/LogCapture.h"
 
 namespace OV::Game {
