@@ -31,6 +31,8 @@ enum InGameModes : int32_t {
 
 extern int32_t g_InGameMode;
 extern int32_t g_InGameSubMode;
+// The results the action mode still has to show when the action ends.
+extern int32_t g_PendingResultCount;
 // The player's state flags and position, read by the loop for this frame's handler.
 extern uint32_t g_PlayerStateFlags;
 extern ObjectPosition g_PlayerPosition;

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/ai/AiPlanning.h"
 #include "game/base/ActionTable.h"
+#include "game/combat/ActionCycle.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/CombatResults.h"

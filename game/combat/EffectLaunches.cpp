@@ -1,6 +1,7 @@
 #include "game/combat/EffectLaunches.h"
 
 #include "game/base/ActionTable.h"
+#include "game/combat/ActionCycle.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/StatusEffects.h"
 #include "game/effects/EffectManager.h"
@@ -8,7 +9,6 @@
 #include "game/field/ActorJoints.h"
 #include "game/field/PaletteFades.h"
 #include "game/session/InGameLoop.h"
-#include "game/session/InGameModes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,6 +4,7 @@
 #include "game/base/ActionTable.h"
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
+#include "game/combat/ActionCycle.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/BattlePopups.h"

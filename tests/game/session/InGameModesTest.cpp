@@ -1,3 +1,4 @@
+#include "game/combat/ActionCycle.h"
 #include "game/session/InGameModes.h"
 
 #include "audio/driver/CdRequests.h"
