@@ -3,6 +3,7 @@
 #include "game/ai/AiEngagement.h"  // StartReactionDelay: an enemy that gave up waits before it acts again
 #include "game/base/ActionTable.h"
 #include "game/base/InGameState.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/ActionResolution.h"
@@ -19,7 +20,6 @@
 #include "game/menu/MenuDrive.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
-#include "game/session/RoomEntry.h"  // SetAmbientFreeze: the room's ambient motion resumes when the action ends
 #include "game/sound/SfxVoiceGroups.h"
 
 namespace OV::Game {

@@ -1,6 +1,7 @@
 #include "game/combat/EffectLaunches.h"
 
 #include "game/base/ActionTable.h"
+#include "game/base/InGameState.h"
 #include "game/combat/ActionCycle.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/StatusEffects.h"
@@ -8,7 +9,6 @@
 #include "game/effects/LimbTrail.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/PaletteFades.h"
-#include "game/session/InGameLoop.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,6 +4,7 @@
 // containers and switches, tile events, the attack and the stance toggle).
 
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/ViewContext.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
