@@ -25,6 +25,14 @@ const JointMatrix* ResolveAttachmentParent(const ActorModel* child);
 // joint matrices. 1 when done, 0 when the model data is missing or broken.
 int32_t TransformActorLimbs(ActorModel* model, int32_t poseSource);
 
+struct ModelPolygonStyle;
+struct ModelDrawTarget;
+
+// The polygons of one actor instance through its limb matrices: the packets written, or
+// -1 when the instance is missing or its geometry is refused.
+int32_t DrawActorInstancePolygons(const ActorModel* model, const Render::Matrix4096* limbs,
+                                  const ModelPolygonStyle& style, const ModelDrawTarget& target);
+
 // Draws the model through the view: nothing when it is not drawable, its limbs do not
 // transform, its texture or geometry fail their checks ("Invalid actor model %u data
 // or texture slot", channel "render", debug), or it is culled by distance (wholly

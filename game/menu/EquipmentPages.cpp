@@ -217,6 +217,18 @@ void QueueEquipmentModelLoad(int32_t modelId, int32_t material) {
     QueueModelLoad(r);
 }
 
+namespace {
+
+// The player stands in the stance, or his model has no animation for it: a stance the
+// model cannot take is not waited for, or the swap would never end.
+bool PlayerStanceReached(int32_t stance) {
+    if (GetPlayerStanceByte() == stance) return true;
+    AnimationRef animation;
+    return !ResolveActorAnimation(GetActorModel(0), stance, &animation);
+}
+
+}  // namespace
+
 int32_t SwapPlayerEquipmentModel(int32_t category, int32_t modelId, int32_t material) {
     Actor* player = g_PlayerActor;
     if (player == nullptr) return 0;
@@ -240,7 +252,7 @@ int32_t SwapPlayerEquipmentModel(int32_t category, int32_t modelId, int32_t mate
         g_ModelSwap.step = 1;
         return 1;
     case 1:
-        if (ServiceModelLoadQueue() == 0 && GetPlayerStanceByte() == 1) {
+        if (ServiceModelLoadQueue() == 0 && PlayerStanceReached(1)) {
             ResetPlayerStance();
             g_ModelSwap.step = 2;
         }
@@ -260,7 +272,7 @@ int32_t SwapPlayerEquipmentModel(int32_t category, int32_t modelId, int32_t mate
         g_ModelSwap.step = 3;
         return 1;
     default:
-        if (GetPlayerStanceByte() != 101) return 1;
+        if (!PlayerStanceReached(101)) return 1;
         g_ModelSwap.step = 0;
         return 0;
     }

@@ -216,6 +216,29 @@ TEST_F(EquipmentPagesTest, ATwoHandedWeaponTakesTheShieldAndSwapsTheModel) {
     EXPECT_EQ(GetPlayerStanceByte(), 101);
 }
 
+TEST_F(EquipmentPagesTest, AModelWithoutTheStancesStillReturnsToThePage) {
+    // A model whose banks hold neither the idle stance (1) nor its drawn form (101): the
+    // model change cannot wait for them, and the page comes back with the weapon on.
+    ActorModel& m = *player_.model;
+    m.ownBank = m.secondBank = nullptr;
+    m.ownBankCount = m.secondBankCount = 0;
+    m.animationId = 99;  // still in the pose a chest left him in
+    Inventory& v = g_Inventory;
+    v.blades[0] = OV::Test::MakeBlade(1, {.category = 2});
+    v.weapons[0] = {};
+    v.weapons[0].index = 1, v.weapons[0].bladeSlot = 1;
+    AppendContainerOrder(kKindWeapon, 0);
+    RunWeaponPage(1);
+    UntilListActive([] { RunWeaponPage(0); });
+    Frame([] { return RunWeaponPage(0); }, kPadDown);
+    Frame([] { return RunWeaponPage(0); }, kPadCircle);
+    int32_t r = 0;
+    for (int i = 0; i < 100 && r == 0; ++i) r = Frame([] { return RunWeaponPage(0); });
+    EXPECT_EQ(r, 2) << "the page returns once the weapon is equipped";
+    EXPECT_EQ(v.weapons[0].equipped, 1);
+    EXPECT_EQ(g_ModelSwap.step, 0);
+}
+
 TEST_F(EquipmentPagesTest, TheSlotListShowsEmptySlotsAndTriangleLeavesAtOnce) {
     const auto empty = GameTextOf("EMPTY");
     g_FieldMenuTexts.statusTexts[20] = empty;
