@@ -120,5 +120,23 @@ TEST_F(PlayerAttackTest, AnOnTimeChainFollowsUpAndTheActionEnds) {
     EXPECT_NE(g_InGameMode, kModeAction) << "the camera came back and the field continues";
 }
 
+// An action whose definition plays no effect applies its results at once, once, and
+// goes on to its end like any other: the action camera must not call it again every frame.
+TEST_F(PlayerAttackTest, AnActionWithoutAnEffectHitsOnceAndEnds) {
+    g_ActionTable.records[1].flags &= ~1;  // no effect
+    BeginCombatAction(0, 1);
+    for (int i = 0; i < 6; ++i) Frame();
+    Frame(kPadCircle);
+    ASSERT_TRUE(RunUntil(4, 4)) << "committed";
+    const int16_t hpBefore = GetActorStats(1)->hp;
+    Frame();  // the camera is on the action: its results land
+    const int16_t dealt = CurrentRingSlot(*g_ActionState).targets[0].hp;
+    ASSERT_GT(dealt, 0);
+    EXPECT_EQ(GetActorStats(1)->hp, hpBefore - dealt);
+    for (int i = 0; i < 40 && g_InGameMode == kModeAction; ++i) Frame();
+    EXPECT_NE(g_InGameMode, kModeAction) << "the action never ended";
+    EXPECT_EQ(GetActorStats(1)->hp, hpBefore - dealt) << "the results landed more than once";
+}
+
 }  // namespace
 }  // namespace OV::Game
