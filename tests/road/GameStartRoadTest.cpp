@@ -10,8 +10,9 @@
 //      files: the title's Continue loads it into room 0, the player walks through room
 //      0's exit into room 1 and saves on its save point into slot 1;
 //   6. a third session continues slot 1, the game's own save, and saves it again;
-//   and a fourth from a saved game in room 1: the player steps off the save point onto
-//      the trap beside it and back, and saves into slot 1 of its own save folder.
+//   and two more from a saved game in room 1, each with its own save folder: the player
+//      steps off the save point onto the trap beside it and back, and saves; or he draws,
+//      attacks and sheathes on the save point, and saves.
 // The road loads before it saves: a new game's player has no HP on this disc (the
 // default player record has no known place), so the first free-movement frame defeats
 // him; a saved game carries a living player. A checkpoint that waits for data without a
@@ -120,8 +121,9 @@ struct RoadRun {
     std::map<std::string, bool> runs;  // the runs made so far: name -> passed
     // The new game's own save folder: with a slot on disk the title would offer Continue.
     fs::path newGameSaves = dir / "new-game-saves";
-    // The trap session's own save folder.
-    fs::path trapSaves = dir / "trap-saves";
+    // The trap session's and the attack session's own save folders, and the attack's captures.
+    fs::path trapSaves = dir / "trap-saves", attackSaves = dir / "attack-saves",
+             attackCaptures = dir / "attack-captures";
 
     // This program as the launcher of `game`, with the road disc as the supported dump.
     LaunchedProgram AsLauncher(std::vector<std::string> arguments) const {
@@ -311,6 +313,15 @@ constexpr uint64_t kTrapWalk = kTrapRoomShown + 10, kTrapSprung = kTrapWalk + kW
 constexpr uint64_t kTrapWalkBack = kTrapSprung, kTrapWalkBackTicks = 12;
 constexpr uint64_t kTrapSaveFrom = kTrapWalkBack + kTrapWalkBackTicks + 40 - kOpenMenu;  // the save presses, moved
 constexpr uint64_t kTrapRoadFrames = kLoadRoadFrames + kTrapSaveFrom;
+
+// The attack's road: the same load into room 1, then on the save point Circle draws the
+// weapon and Circle again attacks; the attack commits at once (it targets nothing), hides
+// the HUD while it plays and shows it again when it has ended. Cross sheathes (twice, as
+// the road was tried), then the save into slot 1.
+constexpr uint64_t kDraw = kTrapRoomShown + 10, kAttack = kDraw + 60, kSheathe = kAttack + 60;
+constexpr uint64_t kAttackPlaying = kAttack + 20, kAttackEnded = kAttack + 50;
+constexpr uint64_t kAttackSaveFrom = kSheathe + 120 - kOpenMenu;  // the save presses, moved
+constexpr uint64_t kAttackRoadFrames = kLoadRoadFrames + kAttackSaveFrom;
 }  // namespace Timing
 
 // The presses of a save on the save point from the menu, into the slot below the loaded
@@ -578,17 +589,17 @@ void RunContinueAndSave(RoadRun& road) {
             {"SDL_AUDIODRIVER=dummy"});
 }
 
-// The trap's saved game: the load road's, in room 1 on its save point.
-void WriteTrapGame(RoadRun& road) {
+// The trap's and the attack's saved game: the load road's, in room 1 on its save point.
+void WriteSavePointGame(const fs::path& folder) {
     SaveFixture::SaveStateBody body =
         SaveFixture::StandingBody(Road::kZone, 1, 0, uint8_t(Road::kArrivalX), uint8_t(Road::kArrivalZ));
     body.settings.menuFlags = 1 << 6;
-    StoreSavedGame(road.trapSaves, body);
+    StoreSavedGame(folder, body);
 }
 
 // A session from the trap's saved game: onto the trap and back, then the save.
 void RunTrapAndSave(RoadRun& road) {
-    WriteTrapGame(road);
+    WriteSavePointGame(road.trapSaves);
     if (::testing::Test::HasFatalFailure()) return;
     using namespace Timing;
     std::string presses = ContinueSlotZeroPresses();
@@ -598,6 +609,48 @@ void RunTrapAndSave(RoadRun& road) {
     presses += SavePresses(kTrapSaveFrom);
     RunPlay(road, road.trapSaves, {"--scripted", "--frames", std::to_string(kTrapRoadFrames), "--press", presses},
             {"SDL_AUDIODRIVER=dummy"});
+}
+
+// A session from the same saved game: the player draws, attacks and sheathes on the save
+// point, then saves.
+void RunAttackAndSave(RoadRun& road) {
+    WriteSavePointGame(road.attackSaves);
+    if (::testing::Test::HasFatalFailure()) return;
+    using namespace Timing;
+    std::string presses = ContinueSlotZeroPresses();
+    presses += fmt::format(",{}:Circle,{}:Circle,{}:Cross,{}:Cross", kDraw, kAttack, kSheathe, kSheathe + 60);
+    presses += SavePresses(kAttackSaveFrom);
+    RunPlay(road, road.attackSaves,
+            {"--scripted", "--frames", std::to_string(kAttackRoadFrames), "--press", presses, "--capture",
+             road.attackCaptures.string(), "--at", fmt::format("{},{},{}", kDraw - 4, kAttackPlaying, kAttackEnded)},
+            {"SDL_AUDIODRIVER=dummy"});
+}
+
+// The lit pixels of the HUD's corner (the player's gauges, top left).
+size_t HudPixels(const Capture& c) {
+    size_t n = 0;
+    for (int32_t y = 0; y < std::min(c.height, 30); ++y)
+        for (int32_t x = 0; x < std::min(c.width, 70); ++x) n += !Near(c.At(x, y), {0, 0, 0}, 9);
+    return n;
+}
+
+// The attack resolves although its effect has no package: the HUD, shown before it,
+// is hidden while it plays and back once it has ended, and the save that follows is
+// written (an action that waited for its effect for ever would hold the player in it).
+void CheckAttack(RoadRun& road) {
+    auto capture = [&](uint64_t tick) { return ReadCapture(road.attackCaptures / fmt::format("frame_{}.bmp", tick)); };
+    const Capture before = capture(Timing::kDraw - 4), playing = capture(Timing::kAttackPlaying),
+                  ended = capture(Timing::kAttackEnded);
+    ASSERT_EQ(before.width, 320);
+    ASSERT_EQ(playing.width, 320);
+    ASSERT_EQ(ended.width, 320);
+    EXPECT_GT(HudPixels(before), 100u) << "no HUD before the attack";
+    EXPECT_EQ(HudPixels(playing), 0u) << "the attack did not start its effect";
+    EXPECT_GT(HudPixels(ended), 100u) << "the attack never ended";
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.attackSaves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(saved.location.room, 1);
 }
 
 // The save after the trap names room 1 and holds the loaded player's HP less the
@@ -716,7 +769,8 @@ bool Need(const char* name, void (*run)(RoadRun&)) {
 void SetUpRoad(RoadRun& road) {
     road.ffmpeg = FirstLineOf("command -v ffmpeg");
     ASSERT_FALSE(road.ffmpeg.empty()) << "the road needs FFmpeg on PATH (scripts/install-deps.sh installs it)";
-    for (const fs::path& folder : {road.game, road.programs, road.scratch, road.home, road.newGameSaves, road.trapSaves})
+    for (const fs::path& folder : {road.game, road.programs, road.scratch, road.home, road.newGameSaves, road.trapSaves,
+                                   road.attackSaves})
         fs::create_directories(folder);
     const Core::Result<std::map<std::string, uint32_t>> placement = SparseDiscPlacement(road.layout);
     ASSERT_TRUE(placement) << placement.ErrorText();
@@ -748,6 +802,7 @@ protected:
     static bool LoadedGame() { return Prepared() && Need("the saved game's session", RunLoadAndSave); }
     static bool ContinuedGame() { return LoadedGame() && Need("the game-written slot's session", RunContinueAndSave); }
     static bool TrapGame() { return Prepared() && Need("the trap's session", RunTrapAndSave); }
+    static bool AttackGame() { return Prepared() && Need("the attack's session", RunAttackAndSave); }
 };
 
 TEST_F(GameStartRoad, PreparationExtractsConvertsAndImports) { Prepared(); }
@@ -776,6 +831,10 @@ TEST_F(GameStartRoad, SavePointWritesTheSlot) {
 
 TEST_F(GameStartRoad, ContinueLoadsTheGameWrittenSlot) {
     if (ContinuedGame()) CheckContinuedSlot(*g_road);
+}
+
+TEST_F(GameStartRoad, ThePlayersAttackResolvesWithoutItsEffectPackage) {
+    if (AttackGame()) CheckAttack(*g_road);
 }
 
 TEST_F(GameStartRoad, TheTrapTakesHp) {
