@@ -8,7 +8,7 @@
 #include "core/host/GameHost.h"
 #include "core/host/HostServices.h"
 #include "core/platform/Platform.h"
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 #include "render/gpu/GpuPresenter.h"
 #include "render/gpu/SoftwareGpu.h"
 

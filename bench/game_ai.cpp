@@ -4,9 +4,9 @@
 // tile).
 #include "game/ai/AiNavigation.h"
 #include "game/ai/RoomAi.h"
-#include "game/boot/GameServices.h"
-#include "game/field/Actor.h"
-#include "game/field/GameHeap.h"
+#include "game/base/Actor.h"
+#include "game/base/GameHeap.h"
+#include "game/session/GameServices.h"
 #include "support/AiRoomFixture.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // with 8 usable single-target actions (a typical room) or a full 6 x 4 grid, every
 // candidate previewed through the combat resolver.
 #include "game/ai/AiPlanning.h"
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 #include "support/AiFixture.h"
 #include "support/CombatBuilder.h"
 

@@ -1,10 +1,10 @@
 // A committed area action against 15 targets, both effect words running a condition,
 // the agility hit chance and physical damage, the first word an HP hit and the second
 // a status setter; and the results of that action applied to all 15 targets.
-#include "game/boot/GameServices.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/CombatResults.h"
 #include "game/combat/StatusEffects.h"
+#include "game/session/GameServices.h"
 #include "support/CombatBuilder.h"
 
 #include <benchmark/benchmark.h>

@@ -1,14 +1,14 @@
 // One frame of the player's area cursor with the display open (both shapes' wireframes
 // from a full mesh, the terrain footprint and 24 labels sliding), and one frame of the
 // battle popups with 32 numbers and names queued.
-#include "game/boot/GameServices.h"
-#include "game/boot/Pads.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Pads.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/TargetPages.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/Targeting.h"
-#include "game/field/InGameModes.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameModes.h"
 #include "support/CombatBuilder.h"
 
 #include <benchmark/benchmark.h>

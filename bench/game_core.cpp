@@ -1,7 +1,7 @@
 // The game heap under a mix of allocations and frees from both ends, and the
 // rebuild of an LFO selector table over a boot image of full size.
 #include "content/ModuleData.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
 
 #include <benchmark/benchmark.h>
 

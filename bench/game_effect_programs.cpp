@@ -3,17 +3,17 @@
 // quads), the particle renderer over a full pool of two-quad particles and the screen
 // radial warp over a frame of 4,000 polygons. The frame's ordering-table clear between Steps is not
 // timed.
-#include "game/boot/GameServices.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
+#include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
-#include "game/effects/EffectNodePool.h"
 #include "game/effects/ParticleRenderer.h"
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/programs/ProgramDraw.h"
 #include "game/effects/programs/ScreenRadialWarp.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/ViewContext.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameLoop.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 #include "tests/support/EffectPackageFixture.h"

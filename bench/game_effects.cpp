@@ -2,18 +2,18 @@
 // and a running primary phase stepping its timeline (an emission track asking for
 // particles every frame, a far event) and 255 live particles, each drawn as one
 // textured quad into the frame's packet buffer and ordering table.
-#include "game/boot/GameServices.h"
+#include "bench/EffectScene.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectTimelines.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/ViewContext.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameLoop.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
-#include "bench/EffectScene.h"
 
 #include <benchmark/benchmark.h>
 

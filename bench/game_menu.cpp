@@ -1,15 +1,15 @@
 // One frame of the menu, packets only: forty windows with texts, icons and numbers,
 // a ten-row list that is active and the help line typing its description. The
 // GPU's drawing of the packets is not part of it.
-#include "game/boot/GameServices.h"
-#include "game/field/GameHeap.h"
-#include "game/field/ViewContext.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/field/MapProgress.h"
 #include "game/menu/MapScreen.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuWindows.h"
 #include "game/screens/MessageWindows.h"
+#include "game/session/GameServices.h"
 #include "render/RenderState.h"
 #include "support/MenuDataBuilder.h"
 

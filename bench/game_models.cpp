@@ -2,13 +2,13 @@
 // poses) and the model drawing (limb matrices, vertices, textured quadrilaterals and the
 // shadow) into the frame's ordering table, with polygons enough to fill the 131,072-byte
 // packet buffer. The GPU's drawing of the table is not part of it.
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorRenderer.h"
-#include "game/field/FieldReset.h"
-#include "game/field/GameHeap.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
-#include "game/field/ViewContext.h"
+#include "game/session/FieldReset.h"
 #include "render/RenderState.h"
 #include "render/gte/Geometry.h"
 #include "support/RoomFileBuilder.h"

@@ -3,10 +3,10 @@
 // 200 KB room files), and the item rules on full item lists.
 #include "content/ContentStore.h"
 #include "core/Log.h"
-#include "game/boot/GameServices.h"
 #include "game/save/ContentValidation.h"
 #include "game/save/GameplayCapture.h"
 #include "game/save/InventoryRules.h"
+#include "game/session/GameServices.h"
 #include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"
 

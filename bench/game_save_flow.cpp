@@ -3,14 +3,14 @@
 // files), and one frame of the in-game save page drawn on the software GPU.
 #include "content/ContentStore.h"
 #include "core/Log.h"
-#include "game/boot/GameServices.h"
 #include "game/combat/Inventory.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveController.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
-#include "game/save/SaveStateBody.h"
+#include "game/save/SaveState.h"
 #include "game/save/SaveStorage.h"
+#include "game/session/GameServices.h"
 #include "support/RoomSectionBuilder.h"
 #include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"
@@ -45,7 +45,7 @@ struct SavedPage {
         auto state = std::make_unique<SaveState>();
         SaveStateBody body = Fixture::ValidBody();
         body.location.scene = kScene;
-        SetStateBody(*state, body);
+        state->body = body;
         state->generation = 1;
         for (int32_t slot = 0; slot < 3; ++slot)
             if (!(*OpenNativeSaves())->Store(slot, *state, false)) std::abort();

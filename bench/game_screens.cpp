@@ -2,12 +2,12 @@
 // row, condition icons, a carousel of three status icons) and the message windows'
 // update with eight open windows (balloons, a help band at its widest) and the timer.
 // The GPU's drawing of the packets is not part of it.
-#include "game/boot/GameServices.h"
-#include "game/field/Actor.h"
-#include "game/field/InGameLoop.h"
+#include "game/base/Actor.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/Ending.h"
 #include "game/screens/MessageWindows.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameLoop.h"
 #include "render/RenderState.h"
 #include "support/ScreenDataBuilder.h"
 

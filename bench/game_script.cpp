@@ -1,10 +1,10 @@
 // The event interpreter's frame: four threads that run flag arithmetic and jumps
 // until each meets its per-frame instruction cap, and a typical frame of about 40
 // instructions on one thread. The opcode tables are the shared builder's.
-#include "game/boot/GameServices.h"
-#include "game/field/GameHeap.h"
-#include "game/field/ViewContext.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/script/EventScript.h"
+#include "game/session/GameServices.h"
 #include "support/EventScriptBuilder.h"
 
 #include <benchmark/benchmark.h>

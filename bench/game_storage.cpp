@@ -1,9 +1,9 @@
 // The storage list's worst sorts: 32 weapons whose display records are rebuilt for
 // every entry on every pass (all keys different, so 32 passes), and 256 item stacks
 // with 256 different counts.
-#include "game/boot/GameServices.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
 #include "game/menu/StorageBlocks.h"
+#include "game/session/GameServices.h"
 #include "support/MenuDataBuilder.h"
 
 #include <benchmark/benchmark.h>

@@ -1,12 +1,12 @@
 // One frame of actor movement: 16 walking actors over the terrain of a 32 x 32 room
 // with 4 moving platforms and 16 crates.
-#include "game/boot/GameServices.h"
+#include "game/base/GameHeap.h"
+#include "game/base/RoomData.h"
 #include "game/field/Actors.h"
 #include "game/field/Crates.h"
-#include "game/field/GameHeap.h"
 #include "game/field/Locomotion.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/RoomData.h"
+#include "game/session/GameServices.h"
 #include "support/ActorFixture.h"
 #include "support/RoomFileBuilder.h"
 #include "support/RoomSectionBuilder.h"

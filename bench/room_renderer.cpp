@@ -3,9 +3,9 @@
 // 64 KB packet budget. One frame is the group matrices, the mesh and the tint of
 // what it wrote, outside and in the close view (subdivision level 3); beside it the
 // software GPU draws the same packets.
-#include "game/field/RoomData.h"
+#include "game/base/RoomData.h"
+#include "game/base/ViewContext.h"
 #include "game/field/RoomRenderer.h"
-#include "game/field/ViewContext.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"

@@ -105,6 +105,18 @@ template <typename F>
 ConsoleAddressRecord FunctionAt(const char* module, uint32_t consoleAddress, F* function) {
     return {module, consoleAddress, 0, NativeFunction(function), 0, 0, 0};
 }
+// The rows of one module's console functions and the native functions that stand for
+// them, added one by one: `add(address, function)`.
+struct FunctionRows {
+    const char* module;
+    std::vector<ConsoleAddressRecord> rows;
+
+    template <typename F>
+        requires std::is_function_v<F>
+    void operator()(uint32_t consoleAddress, F* function) {
+        rows.push_back(FunctionAt(module, consoleAddress, function));
+    }
+};
 // A console object of consoleSize bytes held natively byte for byte.
 template <typename T>
 constexpr ConsoleAddressRecord RecordAt(const char* module, uint32_t consoleAddress, uint32_t consoleSize,

@@ -4,11 +4,11 @@
 // front and overlay entries the in-game loop sets) and packet space that each Next()
 // empties again. Everything is put back when it goes.
 #include "audio/driver/CdRequests.h"
-#include "game/boot/GameServices.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameLoop.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/field/ModelTextures.h"
-#include "game/field/ViewContext.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameLoop.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

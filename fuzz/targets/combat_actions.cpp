@@ -3,14 +3,14 @@
 // numbers of three actors; every action it defines is previewed, committed, applied
 // and followed by status ticks, with every formula operation somewhere in the tables.
 #include "fuzz/FuzzTarget.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
+#include "game/base/Random.h"
 #include "game/combat/ActionResolution.h"
-#include "game/combat/ActionTable.h"
 #include "game/combat/CombatReset.h"
 #include "game/combat/CombatResults.h"
 #include "game/combat/FormulaCallbacks.h"
 #include "game/combat/StatusEffects.h"
-#include "game/field/Actor.h"
-#include "game/field/Random.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 // One input read as the common battle data block (zero-filled to its size): its
 // images, colours and menu block found through its header's offsets.
-#include "fuzz/FuzzTarget.h"
-#include "game/boot/GameServices.h"
-#include "game/field/ActorSpawn.h"
 #include "audio/driver/CdRequests.h"
-#include "game/field/GameHeap.h"
+#include "fuzz/FuzzTarget.h"
+#include "game/base/GameHeap.h"
+#include "game/field/ActorSpawn.h"
+#include "game/session/GameServices.h"
 
 #include <cstring>
 

@@ -2,17 +2,17 @@
 // frame programs: each family is created from the first definitions, stepped and
 // destroyed, drawing into one frame; the radial warp then walks that frame.
 #include "fuzz/FuzzTarget.h"
-#include "support/EffectPackageFixture.h"
-#include "game/boot/GameServices.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/programs/ScreenRadialWarp.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/ViewContext.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameLoop.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
+#include "support/EffectPackageFixture.h"
 
 #include <array>
 #include <cstring>

@@ -4,14 +4,14 @@
 // secondary request of three targets.
 #include "audio/driver/CdRequests.h"
 #include "fuzz/FuzzTarget.h"
-#include "game/boot/GameServices.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectScript.h"
 #include "game/effects/EffectTimelines.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
+#include "game/session/GameServices.h"
 #include "support/EffectPackageFixture.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 // One input read as a room placement (40 bytes), a zone enemy definition (1,124
 // bytes) and the enemy model file the definition names (the rest), spawned into an
 // actor slot behind a player.
+#include "audio/driver/CdRequests.h"
 #include "fuzz/FuzzTarget.h"
-#include "game/boot/GameServices.h"
+#include "game/base/GameHeap.h"
+#include "game/base/RoomData.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
-#include "audio/driver/CdRequests.h"
-#include "game/field/GameHeap.h"
-#include "game/field/RoomData.h"
+#include "game/session/GameServices.h"
 #include "support/ActorFixture.h"
 
 #include <cstring>

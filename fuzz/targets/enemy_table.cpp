@@ -1,7 +1,7 @@
 // The records screen's enemy table file: the known creatures and their ring linked,
 // every record's description looked up and its list row drawn.
 #include "fuzz/FuzzTarget.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
 #include "game/menu/EnemyViewer.h"
 #include "game/menu/MenuReset.h"
 #include "game/menu/MenuWindows.h"

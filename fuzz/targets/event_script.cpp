@@ -1,16 +1,16 @@
 // One input run as an event script from the script buffer for a bounded number of
 // frames (the opcode tables of the shared builder, pads changing each frame), and as
 // a room-local event table whose events are started by number.
+#include "audio/driver/CdRequests.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "fuzz/FuzzTarget.h"
-#include "game/boot/GameServices.h"
-#include "game/boot/Pads.h"
-#include "game/field/FileLoad.h"
-#include "audio/driver/CdRequests.h"
-#include "game/field/GameHeap.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Pads.h"
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/RoomTriggers.h"
+#include "game/session/GameServices.h"
 #include "support/EventScriptBuilder.h"
 
 #include <algorithm>

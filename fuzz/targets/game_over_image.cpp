@@ -2,7 +2,7 @@
 // uploaded, and the screen with its two-choice prompt runs and is drawn for some frames.
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/GameFrame.h"
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
 #include "game/save/SaveScreens.h"
 
 OV_FUZZ_TARGET(data, size) {

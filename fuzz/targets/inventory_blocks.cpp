@@ -2,11 +2,11 @@
 // as a container's offered items: every inventory operation, the pickup, the
 // equipped blocks and their write-back run over it.
 #include "fuzz/FuzzTarget.h"
+#include "game/base/Actor.h"
 #include "game/combat/CombatReset.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemPickup.h"
-#include "game/field/Actor.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // An area map file of the map screen: checked and resolved, its shown flags refreshed,
 // scaled, centred and glided, its rooms stepped through by their links and drawn.
 #include "fuzz/FuzzTarget.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
 #include "game/menu/MapScreen.h"
 #include "game/menu/MenuReset.h"
 

@@ -3,7 +3,7 @@
 // text and as the backdrop's run-length table.
 // Input: the first byte splits the rest into the text and the backdrop table.
 #include "fuzz/FuzzTarget.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"

@@ -5,8 +5,8 @@
 // Input: style byte (mirror and tail bits), press pattern, text length, slot length,
 // then the text, the slot and the shape.
 #include "fuzz/FuzzTarget.h"
-#include "game/boot/Pads.h"
-#include "game/field/ViewContext.h"
+#include "game/base/Pads.h"
+#include "game/base/ViewContext.h"
 #include "game/menu/MenuText.h"
 #include "game/screens/GameText.h"
 #include "game/screens/MessageWindows.h"

@@ -4,15 +4,15 @@
 // sequence bank of a loaded model, played and stepped with its events, and its sound
 // table played entry by entry.
 #include "fuzz/FuzzTarget.h"
-#include "game/boot/GameServices.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ModelTables.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorSounds.h"
-#include "game/field/FieldReset.h"
-#include "game/field/GameHeap.h"
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelLoader.h"
-#include "game/field/ModelTables.h"
 #include "game/field/ModelTextures.h"
+#include "game/session/FieldReset.h"
+#include "game/session/GameServices.h"
 
 #include <cstring>
 #include <memory>

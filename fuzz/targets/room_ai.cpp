@@ -7,8 +7,8 @@
 #include "game/ai/AiAreas.h"
 #include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
-#include "game/field/GameHeap.h"
-#include "game/field/RoomData.h"
+#include "game/base/GameHeap.h"
+#include "game/base/RoomData.h"
 #include "support/RoomFileBuilder.h"
 
 #include <string>

@@ -3,10 +3,10 @@
 // close view) and tinted; 1: a map scene, parsed, then drawn; 2: light triangles,
 // sampled at a few ground points from both lists.
 #include "fuzz/FuzzTarget.h"
+#include "game/base/RoomData.h"
+#include "game/base/ViewContext.h"
 #include "game/field/Minimap.h"
-#include "game/field/RoomData.h"
 #include "game/field/RoomRenderer.h"
-#include "game/field/ViewContext.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 

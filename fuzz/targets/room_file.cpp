@@ -2,13 +2,13 @@
 // and as a room file (checked, set up, read back by the accessors, its placements
 // spawned).
 #include "fuzz/FuzzTarget.h"
-#include "game/field/GameHeap.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/base/GameHeap.h"
+#include "game/base/RoomData.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
-#include "game/field/RoomData.h"
-#include "game/field/RoomEntry.h"
+#include "game/session/RoomEntry.h"
 
 OV_FUZZ_TARGET(data, size) {
     namespace Game = OV::Game;

@@ -2,12 +2,12 @@
 // events, switches and moving platforms the field then uses: searches on every
 // tile, door motions to their end, platform steps and placements, and a walk.
 #include "fuzz/FuzzTarget.h"
-#include "game/field/Actor.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
+#include "game/base/Actor.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
+#include "game/base/RoomData.h"
 #include "game/field/Locomotion.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/RoomData.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
 

@@ -1,12 +1,12 @@
 // One input read as a room file whose sections the terrain queries, the room
 // environment (background, picture, weather) and the mesh motions then read.
 #include "fuzz/FuzzTarget.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
+#include "game/base/RoomData.h"
+#include "game/base/ViewContext.h"
 #include "game/field/MeshMotions.h"
-#include "game/field/RoomData.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
-#include "game/field/ViewContext.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

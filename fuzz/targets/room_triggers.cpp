@@ -1,10 +1,10 @@
 // One input installed as a room's trigger program and evaluated with every kind of
 // call the field makes (conditions read their operands from the program).
 #include "fuzz/FuzzTarget.h"
-#include "game/boot/GameServices.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
+#include "game/session/GameServices.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 // block, then the effect runs its warp and both overlays for some frames and stops.
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/GameFrame.h"
+#include "game/base/FileLoad.h"
 #include "game/effects/ScreenEffect.h"
-#include "game/field/FileLoad.h"
 
 OV_FUZZ_TARGET(data, size) {
     using namespace OV::Game;

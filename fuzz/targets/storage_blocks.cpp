@@ -2,9 +2,9 @@
 // block check, then every block operation, the selection and its move, and the sorts
 // run over what the check leaves.
 #include "fuzz/FuzzTarget.h"
-#include "game/boot/GameServices.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
 #include "game/menu/StorageBlocks.h"
+#include "game/session/GameServices.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,11 +2,11 @@
 // command tables of its meshes, then the part name table's offsets and text): every
 // mesh of every class is built at every opening frame, and every name is looked up.
 #include "fuzz/FuzzTarget.h"
+#include "game/base/GameHeap.h"
+#include "game/base/GameHeapMemory.h"
 #include "game/combat/CombatReset.h"
 #include "game/combat/TargetPages.h"
 #include "game/combat/TargetSphere.h"
-#include "game/field/GameHeap.h"
-#include "game/field/GameHeapMemory.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // uploaded and drawn in every mode for a few frames, then the wave is stopped.
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/GameFrame.h"
+#include "game/base/FileLoad.h"
 #include "game/effects/ScanlineWave.h"
-#include "game/field/FileLoad.h"
 
 OV_FUZZ_TARGET(data, size) {
     using namespace OV::Game;

@@ -5,8 +5,8 @@
 #include "game/ai/AiEngagement.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
-#include "game/combat/ActionTable.h"
-#include "game/field/Actor.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

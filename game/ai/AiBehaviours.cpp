@@ -1,13 +1,13 @@
 #include "game/ai/AiBehaviours.h"
 
+#include "game/ai/AiAreas.h"
 #include "game/ai/AiEngagement.h"
 #include "game/ai/AiReactions.h"
-#include "game/ai/AiAreas.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Random.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/Random.h"
-#include "render/math/FixedMath.h"
 #include "render/gte/Geometry.h"
+#include "render/math/FixedMath.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "game/ai/AiLocomotion.h"
 #include "game/ai/AiMovementSteps.h"
 #include "game/ai/RoomAi.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 namespace OV::Game {
 

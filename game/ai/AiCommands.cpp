@@ -3,7 +3,7 @@
 #include "core/PrintBridge.h"
 #include "game/ai/AiHeights.h"
 #include "game/ai/RoomAi.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 #include "render/gte/Geometry.h"
 
 #include <cstdlib>

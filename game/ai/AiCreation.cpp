@@ -7,9 +7,9 @@
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiThinkRecords.h"
 #include "game/ai/RoomAi.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/base/GameHeap.h"
 #include "game/field/ActorJoints.h"
-#include "game/field/GameHeap.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "game/ai/AiEngagement.h"
 
+#include "core/Log.h"
 #include "game/ai/AiBehavioursList.h"
 #include "game/ai/AiThinkRecords.h"
+#include "game/base/Actor.h"
 #include "game/combat/BattlePopups.h"
-#include "game/field/Actor.h"
 #include "game/field/Actors.h"
-#include "core/Log.h"
 
 #include <cstdlib>
 

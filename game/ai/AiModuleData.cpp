@@ -18,10 +18,7 @@ namespace {
 
 const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
     static const std::vector<Content::ConsoleAddressRecord> rows = [] {
-        std::vector<Content::ConsoleAddressRecord> r;
-        const auto add = [&](uint32_t address, auto* function) {
-            r.push_back(Content::FunctionAt(kBattleModulePath, address, function));
-        };
+        Content::FunctionRows add{kBattleModulePath, {}};
         // Driver and set-up.
         add(0x800e65dc, RefreshRoomAiHeader);
         add(0x800e6828, RefreshAiMoveCapability);
@@ -91,7 +88,7 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800e24ec, StepAiApproach);
         add(0x800e2b2c, StepAiTracking);
         add(0x800e2ccc, IdleAiActor);
-        return r;
+        return std::move(add.rows);
     }();
     return rows;
 }

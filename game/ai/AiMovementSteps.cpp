@@ -4,7 +4,7 @@
 #include "game/ai/AiLocomotion.h"
 #include "game/ai/AiNavigation.h"
 #include "game/ai/AiThinkRecords.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

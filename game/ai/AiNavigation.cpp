@@ -1,18 +1,18 @@
 #include "game/ai/AiNavigation.h"
 
 #include "core/PrintBridge.h"
+#include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiAreas.h"
+#include "game/ai/AiBehaviours.h"
 #include "game/ai/AiCommands.h"
+#include "game/ai/AiEngagement.h"
 #include "game/ai/AiHeights.h"
 #include "game/ai/AiLocomotion.h"
-#include "game/ai/AiActorUpdate.h"
-#include "game/ai/AiBehaviours.h"
-#include "game/ai/AiEngagement.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 #include "render/gte/Geometry.h"
 
 #include <cstdlib>

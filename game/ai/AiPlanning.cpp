@@ -1,19 +1,19 @@
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiThinkModuleData.h"
 
+#include "core/Log.h"
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiEngagement.h"
 #include "game/ai/AiFlyer.h"
 #include "game/ai/AiReactions.h"
 #include "game/ai/RoomAi.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Random.h"
+#include "game/base/ScriptFlags.h"
 #include "game/combat/ActionResolution.h"
-#include "game/combat/ActionTable.h"
-#include "game/field/Actor.h"
-#include "game/field/GameHeap.h"
-#include "game/field/Random.h"
-#include "game/script/ScriptFlags.h"
-#include "core/Log.h"
 
 #include <algorithm>
 #include <cstdlib>

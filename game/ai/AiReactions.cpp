@@ -1,12 +1,12 @@
 #include "game/ai/AiReactions.h"
 
 #include "game/ai/AiBehaviours.h"
-#include "game/ai/AiEngagement.h"
 #include "game/ai/AiBehavioursList.h"
+#include "game/ai/AiEngagement.h"
 #include "game/ai/AiThinkRecords.h"
-#include "game/field/Actor.h"
-#include "game/field/GameHeap.h"
-#include "game/field/Random.h"
+#include "game/base/Actor.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Random.h"
 
 #include <cstring>
 

@@ -16,10 +16,7 @@ namespace {
 
 const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
     static const std::vector<Content::ConsoleAddressRecord> rows = [] {
-        std::vector<Content::ConsoleAddressRecord> r;
-        const auto add = [&](uint32_t address, auto* function) {
-            r.push_back(Content::FunctionAt(kBattleModulePath, address, function));
-        };
+        Content::FunctionRows add{kBattleModulePath, {}};
         // Engagement and markers.
         add(0x800d820c, SetActorMarker);
         add(0x800d821c, ResetActorMarker);
@@ -111,7 +108,7 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800e78f4, IsAiCandidateDue);
         add(0x800e7960, StepAiCircle);
         add(0x800e7f8c, StepAiCircling);
-        return r;
+        return std::move(add.rows);
     }();
     return rows;
 }

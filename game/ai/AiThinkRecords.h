@@ -5,7 +5,7 @@
 // the behaviour table and the bits of a relation word.
 
 #include "game/ai/AiRecords.h"
-#include "game/combat/ActionRecords.h"
+#include "game/base/ActionRecords.h"
 
 #include <array>
 #include <cstddef>

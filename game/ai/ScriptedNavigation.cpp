@@ -2,17 +2,17 @@
 
 #include "core/PrintBridge.h"
 #include "core/console/ConsoleTiming.h"
-#include "game/ai/AiCommands.h"
-#include "game/ai/AiNavigation.h"
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
+#include "game/ai/AiCommands.h"
 #include "game/ai/AiEngagement.h"
+#include "game/ai/AiNavigation.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
-#include "game/field/Actor.h"
-#include "game/field/GameHeap.h"
+#include "game/base/Actor.h"
+#include "game/base/GameHeap.h"
 
 #include <cstdlib>
 #include <cstring>

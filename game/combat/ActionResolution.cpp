@@ -2,7 +2,9 @@
 
 #include "content/ModuleData.h"
 #include "core/Log.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Random.h"
+#include "game/base/ScriptFlags.h"
 #include "game/combat/ArtsProgress.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStats.h"
@@ -11,10 +13,8 @@
 #include "game/combat/TargetShapes.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Terrain.h"
-#include "game/field/Random.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

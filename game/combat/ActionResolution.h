@@ -3,7 +3,7 @@
 // one result entry per target, by the callbacks the action's two effect words name.
 // Nothing reaches the actors here; the results are applied when the hit lands.
 
-#include "game/combat/ActionRecords.h"
+#include "game/base/ActionRecords.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>

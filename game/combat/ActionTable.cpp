@@ -1,4 +1,4 @@
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
 
 #include "core/Log.h"
 #include "game/boot/BootImage.h"

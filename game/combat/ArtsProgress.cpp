@@ -1,6 +1,6 @@
 #include "game/combat/ArtsProgress.h"
 
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
 
 namespace OV::Game {
 

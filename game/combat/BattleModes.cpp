@@ -1,5 +1,8 @@
 #include "game/combat/BattleModes.h"
 
+#include "game/base/InGameState.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/CombatResults.h"
@@ -8,17 +11,14 @@
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
-#include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
-#include "game/field/RoomEntry.h"
 #include "game/field/ScreenTransition.h"
-#include "game/field/ViewContext.h"
 #include "game/menu/MenuDrive.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/RoomEntry.h"
 
 namespace OV::Game {
 

@@ -1,20 +1,20 @@
 #include "game/combat/CombatFlow.h"
 
 #include "core/Log.h"
-#include "game/boot/Pads.h"
 #include "game/ai/AiActorUpdate.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Pads.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/ActionResolution.h"
-#include "game/combat/ActionTable.h"
 #include "game/combat/ArtsProgress.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/EffectLaunches.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
-#include "game/field/InGameModes.h"
-#include "game/field/ViewContext.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/OptionSettings.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/InGameModes.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // the ActionState (camera zoom and saved distance, ring count, announcement marks, the
 // newly learned action) and the game-long chain counters.
 
-#include "game/combat/ActionRecords.h"
+#include "game/base/ActionRecords.h"
 
 #include <array>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "game/combat/EffectLaunches.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/Targeting.h"
-#include "game/field/InGameModes.h"
+#include "game/session/InGameModes.h"
 
 #include <vector>
 
@@ -17,10 +17,7 @@ namespace {
 
 const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
     static const std::vector<Content::ConsoleAddressRecord> rows = [] {
-        std::vector<Content::ConsoleAddressRecord> r;
-        const auto add = [&](uint32_t address, auto* function) {
-            r.push_back(Content::FunctionAt(kBattleModulePath, address, function));
-        };
+        Content::FunctionRows add{kBattleModulePath, {}};
         // Combat flow.
         add(0x80069C6C, OpenChainWindowOnHit);
         add(0x80078AB4, StepCombatFlow);
@@ -94,7 +91,7 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x8006B2D4, ClearPlayerStatusBits25To28);
         add(0x8008B4D8, RefreshListFlagStates);
         add(0x8008E5F0, GetMapCompletionPercent);
-        return r;
+        return std::move(add.rows);
     }();
     return rows;
 }

@@ -1,8 +1,8 @@
 #include "game/combat/CombatModuleData.h"
 
+#include "game/base/ActionTable.h"
 #include "game/boot/BootImage.h"
 #include "game/combat/ActionResolution.h"
-#include "game/combat/ActionTable.h"
 #include "game/combat/FormulaCallbacks.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/StatusEffects.h"
@@ -29,13 +29,11 @@ constexpr uint32_t kEffectTableOffset = 0x7FB78;
 
 std::vector<Content::ConsoleAddressRecord>& AddressRows() {
     static std::vector<Content::ConsoleAddressRecord> rows = [] {
-        std::vector<Content::ConsoleAddressRecord> r;
+        Content::FunctionRows add{kBattleModulePath, {}};
+        std::vector<Content::ConsoleAddressRecord>& r = add.rows;
         for (const FormulaOperation& op : FormulaOperations()) {
             if (op.consoleAddress != 0) r.push_back({kBattleModulePath, op.consoleAddress, 0, op.function, 0, 0, 0});
         }
-        const auto add = [&](uint32_t address, auto* function) {
-            r.push_back(Content::FunctionAt(kBattleModulePath, address, function));
-        };
         add(0x8007E5E0, WeaponGemAccuracy);
         add(0x8007E6A0, TargetEvasion);
         add(0x8007FDD8, RunConditionCallback);
@@ -59,7 +57,7 @@ std::vector<Content::ConsoleAddressRecord>& AddressRows() {
                                                       "SetStatus" + std::to_string(kSetterRules[i]));
             r.push_back({nullptr, 0, 0, setter, 0, 0, 0});
         }
-        return r;
+        return std::move(add.rows);
     }();
     return rows;
 }

@@ -3,7 +3,7 @@
 // current ring slot for one target are logged, applied to its stats with popups, and
 // its reaction starts; actors that reach 0 HP are resolved.
 
-#include "game/combat/ActionRecords.h"
+#include "game/base/ActionRecords.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // How the combat rules reach an actor's battle numbers: the actor of a slot, its
 // stats, and the values of its equipped blocks that the formulas read.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 #include <cstdint>
 

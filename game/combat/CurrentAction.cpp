@@ -1,7 +1,7 @@
 #include "game/combat/CurrentAction.h"
 
+#include "game/base/ActionTable.h"
 #include "game/combat/ActionResolution.h"
-#include "game/combat/ActionTable.h"
 #include "game/combat/CombatResults.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // accessory becomes an equipped block of uniform parts with totals, inside the
 // player's stats, built from the Inventory records and written back to them.
 
-#include "game/combat/EquipPart.h"
-#include "game/combat/InventoryRecords.h"
+#include "game/base/EquipPart.h"
+#include "game/base/InventoryRecords.h"
 
 #include <cstddef>
 #include <cstdint>

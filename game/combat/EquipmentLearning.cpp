@@ -1,8 +1,8 @@
 #include "game/combat/EquipmentLearning.h"
 
+#include "game/base/Random.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStats.h"
-#include "game/field/Random.h"
 
 namespace OV::Game {
 

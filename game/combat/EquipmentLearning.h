@@ -3,7 +3,7 @@
 // one point at a time with a chance that falls as the value grows, each rise costing
 // neighbouring values, and the equipped blocks' totals are recomputed.
 
-#include "game/combat/ActionRecords.h"
+#include "game/base/ActionRecords.h"
 
 #include <cstdint>
 

@@ -1,14 +1,14 @@
 #include "game/combat/FormulaCallbacks.h"
 
 #include "core/Log.h"
+#include "game/base/Random.h"
+#include "game/base/ScriptFlags.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/CombatStats.h"
 #include "game/combat/EquipmentLearning.h"
 #include "game/combat/StatusEffects.h"
-#include "game/field/Random.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/script/ScriptFlags.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // every operation is listed by name in FormulaOperations() with its console address.
 // Integer arithmetic throughout; division truncates toward zero.
 
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
 
 #include <cstdint>
 #include <span>

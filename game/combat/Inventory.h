@@ -7,7 +7,7 @@
 // Entries come from saves, room files and loot, so every slot reference they hold is
 // bounded before it is followed: a bad one is logged on "inventory" and refused.
 
-#include "game/combat/InventoryRecords.h"
+#include "game/base/InventoryRecords.h"
 
 #include <cstdint>
 #include <span>

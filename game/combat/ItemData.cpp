@@ -1,8 +1,8 @@
 #include "game/combat/ItemData.h"
 
 #include "core/Log.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,12 +1,13 @@
 #include "game/combat/ItemPickup.h"
 
 #include "core/Log.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/base/ScriptFlags.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/script/ScriptFlags.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,51 +29,48 @@ Inventory* Staging() {
     return &g_PickupWork->staging;
 }
 
+// Copies a part into the first free entry of its kind in the staging block and numbers
+// the copy by its slot (1-based); null when no pickup is open or the kind is full.
+template <typename Entry, size_t N>
+Entry* StagePart(int32_t kind, std::array<Entry, N> Inventory::*list, const Entry& part) {
+    Inventory* s = Staging();
+    if (s == nullptr) return nullptr;
+    const int32_t free = FindFreeContainerEntry(kind, s);
+    if (free >= ContainerCapacity(kind)) return nullptr;
+    Entry& entry = (s->*list)[free];
+    entry = part;
+    entry.index = static_cast<decltype(entry.index)>(free + 1);
+    return &entry;
+}
+
 }  // namespace
 
 const LootRecord* NextLootRecord(const LootRecord* record) { return record->next; }
 
 int32_t StageBlade(const BladeEntry& part, uint8_t parent) {
-    Inventory* s = Staging();
-    if (s == nullptr) return 0;
-    const int32_t free = FindFreeContainerEntry(kKindBlade, s);
-    if (free >= ContainerCapacity(kKindBlade)) return 0;
-    s->blades[free] = part;
-    s->blades[free].index = static_cast<uint8_t>(free + 1);
-    s->blades[free].assembledWeaponSlot = parent;
-    return free + 1;
+    BladeEntry* entry = StagePart(kKindBlade, &Inventory::blades, part);
+    if (entry == nullptr) return 0;
+    entry->assembledWeaponSlot = parent;
+    return entry->index;
 }
 
 int32_t StageGrip(const GripEntry& part, uint16_t parent) {
-    Inventory* s = Staging();
-    if (s == nullptr) return 0;
-    const int32_t free = FindFreeContainerEntry(kKindGrip, s);
-    if (free >= ContainerCapacity(kKindGrip)) return 0;
-    s->grips[free] = part;
-    s->grips[free].index = static_cast<uint16_t>(free + 1);
-    s->grips[free].assembledWeaponSlot = parent;
-    return free + 1;
+    GripEntry* entry = StagePart(kKindGrip, &Inventory::grips, part);
+    if (entry == nullptr) return 0;
+    entry->assembledWeaponSlot = parent;
+    return entry->index;
 }
 
 int32_t StageGem(const GemEntry& part, uint16_t parent) {
-    Inventory* s = Staging();
-    if (s == nullptr) return 0;
-    const int32_t free = FindFreeContainerEntry(kKindGem, s);
-    if (free >= ContainerCapacity(kKindGem)) return 0;
-    s->gems[free] = part;
-    s->gems[free].index = static_cast<int16_t>(free + 1);
-    s->gems[free].equippedItemSlot = parent;
-    return free + 1;
+    GemEntry* entry = StagePart(kKindGem, &Inventory::gems, part);
+    if (entry == nullptr) return 0;
+    entry->equippedItemSlot = parent;
+    return entry->index;
 }
 
 int32_t StageArmor(const ArmorEntry& part) {
-    Inventory* s = Staging();
-    if (s == nullptr) return 0;
-    const int32_t free = FindFreeContainerEntry(kKindArmor, s);
-    if (free >= ContainerCapacity(kKindArmor)) return 0;
-    s->armor[free] = part;
-    s->armor[free].index = static_cast<uint8_t>(free + 1);
-    return free + 1;
+    const ArmorEntry* entry = StagePart(kKindArmor, &Inventory::armor, part);
+    return entry == nullptr ? 0 : entry->index;
 }
 
 int32_t StageShield(const ContainerContents::ShieldGroup& shield) {

@@ -5,7 +5,7 @@
 // stat lines the full item texts carry are not composed. With no item data loaded,
 // or a definition or text number outside the block, the text is empty.
 
-#include "game/combat/InventoryRecords.h"
+#include "game/base/InventoryRecords.h"
 
 #include <array>
 #include <cstdint>

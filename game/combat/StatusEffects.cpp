@@ -1,22 +1,22 @@
 #include "game/combat/StatusEffects.h"
 
 #include "game/ai/RoomAi.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Random.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatResults.h"
 #include "game/combat/CombatStats.h"
 #include "game/combat/EquipmentLearning.h"
 #include "game/field/ActorAnimation.h"
+#include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
-#include "game/field/ActorJoints.h"
-#include "game/field/InGameModes.h"
-#include "game/field/Random.h"
-#include "game/field/ViewContext.h"
+#include "game/screens/BattleHud.h"  // the script timer steps in this pass
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/script/ScriptFlags.h"
-#include "game/screens/BattleHud.h"  // the script timer steps in this pass
+#include "game/session/InGameModes.h"
 
 #include <algorithm>
 

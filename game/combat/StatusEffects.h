@@ -3,7 +3,7 @@
 // routines that collect changes into a result entry and apply or remove them with
 // their side effects on the stats, and the per-frame recovery and timer pass.
 
-#include "game/combat/ActionRecords.h"
+#include "game/base/ActionRecords.h"
 
 #include <cstdint>
 

@@ -1,16 +1,16 @@
 #include "game/combat/TargetPages.h"
 
 #include "core/Log.h"
-#include "game/boot/Pads.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
+#include "game/base/ViewContext.h"
 #include "game/field/Actors.h"
-#include "game/field/InGameModes.h"
-#include "game/field/ViewContext.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
 #include "game/screens/GameText.h"
+#include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
-#include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // most 24 entries turned with L1 and R1, laid out in two columns at the screen edges
 // that slide in and out, with the highlight of the targeted actors.
 
-#include "game/combat/ActionRecords.h"
+#include "game/base/ActionRecords.h"
 #include "game/combat/TargetSphere.h"
 
 #include <cstdint>

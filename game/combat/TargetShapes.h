@@ -2,7 +2,7 @@
 // Whether a world point lies inside a targeting shape: ellipsoid, cylinder, cone or
 // prism, turned by the shape's yaw and pitch, sized by its radius bytes (x 32 units).
 
-#include "game/combat/ActionRecords.h"
+#include "game/base/ActionRecords.h"
 
 namespace OV::Game {
 

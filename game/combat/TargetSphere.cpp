@@ -1,13 +1,13 @@
 #include "game/combat/TargetSphere.h"
 
 #include "core/Log.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Pads.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/TargetPages.h"
 #include "game/combat/TargetShapes.h"
-#include "game/boot/Pads.h"
 #include "game/field/Actors.h"
-#include "game/field/GameHeap.h"
 #include "game/field/Terrain.h"
-#include "game/field/ViewContext.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 

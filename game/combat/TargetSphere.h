@@ -4,7 +4,7 @@
 // footprint of the area. One record on the bottom of the game heap, present only
 // while the player targets.
 
-#include "game/combat/ActionRecords.h"
+#include "game/base/ActionRecords.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 // an AI actor runs the same set-up without display and takes the target it planned.
 // Also the reach tests the AI plans with.
 
-#include "game/combat/ActionRecords.h"
+#include "game/base/ActionRecords.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 #include "game/effects/EffectCamera.h"
 
 #include "core/Log.h"
+#include "game/base/Random.h"
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/Random.h"
-#include "game/field/ViewContext.h"
+#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

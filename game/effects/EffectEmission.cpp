@@ -2,11 +2,11 @@
 
 #include "core/Log.h"
 #include "core/PrintBridge.h"
+#include "game/base/Random.h"
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/ParticleRenderer.h"
-#include "game/field/Random.h"
 #include "render/gte/Geometry.h"
 
 #include <cstring>

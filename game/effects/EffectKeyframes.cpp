@@ -5,7 +5,7 @@
 #include "game/effects/EffectKeyframes.h"
 #include "game/effects/EffectPrograms.h"
 
-#include "game/script/ScriptFlags.h"
+#include "game/base/ScriptFlags.h"
 #include "render/gte/Geometry.h"
 
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "game/effects/EffectNodePool.h"
 
 #include "core/Log.h"
+#include "game/base/GameHeap.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectPrograms.h"
-#include "game/field/GameHeap.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 #include "game/effects/EffectNodes.h"
 
 #include "core/Log.h"
+#include "game/base/Random.h"
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/field/ActorJoints.h"
-#include "game/field/Random.h"
-#include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

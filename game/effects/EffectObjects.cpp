@@ -2,9 +2,9 @@
 // the teardown with Destroy. The list owner frees each state block exactly once.
 
 #include "core/Log.h"
+#include "game/base/GameHeap.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
-#include "game/field/GameHeap.h"
 
 namespace OV::Game {
 

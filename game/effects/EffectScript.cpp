@@ -1,14 +1,14 @@
 #include "game/effects/EffectScript.h"
 
 #include "core/Log.h"
+#include "game/base/GameHeap.h"
+#include "game/combat/EffectLaunches.h"
 #include "game/effects/EffectEmission.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectNodes.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectTimelines.h"
-#include "game/combat/EffectLaunches.h"
-#include "game/field/GameHeap.h"
 
 namespace OV::Game {
 

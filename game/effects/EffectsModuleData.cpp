@@ -27,10 +27,7 @@ namespace {
 
 const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
     static const std::vector<Content::ConsoleAddressRecord> rows = [] {
-        std::vector<Content::ConsoleAddressRecord> r;
-        const auto add = [&](uint32_t address, auto* function) {
-            r.push_back(Content::FunctionAt(kBattleModulePath, address, function));
-        };
+        Content::FunctionRows add{kBattleModulePath, {}};
         // Objects, manager and package blocks.
         add(0x800d7fe4, RegisterActiveEffectProgram);
         add(0x800cf478, SetEffectLoadState);
@@ -229,7 +226,7 @@ const std::vector<Content::ConsoleAddressRecord>& AddressRows() {
         add(0x800cc600, DrawWaveThroughPage);
         add(0x800cc580, SetWaveDrawAreaToPage);
         add(0x800cc5c0, SetWaveDrawAreaToScreen);
-        return r;
+        return std::move(add.rows);
     }();
     return rows;
 }

@@ -1,12 +1,12 @@
 #include "game/effects/LimbTrail.h"
 
 #include "core/Log.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/programs/ProgramDraw.h"
 #include "game/field/ActorJoints.h"
-#include "game/field/GameHeap.h"
-#include "game/field/ViewContext.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

@@ -2,13 +2,13 @@
 
 #include "core/Log.h"
 #include "core/PrintBridge.h"
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectErrors.h"
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/ParticleTrace.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/ViewContext.h"
+#include "game/session/InGameLoop.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 

@@ -2,11 +2,11 @@
 
 #include "content/ModuleData.h"
 #include "core/Log.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Random.h"
+#include "game/base/ViewContext.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
-#include "game/field/Random.h"
-#include "game/field/ViewContext.h"
 #include "game/screens/HudPrimitives.h"
 #include "render/gte/Geometry.h"
 

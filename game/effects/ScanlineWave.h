@@ -11,7 +11,7 @@
 // the texture-page slots from the start slot on. A picture that breaks any of these
 // is logged on "render" and the wave ends without uploading anything.
 
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
 #include "render/gpu/Packets.h"
 
 #include <cstddef>

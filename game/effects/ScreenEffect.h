@@ -9,7 +9,7 @@
 // differs from neutral and the two screen overlays while their switches are on.
 // The same record is the event scripts' screen-distortion record. Game fiber only.
 
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // its model-data changes, and the skeleton update that steps and blends the poses.
 // Banks and their streams come from the disc: every offset is bounded by its bank.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 #include <array>
 #include <cstdint>

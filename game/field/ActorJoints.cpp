@@ -1,9 +1,9 @@
 #include "game/field/ActorJoints.h"
 
+#include "game/base/ViewContext.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorRenderer.h"
 #include "game/field/Locomotion.h"
-#include "game/field/ViewContext.h"
 #include "game/field/ModelFiles.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"

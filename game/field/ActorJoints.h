@@ -3,7 +3,7 @@
 // positions (feet, head, top, joints), the joint matrices the renderer stores, and the
 // short reaction poses that combat and field interactions start.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>

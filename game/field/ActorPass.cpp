@@ -1,11 +1,11 @@
-#include "game/field/Actors.h"
-#include "game/field/Locomotion.h"
+#include "game/base/ViewContext.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorRenderer.h"
-#include "game/field/ModelLoader.h"
+#include "game/field/Actors.h"
 #include "game/field/Crates.h"
+#include "game/field/Locomotion.h"
+#include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
-#include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
 
 namespace OV::Game {

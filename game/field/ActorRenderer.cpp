@@ -1,16 +1,16 @@
 #include "game/field/ActorRenderer.h"
 
 #include "core/Log.h"
+#include "game/base/ViewContext.h"
 #include "game/field/ActorJoints.h"
-#include "game/field/InGameLoop.h"
 #include "game/field/ModelDraw.h"
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
-#include "game/field/RoomEntry.h"
 #include "game/field/RoomRenderer.h"
-#include "game/field/ViewContext.h"
+#include "game/session/InGameLoop.h"
+#include "game/session/RoomEntry.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 
@@ -204,13 +204,23 @@ Render::RgbQuad SampleActorLightColour(const ActorModel& m) {
     return {add(light.r, m.lightOffset[2]), add(light.g, m.lightOffset[1]), add(light.b, m.lightOffset[0]), 0};
 }
 
+int32_t DrawActorInstancePolygons(const ActorModel* model, const Matrix4096* limbs, const ModelPolygonStyle& style,
+                                  const ModelDrawTarget& target) {
+    if (model == nullptr) {
+        Core::LogFormatPlain(Core::LogLevel::Debug, "render", "Missing actor instance for polygon submission");
+        return -1;
+    }
+    // The submission checks the geometry whole before it writes a packet.
+    return SubmitModelPolygons({model->modelData, model->modelDataSize}, model->jointCount, model->polygonCounts.data(),
+                               limbs, style, target);
+}
+
 void DrawActorModel(ActorModel* model, int32_t poseSource, int32_t slot) {
     if (model == nullptr || (model->display & 2) == 0 || (model->display & 1) != 0) return;
     // The spin counter moves once per drawn frame of an active spinning model.
     if ((model->display & kDisplayActive) && (model->flagsC & kFlagsCSpin))
         model->spinAngle = static_cast<uint8_t>(model->spinAngle + model->spinSpeed);
     if (!TransformActorLimbs(model, poseSource)) return;
-    const std::span<const uint8_t> geometry(model->modelData, model->modelDataSize);
     const bool second = (model->textureFlags & 0x10) != 0;
     auto invalid = [&] {
         Core::LogFormat(Core::LogLevel::Debug, "render", "Invalid actor model {} data or texture slot", model->actorId);
@@ -230,9 +240,7 @@ void DrawActorModel(ActorModel* model, int32_t poseSource, int32_t slot) {
         style.limbTakesSecondClut = highlighted;
         style.secondClut = model->cluts[1];
     }
-    // The submission checks the geometry whole before it writes a packet.
-    if (SubmitModelPolygons(geometry, model->jointCount, model->polygonCounts.data(), limbs, style, target) < 0)
-        return invalid();
+    if (DrawActorInstancePolygons(model, limbs, style, target) < 0) return invalid();
     if (slot == 0 && model->parentId == 255 && model->radius > 0 && (model->motion & 0x20) == 0) {
         const Render::RgbQuad light = SampleActorLightColour(*model);
         DrawActorShadow(model->x, model->y, model->z, model->radius, (light.r + light.g + light.b) / 6, view, target);

@@ -4,7 +4,7 @@
 // joints and attachments), the textured polygons into the frame's packet buffer and
 // ordering table, the ground shadow, and the weapon and shield on their joints.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>
@@ -24,6 +24,14 @@ const JointMatrix* ResolveAttachmentParent(const ActorModel* child);
 // Limb matrices of the model from the current pose (0) or the target pose (1) into its
 // joint matrices. 1 when done, 0 when the model data is missing or broken.
 int32_t TransformActorLimbs(ActorModel* model, int32_t poseSource);
+
+struct ModelPolygonStyle;
+struct ModelDrawTarget;
+
+// The polygons of one actor instance through its limb matrices: the packets written, or
+// -1 when the instance is missing or its geometry is refused.
+int32_t DrawActorInstancePolygons(const ActorModel* model, const Render::Matrix4096* limbs,
+                                  const ModelPolygonStyle& style, const ModelDrawTarget& target);
 
 // Draws the model through the view: nothing when it is not drawable, its limbs do not
 // transform, its texture or geometry fail their checks ("Invalid actor model %u data

@@ -1,11 +1,11 @@
 #include "game/field/ActorSounds.h"
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/base/Random.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
 #include "game/field/Crates.h"
 #include "game/field/ModelFiles.h"
-#include "game/field/Random.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
 #include "game/sound/SfxVoiceGroups.h"

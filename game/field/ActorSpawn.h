@@ -5,7 +5,7 @@
 // loads, waits for the queue where the caller needs the actor at once, and binds the
 // actor's AI.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 #include <array>
 #include <cstdint>

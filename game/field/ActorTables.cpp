@@ -1,4 +1,4 @@
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 namespace OV::Game {
 

@@ -5,19 +5,12 @@
 // command store. Ids 0..15 are actor slots; model ids run 0..16. An id without a
 // model falls back, for ids 0..15, to the gimmick of the same index.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>
 
 namespace OV::Game {
-
-// Where an actor or gimmick stands: its packed tile word and position.
-struct ObjectPosition {
-    int16_t x, y, z;  // world units; y grows downwards
-    int16_t facing;
-    uint32_t tile;
-};
 
 // Link walks follow ids set by scripts: a walk longer than the model table ends
 // (logged) instead of looping on a cycle.

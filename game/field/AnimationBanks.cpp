@@ -1,11 +1,11 @@
 #include "game/field/AnimationBanks.h"
 
 #include "core/Log.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ModelTables.h"
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelLoader.h"
-#include "game/field/ModelTables.h"
 #include "game/field/ModelTextures.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // image page in VRAM for texture animation). Requests of kinds 7 (read), 8 (parse) and
 // 9 (a shared bank's image) come through the model load queue.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 #include <cstdint>
 #include <span>

@@ -9,9 +9,9 @@
 #include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
 #include "game/field/Actors.h"
-#include "game/field/InGameModes.h"
 #include "game/field/Locomotion.h"
 #include "game/field/Terrain.h"
+#include "game/session/InGameModes.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>

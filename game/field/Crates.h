@@ -2,7 +2,7 @@
 // The room's movable objects (crates and similar blocks, `Gimmick`): pushes along
 // tiles, falls and landings, stacks of the same kind, carrying. Channel "gimmick".
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 #include <cstdint>
 

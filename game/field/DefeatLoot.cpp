@@ -1,11 +1,11 @@
 #include "game/field/DefeatLoot.h"
 
 #include "core/Log.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Random.h"
 #include "game/combat/CurrentAction.h"
 #include "game/combat/EquipParts.h"
-#include "game/field/GameHeap.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/Random.h"
 #include "game/screens/ScoreRecords.h"
 
 #include <algorithm>

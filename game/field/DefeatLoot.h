@@ -3,7 +3,7 @@
 // class and weapon streaks and the defeat score, and may leave a loot record built
 // from its equipment and item pairs, queued for the player.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 #include <cstdint>
 

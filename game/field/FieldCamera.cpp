@@ -1,16 +1,16 @@
 #include "game/field/FieldCamera.h"
 
 #include "core/Log.h"
-#include "game/boot/Pads.h"
+#include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
+#include "game/base/RoomData.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/TargetPages.h"
 #include "game/field/Actors.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/InGameModes.h"
-#include "game/field/RoomData.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/Terrain.h"
-#include "game/field/ViewContext.h"
+#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

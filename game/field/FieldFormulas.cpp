@@ -1,9 +1,9 @@
 #include "game/field/FieldFormulas.h"
 
 #include "core/Log.h"
+#include "game/base/Random.h"
+#include "game/base/RoomData.h"
 #include "game/field/Actors.h"
-#include "game/field/Random.h"
-#include "game/field/RoomData.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The field's formulas that the combat tables call: the risk hit chance and the two
 // action amounts (one of them never takes the last HP point).
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 #include <cstdint>
 

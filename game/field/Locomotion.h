@@ -8,7 +8,7 @@
 // Angles: 4096 per turn, signed differences in -2048..2048. Positions: world units,
 // 128 per tile, y grows downward. Channel "actors" for skipped commands.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <array>

@@ -1,10 +1,10 @@
 #include "game/field/MapProgress.h"
 
 #include "core/Log.h"
-#include "game/field/RoomData.h"
-#include "game/field/RoomEntry.h"
+#include "game/base/RoomData.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomExits.h"
+#include "game/session/RoomEntry.h"
 
 namespace OV::Game {
 

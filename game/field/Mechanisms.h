@@ -4,7 +4,7 @@
 // levers (section 18), a small queue of delayed actions, and the loot queue.
 // Channel "field.platform".
 
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
 
 #include <array>
 #include <cstddef>

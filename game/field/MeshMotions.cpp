@@ -1,9 +1,9 @@
 #include "game/field/MeshMotions.h"
 
 #include "core/Log.h"
+#include "game/base/GameHeap.h"
+#include "game/base/RoomData.h"
 #include "game/sound/SfxVoiceGroups.h"
-#include "game/field/GameHeap.h"
-#include "game/field/RoomData.h"
 
 #include <algorithm>
 #include <cstring>

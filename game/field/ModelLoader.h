@@ -5,7 +5,7 @@
 // up to two steps, uploads its texture and palette and fills the target record.
 // Results: -1 call again next frame, 0 done, -2 no memory or no data, -3 busy.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "game/field/ModelTables.h"
+#include "game/base/ModelTables.h"
 
 #include "game/field/ModelTextures.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/base/ViewContext.h"
 #include "game/field/AnimationBanks.h"
-#include "game/field/ViewContext.h"
 #include "game/screens/HudPrimitives.h"
 #include "render/gpu/SoftwareGpu.h"
 

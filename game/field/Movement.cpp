@@ -12,15 +12,15 @@
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiRecords.h"
 #include "game/ai/ScriptedNavigation.h"
-#include "game/boot/Pads.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
+#include "game/base/ViewContext.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/InGameModes.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
-#include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

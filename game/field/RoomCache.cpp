@@ -1,6 +1,6 @@
 #include "game/field/RoomCache.h"
 
-#include "game/field/RoomData.h"
+#include "game/base/RoomData.h"
 #include "game/field/RoomEnvironment.h"
 
 #include <algorithm>

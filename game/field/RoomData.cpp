@@ -1,21 +1,21 @@
-#include "game/field/RoomData.h"
+#include "game/base/RoomData.h"
 
 #include "game/trace/CombatLabHooks.h"
 
 #include "content/ContentStore.h"
 #include "core/Log.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatCamera.h"
-#include "game/field/GameHeap.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/RoomEntry.h"
-#include "game/field/RoomExits.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/Minimap.h"
 #include "game/field/RoomEnvironment.h"
+#include "game/field/RoomExits.h"
 #include "game/field/RoomRenderer.h"
-#include "game/field/ViewContext.h"
 #include "game/field/TimImage.h"
+#include "game/session/RoomEntry.h"
 #include "render/gpu/Packets.h"
 
 #include <fmt/format.h>

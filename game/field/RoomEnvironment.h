@@ -6,10 +6,10 @@
 // picture header (section 15) supply the data; both come from the disc, so every
 // value that picks a table entry, a count or a size is bounded where it is read.
 
-#include "game/field/FileLoad.h"
-#include "game/field/RoomCache.h"
+#include "game/base/FileLoad.h"
+#include "game/base/RoomData.h"
 #include "game/field/PaletteFades.h"
-#include "game/field/RoomData.h"
+#include "game/field/RoomCache.h"
 #include "game/field/RoomRenderer.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Log.h"
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"

@@ -11,7 +11,7 @@
 // invariant (logged on "render", then the process ends). Running out of packet
 // space is not: the batch returns -1 and the rest of the mesh waits a frame.
 
-#include "game/field/RoomData.h"
+#include "game/base/RoomData.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/GeometryTypes.h"
 

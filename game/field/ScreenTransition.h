@@ -3,7 +3,7 @@
 // areas, the fades and the wipe between rooms and for scripts, the requests that
 // turn a room or zone change into a fade-out, and the screen-capture overlay.
 
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
 #include "render/gpu/Packets.h"
 
 #include <cstdint>

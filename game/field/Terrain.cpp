@@ -1,11 +1,11 @@
 #include "game/field/Terrain.h"
 
 #include "core/Log.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/base/RoomData.h"
 #include "game/field/Actors.h"
 #include "game/field/Locomotion.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/RoomData.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 
 #include "game/field/Locomotion.h"
 
+#include "game/base/ViewContext.h"
 #include "game/field/Actors.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/Terrain.h"
-#include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -1,10 +1,9 @@
 #include "game/menu/ContainerScreen.h"
 
 #include "core/Log.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/Inventory.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/ViewContext.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
@@ -19,6 +18,7 @@
 #include "game/save/SaveScreens.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
+#include "game/session/InGameLoop.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <bit>

@@ -4,7 +4,7 @@
 // and that container (the storage screen, direct screen 14), and the changed container
 // is written back into the same file, or the carried items are put back.
 
-#include "game/combat/InventoryRecords.h"
+#include "game/base/InventoryRecords.h"
 #include "game/menu/FieldMenuTexts.h"
 
 #include <array>

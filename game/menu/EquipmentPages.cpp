@@ -1,15 +1,15 @@
 #include "game/menu/EquipmentPages.h"
 
 #include "core/Log.h"
-#include "game/boot/Pads.h"
+#include "game/base/Actor.h"
+#include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemTexts.h"
-#include "game/field/Actor.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameModes.h"
 #include "game/field/ModelLoader.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
@@ -216,6 +216,18 @@ void QueueEquipmentModelLoad(int32_t modelId, int32_t material) {
     QueueModelLoad(r);
 }
 
+namespace {
+
+// The player stands in the stance, or his model has no animation for it: a stance the
+// model cannot take is not waited for, or the swap would never end.
+bool PlayerStanceReached(int32_t stance) {
+    if (GetPlayerStanceByte() == stance) return true;
+    AnimationRef animation;
+    return !ResolveActorAnimation(GetActorModel(0), stance, &animation);
+}
+
+}  // namespace
+
 int32_t SwapPlayerEquipmentModel(int32_t category, int32_t modelId, int32_t material) {
     Actor* player = g_PlayerActor;
     if (player == nullptr) return 0;
@@ -239,7 +251,7 @@ int32_t SwapPlayerEquipmentModel(int32_t category, int32_t modelId, int32_t mate
         g_ModelSwap.step = 1;
         return 1;
     case 1:
-        if (ServiceModelLoadQueue() == 0 && GetPlayerStanceByte() == 1) {
+        if (ServiceModelLoadQueue() == 0 && PlayerStanceReached(1)) {
             ResetPlayerStance();
             g_ModelSwap.step = 2;
         }
@@ -259,7 +271,7 @@ int32_t SwapPlayerEquipmentModel(int32_t category, int32_t modelId, int32_t mate
         g_ModelSwap.step = 3;
         return 1;
     default:
-        if (GetPlayerStanceByte() != 101) return 1;
+        if (!PlayerStanceReached(101)) return 1;
         g_ModelSwap.step = 0;
         return 0;
     }

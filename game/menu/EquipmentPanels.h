@@ -6,8 +6,8 @@
 // an entry of the current containers (the player's Inventory, or a storage block),
 // and the menu frame draws the panels every frame.
 
-#include "game/combat/EquipPart.h"
-#include "game/combat/InventoryRecords.h"
+#include "game/base/EquipPart.h"
+#include "game/base/InventoryRecords.h"
 
 #include <array>
 #include <cstddef>

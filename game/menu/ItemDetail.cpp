@@ -1,8 +1,8 @@
 #include "game/menu/ItemDetail.h"
 
-#include "game/boot/Pads.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/combat/ItemTexts.h"
-#include "game/field/InGameModes.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuFrame.h"

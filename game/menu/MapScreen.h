@@ -10,7 +10,7 @@
 // (name, previous and next room). It is checked whole before anything reads it:
 // a file that fails is logged and the screen leaves as after Cross.
 
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
 #include "game/field/Minimap.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 // disc into the main module area (module 0) or the screen area behind it. The main
 // loop reads the MenuStatusBlock: 1 while a menu is active, 2 once it closed.
 
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
 
 #include <array>
 #include <cstddef>

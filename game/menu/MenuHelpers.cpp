@@ -7,6 +7,7 @@
 #include "game/menu/HelpBook.h"
 #include "game/menu/ItemMenu.h"
 #include "game/menu/LootScreen.h"
+#include "game/menu/MenuDrive.h"
 #include "game/menu/ActorStatusScreen.h"
 #include "game/menu/EnemyViewer.h"
 #include "game/menu/MapScreen.h"
@@ -91,6 +92,29 @@ void ShowQuantityWindow(int32_t amount, int32_t total, int32_t digit, bool open)
 
 void CloseMenuWindowsExcept8() { CloseOtherMenuWindows(8); }
 bool MenuWindowsIdleWrapper() { return AreMenuWindowsIdle(); }
+
+int32_t CloseMenuScreen(uint8_t& step) {
+    CloseMenuHelpWindow();
+    SetMenuHeaderMode(0);
+    if (!AreMenuWindowsIdle()) return 0;
+    step = 0;
+    return 1;
+}
+
+int32_t LeaveMenuScreen(uint8_t& step, uint8_t state) {
+    if (CloseMenuScreen(step) == 0) return 0;
+    g_MenuDrive.state = state;
+    return 1;
+}
+
+int32_t HandOverMenuScreen(uint8_t& step, uint16_t followUp, uint8_t state) {
+    if (!AreMenuWindowsIdle()) return 0;
+    g_MenuStatusBlock.followUp = followUp;
+    g_MenuDrive.savedState = g_MenuDrive.state;
+    g_MenuDrive.state = state;
+    step = 0;
+    return 1;
+}
 
 void ResetMenuBaseModule() {
     // The framework's drawing state: backdrop, header, list and window flags.

@@ -1,8 +1,8 @@
 #pragma once
 // Small services the menu screens, the save screens and the title share: image
 // rectangles to and from VRAM, one sprite drawn at once, a colour blend in eighths,
-// the gradient form of a menu window, thin list helpers, and the reset of each menu
-// module's screen state (what reading the module afresh did).
+// the gradient form of a menu window, thin list helpers, the closing steps of a screen,
+// and the reset of each menu module's screen state (what reading the module afresh did).
 
 #include "game/menu/MenuWindows.h"
 
@@ -22,6 +22,16 @@ uint32_t BlendColorEighths(uint32_t a, uint32_t b, int32_t t);
 void ShowQuantityWindow(int32_t amount, int32_t total, int32_t digit, bool open);
 void CloseMenuWindowsExcept8();
 bool MenuWindowsIdleWrapper();
+
+// A screen's closing step, run each frame until it ends the screen: the help window and
+// the header close; once the windows are idle the step goes back to 0 and the screen
+// ends (1), else it waits (0).
+int32_t CloseMenuScreen(uint8_t& step);
+// The same, and the drive goes on in `state` (the list the screen was opened from).
+int32_t LeaveMenuScreen(uint8_t& step, uint8_t state);
+// Once the windows are idle: the screen ends with `followUp` for the drive and hands it
+// to `state`, keeping the screen's own state to come back to (0 while it waits).
+int32_t HandOverMenuScreen(uint8_t& step, uint16_t followUp, uint8_t state);
 
 // Module n's reset, run each time module n finishes loading.
 void ResetMenuModule(int32_t index);

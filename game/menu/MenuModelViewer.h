@@ -4,7 +4,7 @@
 // loads a copy of an actor's model into it, poses and draws it, and releases it,
 // which gives entry 1 back to whatever held it before.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 #include <cstdint>
 

@@ -1,14 +1,14 @@
 #include "game/menu/MenuServices.h"
 
-#include "game/menu/MenuDrive.h"
-#include "game/menu/MenuWindows.h"
-#include "game/field/ModelTextures.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/base/ViewContext.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/ViewContext.h"
+#include "game/field/ModelTextures.h"
+#include "game/menu/MenuDrive.h"
 #include "game/menu/MenuModuleData.h"
+#include "game/menu/MenuWindows.h"
+#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

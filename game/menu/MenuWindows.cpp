@@ -2,8 +2,8 @@
 
 #include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
-#include "game/field/GameHeap.h"
-#include "game/field/ViewContext.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuText.h"

@@ -1,10 +1,10 @@
 #include "game/menu/NameEntry.h"
 
-#include "game/boot/Pads.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemTexts.h"
-#include "game/field/InGameModes.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuText.h"

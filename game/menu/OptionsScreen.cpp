@@ -1,13 +1,14 @@
 #include "game/menu/OptionsScreen.h"
 
 #include "audio/driver/SoundApi.h"
-#include "game/boot/Pads.h"
+#include "game/base/Pads.h"
+#include "game/base/ScriptFlags.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
+#include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
-#include "game/script/ScriptFlags.h"
 
 #include <algorithm>
 
@@ -120,14 +121,6 @@ void OpenOptionsList() {
     g_OptionSettings.cursorMemory = memory;
 }
 
-int32_t Finish(uint8_t* step) {
-    CloseMenuHelpWindow();
-    SetMenuHeaderMode(0);
-    if (!AreMenuWindowsIdle()) return 0;
-    *step = 0;
-    return 1;
-}
-
 }  // namespace
 
 int32_t RunSimpleMapChoice(int32_t reset) { return RunChoiceList(0, reset); }
@@ -205,10 +198,10 @@ int32_t RunOptionsScreen(uint8_t* step) {
         *step = uint8_t(6 + row);
         return 0;
     }
-    case 15: return Finish(step);
+    case 15: return CloseMenuScreen(*step);
     case 16:
         g_MenuDrive.state = 8;
-        return Finish(step);
+        return CloseMenuScreen(*step);
     default: {
         if (*step < 6 || *step > 14) {
             *step = 4;

@@ -1,10 +1,10 @@
 #include "game/menu/RecordsScreen.h"
 
 #include "core/Log.h"
-#include "game/field/InGameLoop.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/field/MapProgress.h"
 #include "game/field/RoomRenderer.h"
-#include "game/field/ViewContext.h"
 #include "game/menu/EnemyViewer.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
@@ -19,7 +19,7 @@
 #include "game/screens/MessageWindows.h"
 #include "game/screens/RecordsPages.h"
 #include "game/screens/ScoreRecords.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/InGameLoop.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gte/Geometry.h"
 

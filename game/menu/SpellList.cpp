@@ -1,17 +1,18 @@
 #include "game/menu/SpellList.h"
 
 #include "core/Log.h"
-#include "game/boot/Pads.h"
-#include "game/combat/ActionTable.h"
-#include "game/field/Actor.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/field/Actors.h"
-#include "game/field/InGameModes.h"
+#include "game/field/MapProgress.h"
 #include "game/field/MapProgress.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/MapProgress.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
+#include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuText.h"
@@ -476,26 +477,9 @@ int32_t RunSpellListScreen(uint8_t* stepByte) {
         }
         return 0;
     }
-    case 15:
-        CloseMenuHelpWindow();
-        SetMenuHeaderMode(0);
-        if (!AreMenuWindowsIdle()) return 0;
-        step = 0;
-        return 1;
-    case 16:
-        if (!AreMenuWindowsIdle()) return 0;
-        g_MenuStatusBlock.followUp = kSpellFollowUpCast;
-        g_MenuDrive.savedState = g_MenuDrive.state;
-        g_MenuDrive.state = 1;
-        step = 0;
-        return 1;
-    case 17:
-        CloseMenuHelpWindow();
-        SetMenuHeaderMode(0);
-        if (!AreMenuWindowsIdle()) return 0;
-        g_MenuDrive.state = 1;
-        step = 0;
-        return 1;
+    case 15: return CloseMenuScreen(step);
+    case 16: return HandOverMenuScreen(step, kSpellFollowUpCast, 1);
+    case 17: return LeaveMenuScreen(step, 1);
     default:
         step = 3;
         return 0;

@@ -1,14 +1,14 @@
 #include "game/menu/StatusScreen.h"
 
-#include "game/boot/Pads.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemData.h"
 #include "game/combat/ItemTexts.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/InGameModes.h"
 #include "game/menu/EquipmentPages.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
+#include "game/menu/InventoryList.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
@@ -16,9 +16,9 @@
 #include "game/menu/MenuServices.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
-#include "game/menu/InventoryList.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/HudPrimitives.h"
+#include "game/session/InGameLoop.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "game/menu/StorageBlocks.h"
 
 #include "core/Log.h"
+#include "game/base/GameHeap.h"
 #include "game/combat/EquipParts.h"
-#include "game/field/GameHeap.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // entry and stack count once, when a block is read; every operation also bounds the
 // indexes it follows.
 
-#include "game/combat/InventoryRecords.h"
+#include "game/base/InventoryRecords.h"
 #include "game/menu/EquipmentPanels.h"
 
 #include <array>

@@ -1,15 +1,15 @@
 #include "game/menu/WeaponArtsScreen.h"
 
 #include "core/Log.h"
-#include "game/boot/Pads.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
+#include "game/base/Pads.h"
 #include "game/combat/ArtsProgress.h"
 #include "game/combat/CombatStats.h"
-#include "game/field/Actor.h"
 #include "game/field/Actors.h"
-#include "game/field/InGameModes.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
+#include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuText.h"
@@ -302,26 +302,9 @@ int32_t RunWeaponArtsScreen(uint8_t* stepByte) {
         }
         return 0;
     }
-    case 8:
-        CloseMenuHelpWindow();
-        SetMenuHeaderMode(0);
-        if (!AreMenuWindowsIdle()) return 0;
-        step = 0;
-        return 1;
-    case 9:
-        if (!AreMenuWindowsIdle()) return 0;
-        g_MenuStatusBlock.followUp = kArtsFollowUpUse;
-        g_MenuDrive.savedState = g_MenuDrive.state;
-        g_MenuDrive.state = 2;
-        step = 0;
-        return 1;
-    case 10:
-        CloseMenuHelpWindow();
-        SetMenuHeaderMode(0);
-        if (!AreMenuWindowsIdle()) return 0;
-        g_MenuDrive.state = 2;
-        step = 0;
-        return 1;
+    case 8: return CloseMenuScreen(step);
+    case 9: return HandOverMenuScreen(step, kArtsFollowUpUse, 2);
+    case 10: return LeaveMenuScreen(step, 2);
     default: return 0;
     }
 }

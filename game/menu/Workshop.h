@@ -4,7 +4,7 @@
 // weapon, repairing all equipment, and combining two blades, shields or armour pieces
 // by three result tables read from the disc.
 
-#include "game/combat/InventoryRecords.h"
+#include "game/base/InventoryRecords.h"
 #include "game/menu/FieldMenuTexts.h"
 
 #include <array>

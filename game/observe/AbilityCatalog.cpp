@@ -2,8 +2,8 @@
 // defense ability lists, each with its menu positions, costs, usability and the
 // ranks of the ranked warlock spells.
 
-#include "game/combat/ActionTable.h"
-#include "game/field/Actor.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
 #include "game/menu/AbilityScreens.h"
 #include "game/observe/GameTextConversion.h"
 #include "game/observe/PeripheryObservation.h"

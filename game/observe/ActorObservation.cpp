@@ -1,6 +1,6 @@
 #include "game/observe/ActorObservation.h"
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 
 namespace OV::Game::Observe {
 

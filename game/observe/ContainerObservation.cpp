@@ -3,10 +3,10 @@
 // contents.
 
 #include "core/Log.h"
+#include "game/base/RoomData.h"
+#include "game/base/ScriptFlags.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/RoomData.h"
 #include "game/observe/PeripheryObservation.h"
-#include "game/script/ScriptFlags.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -2,18 +2,18 @@
 
 #include "core/Log.h"
 #include "game/ai/AiRecords.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
+#include "game/base/RoomData.h"
 #include "game/combat/ItemTexts.h"
 #include "game/combat/StatusEffects.h"
 #include "game/combat/TargetPages.h"
 #include "game/combat/Targeting.h"
-#include "game/field/Actor.h"
 #include "game/field/Actors.h"
-#include "game/field/InGameModes.h"
-#include "game/field/RoomData.h"
 #include "game/field/Terrain.h"
 #include "game/observe/GameTextConversion.h"
 #include "game/observe/PeripheryObservation.h"
+#include "game/session/InGameModes.h"
 
 #include <algorithm>
 #include <cstdlib>

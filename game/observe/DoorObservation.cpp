@@ -1,9 +1,9 @@
 // Doors of the current room: the 12-byte transition records of room section 3
 // with the script flag each requires and that flag's value now.
 
-#include "game/field/RoomData.h"
+#include "game/base/RoomData.h"
+#include "game/base/ScriptFlags.h"
 #include "game/observe/PeripheryObservation.h"
-#include "game/script/ScriptFlags.h"
 
 #include <cstring>
 #include <stdexcept>

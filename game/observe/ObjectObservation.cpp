@@ -1,7 +1,7 @@
 // The room's movable objects as they are now: the live object table and what the
 // player carries, read without changing anything.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 #include "game/field/Crates.h"
 #include "game/observe/PeripheryObservation.h"
 

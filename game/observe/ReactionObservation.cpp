@@ -2,14 +2,14 @@
 // the buttons' assigned abilities and which of them a press could use now, and what
 // the incoming action costs the player.
 
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
+#include "game/base/InGameState.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/CombatFlow.h"
-#include "game/field/Actor.h"
-#include "game/field/InGameModes.h"
-#include "game/field/ViewContext.h"
 #include "game/menu/OptionSettings.h"
 #include "game/observe/PeripheryObservation.h"
-#include "game/script/ScriptFlags.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "game/observe/WorldDetails.h"
 
-#include "game/combat/ActionTable.h"
-#include "game/field/RoomData.h"
+#include "game/base/ActionTable.h"
+#include "game/base/RoomData.h"
 #include "game/field/Terrain.h"
 #include "game/observe/ActorObservation.h"
 #include "game/observe/DetailsRecords.h"

@@ -1,14 +1,14 @@
 #include "game/save/CardScreens.h"
 
 #include "core/console/ConsoleStubs.h"
-#include "game/boot/FrameWait.h"
-#include "game/boot/Pads.h"
+#include "game/base/Pads.h"
 #include "game/menu/OptionSettings.h"
 #include "game/save/CardImages.h"
 #include "game/save/SaveController.h"
 #include "game/save/SaveScreenModuleData.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
+#include "game/session/FrameWait.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>

@@ -2,18 +2,18 @@
 
 #include "content/ContentStore.h"
 #include "content/ModuleData.h"
-#include "game/boot/SessionFlow.h"
+#include "game/base/SaveBlock.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/combat/Inventory.h"
-#include "game/field/SaveBlock.h"
-#include "game/field/ViewContext.h"
 #include "game/save/GameplayCapture.h"
 #include "game/save/InventoryRules.h"
 #include "game/save/LocationCheck.h"
 #include "game/save/Resume.h"
 #include "game/save/RoomContent.h"
 #include "game/save/SaveStateBody.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/SessionFlow.h"
 
 #include <fmt/format.h>
 
@@ -166,15 +166,15 @@ Status ValidateStateAgainstContent(const SaveStateBody& body, const NewGameEntry
 }
 
 Status ValidateClearGameRestart(const SaveState& state) {
-    const SaveStateBody body = StateBodyOf(state);
+    const SaveStateBody& body = state.body;
     if (!state.hasNewGameEntry) return ValidateStateAgainstContent(body);
-    const auto& flags = state.scriptFlags;
+    const auto& flags = body.scriptFlags;
     const uint8_t mirror = flags[kFlagModeBit3Mirror];
-    const uint32_t modeBit3 = (state.settings.optionFlags >> 3) & 1;
-    if (flags[0] < 1 || flags[0] > 99 || flags[1] != 1 || flags[2] > 1 || state.playTicks != 0 ||
-        state.settings.currentGameSaves != 0 || (state.settings.menuFlags & 0x20) != 0 || mirror > 1 ||
+    const uint32_t modeBit3 = (body.settings.optionFlags >> 3) & 1;
+    if (flags[0] < 1 || flags[0] > 99 || flags[1] != 1 || flags[2] > 1 || body.playTicks != 0 ||
+        body.settings.currentGameSaves != 0 || (body.settings.menuFlags & 0x20) != 0 || mirror > 1 ||
         (modeBit3 ^ mirror) != 1 || state.newGameEntry.zone != 1 || state.newGameEntry.room != 0 ||
-        state.location.zone != 1 || state.location.room != 0) {
+        body.location.zone != 1 || body.location.room != 0) {
         return MakeError("invalid original clear-game restart state");
     }
     for (size_t i = 16; i < flags.size(); ++i) {
@@ -182,10 +182,10 @@ Status ValidateClearGameRestart(const SaveState& state) {
             return MakeError("clear game retains per-campaign script flags");
         }
     }
-    bool reset = state.visits.maps == decltype(state.visits.maps){} && state.visits.areas == decltype(state.visits.areas){};
-    for (const ItemStackEntry& m : state.inventory.misc) reset = reset && m.definition == 0;
-    for (uint8_t row : state.inventoryOrder.misc) reset = reset && row == 0;
-    for (size_t i = 0; i < 64; ++i) reset = reset && state.storage.misc[i].definition == 0;
+    bool reset = body.visits.maps == decltype(body.visits.maps){} && body.visits.areas == decltype(body.visits.areas){};
+    for (const ItemStackEntry& m : body.inventory.misc) reset = reset && m.definition == 0;
+    for (uint8_t row : body.inventoryOrder.misc) reset = reset && row == 0;
+    for (size_t i = 0; i < 64; ++i) reset = reset && body.storage.misc[i].definition == 0;
     if (!reset) return MakeError("clear game retains reset inventory or map visits");
     return ValidateStateAgainstContent(body, &state.newGameEntry);
 }
@@ -203,7 +203,7 @@ Core::Result<SaveState> BuildEndingClearState() {
     state.generation = 1;
     state.newGameEntry = pending;
     state.hasNewGameEntry = 1;
-    SaveStateBody body{};
+    SaveStateBody& body = state.body;
     CaptureRawGlobals(body, true);
     body.tavrek = PlayerSpawnRecord();
     body.settings.menuFlags = static_cast<uint16_t>(body.settings.menuFlags & ~0x20u);
@@ -213,7 +213,6 @@ Core::Result<SaveState> BuildEndingClearState() {
     body.inventoryOrder.misc = {};
     body.location = {};
     body.location.zone = 1;
-    SetStateBody(state, body);
     if (Status valid = ValidateClearGameRestart(state); !valid) return std::move(valid).TakeError();
     return state;
 }

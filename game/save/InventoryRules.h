@@ -4,7 +4,7 @@
 // stored indices of the carried lists, and the equip rules.
 
 #include "core/Result.h"
-#include "game/combat/InventoryRecords.h"
+#include "game/base/InventoryRecords.h"
 
 #include <array>
 #include <cstdint>

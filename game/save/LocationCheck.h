@@ -3,7 +3,7 @@
 // grid and the static-layer placement history.
 
 #include "core/Result.h"
-#include "game/field/FieldState.h"
+#include "game/base/FieldState.h"
 
 namespace OV::Game::Save {
 

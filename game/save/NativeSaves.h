@@ -4,7 +4,7 @@
 // file for the container screen, and the clear-game state staged after the ending.
 
 #include "core/Result.h"
-#include "game/combat/InventoryRecords.h"
+#include "game/base/InventoryRecords.h"
 #include "game/save/SaveFiles.h"
 #include "game/save/SaveState.h"
 

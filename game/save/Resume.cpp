@@ -7,26 +7,26 @@
 #include "core/Log.h"
 #include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
-#include "game/boot/FrameWait.h"
-#include "game/boot/SessionFlow.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
+#include "game/base/Random.h"
+#include "game/base/RoomData.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/ArtsProgress.h"
 #include "game/combat/Inventory.h"
-#include "game/field/Actor.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/MapProgress.h"
-#include "game/field/Random.h"
 #include "game/field/RoomCache.h"
-#include "game/field/RoomData.h"
-#include "game/field/RoomEntry.h"
-#include "game/field/ViewContext.h"
 #include "game/menu/OptionSettings.h"
 #include "game/save/ContentValidation.h"
 #include "game/save/GameplayCapture.h"
 #include "game/save/RoomContent.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/screens/ScriptTimer.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/FrameWait.h"
+#include "game/session/RoomEntry.h"
+#include "game/session/SessionFlow.h"
 
 #include <cstring>
 #include <memory>
@@ -152,7 +152,7 @@ Status BeginResume(const SaveState& state) {
     if (Status valid = ValidateClearGameRestart(state); !valid) return valid;
     auto record = std::make_unique<PendingResume>();
     *record = PendingResume{};
-    record->stateBody = StateBodyOf(state);
+    record->stateBody = state.body;
     record->hasNewGameEntry = state.hasNewGameEntry;
     if (record->hasNewGameEntry == 1) {
         const Content::ContentStore* store = Content::InstalledContentStore();

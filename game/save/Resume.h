@@ -6,8 +6,8 @@
 // room cache and random generators. CancelResume writes the kept values back.
 
 #include "core/Result.h"
-#include "game/field/SaveBlock.h"
-#include "game/save/SaveStateBody.h"
+#include "game/base/SaveBlock.h"
+#include "game/save/SaveState.h"
 
 #include <array>
 #include <cstddef>

@@ -1,18 +1,18 @@
 #include "game/save/SaveController.h"
 
 #include "core/Log.h"
-#include "game/boot/Pads.h"
-#include "game/boot/SessionFlow.h"
+#include "game/base/Pads.h"
+#include "game/base/ScriptFlags.h"
 #include "game/field/Mechanisms.h"
 #include "game/menu/OptionSettings.h"
 #include "game/save/GameplayCapture.h"
+#include "game/save/NativeSaves.h"
 #include "game/save/Resume.h"
 #include "game/save/ResumeStaging.h"
-#include "game/save/SaveStateBody.h"
-#include "game/save/NativeSaves.h"
 #include "game/save/SaveDocument.h"
 #include "game/save/SaveScreenWindows.h"
-#include "game/script/ScriptFlags.h"
+#include "game/save/SaveStateBody.h"
+#include "game/session/SessionFlow.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>
@@ -184,21 +184,21 @@ void Save(const SlotLoadResult& r) {
         if (g_NativeSaves.containerSelected == 0) return fail("No staged container transaction");
         *container = g_NativeSaves.selectedContainer;
     } else if (r.hasRecord) {
-        *container = r.record.storage;
+        *container = r.record.body.storage;
     }
     auto state = std::make_unique<SaveState>();
     if (endingClear) {
         if (g_NativeSaves.endingClearStaged == 0) return fail("No staged original ending clear save");
         *state = g_NativeSaves.endingClearState;
         std::memset(reinterpret_cast<uint8_t*>(container.get()) + kContainerMiscOffset, 0, 64 * 4);
-        state->storage = *container;
+        state->body.storage = *container;
     } else {
         Core::Result<SaveStateBody> captured = CaptureGameplayState(*container);
         if (!captured) return fail(captured.ErrorText());
-        SetStateBody(*state, *captured);
-        state->storage = *container;
+        state->body = *captured;
+        state->body.storage = *container;
     }
-    OptionSettings& s = state->settings;
+    OptionSettings& s = state->body.settings;
     if (ContainerImageIsEmpty(*container)) s.optionFlags |= kOptionContainerEmpty;
     else s.optionFlags &= uint8_t(~kOptionContainerEmpty);
     if (s.sourceSaveGeneration >= std::numeric_limits<uint32_t>::max())
@@ -224,8 +224,9 @@ void Save(const SlotLoadResult& r) {
         uint8_t((g_OptionSettings.optionFlags & ~kOptionContainerEmpty) | (s.optionFlags & kOptionContainerEmpty));
     g_LastSelectedSlot = r.slot;
     g_SavedInRequest = 1;
+    const SavedLocation& at = state->body.location;
     Core::LogFormat(Core::LogLevel::Info, "save", "Saved native slot {} generation {} zone {} room {} scene {}", r.slot,
-                    state->generation, state->location.zone, state->location.room, state->location.scene);
+                    state->generation, at.zone, at.room, at.scene);
     const size_t row = size_t(c.cursorRow);
     c.summaries[row] = *summary;
     SlotLoadResult fresh{};
@@ -292,7 +293,7 @@ void Execute(int32_t& out) {
     } else if (!f.hasRecord) {
         FinishSaveRequest("Load failed - game unchanged", "Selected file has no document", 0);
     } else if (c.container != 0) {
-        g_NativeSaves.selectedContainer = f.record.storage;
+        g_NativeSaves.selectedContainer = f.record.body.storage;
         g_NativeSaves.containerSelected = 1;
         if (ContainerImageIsEmpty(g_NativeSaves.selectedContainer)) g_OptionSettings.optionFlags |= kOptionContainerEmpty;
         else g_OptionSettings.optionFlags &= uint8_t(~kOptionContainerEmpty);

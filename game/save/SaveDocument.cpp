@@ -278,7 +278,7 @@ Result<SaveState> ReadDocument(std::string_view bytes, JsonTree& tree, std::stri
     DocumentReader reader(tree);
     reader.IntAt(tree.Find(0, "generation"), "generation", record.generation);
     reader.IntAt(tree.Find(0, "saved_unix_ms"), "saved_unix_ms", record.savedUnixMs);
-    reader.ObjectAt(tree.Find(0, "state"), "state", [&] { DescribeStateBody(reader, record); });
+    reader.ObjectAt(tree.Find(0, "state"), "state", [&] { DescribeStateBody(reader, record.body); });
     if (*version == 4) {
         record.hasNewGameEntry = 1;
         reader.ObjectAt(tree.Find(0, "new_game_entry"), "new_game_entry",
@@ -353,7 +353,7 @@ Status CheckSaveStateSemantics(const SaveState& record) {
     if (record.hasNewGameEntry && (record.newGameEntry.zone != 1 || record.newGameEntry.room != 0)) {
         return MakeError("/new_game_entry: expected the original start room");
     }
-    const SavedLocation& location = record.location;
+    const SavedLocation& location = record.body.location;
     if (location.zone < 1 || location.zone > 255 || location.room > 255 || location.scene > 1023 ||
         static_cast<uint32_t>(location.facing) > 4095) {
         return MakeError("/state/location: invalid zone, room, scene or facing");
@@ -361,14 +361,14 @@ Status CheckSaveStateSemantics(const SaveState& record) {
     if (location.floorLayer > 1 || location.previousTile.layer > 1 || location.savedPlacement.tile.layer > 1) {
         return MakeError("/state/location: unsupported static collision layer");
     }
-    if (record.roomCacheSlot > 3 || record.playTicks > 21815999) {
+    if (record.body.roomCacheSlot > 3 || record.body.playTicks > 21815999) {
         return MakeError("/state: invalid room-cache slot or play time");
     }
-    if (record.random.shuffleIndex > 96) return MakeError("/state/random: invalid shuffle state");
-    for (int32_t entry : record.random.shuffle) {
+    if (record.body.random.shuffleIndex > 96) return MakeError("/state/random: invalid shuffle state");
+    for (int32_t entry : record.body.random.shuffle) {
         if (static_cast<uint32_t>(entry) > 0x7FFF) return MakeError("/state/random: invalid shuffle state");
     }
-    for (const RoomCacheEntry& entry : record.roomCache) {
+    for (const RoomCacheEntry& entry : record.body.roomCache) {
         if (entry.nextSlot > 7) return MakeError("/state/room_cache: invalid next slot");
     }
     return {};
@@ -385,7 +385,7 @@ Result<bool> CompareSaveStates(const SaveState& first, const SaveState& second) 
         Fingerprint print;
         SaveState& source = const_cast<SaveState&>(record);  // the fingerprint only reads
         if (record.hasNewGameEntry) Describe(print, source.newGameEntry);
-        DescribeStateBody(print, source);
+        DescribeStateBody(print, source.body);
         return print.Values();
     };
     return carried(first) == carried(second);

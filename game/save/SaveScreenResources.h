@@ -4,7 +4,7 @@
 // file with the screens' text block, the card slot summaries and the card directory;
 // and the save block that a card image keeps (placement, learned actions, player).
 
-#include "game/field/SaveBlock.h"
+#include "game/base/SaveBlock.h"
 
 #include <array>
 #include <cstddef>

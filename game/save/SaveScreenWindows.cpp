@@ -1,6 +1,6 @@
 #include "game/save/SaveScreenWindows.h"
 
-#include "game/boot/Pads.h"
+#include "game/base/Pads.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/save/SaveScreenModuleData.h"
 #include "game/sound/SfxVoiceGroups.h"

@@ -4,7 +4,7 @@
 // container screen's confirmation prompt and the container write-back table, the
 // play-time readout, and the title save pages' display, fade and retry prompt.
 
-#include "game/combat/InventoryRecords.h"
+#include "game/base/InventoryRecords.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,24 @@
 #pragma once
-// The state body of a saved game: the part of a SaveState from the script flags to the
-// camera, in the same layout, as the capture builds it and the resume keeps it.
+// The state body of a saved game: what the document's "state" object carries, from the
+// script flags to the camera, as the capture builds it, the resume keeps it and the
+// save record embeds it. Every section is a block that its subsystem defines and that
+// capture and resume copy whole, so field order, widths and the words the document
+// does not carry are kept exactly (little-endian layout).
 
-#include "game/save/SaveState.h"
+#include "game/base/FieldState.h"
+#include "game/base/InventoryRecords.h"
+#include "game/base/PlayerRecord.h"
+#include "game/combat/ArtsRecord.h"
+#include "game/field/FieldCamera.h"
+#include "game/field/RoomCache.h"
+#include "game/menu/OptionSettings.h"
+#include "game/screens/ScoreRecord.h"
+#include "game/screens/ScriptTimer.h"
 
-#include <cstring>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 namespace OV::Game::Save {
 
@@ -28,38 +42,15 @@ struct alignas(8) SaveStateBody {
     SavedFieldCamera camera;
 };
 
-inline constexpr size_t kStateBodyOffset = offsetof(SaveState, scriptFlags);
-inline constexpr size_t kStateBodyBytes = 23184;
-
-#define OV_BODY_FIELD_AT(field) \
-    static_assert(offsetof(SaveStateBody, field) == offsetof(SaveState, field) - kStateBodyOffset)
-OV_BODY_FIELD_AT(learnedActions);
-OV_BODY_FIELD_AT(settings);
-OV_BODY_FIELD_AT(tavrek);
-OV_BODY_FIELD_AT(inventory);
-OV_BODY_FIELD_AT(inventoryOrder);
-OV_BODY_FIELD_AT(storage);
-OV_BODY_FIELD_AT(visits);
-OV_BODY_FIELD_AT(arts);
-OV_BODY_FIELD_AT(score);
-OV_BODY_FIELD_AT(roomCache);
-OV_BODY_FIELD_AT(roomCacheSlot);
-OV_BODY_FIELD_AT(playTicks);
-OV_BODY_FIELD_AT(sceneTimer);
-OV_BODY_FIELD_AT(random);
-OV_BODY_FIELD_AT(location);
-OV_BODY_FIELD_AT(camera);
-#undef OV_BODY_FIELD_AT
-static_assert(sizeof(SaveStateBody) == kStateBodyBytes && offsetof(SaveStateBody, scriptFlags) == 0);
-static_assert(std::is_trivially_copyable_v<SaveStateBody>);
-
-inline SaveStateBody StateBodyOf(const SaveState& state) {
-    SaveStateBody body;
-    std::memcpy(&body, reinterpret_cast<const uint8_t*>(&state) + kStateBodyOffset, kStateBodyBytes);
-    return body;
-}
-inline void SetStateBody(SaveState& state, const SaveStateBody& body) {
-    std::memcpy(reinterpret_cast<uint8_t*>(&state) + kStateBodyOffset, &body, kStateBodyBytes);
-}
+// The sections the save embeds: their owners check their inner layout; the save pins
+// their sizes, so a change in an owner shows here as a change of the save format.
+static_assert(sizeof(OptionSettings) == 32 && sizeof(SavedPlayer) == 220 && sizeof(InventoryItems) == 3840 &&
+              sizeof(InventoryOrder) == 176 && sizeof(ContainerImage) == 15360 && sizeof(SavedVisits) == 72 &&
+              sizeof(SavedArts) == 36 && sizeof(ScoreRecord) == 276 && sizeof(RoomCacheEntry) == 328 &&
+              sizeof(ScriptTimer) == 8 && sizeof(SavedRandom) == 404 && sizeof(SavedLocation) == 40 &&
+              sizeof(SavedFieldCamera) == 52);
+// The body's field offsets are checked where it sits, in the whole save record.
+static_assert(sizeof(SaveStateBody) == 23184 && alignof(SaveStateBody) == 8);
+static_assert(std::is_trivially_copyable_v<SaveStateBody> && std::is_standard_layout_v<SaveStateBody>);
 
 }  // namespace OV::Game::Save

@@ -3,7 +3,7 @@
 namespace OV::Game::Save {
 
 void SerializeSaveState(const SaveState& record, DocumentWriter& state) {
-    DescribeStateBody(state, const_cast<SaveState&>(record));  // the writer only reads
+    DescribeStateBody(state, const_cast<SaveState&>(record).body);  // the writer only reads
 }
 
 void SerializeSaveState(const SaveState& record, Json& state) {

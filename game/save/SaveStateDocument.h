@@ -348,7 +348,7 @@ void Describe(V& v, NewGameEntry& e) {
 // The 17 members of the "state" object. The camera is read before the location,
 // although the record keeps them the other way.
 template <typename V>
-void DescribeStateBody(V& v, SaveState& s) {
+void DescribeStateBody(V& v, SaveStateBody& s) {
     v.Ints("script_flags", s.scriptFlags);
     v.IdSet("learned_actions", "action", 256, s.learnedActions);
     v.Object("settings", [&] { Describe(v, s.settings); });

@@ -76,7 +76,7 @@ Core::Result<SaveSummary> BuildSaveSummary(const SaveState& state) {
     }
     const Content::ContentStore* store = Content::InstalledContentStore();
     if (store == nullptr) return Fail("extracted content is not open");
-    const uint32_t zone = state.location.zone, room = state.location.room, scene = state.location.scene;
+    const uint32_t zone = state.body.location.zone, room = state.body.location.room, scene = state.body.location.scene;
     if (scene >= 32) return Fail("unsupported map scene");
     const std::string armPath = scene == 0 ? std::string("SMALL/DUMMY.ARM") : fmt::format("SMALL/SCEN{:03}.ARM", scene);
 
@@ -278,7 +278,7 @@ void DrawSaveSummary(const SaveRequestView& view) {
                 const int32_t y4 = y + 4, y17 = y + 17;
                 if (s->picture >= 0 && s->picture <= 47) DrawSummaryPicture(set, s->picture, y, selected);
                 DrawSummaryText(set, s->roomName, 70, y4, 0, 170);
-                const int32_t maps = CountCompletedMaps(d.visits.maps);
+                const int32_t maps = CountCompletedMaps(d.body.visits.maps);
                 const int32_t percent = maps * 100 / 361;
                 const bool three = maps * 100 >= 36100 && maps * 100 <= 36460;
                 DrawSaveIconOf(set, PackXY(172, y4), 2);
@@ -287,20 +287,20 @@ void DrawSaveSummary(const SaveRequestView& view) {
                 DrawSaveIconOf(set, PackXY(three ? 207 : 202, y + 3), 6);
                 DrawSaveIconOf(set, PackXY(217, y4), 3);
                 DrawSaveIconOf(set, PackXY(239, y4), 0);
-                DrawSaveDigits(PackXY(242, y4), std::min<int32_t>(d.settings.cumulativeSaves, 9999), 1000);
-                const int32_t flag = std::min<int32_t>(d.scriptFlags[0], 99);
+                DrawSaveDigits(PackXY(242, y4), std::min<int32_t>(d.body.settings.cumulativeSaves, 9999), 1000);
+                const int32_t flag = std::min<int32_t>(d.body.scriptFlags[0], 99);
                 DrawSaveIconOf(set, PackXY(267, y4), 4);
                 DrawSaveIconOf(set, PackXY(293, y4), 0);
                 DrawSaveDigits(PackXY(296, y4), flag, 10);
-                if (d.scriptFlags[0] != 0)
+                if (d.body.scriptFlags[0] != 0)
                     DrawSaveSpriteOf(set, PackXY(69, y17), 240u | (16u << 8) | (((223u << 6) | (912u >> 4)) << 16),
                                      PackXY(16, 16), 0x0Cu);
-                const int32_t maxHp = std::clamp<int32_t>(d.tavrek.maximumHp, 0, 999);
-                const int32_t maxMp = std::clamp<int32_t>(d.tavrek.maximumMp, 0, 999);
-                DrawSaveGaugeOf(set, PackXY(88, y17), 0, std::clamp<int32_t>(d.tavrek.hp, 0, maxHp), maxHp);
-                DrawSaveGaugeOf(set, PackXY(158, y17), 1, std::clamp<int32_t>(d.tavrek.mp, 0, maxMp), maxMp);
-                const uint64_t seconds = std::min<uint64_t>(d.playTicks / 60, 363599);
-                const bool hundred = d.playTicks >= 21600000;
+                const int32_t maxHp = std::clamp<int32_t>(d.body.tavrek.maximumHp, 0, 999);
+                const int32_t maxMp = std::clamp<int32_t>(d.body.tavrek.maximumMp, 0, 999);
+                DrawSaveGaugeOf(set, PackXY(88, y17), 0, std::clamp<int32_t>(d.body.tavrek.hp, 0, maxHp), maxHp);
+                DrawSaveGaugeOf(set, PackXY(158, y17), 1, std::clamp<int32_t>(d.body.tavrek.mp, 0, maxMp), maxMp);
+                const uint64_t seconds = std::min<uint64_t>(d.body.playTicks / 60, 363599);
+                const bool hundred = d.body.playTicks >= 21600000;
                 DrawSaveIconOf(set, PackXY(240, y17), 5);
                 DrawSaveDigits(PackXY(hundred ? 263 : 268, y17), int32_t(seconds / 3600), hundred ? 100 : 10);
                 DrawSaveIconOf(set, PackXY(279, y17), 0);

@@ -1,17 +1,17 @@
 #include "game/screens/BattleHud.h"
 
 #include "core/Log.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
+#include "game/base/Random.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/CombatFlow.h"
-#include "game/combat/ActionTable.h"
-#include "game/field/Actor.h"
-#include "game/field/Random.h"
-#include "game/field/ViewContext.h"
-#include "game/menu/MenuText.h"
 #include "game/menu/MenuDrive.h"
+#include "game/menu/MenuText.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/RoomTriggers.h"
-#include "game/script/ScriptFlags.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

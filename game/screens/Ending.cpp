@@ -2,14 +2,14 @@
 
 #include "audio/driver/CdRequests.h"
 #include "core/Log.h"
-#include "game/boot/FrameWait.h"
-#include "game/boot/Pads.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
-#include "game/field/ViewContext.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Pads.h"
+#include "game/base/ViewContext.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/ResultScreens.h"
 #include "game/screens/ScoreTally.h"
+#include "game/session/FrameWait.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/screens/HudPrimitives.h"
 
 #include "core/Log.h"
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"

@@ -1,7 +1,7 @@
 #include "game/screens/RecordsPages.h"
 
-#include "game/boot/Pads.h"
-#include "game/field/InGameModes.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuText.h"

@@ -4,7 +4,7 @@
 // countdown, 2 trial record, 3 the action bonus alone, 4 reference time, 5 time grade,
 // 6 banner). Each kind loads its pictures from one disc file, then runs one step a frame.
 
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
 
 #include <array>
 #include <cstdint>

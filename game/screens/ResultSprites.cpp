@@ -1,6 +1,6 @@
 #include "game/screens/ResultSprites.h"
 
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
 #include "game/menu/MenuText.h"
 #include "game/screens/Ending.h"
 #include "game/screens/HudPrimitives.h"

@@ -1,10 +1,10 @@
 #include "game/screens/ScoreRecords.h"
 
 #include "core/Log.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/ScriptFlags.h"
 #include "game/field/MapProgress.h"
 #include "game/screens/GameText.h"
-#include "game/script/ScriptFlags.h"
 
 #include <algorithm>
 #include <bit>

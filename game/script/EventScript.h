@@ -12,7 +12,7 @@
 // (on thread 0 the event) with a line on "event". A thread runs at most
 // kEventInstructionsPerFrame instructions a frame and resumes where it stopped.
 
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
 
 #include <cstddef>
 #include <cstdint>

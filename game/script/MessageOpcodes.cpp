@@ -1,8 +1,9 @@
 #include "game/script/MessageOpcodes.h"
 
 #include "core/Log.h"
+#include "game/base/Actor.h"
+#include "game/base/ScriptFlags.h"
 #include "game/combat/BattleModes.h"
-#include "game/field/Actor.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
@@ -11,7 +12,6 @@
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
-#include "game/script/ScriptFlags.h"
 #include "render/math/FixedMath.h"
 
 #include <algorithm>

@@ -1,19 +1,19 @@
 #include "game/script/RoomTriggers.h"
 
 #include "core/Log.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ScriptFlags.h"
 #include "game/combat/Inventory.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/ActorJoints.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
-#include "game/field/ActorAnimation.h"
 #include "game/field/ModelLoader.h"
-#include "game/field/ActorJoints.h"
 #include "game/field/Terrain.h"
-#include "game/field/GameHeap.h"
 #include "game/script/EventActors.h"
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
-#include "game/script/ScriptFlags.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "game/script/ScriptFlags.h"
+#include "game/base/ScriptFlags.h"
 
 #include "core/Log.h"
 #include "game/save/SaveState.h"
@@ -9,7 +9,7 @@ namespace OV::Game {
 ScriptFlags g_ScriptFlags{};
 
 // A save holds the whole array as one block.
-static_assert(sizeof(Save::SaveState::scriptFlags) == sizeof(ScriptFlags));
+static_assert(sizeof(Save::SaveStateBody::scriptFlags) == sizeof(ScriptFlags));
 
 namespace {
 bool FlagInRange(int32_t index, const char* what) {

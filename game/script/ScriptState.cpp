@@ -1,5 +1,6 @@
 #include "game/script/ScriptState.h"
 
+#include "game/base/ScriptFlags.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventActors.h"
 #include "game/script/EventCamera.h"
@@ -8,7 +9,6 @@
 #include "game/script/FlowOpcodes.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/SceneOpcodes.h"
-#include "game/script/ScriptFlags.h"
 
 #include <vector>
 

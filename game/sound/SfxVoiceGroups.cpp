@@ -6,7 +6,7 @@
 #include "audio/driver/SoundEffects.h"
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
 #include "game/sound/SoundSlots.h"
 
 #include <algorithm>

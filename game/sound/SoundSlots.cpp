@@ -14,7 +14,7 @@
 #include "content/ContentStore.h"
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <iterator>

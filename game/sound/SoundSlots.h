@@ -6,7 +6,7 @@
 // Also the title session's sound start-up and the slot reset at the start of play.
 
 #include "audio/driver/DriverRecords.h"
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // player and declared story state), the lab's session flags and the 320-byte table
 // of encoded enemy placements that the room-load hook installs.
 
-#include "game/field/RoomData.h"
+#include "game/base/RoomData.h"
 
 #include <array>
 #include <atomic>

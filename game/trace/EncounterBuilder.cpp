@@ -2,8 +2,8 @@
 
 #include "content/ContentStore.h"
 #include "core/Log.h"
-#include "game/field/RoomEntry.h"
 #include "game/field/Terrain.h"
+#include "game/session/RoomEntry.h"
 #include "game/sound/SoundSlots.h"
 #include "game/trace/CombatLabSession.h"
 

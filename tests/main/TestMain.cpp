@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #if defined(OV_TEST_RESETS_GAME)
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 #include "render/RenderState.h"
 #elif defined(OV_TEST_RESETS_RENDER)
 #include "render/RenderState.h"

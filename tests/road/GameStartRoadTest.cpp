@@ -10,9 +10,14 @@
 //      files: the title's Continue loads it into room 0, the player walks through room
 //      0's exit into room 1 and saves on its save point into slot 1;
 //   6. a third session continues slot 1, the game's own save, and saves it again;
-//   and two more from a saved game in room 1, each with its own save folder: the player
-//      steps off the save point onto the trap beside it and back, and saves; or he draws,
-//      attacks and sheathes on the save point, and saves.
+//   7. a fourth from a saved game in room 1: the player steps off the save point onto
+//      the trap beside it and back, and saves into slot 1 of its own save folder;
+//   8, 9. a fifth session from a saved game of its own on room 1's save point: Cross
+//      opens the chest ahead and Circle takes its item on the loot screen, the status
+//      screen equips the carried weapon and Triangle closes the menu, and the game is
+//      saved on the save point;
+//   and a sixth from the same saved game of its own: the player draws, attacks and
+//      sheathes on the save point, and saves.
 // The road loads before it saves: a new game's player has no HP on this disc (the
 // default player record has no known place), so the first free-movement frame defeats
 // him; a saved game carries a living player. A checkpoint that waits for data without a
@@ -26,9 +31,12 @@
 // plays it), the sound command table, the extent of the model size table (the game
 // reads 256 sizes, one per id of the sector table before it; only model 0's is
 // written), the default player record and the sound driver's constant tables
-// (kRoadBlocked), the contents of the menu modules, the save screen's image and icon
-// files (zeros: a black page without texts), and the names of the files read by sector
-// (at 1100, 1383, 1387, 256000, 63,000 to 76,000, 85000, 85126, 85144 and 85200; the
+// (kRoadBlocked), the contents of the menu modules and of the item data (zeros: the
+// menus' code is native, their texts have no known place), the save screen's image and
+// icon files (zeros: a black page without texts), the player's standing and
+// weapon-drawn stances (his model's banks hold only the interaction poses), and the
+// names of the files read by sector (at 1100, 1383, 1387, 256000, 63,000 to 76,000,
+// 85000, 85049, 85126, 85144, 85200, 85239, 85321 and 104024; the
 // wave banks and the resident samples are named SOUND/WAVEnnnn.DAT so that the
 // extractor converts them). The battle module's item id bounds are the disc's own split
 // of the ids (eight ascending bounds ending at 512), which a save is checked against.
@@ -41,9 +49,10 @@
 #include "support/StateReset.h"
 
 #include "core/Process.h"
-#include "game/boot/GameServices.h"
 #include "game/save/SaveFiles.h"
 #include "game/save/SaveStateBody.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameModes.h"
 #include "launcher/GameFiles.h"
 #include "launcher/Verify.h"
 #include "launcher/window/JobServices.h"
@@ -124,6 +133,8 @@ struct RoadRun {
     // The trap session's and the attack session's own save folders, and the attack's captures.
     fs::path trapSaves = dir / "trap-saves", attackSaves = dir / "attack-saves",
              attackCaptures = dir / "attack-captures";
+    // The chest and status screen's session: its own saved game and captures.
+    fs::path chestSaves = dir / "chest-saves", chestCaptures = dir / "chest-captures";
 
     // This program as the launcher of `game`, with the road disc as the supported dump.
     LaunchedProgram AsLauncher(std::vector<std::string> arguments) const {
@@ -314,6 +325,28 @@ constexpr uint64_t kTrapWalkBack = kTrapSprung, kTrapWalkBackTicks = 12;
 constexpr uint64_t kTrapSaveFrom = kTrapWalkBack + kTrapWalkBackTicks + 40 - kOpenMenu;  // the save presses, moved
 constexpr uint64_t kTrapRoadFrames = kLoadRoadFrames + kTrapSaveFrom;
 
+// The chest and the status screen, from a saved game on room 1's save point (the same
+// title and load page as the load road's), facing the chest.
+constexpr uint64_t kChestRoomShown = kLoadedRoomShown;
+// Cross opens the chest: the player turns to it and plays his two interaction poses, the
+// loot screen loads its module and the item data and slides its panels in; Circle takes
+// the one item, which empties the list, and the screen closes on its own; the camera
+// eases back and the player walks free.
+constexpr uint64_t kOpenChest = kChestRoomShown + 10, kTakeItem = kOpenChest + 100;
+constexpr uint64_t kLootShown = kTakeItem - 4, kChestClosed = kTakeItem + 80;
+// Triangle opens the menu on its first row, the status screen (row 4); Circle enters it
+// and, on the summary page's first row, the slot list; Circle opens the weapon page on
+// its first row; Down moves to the carried weapon and Circle equips it; the slot list
+// comes back and Triangle closes the whole menu.
+constexpr uint64_t kStatusMenu = kChestClosed + 10, kStatusRow = kStatusMenu + 40;
+constexpr uint64_t kChangeEquipment = kStatusRow + 100, kWeaponSlot = kChangeEquipment + 60;
+constexpr uint64_t kWeaponRow = kWeaponSlot + 60, kEquipWeapon = kWeaponRow + 20, kStatusShown = kWeaponRow - 4;
+constexpr uint64_t kSlotListAgain = kEquipWeapon + 80, kCloseStatus = kSlotListAgain + 10;
+constexpr uint64_t kStatusClosed = kCloseStatus + 60;
+// Then the save on the save point as the load road's, into slot 1 below the loaded one.
+constexpr uint64_t kChestSaveShift = kStatusClosed + 10 - kOpenMenu;
+constexpr uint64_t kChestRoadFrames = kLoadRoadFrames + kChestSaveShift;
+
 // The attack's road: the same load into room 1, then on the save point Circle draws the
 // weapon and Circle again attacks; the attack commits at once (it targets nothing), hides
 // the HUD while it plays and shows it again when it has ended. Cross sheathes (twice, as
@@ -325,12 +358,15 @@ constexpr uint64_t kAttackRoadFrames = kLoadRoadFrames + kAttackSaveFrom;
 }  // namespace Timing
 
 // The presses of a save on the save point from the menu, into the slot below the loaded
-// one, moved by `shift` ticks from the load road's.
-std::string SavePresses(uint64_t shift) {
+// one, moved by `shift` ticks from the load road's; with the status row above the save
+// row, Down moves the menu's cursor from the one to the other once the rows are in.
+std::string SavePresses(uint64_t shift, bool statusRow = false) {
     using namespace Timing;
-    return fmt::format(",{}:Triangle,{}:Circle,{}:Circle,{}:Down,{}:Circle,{}:Down,{}:Circle,{}:Circle",
-                       kOpenMenu + shift, kSaveRow + shift, kSaveChoice + shift, kSecondSlot + shift,
-                       kChooseSecondSlot + shift, kSaveYes + shift, kConfirmSave + shift, kDismiss + shift);
+    std::string presses = fmt::format(",{}:Triangle", kOpenMenu + shift);
+    if (statusRow) presses += fmt::format(",{}:Down", kSaveRow + shift - 10);
+    return presses + fmt::format(",{}:Circle,{}:Circle,{}:Down,{}:Circle,{}:Down,{}:Circle,{}:Circle", kSaveRow + shift,
+                                 kSaveChoice + shift, kSecondSlot + shift, kChooseSecondSlot + shift,
+                                 kSaveYes + shift, kConfirmSave + shift, kDismiss + shift);
 }
 
 std::string ProgramOnPath(const char* name) { return FirstLineOf(std::string("command -v ") + name); }
@@ -517,7 +553,7 @@ void StoreSavedGame(const fs::path& folder, const SaveFixture::SaveStateBody& bo
     Core::Result<Game::Save::Files> files = Game::Save::Files::Open(folder);
     ASSERT_TRUE(files) << files.ErrorText();
     Game::Save::SaveState state{};
-    Game::Save::SetStateBody(state, body);
+    state.body = body;
     state.generation = 1;
     ASSERT_TRUE(files->Store(0, state, false)) << "slot 0";
     const Core::Result<Game::Save::SlotLoadResult> slot = files->LoadSlot(0);
@@ -589,17 +625,21 @@ void RunContinueAndSave(RoadRun& road) {
             {"SDL_AUDIODRIVER=dummy"});
 }
 
-// The trap's and the attack's saved game: the load road's, in room 1 on its save point.
-void WriteSavePointGame(const fs::path& folder) {
+// A saved game of a living player on room 1's save point (facing 0: the chest ahead),
+// whose main menu offers the rows of `menuFlags`.
+SaveFixture::SaveStateBody SavePointBody(uint16_t menuFlags) {
     SaveFixture::SaveStateBody body =
         SaveFixture::StandingBody(Road::kZone, 1, 0, uint8_t(Road::kArrivalX), uint8_t(Road::kArrivalZ));
-    body.settings.menuFlags = 1 << 6;
-    StoreSavedGame(folder, body);
+    body.settings.menuFlags = menuFlags;
+    return body;
 }
+
+// The trap's saved game: the load road's, in room 1 on its save point.
+void WriteTrapGame(RoadRun& road) { StoreSavedGame(road.trapSaves, SavePointBody(1 << 6)); }
 
 // A session from the trap's saved game: onto the trap and back, then the save.
 void RunTrapAndSave(RoadRun& road) {
-    WriteSavePointGame(road.trapSaves);
+    WriteTrapGame(road);
     if (::testing::Test::HasFatalFailure()) return;
     using namespace Timing;
     std::string presses = ContinueSlotZeroPresses();
@@ -611,10 +651,10 @@ void RunTrapAndSave(RoadRun& road) {
             {"SDL_AUDIODRIVER=dummy"});
 }
 
-// A session from the same saved game: the player draws, attacks and sheathes on the save
-// point, then saves.
+// A session from the trap's saved game, in a folder of its own: the player draws,
+// attacks and sheathes on the save point, then saves.
 void RunAttackAndSave(RoadRun& road) {
-    WriteSavePointGame(road.attackSaves);
+    StoreSavedGame(road.attackSaves, SavePointBody(1 << 6));
     if (::testing::Test::HasFatalFailure()) return;
     using namespace Timing;
     std::string presses = ContinueSlotZeroPresses();
@@ -650,7 +690,7 @@ void CheckAttack(RoadRun& road) {
     Game::Save::SaveState saved{};
     ReadValidSlot(road.attackSaves, 1, saved);
     if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(saved.location.room, 1);
+    EXPECT_EQ(saved.body.location.room, 1);
 }
 
 // The save after the trap names room 1 and holds the loaded player's HP less the
@@ -659,12 +699,12 @@ void CheckTrapSlot(RoadRun& road) {
     Game::Save::SaveState saved{};
     ReadValidSlot(road.trapSaves, 1, saved);
     if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(saved.location.zone, Road::kZone);
-    EXPECT_EQ(saved.location.room, 1);
+    EXPECT_EQ(saved.body.location.zone, Road::kZone);
+    EXPECT_EQ(saved.body.location.room, 1);
     const int64_t recovered = int64_t(Timing::kConfirmSave + Timing::kTrapSaveFrom - Timing::kConfirmLoad) / 120 + 1;
-    EXPECT_LE(saved.tavrek.hp, 90 - Road::kTrapLeastDamage + recovered) << "the trap took no HP";
-    EXPECT_GE(saved.tavrek.hp, 90 - Road::kTrapMostDamage);
-    EXPECT_EQ(saved.tavrek.maximumHp, 100);
+    EXPECT_LE(saved.body.tavrek.hp, 90 - Road::kTrapLeastDamage + recovered) << "the trap took no HP";
+    EXPECT_GE(saved.body.tavrek.hp, 90 - Road::kTrapMostDamage);
+    EXPECT_EQ(saved.body.tavrek.maximumHp, 100);
 }
 
 // 5. The load page shows instead of a new game's room, then the battle session
@@ -711,17 +751,17 @@ void CheckSecondSlot(RoadRun& road) {
     Game::Save::SaveState saved{};
     ReadValidSlot(road.saves, 1, saved);
     if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(saved.location.zone, Road::kZone);
-    EXPECT_EQ(saved.location.room, 1);
-    EXPECT_EQ(saved.scriptFlags[Road::kEventFlag], 1);
-    EXPECT_GT(saved.playTicks, Timing::kRoomOneShown - Timing::kConfirmLoad - Timing::kRoomOneArrival);
-    EXPECT_LT(saved.playTicks, Timing::kConfirmSave - Timing::kConfirmLoad);
+    EXPECT_EQ(saved.body.location.zone, Road::kZone);
+    EXPECT_EQ(saved.body.location.room, 1);
+    EXPECT_EQ(saved.body.scriptFlags[Road::kEventFlag], 1);
+    EXPECT_GT(saved.body.playTicks, Timing::kRoomOneShown - Timing::kConfirmLoad - Timing::kRoomOneArrival);
+    EXPECT_LT(saved.body.playTicks, Timing::kConfirmSave - Timing::kConfirmLoad);
     // The loaded player's HP and items, carried through the walk.
     Game::SavedPlayer loaded{};
     loaded.hp = 90, loaded.maximumHp = 100, loaded.mp = 10, loaded.maximumMp = 20;
-    ExpectRecovered(loaded, saved.tavrek, Timing::kConfirmSave - Timing::kConfirmLoad);
-    EXPECT_EQ(saved.inventory.misc[0].definition, kRoadMiscItem);
-    EXPECT_EQ(saved.inventory.misc[0].count, kRoadMiscCount);
+    ExpectRecovered(loaded, saved.body.tavrek, Timing::kConfirmSave - Timing::kConfirmLoad);
+    EXPECT_EQ(saved.body.inventory.misc[0].definition, kRoadMiscItem);
+    EXPECT_EQ(saved.body.inventory.misc[0].count, kRoadMiscCount);
 }
 
 // 6. The slot the game wrote, loaded through the title's Continue and saved again on the
@@ -734,19 +774,99 @@ void CheckContinuedSlot(RoadRun& road) {
     ASSERT_TRUE(written && again) << written.ErrorText() << again.ErrorText();
     ASSERT_EQ(again->status, Game::Save::SlotStatus::Valid) << again->text;
     const Game::Save::SaveState &before = written->record, &after = again->record;
-    EXPECT_EQ(after.location.zone, before.location.zone);
-    EXPECT_EQ(after.location.room, before.location.room);
-    EXPECT_EQ(after.location.position, before.location.position);
-    ExpectRecovered(before.tavrek, after.tavrek,
+    EXPECT_EQ(after.body.location.zone, before.body.location.zone);
+    EXPECT_EQ(after.body.location.room, before.body.location.room);
+    EXPECT_EQ(after.body.location.position, before.body.location.position);
+    ExpectRecovered(before.body.tavrek, after.body.tavrek,
                     Timing::kConfirmSave + Timing::kResaveFrom - Timing::kConfirmSlotOne);
-    EXPECT_EQ(std::memcmp(&after.inventory, &before.inventory, sizeof before.inventory), 0) << "the items differ";
-    EXPECT_EQ(std::memcmp(&after.inventoryOrder, &before.inventoryOrder, sizeof before.inventoryOrder), 0);
-    EXPECT_EQ(after.scriptFlags, before.scriptFlags);
-    EXPECT_GT(after.playTicks, before.playTicks);
+    EXPECT_EQ(std::memcmp(&after.body.inventory, &before.body.inventory, sizeof before.body.inventory), 0) << "the items differ";
+    EXPECT_EQ(std::memcmp(&after.body.inventoryOrder, &before.body.inventoryOrder, sizeof before.body.inventoryOrder), 0);
+    EXPECT_EQ(after.body.scriptFlags, before.body.scriptFlags);
+    EXPECT_GT(after.body.playTicks, before.body.playTicks);
     const Capture room = ReadCapture(road.continueCaptures / fmt::format("frame_{}.bmp", Timing::kSlotOneLoaded));
     ASSERT_EQ(room.width, 320);
     EXPECT_GT(ShareNear(room, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[1])), 0.08)
         << "room 1's floor does not show after the load";
+}
+
+// The saved game of the chest and status screen's session, in its own save folder's slot
+// 0: the player alive on room 1's save point facing the chest, the menu's status row
+// (screen 4) and save row (screen 7), one weapon carried but not equipped (blade 1 and
+// grip 1, the blade of the disc's weapon model).
+void WriteChestSavedGame(RoadRun& road) {
+    SaveFixture::SaveStateBody body = SavePointBody(1 << 3 | 1 << 6);
+    SaveFixture::PutWeapon(body.inventory, 1, 1, 1);
+    body.inventory.blades[0].model = Road::kWeaponModel;
+    body.inventoryOrder.weapons[0] = 1, body.inventoryOrder.blades[0] = 1, body.inventoryOrder.grips[0] = 1;
+    StoreSavedGame(road.chestSaves, body);
+}
+
+// 8 and 9 from a saved game in room 1: the chest opened and its item taken, the weapon
+// equipped on the status screen, and a save on the save point into slot 1.
+void RunChestAndStatus(RoadRun& road) {
+    WriteChestSavedGame(road);
+    if (::testing::Test::HasFatalFailure()) return;
+    using namespace Timing;
+    std::string presses = ContinueSlotZeroPresses();
+    presses += fmt::format(",{}:Cross,{}:Circle", kOpenChest, kTakeItem);
+    presses += fmt::format(",{}:Triangle,{}:Circle,{}:Circle,{}:Circle,{}:Down,{}:Circle,{}:Triangle", kStatusMenu,
+                           kStatusRow, kChangeEquipment, kWeaponSlot, kWeaponRow, kEquipWeapon, kCloseStatus);
+    presses += SavePresses(kChestSaveShift, true);
+    std::string at =
+        fmt::format("{},{},{},{},{}", kChestRoomShown, kLootShown, kChestClosed, kStatusShown, kStatusClosed);
+    RunPlay(road, road.chestSaves,
+            {"--scripted", "--frames", std::to_string(kChestRoadFrames), "--press", presses, "--capture",
+             road.chestCaptures.string(), "--at", at},
+            {"SDL_AUDIODRIVER=dummy"});
+}
+
+// The share of the pixels of two captures of one size that differ by more than a dither
+// step.
+double ShareDiffering(const Capture& a, const Capture& b) {
+    if (a.pixels.empty() || a.pixels.size() != b.pixels.size()) return 1;
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) n += !Near(a.pixels[i], b.pixels[i], 9);
+    return double(n) / double(a.pixels.size());
+}
+
+// 8. The chest: the loot screen's windows show over the room, and once its item is
+// taken the picture is the room's again; the save made afterwards from free movement
+// (the menu opens only there) carries the chest's item and its opened flag.
+void CheckChest(RoadRun& road) {
+    const RoadRgb floor = ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[1]);
+    auto capture = [&](uint64_t tick) { return ReadCapture(road.chestCaptures / fmt::format("frame_{}.bmp", tick)); };
+    const Capture before = capture(Timing::kChestRoomShown), loot = capture(Timing::kLootShown),
+                  after = capture(Timing::kChestClosed);
+    ASSERT_EQ(before.width, 320);
+    EXPECT_GT(ShareNear(before, floor), 0.08) << "room 1's floor does not show after the load";
+    EXPECT_GT(ShareDiffering(loot, before), 0.03) << "the chest's loot screen does not show";
+    EXPECT_LT(ShareDiffering(after, before), 0.01) << "the loot screen is still there after the item was taken";
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.chestSaves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(saved.body.location.room, 1);
+    EXPECT_EQ(saved.body.scriptFlags[Game::kContainerOpenedFlagBase + Road::kChestNumber], 1) << "the chest is not marked opened";
+    EXPECT_EQ(saved.body.inventory.misc[0].definition, Road::kChestItem) << "the chest's item is not carried";
+    EXPECT_EQ(saved.body.inventory.misc[0].count, Road::kChestCount);
+    EXPECT_EQ(saved.body.inventoryOrder.misc[0], 1);
+}
+
+// 9. The status screen hides the room while it shows; after the weapon is equipped the
+// page comes back, Triangle closes the menu and the room shows again; the save made
+// afterwards has the weapon equipped.
+void CheckStatusEquip(RoadRun& road) {
+    const RoadRgb floor = ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[1]);
+    auto capture = [&](uint64_t tick) { return ReadCapture(road.chestCaptures / fmt::format("frame_{}.bmp", tick)); };
+    const Capture shown = capture(Timing::kStatusShown), closed = capture(Timing::kStatusClosed);
+    ASSERT_EQ(shown.width, 320);
+    EXPECT_LT(ShareNear(shown, floor), 0.01) << "the status screen does not hide the room";
+    ASSERT_EQ(closed.width, 320);
+    EXPECT_GT(ShareNear(closed, floor), 0.08) << "room 1's floor does not show after the status screen";
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.chestSaves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(saved.body.inventory.weapons[0].bladeSlot, 1);
+    EXPECT_EQ(saved.body.inventory.weapons[0].equipped, 1) << "the weapon is not equipped";
 }
 
 // The runs the checkpoints read, each made once per process when a checkpoint first
@@ -770,7 +890,7 @@ void SetUpRoad(RoadRun& road) {
     road.ffmpeg = FirstLineOf("command -v ffmpeg");
     ASSERT_FALSE(road.ffmpeg.empty()) << "the road needs FFmpeg on PATH (scripts/install-deps.sh installs it)";
     for (const fs::path& folder : {road.game, road.programs, road.scratch, road.home, road.newGameSaves, road.trapSaves,
-                                   road.attackSaves})
+                                   road.chestSaves, road.attackSaves})
         fs::create_directories(folder);
     const Core::Result<std::map<std::string, uint32_t>> placement = SparseDiscPlacement(road.layout);
     ASSERT_TRUE(placement) << placement.ErrorText();
@@ -803,6 +923,7 @@ protected:
     static bool ContinuedGame() { return LoadedGame() && Need("the game-written slot's session", RunContinueAndSave); }
     static bool TrapGame() { return Prepared() && Need("the trap's session", RunTrapAndSave); }
     static bool AttackGame() { return Prepared() && Need("the attack's session", RunAttackAndSave); }
+    static bool ChestGame() { return Prepared() && Need("the chest and status screen's session", RunChestAndStatus); }
 };
 
 TEST_F(GameStartRoad, PreparationExtractsConvertsAndImports) { Prepared(); }
@@ -839,6 +960,14 @@ TEST_F(GameStartRoad, ThePlayersAttackResolvesWithoutItsEffectPackage) {
 
 TEST_F(GameStartRoad, TheTrapTakesHp) {
     if (TrapGame()) CheckTrapSlot(*g_road);
+}
+
+TEST_F(GameStartRoad, ChestOpensAndItsItemIsCarried) {
+    if (ChestGame()) CheckChest(*g_road);
+}
+
+TEST_F(GameStartRoad, StatusScreenEquipsTheWeapon) {
+    if (ChestGame()) CheckStatusEquip(*g_road);
 }
 
 // Checkpoints that wait for data without a known place on the disc.

@@ -4,11 +4,11 @@
 // model tables the way a spawn leaves it: shown, drawable and active, no parent,
 // no link. The heap is set up over its arena when no test did it before.
 
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/base/GameHeap.h"
 #include "game/field/Actors.h"
-#include "game/field/ModelLoader.h"
-#include "game/field/GameHeap.h"
 #include "game/field/ModelFiles.h"
+#include "game/field/ModelLoader.h"
 #include "support/SequenceBuilder.h"
 
 #include <cstring>

@@ -6,9 +6,9 @@
 
 #include "game/ai/AiRecords.h"
 #include "game/ai/AiThinkRecords.h"
-#include "game/combat/ActionTable.h"
-#include "game/field/Actor.h"
-#include "game/field/GameHeap.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
+#include "game/base/GameHeap.h"
 #include "support/ActorFixture.h"
 #include "support/AiRoomFixture.h"
 

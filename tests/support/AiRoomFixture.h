@@ -7,9 +7,9 @@
 
 #include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
-#include "game/field/Actor.h"
-#include "game/field/GameHeap.h"
-#include "game/field/RoomData.h"
+#include "game/base/Actor.h"
+#include "game/base/GameHeap.h"
+#include "game/base/RoomData.h"
 #include "support/ActorFixture.h"
 #include "support/RoomFileBuilder.h"
 #include "support/RoomSectionBuilder.h"

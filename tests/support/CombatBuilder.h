@@ -4,12 +4,12 @@
 // operation in each slot, and a peek at the next random draws. Everything it builds
 // lives in the builder; the game's tables point into it until the next reset.
 
-#include "game/combat/ActionTable.h"
-#include "game/combat/InventoryRecords.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
+#include "game/base/InventoryRecords.h"
+#include "game/base/Random.h"
 #include "game/combat/FormulaCallbacks.h"
-#include "game/field/Actor.h"
 #include "support/ActorFixture.h"
-#include "game/field/Random.h"
 
 #include <deque>
 #include <stdexcept>

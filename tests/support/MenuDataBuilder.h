@@ -5,7 +5,7 @@
 // the ASCII labels back out of a frame's packets.
 
 #include "audio/driver/CdRequests.h"
-#include "game/combat/InventoryRecords.h"
+#include "game/base/InventoryRecords.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuText.h"
 #include "game/screens/GameText.h"

@@ -1,29 +1,31 @@
 #pragma once
 // The game's own files of the synthetic road disc: the modules the module-data
 // sections read, the program parts, the common battle data, the resident sound
-// files, zone 1 with its two rooms and image and the area map naming them, the
-// player model, disc events 0 and 1, one sequence, the menu modules of the main menu
-// and the save screen, and the save screens' image and icon files. In the modules: the
-// event tables, the player's attack, and for room 1's trap its action record, the formula slots it names,
-// the effect script's opcode table and the built-in effect package. Every file is in
-// the format its reader takes, at the sector the game reads it from; what the game reads but no format or place is
-// known for is written as zeros (the road test's header lists it).
+// files, zone 1 with its two rooms (room 1 with a chest) and image and the area map
+// naming them, the player model and one weapon model, disc events 0 and 1, one
+// sequence, the menu modules of the main menu, the save, loot and status screens, the
+// item data, the effects' common plug-in, and the save screens' image and icon files.
+// In the modules: the event tables, the player's attack, and for room 1's trap its
+// action record, the formula slots it names, the effect script's opcode table and the
+// built-in effect package. Every file is in the format its reader takes, at the sector
+// the game reads it from; what the game reads but no format or place is known for is
+// written as zeros (the road test's header lists it).
 //
 // Needs ov_game and ov_extract in the program that includes it: the modules are sized
 // from the game's module-data sections, so a new row cannot run past its module file.
 
 #include "content/ModuleData.h"
 #include "extract/ExtractFixtures.h"
+#include "game/base/RoomData.h"
+#include "game/base/ScriptFlags.h"
 #include "game/boot/BootImage.h"
 #include "game/boot/ModuleDataTables.h"
 #include "game/combat/FormulaCallbacks.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/RoomData.h"
 #include "game/field/RoomExits.h"
 #include "game/script/EventScript.h"
 #include "game/script/SceneOpcodes.h"
-#include "game/script/ScriptFlags.h"
 #include "support/CombatBuilder.h"
 #include "support/EffectPackageFixture.h"
 #include "support/EventScriptBuilder.h"
@@ -87,6 +89,24 @@ inline constexpr uint8_t kTrapAction = kTrapKind + 6, kTrapEffect = 1, kTrapPowe
 inline constexpr int32_t kTrapLeastDamage = kTrapPower * 5 - 5, kTrapMostDamage = kTrapPower * 5 + 5;
 // The player's attack (action 1) and its effect, which has no package.
 inline constexpr uint8_t kAttackAction = 1, kAttackEffect = 2;
+// Room 1's chest: container 0 (its opened flag is script flag 960), on the tile ahead of
+// the save point as a player facing 0 sees it (z - 1), opened from that facing. The
+// player's height must be its floor's + 96: the chest's tile is a block 96 high. It holds
+// one stack of a misc item.
+inline constexpr int16_t kChestX = 1, kChestZ = 0, kChestFacing = 0, kChestNumber = 0;
+inline constexpr uint8_t kChestHeightByte = 6;  // floor (0 - 2 x 6) x 8 = -96
+inline constexpr uint16_t kChestItem = 111;
+inline constexpr uint8_t kChestCount = 1;
+// The loot screen's menu module (direct screen 12), the status screen's (row 4) and the
+// item data the two screens load, read by sector: zeros (the screens' code is native,
+// their texts have no known place).
+inline constexpr uint32_t kLootMenuModuleSector = 85239, kLootMenuModuleBytes = 16 * 2048;
+inline constexpr uint32_t kStatusMenuModuleSector = 85049, kStatusMenuModuleBytes = 14 * 2048;
+inline constexpr uint32_t kItemDataSector = 85321, kItemDataBytes = 0xB000;
+// The weapon the status screen equips: its blade's model, weapon model 1, whose file the
+// battle module's equipment tables place at the equipment models' base sector.
+inline constexpr uint8_t kWeaponModel = 1;
+inline constexpr uint32_t kWeaponModelSector = 104024;
 }  // namespace Road
 
 namespace RoadDetail {
@@ -96,6 +116,7 @@ inline constexpr const char* kBattleModule = "BATTLE/BATTLE.PRG";
 // Offsets in the battle module of the pieces the road fills.
 inline constexpr uint32_t kEventLengthTable = 0x81430, kEventDispatchTable = 0x81530;
 inline constexpr uint32_t kModelSectorTable = 0x7FE60, kModelSizeTable = 0x80060;
+inline constexpr uint32_t kEquipmentSectorTable = 0x80500, kEquipmentSizeTable = 0x80600;
 
 inline std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
@@ -156,16 +177,28 @@ inline void FillEventTables(std::string& module) {
 }
 
 // The player's model: one limb, one flat quad, an embedded animation bank and a
-// 16 x 32 texture.
+// 16 x 32 texture. Its own bank answers only the interaction poses a chest plays (96 to
+// 99), a short sequence that ends; it has no standing stance.
 inline std::string PlayerModelFile() {
     ActorModelFileSpec spec;
     spec.geometry.vertices = {{-32, -128, 0, 0}, {32, -128, 0, 0}, {-32, 0, 0, 0}, {32, 0, 0, 0}};
     spec.geometry.polygons = {{{0, 1, 2, 3}, {{0, 0}, {15, 0}, {0, 31}, {15, 31}}}};
-    spec.bank = BuildSequenceBank(1, {SequenceSpec{}}, {0});
+    std::vector<uint8_t> ids(100, 255);
+    for (int pose = 96; pose <= 99; ++pose) ids[size_t(pose)] = 0;
+    spec.bank = BuildSequenceBank(1, {SequenceSpec{.length = 8}}, ids);
+    spec.bankByte = static_cast<uint8_t>(ids.size());
     spec.width = 16;
     spec.halfHeight = 16;
     spec.firstPixel = 0x7C00;
     return BuildActorModelFile(spec);
+}
+
+// The weapon's model: one limb, one flat quad, a 16-unit-wide texture.
+inline std::string WeaponModelFile() {
+    EquipmentModelFileSpec spec;
+    spec.geometry.vertices = {{-8, -64, 0, 0}, {8, -64, 0, 0}, {-8, 0, 0, 0}, {8, 0, 0, 0}};
+    spec.geometry.polygons = {{{0, 1, 2, 3}, {{0, 0}, {15, 0}, {0, 31}, {15, 31}}}};
+    return BuildEquipmentModelFile(spec);
 }
 
 // A floor of quads over the grid, one per tile, at height 0 in vertex colour `shade`,
@@ -236,12 +269,36 @@ inline std::string RoomZero() {
     return BuildRoomFile(spec);
 }
 
+// Room 1's container records (section 18): the chest, unlocked, its contents' first
+// misc entry (bytes 552..555: item id, entry flags, count) the chest's item, offered in
+// the first round (entry flag bit 0).
+inline std::string RoomOneContainers() {
+    std::string record(564, '\0');
+    auto put16 = [&](size_t at, int16_t value) { std::memcpy(record.data() + at, &value, 2); };
+    put16(0, Road::kChestX);
+    put16(2, Road::kChestZ);
+    put16(16, Road::kChestNumber);
+    put16(18, Road::kChestFacing);
+    put16(552, static_cast<int16_t>(Road::kChestItem));
+    record[554] = 1;
+    record[555] = static_cast<char>(Road::kChestCount);
+    return record;
+}
+
+// Room 1's collision: a flat floor at 0 but the chest's block.
+inline std::string RoomOneCollision() {
+    std::vector<uint8_t> heights(size_t(Road::kRoomWidth) * Road::kRoomDepth, 0);
+    heights[size_t(Road::kChestX + Road::kChestZ * Road::kRoomWidth)] = Road::kChestHeightByte;
+    return BuildTileHeightGrid(Road::kRoomWidth, Road::kRoomDepth, 0, heights);
+}
+
 // Room 1: the floor in another colour, the save point on the arrival tile and the trap
-// beside it (both tile events: bit 16 of their tile words).
+// beside it (both tile events: bit 16 of their tile words), the chest ahead of it.
 inline std::string RoomOne() {
     RoomFileSpec spec;
     spec.sections[0] = FloorMesh(Road::kRoomFloorShade[1]);
-    spec.sections[1] = BuildFlatCollisionGrid(Road::kRoomWidth, Road::kRoomDepth, 0, 0);
+    spec.sections[1] = RoomOneCollision();
+    spec.sections[18] = RoomOneContainers();
     std::vector<uint32_t> words(size_t(Road::kRoomWidth) * Road::kRoomDepth, 0);
     words[size_t(Road::kArrivalX + Road::kArrivalZ * Road::kRoomWidth)] = 0x10000;
     words[size_t(Road::kTrapX + Road::kTrapZ * Road::kRoomWidth)] = 0x10000;
@@ -385,6 +442,11 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     FillAttackAction(modules[Game::kBootExecutablePath]);
     FillTrapFormulas(battle);
     FillBuiltinEffects(battle);
+    // Weapon model 1 at the equipment models' base sector (offset 0).
+    const std::string weapon = WeaponModelFile();
+    const size_t weaponSectors = (weapon.size() + 2047) / 2048;
+    battle[kEquipmentSectorTable + 2 * Road::kWeaponModel] = battle[kEquipmentSectorTable + 2 * Road::kWeaponModel + 1] = 0;
+    battle[kEquipmentSizeTable + Road::kWeaponModel] = static_cast<char>(weaponSectors);
     for (auto& [path, bytes] : modules) {
         const uint32_t sector = path == kBattleModule ? 1100 : 0;
         files.push_back({path, sector, std::move(bytes), {}});
@@ -402,6 +464,10 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     files.push_back({"SAVE/SCREEN.DAT", Road::kSaveScreenSector, std::string(Road::kSaveScreenBytes, '\0'), {}});
     files.push_back({"SAVE/ICON.DAT", Road::kSaveIconSector, std::string(Road::kSaveIconBytes, '\0'), {}});
     files.push_back({"SAVE/OVER.DAT", Road::kGameOverImageSector, std::string(Road::kGameOverImageBytes, '\0'), {}});
+    // The chest's loot screen and the status screen: their menu modules and item data.
+    files.push_back({"MENU/MENU12.PRG", Road::kLootMenuModuleSector, std::string(Road::kLootMenuModuleBytes, '\0'), {}});
+    files.push_back({"MENU/MENU04.PRG", Road::kStatusMenuModuleSector, std::string(Road::kStatusMenuModuleBytes, '\0'), {}});
+    files.push_back({"MENU/ITEM.DAT", Road::kItemDataSector, std::string(Road::kItemDataBytes, '\0'), {}});
 
     ZoneFileSpec zone;
     const std::string rooms[2] = {RoomZero(), RoomOne()};
@@ -419,6 +485,8 @@ inline std::vector<PlacedFile> RoadGameFiles() {
 
     const size_t playerSectors = (player.size() + 2047) / 2048;
     files.push_back({"OBJ/PLAYER.SHP", Road::kPlayerModelSector, Padded(player, 2048 * playerSectors), {}});
+    files.push_back({fmt::format("OBJ/{:02X}.WEP", Road::kWeaponModel), Road::kWeaponModelSector,
+                     Padded(weapon, 2048 * weaponSectors), {}});
     files.push_back({"EVENT/0000.EVT", 110000, EventZero(), {}});
     files.push_back({"EVENT/0001.EVT", 110000 + 3 * Road::kEvent, EntryEvent(), {}});
     files.push_back({"SOUND/MUSIC001.SEQ", 0, Sequence(), {}});

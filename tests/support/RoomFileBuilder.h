@@ -461,6 +461,7 @@ struct ActorModelFileSpec {
     ModelGeometrySpec geometry;
     std::string rawGeometry;  // used instead of geometry when not empty
     std::string bank;         // the embedded bank's data (B bytes)
+    uint8_t bankByte = 0;     // the embedded bank's byte: how many animation ids it answers
     uint32_t textureKind = 0;
     uint32_t sharedModelId = 0;  // texture kind 4
     uint8_t textureFlags = 0;
@@ -479,6 +480,7 @@ inline std::string BuildActorModelFile(const ActorModelFileSpec& spec) {
     PutU32(f, 244, uint32_t(g.size()));
     f += g;
     std::string bankHeader(8, '\0');
+    bankHeader[0] = char(spec.bankByte);
     PutU32(bankHeader, 4, uint32_t(spec.bank.size()));
     f += bankHeader + spec.bank;
     AppendU32(f, spec.textureKind);

@@ -4,8 +4,8 @@
 // moving platforms (section 17).
 // RoomFileBuilder puts such sections into whole room files.
 
+#include "game/base/RoomData.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/RoomData.h"
 
 #include <algorithm>
 #include <array>

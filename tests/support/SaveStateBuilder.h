@@ -6,19 +6,19 @@
 // item category bytes).
 
 #include "game/ai/AiRecords.h"
-#include "game/boot/FrameWait.h"
-#include "game/boot/SessionFlow.h"
+#include "game/base/Actor.h"
+#include "game/base/Random.h"
+#include "game/base/RoomData.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
-#include "game/field/Actor.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/Random.h"
-#include "game/field/RoomData.h"
-#include "game/field/RoomEntry.h"
-#include "game/field/ViewContext.h"
 #include "game/save/SaveStateBody.h"
 #include "game/screens/ScriptTimer.h"
+#include "game/session/FrameWait.h"
+#include "game/session/InGameLoop.h"
+#include "game/session/RoomEntry.h"
+#include "game/session/SessionFlow.h"
 #include "support/RoomFileBuilder.h"
 
 #include <memory>

@@ -3,10 +3,10 @@
 // writhe like lightning. Every interval all bolts get new ends. The textured form
 // draws each bolt as a ribbon of 8 quads, the line form as 8 flat lines.
 
+#include "game/base/GameHeap.h"
+#include "game/base/Random.h"
 #include "game/effects/programs/ArcPlacement.h"
 #include "game/effects/programs/ProgramCommon.h"
-#include "game/field/GameHeap.h"
-#include "game/field/Random.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 // positions. The short form keeps 5 positions and up to 16 particles, the wide
 // form 9 positions and up to 8.
 
+#include "game/base/GameHeap.h"
+#include "game/base/Random.h"
 #include "game/effects/programs/ArcPlacement.h"
 #include "game/effects/programs/ProgramCommon.h"
-#include "game/field/GameHeap.h"
-#include "game/field/Random.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/effects/programs/ArcPlacement.h"
 
+#include "game/base/Random.h"
 #include "game/effects/programs/ProgramCommon.h"
-#include "game/field/Random.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

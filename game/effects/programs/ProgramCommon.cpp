@@ -1,10 +1,10 @@
 #include "game/effects/programs/ProgramCommon.h"
 
 #include "core/Log.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Random.h"
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectPackage.h"
-#include "game/field/GameHeap.h"
-#include "game/field/Random.h"
-#include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "game/effects/programs/ProgramDraw.h"
 
 #include "core/Log.h"
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectPrograms.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/ViewContext.h"
+#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 
 namespace OV::Game {

@@ -4,11 +4,11 @@
 // the outer ring, optionally emitting particles at its centre.
 
 #include "core/Log.h"
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectNodes.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/programs/RotatingQuadEmitter.h"
-#include "game/field/ViewContext.h"
 #include "render/gte/Geometry.h"
 
 #include <cstddef>

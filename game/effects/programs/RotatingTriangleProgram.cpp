@@ -4,7 +4,7 @@
 // texels come from the plug-in's triangle table. It can emit child particles.
 
 #include "game/effects/programs/ProgramCommon.h"
-#include "game/field/InGameLoop.h"
+#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

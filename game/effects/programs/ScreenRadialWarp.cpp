@@ -1,7 +1,7 @@
 #include "game/effects/programs/ScreenRadialWarp.h"
 
 #include "core/Log.h"
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

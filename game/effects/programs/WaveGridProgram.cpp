@@ -5,7 +5,7 @@
 // in one colour, with layer modes.
 
 #include "game/effects/programs/ProgramCommon.h"
-#include "game/field/InGameLoop.h"
+#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 
 #include <cstddef>

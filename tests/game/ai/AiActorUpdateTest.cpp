@@ -1,7 +1,7 @@
 #include "game/ai/AiActorUpdate.h"
 
 #include "game/ai/AiBehaviours.h"
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 #include "support/AiFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "game/ai/AiCommands.h"
 #include "game/ai/RoomAi.h"
-#include "game/boot/GameServices.h"
 #include "game/field/Mechanisms.h"
+#include "game/session/GameServices.h"
 #include "support/AiRoomFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "game/ai/AiCommands.h"
 
 #include "game/ai/RoomAi.h"
-#include "game/boot/GameServices.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/session/GameServices.h"
 #include "support/AiRoomFixture.h"
 #include "support/LogCapture.h"
 

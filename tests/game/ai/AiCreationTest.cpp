@@ -3,9 +3,9 @@
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiThinkRecords.h"
-#include "game/boot/GameServices.h"
+#include "game/base/GameHeap.h"
 #include "game/field/ActorSpawn.h"
-#include "game/field/GameHeap.h"
+#include "game/session/GameServices.h"
 #include "support/ActorFixture.h"
 #include "support/AiFixture.h"
 

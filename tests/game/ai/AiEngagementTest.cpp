@@ -1,7 +1,7 @@
 #include "game/ai/AiEngagement.h"
 
 #include "game/ai/AiReactions.h"
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 #include "support/AiFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "game/ai/AiFlyer.h"
 
 #include "game/ai/AiReactions.h"
-#include "game/boot/GameServices.h"
-#include "game/field/Random.h"
-#include "game/script/ScriptFlags.h"
+#include "game/base/Random.h"
+#include "game/base/ScriptFlags.h"
+#include "game/session/GameServices.h"
 #include "support/AiFixture.h"
 
 #include <gtest/gtest.h>

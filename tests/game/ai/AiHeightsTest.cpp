@@ -1,7 +1,7 @@
 #include "game/ai/AiHeights.h"
 
 #include "game/ai/RoomAi.h"
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 #include "support/AiRoomFixture.h"
 
 #include <gtest/gtest.h>

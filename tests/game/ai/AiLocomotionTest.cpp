@@ -3,8 +3,8 @@
 #include "game/ai/AiCommands.h"
 #include "game/ai/AiNavigation.h"
 #include "game/ai/RoomAi.h"
-#include "game/boot/GameServices.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/session/GameServices.h"
 #include "render/gte/Geometry.h"
 #include "support/AiRoomFixture.h"
 

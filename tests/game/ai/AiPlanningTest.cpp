@@ -3,8 +3,8 @@
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiEngagement.h"
-#include "game/boot/GameServices.h"
-#include "game/field/Random.h"
+#include "game/base/Random.h"
+#include "game/session/GameServices.h"
 #include "support/AiFixture.h"
 
 #include <gtest/gtest.h>

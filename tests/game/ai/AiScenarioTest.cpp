@@ -3,7 +3,7 @@
 #include "game/ai/AiEngagement.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/RoomAi.h"
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 #include "support/AiFixture.h"
 
 #include <gtest/gtest.h>

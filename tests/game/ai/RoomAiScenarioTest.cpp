@@ -1,16 +1,16 @@
 // An enemy in a room with a wall and two areas, driven frame by frame through the room
 // AI: after the AI passes a plan step sends it to a tile in the other area, and a small
 // motion stand-in carries out the walk, nudge and step commands it is given.
-#include "game/ai/AiNavigation.h"
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiEngagement.h"
+#include "game/ai/AiNavigation.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
-#include "game/boot/GameServices.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/session/GameServices.h"
 #include "render/gte/Geometry.h"
 #include "support/AiRoomFixture.h"
 

@@ -6,10 +6,10 @@
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiRecords.h"
-#include "game/boot/GameServices.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
 #include "game/field/Locomotion.h"
 #include "game/field/Mechanisms.h"
+#include "game/session/GameServices.h"
 #include "support/AiRoomFixture.h"
 #include "support/LogCapture.h"
 

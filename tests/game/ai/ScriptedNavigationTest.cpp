@@ -1,15 +1,15 @@
 #include "game/ai/ScriptedNavigation.h"
 
-#include "game/ai/AiCommands.h"
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
+#include "game/ai/AiCommands.h"
 #include "game/ai/AiEngagement.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
-#include "game/boot/GameServices.h"
-#include "game/field/Actor.h"
+#include "game/base/Actor.h"
+#include "game/session/GameServices.h"
 #include "support/AiRoomFixture.h"
 #include "support/LogCapture.h"
 

@@ -1,7 +1,7 @@
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
 
 #include "game/boot/BootImage.h"
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"
 

@@ -1,9 +1,9 @@
 #include "game/combat/BattlePopups.h"
 
-#include "game/boot/GameServices.h"
+#include "game/base/ViewContext.h"
 #include "game/field/Actors.h"
-#include "game/field/ViewContext.h"
 #include "game/menu/OptionSettings.h"
+#include "game/session/GameServices.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>

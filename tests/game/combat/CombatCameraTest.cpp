@@ -1,16 +1,16 @@
 #include "game/combat/CombatCamera.h"
 
-#include "game/boot/GameServices.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Pads.h"
+#include "game/base/RoomData.h"
 #include "game/combat/ActionResolution.h"
-#include "game/combat/ActionTable.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/Targeting.h"
-#include "game/boot/Pads.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/RoomData.h"
-#include "game/field/InGameModes.h"
 #include "game/field/MapProgress.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameLoop.h"
+#include "game/session/InGameModes.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>

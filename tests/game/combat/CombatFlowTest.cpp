@@ -2,15 +2,15 @@
 
 #include "game/ai/AiThinkRecords.h"
 
-#include "game/boot/GameServices.h"
-#include "game/boot/Pads.h"
+#include "game/base/ActionTable.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/ActionResolution.h"
-#include "game/combat/ActionTable.h"
 #include "game/combat/BattlePopups.h"
-#include "game/field/InGameModes.h"
-#include "game/field/ViewContext.h"
 #include "game/menu/OptionSettings.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/GameServices.h"
 #include "support/AiFixture.h"
 #include "support/CombatBuilder.h"
 

@@ -1,13 +1,13 @@
 #include "game/combat/EquipmentLearning.h"
 
-#include "game/boot/GameServices.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
 #include "game/combat/BattlePopups.h"
-#include "game/menu/OptionSettings.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemData.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
+#include "game/menu/OptionSettings.h"
+#include "game/session/GameServices.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"
 

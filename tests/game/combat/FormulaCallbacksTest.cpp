@@ -1,8 +1,8 @@
 #include "game/combat/FormulaCallbacks.h"
 
-#include "game/boot/GameServices.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/StatusEffects.h"
+#include "game/session/GameServices.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>

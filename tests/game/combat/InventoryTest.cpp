@@ -1,9 +1,9 @@
 #include "game/combat/Inventory.h"
 
-#include "game/boot/GameServices.h"
+#include "game/base/Actor.h"
+#include "game/base/ScriptFlags.h"
 #include "game/combat/ItemPickup.h"
-#include "game/field/Actor.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/GameServices.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"
 

@@ -2,20 +2,20 @@
 // commit and resolution, the camera, the hit with its chain window, an on-time chain
 // press and its follow-up, the end of the action and the camera back to the field.
 // The effect manager stands in: the test marks the frame its effect is ready.
-#include "game/boot/GameServices.h"
-#include "game/boot/Pads.h"
 #include "audio/driver/CdRequests.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/FileLoad.h"
+#include "game/base/Pads.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/TargetSphere.h"
 #include "game/effects/EffectManager.h"
 #include "game/combat/Targeting.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/FileLoad.h"
-#include "game/field/InGameModes.h"
-#include "game/field/ViewContext.h"
 #include "game/menu/OptionSettings.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameModes.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>

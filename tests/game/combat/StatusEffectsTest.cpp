@@ -1,16 +1,16 @@
 #include "game/combat/StatusEffects.h"
 
 #include "game/ai/AiRecords.h"
-#include "game/boot/GameServices.h"
+#include "game/base/InGameState.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/EquipmentLearning.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/InGameModes.h"
-#include "game/field/ViewContext.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameLoop.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>

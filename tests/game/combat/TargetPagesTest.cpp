@@ -1,12 +1,12 @@
 #include "game/combat/TargetPages.h"
 
-#include "game/boot/GameServices.h"
-#include "game/boot/Pads.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/Targeting.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/InGameModes.h"
-#include "game/field/ViewContext.h"
+#include "game/session/GameServices.h"
 #include "support/ActorFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "game/combat/TargetSphere.h"
 
-#include "game/boot/GameServices.h"
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
+#include "game/session/GameServices.h"
 #include "render/gte/Geometry.h"
 #include "support/ActorFixture.h"
 #include "support/LogCapture.h"

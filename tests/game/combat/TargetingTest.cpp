@@ -1,18 +1,18 @@
 #include "game/combat/Targeting.h"
 
 #include "game/ai/AiRecords.h"
-#include "game/boot/GameServices.h"
-#include "game/boot/Pads.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Pads.h"
 #include "game/combat/TargetPages.h"
 #include "game/combat/TargetSphere.h"
 #include "game/field/Actors.h"
-#include "game/field/InGameModes.h"
 #include "game/field/Mechanisms.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameModes.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"
 
-#include "game/field/RoomData.h"
+#include "game/base/RoomData.h"
 #include "support/RoomSectionBuilder.h"
 
 #include <gtest/gtest.h>

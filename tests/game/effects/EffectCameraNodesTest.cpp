@@ -1,6 +1,6 @@
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectCamera.h"
 #include "game/effects/EffectNodes.h"
-#include "game/field/ViewContext.h"
 
 #include "EffectTestFixture.h"
 

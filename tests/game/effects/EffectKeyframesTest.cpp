@@ -1,6 +1,6 @@
+#include "game/base/ScriptFlags.h"
 #include "game/effects/EffectKeyframes.h"
 #include "game/effects/EffectPrograms.h"
-#include "game/script/ScriptFlags.h"
 
 #include "EffectTestFixture.h"
 

@@ -1,8 +1,8 @@
 #include "audio/driver/CdRequests.h"
+#include "game/base/FileLoad.h"
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectScript.h"
 #include "game/effects/ScreenEffect.h"
-#include "game/field/FileLoad.h"
 
 #include "EffectTestFixture.h"
 #include "support/LogCapture.h"

@@ -2,11 +2,11 @@
 // The effect tests' common set-up: every game record reset, the game heap over its
 // arena, the test opcode numbering installed, and a package walked into a context.
 
-#include "game/boot/GameServices.h"
+#include "game/base/GameHeap.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
-#include "game/field/GameHeap.h"
+#include "game/session/GameServices.h"
 #include "support/EffectPackageFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
+#include "ProgramTestFrame.h"
+#include "game/base/Random.h"
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/programs/ArcPlacement.h"
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/programs/ProgramDraw.h"
 #include "game/effects/programs/ScreenRadialWarp.h"
-#include "game/field/Random.h"
-#include "ProgramTestFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // buffer bound as the ViewContext's, a view that puts the origin 1,000 units ahead,
 // a fresh heap, and the primary context's blocks from the shared fixture.
 
-#include "game/boot/GameServices.h"
-#include "game/effects/EffectPrograms.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectPackage.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/ViewContext.h"
+#include "game/effects/EffectPrograms.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameLoop.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 #include "tests/support/EffectPackageFixture.h"

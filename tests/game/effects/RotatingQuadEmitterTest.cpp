@@ -4,9 +4,9 @@
 #include "game/effects/programs/RotatingQuadEmitter.h"
 
 #include "ProgramTestFrame.h"
+#include "game/base/Random.h"
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/programs/ProgramCommon.h"
-#include "game/field/Random.h"
 #include "support/LogCapture.h"
 
 #include <cstring>

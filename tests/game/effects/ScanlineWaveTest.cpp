@@ -1,13 +1,13 @@
 #include "game/effects/ScanlineWave.h"
 
+#include "ProgramTestFrame.h"
 #include "audio/driver/CdRequests.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
 #include "game/screens/HudPrimitives.h"
 #include "render/gpu/SoftwareGpu.h"
-#include "ProgramTestFrame.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "game/effects/ScreenEffect.h"
 
-#include "audio/driver/CdRequests.h"
-#include "game/effects/programs/ProgramDraw.h"
-#include "game/field/FileLoad.h"
-#include "game/field/ModelTextures.h"
 #include "ProgramTestFrame.h"
+#include "audio/driver/CdRequests.h"
+#include "game/base/FileLoad.h"
+#include "game/effects/programs/ProgramDraw.h"
+#include "game/field/ModelTextures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,17 @@
 #include "game/field/ActorAnimation.h"
 
+#include "game/base/GameHeap.h"
+#include "game/base/ModelTables.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/ActorSounds.h"
-#include "game/field/FieldReset.h"
-#include "game/field/ModelTables.h"
 #include "game/script/EventScript.h"
+#include "game/session/FieldReset.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
 
 #include "support/ActorFixture.h"
 #include "support/SoundCommandRecorder.h"
+#include "support/EventScriptBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,32 @@ TEST_F(ActorAnimationTest, BindingTakesStartValuesAndRequestingTheBoundOneKeepsI
     for (int i = 0; i < 45; ++i) UpdateActorSkeleton(m());
     EXPECT_EQ(m().currentPose.jointRotations[1].y, 16);
     EXPECT_EQ(m().targetPose.flags & 1, 1);
+}
+
+// An event that plays the animation already bound restarts it (outside events the same
+// request leaves it running, as above).
+TEST_F(ActorAnimationTest, AnEventPlayingTheBoundAnimationRestartsIt) {
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitEventInterpreter();
+    OV::Test::InstallEventTestTables();
+    Reserve();
+    SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, {{.length = 40}}, {255, 0}));
+    m().ownBankCount = 2;
+    ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    UpdateActorSkeleton(m());
+    UpdateActorSkeleton(m());
+    ASSERT_EQ(m().targetPose.elapsedFrame, 2);
+
+    OV::Test::EventScriptBuilder b;
+    b.Op(OV::Test::EventOp::kAnimateActor, {2, 0x10, 1, 0, 0});  // actor slot 2, animation 1, blend 0
+    b.Op(OV::Test::EventOp::kWaitFrames, {60});
+    const std::vector<uint8_t> script = b.Build();
+    std::memcpy(g_EventInterpreter.scriptBuffer, script.data(), script.size());
+    RequestEvent(7, kEventSourceBuffer);
+    ReleasePendingEvent();
+    for (int i = 0; i < 4 && m().targetPose.elapsedFrame != 0; ++i) StepEventScripts();
+    EXPECT_EQ(GetEventRunState(), kEventRunning);
+    EXPECT_EQ(m().targetPose.elapsedFrame, 0) << "the script's request restarts the sequence";
 }
 
 TEST_F(ActorAnimationTest, TheNextAnimationStartsAfterTheEndAndItsDelay) {

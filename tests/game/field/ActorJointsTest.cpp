@@ -1,7 +1,7 @@
 #include "game/field/ActorJoints.h"
 
 #include "game/field/ActorAnimation.h"
-#include "game/field/FieldReset.h"
+#include "game/session/FieldReset.h"
 #include "support/RoomFileBuilder.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 
 #include "game/field/ActorSounds.h"
 
-#include "game/boot/GameServices.h"
+#include "game/base/GameHeap.h"
+#include "game/base/RoomData.h"
 #include "game/field/Actors.h"
-#include "game/field/GameHeap.h"
-#include "game/field/RoomData.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
+#include "game/session/GameServices.h"
 #include "support/ActorFixture.h"
 #include "support/RoomFileBuilder.h"
 #include "support/RoomSectionBuilder.h"

@@ -1,10 +1,10 @@
 #include "game/field/DefeatLoot.h"
 
-#include "game/boot/GameServices.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Random.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/Random.h"
 #include "game/screens/ScoreRecords.h"
+#include "game/session/GameServices.h"
 #include "support/ActorFixture.h"
 
 #include <gtest/gtest.h>

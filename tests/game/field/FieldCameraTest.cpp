@@ -1,12 +1,12 @@
 #include "game/field/FieldCamera.h"
 
-#include "game/boot/GameServices.h"
-#include "game/boot/Pads.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/InGameModes.h"
-#include "game/field/RoomData.h"
-#include "game/field/ViewContext.h"
+#include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
+#include "game/base/RoomData.h"
+#include "game/base/ViewContext.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameLoop.h"
 #include "support/ActorFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "game/field/FieldFormulas.h"
 
-#include "game/boot/GameServices.h"
-#include "game/field/Random.h"
+#include "game/base/Random.h"
+#include "game/session/GameServices.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
 

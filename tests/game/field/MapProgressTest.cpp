@@ -1,8 +1,8 @@
 #include "game/field/MapProgress.h"
 
-#include "game/boot/GameServices.h"
-#include "game/field/RoomData.h"
-#include "game/field/RoomEntry.h"
+#include "game/base/RoomData.h"
+#include "game/session/GameServices.h"
+#include "game/session/RoomEntry.h"
 #include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "game/field/MeshMotions.h"
 
-#include "game/boot/GameServices.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/RoomData.h"
+#include "game/base/GameHeap.h"
+#include "game/base/RoomData.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameLoop.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"

@@ -1,6 +1,6 @@
 #include "game/field/ModelDraw.h"
 
-#include "game/field/FieldReset.h"
+#include "game/session/FieldReset.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"

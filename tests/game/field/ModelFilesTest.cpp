@@ -1,7 +1,7 @@
 #include "game/field/ModelFiles.h"
 
-#include "game/field/FieldReset.h"
 #include "game/field/ModelTextures.h"
+#include "game/session/FieldReset.h"
 #include "support/RoomFileBuilder.h"
 
 #include <gtest/gtest.h>

@@ -2,16 +2,16 @@
 // the pulsing types, direct uploads and the lights' outputs.
 #include "game/field/PaletteFades.h"
 
-#include "game/boot/GameServices.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/RoomEnvironment.h"
-#include "game/field/RoomRenderer.h"
 #include "game/field/RoomExits.h"
+#include "game/field/RoomRenderer.h"
+#include "game/session/GameServices.h"
 #include "render/RenderState.h"
-#include "support/ActorFixture.h"
 #include "render/gpu/SoftwareGpu.h"
+#include "support/ActorFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // words, the packet budget, and the software GPU drawing the result.
 #include "game/field/RoomRenderer.h"
 
-#include "game/boot/GameServices.h"
-#include "game/field/RoomData.h"
-#include "game/field/ViewContext.h"
+#include "game/base/RoomData.h"
+#include "game/base/ViewContext.h"
+#include "game/session/GameServices.h"
 #include "render/RenderState.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"

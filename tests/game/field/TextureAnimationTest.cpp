@@ -1,10 +1,10 @@
 #include "game/field/ModelTextures.h"
 
 #include "../screens/ScreensTestSupport.h"
-#include "game/boot/GameServices.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/AnimationBanks.h"
+#include "game/session/GameServices.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
 #include "support/ActorFixture.h"

@@ -1,10 +1,10 @@
 #include "game/menu/AbilityScreens.h"
 
 #include "MenuTestSupport.h"
-#include "game/boot/Pads.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/combat/ArtsProgress.h"
-#include "game/field/InGameModes.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuWindows.h"

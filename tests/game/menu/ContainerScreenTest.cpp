@@ -2,10 +2,10 @@
 
 #include "MenuTestSupport.h"
 #include "content/ContentStore.h"
-#include "game/boot/Pads.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
@@ -60,7 +60,7 @@ protected:
         body.location.scene = 5;
         live_ = std::make_unique<Fixture::LiveGame>(body);
         auto state = std::make_unique<SaveState>();
-        SetStateBody(*state, body);
+        state->body = body;
         state->generation = 3;
         state->savedUnixMs = 1000;
         ASSERT_TRUE((*OpenNativeSaves())->Store(0, *state, false).Ok());
@@ -217,17 +217,17 @@ TEST_F(ContainerScreenTest, TheExchangedItemsReachTheSlotFile) {
     EXPECT_EQ(UntilDone(), 1);
     const SaveState saved = Slot0();
     EXPECT_EQ(saved.generation, 4u);
-    EXPECT_EQ(saved.storage.misc[0].definition, 110);
-    EXPECT_EQ(saved.storage.misc[0].count, 2);
-    EXPECT_EQ(saved.inventory.misc[0].count, 1);
+    EXPECT_EQ(saved.body.storage.misc[0].definition, 110);
+    EXPECT_EQ(saved.body.storage.misc[0].count, 2);
+    EXPECT_EQ(saved.body.inventory.misc[0].count, 1);
     // The container is stored in its display order: the weapon and its parts first,
     // their cross references following them.
-    EXPECT_EQ(saved.storage.weapons[0].index, 1);
-    EXPECT_EQ(saved.storage.weapons[0].bladeSlot, 1);
-    EXPECT_EQ(saved.storage.weapons[0].gripSlot, 1);
-    EXPECT_EQ(saved.storage.blades[0].assembledWeaponSlot, 1);
-    EXPECT_EQ(saved.storage.weapons[2].index, 0);
-    EXPECT_FALSE(saved.settings.optionFlags & kOptionContainerEmpty);
+    EXPECT_EQ(saved.body.storage.weapons[0].index, 1);
+    EXPECT_EQ(saved.body.storage.weapons[0].bladeSlot, 1);
+    EXPECT_EQ(saved.body.storage.weapons[0].gripSlot, 1);
+    EXPECT_EQ(saved.body.storage.blades[0].assembledWeaponSlot, 1);
+    EXPECT_EQ(saved.body.storage.weapons[2].index, 0);
+    EXPECT_FALSE(saved.body.settings.optionFlags & kOptionContainerEmpty);
 }
 
 TEST_F(ContainerScreenTest, AWriteBackCancelledInTheSaveFlowAsksAgain) {

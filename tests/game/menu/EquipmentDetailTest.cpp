@@ -1,9 +1,9 @@
 #include "game/menu/EquipmentDetail.h"
 
 #include "MenuTestSupport.h"
-#include "game/boot/Pads.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
-#include "game/field/InGameModes.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/InventoryList.h"
 #include "game/menu/MenuLists.h"

@@ -1,22 +1,22 @@
 #include "game/menu/EquipmentPages.h"
 
 #include "MenuTestSupport.h"
-#include "game/boot/Pads.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameModes.h"
-#include "game/menu/MenuDrive.h"
-#include "game/menu/InventoryList.h"
-#include "game/screens/BattleHud.h"
 #include "game/field/ActorAnimation.h"
-#include "support/RoomFileBuilder.h"
 #include "game/menu/EquipmentPanels.h"
-#include "game/screens/HudPrimitives.h"
 #include "game/menu/FieldMenuTexts.h"
+#include "game/menu/InventoryList.h"
+#include "game/menu/MenuDrive.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/StatusScreen.h"
+#include "game/screens/BattleHud.h"
+#include "game/screens/HudPrimitives.h"
 #include "support/ActorFixture.h"
+#include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +213,29 @@ TEST_F(EquipmentPagesTest, ATwoHandedWeaponTakesTheShieldAndSwapsTheModel) {
     }
     EXPECT_EQ(r, 2) << "back on the page once the draw has ended in the drawn idle stance";
     EXPECT_EQ(GetPlayerStanceByte(), 101);
+}
+
+TEST_F(EquipmentPagesTest, AModelWithoutTheStancesStillReturnsToThePage) {
+    // A model whose banks hold neither the idle stance (1) nor its drawn form (101): the
+    // model change cannot wait for them, and the page comes back with the weapon on.
+    ActorModel& m = *player_.model;
+    m.ownBank = m.secondBank = nullptr;
+    m.ownBankCount = m.secondBankCount = 0;
+    m.animationId = 99;  // still in the pose a chest left him in
+    Inventory& v = g_Inventory;
+    v.blades[0] = OV::Test::MakeBlade(1, {.category = 2});
+    v.weapons[0] = {};
+    v.weapons[0].index = 1, v.weapons[0].bladeSlot = 1;
+    AppendContainerOrder(kKindWeapon, 0);
+    RunWeaponPage(1);
+    UntilListActive([] { RunWeaponPage(0); });
+    Frame([] { return RunWeaponPage(0); }, kPadDown);
+    Frame([] { return RunWeaponPage(0); }, kPadCircle);
+    int32_t r = 0;
+    for (int i = 0; i < 100 && r == 0; ++i) r = Frame([] { return RunWeaponPage(0); });
+    EXPECT_EQ(r, 2) << "the page returns once the weapon is equipped";
+    EXPECT_EQ(v.weapons[0].equipped, 1);
+    EXPECT_EQ(g_ModelSwap.step, 0);
 }
 
 TEST_F(EquipmentPagesTest, TheSlotListShowsEmptySlotsAndTriangleLeavesAtOnce) {

@@ -1,9 +1,9 @@
 #include "game/menu/EquipmentPanels.h"
 
 #include "MenuTestSupport.h"
-#include "game/boot/Pads.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
-#include "game/field/InGameModes.h"
 #include "game/menu/MenuFrame.h"
 #include "support/SoundCommandRecorder.h"
 

@@ -2,17 +2,17 @@
 
 #include "MenuTestSupport.h"
 #include "content/ContentStore.h"
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
+#include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuWindows.h"
-#include "game/menu/MenuFrame.h"
+#include "game/screens/GameText.h"
 #include "support/MenuDataBuilder.h"
 #include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
 #include "support/TempDir.h"
-#include "game/boot/Pads.h"
-#include "game/field/InGameModes.h"
-#include "game/screens/GameText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 #include "game/menu/LootScreen.h"
 
 #include "MenuTestSupport.h"
-#include "game/boot/Pads.h"
+#include "game/base/Actor.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
+#include "game/base/ScriptFlags.h"
 #include "game/combat/Inventory.h"
-#include "game/field/Actor.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameModes.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuWindows.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
-#include "game/script/ScriptFlags.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>

@@ -2,15 +2,15 @@
 
 #include "MenuTestSupport.h"
 #include "audio/driver/CdRequests.h"
-#include "game/boot/Pads.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameModes.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
+#include "game/base/ScriptFlags.h"
 #include "game/field/MapProgress.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuWindows.h"
-#include "game/script/ScriptFlags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "game/menu/MenuFrame.h"
 
 #include "MenuTestSupport.h"
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"

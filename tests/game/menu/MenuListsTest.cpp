@@ -1,9 +1,9 @@
 #include "game/menu/MenuLists.h"
 
 #include "MenuTestSupport.h"
-#include "game/boot/Pads.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameModes.h"
+#include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"

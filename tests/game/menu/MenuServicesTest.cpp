@@ -1,8 +1,8 @@
 #include "game/menu/MenuServices.h"
 
 #include "MenuTestSupport.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
+#include "game/session/InGameLoop.h"
 
 #include <gtest/gtest.h>
 

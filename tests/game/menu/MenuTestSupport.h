@@ -3,10 +3,10 @@
 // the view's, drawn into the process GPU's VRAM on request) and the fixture that
 // resets the game, opens the game heap and installs the synthetic menu data.
 
-#include "game/boot/GameServices.h"
-#include "game/field/GameHeap.h"
-#include "game/field/ViewContext.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/menu/MenuFrame.h"
+#include "game/session/GameServices.h"
 #include "render/RenderState.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"

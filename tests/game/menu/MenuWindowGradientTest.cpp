@@ -1,5 +1,5 @@
 #include "MenuTestSupport.h"
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuWindows.h"
 

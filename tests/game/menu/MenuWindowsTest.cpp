@@ -1,7 +1,7 @@
 #include "game/menu/MenuWindows.h"
 
 #include "MenuTestSupport.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuServices.h"
 #include "support/LogCapture.h"

@@ -1,9 +1,9 @@
 #include "game/menu/MessageText.h"
 
 #include "MenuTestSupport.h"
-#include "game/boot/Pads.h"
-#include "game/field/GameHeap.h"
-#include "game/field/ViewContext.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Pads.h"
+#include "game/base/ViewContext.h"
 #include "game/menu/MenuText.h"
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"

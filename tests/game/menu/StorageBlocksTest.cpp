@@ -1,7 +1,7 @@
 #include "game/menu/StorageBlocks.h"
 
 #include "MenuTestSupport.h"
-#include "game/field/GameHeap.h"
+#include "game/base/GameHeap.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>

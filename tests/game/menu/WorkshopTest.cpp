@@ -1,6 +1,8 @@
 #include "game/menu/Workshop.h"
 
 #include "MenuTestSupport.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/menu/EquipmentPanels.h"
@@ -8,8 +10,6 @@
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuWindows.h"
-#include "game/boot/Pads.h"
-#include "game/field/InGameModes.h"
 #include "support/CombatBuilder.h"
 #include "support/SoundCommandRecorder.h"
 

@@ -1,7 +1,7 @@
 #include "game/ai/AiRecords.h"
-#include "game/boot/GameServices.h"
 #include "game/combat/BattlePopups.h"
 #include "game/observe/ObservationRecords.h"
+#include "game/session/GameServices.h"
 #include "support/ActorFixture.h"
 
 #include <gtest/gtest.h>

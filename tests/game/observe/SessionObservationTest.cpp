@@ -1,13 +1,13 @@
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/RoomEntry.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/ViewContext.h"
 #include "game/observe/SessionObservation.h"
 #include "game/screens/Ending.h"
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/MessageOpcodes.h"
+#include "game/session/InGameLoop.h"
+#include "game/session/RoomEntry.h"
 #include "support/ObservationFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "game/save/CardImages.h"
 
-#include "game/boot/FrameWait.h"
-#include "game/boot/GameServices.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
+#include "game/base/SaveBlock.h"
+#include "game/base/ScriptFlags.h"
 #include "game/combat/Inventory.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
-#include "game/field/SaveBlock.h"
 #include "game/menu/OptionSettings.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/FrameWait.h"
+#include "game/session/GameServices.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ protected:
 }  // namespace
 }  // namespace OV::Game::Save
 
-#include "game/field/Random.h"
+#include "game/base/Random.h"
 
 namespace OV::Game::Save {
 namespace {

@@ -1,10 +1,10 @@
 #include "game/save/CardScreens.h"
 
-#include "game/boot/GameServices.h"
-#include "game/boot/Pads.h"
+#include "game/base/Pads.h"
 #include "game/save/CardImages.h"
 #include "game/save/SaveController.h"
 #include "game/save/SaveScreenWindows.h"
+#include "game/session/GameServices.h"
 
 #include <gtest/gtest.h>
 

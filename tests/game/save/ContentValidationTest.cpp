@@ -1,14 +1,14 @@
 #include "game/save/ContentValidation.h"
 
 #include "content/ContentStore.h"
-#include "game/boot/GameServices.h"
-#include "game/boot/SessionFlow.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/SaveBlock.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/Inventory.h"
-#include "game/field/SaveBlock.h"
-#include "game/field/ViewContext.h"
 #include "game/save/SaveStateBody.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/GameServices.h"
+#include "game/session/SessionFlow.h"
 #include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"
 
@@ -222,7 +222,7 @@ SaveState ClearGameState() {
     body.location.zone = 1;
     body.camera = {};
     body.roomCache = {};
-    SetStateBody(state, body);
+    state.body = body;
     state.hasNewGameEntry = 1;
     state.newGameEntry.zone = 1;
     state.newGameEntry.conditionWord = (1u << 8) | (2u << 26);
@@ -239,28 +239,28 @@ TEST_F(StateContentCheck, ClearGameRestartRules) {
         const char* error;
     } cases[] = {
         {"valid", [](SaveState&) {}, nullptr},
-        {"round 100", [](SaveState& s) { s.scriptFlags[0] = 100; }, "invalid original clear-game restart state"},
-        {"flag 284 = 2", [](SaveState& s) { s.scriptFlags[kFlagModeBit3Mirror] = 2; },
+        {"round 100", [](SaveState& s) { s.body.scriptFlags[0] = 100; }, "invalid original clear-game restart state"},
+        {"flag 284 = 2", [](SaveState& s) { s.body.scriptFlags[kFlagModeBit3Mirror] = 2; },
          "invalid original clear-game restart state"},
-        {"flag 284 equal to the mode bit", [](SaveState& s) { s.settings.optionFlags = 0x08; },
+        {"flag 284 equal to the mode bit", [](SaveState& s) { s.body.settings.optionFlags = 0x08; },
          "invalid original clear-game restart state"},
         {"mode bit 3 with flag 0",
          [](SaveState& s) {
-             s.settings.optionFlags = 0x08;
-             s.scriptFlags[kFlagModeBit3Mirror] = 0;
+             s.body.settings.optionFlags = 0x08;
+             s.body.scriptFlags[kFlagModeBit3Mirror] = 0;
          },
          nullptr},
-        {"saves counted", [](SaveState& s) { s.settings.currentGameSaves = 1; }, "invalid original clear-game restart state"},
-        {"menu bit 5", [](SaveState& s) { s.settings.menuFlags = 0x20; }, "invalid original clear-game restart state"},
-        {"clock running", [](SaveState& s) { s.playTicks = 1; }, "invalid original clear-game restart state"},
+        {"saves counted", [](SaveState& s) { s.body.settings.currentGameSaves = 1; }, "invalid original clear-game restart state"},
+        {"menu bit 5", [](SaveState& s) { s.body.settings.menuFlags = 0x20; }, "invalid original clear-game restart state"},
+        {"clock running", [](SaveState& s) { s.body.playTicks = 1; }, "invalid original clear-game restart state"},
         {"entry room 1", [](SaveState& s) { s.newGameEntry.room = 1; }, "invalid original clear-game restart state"},
-        {"campaign flag", [](SaveState& s) { s.scriptFlags[700] = 1; }, "clear game retains per-campaign script flags"},
-        {"low flags kept", [](SaveState& s) { s.scriptFlags[15] = 9; }, nullptr},
-        {"misc kept", [](SaveState& s) { PutMisc(s.inventory, 1); }, "clear game retains reset inventory or map visits"},
-        {"stored misc kept", [](SaveState& s) { PutMisc(s.storage, 64); },
+        {"campaign flag", [](SaveState& s) { s.body.scriptFlags[700] = 1; }, "clear game retains per-campaign script flags"},
+        {"low flags kept", [](SaveState& s) { s.body.scriptFlags[15] = 9; }, nullptr},
+        {"misc kept", [](SaveState& s) { PutMisc(s.body.inventory, 1); }, "clear game retains reset inventory or map visits"},
+        {"stored misc kept", [](SaveState& s) { PutMisc(s.body.storage, 64); },
          "clear game retains reset inventory or map visits"},
-        {"stored misc past 64", [](SaveState& s) { PutMisc(s.storage, 65); }, nullptr},
-        {"map visits kept", [](SaveState& s) { s.visits.areas[1] = 1; }, "clear game retains reset inventory or map visits"},
+        {"stored misc past 64", [](SaveState& s) { PutMisc(s.body.storage, 65); }, nullptr},
+        {"map visits kept", [](SaveState& s) { s.body.visits.areas[1] = 1; }, "clear game retains reset inventory or map visits"},
         {"entry tile x = width", [](SaveState& s) { s.newGameEntry.conditionWord = 2u << 8; },
          "clear-game entry requires an in-bounds static starting-room tile"},
         {"entry direction's top bits", [](SaveState& s) { s.newGameEntry.tileWord = 0x4000; },
@@ -279,7 +279,7 @@ TEST_F(StateContentCheck, ClearGameRestartRules) {
     }
     // Without a restart point the body's own checks hold.
     SaveState plain{};
-    SetStateBody(plain, ValidBody());
+    plain.body = ValidBody();
     EXPECT_TRUE(ValidateClearGameRestart(plain));
 }
 
@@ -306,13 +306,13 @@ TEST_F(StateContentCheck, EndingClearStateFromTheLiveGame) {
     EXPECT_EQ(state->generation, 1u);
     EXPECT_EQ(state->hasNewGameEntry, 1);
     EXPECT_EQ(state->newGameEntry.conditionWord, (1u << 8) | (1u << 26));
-    EXPECT_EQ(state->learnedActions[1], 1);
-    EXPECT_EQ(state->learnedActions[0], 0);
-    EXPECT_EQ(state->scriptFlags[kFlagModeBit3Mirror], 1);
-    EXPECT_EQ(state->inventory.misc[3].definition, 0);
-    EXPECT_EQ(state->tavrek.headWord, 1u);
-    EXPECT_EQ(state->tavrek.hp, 50);
-    EXPECT_EQ(state->location.zone, 1);
+    EXPECT_EQ(state->body.learnedActions[1], 1);
+    EXPECT_EQ(state->body.learnedActions[0], 0);
+    EXPECT_EQ(state->body.scriptFlags[kFlagModeBit3Mirror], 1);
+    EXPECT_EQ(state->body.inventory.misc[3].definition, 0);
+    EXPECT_EQ(state->body.tavrek.headWord, 1u);
+    EXPECT_EQ(state->body.tavrek.hp, 50);
+    EXPECT_EQ(state->body.location.zone, 1);
     // The pending inputs stay.
     EXPECT_TRUE(g_Session.endingClearPending);
     EXPECT_EQ(g_Inventory.misc[3].definition, 110);

@@ -1,10 +1,10 @@
 #include "game/save/GameplayCapture.h"
 
 #include "content/ContentStore.h"
-#include "game/boot/GameServices.h"
+#include "game/base/InGameState.h"
 #include "game/combat/BattleModes.h"
-#include "game/field/InGameModes.h"
 #include "game/save/Resume.h"
+#include "game/session/GameServices.h"
 #include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"
 

@@ -1,11 +1,11 @@
 #include "game/save/NativeSaves.h"
 
-#include "game/boot/GameServices.h"
+#include "core/PathText.h"
 #include "game/save/SaveScreenWindows.h"
-#include "tests/game/save/SaveSamples.h"
+#include "game/session/GameServices.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
-#include "core/PathText.h"
+#include "tests/game/save/SaveSamples.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,11 @@
 #include "audio/driver/DriverRecords.h"
 #include "content/ContentStore.h"
 #include "game/ai/RoomAi.h"
-#include "game/boot/GameServices.h"
-#include "game/combat/ActionTable.h"
+#include "game/base/ActionTable.h"
+#include "game/base/GameHeap.h"
+#include "game/base/RoomData.h"
+#include "game/base/ScriptFlags.h"
 #include "game/combat/ArtsProgress.h"
-#include "game/field/GameHeap.h"
-#include "game/field/RoomData.h"
-#include "game/field/RoomEntry.h"
 #include "game/field/MapProgress.h"
 #include "game/field/RoomCache.h"
 #include "game/menu/OptionSettings.h"
@@ -16,7 +15,8 @@
 #include "game/save/ResumeStaging.h"
 #include "game/save/SaveDocument.h"
 #include "game/screens/ScoreRecords.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/GameServices.h"
+#include "game/session/RoomEntry.h"
 #include "support/LogCapture.h"
 #include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"
@@ -83,7 +83,7 @@ void FillDistinctLiveRecords() {
 
 SaveState LoadedState(const SaveStateBody& body = ValidBody()) {
     SaveState state{};
-    SetStateBody(state, body);
+    state.body = body;
     state.generation = 4;
     return state;
 }
@@ -220,7 +220,7 @@ TEST_F(ResumeTest, NewGameEntryStartsFreshAtTheEntry) {
     body.location = {};
     body.location.zone = 1;
     body.roomCache = {};
-    SetStateBody(state, body);
+    state.body = body;
     state.hasNewGameEntry = 1;
     state.newGameEntry = {1, 0, 0x0400, (1u << 8) | (2u << 26), 6, 0, 0, 0};
     ASSERT_TRUE(BeginResume(state));
@@ -386,7 +386,7 @@ TEST_F(ResumeTest, RoundTripThroughTheDocumentRestoresTheLiveGame) {
         captured = *body;
     }
     SaveState state{};
-    SetStateBody(state, captured);
+    state.body = captured;
     state.generation = 2;
     state.savedUnixMs = 1700000000000;
     Core::Result<std::string> document = BuildSaveDocument(state);
@@ -431,7 +431,7 @@ TEST_F(ResumeTest, RoundTripThroughTheDocumentRestoresTheLiveGame) {
     enemy.stats->hp = 33;
     Core::Result<SaveStateBody> again = CaptureGameplayState(original.storage);
     ASSERT_TRUE(again) << again.ErrorText();
-    SaveStateBody expected = StateBodyOf(*decoded);
+    SaveStateBody expected = decoded->body;
     expected.tavrek.headWord = 1;  // not carried by the document
     EXPECT_EQ(std::memcmp(&*again, &expected, sizeof expected), 0);
     EXPECT_EQ(std::memcmp(&*again, &captured, sizeof captured), 0);

@@ -1,17 +1,17 @@
 #include "game/save/SaveController.h"
 
-#include "game/boot/GameServices.h"
-#include "game/boot/Pads.h"
-#include "game/boot/SessionFlow.h"
+#include "content/ContentStore.h"
+#include "game/base/Pads.h"
+#include "game/base/ScriptFlags.h"
+#include "game/combat/Inventory.h"
 #include "game/menu/OptionSettings.h"
 #include "game/save/NativeSaves.h"
-#include "game/save/SaveScreenWindows.h"
 #include "game/save/Resume.h"
 #include "game/save/ResumeStaging.h"
-#include "content/ContentStore.h"
-#include "game/combat/Inventory.h"
+#include "game/save/SaveScreenWindows.h"
 #include "game/save/SaveStateBody.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/GameServices.h"
+#include "game/session/SessionFlow.h"
 #include "support/LogCapture.h"
 #include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"
@@ -68,7 +68,7 @@ protected:
     // A valid document in the slot (its scene has no area map: its summary is unavailable).
     void Put(int32_t slot, uint64_t generation = 3) {
         auto state = std::make_unique<SaveState>();
-        SetStateBody(*state, OV::Test::SaveFixture::ValidBody());
+        state->body = OV::Test::SaveFixture::ValidBody();
         state->generation = generation;
         state->savedUnixMs = 1000;
         ASSERT_TRUE((*OpenNativeSaves())->Store(slot, *state, false).Ok());
@@ -254,12 +254,12 @@ protected:
         body.location.zone = 1;
         body.camera = {};
         body.roomCache = {};
-        SetStateBody(*state, body);
+        state->body = body;
         state->hasNewGameEntry = 1;
         state->newGameEntry.zone = 1;
         state->newGameEntry.conditionWord = (1u << 8) | (2u << 26);
-        state->settings.sourceSaveGeneration = sourceGeneration;
-        state->settings.cumulativeSaves = cumulative;
+        state->body.settings.sourceSaveGeneration = sourceGeneration;
+        state->body.settings.cumulativeSaves = cumulative;
         g_NativeSaves.endingClearState = *state;
         g_NativeSaves.endingClearStaged = 1;
     }
@@ -286,9 +286,9 @@ TEST_F(EndingClearSaveTest, WritesGenerationOneThenRaisesAnExistingGeneration) {
     ASSERT_TRUE(written.Ok());
     ASSERT_EQ(written->status, SlotStatus::Valid);
     EXPECT_EQ(written->record.generation, 1u);
-    EXPECT_EQ(written->record.settings.sourceSaveGeneration, 7u);
-    EXPECT_EQ(written->record.settings.cumulativeSaves, 9999);
-    EXPECT_EQ(written->record.settings.currentGameSaves, 0);  // not counted for a clear-game save
+    EXPECT_EQ(written->record.body.settings.sourceSaveGeneration, 7u);
+    EXPECT_EQ(written->record.body.settings.cumulativeSaves, 9999);
+    EXPECT_EQ(written->record.body.settings.currentGameSaves, 0);  // not counted for a clear-game save
     EXPECT_EQ(g_OptionSettings.sourceSaveGeneration, 7u);
     EXPECT_EQ(g_LastSelectedSlot, 4);
     EXPECT_EQ(g_SavedInRequest, 1);
@@ -299,7 +299,7 @@ TEST_F(EndingClearSaveTest, WritesGenerationOneThenRaisesAnExistingGeneration) {
     SaveInto(8);
     EXPECT_EQ(PromptText(), "Save complete");
     EXPECT_EQ(Slot(8)->record.generation, 8u);
-    EXPECT_EQ(Slot(8)->record.settings.cumulativeSaves, 11);
+    EXPECT_EQ(Slot(8)->record.body.settings.cumulativeSaves, 11);
 }
 
 TEST_F(EndingClearSaveTest, CounterAndClockLimitsRefuseTheSave) {

@@ -65,7 +65,7 @@ TEST(SaveDocument, TextFormIsSortedIndentedAndChecksummedOverTheCompactForm) {
     SaveState state{};
     state.generation = 7;
     state.savedUnixMs = 1234;
-    state.location.zone = 1;
+    state.body.location.zone = 1;
     const std::string text = Build(state);
     EXPECT_EQ(text.rfind("{\n  \"checksum\": \"", 0), 0u);
     EXPECT_EQ(text.back(), '}');
@@ -120,25 +120,25 @@ TEST(SaveDocument, VersionFourCarriesTheNewGameEntry) {
 
 TEST(SaveDocument, WriterEncodesPackedAndSignedFields) {
     SaveState state = Samples::RandomState(5);
-    state.inventory.blades[0].flags = 0xFF;
-    state.inventory.blades[0].range = state.inventory.blades[0].secondRange = 255;
-    state.inventory.blades[0].thirdRange = 255;
-    state.inventory.blades[0].shapeAngle = 0xFF;
-    state.inventory.blades[0].strength = -1;
-    state.inventory.gems[0].index = -1;
-    state.inventory.grips[0].index = 0xFFFF;
-    state.inventory.misc[0] = ItemStackEntry{300, 5, 2};
-    state.score.trials[0][0] = 5u | (1u << 24) | (1u << 31);
-    state.tavrek.hp = -1;
-    state.tavrek.limbs[0].hp = 0xFFFF;
-    state.sceneTimer.frames = -1;
-    state.visits.maps = {};
-    SetBit(state.visits.maps, 0);
-    SetBit(state.visits.maps, 511);
-    state.learnedActions.fill(0);
-    state.learnedActions[1] = state.learnedActions[17] = 1;
-    state.roomCache[0].zone = 0;
-    state.location.zone = 200;
+    state.body.inventory.blades[0].flags = 0xFF;
+    state.body.inventory.blades[0].range = state.body.inventory.blades[0].secondRange = 255;
+    state.body.inventory.blades[0].thirdRange = 255;
+    state.body.inventory.blades[0].shapeAngle = 0xFF;
+    state.body.inventory.blades[0].strength = -1;
+    state.body.inventory.gems[0].index = -1;
+    state.body.inventory.grips[0].index = 0xFFFF;
+    state.body.inventory.misc[0] = ItemStackEntry{300, 5, 2};
+    state.body.score.trials[0][0] = 5u | (1u << 24) | (1u << 31);
+    state.body.tavrek.hp = -1;
+    state.body.tavrek.limbs[0].hp = 0xFFFF;
+    state.body.sceneTimer.frames = -1;
+    state.body.visits.maps = {};
+    SetBit(state.body.visits.maps, 0);
+    SetBit(state.body.visits.maps, 511);
+    state.body.learnedActions.fill(0);
+    state.body.learnedActions[1] = state.body.learnedActions[17] = 1;
+    state.body.roomCache[0].zone = 0;
+    state.body.location.zone = 200;
     Json object = Json::object();
     SerializeSaveState(state, object);
     const Json& blade = object["inventory"]["blades"][0];
@@ -611,7 +611,7 @@ TEST(SaveDocument, TruncationsAndBitFlipsAreRefusedWithoutHarm) {
 TEST(SaveStateChecks, BoundsAndOrder) {
     SaveState valid{};
     valid.generation = 1;
-    valid.location.zone = 1;
+    valid.body.location.zone = 1;
     ASSERT_TRUE(CheckSaveStateSemantics(valid).Ok());
 
     struct Case {
@@ -619,27 +619,27 @@ TEST(SaveStateChecks, BoundsAndOrder) {
         const char* expected;  // null: passes
     };
     const Case cases[] = {
-        {[](SaveState& s) { s.generation = 0; s.location.zone = 0; }, "/generation: expected a positive generation"},
+        {[](SaveState& s) { s.generation = 0; s.body.location.zone = 0; }, "/generation: expected a positive generation"},
         {[](SaveState& s) { s.savedUnixMs = 253402300799999ull; }, nullptr},
         {[](SaveState& s) { s.savedUnixMs = 253402300800000ull; }, "/saved_unix_ms: timestamp is beyond year 9999"},
         {[](SaveState& s) { s.hasNewGameEntry = 1; s.newGameEntry.zone = 2; },
          "/new_game_entry: expected the original start room"},
         {[](SaveState& s) { s.newGameEntry.zone = 9; s.newGameEntry.room = 3; }, nullptr},
-        {[](SaveState& s) { s.location.zone = 0; }, "/state/location: invalid zone, room, scene or facing"},
-        {[](SaveState& s) { s.location = {}; s.location.zone = 255; s.location.room = 255; s.location.scene = 1023;
-                            s.location.facing = 4095; }, nullptr},
-        {[](SaveState& s) { s.location.zone = 256; }, "/state/location: invalid zone, room, scene or facing"},
-        {[](SaveState& s) { s.location.scene = 1024; }, "/state/location: invalid zone, room, scene or facing"},
-        {[](SaveState& s) { s.location.facing = -1; }, "/state/location: invalid zone, room, scene or facing"},
-        {[](SaveState& s) { s.location.savedPlacement.tile.layer = 2; },
+        {[](SaveState& s) { s.body.location.zone = 0; }, "/state/location: invalid zone, room, scene or facing"},
+        {[](SaveState& s) { s.body.location = {}; s.body.location.zone = 255; s.body.location.room = 255; s.body.location.scene = 1023;
+                            s.body.location.facing = 4095; }, nullptr},
+        {[](SaveState& s) { s.body.location.zone = 256; }, "/state/location: invalid zone, room, scene or facing"},
+        {[](SaveState& s) { s.body.location.scene = 1024; }, "/state/location: invalid zone, room, scene or facing"},
+        {[](SaveState& s) { s.body.location.facing = -1; }, "/state/location: invalid zone, room, scene or facing"},
+        {[](SaveState& s) { s.body.location.savedPlacement.tile.layer = 2; },
          "/state/location: unsupported static collision layer"},
-        {[](SaveState& s) { s.roomCacheSlot = 4; }, "/state: invalid room-cache slot or play time"},
-        {[](SaveState& s) { s.playTicks = 21815999; }, nullptr},
-        {[](SaveState& s) { s.playTicks = 21816000; }, "/state: invalid room-cache slot or play time"},
-        {[](SaveState& s) { s.random.shuffleIndex = 96; }, nullptr},
-        {[](SaveState& s) { s.random.shuffleIndex = 97; }, "/state/random: invalid shuffle state"},
-        {[](SaveState& s) { s.random.shuffle[96] = 32768; }, "/state/random: invalid shuffle state"},
-        {[](SaveState& s) { s.roomCache[3].nextSlot = 8; }, "/state/room_cache: invalid next slot"},
+        {[](SaveState& s) { s.body.roomCacheSlot = 4; }, "/state: invalid room-cache slot or play time"},
+        {[](SaveState& s) { s.body.playTicks = 21815999; }, nullptr},
+        {[](SaveState& s) { s.body.playTicks = 21816000; }, "/state: invalid room-cache slot or play time"},
+        {[](SaveState& s) { s.body.random.shuffleIndex = 96; }, nullptr},
+        {[](SaveState& s) { s.body.random.shuffleIndex = 97; }, "/state/random: invalid shuffle state"},
+        {[](SaveState& s) { s.body.random.shuffle[96] = 32768; }, "/state/random: invalid shuffle state"},
+        {[](SaveState& s) { s.body.roomCache[3].nextSlot = 8; }, "/state/room_cache: invalid next slot"},
     };
     for (const Case& c : cases) {
         SaveState state = valid;
@@ -656,13 +656,13 @@ TEST(SaveStateChecks, BoundsAndOrder) {
 TEST(SaveStateChecks, CompareCountsOnlyWhatTheDocumentCarries) {
     const SaveState a = Samples::RandomState(3);
     SaveState b = a;
-    b.tavrek.headWord = 0xDEADBEEF;  // not carried
-    b.score.reserved10 = 7;
+    b.body.tavrek.headWord = 0xDEADBEEF;  // not carried
+    b.body.score.reserved10 = 7;
     EXPECT_TRUE(CompareSaveStates(a, b).Value());
     b.generation += 1;
     EXPECT_FALSE(CompareSaveStates(a, b).Value());
     SaveState c = a;
-    c.scriptFlags[100] ^= 1;
+    c.body.scriptFlags[100] ^= 1;
     EXPECT_FALSE(CompareSaveStates(a, c).Value());
     SaveState bad = a;
     bad.generation = 0;

@@ -164,19 +164,19 @@ TEST_F(SaveFilesTest, ProbeFindsTheLastSlotAndReportsInspectionErrors) {
 
 TEST_F(SaveFilesTest, StoreRefusesWhatTheChecksRefuse) {
     Files files = Open([](const SaveState& record) -> Core::Status {
-        if (record.location.zone == 77) return Core::MakeError("/state/location: unknown room");
+        if (record.body.location.zone == 77) return Core::MakeError("/state/location: unknown room");
         return {};
     });
     SaveState state = Samples::RandomState(4);
     state.generation = 0;
     EXPECT_EQ(files.Store(1, state, false).ErrorText(), "/generation: expected a positive generation");
     state.generation = 1;
-    state.location.zone = 77;
+    state.body.location.zone = 77;
     EXPECT_EQ(files.Store(1, state, false).ErrorText(), "/state/location: unknown room");
     EXPECT_FALSE(fs::exists(Slot(1)));
 
     // A stored file that the content check no longer accepts does not load.
-    state.location.zone = 12;
+    state.body.location.zone = 12;
     ASSERT_TRUE(files.Store(1, state, false).Ok());
     Files stricter = Open([](const SaveState&) -> Core::Status { return Core::MakeError("/state: stale content"); });
     EXPECT_EQ(stricter.LoadSlot(1)->status, SlotStatus::Invalid);

@@ -3,8 +3,8 @@
 #include "game/save/SaveScreens.h"
 
 #include "../menu/MenuTestSupport.h"
-#include "game/boot/Pads.h"
-#include "game/field/FileLoad.h"
+#include "game/base/FileLoad.h"
+#include "game/base/Pads.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
@@ -82,9 +82,9 @@ TEST_F(SaveLoadScreenTest, CancelReturnsToTheMainMenu) {
 }  // namespace OV::Game::Save
 
 #include "content/ContentStore.h"
+#include "game/base/RoomData.h"
 #include "game/combat/Inventory.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/RoomData.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveController.h"
 #include "game/save/SaveStateBody.h"
@@ -157,7 +157,7 @@ TEST_F(SaveLoadScreenRoadTest, TheSaveRowSavesIntoSlotFour) {
     ASSERT_TRUE(slot.Ok());
     EXPECT_EQ(slot->status, SlotStatus::Valid);
     EXPECT_EQ(slot->record.generation, 1u);
-    EXPECT_EQ(slot->record.location.scene, 5);
+    EXPECT_EQ(slot->record.body.location.scene, 5);
 }
 
 }  // namespace

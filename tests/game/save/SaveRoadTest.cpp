@@ -1,26 +1,26 @@
 // The save road at a save point: the live game captured by a save request into slot 4,
 // the file valid and summarised with the room's name, the counters raised.
+#include "audio/driver/CdRequests.h"
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
-#include "game/boot/GameServices.h"
-#include "game/boot/SessionFlow.h"
-#include "game/boot/SessionCalls.h"
-#include "game/field/RoomEntry.h"
-#include "game/field/SaveBlock.h"
-#include "game/save/Resume.h"
-#include "game/save/ResumeStaging.h"
-#include "game/boot/Pads.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Pads.h"
+#include "game/base/RoomData.h"
+#include "game/base/SaveBlock.h"
+#include "game/base/SessionCalls.h"
 #include "game/combat/Inventory.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/RoomData.h"
 #include "game/menu/OptionSettings.h"
 #include "game/save/NativeSaves.h"
+#include "game/save/Resume.h"
+#include "game/save/ResumeStaging.h"
 #include "game/save/SaveController.h"
 #include "game/save/SaveScreenResources.h"
-#include "game/screens/TitleScreen.h"
-#include "audio/driver/CdRequests.h"
-#include "game/field/GameHeap.h"
 #include "game/save/SaveStateBody.h"
+#include "game/screens/TitleScreen.h"
+#include "game/session/GameServices.h"
+#include "game/session/RoomEntry.h"
+#include "game/session/SessionFlow.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomSectionBuilder.h"
 #include "support/SaveStateBuilder.h"
@@ -124,13 +124,13 @@ TEST_F(SaveRoadTest, TheLiveGameIsSavedIntoSlotFour) {
     ASSERT_EQ(slot->status, SlotStatus::Valid) << slot->text;
     const SaveState& saved = slot->record;
     EXPECT_EQ(saved.generation, 1u);
-    EXPECT_EQ(saved.settings.cumulativeSaves, 42);
-    EXPECT_EQ(saved.settings.currentGameSaves, 3);
-    EXPECT_EQ(saved.settings.sourceSaveGeneration, 18u);
+    EXPECT_EQ(saved.body.settings.cumulativeSaves, 42);
+    EXPECT_EQ(saved.body.settings.currentGameSaves, 3);
+    EXPECT_EQ(saved.body.settings.sourceSaveGeneration, 18u);
     EXPECT_EQ(g_OptionSettings.cumulativeSaves, 42);
-    EXPECT_EQ(saved.location.zone, Fixture::kSavedZone);
-    EXPECT_EQ(saved.location.scene, kScene);
-    EXPECT_EQ(saved.inventory.blades[0].definition, g_Inventory.blades[0].definition);
+    EXPECT_EQ(saved.body.location.zone, Fixture::kSavedZone);
+    EXPECT_EQ(saved.body.location.scene, kScene);
+    EXPECT_EQ(saved.body.inventory.blades[0].definition, g_Inventory.blades[0].definition);
     EXPECT_EQ(g_NativeSlotCache.state, kSaveIdle);
 
     // The page read afresh shows the room's name from the area map.
@@ -234,9 +234,9 @@ TEST_F(SaveRoadTest, TheLoadedSlotResumesInTheRestartedBattleSession) {
     EXPECT_EQ(road.stagedAtRoomEntry, 1) << "the restart dropped the staged resume";
     EXPECT_TRUE(road.applied) << road.error;
     EXPECT_EQ(road.error, "");
-    EXPECT_EQ(road.zone, saved->record.location.zone);
-    EXPECT_EQ(road.room, saved->record.location.room);
-    EXPECT_EQ(road.hp, saved->record.tavrek.hp);
+    EXPECT_EQ(road.zone, saved->record.body.location.zone);
+    EXPECT_EQ(road.room, saved->record.body.location.room);
+    EXPECT_EQ(road.hp, saved->record.body.tavrek.hp);
     EXPECT_EQ(road.x, 200);  // the saved placement
 }
 

@@ -11,22 +11,22 @@ namespace OV::Game::Save::Samples {
 
 // Clears what the document does not carry, so that a read-back record compares equal.
 inline void MaskToDocument(SaveState& s) {
-    for (uint8_t& learned : s.learnedActions) learned = learned & 1;
-    s.tavrek.headWord = 0;
+    for (uint8_t& learned : s.body.learnedActions) learned = learned & 1;
+    s.body.tavrek.headWord = 0;
     auto lists = [](auto& items) {
         for (auto& shield : items.shields) shield.reserved02 = 0;
         for (auto& blade : items.blades) blade.reserved11 = 0;
         for (auto& gem : items.gems) gem.reserved03 = 0;
     };
-    lists(s.inventory);
-    lists(s.storage);
-    s.score.reserved10 = 0;
-    s.score.reserved8a = 0;
-    for (auto& entry : s.roomCache) {
+    lists(s.body.inventory);
+    lists(s.body.storage);
+    s.body.score.reserved10 = 0;
+    s.body.score.reserved8a = 0;
+    for (auto& entry : s.body.roomCache) {
         for (auto& actor : entry.actors) actor.reserved1e = 0;
     }
-    s.location.reserved06 = 0;
-    s.location.reserved26 = 0;
+    s.body.location.reserved06 = 0;
+    s.body.location.reserved26 = 0;
     if (!s.hasNewGameEntry) s.newGameEntry = NewGameEntry{};
     std::memset(reinterpret_cast<unsigned char*>(&s) + offsetof(SaveState, hasNewGameEntry) + 1, 0,
                 sizeof(SaveState) - offsetof(SaveState, hasNewGameEntry) - 1);
@@ -41,18 +41,18 @@ inline void MakeSemanticallyValid(SaveState& s, std::mt19937_64& rng) {
         s.newGameEntry.zone = 1;
         s.newGameEntry.room = 0;
     }
-    s.location.zone = static_cast<uint16_t>(1 + rng() % 255);
-    s.location.room = static_cast<uint16_t>(rng() % 256);
-    s.location.scene = static_cast<uint16_t>(rng() % 1024);
-    s.location.facing = static_cast<int32_t>(rng() % 4096);
-    s.location.floorLayer = rng() & 1;
-    s.location.previousTile.layer = rng() & 1;
-    s.location.savedPlacement.tile.layer = rng() & 1;
-    s.roomCacheSlot = rng() % 4;
-    s.playTicks = rng() % 21816000;
-    s.random.shuffleIndex = rng() % 97;
-    for (int32_t& entry : s.random.shuffle) entry = static_cast<int32_t>(rng() % 32768);
-    for (auto& entry : s.roomCache) entry.nextSlot = rng() % 8;
+    s.body.location.zone = static_cast<uint16_t>(1 + rng() % 255);
+    s.body.location.room = static_cast<uint16_t>(rng() % 256);
+    s.body.location.scene = static_cast<uint16_t>(rng() % 1024);
+    s.body.location.facing = static_cast<int32_t>(rng() % 4096);
+    s.body.location.floorLayer = rng() & 1;
+    s.body.location.previousTile.layer = rng() & 1;
+    s.body.location.savedPlacement.tile.layer = rng() & 1;
+    s.body.roomCacheSlot = rng() % 4;
+    s.body.playTicks = rng() % 21816000;
+    s.body.random.shuffleIndex = rng() % 97;
+    for (int32_t& entry : s.body.random.shuffle) entry = static_cast<int32_t>(rng() % 32768);
+    for (auto& entry : s.body.roomCache) entry.nextSlot = rng() % 8;
 }
 
 inline SaveState RandomState(uint64_t seed) {
@@ -68,10 +68,10 @@ inline SaveState RandomState(uint64_t seed) {
 // Every storage and carried slot filled, every identifier set full: the largest document.
 inline SaveState FullState() {
     SaveState s = RandomState(20240601);
-    s.learnedActions.fill(1);
-    s.visits.maps.fill(0xFFFFFFFFu);
-    s.visits.areas.fill(0xFFFFFFFFu);
-    s.score.defeatedEnemies.fill(0xFFFFFFFFu);
+    s.body.learnedActions.fill(1);
+    s.body.visits.maps.fill(0xFFFFFFFFu);
+    s.body.visits.areas.fill(0xFFFFFFFFu);
+    s.body.score.defeatedEnemies.fill(0xFFFFFFFFu);
     return s;
 }
 

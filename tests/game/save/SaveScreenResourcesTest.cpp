@@ -1,14 +1,14 @@
 #include "game/save/SaveScreenResources.h"
 
-#include "game/boot/GameServices.h"
-#include "game/boot/Pads.h"
-#include "game/combat/ActionTable.h"
-#include "game/field/Actor.h"
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
+#include "game/base/FileLoad.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Pads.h"
+#include "game/base/SaveBlock.h"
 #include "game/field/FieldCamera.h"
-#include "game/field/FileLoad.h"
-#include "game/field/GameHeap.h"
 #include "game/field/ModelTextures.h"
-#include "game/field/SaveBlock.h"
+#include "game/session/GameServices.h"
 
 #include <gtest/gtest.h>
 

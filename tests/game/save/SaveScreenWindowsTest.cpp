@@ -1,6 +1,6 @@
 #include "game/save/SaveScreenWindows.h"
 
-#include "game/boot/GameServices.h"
+#include "game/session/GameServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "game/save/SaveSummary.h"
 
 #include "content/ContentStore.h"
-#include "game/boot/GameServices.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
 #include "game/screens/ScoreRecords.h"
+#include "game/session/GameServices.h"
 #include "render/RenderState.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"
@@ -44,9 +44,9 @@ protected:
     void SetUp() override {
         ResetAllGameState();
         state_ = std::make_unique<SaveState>();
-        state_->location.zone = 7;
-        state_->location.room = 1;
-        state_->location.scene = 5;
+        state_->body.location.zone = 7;
+        state_->body.location.room = 1;
+        state_->body.location.scene = 5;
     }
 
     void Install(const SummaryWorld& w) {
@@ -83,7 +83,7 @@ TEST_F(SaveSummaryTest, ReadsTheRoomNameAndTheSavePointPicture) {
 TEST_F(SaveSummaryTest, FixedNameForARestartStateNeedsNoContent) {
     Content::UninstallContentStore();
     state_->hasNewGameEntry = 1;
-    state_->location.scene = 999;
+    state_->body.location.scene = 999;
     Core::Result<SaveSummary> s = BuildSaveSummary(*state_);
     ASSERT_TRUE(s.Ok());
     const std::vector<uint8_t> fixed{12, 21, 14, 10, 27, 143, 16, 10, 22, 14, 231};
@@ -101,10 +101,10 @@ TEST_F(SaveSummaryTest, RefusalsAndPictureRules) {
         int32_t picture = -1;
     };
     const std::vector<Case> cases{
-        {"scene 0 reads the dummy map", [](SummaryWorld&, SaveState& s) { s.location.scene = 0; },
+        {"scene 0 reads the dummy map", [](SummaryWorld&, SaveState& s) { s.body.location.scene = 0; },
          "save summary: missing SMALL/DUMMY.ARM"},
-        {"scene 31", [](SummaryWorld&, SaveState& s) { s.location.scene = 31; }, "save summary: missing SMALL/SCEN031.ARM"},
-        {"scene 32", [](SummaryWorld&, SaveState& s) { s.location.scene = 32; }, "save summary: unsupported map scene"},
+        {"scene 31", [](SummaryWorld&, SaveState& s) { s.body.location.scene = 31; }, "save summary: missing SMALL/SCEN031.ARM"},
+        {"scene 32", [](SummaryWorld&, SaveState& s) { s.body.location.scene = 32; }, "save summary: unsupported map scene"},
         {"two records of the room", [](SummaryWorld& w, SaveState&) { w.arm.push_back({7, 1, kName}); },
          "save summary: ambiguous ARM room"},
         {"record holding the room itself",
@@ -134,7 +134,7 @@ TEST_F(SaveSummaryTest, RefusalsAndPictureRules) {
         SCOPED_TRACE(c.what);
         SummaryWorld w;
         SaveState& s = *state_;
-        s.location.scene = 5;
+        s.body.location.scene = 5;
         c.change(w, s);
         std::filesystem::remove_all(dir_.Path() / "disc");
         Install(w);
@@ -255,12 +255,12 @@ TEST_F(SaveSummaryPanelTest, TheTitleSetDrawsTheSamePanelAsTheInGameSet) {
 TEST_F(SaveSummaryPanelTest, NumbersAreClampedAndWidened) {
     rows_[0].slot = 99;
     rows_[1].slot = -4;
-    rows_[0].record.playTicks = 21599999;
-    rows_[1].record.playTicks = 21600000;
-    rows_[2].record.playTicks = 99999999999ull;
-    rows_[0].record.settings.cumulativeSaves = 12345;
-    for (int32_t i = 0; i < 361; ++i) rows_[0].record.visits.maps[size_t(i / 32)] |= 1u << (i % 32);
-    for (int32_t i = 0; i < 360; ++i) rows_[1].record.visits.maps[size_t(i / 32)] |= 1u << (i % 32);
+    rows_[0].record.body.playTicks = 21599999;
+    rows_[1].record.body.playTicks = 21600000;
+    rows_[2].record.body.playTicks = 99999999999ull;
+    rows_[0].record.body.settings.cumulativeSaves = 12345;
+    for (int32_t i = 0; i < 361; ++i) rows_[0].record.body.visits.maps[size_t(i / 32)] |= 1u << (i % 32);
+    for (int32_t i = 0; i < 360; ++i) rows_[1].record.body.visits.maps[size_t(i / 32)] |= 1u << (i % 32);
     for (uint32_t& w : g_MapCompletionMask) w = 0;
     for (int32_t i = 0; i < 361; ++i) g_MapCompletionMask[size_t(i / 32)] |= 1u << (i % 32);
     Draw();

@@ -1,10 +1,10 @@
 #include "game/screens/Ending.h"
 
 #include "ScreensTestSupport.h"
-#include "game/boot/Pads.h"
-#include "game/field/ViewContext.h"
-#include "game/script/ScriptFlags.h"
 #include "audio/driver/CdRequests.h"
+#include "game/base/Pads.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "support/LogCapture.h"
 #include "support/ScreenDataBuilder.h"
 

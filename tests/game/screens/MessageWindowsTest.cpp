@@ -1,9 +1,9 @@
 #include "game/screens/MessageWindows.h"
 
 #include "ScreensTestSupport.h"
-#include "game/boot/Pads.h"
-#include "game/combat/ActionTable.h"
-#include "game/field/GameHeap.h"
+#include "game/base/ActionTable.h"
+#include "game/base/GameHeap.h"
+#include "game/base/Pads.h"
 #include "game/field/ActorAnimation.h"
 #include "game/menu/MessageText.h"
 #include "game/screens/GameText.h"

@@ -4,8 +4,8 @@
 #include "game/screens/RecordsPages.h"
 
 #include "../menu/MenuTestSupport.h"
-#include "game/boot/Pads.h"
-#include "game/field/InGameModes.h"
+#include "game/base/InGameState.h"
+#include "game/base/Pads.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuWindows.h"
 #include "game/screens/ScoreRecords.h"

@@ -1,9 +1,9 @@
 #include "game/screens/ScoreRecords.h"
 
-#include "game/boot/GameServices.h"
+#include "game/base/ScriptFlags.h"
 #include "game/field/MapProgress.h"
 #include "game/screens/GameText.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/GameServices.h"
 
 #include <gtest/gtest.h>
 

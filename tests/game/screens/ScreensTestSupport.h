@@ -2,8 +2,8 @@
 // A drawing frame for the screens tests: an ordering table and a packet buffer bound
 // as the view's, drawn into the process GPU's VRAM on request.
 
-#include "game/boot/GameServices.h"
-#include "game/field/ViewContext.h"
+#include "game/base/ViewContext.h"
+#include "game/session/GameServices.h"
 #include "render/RenderState.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"

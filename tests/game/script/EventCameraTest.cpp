@@ -1,18 +1,18 @@
 #include "ScriptTestFixture.h"
 
+#include "game/base/ScriptFlags.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
-#include "game/field/ModelLoader.h"
 #include "game/field/FieldCamera.h"
+#include "game/field/ModelLoader.h"
 #include "game/script/EventActors.h"
-#include "game/script/ScriptFlags.h"
 
 #include <cmath>
-#include "game/field/InGameLoop.h"
 #include "game/field/RoomRenderer.h"
-#include "render/gte/Geometry.h"
 #include "game/field/ScreenTransition.h"
 #include "game/script/EventCamera.h"
+#include "game/session/InGameLoop.h"
+#include "render/gte/Geometry.h"
 #include "support/LogCapture.h"
 
 namespace OV::Game {

@@ -1,17 +1,17 @@
 // A room-entry trigger starts a disc event over real game frames: the field hands
 // over to the event, the event moves the camera, sets a flag and ends, and the field
 // goes back to free movement.
-#include "game/boot/GameServices.h"
+#include "audio/driver/CdRequests.h"
+#include "game/base/FileLoad.h"
+#include "game/base/InGameState.h"
+#include "game/base/ScriptFlags.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomExits.h"
-#include "game/field/FileLoad.h"
-#include "audio/driver/CdRequests.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/InGameModes.h"
 #include "game/script/EventCamera.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/script/ScriptFlags.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameLoop.h"
 #include "render/RenderState.h"
 #include "support/EventScriptBuilder.h"
 

@@ -1,12 +1,12 @@
 #include "game/script/MessageOpcodes.h"
 
+#include "ScriptTestFixture.h"
+#include "game/base/ScriptFlags.h"
 #include "game/field/Actors.h"
 #include "game/screens/GameText.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/SceneOpcodes.h"
-#include "game/script/ScriptFlags.h"
-#include "ScriptTestFixture.h"
 #include "support/LogCapture.h"
 
 #include <initializer_list>

@@ -1,12 +1,12 @@
 #include "ScriptTestFixture.h"
 
+#include "game/base/ScriptFlags.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/Terrain.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/RoomTriggers.h"
-#include "game/script/ScriptFlags.h"
 #include "support/LogCapture.h"
 
 namespace OV::Game {

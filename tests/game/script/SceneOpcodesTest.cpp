@@ -1,16 +1,16 @@
 #include "game/script/SceneOpcodes.h"
 
+#include "ScriptTestFixture.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/ScanlineWave.h"
 #include "game/effects/ScreenEffect.h"
 #include "game/field/RoomEnvironment.h"
-#include "game/field/ViewContext.h"
 #include "game/menu/MenuDrive.h"
 #include "game/save/SaveScreens.h"
-#include "game/script/ScriptFlags.h"
-#include "game/sound/SoundSlots.h"
 #include "game/script/FlowOpcodes.h"
-#include "ScriptTestFixture.h"
+#include "game/sound/SoundSlots.h"
 #include "support/LogCapture.h"
 
 #include <initializer_list>

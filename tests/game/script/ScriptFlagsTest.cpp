@@ -1,7 +1,7 @@
 #include "ScriptTestFixture.h"
 
+#include "game/base/ScriptFlags.h"
 #include "game/script/EventDiagnostics.h"
-#include "game/script/ScriptFlags.h"
 #include "support/LogCapture.h"
 
 #include <nlohmann/json.hpp>

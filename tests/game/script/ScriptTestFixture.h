@@ -3,11 +3,11 @@
 // set up, the opcode tables of the shared builder, and a probe opcode whose result a
 // test chooses by its operand and whose calls it records.
 
-#include "game/boot/GameServices.h"
-#include "game/field/Actor.h"
-#include "game/field/GameHeap.h"
-#include "game/field/ViewContext.h"
+#include "game/base/Actor.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/script/EventScript.h"
+#include "game/session/GameServices.h"
 #include "support/EventScriptBuilder.h"
 
 #include <gtest/gtest.h>

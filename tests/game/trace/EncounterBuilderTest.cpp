@@ -5,8 +5,8 @@
 #include "game/trace/EncounterBuilder.h"
 
 #include "content/ContentStore.h"
-#include "game/boot/GameServices.h"
-#include "game/field/RoomEntry.h"
+#include "game/session/GameServices.h"
+#include "game/session/RoomEntry.h"
 #include "game/sound/SoundSlots.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"

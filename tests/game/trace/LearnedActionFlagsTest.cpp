@@ -1,5 +1,5 @@
-#include "game/combat/ActionTable.h"
-#include "game/boot/GameServices.h"
+#include "game/base/ActionTable.h"
+#include "game/session/GameServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // A secondary effect whose timeline spawns a closed ring and a burst of arc
 // particles from the bound plug-in, run through the in-game frame: their quads
 // reach the ordering table and the software GPU draws them into VRAM.
-#include "game/boot/GameServices.h"
+#include "game/base/GameHeap.h"
+#include "game/base/ViewContext.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectTimelines.h"
 #include "game/effects/programs/ProgramCommon.h"
-#include "game/field/GameHeap.h"
-#include "game/field/InGameLoop.h"
-#include "game/field/RoomEntry.h"
 #include "game/field/ScreenTransition.h"
-#include "game/field/ViewContext.h"
+#include "game/session/GameServices.h"
+#include "game/session/InGameLoop.h"
+#include "game/session/RoomEntry.h"
 #include "render/RenderState.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"

@@ -1,0 +1,101 @@
+#include "game/session/GameServices.h"
+
+#include "content/ModuleData.h"
+#include "game/ai/AiActorUpdate.h"
+#include "game/ai/AiBehaviours.h"
+#include "game/ai/AiEngagement.h"
+#include "game/ai/AiPlanning.h"
+#include "game/ai/AiReactions.h"
+#include "game/ai/AiRecords.h"
+#include "game/base/FileLoad.h"
+#include "game/base/Pads.h"
+#include "game/base/SessionCalls.h"
+#include "game/boot/BootImage.h"
+#include "game/boot/ModuleDataTables.h"
+#include "game/combat/CombatReset.h"
+#include "game/effects/EffectsReset.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
+#include "game/field/Crates.h"
+#include "game/field/Mechanisms.h"
+#include "game/field/ModelLoader.h"
+#include "game/field/ModelTextures.h"
+#include "game/field/RoomExits.h"
+#include "game/menu/MenuDrive.h"
+#include "game/menu/MenuReset.h"
+#include "game/observe/FrameRecord.h"
+#include "game/observe/ObserveReset.h"
+#include "game/save/SaveStorage.h"
+#include "game/screens/ScreensState.h"
+#include "game/script/ScriptState.h"
+#include "game/session/FieldReset.h"
+#include "game/session/FrameWait.h"
+#include "game/session/SessionFlow.h"
+#include "game/sound/SoundSlots.h"
+#include "game/trace/CombatLabHooks.h"
+#include "game/trace/GameplayTrace.h"
+#include "game/trace/TraceReset.h"
+
+namespace OV::Game {
+namespace {
+
+// The host's calls into subsystems not built yet go through their stand-ins.
+void SetSaveDirectory(const std::filesystem::path& folder) { GetSessionCalls().setNativeSaveDirectory(folder); }
+void ShutdownSaves() { GetSessionCalls().shutdownNativeSaves(); }
+void CancelStagedResume() { GetSessionCalls().cancelStagedResume(); }
+void ClearSessionTransitionState() { GetSessionCalls().clearSessionTransitionState(); }
+bool ObserveGameTick(void* trace, uint64_t tick, const Core::HostPadState& pad) {
+    return Observe::ObserveTick(*static_cast<GameplayTrace*>(trace), tick, pad);
+}
+
+}  // namespace
+
+Core::GameInterface InstallGameCore() {
+    SetFileLoadFrameWait(&WaitFrame);
+    return Core::GameInterface{
+        .discName = kDiscName,
+        .entry = GameMain,
+        .titleSession = RunTitleSession,
+        .battleSession = RunBattleSession,
+        .initModuleData = []() -> Core::Status {
+            const int32_t failures = InitModuleData();
+            if (failures == 0) return {};
+            return Core::MakeError(fmt::format("{} module data {} failed; the first: {}", failures,
+                                               failures == 1 ? "entry" : "entries", Content::FirstModuleDataFailure()));
+        },
+        .setSaveDirectory = SetSaveDirectory,
+        .shutdownSaves = ShutdownSaves,
+        .cancelStagedResume = CancelStagedResume,
+        .clearSessionTransitionState = ClearSessionTransitionState,
+        .clearFieldFrameActive = ClearFieldFrameActive,
+        .observeTick = ObserveGameTick,
+    };
+}
+
+void ResetBootState() {
+    ResetSessionCallsState();
+    ResetSessionFlowState();
+    ResetFrameWaitState();
+    ResetPadsState();
+    ClearBootImage();
+    Content::ResetModuleDataState();
+}
+
+void ResetAllGameState() {
+    ResetBootState();
+    ResetFieldState();
+    Save::ResetSaveState();
+    Audio::ResetSoundState();
+    ResetScreensState();
+    ResetMenuState();
+    ResetCombatState();
+    ResetScriptState();
+    ResetEffectsState();
+    ResetAiState();
+    ResetAiThinkState();
+    ResetTraceState();
+    // Stand-ins of the subsystems the in-game frame calls that are not built yet.
+    Observe::ResetObserveState();
+}
+
+}  // namespace OV::Game

@@ -1,0 +1,119 @@
+#pragma once
+// The in-game modes: one handler per frame chosen by g_InGameMode, the phases of the
+// action mode, and the field interactions free movement starts (examining, doors,
+// containers and switches, tile events, the attack and the stance toggle).
+
+#include "game/base/InGameState.h"
+#include "game/base/ViewContext.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
+#include "game/field/ModelLoader.h"
+
+#include <cstdint>
+
+namespace OV::Game {
+
+struct DoorRecord;
+struct TileEventRecord;
+
+// Script flags the field reads: room-object settle threshold, door and container keys, opened containers.
+inline constexpr int32_t kSettleThresholdFlag = 171;
+inline constexpr int32_t kKeyFlagBase = 438;
+inline constexpr int32_t kContainerOpenedFlagBase = 960;
+// Set when the player's action effect starts.
+inline constexpr int32_t kPlayerActionStartedFlagA = 183, kPlayerActionStartedFlagB = 185;
+
+// An actor's state byte while it waits on a combat action; the placement byte of an
+// actor an event script spawned; the defeated byte once counted (the combat code tests its
+// bit 7, everything else any non-zero value).
+inline constexpr uint8_t kActorStateAwaitingAction = 8;
+inline constexpr uint8_t kScriptActorPlacement = 128;
+inline constexpr uint8_t kActorDefeatedBit = 0x80;
+
+extern int32_t g_MenuOpenPending;
+extern int32_t g_PendingResultCount;
+// Set only in the frame in which free movement starts the player's attack.
+extern int32_t g_ActionBegun;
+
+// The record being interacted with, where it was reached from and by whom.
+struct InteractionState {
+    void* record;
+    ObjectPosition from;
+    int32_t actor;
+    int32_t cameraDistance;
+};
+extern InteractionState g_Interaction;
+
+// Runs the handler of the current mode (none in mode 0).
+void RunInGameModeHandler();
+// The combat phase of the current sub-mode of the action mode.
+void RunActionPhase();
+
+void EnterGimmickSettleMode();
+void BeginStanceToggle();
+void EndStanceToggle();
+void EnterDoorMode();
+void LeaveDoorMode();
+void EnterTileEventMode(TileEventRecord* record, const ObjectPosition& position, int32_t actor);
+void EnterContainerMode(RoomContainerRecord* record, int32_t actor);
+void ClearInGameSubMode();
+void SetActionSubMode6();
+void SetActionSubMode9();
+void SetActionSubMode10();
+void ContinueAfterAction();
+// The hit sound of an action id: 4 up to 140 and for 184-223, 6 for 141-183, 5 from 224.
+int32_t ActionHitSound(int32_t actionId);
+// Commits the targeted command: cancelled commands go back to the command menu or end
+// the action; else the targets are taken (kind 0 gathered, 1 under the cursor, 2 all
+// listed) and the action resolves into the first ring slot (sub-mode 4).
+void BeginAction(int32_t kind);
+void StartActionEffect();
+void ApplyActionResults();
+void EndAction(int32_t flag);
+// Per hit target of the current action: sound 51 for impact kind 3, else the attacker's weapon-class pair.
+void PlayActionImpactSounds(int32_t actor);
+
+// Direction 0..3 of a facing angle; the tile ahead of a position in that direction.
+int32_t FacingDirection(int32_t angle);
+int32_t GetFacingTile(const ObjectPosition& position, int32_t angle, int32_t tile[2]);
+int32_t ExamineTileAhead(int32_t actor);
+DoorRecord* FindDoorAhead(int32_t actor);
+RoomContainerRecord* FindContainerAhead(int32_t actor);
+int32_t TryOpenDoorAhead(DoorRecord* exit);
+void TryOpenContainer(RoomContainerRecord* record);
+void OpenContainerContents();
+void StartTileInteraction();
+void StartTrapAction(TileEventRecord* record, const ObjectPosition& position, int32_t actor);
+// Tile triggers, tile events, exits and pits under the player; 1 when the frame is taken.
+int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position);
+// The same for another actor: 3 a tile event started, 1 or 2 it fell into a pit (1: an
+// event starts for it), 0 nothing.
+int32_t CheckActorEnteredTile(int32_t actor, const ObjectPosition& position);
+// An actor out of HP leaves play: its tile reservation is refreshed and, unless it is
+// kept after defeat, it is paused and taken out of the AI. 1 for the player or an actor
+// not defeated before (a new defeat), 0 for one with HP left, an empty slot or a repeat.
+int32_t HandleZeroHpActor(int32_t actor);
+// Marks the actor defeated once, tallies it and leaves its loot (script-spawned actors
+// are not counted). The pose arguments are kept for the callers' shape.
+void DefeatActor(int32_t skipPose, int32_t actor, int32_t playPose);
+// The acting actor's own result when the effect reaches it (slot, or a position and
+// its world point).
+void ApplyActorResultOnEffectHit(int32_t slot, const int16_t* point);
+// Actors held waiting on a combat action go back to idle.
+void ReleaseHeldActorStates();
+
+// The tile the player was last seen entering, and where it stood then.
+struct PlayerTileState {
+    uint32_t packed;
+    uint32_t moving;
+    ObjectPosition position;
+    int32_t stored;
+};
+extern PlayerTileState g_PlayerTile;
+// The position's record word: kind in bits 4-8, an exit index in the low 4 bits; its
+// world point {x, y, z} shows the banner when nothing opens (may be null).
+void UnsealByEffect(uint32_t positionWord, const int16_t* point);
+
+void ResetInGameModesState();
+
+}  // namespace OV::Game
