@@ -16,8 +16,8 @@
 //      opens the chest ahead and Circle takes its item on the loot screen, the status
 //      screen equips the carried weapon and Triangle closes the menu, and the game is
 //      saved on the save point;
-//   and a sixth from the same saved game of its own: the player draws, attacks and
-//      sheathes on the save point, and saves.
+//   and a sixth from the same saved game of its own: the player draws and attacks on
+//      the save point, and saves.
 // The road loads before it saves: a new game's player has no HP on this disc (the
 // default player record has no known place), so the first free-movement frame defeats
 // him; a saved game carries a living player. A checkpoint that waits for data without a
@@ -349,11 +349,11 @@ constexpr uint64_t kChestRoadFrames = kLoadRoadFrames + kChestSaveShift;
 
 // The attack's road: the same load into room 1, then on the save point Circle draws the
 // weapon and Circle again attacks; the attack commits at once (it targets nothing), hides
-// the HUD while it plays and shows it again when it has ended. Cross sheathes (twice, as
-// the road was tried), then the save into slot 1.
-constexpr uint64_t kDraw = kTrapRoomShown + 10, kAttack = kDraw + 60, kSheathe = kAttack + 60;
+// the HUD while it plays and shows it again when it has ended. Then, the weapon still
+// drawn (Cross would open the chest ahead rather than sheathe it), the save into slot 1.
+constexpr uint64_t kDraw = kTrapRoomShown + 10, kAttack = kDraw + 60;
 constexpr uint64_t kAttackPlaying = kAttack + 20, kAttackEnded = kAttack + 50;
-constexpr uint64_t kAttackSaveFrom = kSheathe + 120 - kOpenMenu;  // the save presses, moved
+constexpr uint64_t kAttackSaveFrom = kAttackEnded + 30 - kOpenMenu;  // the save presses, moved
 constexpr uint64_t kAttackRoadFrames = kLoadRoadFrames + kAttackSaveFrom;
 }  // namespace Timing
 
@@ -651,14 +651,14 @@ void RunTrapAndSave(RoadRun& road) {
             {"SDL_AUDIODRIVER=dummy"});
 }
 
-// A session from the trap's saved game, in a folder of its own: the player draws,
-// attacks and sheathes on the save point, then saves.
+// A session from the trap's saved game, in a folder of its own: the player draws and
+// attacks on the save point, then saves.
 void RunAttackAndSave(RoadRun& road) {
     StoreSavedGame(road.attackSaves, SavePointBody(1 << 6));
     if (::testing::Test::HasFatalFailure()) return;
     using namespace Timing;
     std::string presses = ContinueSlotZeroPresses();
-    presses += fmt::format(",{}:Circle,{}:Circle,{}:Cross,{}:Cross", kDraw, kAttack, kSheathe, kSheathe + 60);
+    presses += fmt::format(",{}:Circle,{}:Circle", kDraw, kAttack);
     presses += SavePresses(kAttackSaveFrom);
     RunPlay(road, road.attackSaves,
             {"--scripted", "--frames", std::to_string(kAttackRoadFrames), "--press", presses, "--capture",
