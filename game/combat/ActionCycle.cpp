@@ -40,7 +40,10 @@ int32_t ActionHitSound(int32_t actionId) {
 void StartActionEffect() {
     const int32_t actionId = GetCurrentActionId();
     if (!CurrentActionHasEffect()) {
+        // The results land at once and the flow goes on as after an effect's start: left
+        // in its camera step, the action would apply them again every frame and never end.
         ApplyActionResults();
+        g_InGameSubMode = 7;
         return;
     }
     Audio::PlaySfx(kMenuSoundGroup, ActionHitSound(actionId));
