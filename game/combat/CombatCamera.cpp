@@ -3,6 +3,9 @@
 #include "core/Log.h"
 #include "game/ai/AiPlanning.h"
 #include "game/base/ActionTable.h"
+#include "game/base/InGameState.h"
+#include "game/base/ViewContext.h"
+#include "game/combat/ActionCycle.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/CombatResults.h"
@@ -18,7 +21,6 @@
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/RoomTriggers.h"
-#include "game/session/InGameLoop.h"
 #include "game/session/InGameModes.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
@@ -159,12 +161,16 @@ void StepCombatCamera() {
 void CheckActionReadyToPlay() {
     const ActionSlot* s = CurrentSlot();
     if (s == nullptr || IsBattleInfoMessageShown() != 0) return;
-    const uint32_t flags = GetActorStateFlags(s->attacker.actorSlot);
-    if ((flags & 0x100) == 0 || (flags & 0x8000000) == 0) return;
     if (g_ModelLoadQueue[0].kind != 0) return;
     // An effect without a package ends its request without a phase (the manager is idle again a
-    // few frames after the common plug-in): the action goes on to its results all the same.
-    if (CanLaunchEffectPhase() == 0 && GetEffectManagerState() != kEffectIdle) return;
+    // few frames after the common plug-in): nothing plays the attacker's pose then, so the
+    // action goes on to its results without waiting for it.
+    const bool ended = CanLaunchEffectPhase() == 0 && GetEffectManagerState() == kEffectIdle;
+    if (!ended) {
+        const uint32_t flags = GetActorStateFlags(s->attacker.actorSlot);
+        if ((flags & 0x100) == 0 || (flags & 0x8000000) == 0) return;
+        if (CanLaunchEffectPhase() == 0) return;
+    }
     SetActionSubMode6();
 }
 

@@ -15,7 +15,9 @@
 //   8, 9. a fifth session from a saved game of its own on room 1's save point: Cross
 //      opens the chest ahead and Circle takes its item on the loot screen, the status
 //      screen equips the carried weapon and Triangle closes the menu, and the game is
-//      saved on the save point.
+//      saved on the save point;
+//   and a sixth from the same saved game of its own: the player draws and attacks on
+//      the save point, and saves.
 // The road loads before it saves: a new game's player has no HP on this disc (the
 // default player record has no known place), so the first free-movement frame defeats
 // him; a saved game carries a living player. A checkpoint that waits for data without a
@@ -128,8 +130,9 @@ struct RoadRun {
     std::map<std::string, bool> runs;  // the runs made so far: name -> passed
     // The new game's own save folder: with a slot on disk the title would offer Continue.
     fs::path newGameSaves = dir / "new-game-saves";
-    // The trap session's own save folder.
-    fs::path trapSaves = dir / "trap-saves";
+    // The trap session's and the attack session's own save folders, and the attack's captures.
+    fs::path trapSaves = dir / "trap-saves", attackSaves = dir / "attack-saves",
+             attackCaptures = dir / "attack-captures";
     // The chest and status screen's session: its own saved game and captures.
     fs::path chestSaves = dir / "chest-saves", chestCaptures = dir / "chest-captures";
 
@@ -343,6 +346,15 @@ constexpr uint64_t kStatusClosed = kCloseStatus + 60;
 // Then the save on the save point as the load road's, into slot 1 below the loaded one.
 constexpr uint64_t kChestSaveShift = kStatusClosed + 10 - kOpenMenu;
 constexpr uint64_t kChestRoadFrames = kLoadRoadFrames + kChestSaveShift;
+
+// The attack's road: the same load into room 1, then on the save point Circle draws the
+// weapon and Circle again attacks; the attack commits at once (it targets nothing), hides
+// the HUD while it plays and shows it again when it has ended. Then, the weapon still
+// drawn (Cross would open the chest ahead rather than sheathe it), the save into slot 1.
+constexpr uint64_t kDraw = kTrapRoomShown + 10, kAttack = kDraw + 60;
+constexpr uint64_t kAttackPlaying = kAttack + 20, kAttackEnded = kAttack + 50;
+constexpr uint64_t kAttackSaveFrom = kAttackEnded + 30 - kOpenMenu;  // the save presses, moved
+constexpr uint64_t kAttackRoadFrames = kLoadRoadFrames + kAttackSaveFrom;
 }  // namespace Timing
 
 // The presses of a save on the save point from the menu, into the slot below the loaded
@@ -639,6 +651,48 @@ void RunTrapAndSave(RoadRun& road) {
             {"SDL_AUDIODRIVER=dummy"});
 }
 
+// A session from the trap's saved game, in a folder of its own: the player draws and
+// attacks on the save point, then saves.
+void RunAttackAndSave(RoadRun& road) {
+    StoreSavedGame(road.attackSaves, SavePointBody(1 << 6));
+    if (::testing::Test::HasFatalFailure()) return;
+    using namespace Timing;
+    std::string presses = ContinueSlotZeroPresses();
+    presses += fmt::format(",{}:Circle,{}:Circle", kDraw, kAttack);
+    presses += SavePresses(kAttackSaveFrom);
+    RunPlay(road, road.attackSaves,
+            {"--scripted", "--frames", std::to_string(kAttackRoadFrames), "--press", presses, "--capture",
+             road.attackCaptures.string(), "--at", fmt::format("{},{},{}", kDraw - 4, kAttackPlaying, kAttackEnded)},
+            {"SDL_AUDIODRIVER=dummy"});
+}
+
+// The lit pixels of the HUD's corner (the player's gauges, top left).
+size_t HudPixels(const Capture& c) {
+    size_t n = 0;
+    for (int32_t y = 0; y < std::min(c.height, 30); ++y)
+        for (int32_t x = 0; x < std::min(c.width, 70); ++x) n += !Near(c.At(x, y), {0, 0, 0}, 9);
+    return n;
+}
+
+// The attack resolves although its effect has no package: the HUD, shown before it,
+// is hidden while it plays and back once it has ended, and the save that follows is
+// written (an action that waited for its effect for ever would hold the player in it).
+void CheckAttack(RoadRun& road) {
+    auto capture = [&](uint64_t tick) { return ReadCapture(road.attackCaptures / fmt::format("frame_{}.bmp", tick)); };
+    const Capture before = capture(Timing::kDraw - 4), playing = capture(Timing::kAttackPlaying),
+                  ended = capture(Timing::kAttackEnded);
+    ASSERT_EQ(before.width, 320);
+    ASSERT_EQ(playing.width, 320);
+    ASSERT_EQ(ended.width, 320);
+    EXPECT_GT(HudPixels(before), 100u) << "no HUD before the attack";
+    EXPECT_EQ(HudPixels(playing), 0u) << "the attack did not start its effect";
+    EXPECT_GT(HudPixels(ended), 100u) << "the attack never ended";
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.attackSaves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(saved.body.location.room, 1);
+}
+
 // The save after the trap names room 1 and holds the loaded player's HP less the
 // trap's hurt (20 +/- 5), with what the field's recovery gave back since the load.
 void CheckTrapSlot(RoadRun& road) {
@@ -835,8 +889,8 @@ bool Need(const char* name, void (*run)(RoadRun&)) {
 void SetUpRoad(RoadRun& road) {
     road.ffmpeg = FirstLineOf("command -v ffmpeg");
     ASSERT_FALSE(road.ffmpeg.empty()) << "the road needs FFmpeg on PATH (scripts/install-deps.sh installs it)";
-    for (const fs::path& folder :
-         {road.game, road.programs, road.scratch, road.home, road.newGameSaves, road.trapSaves, road.chestSaves})
+    for (const fs::path& folder : {road.game, road.programs, road.scratch, road.home, road.newGameSaves, road.trapSaves,
+                                   road.chestSaves, road.attackSaves})
         fs::create_directories(folder);
     const Core::Result<std::map<std::string, uint32_t>> placement = SparseDiscPlacement(road.layout);
     ASSERT_TRUE(placement) << placement.ErrorText();
@@ -868,6 +922,7 @@ protected:
     static bool LoadedGame() { return Prepared() && Need("the saved game's session", RunLoadAndSave); }
     static bool ContinuedGame() { return LoadedGame() && Need("the game-written slot's session", RunContinueAndSave); }
     static bool TrapGame() { return Prepared() && Need("the trap's session", RunTrapAndSave); }
+    static bool AttackGame() { return Prepared() && Need("the attack's session", RunAttackAndSave); }
     static bool ChestGame() { return Prepared() && Need("the chest and status screen's session", RunChestAndStatus); }
 };
 
@@ -897,6 +952,10 @@ TEST_F(GameStartRoad, SavePointWritesTheSlot) {
 
 TEST_F(GameStartRoad, ContinueLoadsTheGameWrittenSlot) {
     if (ContinuedGame()) CheckContinuedSlot(*g_road);
+}
+
+TEST_F(GameStartRoad, ThePlayersAttackResolvesWithoutItsEffectPackage) {
+    if (AttackGame()) CheckAttack(*g_road);
 }
 
 TEST_F(GameStartRoad, TheTrapTakesHp) {

@@ -4,23 +4,24 @@
 // files, zone 1 with its two rooms (room 1 with a chest) and image and the area map
 // naming them, the player model and one weapon model, disc events 0 and 1, one
 // sequence, the menu modules of the main menu, the save, loot and status screens, the
-// item data, and the save screens' image and icon files. In the modules: the event
-// tables, and for room 1's trap its action record, the formula slots it names, the
-// effect script's opcode table and the built-in effect package. Every file is in the
-// format its reader takes, at the sector the game reads it from; what the game reads
-// but no format or place is known for is written as zeros (the road test's header
-// lists it).
+// item data, the effects' common plug-in, and the save screens' image and icon files.
+// In the modules: the event tables, the player's attack, and for room 1's trap its
+// action record, the formula slots it names, the effect script's opcode table and the
+// built-in effect package. Every file is in the format its reader takes, at the sector
+// the game reads it from; what the game reads but no format or place is known for is
+// written as zeros (the road test's header lists it).
 //
 // Needs ov_game and ov_extract in the program that includes it: the modules are sized
 // from the game's module-data sections, so a new row cannot run past its module file.
 
 #include "content/ModuleData.h"
 #include "extract/ExtractFixtures.h"
+#include "game/base/BootImage.h"
 #include "game/base/RoomData.h"
 #include "game/base/ScriptFlags.h"
-#include "game/boot/BootImage.h"
 #include "game/boot/ModuleDataTables.h"
 #include "game/combat/FormulaCallbacks.h"
+#include "game/effects/EffectManager.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomExits.h"
 #include "game/script/EventScript.h"
@@ -86,6 +87,8 @@ inline constexpr int16_t kTrapX = kArrivalX + 1, kTrapZ = kArrivalZ;
 inline constexpr int16_t kTrapKind = 5;
 inline constexpr uint8_t kTrapAction = kTrapKind + 6, kTrapEffect = 1, kTrapPower = 4;
 inline constexpr int32_t kTrapLeastDamage = kTrapPower * 5 - 5, kTrapMostDamage = kTrapPower * 5 + 5;
+// The player's attack (action 1) and its effect, which has no package.
+inline constexpr uint8_t kAttackAction = 1, kAttackEffect = 2;
 // Room 1's chest: container 0 (its opened flag is script flag 960), on the tile ahead of
 // the save point as a player facing 0 sees it (z - 1), opened from that facing. The
 // player's height must be its floor's + 96: the chest's tile is a block 96 high. It holds
@@ -338,6 +341,17 @@ inline void FillTrapAction(std::string& boot) {
     std::memcpy(boot.data() + kActionTableOffset + sizeof record * Road::kTrapAction, &record, sizeof record);
 }
 
+// Action 1, the player's attack: it plays effect 2, whose package no resource table names
+// (the effect's "none" path), in category 0, which targets nothing (the attack commits
+// at once with no target).
+inline void FillAttackAction(std::string& boot) {
+    Game::ActionRecord record{};
+    record.number = Road::kAttackAction;
+    record.effectId = Road::kAttackEffect;
+    record.flags = 1;  // plays its effect
+    std::memcpy(boot.data() + kActionTableOffset + sizeof record * Road::kAttackAction, &record, sizeof record);
+}
+
 // The formula slots the trap's word names, each the console address of its operation.
 inline void FillTrapFormulas(std::string& battle) {
     using Table = Game::FormulaOperation::Table;
@@ -425,6 +439,7 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     battle[kModelSizeTable] = static_cast<char>((player.size() + 2047) / 2048);
     std::memcpy(battle.data() + Road::kItemBoundsOffset, Road::kItemBounds, sizeof Road::kItemBounds);
     FillTrapAction(modules[Game::kBootExecutablePath]);
+    FillAttackAction(modules[Game::kBootExecutablePath]);
     FillTrapFormulas(battle);
     FillBuiltinEffects(battle);
     // Weapon model 1 at the equipment models' base sector (offset 0).
@@ -475,6 +490,9 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     files.push_back({"EVENT/0000.EVT", 110000, EventZero(), {}});
     files.push_back({"EVENT/0001.EVT", 110000 + 3 * Road::kEvent, EntryEvent(), {}});
     files.push_back({"SOUND/MUSIC001.SEQ", 0, Sequence(), {}});
+    // The effects' common plug-in, read by sector before every action's effect: zeros (the
+    // effect programs are native).
+    files.push_back({"EFFECT/COMMON.PRG", Game::kCommonPluginSector, std::string(Game::kCommonPluginBytes, '\0'), {}});
     return files;
 }
 

@@ -2,12 +2,15 @@
 // commit and resolution, the camera, the hit with its chain window, an on-time chain
 // press and its follow-up, the end of the action and the camera back to the field.
 // The effect manager stands in: the test marks the frame its effect is ready.
+#include "audio/driver/CdRequests.h"
 #include "game/base/ActionTable.h"
+#include "game/base/FileLoad.h"
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/TargetSphere.h"
+#include "game/effects/EffectManager.h"
 #include "game/combat/Targeting.h"
 #include "game/field/FieldCamera.h"
 #include "game/menu/OptionSettings.h"
@@ -16,6 +19,8 @@
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace OV::Game {
 namespace {
@@ -118,6 +123,52 @@ TEST_F(PlayerAttackTest, AnOnTimeChainFollowsUpAndTheActionEnds) {
     EXPECT_EQ(g_InGameSubMode, 11) << "the outcome checked";
     for (int i = 0; i < 10 && g_InGameMode == kModeAction; ++i) Frame();
     EXPECT_NE(g_InGameMode, kModeAction) << "the camera came back and the field continues";
+}
+
+// An action whose effect has no package: the effect request ends after the common
+// plug-in without a phase, so nothing plays the attacker's pose; the action must still
+// go on to its results and its end.
+int32_t ZeroSectors(int32_t, uint32_t bytes, void* destination) {
+    std::memset(destination, 0, bytes);
+    return 1;
+}
+
+TEST_F(PlayerAttackTest, AnActionWhoseEffectHasNoPackageStillHitsAndEnds) {
+    const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(&ZeroSectors);
+    g_ActionTable.records[1].effectId = 2;  // no resource table names its package
+    g_OptionSettings.information = 0;       // no info message to wait for
+    BeginCombatAction(0, 1);
+    for (int i = 0; i < 6; ++i) Frame();
+    Frame(kPadCircle);
+    ASSERT_TRUE(RunUntil(4, 4)) << "committed";
+    const int16_t hpBefore = GetActorStats(1)->hp;
+    for (int i = 0; i < 60 && g_InGameSubMode != 7; ++i) {
+        Frame();
+        StepEffectManager();
+        ServiceFileLoadSlots();
+        Audio::StepCdRequests();
+    }
+    ASSERT_EQ(g_InGameSubMode, 7) << "the action waits for its effect for ever";
+    EXPECT_LT(GetActorStats(1)->hp, hpBefore) << "its results were applied";
+    Audio::SetDiscSectorReader(previous);
+}
+
+// An action whose definition plays no effect applies its results at once, once, and
+// goes on to its end like any other: the action camera must not call it again every frame.
+TEST_F(PlayerAttackTest, AnActionWithoutAnEffectHitsOnceAndEnds) {
+    g_ActionTable.records[1].flags &= ~1;  // no effect
+    BeginCombatAction(0, 1);
+    for (int i = 0; i < 6; ++i) Frame();
+    Frame(kPadCircle);
+    ASSERT_TRUE(RunUntil(4, 4)) << "committed";
+    const int16_t hpBefore = GetActorStats(1)->hp;
+    Frame();  // the camera is on the action: its results land
+    const int16_t dealt = CurrentRingSlot(*g_ActionState).targets[0].hp;
+    ASSERT_GT(dealt, 0);
+    EXPECT_EQ(GetActorStats(1)->hp, hpBefore - dealt);
+    for (int i = 0; i < 40 && g_InGameMode == kModeAction; ++i) Frame();
+    EXPECT_NE(g_InGameMode, kModeAction) << "the action never ended";
+    EXPECT_EQ(GetActorStats(1)->hp, hpBefore - dealt) << "the results landed more than once";
 }
 
 }  // namespace
