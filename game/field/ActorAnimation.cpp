@@ -3,8 +3,8 @@
 #include "core/Log.h"
 #include "game/base/ModelTables.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/EffectLaunches.h"
-#include "game/effects/EffectManager.h"
+#include "game/combat/EffectLaunches.h"  // calls EndLimbTrails, SpawnActionHitEffects, StartLimbTrail
+#include "game/effects/EffectManager.h"  // calls GetEffectManagerState, LaunchEffectPhase, SpawnFollowUpEffect
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
@@ -14,7 +14,7 @@
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
-#include "game/script/EventScript.h"
+#include "game/script/EventScript.h"  // calls GetEventRunState
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gte/Geometry.h"
 

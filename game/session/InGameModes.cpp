@@ -448,21 +448,6 @@ void ContinueAfterAction() {
     }
 }
 
-int32_t FacingDirection(int32_t angle) { return ((angle + 512) >> 10) & 3; }
-
-int32_t GetFacingTile(const ObjectPosition& position, int32_t angle, int32_t tile[2]) {
-    const int32_t direction = FacingDirection(angle);
-    tile[0] = position.x / 128;
-    tile[1] = position.z / 128;
-    switch (direction) {
-        case 0: tile[1] -= 1; break;
-        case 1: tile[0] -= 1; break;
-        case 2: tile[1] += 1; break;
-        default: tile[0] += 1; break;
-    }
-    return direction;
-}
-
 int32_t ExamineTileAhead(int32_t actor) {
     ObjectPosition here;
     if (GetObjectPosition(actor, &here) != 0) return 0;
