@@ -7,7 +7,7 @@
 #include "game/base/RoomData.h"
 #include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/TargetPages.h"
+#include "game/combat/TargetPages.h"  // calls CanPageTargets
 #include "game/field/Actors.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/Terrain.h"

@@ -4,8 +4,8 @@
 #include "game/base/ActionTable.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/TestSeams.h"
-#include "game/combat/BattleModes.h"
-#include "game/combat/Inventory.h"
+#include "game/combat/BattleModes.h"  // calls SetActorBattleStance, StepBattleModeTransition
+#include "game/combat/Inventory.h"  // calls ConsumeInventoryItem
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorRenderer.h"
