@@ -13,7 +13,6 @@
 #include "game/effects/programs/ProgramDraw.h"
 #include "game/effects/programs/ScreenRadialWarp.h"
 #include "game/session/GameServices.h"
-#include "game/session/InGameLoop.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 #include "tests/support/EffectPackageFixture.h"

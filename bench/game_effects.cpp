@@ -11,7 +11,6 @@
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/EffectTimelines.h"
 #include "game/session/GameServices.h"
-#include "game/session/InGameLoop.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 

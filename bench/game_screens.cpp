@@ -3,11 +3,11 @@
 // update with eight open windows (balloons, a help band at its widest) and the timer.
 // The GPU's drawing of the packets is not part of it.
 #include "game/base/Actor.h"
+#include "game/base/ViewContext.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/Ending.h"
 #include "game/screens/MessageWindows.h"
 #include "game/session/GameServices.h"
-#include "game/session/InGameLoop.h"
 #include "render/RenderState.h"
 #include "support/ScreenDataBuilder.h"
 

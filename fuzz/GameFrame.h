@@ -8,7 +8,6 @@
 #include "game/base/ViewContext.h"
 #include "game/field/ModelTextures.h"
 #include "game/session/GameServices.h"
-#include "game/session/InGameLoop.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

@@ -9,7 +9,6 @@
 #include "game/effects/programs/ProgramCommon.h"
 #include "game/effects/programs/ScreenRadialWarp.h"
 #include "game/session/GameServices.h"
-#include "game/session/InGameLoop.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 #include "support/EffectPackageFixture.h"

@@ -4,13 +4,13 @@
 // block. Consistency errors
 // are the observations' answer to a room they cannot describe.
 #include "fuzz/FuzzTarget.h"
+#include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
 #include "game/base/RoomData.h"
 #include "game/observe/SessionObservation.h"
 #include "game/observe/WorldDetails.h"
 #include "game/session/GameServices.h"
-#include "game/session/SessionFlow.h"
 #include "game/trace/CombatLabHooks.h"
 #include "support/ActorFixture.h"
 

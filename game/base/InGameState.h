@@ -8,11 +8,6 @@
 
 namespace OV::Game {
 
-// Console pad bits.
-inline constexpr uint32_t kPadL2 = 0x0001, kPadTriangle = 0x0010, kPadCircle = 0x0020, kPadCross = 0x0040,
-                          kPadSquare = 0x0080, kPadR3 = 0x0400, kPadStart = 0x0800, kPadUp = 0x1000,
-                          kPadRight = 0x2000, kPadDown = 0x4000, kPadLeft = 0x8000;
-
 enum InGameModes : int32_t {
     kModeInitial = 0,
     kModeFreeMovement = 1,
@@ -31,8 +26,32 @@ enum InGameModes : int32_t {
 
 extern int32_t g_InGameMode;
 extern int32_t g_InGameSubMode;
+// The results the action mode still has to show when the action ends.
+extern int32_t g_PendingResultCount;
 // The player's state flags and position, read by the loop for this frame's handler.
 extern uint32_t g_PlayerStateFlags;
 extern ObjectPosition g_PlayerPosition;
+
+// Whether the room scene is drawn this frame (menus and screens hide it), and the
+// effect manager's busy flags of the frame.
+extern int32_t g_RoomSceneVisible;
+extern int32_t g_EffectBusyFlags;
+void SetRoomSceneVisible(int32_t visible);
+
+// The play-time clock the frame wait advances.
+struct PlayTimeClock {
+    uint8_t frames = 0, seconds = 0, minutes = 0, hours = 0;
+};
+
+extern PlayTimeClock g_PlayTime;
+
+// The session's start kind and flags.
+struct SessionGlobals {
+    uint32_t sessionStartKind = 0;
+    bool endingClearPending = false;
+    bool inGameSessionActive = false;
+};
+
+extern SessionGlobals g_Session;
 
 }  // namespace OV::Game

@@ -4,7 +4,6 @@
 // animation event lengths, copied at boot. A zero size makes a load fail.
 
 #include "content/ModuleData.h"
-#include "game/combat/CombatModuleData.h"  // kBattleModulePath
 
 #include <cstdint>
 

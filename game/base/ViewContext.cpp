@@ -10,6 +10,8 @@ uint8_t* g_FramePacketBuffers[2] = {nullptr, nullptr};
 FrameOrderingTable* g_CurrentOrderingTable = nullptr;
 int32_t g_DrawBufferIndex = 0;
 int32_t g_FramePacing = 2;
+int32_t g_ProjectionDistance = kDefaultProjectionDistance;
+int32_t g_ViewNearDepth = 64;
 MaskPacket g_FrameStartPackets[2]{};
 MaskPacket g_FrameMaskPackets[2]{};
 RoomDestination g_RoomDestination{};

@@ -145,4 +145,9 @@ static_assert(offsetof(RoomContainerRecord, meshMotion) == 6 && offsetof(RoomCon
 
 void ResetViewContextState();
 
+// The projection distance of the field's view and the nearest depth drawn.
+inline constexpr int32_t kDefaultProjectionDistance = 512;
+extern int32_t g_ProjectionDistance;
+extern int32_t g_ViewNearDepth;
+
 }  // namespace OV::Game

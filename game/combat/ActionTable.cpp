@@ -1,7 +1,7 @@
 #include "game/base/ActionTable.h"
 
 #include "core/Log.h"
-#include "game/boot/BootImage.h"
+#include "game/base/BootImage.h"
 #include "game/combat/CombatStats.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "game/combat/BattleModes.h"
 
 #include "game/base/InGameState.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"
@@ -18,7 +19,6 @@
 #include "game/menu/MenuDrive.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
-#include "game/session/RoomEntry.h"
 
 namespace OV::Game {
 

@@ -1,5 +1,6 @@
 #include "game/combat/CombatFlowModuleData.h"
 
+#include "game/combat/ActionCycle.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/CombatCamera.h"
 #include "game/combat/CombatFlow.h"
@@ -7,7 +8,6 @@
 #include "game/combat/EffectLaunches.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/Targeting.h"
-#include "game/session/InGameModes.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "game/combat/CombatModuleData.h"
 
 #include "game/base/ActionTable.h"
-#include "game/boot/BootImage.h"
+#include "game/base/BootImage.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/FormulaCallbacks.h"
 #include "game/combat/Inventory.h"

@@ -4,7 +4,7 @@
 // the console addresses of every operation they can hold.
 
 #include "content/ModuleData.h"
-#include "game/boot/BootImage.h"
+#include "game/base/BootImage.h"
 
 namespace OV::Game {
 

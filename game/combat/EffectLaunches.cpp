@@ -1,14 +1,14 @@
 #include "game/combat/EffectLaunches.h"
 
 #include "game/base/ActionTable.h"
+#include "game/base/InGameState.h"
+#include "game/combat/ActionCycle.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/StatusEffects.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/LimbTrail.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/PaletteFades.h"
-#include "game/session/InGameLoop.h"
-#include "game/session/InGameModes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,6 @@
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/field/FieldCamera.h"
-#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

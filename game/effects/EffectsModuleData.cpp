@@ -4,7 +4,7 @@
 #include "game/effects/TextureBlock.h"
 #include "game/effects/programs/RotatingQuadEmitter.h"
 
-#include "game/boot/BootImage.h"
+#include "game/base/BootImage.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/effects/EffectCamera.h"
 #include "game/effects/EffectEmission.h"

@@ -1,13 +1,13 @@
 #include "game/effects/ParticleTrace.h"
 
 #include "core/Log.h"
+#include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/ViewContext.h"
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/effects/ParticleRenderer.h"
 #include "game/field/RoomRenderer.h"
-#include "game/session/InGameLoop.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
 

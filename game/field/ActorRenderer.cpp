@@ -9,7 +9,6 @@
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomRenderer.h"
-#include "game/session/InGameLoop.h"
 #include "game/session/RoomEntry.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"

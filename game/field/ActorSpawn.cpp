@@ -2,18 +2,16 @@
 
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
-#include "game/ai/AiActorUpdate.h"
-#include "game/ai/AiBehaviours.h"
 #include "game/ai/AiCreation.h"
-#include "game/ai/AiEngagement.h"
 #include "game/ai/AiPlanning.h"
-#include "game/ai/AiReactions.h"
 #include "game/ai/AiRecords.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
+#include "game/base/RoomScene.h"
 #include "game/base/SaveBlock.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/EquipParts.h"
@@ -32,7 +30,6 @@
 #include "game/menu/MenuDrive.h"
 #include "game/save/ResumeStaging.h"
 #include "game/session/FrameWait.h"
-#include "game/session/RoomEntry.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

@@ -1,12 +1,8 @@
 #include "game/field/Actors.h"
 
 #include "core/Log.h"
-#include "game/ai/AiActorUpdate.h"
-#include "game/ai/AiBehaviours.h"
-#include "game/ai/AiEngagement.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
-#include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
 #include "game/base/GameHeap.h"
 #include "game/combat/BattlePopups.h"

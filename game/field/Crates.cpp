@@ -1,12 +1,7 @@
 #include "game/field/Crates.h"
 
 #include "core/Log.h"
-#include "game/ai/AiActorUpdate.h"
-#include "game/ai/AiBehaviours.h"
-#include "game/ai/AiEngagement.h"
-#include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
-#include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
 #include "game/field/Actors.h"
 #include "game/field/Locomotion.h"

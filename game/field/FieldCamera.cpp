@@ -10,7 +10,6 @@
 #include "game/field/Actors.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/Terrain.h"
-#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

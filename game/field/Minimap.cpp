@@ -2,8 +2,8 @@
 
 #include "core/ByteOrder.h"
 #include "core/Log.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ViewContext.h"
-#include "game/session/RoomEntry.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 

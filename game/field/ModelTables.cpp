@@ -1,5 +1,6 @@
 #include "game/base/ModelTables.h"
 
+#include "game/base/BootImage.h"
 #include "game/field/ModelTextures.h"
 
 #include <iterator>

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/base/Actor.h"
+#include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
@@ -11,7 +12,6 @@
 #include "game/field/ModelTextures.h"
 #include "game/field/Terrain.h"
 #include "game/field/TimImage.h"
-#include "game/session/InGameLoop.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"

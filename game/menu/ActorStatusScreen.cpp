@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/base/Actor.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/CombatStats.h"
@@ -25,7 +26,6 @@
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/script/EventScript.h"
-#include "game/session/InGameLoop.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gte/Geometry.h"
 

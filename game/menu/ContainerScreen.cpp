@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/Inventory.h"
 #include "game/menu/EquipmentPanels.h"
@@ -18,7 +19,6 @@
 #include "game/save/SaveScreens.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
-#include "game/session/InGameLoop.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <bit>

@@ -1,6 +1,7 @@
 #include "game/menu/EquipmentDetail.h"
 
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemTexts.h"

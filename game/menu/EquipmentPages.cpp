@@ -4,6 +4,7 @@
 #include "game/base/Actor.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"

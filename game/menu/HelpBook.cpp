@@ -4,6 +4,7 @@
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
 #include "game/field/ModelTextures.h"
@@ -18,7 +19,6 @@
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
-#include "game/session/InGameLoop.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"
 

@@ -4,6 +4,7 @@
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemTexts.h"

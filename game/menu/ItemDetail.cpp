@@ -1,6 +1,7 @@
 #include "game/menu/ItemDetail.h"
 
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/ItemTexts.h"
 #include "game/menu/EquipmentPanels.h"

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/combat/Inventory.h"
@@ -22,7 +23,6 @@
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
-#include "game/session/InGameLoop.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>

@@ -1,8 +1,10 @@
 #include "game/menu/MapScreen.h"
 
 #include "core/Log.h"
+#include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
 #include "game/base/ScriptFlags.h"
@@ -21,7 +23,6 @@
 #include "game/screens/BattleHud.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
-#include "game/session/InGameLoop.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"

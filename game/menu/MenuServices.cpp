@@ -8,7 +8,6 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuWindows.h"
-#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

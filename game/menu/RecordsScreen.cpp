@@ -1,6 +1,7 @@
 #include "game/menu/RecordsScreen.h"
 
 #include "core/Log.h"
+#include "game/base/InGameState.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/field/MapProgress.h"
@@ -19,7 +20,6 @@
 #include "game/screens/MessageWindows.h"
 #include "game/screens/RecordsPages.h"
 #include "game/screens/ScoreRecords.h"
-#include "game/session/InGameLoop.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gte/Geometry.h"
 

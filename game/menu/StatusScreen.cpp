@@ -1,6 +1,7 @@
 #include "game/menu/StatusScreen.h"
 
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemData.h"
@@ -18,7 +19,6 @@
 #include "game/menu/MenuWindows.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/HudPrimitives.h"
-#include "game/session/InGameLoop.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>

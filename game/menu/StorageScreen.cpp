@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/ItemData.h"
 #include "game/combat/ItemTexts.h"

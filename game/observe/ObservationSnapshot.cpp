@@ -3,10 +3,12 @@
 #include "game/ai/AiRecords.h"
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
+#include "game/base/FileLoad.h"
 #include "game/base/InGameState.h"
 #include "game/base/Pads.h"
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"
@@ -19,9 +21,6 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
 #include "game/screens/ResultScreens.h"
-#include "game/session/InGameLoop.h"
-#include "game/session/RoomEntry.h"
-#include "game/session/SessionFlow.h"
 #include "game/trace/CombatLabHooks.h"
 
 #include <cstring>

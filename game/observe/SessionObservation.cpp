@@ -1,7 +1,9 @@
 #include "game/observe/SessionObservation.h"
 
+#include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ViewContext.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/FieldCamera.h"
@@ -12,9 +14,6 @@
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/MessageOpcodes.h"
-#include "game/session/InGameLoop.h"
-#include "game/session/RoomEntry.h"
-#include "game/session/SessionFlow.h"
 #include "game/trace/CombatLabHooks.h"
 
 namespace OV::Game::Observe {

@@ -6,6 +6,7 @@
 #include "core/console/ConsoleStubs.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
 #include "game/base/Random.h"
 #include "game/base/ScriptFlags.h"
 #include "game/combat/ArtsProgress.h"
@@ -17,7 +18,6 @@
 #include "game/save/RoomContent.h"
 #include "game/save/SaveStateBody.h"
 #include "game/screens/ScoreRecords.h"
-#include "game/session/FrameWait.h"
 
 #include <algorithm>
 #include <bitset>

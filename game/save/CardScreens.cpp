@@ -1,6 +1,9 @@
 #include "game/save/CardScreens.h"
 
 #include "core/console/ConsoleStubs.h"
+#include "game/base/FileLoad.h"
+#include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/menu/OptionSettings.h"
 #include "game/save/CardImages.h"
@@ -8,7 +11,6 @@
 #include "game/save/SaveScreenModuleData.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
-#include "game/session/FrameWait.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>

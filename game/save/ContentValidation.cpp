@@ -2,6 +2,8 @@
 
 #include "content/ContentStore.h"
 #include "content/ModuleData.h"
+#include "game/base/FileLoad.h"
+#include "game/base/InGameState.h"
 #include "game/base/SaveBlock.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
@@ -13,7 +15,6 @@
 #include "game/save/Resume.h"
 #include "game/save/RoomContent.h"
 #include "game/save/SaveStateBody.h"
-#include "game/session/SessionFlow.h"
 
 #include <fmt/format.h>
 

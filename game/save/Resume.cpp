@@ -9,8 +9,11 @@
 #include "game/ai/RoomAi.h"
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
+#include "game/base/FileLoad.h"
+#include "game/base/InGameState.h"
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/ArtsProgress.h"
@@ -24,9 +27,6 @@
 #include "game/save/RoomContent.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/screens/ScriptTimer.h"
-#include "game/session/FrameWait.h"
-#include "game/session/RoomEntry.h"
-#include "game/session/SessionFlow.h"
 
 #include <cstring>
 #include <memory>

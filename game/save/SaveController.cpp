@@ -1,6 +1,9 @@
 #include "game/save/SaveController.h"
 
 #include "core/Log.h"
+#include "game/base/FileLoad.h"
+#include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/field/Mechanisms.h"
@@ -12,7 +15,6 @@
 #include "game/save/SaveDocument.h"
 #include "game/save/SaveScreenWindows.h"
 #include "game/save/SaveStateBody.h"
-#include "game/session/SessionFlow.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>

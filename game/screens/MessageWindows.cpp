@@ -2,11 +2,11 @@
 
 #include "core/Log.h"
 #include "game/base/ActionTable.h"
+#include "game/base/BootImage.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
 #include "game/base/Random.h"
 #include "game/base/ViewContext.h"
-#include "game/boot/BootImage.h"
 #include "game/effects/ScreenEffect.h"
 #include "game/field/ActorAnimation.h"
 #include "game/menu/MenuText.h"

@@ -1,9 +1,9 @@
 #include "game/screens/RecordsPages.h"
 
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/menu/MenuFrame.h"
-#include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
 #include "game/screens/GameText.h"

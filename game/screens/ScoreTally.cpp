@@ -3,7 +3,9 @@
 #include "core/Log.h"
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
+#include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
 #include "game/base/Pads.h"
 #include "game/base/Random.h"
 #include "game/base/ScriptFlags.h"
@@ -15,7 +17,6 @@
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/ResultScreens.h"
 #include "game/screens/ScoreRecords.h"
-#include "game/session/FrameWait.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
 

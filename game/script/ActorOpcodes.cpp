@@ -1,7 +1,6 @@
 #include "game/script/ActorOpcodes.h"
 
 #include "core/Log.h"
-#include "game/ai/ScriptedNavigation.h"
 #include "game/base/ActionTable.h"
 #include "game/base/ScriptFlags.h"
 #include "game/combat/BattleModes.h"
@@ -414,7 +413,8 @@ EventOpResult EventOpWaitActorState(const uint8_t* pc, int32_t, uint32_t) {
     if (slot < 0) return kEventContinue;
     const uint16_t mask = ReadU16(pc + 3);
     uint32_t state = GetActorStateFlags(slot) ^ 0x81;
-    if ((mask & 1) != 0 && IsScriptedPathRunning(slot)) state |= 1;
+    // Polling the path also hands the actor back from scripted navigation once its walk ends.
+    if ((mask & 1) != 0 && PollScriptedNavigation(slot) == 0) state |= 1;
     return (state & mask) != 0 ? kEventRetry : kEventContinue;
 }
 

@@ -9,7 +9,6 @@
 #include "game/field/ScreenTransition.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
-#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

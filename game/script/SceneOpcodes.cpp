@@ -5,6 +5,7 @@
 #include "game/base/Actor.h"
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattleModes.h"
@@ -35,7 +36,6 @@
 #include "game/script/FlowOpcodes.h"
 #include "game/script/MessageOpcodes.h"
 #include "game/script/ScriptState.h"
-#include "game/session/RoomEntry.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
 

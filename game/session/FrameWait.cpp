@@ -6,7 +6,6 @@
 
 namespace OV::Game {
 
-PlayTimeClock g_PlayTime;
 
 namespace {
 

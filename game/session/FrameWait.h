@@ -2,15 +2,11 @@
 // The main executable's frame wait: the vertical-blank wait, then the per-frame
 // disc-load service and the play-time clock.
 
+#include "game/base/InGameState.h"
+
 #include <cstdint>
 
 namespace OV::Game {
-
-struct PlayTimeClock {
-    uint8_t frames = 0, seconds = 0, minutes = 0, hours = 0;
-};
-
-extern PlayTimeClock g_PlayTime;
 
 // WaitVBlank(n), then the file-load slots' service and the play time advanced by
 // the vertical blanks of one game frame; the clock stops at 100 hours.

@@ -54,10 +54,6 @@
 
 namespace OV::Game {
 
-int32_t g_RoomSceneVisible = 1;
-int32_t g_EffectBusyFlags = 0;
-int32_t g_ProjectionDistance = kDefaultProjectionDistance;
-int32_t g_ViewNearDepth = 64;
 uint8_t* g_ActionStateBlock = nullptr;
 Render::PacketSpace g_FramePacketSpace{};
 BattleGlobals g_BattleGlobals{};
@@ -350,8 +346,6 @@ void RunInGameLoop() {
         LeaveZone();
     }
 }
-
-void SetRoomSceneVisible(int32_t visible) { g_RoomSceneVisible = visible; }
 
 uint32_t CurrentFramePacing() { return static_cast<uint32_t>(g_FramePacing); }
 

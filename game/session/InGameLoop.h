@@ -3,6 +3,7 @@
 // state, enters a zone and a room, runs 30 game frames per second in that room
 // until a room or zone change has faded the screen out, leaves and enters the next.
 
+#include "game/base/InGameState.h"
 #include "game/base/ViewContext.h"
 
 #include <cstdint>
@@ -11,12 +12,7 @@
 namespace OV::Game {
 
 inline constexpr uint32_t kActionStateBytes = 93348;
-inline constexpr int32_t kDefaultProjectionDistance = 512;
 
-extern int32_t g_RoomSceneVisible;
-extern int32_t g_EffectBusyFlags;
-extern int32_t g_ProjectionDistance;
-extern int32_t g_ViewNearDepth;
 // The action record's block (its layout is the combat rules'), from the top of the heap.
 extern uint8_t* g_ActionStateBlock;
 // The packet space every drawing call writes to: its cursor and front entry are the view context's.
@@ -44,7 +40,6 @@ void RunGameFrame();
 // scene passes, fades and mask packet.
 void BuildGameFrame();
 int32_t PresentFrame(PacketTag* head);
-void SetRoomSceneVisible(int32_t visible);
 // The vertical blanks of one game frame, for the host's per-tick pacing.
 uint32_t CurrentFramePacing();
 

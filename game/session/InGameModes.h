@@ -4,6 +4,7 @@
 // containers and switches, tile events, the attack and the stance toggle).
 
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/ViewContext.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
@@ -20,8 +21,6 @@ struct TileEventRecord;
 inline constexpr int32_t kSettleThresholdFlag = 171;
 inline constexpr int32_t kKeyFlagBase = 438;
 inline constexpr int32_t kContainerOpenedFlagBase = 960;
-// Set when the player's action effect starts.
-inline constexpr int32_t kPlayerActionStartedFlagA = 183, kPlayerActionStartedFlagB = 185;
 
 // An actor's state byte while it waits on a combat action; the placement byte of an
 // actor an event script spawned; the defeated byte once counted (the combat code tests its
@@ -31,7 +30,6 @@ inline constexpr uint8_t kScriptActorPlacement = 128;
 inline constexpr uint8_t kActorDefeatedBit = 0x80;
 
 extern int32_t g_MenuOpenPending;
-extern int32_t g_PendingResultCount;
 // Set only in the frame in which free movement starts the player's attack.
 extern int32_t g_ActionBegun;
 
@@ -61,17 +59,6 @@ void SetActionSubMode6();
 void SetActionSubMode9();
 void SetActionSubMode10();
 void ContinueAfterAction();
-// The hit sound of an action id: 4 up to 140 and for 184-223, 6 for 141-183, 5 from 224.
-int32_t ActionHitSound(int32_t actionId);
-// Commits the targeted command: cancelled commands go back to the command menu or end
-// the action; else the targets are taken (kind 0 gathered, 1 under the cursor, 2 all
-// listed) and the action resolves into the first ring slot (sub-mode 4).
-void BeginAction(int32_t kind);
-void StartActionEffect();
-void ApplyActionResults();
-void EndAction(int32_t flag);
-// Per hit target of the current action: sound 51 for impact kind 3, else the attacker's weapon-class pair.
-void PlayActionImpactSounds(int32_t actor);
 
 // Direction 0..3 of a facing angle; the tile ahead of a position in that direction.
 int32_t FacingDirection(int32_t angle);

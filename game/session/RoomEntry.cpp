@@ -13,8 +13,10 @@
 #include "game/base/Actor.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattleModes.h"
@@ -44,8 +46,6 @@
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/session/FrameWait.h"
-#include "game/session/InGameLoop.h"
-#include "game/session/SessionFlow.h"
 #include "game/sound/SoundSlots.h"
 #include "game/trace/CombatLabHooks.h"
 #include "render/gte/Geometry.h"
@@ -59,10 +59,6 @@
 
 namespace OV::Game {
 
-ZoneState g_ZoneState;
-RoomSceneState g_RoomScene;
-std::array<uint16_t, 256> g_ZoneMusicTable{};
-std::array<uint8_t, 256> g_ActorPairTable{};
 
 namespace {
 
@@ -297,8 +293,6 @@ void LeaveZone() {
     ReleaseZoneTables();
 }
 
-uint32_t GetRoomMusicId() { return g_ZoneState.musicId; }
-
 void SetZoneRoomTable(const uint8_t* bytes, uint32_t size) {
     if (size == 0) Core::NoOpHook(kErrorEmptyRoomTable, 0);
     GameHeapFreeBottom(g_ZoneTables.rooms);
@@ -354,9 +348,6 @@ void RequestRoomFileLoad(int32_t room) {
     if (record == nullptr) return;
     (void)StartFileLoad(g_RoomScene.load, record->sector, record->bytes, room, RoomFileName(room));
 }
-
-int32_t GetCurrentZoneId() { return g_RoomScene.currentZone; }
-int32_t GetCurrentRoomId() { return g_RoomScene.currentRoom; }
 
 void EnterRoom(int32_t room) {
     ClearFieldFrameActive();
@@ -722,10 +713,6 @@ void ClearRoomGroupHideBits() {
     const uint32_t groups = Core::ReadU32(mesh);
     for (uint32_t g = 0; g < groups; ++g) mesh[4 + 64 * g + 1] &= ~0x10;
 }
-
-void SetAmbientFreeze(int32_t flag) { g_RoomScene.ambientFreeze = static_cast<uint8_t>(flag != 0); }
-
-int32_t GetRoomClock() { return g_RoomScene.clock; }
 
 uint8_t* GetRoomRouteData() { return g_RoomSections.sections[5]; }
 

@@ -18,7 +18,6 @@
 
 namespace OV::Game {
 
-SessionGlobals g_Session;
 
 namespace {
 

@@ -4,6 +4,8 @@
 // in-game (battle) session and the ending. GameMain is the game fiber's entry;
 // RunTitleSession and RunBattleSession are where a session change starts it again.
 
+#include "game/base/InGameState.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -20,14 +22,6 @@ inline constexpr ProgramFileRequest kTitleProgram{256000, 555008};
 inline constexpr ProgramFileRequest kEndingProgram{269000, 475136};
 inline constexpr uint32_t kSecondLoadAreaOffset = 593920;
 inline constexpr size_t kProgramLoadAreaBytes = kSecondLoadAreaOffset + kInGameProgramSecond.bytes;
-
-struct SessionGlobals {
-    uint32_t sessionStartKind = 0;
-    bool endingClearPending = false;
-    bool inGameSessionActive = false;
-};
-
-extern SessionGlobals g_Session;
 
 // The program load area; the second load area follows it at kSecondLoadAreaOffset.
 uint8_t* ProgramLoadArea();

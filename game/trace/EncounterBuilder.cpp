@@ -2,8 +2,9 @@
 
 #include "content/ContentStore.h"
 #include "core/Log.h"
+#include "game/base/FileLoad.h"
+#include "game/base/RoomScene.h"
 #include "game/field/Terrain.h"
-#include "game/session/RoomEntry.h"
 #include "game/sound/SoundSlots.h"
 #include "game/trace/CombatLabSession.h"
 

@@ -7,6 +7,7 @@
 
 #include "game/ai/AiRecords.h"
 #include "game/base/ActionTable.h"
+#include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
 #include "game/base/RoomData.h"
@@ -17,7 +18,6 @@
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuWindows.h"
 #include "game/session/GameServices.h"
-#include "game/session/SessionFlow.h"
 #include "game/trace/CombatLabHooks.h"
 #include "support/ActorFixture.h"
 #include "support/RoomFileBuilder.h"

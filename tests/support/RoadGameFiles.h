@@ -16,9 +16,9 @@
 
 #include "content/ModuleData.h"
 #include "extract/ExtractFixtures.h"
+#include "game/base/BootImage.h"
 #include "game/base/RoomData.h"
 #include "game/base/ScriptFlags.h"
-#include "game/boot/BootImage.h"
 #include "game/boot/ModuleDataTables.h"
 #include "game/combat/FormulaCallbacks.h"
 #include "game/effects/EffectManager.h"

@@ -7,18 +7,18 @@
 
 #include "game/ai/AiRecords.h"
 #include "game/base/Actor.h"
+#include "game/base/FileLoad.h"
+#include "game/base/InGameState.h"
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/field/FieldCamera.h"
 #include "game/save/SaveStateBody.h"
 #include "game/screens/ScriptTimer.h"
-#include "game/session/FrameWait.h"
-#include "game/session/InGameLoop.h"
 #include "game/session/RoomEntry.h"
-#include "game/session/SessionFlow.h"
 #include "support/RoomFileBuilder.h"
 
 #include <memory>

@@ -3,7 +3,6 @@
 #include "core/Log.h"
 #include "game/base/ViewContext.h"
 #include "game/effects/EffectPrograms.h"
-#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 
 namespace OV::Game {

@@ -3,8 +3,8 @@
 // accumulating angles, placed and drawn as 16 textured triangles whose corners and
 // texels come from the plug-in's triangle table. It can emit child particles.
 
+#include "game/base/ViewContext.h"
 #include "game/effects/programs/ProgramCommon.h"
-#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

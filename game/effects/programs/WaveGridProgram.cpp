@@ -4,8 +4,8 @@
 // wrap-around. It draws from a fixed texture page and CLUT its definition names,
 // in one colour, with layer modes.
 
+#include "game/base/ViewContext.h"
 #include "game/effects/programs/ProgramCommon.h"
-#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "core/ByteOrder.h"
 #include "core/Log.h"
 #include "game/base/ActionTable.h"
-#include "game/boot/BootImage.h"
+#include "game/base/BootImage.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/combat/FormulaCallbacks.h"
 #include "game/screens/MessageWindows.h"

@@ -1,6 +1,6 @@
 #include "game/base/ActionTable.h"
 
-#include "game/boot/BootImage.h"
+#include "game/base/BootImage.h"
 #include "game/session/GameServices.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"

@@ -2,6 +2,7 @@
 
 #include "game/base/ActionTable.h"
 #include "game/base/InGameState.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/CombatFlow.h"
@@ -13,7 +14,6 @@
 #include "game/menu/SpellList.h"
 #include "game/screens/MessageWindows.h"
 #include "game/session/GameServices.h"
-#include "game/session/RoomEntry.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,16 @@
 #include "game/combat/CombatCamera.h"
 
 #include "game/base/ActionTable.h"
+#include "game/base/InGameState.h"
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
+#include "game/base/ViewContext.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/Targeting.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/MapProgress.h"
 #include "game/session/GameServices.h"
-#include "game/session/InGameLoop.h"
 #include "game/session/InGameModes.h"
 #include "support/CombatBuilder.h"
 

@@ -1,12 +1,12 @@
 #include "game/combat/EffectLaunches.h"
 
 #include "game/base/ActionTable.h"
+#include "game/base/InGameState.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/BattlePopups.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/EffectPackage.h"
 #include "game/session/GameServices.h"
-#include "game/session/InGameLoop.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>

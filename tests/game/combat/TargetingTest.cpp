@@ -3,6 +3,7 @@
 #include "game/ai/AiRecords.h"
 #include "game/base/ActionTable.h"
 #include "game/base/Pads.h"
+#include "game/combat/ActionCycle.h"
 #include "game/combat/TargetPages.h"
 #include "game/combat/TargetSphere.h"
 #include "game/field/Actors.h"

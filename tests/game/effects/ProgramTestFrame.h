@@ -8,7 +8,6 @@
 #include "game/effects/EffectPackage.h"
 #include "game/effects/EffectPrograms.h"
 #include "game/session/GameServices.h"
-#include "game/session/InGameLoop.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 #include "tests/support/EffectPackageFixture.h"

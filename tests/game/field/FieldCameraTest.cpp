@@ -6,7 +6,6 @@
 #include "game/base/RoomData.h"
 #include "game/base/ViewContext.h"
 #include "game/session/GameServices.h"
-#include "game/session/InGameLoop.h"
 #include "support/ActorFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
 #include "game/base/ViewContext.h"

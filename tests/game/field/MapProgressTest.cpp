@@ -1,8 +1,8 @@
 #include "game/field/MapProgress.h"
 
 #include "game/base/RoomData.h"
+#include "game/base/RoomScene.h"
 #include "game/session/GameServices.h"
-#include "game/session/RoomEntry.h"
 #include "support/HostTestSupport.h"
 
 #include <gtest/gtest.h>

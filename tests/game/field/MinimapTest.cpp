@@ -2,9 +2,10 @@
 // minimap's packets in a real ordering table.
 #include "game/field/Minimap.h"
 
+#include "game/base/FileLoad.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ViewContext.h"
 #include "game/session/GameServices.h"
-#include "game/session/RoomEntry.h"
 #include "render/RenderState.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"

@@ -3,6 +3,7 @@
 #include "MenuTestSupport.h"
 #include "game/base/ActionTable.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/ArtsProgress.h"
 #include "game/menu/MenuDrive.h"

@@ -4,6 +4,7 @@
 #include "game/base/Actor.h"
 #include "game/base/FileLoad.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/menu/EquipmentDetail.h"
 #include "game/menu/EquipmentPanels.h"

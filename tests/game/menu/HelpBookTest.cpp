@@ -4,6 +4,7 @@
 #include "content/ContentStore.h"
 #include "game/base/FileLoad.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"

@@ -5,6 +5,7 @@
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemData.h"

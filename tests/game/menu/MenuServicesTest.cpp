@@ -1,8 +1,8 @@
 #include "game/menu/MenuServices.h"
 
 #include "MenuTestSupport.h"
+#include "game/base/FileLoad.h"
 #include "game/base/ViewContext.h"
-#include "game/session/InGameLoop.h"
 
 #include <gtest/gtest.h>
 

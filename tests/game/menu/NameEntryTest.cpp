@@ -2,6 +2,7 @@
 
 #include "MenuTestSupport.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemTexts.h"

@@ -3,6 +3,7 @@
 #include "MenuTestSupport.h"
 #include "audio/driver/SoundCommands.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/menu/MenuDrive.h"

@@ -4,6 +4,7 @@
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"

@@ -4,6 +4,7 @@
 #include "game/base/ActionTable.h"
 #include "game/base/FileLoad.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/ArtsProgress.h"
 #include "game/menu/MenuDrive.h"

@@ -1,3 +1,5 @@
+#include "game/base/InGameState.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ViewContext.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/FieldCamera.h"
@@ -6,8 +8,6 @@
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/MessageOpcodes.h"
-#include "game/session/InGameLoop.h"
-#include "game/session/RoomEntry.h"
 #include "support/ObservationFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,10 @@
+#include "game/base/FileLoad.h"
+#include "game/base/InGameState.h"
 #include "game/base/ScriptFlags.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
 #include "game/observe/ObservationRecords.h"
 #include "game/screens/ResultScreens.h"
-#include "game/session/InGameLoop.h"
 #include "support/ObservationFixture.h"
 
 #include <gtest/gtest.h>

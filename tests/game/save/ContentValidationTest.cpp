@@ -2,13 +2,14 @@
 
 #include "content/ContentStore.h"
 #include "game/base/ActionTable.h"
+#include "game/base/FileLoad.h"
+#include "game/base/InGameState.h"
 #include "game/base/SaveBlock.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/Inventory.h"
 #include "game/save/SaveStateBody.h"
 #include "game/session/GameServices.h"
-#include "game/session/SessionFlow.h"
 #include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"
 

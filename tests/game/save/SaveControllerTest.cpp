@@ -1,6 +1,9 @@
 #include "game/save/SaveController.h"
 
 #include "content/ContentStore.h"
+#include "game/base/FileLoad.h"
+#include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/combat/Inventory.h"
@@ -11,7 +14,6 @@
 #include "game/save/SaveScreenWindows.h"
 #include "game/save/SaveStateBody.h"
 #include "game/session/GameServices.h"
-#include "game/session/SessionFlow.h"
 #include "support/LogCapture.h"
 #include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"

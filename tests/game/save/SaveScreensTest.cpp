@@ -2,6 +2,7 @@
 
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
@@ -9,7 +10,6 @@
 #include "game/save/CardImages.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveScreenModuleData.h"
-#include "game/session/FrameWait.h"
 #include "game/session/GameServices.h"
 #include "render/gpu/Packets.h"
 

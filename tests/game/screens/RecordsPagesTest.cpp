@@ -5,6 +5,7 @@
 
 #include "../menu/MenuTestSupport.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuWindows.h"

@@ -4,12 +4,12 @@
 
 #include "ScreensTestSupport.h"
 #include "core/console/ConsoleTiming.h"
+#include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/menu/OptionSettings.h"
-#include "game/session/SessionFlow.h"
 #include "render/movie/TitleMovie.h"
 #include "support/LogCapture.h"
 

@@ -1,15 +1,16 @@
 #include "ScriptTestFixture.h"
 
 #include "game/ai/AiRecords.h"
+#include "game/base/FileLoad.h"
 #include "game/base/InGameState.h"
 #include "game/base/ScriptFlags.h"
+#include "game/base/ViewContext.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/Terrain.h"
 #include "game/script/ActorOpcodes.h"
-#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 #include "support/ActorFixture.h"
@@ -110,14 +111,33 @@ TEST_F(ActorOpcodesTest, EachHandlerDecodesItsOperandsForItsService) {
     EXPECT_EQ(g_ActorModelTable[5]->colourPulse, 4);
 }
 
-// A scripted walk hands the actor to scripted navigation (its control bit 2) until the path ends.
-TEST_F(ActorOpcodesTest, WalksPutTheActorUnderScriptedNavigation) {
+// A scripted walk hands the actor to scripted navigation (its control bit 2) until the path ends;
+// the script's wait on the walk gives it back.
+TEST_F(ActorOpcodesTest, WalksPutTheActorUnderScriptedNavigationUntilTheWaitSeesTheEnd) {
     for (const std::vector<uint8_t>& walk : {std::vector<uint8_t>{0x21, 5, 0x10, 2, 0, 3},
                                              std::vector<uint8_t>{0x2A, 5, 0x10, 0xF4, 1, 0x58, 2}}) {
         SetActorScriptControlFlags(5, 0);
         Run(walk);
         EXPECT_EQ(GetActorScriptControlFlags(5) & 2, 2) << "opcode " << int(walk[0]);
     }
+    static NavTileGrid grid{};
+    AiActorState ai{}, route{};
+    uint32_t modelTile = 0;
+    route.modelTile = &modelTile;
+    route.destinationTile = 0x00030002;
+    ai.scriptedRoute = &route;
+    g_NavTileGrid = &grid;
+    g_AiStateTable[5] = &ai;
+    EventOpResult result = 0;
+    Run({Op::kWaitActorState, 5, 0x10, 0x01, 0x00}, &result);
+    EXPECT_EQ(result, kEventRetry);
+    EXPECT_EQ(GetActorScriptControlFlags(5) & 2, 2) << "still walking";
+    ai.scriptedRoute = nullptr;  // arrived: the route is freed
+    Run({Op::kWaitActorState, 5, 0x10, 0x01, 0x00}, &result);
+    EXPECT_EQ(result, kEventContinue);
+    EXPECT_EQ(GetActorScriptControlFlags(5) & 2, 0) << "other actors count again";
+    g_AiStateTable[5] = nullptr;
+    g_NavTileGrid = nullptr;
 }
 
 TEST_F(ActorOpcodesTest, TheWeaponAnimationPlaysItsSoundOverTheWeaponTypesDrawSound) {
@@ -218,19 +238,6 @@ TEST_F(ActorOpcodesTest, JointScreenAngleWithoutAJointIsZero) {
 
 TEST_F(ActorOpcodesTest, WaitsAndTablesAreBounded) {
     EventOpResult result = 0;
-    static NavTileGrid grid{};
-    AiActorState ai{}, route{};
-    uint32_t modelTile = 0;
-    route.modelTile = &modelTile;
-    route.destinationTile = 0x00030002;
-    ai.scriptedRoute = &route;
-    g_NavTileGrid = &grid;
-    g_AiStateTable[5] = &ai;
-    Run({Op::kWaitActorState, 5, 0x10, 0x01, 0x00}, &result);
-    EXPECT_EQ(result, kEventRetry) << "the scripted path still runs";
-    ai.scriptedRoute = nullptr;
-    Run({Op::kWaitActorState, 5, 0x10, 0x01, 0x00}, &result);
-    EXPECT_EQ(result, kEventContinue);
     Run({Op::kWaitActorState, 5, 0x10, 0x80, 0x00}, &result);
     EXPECT_EQ(result, kEventRetry) << "bit 7 waits until the actor's pose is reached";
     Run({Op::kWaitActorState, 0x20, 0x00, 0x80, 0x00}, &result);

@@ -8,10 +8,11 @@
 #include "game/script/EventActors.h"
 
 #include <cmath>
+#include "game/base/FileLoad.h"
+#include "game/base/ViewContext.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
 #include "game/script/EventCamera.h"
-#include "game/session/InGameLoop.h"
 #include "render/gte/Geometry.h"
 #include "support/LogCapture.h"
 

@@ -1,3 +1,5 @@
+#include "game/base/FileLoad.h"
+#include "game/base/RoomScene.h"
 #include "game/base/SessionCalls.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/BattlePopups.h"
@@ -6,7 +8,6 @@
 #include "game/field/RoomRenderer.h"
 #include "game/menu/OptionSettings.h"
 #include "game/screens/TitleScreen.h"
-#include "game/session/InGameLoop.h"
 #include "game/session/RoomEntry.h"
 
 #include "audio/driver/SoundCommands.h"

@@ -2,10 +2,12 @@
 
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
+#include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
 #include "game/base/Pads.h"
 #include "game/base/SessionCalls.h"
-#include "game/session/FrameWait.h"
+#include "game/base/ViewContext.h"
 #include "game/session/GameServices.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/HostTestSupport.h"

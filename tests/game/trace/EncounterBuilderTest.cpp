@@ -5,8 +5,9 @@
 #include "game/trace/EncounterBuilder.h"
 
 #include "content/ContentStore.h"
+#include "game/base/FileLoad.h"
+#include "game/base/RoomScene.h"
 #include "game/session/GameServices.h"
-#include "game/session/RoomEntry.h"
 #include "game/sound/SoundSlots.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"

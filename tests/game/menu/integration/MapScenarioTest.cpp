@@ -6,6 +6,7 @@
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
 #include "game/base/InGameState.h"
+#include "game/base/PadBits.h"
 #include "game/base/SessionCalls.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/MapProgress.h"

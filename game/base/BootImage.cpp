@@ -1,4 +1,4 @@
-#include "game/boot/BootImage.h"
+#include "game/base/BootImage.h"
 
 #include "audio/driver/DriverRecords.h"
 
