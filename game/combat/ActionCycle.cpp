@@ -17,9 +17,9 @@
 #include "game/field/Locomotion.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/PaletteFades.h"
-#include "game/menu/MenuDrive.h"
-#include "game/screens/BattleHud.h"
-#include "game/screens/MessageWindows.h"
+#include "game/menu/MenuDrive.h"  // calls InfoMessagesEnabled
+#include "game/screens/BattleHud.h"  // calls SetHudHidden
+#include "game/screens/MessageWindows.h"  // calls ShowBattleInfoMessage
 #include "game/sound/SfxVoiceGroups.h"
 
 namespace OV::Game {

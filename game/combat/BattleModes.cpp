@@ -16,9 +16,9 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/ScreenTransition.h"
-#include "game/menu/MenuDrive.h"
-#include "game/screens/BattleHud.h"
-#include "game/screens/MessageWindows.h"
+#include "game/menu/MenuDrive.h"  // calls FreeMenuWindows, GetMenuStatusBlock, OpenAbilityLearnedMenu
+#include "game/screens/BattleHud.h"  // calls SetHudHidden, SetHudStanceIcon
+#include "game/screens/MessageWindows.h"  // calls CloseBattleInfoMessage, IsBattleInfoMessageShown
 
 namespace OV::Game {
 

@@ -7,8 +7,8 @@
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
 #include "game/field/Crates.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/OptionSettings.h"
+#include "game/menu/MenuText.h"  // calls DrawAsciiText
+#include "game/menu/OptionSettings.h"  // reads g_OptionSettings; uses OptionSettings, kOptionAbilityTiming
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 

@@ -1,7 +1,7 @@
 #include "game/combat/CombatCamera.h"
 
 #include "core/Log.h"
-#include "game/ai/AiPlanning.h"
+#include "game/ai/AiPlanning.h"  // calls PlanAllActorActions
 #include "game/base/ActionTable.h"
 #include "game/base/InGameState.h"
 #include "game/base/ViewContext.h"
@@ -10,7 +10,7 @@
 #include "game/combat/CombatFlow.h"
 #include "game/combat/CombatResults.h"
 #include "game/combat/EffectLaunches.h"
-#include "game/effects/EffectManager.h"
+#include "game/effects/EffectManager.h"  // calls CanLaunchEffectPhase, GetEffectManagerState, LaunchEffectPhase
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
@@ -18,10 +18,10 @@
 #include "game/field/MapProgress.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/RoomExits.h"
-#include "game/screens/BattleHud.h"
-#include "game/screens/MessageWindows.h"
+#include "game/screens/BattleHud.h"  // calls SetHudHidden
+#include "game/screens/MessageWindows.h"  // calls IsBattleInfoMessageShown
 #include "game/script/RoomTriggers.h"
-#include "game/session/InGameModes.h"
+#include "game/session/InGameModes.h"  // calls ContinueAfterAction, HandleZeroHpActor, ReleaseHeldActorStates
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

@@ -1,7 +1,7 @@
 #include "game/combat/CombatFlow.h"
 
 #include "core/Log.h"
-#include "game/ai/AiActorUpdate.h"
+#include "game/ai/AiActorUpdate.h"  // calls ClearActorPlanFlag
 #include "game/base/ActionTable.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
@@ -12,9 +12,9 @@
 #include "game/combat/EffectLaunches.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
-#include "game/menu/MenuDrive.h"
-#include "game/menu/OptionSettings.h"
-#include "game/session/InGameModes.h"
+#include "game/menu/MenuDrive.h"  // calls OpenAbilityLearnedMenu
+#include "game/menu/OptionSettings.h"  // reads g_OptionSettings; uses OptionSettings
+#include "game/session/InGameModes.h"  // calls SetActionSubMode9
 
 #include <algorithm>
 

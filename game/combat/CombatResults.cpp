@@ -16,7 +16,7 @@
 #include "game/field/RoomExits.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/session/InGameModes.h"
+#include "game/session/InGameModes.h"  // calls DefeatActor
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include "game/combat/ActionCycle.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/StatusEffects.h"
-#include "game/effects/EffectManager.h"
-#include "game/effects/LimbTrail.h"
+#include "game/effects/EffectManager.h"  // calls BeginEffectRequest, CanLaunchEffectPhase, GetEffectManagerState
+#include "game/effects/LimbTrail.h"  // calls SpawnLimbTrail, StopLimbTrails
 #include "game/field/ActorJoints.h"
 #include "game/field/PaletteFades.h"
 

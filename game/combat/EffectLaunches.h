@@ -3,7 +3,7 @@
 // start visual effects: each builds an effect request (an effect id, a source and its
 // targets, each an actor slot or a world point) and hands it to the effect manager.
 
-#include "game/effects/EffectRecords.h"
+#include "game/effects/EffectRecords.h"  // uses EffectRequest
 #include "game/field/Actors.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "game/combat/StatusEffects.h"
 
-#include "game/ai/RoomAi.h"
+#include "game/ai/RoomAi.h"  // calls SetAiMoveSpeeds
 #include "game/base/ActionTable.h"
 #include "game/base/Random.h"
 #include "game/base/ScriptFlags.h"
@@ -16,7 +16,7 @@
 #include "game/screens/BattleHud.h"  // the script timer steps in this pass
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/session/InGameModes.h"
+#include "game/session/InGameModes.h"  // calls HandleZeroHpActor
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
 #include "game/field/Actors.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
-#include "game/screens/GameText.h"
+#include "game/menu/MenuText.h"  // calls DrawAsciiText, DrawGameTextGlyph
+#include "game/menu/MenuWindows.h"  // calls ComputeMenuWindowShade
+#include "game/screens/GameText.h"  // calls GameTextCodeLength
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"

@@ -22,11 +22,11 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/Terrain.h"
-#include "game/menu/MenuDrive.h"
-#include "game/menu/MenuText.h"
-#include "game/screens/BattleHud.h"
-#include "game/screens/GameText.h"
-#include "game/screens/MessageWindows.h"
+#include "game/menu/MenuDrive.h"  // calls FreeMenuWindows, ResumeInterruptedMenu
+#include "game/menu/MenuText.h"  // calls ExpandGameText
+#include "game/screens/BattleHud.h"  // calls SetHudStanceIcon
+#include "game/screens/GameText.h"  // calls GameTextCodeLength; reads g_TextNumberSlots
+#include "game/screens/MessageWindows.h"  // calls CloseMessageWindow, ConfigureHelpWindow, SetMessageWindowText
 #include "game/script/EventScript.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gte/Geometry.h"

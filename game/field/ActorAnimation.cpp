@@ -3,8 +3,8 @@
 #include "core/Log.h"
 #include "game/base/ModelTables.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/EffectLaunches.h"
-#include "game/effects/EffectManager.h"
+#include "game/combat/EffectLaunches.h"  // calls EndLimbTrails, SpawnActionHitEffects, StartLimbTrail
+#include "game/effects/EffectManager.h"  // calls GetEffectManagerState, LaunchEffectPhase, SpawnFollowUpEffect
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
@@ -14,11 +14,12 @@
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
-#include "game/script/EventScript.h"
+#include "game/script/EventScript.h"  // calls GetEventRunState
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 
@@ -109,6 +110,30 @@ uint64_t ReadDelay(const ActorModel& m, uint64_t at, int32_t* delay) {
     if (at + 1 >= m.boundBankBytes) return 0;
     *delay = 255 + b[at + 1];
     return at + 2;
+}
+
+// Actor and animation pairs whose missing sequence was logged, so that a request made
+// every frame logs once.
+std::array<std::bitset<256>, kActorModelCount> g_MissingAnimationLogged;
+
+// Neither the animation nor the base bank's fallback resolves: the actor takes animation
+// 0 with nothing bound, an empty sequence that stands at its end (the stepper keeps it
+// there), so whatever waits for the animation to end goes on.
+void BindEmptySequence(ActorModel& m, int32_t animation) {
+    if (m.actorId < kActorModelCount && animation >= 0 && animation < 256 &&
+        !g_MissingAnimationLogged[m.actorId].test(static_cast<size_t>(animation))) {
+        g_MissingAnimationLogged[m.actorId].set(static_cast<size_t>(animation));
+        Core::LogFormat(Core::LogLevel::Warn, kChannel, "actor {}: no animation {} and no base bank; it ends at once",
+                        m.actorId, animation);
+    }
+    m.boundBank = nullptr;
+    m.boundBankBytes = 0;
+    m.boundHeaderIndex = 255;
+    m.sequenceLength = 0;
+    ClearPoseEvents(m.targetPose);
+    m.targetPose.nextEventFrame = -1;
+    m.targetPose.animationId = 0;
+    m.targetPose.flags |= 3;
 }
 
 void PlaceFirstEvent(ActorModel& m, ActorPose& pose, const AnimationRef& a) {
@@ -337,8 +362,11 @@ int32_t PlayActorAnimation(int32_t id, int32_t animation, int32_t, int32_t blend
         m.animationId = static_cast<uint8_t>(animation);
     } else {
         m.flagsB &= static_cast<uint8_t>(~0x80);
-        if (!ResolveActorAnimation(&m, 0, &a)) return 0;
         m.animationId = 0;
+        if (!ResolveActorAnimation(&m, 0, &a)) {
+            BindEmptySequence(m, animation);
+            return 0;
+        }
     }
     if (!EventRunning() && m.boundBank == a.bank && m.boundHeaderIndex == a.headerIndex) return 0;
     m.boundHeaderIndex = a.headerIndex;
@@ -623,6 +651,8 @@ void StepActorPoseAngles(ActorModel& m, ActorPose& pose, int32_t mode) {
     if (length > 0 && elapsed >= length) {
         pose.flags |= 3;
         elapsed = length;
+    } else if (m.boundBank == nullptr) {
+        pose.flags |= 3;  // nothing bound is an empty sequence, at its end from the start
     }
     pose.elapsedFrame = static_cast<int16_t>(elapsed);
     if (mode == 0) RunAnimationEvents(m, pose, 0);
@@ -1142,6 +1172,7 @@ void ResetActorAnimationState() {
     g_GlobalSharedBankBytes = 0;
     g_GlobalWeaponAnimation = 0;
     g_LastHeaderIndex = 255;
+    for (auto& logged : g_MissingAnimationLogged) logged.reset();
     g_WeaponTypeSounds = {};
     g_WeaponDrawSounds = {};
     for (auto& p : g_RootPlacements) p = {};

@@ -2,9 +2,9 @@
 
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
-#include "game/ai/AiCreation.h"
-#include "game/ai/AiPlanning.h"
-#include "game/ai/AiRecords.h"
+#include "game/ai/AiCreation.h"  // calls BindActorAiState
+#include "game/ai/AiPlanning.h"  // calls PlanAllActorActions
+#include "game/ai/AiRecords.h"  // reads g_AiActiveMask, g_RoomAiState
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Random.h"
@@ -12,11 +12,11 @@
 #include "game/base/RoomScene.h"
 #include "game/base/SaveBlock.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/BattlePopups.h"
-#include "game/combat/EquipParts.h"
-#include "game/combat/EquipParts.h"
-#include "game/combat/EquipmentLearning.h"
-#include "game/combat/StatusEffects.h"
+#include "game/combat/BattlePopups.h"  // calls SetActorMarkerFlags
+#include "game/combat/EquipParts.h"  // calls AssembleEquippedAccessory, AssembleEquippedArmor, AssembleEquippedShield
+#include "game/combat/EquipParts.h"  // calls AssembleEquippedAccessory, AssembleEquippedArmor, AssembleEquippedShield
+#include "game/combat/EquipmentLearning.h"  // calls RecomputeActorStats
+#include "game/combat/StatusEffects.h"  // calls ApplyStatusEffects
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
@@ -27,9 +27,9 @@
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
 #include "game/field/TimImage.h"
-#include "game/menu/MenuDrive.h"
-#include "game/save/ResumeStaging.h"
-#include "game/session/FrameWait.h"
+#include "game/menu/MenuDrive.h"  // calls ResetMenuSystem
+#include "game/save/ResumeStaging.h"  // calls FindResumedEnemy
+#include "game/session/FrameWait.h"  // calls WaitFrame
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

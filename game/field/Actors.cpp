@@ -1,13 +1,13 @@
 #include "game/field/Actors.h"
 
 #include "core/Log.h"
-#include "game/ai/AiPlanning.h"
-#include "game/ai/AiReactions.h"
-#include "game/ai/RoomAi.h"
+#include "game/ai/AiPlanning.h"  // calls PlanAllActorActions
+#include "game/ai/AiReactions.h"  // calls ClearActorFromAi, TeardownActorAi
+#include "game/ai/RoomAi.h"  // calls RefreshAiLeaders
 #include "game/base/GameHeap.h"
-#include "game/combat/BattlePopups.h"
-#include "game/combat/CurrentAction.h"
-#include "game/combat/StatusEffects.h"
+#include "game/combat/BattlePopups.h"  // calls SetActorMarkerFlags
+#include "game/combat/CurrentAction.h"  // calls ResetCombatRestoreCounter
+#include "game/combat/StatusEffects.h"  // calls ClearStatusEffects
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSpawn.h"

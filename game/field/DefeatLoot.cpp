@@ -3,10 +3,10 @@
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Random.h"
-#include "game/combat/CurrentAction.h"
-#include "game/combat/EquipParts.h"
+#include "game/combat/CurrentAction.h"  // calls GetCurrentActionRecordKind
+#include "game/combat/EquipParts.h"  // calls PackArmorEntry, PackBladeEntry, PackGemEntry
 #include "game/field/Mechanisms.h"
-#include "game/screens/ScoreRecords.h"
+#include "game/screens/ScoreRecords.h"  // reads g_ScoreRecord
 
 #include <algorithm>
 #include <cstring>

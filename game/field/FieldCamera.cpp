@@ -6,7 +6,7 @@
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/TargetPages.h"
+#include "game/combat/TargetPages.h"  // calls CanPageTargets
 #include "game/field/Actors.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/Terrain.h"

@@ -5,12 +5,12 @@
 #include "game/field/Locomotion.h"
 
 #include "core/Log.h"
-#include "game/ai/AiReactions.h"
-#include "game/ai/AiRecords.h"
-#include "game/ai/RoomAi.h"
+#include "game/ai/AiReactions.h"  // calls ReleaseActorContact, ReleaseTileReservation
+#include "game/ai/AiRecords.h"  // reads g_AiStateTable
+#include "game/ai/RoomAi.h"  // calls ClearRoomAiEventBit, SetRoomAiEventBit
 #include "game/base/RoomData.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/Targeting.h"
+#include "game/combat/Targeting.h"  // calls BeginCombatAction
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSounds.h"
@@ -18,7 +18,7 @@
 #include "game/field/Crates.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/Terrain.h"
-#include "game/session/InGameModes.h"
+#include "game/session/InGameModes.h"  // calls CheckActorEnteredTile
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "game/base/RoomData.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomExits.h"
-#include "game/session/RoomEntry.h"
+#include "game/session/RoomEntry.h"  // calls HideRoom, ShowRoom
 
 namespace OV::Game {
 

@@ -1,7 +1,7 @@
 #include "game/field/Mechanisms.h"
 
 #include "core/Log.h"
-#include "game/ai/RoomAi.h"
+#include "game/ai/RoomAi.h"  // calls MarkNavTileBlocked
 #include "game/base/Actor.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
@@ -14,7 +14,7 @@
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
-#include "game/menu/MenuDrive.h"
+#include "game/menu/MenuDrive.h"  // calls OpenLootMenu
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"

@@ -13,7 +13,7 @@
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
-#include "game/screens/BattleHud.h"
+#include "game/screens/BattleHud.h"  // reads g_HudState
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "game/field/Locomotion.h"
 
 #include "core/Log.h"
-#include "game/ai/ScriptedNavigation.h"
+#include "game/ai/ScriptedNavigation.h"  // calls IsScriptedPathRunning, RequestScriptedPath
 #include "game/base/InGameState.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"

@@ -1,13 +1,13 @@
 #include "game/base/RoomData.h"
 
-#include "game/trace/CombatLabHooks.h"
+#include "game/trace/CombatLabHooks.h"  // calls ApplyCombatLabPlacements
 
 #include "content/ContentStore.h"
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/BattlePopups.h"
-#include "game/combat/CombatCamera.h"
+#include "game/combat/BattlePopups.h"  // calls ResetBattlePopups
+#include "game/combat/CombatCamera.h"  // calls RefreshListFlagStates
 #include "game/field/Mechanisms.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/Minimap.h"
@@ -15,7 +15,7 @@
 #include "game/field/RoomExits.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/TimImage.h"
-#include "game/session/RoomEntry.h"
+#include "game/session/RoomEntry.h"  // calls UploadRoomPalettes
 #include "render/gpu/Packets.h"
 
 #include <fmt/format.h>

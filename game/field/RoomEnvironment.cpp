@@ -7,7 +7,7 @@
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/BattleModes.h"
+#include "game/combat/BattleModes.h"  // reads g_RoomMotionFrozen
 #include "game/field/Actors.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/Terrain.h"

@@ -1,16 +1,16 @@
 #include "game/field/RoomExits.h"
 
 #include "core/Log.h"
-#include "game/ai/AiPlanning.h"
-#include "game/ai/AiReactions.h"
-#include "game/ai/RoomAi.h"
+#include "game/ai/AiPlanning.h"  // calls PlanAllActorActions
+#include "game/ai/AiReactions.h"  // calls RefreshActorReservation
+#include "game/ai/RoomAi.h"  // calls CheckRouteAvailability
 #include "game/base/InGameState.h"
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
 #include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
-#include "game/combat/BattleModes.h"
-#include "game/combat/BattlePopups.h"
+#include "game/combat/BattleModes.h"  // calls ReturnToFreeMovement, SetFieldOverlayShown
+#include "game/combat/BattlePopups.h"  // calls SetActorMarkersSuppressed
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
@@ -18,9 +18,9 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/Terrain.h"
-#include "game/menu/MenuDrive.h"
-#include "game/script/EventScript.h"
-#include "game/script/RoomTriggers.h"
+#include "game/menu/MenuDrive.h"  // calls OpenInGameMenu
+#include "game/script/EventScript.h"  // calls GetCurrentEventKey, ReleasePendingEvent
+#include "game/script/RoomTriggers.h"  // calls EvaluateRoomTriggers; reads g_RoomTriggers
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
 

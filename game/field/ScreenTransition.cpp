@@ -9,7 +9,7 @@
 #include "game/field/ModelLoader.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
-#include "game/session/RoomEntry.h"
+#include "game/session/RoomEntry.h"  // calls RequestRoomFileLoad, RequestZoneFileLoad
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

@@ -438,4 +438,19 @@ void ResetTerrainState() {
     g_StandingPlatform = 0;
 }
 
+int32_t FacingDirection(int32_t angle) { return ((angle + 512) >> 10) & 3; }
+
+int32_t GetFacingTile(const ObjectPosition& position, int32_t angle, int32_t tile[2]) {
+    const int32_t direction = FacingDirection(angle);
+    tile[0] = position.x / 128;
+    tile[1] = position.z / 128;
+    switch (direction) {
+        case 0: tile[1] -= 1; break;
+        case 1: tile[0] -= 1; break;
+        case 2: tile[1] += 1; break;
+        default: tile[0] += 1; break;
+    }
+    return direction;
+}
+
 }  // namespace OV::Game

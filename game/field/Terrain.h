@@ -17,6 +17,8 @@
 
 namespace OV::Game {
 
+struct ObjectPosition;
+
 // Section 1's header; two layers of D u16 tile descriptors and the 16-byte
 // height patterns follow it.
 struct RoomCollisionGrid {
@@ -98,6 +100,10 @@ int32_t CollectPlatformHits(const Render::ShortVector& from, const Render::Short
                             int32_t selfSlot);
 // An empty routine that equipment and stat changes call.
 void NoOpEquipmentHook();
+
+// Direction 0..3 of a facing angle; the tile ahead of a position in that direction.
+int32_t FacingDirection(int32_t angle);
+int32_t GetFacingTile(const ObjectPosition& position, int32_t angle, int32_t tile[2]);
 
 void ResetTerrainState();
 

@@ -12,11 +12,11 @@
 #include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
 #include "game/menu/StorageBlocks.h"
-#include "game/save/NativeSaves.h"
-#include "game/save/SaveController.h"
-#include "game/save/SaveScreenResources.h"
-#include "game/save/SaveScreenWindows.h"
-#include "game/save/SaveScreens.h"
+#include "game/save/NativeSaves.h"  // calls GetSelectedContainer, ReleaseSelectedContainer
+#include "game/save/SaveController.h"  // calls HasNativeSaveCommitted, PollContainerRequest, PollNativeSave
+#include "game/save/SaveScreenResources.h"  // calls FreeSaveScreenResourcesInGame, LoadSaveScreenResourcesInGame
+#include "game/save/SaveScreenWindows.h"  // calls ResetMenuSaveScreenState, UpdateMenuSaveWindows
+#include "game/save/SaveScreens.h"  // calls BuildContainerItemTable, RunContainerConfirmPrompt
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"

@@ -37,7 +37,7 @@
 #include "game/menu/StorageScreen.h"
 #include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/Workshop.h"
-#include "game/save/SaveScreens.h"
+#include "game/save/SaveScreens.h"  // calls RunGameOverScreen, RunSaveLoadScreen
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/ResultScreens.h"
 #include "game/script/EventScript.h"

@@ -4,6 +4,7 @@
 #include "game/ai/AiRecords.h"
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
+#include "game/base/InGameState.h"
 #include "game/base/RoomData.h"
 #include "game/combat/ItemTexts.h"
 #include "game/combat/StatusEffects.h"
@@ -13,7 +14,6 @@
 #include "game/field/Terrain.h"
 #include "game/observe/GameTextConversion.h"
 #include "game/observe/PeripheryObservation.h"
-#include "game/session/InGameModes.h"
 
 #include <algorithm>
 #include <cstdlib>

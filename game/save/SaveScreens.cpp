@@ -27,7 +27,7 @@
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
 #include "game/screens/MessageWindows.h"
-#include "game/session/SessionFlow.h"
+#include "game/session/SessionFlow.h"  // calls EnterBattleSession, ReturnToTitle
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
 #include "render/gpu/Packets.h"

@@ -7,8 +7,8 @@
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/CombatFlow.h"
-#include "game/menu/MenuDrive.h"
-#include "game/menu/MenuText.h"
+#include "game/menu/MenuDrive.h"  // calls ComputeMenuAvailabilityFlags
+#include "game/menu/MenuText.h"  // calls DrawAsciiTextPlain
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/RoomTriggers.h"

@@ -9,8 +9,8 @@
 #include "game/base/ViewContext.h"
 #include "game/effects/ScreenEffect.h"
 #include "game/field/ActorAnimation.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MessageText.h"
+#include "game/menu/MenuText.h"  // calls ExpandGameText
+#include "game/menu/MessageText.h"  // calls DrawMessageWindowText, DrawMessageWindowTextScaled
 #include "game/screens/BattleHud.h"
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"

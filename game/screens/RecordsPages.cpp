@@ -3,9 +3,9 @@
 #include "game/base/InGameState.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
-#include "game/menu/MenuFrame.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
+#include "game/menu/MenuFrame.h"  // calls CloseMenuHelpWindow, DrawMenuCursor, MenuEntry
+#include "game/menu/MenuText.h"  // calls DrawAsciiText, DrawGameTextGlyph, MeasureGameTextWidth
+#include "game/menu/MenuWindows.h"  // calls DrawMenuWindow, DrawMenuWindowGradient, DrawMenuWindowWithArrow
 #include "game/screens/GameText.h"
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/ScoreRecords.h"

@@ -1,7 +1,7 @@
 #include "game/screens/ResultSprites.h"
 
 #include "game/base/ViewContext.h"
-#include "game/menu/MenuText.h"
+#include "game/menu/MenuText.h"  // calls DrawAsciiText
 #include "game/screens/Ending.h"
 #include "game/screens/HudPrimitives.h"
 #include "render/gpu/Packets.h"

@@ -13,15 +13,15 @@
 #include "game/base/ViewContext.h"
 #include "game/combat/Inventory.h"
 #include "game/field/ScreenTransition.h"
-#include "game/menu/OptionSettings.h"
-#include "game/save/CardImages.h"
-#include "game/save/NativeSaves.h"
-#include "game/save/SaveController.h"
-#include "game/save/SaveScreenResources.h"
-#include "game/save/SaveScreenWindows.h"
-#include "game/save/SaveScreens.h"
+#include "game/menu/OptionSettings.h"  // calls ResetOptionSettings; reads g_OptionSettings
+#include "game/save/CardImages.h"  // calls AdvanceScrambleSeed
+#include "game/save/NativeSaves.h"  // calls HasNativeSaves, StageEndingClearSave
+#include "game/save/SaveController.h"  // calls PollEndingClearSave, PollTitleLoad; reads g_NativeSlotCache
+#include "game/save/SaveScreenResources.h"  // calls FreeSaveScreenResourcesAtTitle, LoadSaveScreenResourcesAtTitle
+#include "game/save/SaveScreenWindows.h"  // calls DrawTitleSaveBackground, ResetTitleSaveScreenState
+#include "game/save/SaveScreens.h"  // calls DrawTitleSaveFade, InitTitleSaveDisplay; reads g_TitleDisplayIndex
 #include "game/screens/BattleHud.h"
-#include "game/session/FrameWait.h"
+#include "game/session/FrameWait.h"  // calls WaitFrame
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"
 #include "render/movie/TitleMovie.h"

@@ -3,8 +3,8 @@
 #include "core/Log.h"
 #include "game/base/ActionTable.h"
 #include "game/base/ScriptFlags.h"
-#include "game/combat/BattleModes.h"
-#include "game/combat/Inventory.h"
+#include "game/combat/BattleModes.h"  // calls SetActorBattleStance, StepBattleModeTransition
+#include "game/combat/Inventory.h"  // calls ConsumeInventoryItem
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorRenderer.h"

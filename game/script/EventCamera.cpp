@@ -4,7 +4,7 @@
 #include "game/base/GameHeap.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
-#include "game/effects/ScreenEffect.h"
+#include "game/effects/ScreenEffect.h"  // calls SetDistortionWave
 #include "game/field/FieldCamera.h"
 #include "game/field/ScreenTransition.h"
 #include "game/script/EventActors.h"

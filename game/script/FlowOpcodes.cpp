@@ -6,9 +6,9 @@
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/BattleModes.h"
-#include "game/combat/Inventory.h"
-#include "game/effects/ScreenEffect.h"
+#include "game/combat/BattleModes.h"  // calls ResetBattleModeTransition, StepBattleModeTransition
+#include "game/combat/Inventory.h"  // calls InventoryHasItem
+#include "game/effects/ScreenEffect.h"  // calls SetDistortionParameter
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSpawn.h"
@@ -20,13 +20,13 @@
 #include "game/field/ModelLoader.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
-#include "game/screens/BattleHud.h"
-#include "game/screens/MessageWindows.h"
+#include "game/screens/BattleHud.h"  // calls PauseScriptTimer, ResetScriptTimer, SetFrameInterval
+#include "game/screens/MessageWindows.h"  // calls CloseMessageWindow
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventCamera.h"
 #include "game/script/SceneOpcodes.h"
-#include "game/session/RoomEntry.h"
-#include "game/session/SessionFlow.h"
+#include "game/session/RoomEntry.h"  // calls ClearRoomGroupHideBits
+#include "game/session/SessionFlow.h"  // calls RunEndingAndReturnToTitle
 #include "render/gpu/Packets.h"
 
 #include <cstdlib>

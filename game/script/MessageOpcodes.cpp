@@ -3,12 +3,12 @@
 #include "core/Log.h"
 #include "game/base/Actor.h"
 #include "game/base/ScriptFlags.h"
-#include "game/combat/BattleModes.h"
+#include "game/combat/BattleModes.h"  // calls SetActorBattleStance
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
-#include "game/screens/GameText.h"
-#include "game/screens/MessageWindows.h"
+#include "game/screens/GameText.h"  // reads g_TextNumberSlots; uses kTextSlotCount
+#include "game/screens/MessageWindows.h"  // calls CloseMessageWindow, ComputeMessageIconUv; reads g_MessageWindows
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"

@@ -4,7 +4,7 @@
 #include "game/base/ActionTable.h"
 #include "game/base/GameHeap.h"
 #include "game/base/ScriptFlags.h"
-#include "game/combat/Inventory.h"
+#include "game/combat/Inventory.h"  // calls InventoryHasItem
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSpawn.h"

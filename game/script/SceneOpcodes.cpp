@@ -8,11 +8,11 @@
 #include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/BattleModes.h"
-#include "game/combat/EffectLaunches.h"
-#include "game/effects/EffectManager.h"
-#include "game/effects/ScanlineWave.h"
-#include "game/effects/ScreenEffect.h"
+#include "game/combat/BattleModes.h"  // calls ResetBattleModeTransition, StartBattleModeTransition
+#include "game/combat/EffectLaunches.h"  // calls BeginScriptEffect, CanLaunchEffectPhaseForScript, EndLimbTrails
+#include "game/effects/EffectManager.h"  // calls FreeEffectInstances, GetEffectManagerState, ReleaseEffectPhase
+#include "game/effects/ScanlineWave.h"  // calls SetScanlineWaveLayer, StartScanlineWave; reads g_ScanlineWave
+#include "game/effects/ScreenEffect.h"  // calls IsScreenDistortionLoading, SetDistortionKind, StartScreenEffect
 #include "game/field/ActorSounds.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
@@ -29,8 +29,8 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
-#include "game/menu/MenuDrive.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/menu/MenuDrive.h"  // calls FreeMenuWindows, GetDirectMenuScreen, GetMenuStatusBlock
+#include "game/screens/HudPrimitives.h"  // calls EmitPacket, PackScreenXY
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"

@@ -1,7 +1,7 @@
 #include "game/base/ScriptFlags.h"
 
 #include "core/Log.h"
-#include "game/save/SaveState.h"
+#include "game/save/SaveState.h"  // uses SaveState
 #include "game/script/EventDiagnostics.h"
 
 namespace OV::Game {

@@ -11,7 +11,7 @@
 #include "game/base/FileLoad.h"
 #include "game/base/Pads.h"
 #include "game/base/SessionCalls.h"
-#include "game/boot/ModuleDataTables.h"
+#include "game/boot/ModuleDataTables.h"  // calls InitModuleData
 #include "game/combat/CombatReset.h"
 #include "game/effects/EffectsReset.h"
 #include "game/field/ActorAnimation.h"

@@ -2,12 +2,8 @@
 #include "game/combat/ActionCycle.h"
 
 #include "core/Log.h"
-#include "game/ai/AiActorUpdate.h"
-#include "game/ai/AiBehaviours.h"
-#include "game/ai/AiEngagement.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
-#include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
 #include "game/base/ActionTable.h"
 #include "game/base/InGameState.h"
@@ -16,7 +12,6 @@
 #include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/ActionResolution.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatCamera.h"
@@ -25,7 +20,6 @@
 #include "game/combat/CurrentAction.h"
 #include "game/combat/EffectLaunches.h"
 #include "game/combat/Inventory.h"
-#include "game/combat/TargetSphere.h"
 #include "game/combat/Targeting.h"
 #include "game/effects/EffectManager.h"
 #include "game/effects/ScanlineWave.h"
@@ -36,14 +30,12 @@
 #include "game/field/FieldCamera.h"
 #include "game/field/Locomotion.h"
 #include "game/field/Mechanisms.h"
-#include "game/field/PaletteFades.h"
 #include "game/field/RoomExits.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
 #include "game/menu/MenuDrive.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
-#include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/session/SessionFlow.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -446,21 +438,6 @@ void ContinueAfterAction() {
     } else {
         CheckActionLearnThresholds();
     }
-}
-
-int32_t FacingDirection(int32_t angle) { return ((angle + 512) >> 10) & 3; }
-
-int32_t GetFacingTile(const ObjectPosition& position, int32_t angle, int32_t tile[2]) {
-    const int32_t direction = FacingDirection(angle);
-    tile[0] = position.x / 128;
-    tile[1] = position.z / 128;
-    switch (direction) {
-        case 0: tile[1] -= 1; break;
-        case 1: tile[0] -= 1; break;
-        case 2: tile[1] += 1; break;
-        default: tile[0] += 1; break;
-    }
-    return direction;
 }
 
 int32_t ExamineTileAhead(int32_t actor) {

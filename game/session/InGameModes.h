@@ -60,9 +60,6 @@ void SetActionSubMode9();
 void SetActionSubMode10();
 void ContinueAfterAction();
 
-// Direction 0..3 of a facing angle; the tile ahead of a position in that direction.
-int32_t FacingDirection(int32_t angle);
-int32_t GetFacingTile(const ObjectPosition& position, int32_t angle, int32_t tile[2]);
 int32_t ExamineTileAhead(int32_t actor);
 DoorRecord* FindDoorAhead(int32_t actor);
 RoomContainerRecord* FindContainerAhead(int32_t actor);

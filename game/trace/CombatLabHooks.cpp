@@ -13,7 +13,7 @@
 #include "game/field/ScreenTransition.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/session/SessionFlow.h"
+#include "game/session/SessionFlow.h"  // calls ReturnToTitle
 #include "game/trace/CombatLabRecords.h"
 #include "game/trace/CombatLabSession.h"
 

@@ -15,11 +15,10 @@
 #include "game/field/Actors.h"
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/OptionSettings.h"
-#include "game/observe/ObservationRecords.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/screens/TitleScreen.h"
 #include "game/script/EventScript.h"
-#include "game/session/SessionFlow.h"
+#include "game/session/SessionFlow.h"  // calls InitMainExe, InitTitleSession, LoadGameFiles
 #include "game/sound/SoundSlots.h"
 #include "game/trace/CombatLabHooks.h"
 #include "game/trace/EncounterBuilder.h"

@@ -5,7 +5,7 @@
 // end from any thread (RequestEncounterAbort). Messages on "encounter".
 
 #include "core/Result.h"
-#include "game/observe/ObservationRecords.h"
+#include "game/observe/ObservationRecords.h"  // uses ActorSnapshot: the lab reports actors as observed
 #include "game/trace/CombatLabRecords.h"
 
 #include <cstdint>

@@ -4,8 +4,10 @@
 #include "game/base/ModelTables.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/ActorSounds.h"
+#include "game/field/Actors.h"
 #include "game/script/EventScript.h"
 #include "game/session/FieldReset.h"
+#include "support/HostTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
 
@@ -166,6 +168,53 @@ TEST_F(ActorAnimationTest, AnEventPlayingTheBoundAnimationRestartsIt) {
     for (int i = 0; i < 4 && m().targetPose.elapsedFrame != 0; ++i) StepEventScripts();
     EXPECT_EQ(GetEventRunState(), kEventRunning);
     EXPECT_EQ(m().targetPose.elapsedFrame, 0) << "the script's request restarts the sequence";
+}
+
+// A script plays an animation the actor's banks lack (and it has no base bank to fall
+// back on), then waits for the pose to end: the stance that was looping stops and the
+// request ends at once, so the script goes on.
+TEST_F(ActorAnimationTest, AScriptWaitingForAnAnimationTheModelLacksGoesOn) {
+    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitEventInterpreter();
+    OV::Test::InstallEventTestTables();
+    Reserve();
+    // Animation 1 loops (at its frame 2 event 1 binds it again); animation 2 is 7 frames.
+    SetBank(m().ownBank, m().ownBankBytes,
+            OV::Test::BuildSequenceBank(2, {{.length = 2, .events = Ev({2, 1, 0})}, {.length = 7}}, {255, 0, 1}));
+    m().ownBankCount = 3;
+    ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+
+    OV::Test::LogRecorder log;
+    OV::Test::EventScriptBuilder b;
+    b.Op(OV::Test::EventOp::kAnimateActor, {2, 0x10, 5, 0, 0});      // animation 5 on actor slot 2
+    b.Op(OV::Test::EventOp::kWaitActorState, {2, 0x10, 0x80, 0x00});  // until its pose ends
+    b.Op(OV::Test::EventOp::kAnimateActor, {2, 0x10, 5, 0, 0});      // asked again
+    b.Op(OV::Test::EventOp::kAnimateActor, {2, 0x10, 2, 0, 0});
+    b.Op(OV::Test::EventOp::kWaitFrames, {60});
+    const std::vector<uint8_t> script = b.Build();
+    std::memcpy(g_EventInterpreter.scriptBuffer, script.data(), script.size());
+    RequestEvent(7, kEventSourceBuffer);
+    ReleasePendingEvent();
+    for (int frame = 0; frame < 10; ++frame) {
+        StepEventScripts();
+        UpdateActorSkeleton(m());
+    }
+    EXPECT_EQ(m().animationId, 2) << "the script went past its wait";
+    EXPECT_EQ(log.Count("actors.sequence", "actor 2: no animation 5 and no base bank; it ends at once"), 1u)
+        << "named once, though asked twice";
+
+    // Outside events: the empty sequence stays at its end, and the stance it replaced
+    // binds again when asked, from its start.
+    g_EventInterpreter.runState = kEventIdle;
+    ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    ASSERT_EQ(PlayActorAnimation(2, 5, 0, 0), 0);
+    EXPECT_EQ(m().animationId, 0);
+    for (int frame = 0; frame < 3; ++frame) UpdateActorSkeleton(m());
+    EXPECT_EQ(GetActorStateFlags(2) & 0x08000180u, 0x08000180u) << "held at the end, and past it every frame";
+    ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
+    EXPECT_EQ(m().animationId, 1);
+    EXPECT_EQ(m().targetPose.flags & 1, 0);
+    EXPECT_EQ(m().targetPose.nextEventFrame, 2);
 }
 
 TEST_F(ActorAnimationTest, TheNextAnimationStartsAfterTheEndAndItsDelay) {

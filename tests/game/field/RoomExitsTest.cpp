@@ -1,6 +1,7 @@
 #include "game/field/RoomExits.h"
 
 #include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
 #include "game/base/ScriptFlags.h"
@@ -12,7 +13,6 @@
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/session/GameServices.h"
-#include "game/session/InGameModes.h"
 #include "support/ActorFixture.h"
 #include "support/EventScriptBuilder.h"
 #include "support/LogCapture.h"

@@ -452,6 +452,38 @@ protected:
     void Section(int32_t index, const std::vector<T>& records) {
         extra_[static_cast<size_t>(index)].assign(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(T));
     }
+    // A chest on the tile ahead of the player (3, 4 facing 3, 3), in a room at its floor.
+    RoomContainerRecord* ChestAhead() {
+        std::vector<RoomContainerRecord> records(1);
+        records[0].tileX = 3;
+        records[0].tileZ = 3;
+        Section(18, records);
+        SetRoom(0, 0);
+        g_RoomCameraBounds = {0, 0, 5, 5};
+        SetFieldCameraDefaults();
+        SetViewProjectionDistance(512);
+        ResetFieldCamera(-1, 1);
+        return FindContainerAhead(0);
+    }
+
+    // The container mode frame by frame, the player taking the contents and closing the loot
+    // screen, until free movement (or 300 frames); the modes it passed through.
+    std::vector<int32_t> RunContainerMode() {
+        ActorModel& m = *player.model;
+        std::vector<int32_t> modes{g_InGameMode};
+        for (int frame = 0; frame < 300 && g_InGameMode != kModeFreeMovement; ++frame) {
+            BuildViewMatrix();
+            StepDelayedActions();
+            UpdateActorSkeleton(m);
+            g_PlayerStateFlags = GetActorStateFlags(0);
+            RunInGameModeHandler();
+            if (g_InGameMode == kModeAction) RunActionPhase();
+            if (modes.back() != g_InGameMode) modes.push_back(g_InGameMode);
+            if (g_InGameMode == kModeContainer && g_InGameSubMode == 3 && g_MenuStatusBlock.status == 1)
+                g_MenuStatusBlock = {.status = 2, .followUp = 1, .value = 0};
+        }
+        return modes;
+    }
     TileEventRecord& Trap() { return *GetTileEventRecords(nullptr); }
     std::string file_;
     std::array<std::string, 24> extra_;
@@ -690,38 +722,30 @@ TEST_F(FieldTileTest, AChestOpensAndThePlayerReturnsToFreeMovement) {
     m.ownBank = reinterpret_cast<const uint8_t*>(bank.data());
     m.ownBankBytes = uint32_t(bank.size());
     m.ownBankCount = 100;
-    std::vector<RoomContainerRecord> records(1);
-    records[0].tileX = 3;
-    records[0].tileZ = 3;
-    Section(18, records);
-    SetRoom(0, 0);
-    g_RoomCameraBounds = {0, 0, 5, 5};
-    SetFieldCameraDefaults();
-    SetViewProjectionDistance(512);
-    ResetFieldCamera(-1, 1);
-    RoomContainerRecord* chest = FindContainerAhead(0);
+    RoomContainerRecord* chest = ChestAhead();
     ASSERT_NE(chest, nullptr);
     EnterContainerMode(chest, 0);
     EXPECT_EQ(m.animationId, 96) << "the player turns to the chest";
-    std::vector<int32_t> modes{g_InGameMode};
-    for (int frame = 0; frame < 300 && g_InGameMode != kModeFreeMovement; ++frame) {
-        BuildViewMatrix();
-        StepDelayedActions();
-        UpdateActorSkeleton(m);
-        g_PlayerStateFlags = GetActorStateFlags(0);
-        RunInGameModeHandler();
-        if (g_InGameMode == kModeAction) RunActionPhase();
-        if (modes.back() != g_InGameMode) modes.push_back(g_InGameMode);
-        // The loot screen shows the chest's contents; the player takes them and closes it.
-        if (g_InGameMode == kModeContainer && g_InGameSubMode == 3 && g_MenuStatusBlock.status == 1)
-            g_MenuStatusBlock = {.status = 2, .followUp = 1, .value = 0};
-    }
+    const std::vector<int32_t> modes = RunContainerMode();
     EXPECT_EQ(modes, (std::vector<int32_t>{kModeContainer, kModeGimmickSettle, kModeFreeMovement}))
         << "the action's end passes through the action mode within the frame";
     EXPECT_EQ(GetScriptFlag(kContainerOpenedFlagBase + 0), 1) << "it stays open: its contents were taken";
     EXPECT_EQ(g_FieldCamera.distance, 1536) << "the camera is back at its distance";
     for (int frame = 0; frame < 30; ++frame) StepDelayedActions();
     EXPECT_EQ(chest->switchState, 1) << "the lid has opened";
+}
+
+// A model without the interaction poses and without a base bank to fall back on: the
+// pose it cannot take ends at once, so the chest still opens and the player walks on.
+TEST_F(FieldTileTest, AModelWithoutTheInteractionPosesStillOpensTheChest) {
+    OV::Test::LogRecorder log;
+    RoomContainerRecord* chest = ChestAhead();
+    ASSERT_NE(chest, nullptr);
+    EnterContainerMode(chest, 0);
+    const std::vector<int32_t> modes = RunContainerMode();
+    EXPECT_EQ(modes, (std::vector<int32_t>{kModeContainer, kModeGimmickSettle, kModeFreeMovement}));
+    EXPECT_EQ(GetScriptFlag(kContainerOpenedFlagBase + 0), 1) << "its contents were taken";
+    EXPECT_EQ(log.Count("actors.sequence", "actor 0: no animation 96 and no base bank; it ends at once"), 1u);
 }
 
 TEST_F(FieldTileTest, AContainerIsFoundOnlyFromExactlyNinetySixAboveItsFloor) {
