@@ -1,6 +1,7 @@
 #pragma once
-// The in-game state every subsystem reads: the mode the loop runs this frame and its
-// sub-mode, and the player's state flags and position as the loop last read them.
+// The in-game and session state every subsystem reads: the mode the loop runs this
+// frame and its sub-mode, the player's state flags and position as the loop last read
+// them, whether the room scene is drawn, the play time and the session's flags.
 
 #include "game/base/Actor.h"
 
