@@ -29,7 +29,7 @@ void Actors(OV::Test::CombatBuilder& build, int count) {
         const int16_t x = static_cast<int16_t>(1000 + 20 * slot);
         build.AddActor(slot, 100, x, 1000);
         OV::Test::GiveTestActorJoints(*g_ActorModelTable[slot], {{x, -50, 1000, 1, -1}, {x, -60, 1000, 2, 0}});
-        build.ActorAt(slot).sideFlags = 1;
+        build.ActorAt(slot).kind = slot == 0 ? kActorKindPlayer : kActorKindHostile;
     }
 }
 
@@ -43,7 +43,7 @@ void BM_AreaCursorFrame(benchmark::State& state) {
     for (uint16_t& c : g_SphereCommands) c = 0;
     g_TargetCategoryTables.chooseInRange[1] = 1;
     g_CategoryReactionTable[1] = 1;
-    g_TargetCategoryTables.sideMask[1] = 1;
+    g_TargetCategoryTables.sideMask[1] = kActorKindHostile;  // the attack takes hostile actors
     ActionRecord& r = build.Action(60);
     r.rangeShape = {16, 16, 16, 1};
     r.areaShape = 0x01040404;

@@ -36,7 +36,7 @@ OV_FUZZ_TARGET(data, size) {
                              std::to_string(arm.size()) + "\traw\tSMALL/SCEN001.ARM\n");
     if (!OV::Content::LoadContentStore(folder)) return;
     auto state = std::make_unique<OV::Game::Save::SaveState>();
-    state->location.zone = 1;
-    state->location.scene = 1;
+    state->body.location.zone = 1;
+    state->body.location.scene = 1;
     (void)OV::Game::Save::BuildSaveSummary(*state);
 }

@@ -54,7 +54,8 @@ struct Actor {
     uint8_t commandFlags;
     uint16_t scriptId;   // 254 for object actors; the model id for script actors
     uint16_t recordId;   // the enemy or placement record; 0 for script and object actors
-    uint16_t kind;       // kActorKind*; bit 15 while paused
+    uint16_t kind;       // kActorKind*; bit 15 while paused. Targeting matches it against an
+                         // action's side mask; negative (paused) is never a target.
     uint8_t headerByteA; // placement byte 35
     uint8_t headerByteB; // placement byte 38 (handed to the AI and the spawn pose)
     uint32_t stance;     // bit 0: battle stance (weapon drawn)
@@ -68,9 +69,7 @@ struct Actor {
     uint8_t spawnCleared2;
     uint8_t defeated;        // bit 7 once defeated
     uint8_t killCounted;
-    uint8_t unused39;
-    int16_t sideFlags;       // negative: never a target
-    uint16_t unused42;
+    std::array<uint8_t, 5> unused39;
     uint32_t aiGroup;        // bits 0-3 group, bits 9-13 the leader's group
     uint32_t aiOverride;     // bit 0: bits 1 and up replace bits 21 and up of the parameter word
     uint32_t aiParameter;    // enemy record byte 44

@@ -95,8 +95,9 @@ bool IsEligible(int32_t j, uint32_t c) {
     if (a == nullptr) return false;
     if ((GetActorStateFlags(j) & 0x3000001u) != 1) return false;
     if (j == Attacker() && g_TargetCategoryTables.selfAllowed[c] == 0) return false;
-    if (a->sideFlags < 0) return false;
-    return (static_cast<uint16_t>(a->sideFlags) & g_TargetCategoryTables.sideMask[c]) != 0;
+    // The kind word is the actor's side: a paused actor (bit 15) reads negative.
+    if (static_cast<int16_t>(a->kind) < 0) return false;
+    return (a->kind & g_TargetCategoryTables.sideMask[c]) != 0;
 }
 
 // Appends an entry; false (logged) when the entry capacity is reached.

@@ -16,7 +16,7 @@ struct TargetCategoryTables {
     uint8_t chooseInRange[16];
     uint8_t selfAllowed[16];
     uint8_t bodyParts[16];
-    uint8_t sideMask[16];  // ANDed with the side flags; bit 7 also admits containers
+    uint8_t sideMask[16];  // ANDed with an actor's kind word; bit 7 also admits containers
 };
 extern TargetCategoryTables g_TargetCategoryTables;
 const uint8_t* TargetAreaTable();

@@ -103,8 +103,8 @@ constexpr const char* kRoadBlocked[] = {
     "the first free-movement frame defeats him: the walk and the save start from a saved game",
     "the sound driver's pan-law table has no known place, so every voice plays at zero gain: the New Game "
     "sounds are keyed but the mix stays silent",
-    "nothing is known to set an actor's side flags (the word the targeting ANDs with the action category's side "
-    "mask), so every actor keeps 0 and none is ever a target: the player's attack finds no enemy to hit",
+    "the road disc carries no enemy yet: room 1 places no hostile actor, and the disc has no enemy record, "
+    "model or animation bank for one, so the player's attack has no one to hit",
 };
 
 // Everything the checkpoints share: the road disc and the folders of one run.

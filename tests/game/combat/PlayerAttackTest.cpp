@@ -12,6 +12,7 @@
 #include "game/combat/TargetSphere.h"
 #include "game/combat/Targeting.h"
 #include "game/effects/EffectManager.h"
+#include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
 #include "game/menu/OptionSettings.h"
 #include "game/session/GameServices.h"
@@ -42,7 +43,7 @@ protected:
             s.strength.current = 60;
             s.agility.current = 200;
             OV::Test::GiveTestActorJoints(*g_ActorModelTable[slot], {{x, -50, 1000, 1, -1}, {x, -60, 1000, 2, 0}});
-            build.ActorAt(slot).sideFlags = 1;
+            build.ActorAt(slot).kind = slot == 0 ? kActorKindPlayer : kActorKindHostile;
         }
         build.ActorAt(0).stance = 1;
         for (int action : {1, 10}) {
@@ -51,7 +52,7 @@ protected:
             r.effectWords[0] = OV::Test::EffectWord({.callback = 0, .kind = 10, .hit = 0, .amount = 0, .power = 5});
         }
         g_TargetCategoryTables.chooseInRange[1] = 1;
-        g_TargetCategoryTables.sideMask[1] = 1;
+        g_TargetCategoryTables.sideMask[1] = kActorKindHostile;  // the attack takes hostile actors
         g_OptionSettings.chainBindings = {10, 0, 0, 0};
         g_FramePacing = 2;
         SetFieldCameraDefaults();  // as the in-game start leaves the camera
@@ -78,6 +79,18 @@ protected:
     }
     OV::Test::CombatBuilder build;
 };
+
+TEST_F(PlayerAttackTest, TheAttackTakesAHostileActorButNotAPausedOne) {
+    BeginCombatAction(0, 1);
+    ASSERT_EQ(g_InGameSubMode, 1);
+    ASSERT_EQ(g_ActionState->targetEntryCount, 1) << "the hostile actor's kind meets the attack's side mask";
+    EXPECT_EQ(g_ActionState->entries[0].targetId, 1);
+
+    SetActorPaused(1, 0);  // as an event pauses it: its kind reads 0x8004
+    ASSERT_EQ(build.ActorAt(1).kind, kActorKindHostile | kActorKindPausedBit);
+    SetUpTargeting(1);
+    EXPECT_EQ(g_ActionState->targetEntryCount, 0) << "a paused actor is never a target";
+}
 
 TEST_F(PlayerAttackTest, AnOnTimeChainFollowsUpAndTheActionEnds) {
     BeginCombatAction(0, 1);

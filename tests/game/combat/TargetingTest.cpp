@@ -24,13 +24,17 @@ namespace {
 class TargetingTest : public ::testing::Test {
 protected:
 
-    // An actor standing at (x, z) with a body joint and limbs tagged 0..5 around it.
-    ActorStats& Place(int slot, int16_t x, int16_t z, int16_t side = 1) {
+    // The sides the test categories take: the player and hostile actors.
+    static constexpr uint8_t kSides = kActorKindPlayer | kActorKindHostile;
+
+    // An actor standing at (x, z) with a body joint and limbs tagged 0..5 around it: the
+    // player in slot 0, hostile actors elsewhere unless told otherwise.
+    ActorStats& Place(int slot, int16_t x, int16_t z, uint16_t kind = 0) {
         ActorStats& s = build.AddActor(slot, 100, x, z);
         OV::Test::GiveTestActorJoints(*g_ActorModelTable[slot], {{x, -50, z, 1, -1},
                                                                  {x, -60, z, 10, 0},
                                                                  {static_cast<int16_t>(x + 10), -40, z, 11, 1}});
-        build.ActorAt(slot).sideFlags = side;
+        build.ActorAt(slot).kind = kind != 0 ? kind : slot == 0 ? kActorKindPlayer : kActorKindHostile;
         return s;
     }
     // Action 60 of category c with a sphere range of `range` bytes (x 32 units).
@@ -77,7 +81,7 @@ TEST_F(TargetingTest, CategoriesChooseTheirSetUp) {
         g_TargetCategoryTables = {};
         g_TargetCategoryTables.chooseInRange[2] = c.choose;
         g_CategoryReactionTable[2] = c.area;
-        g_TargetCategoryTables.sideMask[2] = 1;
+        g_TargetCategoryTables.sideMask[2] = kSides;
         Action(2);
         BeginCombatAction(0, 60);
         EXPECT_EQ(g_InGameMode, kModeAction) << c.name;
@@ -92,10 +96,10 @@ TEST_F(TargetingTest, EligibilityByStateSideAndSelf) {
     Place(2, 1900, 1000);               // out of range
     Place(3, 1000, 1100);               // hidden
     g_ActorModelTable[3]->display |= 1;
-    Place(4, 1050, 1050, -1);           // never a target
-    Place(5, 950, 1000, 2);             // a side the category does not take
+    Place(4, 1050, 1050, kActorKindHostile | kActorKindPausedBit);  // paused: never a target
+    Place(5, 950, 1000, kActorKindPeaceful);  // a side the category does not take
     g_TargetCategoryTables.chooseInRange[1] = 1;
-    g_TargetCategoryTables.sideMask[1] = 1;
+    g_TargetCategoryTables.sideMask[1] = kSides;
     Action(1);
     BeginCombatAction(0, 60);
     ASSERT_EQ(g_ActionState->targetEntryCount, 1);
@@ -121,7 +125,7 @@ TEST_F(TargetingTest, ThePlayerChoosesThroughTheWindow) {
     Place(1, 1100, 1000);
     Place(2, 900, 1000);
     g_TargetCategoryTables.chooseInRange[1] = 1;
-    g_TargetCategoryTables.sideMask[1] = 1;
+    g_TargetCategoryTables.sideMask[1] = kSides;
     Action(1);
     BeginCombatAction(0, 60);
     ASSERT_EQ(g_InGameSubMode, 1);
@@ -140,7 +144,7 @@ TEST_F(TargetingTest, ThePlayerChoosesThroughTheWindow) {
 TEST_F(TargetingTest, AnEmptyWindowShowsNoTargetAndAnyButtonCancels) {
     Place(0, 1000, 1000);
     g_TargetCategoryTables.chooseInRange[1] = 1;
-    g_TargetCategoryTables.sideMask[1] = 1;
+    g_TargetCategoryTables.sideMask[1] = kSides;
     Action(1);
     BeginCombatAction(0, 60);
     ASSERT_EQ(g_ActionState->targetEntryCount, 0);
@@ -172,7 +176,7 @@ TEST_F(TargetingTest, TheAreaCursorListsTenSlotsAndACancelledListReturnsToIt) {
     Place(12, 1000, 1000);  // beyond the ten slots the area cursor lists
     g_TargetCategoryTables.chooseInRange[1] = 1;
     g_CategoryReactionTable[1] = 1;
-    g_TargetCategoryTables.sideMask[1] = 1;
+    g_TargetCategoryTables.sideMask[1] = kSides;
     Action(1);
     BeginCombatAction(0, 60);
     ASSERT_EQ(g_InGameSubMode, 2);
@@ -197,7 +201,7 @@ TEST_F(TargetingTest, TheCursorHeightIsClampedAndTheRimHoldsIt) {
     Place(0, 1000, 1000);
     g_TargetCategoryTables.chooseInRange[1] = 1;
     g_CategoryReactionTable[1] = 1;
-    g_TargetCategoryTables.sideMask[1] = 1;
+    g_TargetCategoryTables.sideMask[1] = kSides;
     Action(1, 4);
     g_ActorModelTable[0]->y = -400;  // standing 400 above the zero plane (heights point down)
     BeginCombatAction(0, 60);
@@ -223,7 +227,7 @@ TEST_F(TargetingTest, AnAiAttackerTakesAllOfItsGroup) {
     Place(1, 1100, 1000);
     Place(2, 1000, 1100);
     g_CategoryReactionTable[1] = 1;
-    g_TargetCategoryTables.sideMask[1] = 1;
+    g_TargetCategoryTables.sideMask[1] = kSides;
     g_TargetCategoryTables.selfAllowed[1] = 0;
     Action(1);
     BeginCombatAction(1, 60);
@@ -270,7 +274,7 @@ TEST_F(TargetingTest, AnAiAttackerTakesTheTargetItAimedAt) {
     Place(2, 900, 1000);
     g_TargetCategoryTables.chooseInRange[1] = 1;
     g_TargetCategoryTables.bodyParts[1] = 1;
-    g_TargetCategoryTables.sideMask[1] = 1;
+    g_TargetCategoryTables.sideMask[1] = kSides;
     g_TargetCategoryTables.selfAllowed[1] = 0;
     Action(1);
     build.ActorAt(1).aim = {0, 0, 1, 0, 0, 0, 0, 0};  // the player's limb 1
