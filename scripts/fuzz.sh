@@ -34,7 +34,12 @@ dictionary_of() {
 build_targets() {
   CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DOV_FUZZ=ON -DOV_BUILD_TESTS=OFF -DOV_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$build" --parallel "${OV_FUZZ_JOBS:-$(nproc)}" --target fuzz_all >/dev/null
+  # The build's own output is kept aside; a failed build shows its end, which names the error.
+  if ! cmake --build "$build" --parallel "${OV_FUZZ_JOBS:-$(nproc)}" --target fuzz_all >"$build/fuzz-build.log" 2>&1; then
+    echo "fuzz: building the targets failed (the whole output is in $build/fuzz-build.log):" >&2
+    grep -B 3 -A 8 -m 5 -E 'error:|FAILED:' "$build/fuzz-build.log" >&2 || tail -n 40 "$build/fuzz-build.log" >&2
+    exit 1
+  fi
   # Made aside and swapped in, so that a campaign already running keeps its seeds.
   "$build/fuzz/fuzz_seed_corpus" "$TMPDIR/seeds"
   rm -rf "$build/fuzz-seeds" && mv "$TMPDIR/seeds" "$build/fuzz-seeds"
