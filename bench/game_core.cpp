@@ -14,7 +14,7 @@ void BM_GameHeapMixedEnds(benchmark::State& state) {
     const auto live = static_cast<size_t>(state.range(0));
     std::mt19937 random(7);
     std::vector<void*> blocks(live, nullptr);
-    OV::Game::InitGameHeap(OV::Game::GameHeapArena(), OV::Game::kGameHeapArenaBytes);
+    OV::Game::InitGameHeap(OV::Game::GetGameHeapArena(), OV::Game::kGameHeapArenaBytes);
     for (auto _ : state) {
         const size_t i = random() % live;
         if (blocks[i] != nullptr) {

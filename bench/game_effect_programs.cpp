@@ -31,7 +31,7 @@ using namespace OV::Game;
 struct BenchFrame {
     BenchFrame() {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         Render::InitGeometry();
         Render::SetScreenOffset(160, 112);
         Render::SetProjectionDistance(256);

@@ -40,7 +40,7 @@ struct Scene {
 
     Scene() {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         OV::Render::InitGeometry();
         OV::Render::SetScreenOffset(160, 112);
         OV::Render::SetProjectionDistance(256);

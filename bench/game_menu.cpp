@@ -25,7 +25,7 @@ void BM_MenuFrame(benchmark::State& state) {
     using namespace OV::Game;
     ResetAllGameState();
     OV::Render::ResetRenderState();
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     OV::Test::InstallMenuModuleTables();
     OV::Test::InstallLabelFont();
     OV::Test::InstallGlyphWidths();
@@ -80,7 +80,7 @@ void BM_MapBrowsingFrame(benchmark::State& state) {
     using namespace OV::Game;
     ResetAllGameState();
     OV::Render::ResetRenderState();
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     OV::Test::InstallMenuModuleTables();
     OV::Test::InstallLabelFont();
     auto table = std::make_unique<FrameOrderingTable>();

@@ -48,7 +48,7 @@ std::string FortyTwoLimbModel() {
 void BM_SixteenActorsOf42Limbs(benchmark::State& state) {
     ResetFieldState();
     OV::Render::ResetRenderState();
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     InitActorModelSystem();
     const std::string file = FortyTwoLimbModel();
     auto records = std::make_unique<ActorModel[]>(16);

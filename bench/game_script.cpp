@@ -20,7 +20,7 @@ using OV::Test::FlagByte2;
 
 void StartEvent(const std::vector<uint8_t>& script) {
     ResetAllGameState();
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     InitEventInterpreter();
     OV::Test::InstallEventTestTables();
     g_FramePacing = 2;

@@ -17,7 +17,7 @@ using namespace OV::Game;
 
 std::unique_ptr<StorageBuffer> MakeBuffer() {
     ResetAllGameState();
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     auto buffer = std::make_unique<StorageBuffer>();
     std::memset(buffer.get(), 0, sizeof(StorageBuffer));
     ContainerImage& items = buffer->containerBlock.items;

@@ -22,7 +22,7 @@ struct WalkRoom {
     std::array<Game::Gimmick, 16> crates{};
     WalkRoom() {
         Game::ResetAllGameState();
-        Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+        Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
         std::vector<uint8_t> heights(32 * 32, 50);
         for (int i = 0; i < 32; ++i) heights[static_cast<size_t>(i * 32 + 16)] = 47;  // a 48 step row
         Test::RoomFileSpec spec;

@@ -21,7 +21,7 @@ class GameFrame {
 public:
     GameFrame(const uint8_t* data, size_t size) {
         Game::ResetAllGameState();
-        Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+        Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
         Game::ResetVramSlots();
         Input() = {data, size};
         previous_ = Audio::SetDiscSectorReader(&ReadInput);

@@ -20,7 +20,7 @@ int32_t ReadBlock(int32_t, uint32_t bytes, void* destination) {
 OV_FUZZ_TARGET(data, size) {
     namespace Game = OV::Game;
     Game::ResetAllGameState();
-    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     g_Block = std::span<const uint8_t>(data, std::min<size_t>(size, Game::kCommonBattleDataBytes));
     OV::Audio::SetDiscSectorReader(&ReadBlock);
     Game::LoadCommonBattleData();

@@ -44,7 +44,7 @@ struct FuzzPluginBlock {
 
 OV_FUZZ_TARGET(data, size) {
     ResetAllGameState();
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     std::vector<uint8_t> package(data, data + size);
     // A refused texture block stops the game by design.
     if (!OV::Test::PackageTextureBlocksPass(package.data(), package.size())) return;

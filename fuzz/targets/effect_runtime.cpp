@@ -39,7 +39,7 @@ OV_FUZZ_TARGET(data, size) {
     // A small heap: a package whose instances spawn children without end stops at a full heap
     // after a few hundred, not after the thousands the whole arena holds (each running up to
     // its call limit every frame, which is slow, not wrong).
-    Game::InitGameHeap(Game::GameHeapArena(), 1u << 17);
+    Game::InitGameHeap(Game::GetGameHeapArena(), 1u << 17);
     OV::Test::InstallTestEffectOpcodes();
     g_Package.assign(data, data + std::min<size_t>(size, 34816));
     // A refused texture block stops the game by design, as do particles drawn without one.

@@ -26,7 +26,7 @@ OV_FUZZ_TARGET(data, size) {
     constexpr size_t kPlacement = 40, kEnemy = sizeof(Game::EnemyRecord);
     if (size < kPlacement + kEnemy) return;
     Game::ResetAllGameState();
-    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     g_File = std::span<const uint8_t>(data + kPlacement + kEnemy, size - kPlacement - kEnemy);
     OV::Audio::SetDiscSectorReader(&ReadFile);
     Game::ZoneActorEntry entry{};

@@ -16,7 +16,7 @@
 OV_FUZZ_TARGET(data, size) {
     using namespace OV::Game;
     ResetMenuState();
-    InitGameHeap(GameHeapArena(), 1 << 20);
+    InitGameHeap(GetGameHeapArena(), 1 << 20);
     // The first 104 bytes are the defeated-enemies bitmap, the rest the table file.
     const size_t bitmap = std::min<size_t>(size, sizeof g_ScoreRecord.defeatedEnemies);
     std::memcpy(g_ScoreRecord.defeatedEnemies.data(), data, bitmap);

@@ -43,7 +43,7 @@ void RunFrames(int32_t frames) {
 OV_FUZZ_TARGET(data, size) {
     namespace Game = OV::Game;
     Game::ResetAllGameState();
-    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     OV::Audio::SetDiscSectorReader(&ZeroReader);
     Game::InitEventInterpreter();
     Game::g_TestSeams.endingHook = &NoEnding;

@@ -11,7 +11,7 @@ OV_FUZZ_TARGET(data, size) {
     using namespace OV::Game;
     std::vector<uint8_t> map(data, data + size);
     ResetMenuState();
-    InitGameHeap(GameHeapArena(), 1 << 20);
+    InitGameHeap(GetGameHeapArena(), 1 << 20);
     if (LoadMapScene(map.data(), uint32_t(map.size()))) {
         RefreshMapRoomFlags();
         ShowAllMapRooms();

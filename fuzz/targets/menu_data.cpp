@@ -30,7 +30,7 @@ OV_FUZZ_TARGET(data, size) {
 
     ResetMenuState();
     ResetMessageWindowsState();
-    InitGameHeap(GameHeapArena(), 1 << 20);
+    InitGameHeap(GetGameHeapArena(), 1 << 20);
     MeasureGameTextWidth(text);
     const std::string label(text.begin(), text.end());
     MeasureLabelWidth(label.c_str());

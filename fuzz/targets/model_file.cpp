@@ -55,7 +55,7 @@ OV_FUZZ_TARGET(data, size) {
     // Every subsystem, not only the field: animation events reach the effects, whose lists
     // would otherwise still point into the last input's heap.
     Game::ResetAllGameState();
-    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     for (int i = 0; i < Game::kBandPositionCount; ++i) Game::g_BandPositions[i] = {uint16_t(i % 16), uint16_t(i % 2)};
     std::memset(Game::g_AnimationEventLengths, 2, sizeof Game::g_AnimationEventLengths);
     Game::InitActorModelSystem();

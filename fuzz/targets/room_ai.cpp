@@ -19,7 +19,7 @@ OV_FUZZ_TARGET(data, size) {
     if (size < 1) return;
     Game::ResetRoomDataState();
     Game::ResetAiState();
-    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     const int16_t width = static_cast<int16_t>(1 + data[0] % 32), height = static_cast<int16_t>(1 + (data[0] >> 3) % 32);
     std::string grid = OV::Test::BuildFlatCollisionGrid(width, height, 100, 10);
     std::vector<uint32_t> words(size_t(width) * height);

@@ -15,7 +15,7 @@ OV_FUZZ_TARGET(data, size) {
     const std::span<const uint8_t> file(data, size);
     Game::ResetRoomDataState();
     Game::ResetActorRecordsState();  // actors of the previous input lived in the old heap
-    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     if (Game::SetUpZoneFromFile(file, "ZONE.ZND")) Game::ReleaseZoneTables();
     if (Game::SetUpRoomFromFile(file, "ROOM.MPD")) {
         (void)Game::GetRoomInfoPair();

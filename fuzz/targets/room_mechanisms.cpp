@@ -20,7 +20,7 @@ OV_FUZZ_TARGET(data, size) {
     Game::ResetRoomExitsState();
     Game::ResetLocomotionState();
     Game::ResetFileLoadSlots();
-    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     if (!Game::SetUpRoomFromFile(std::span<const uint8_t>(data, size), "ROOM.MPD")) return;
 
     for (int32_t layer = 0; layer < 4; ++layer)

@@ -19,7 +19,7 @@
 OV_FUZZ_TARGET(data, size) {
     namespace Game = OV::Game;
     Game::ResetAllGameState();
-    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     if (!Game::SetUpRoomFromFile(std::span<const uint8_t>(data, size), "ROOM.MPD")) return;
     // The player somewhere in or around the room, from the input's last bytes.
     const int16_t x = size >= 2 ? static_cast<int16_t>(data[size - 1] * 17 - 300) : 64;

@@ -20,7 +20,7 @@ OV_FUZZ_TARGET(data, size) {
     Game::ResetRoomEnvironmentState();
     Game::ResetMeshMotionsState();
     Game::ResetFileLoadSlots();
-    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     if (!Game::SetUpRoomFromFile(std::span<const uint8_t>(data, size), "ROOM.MPD")) return;
 
     // A frame to draw into.

@@ -11,7 +11,7 @@
 OV_FUZZ_TARGET(data, size) {
     namespace Game = OV::Game;
     Game::ResetAllGameState();
-    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     Game::InitEventInterpreter();
     const std::vector<uint8_t> bytes(data, data + size);
     Game::InstallRoomTriggers(bytes, {}, {}, 0);

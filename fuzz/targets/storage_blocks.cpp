@@ -29,7 +29,7 @@ OV_FUZZ_TARGET(data, size) {
     selection.items = buffer->selection;
     Game::ValidateStorageBlock(selection, "selection");
     buffer->selection = selection.items;
-    Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+    Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     for (int32_t side = 1; side <= 2; ++side) {
         Game::SetStorageSides(*buffer, side);
         Game::RebuildSelectionReferences();

@@ -18,7 +18,7 @@ OV_FUZZ_TARGET(data, size) {
     Game::ResetCombatState();
     static bool heap = false;
     if (!heap) {
-        Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+        Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
         heap = true;
     }
     const auto take = [&](void* out, size_t bytes) {

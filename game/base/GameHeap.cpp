@@ -12,7 +12,7 @@ namespace {
 alignas(64) uint8_t g_GameHeapArena[kGameHeapArenaBytes];
 }  // namespace
 
-uint8_t* GameHeapArena() { return g_GameHeapArena; }
+uint8_t* GetGameHeapArena() { return g_GameHeapArena; }
 
 namespace {
 

@@ -32,7 +32,7 @@ extern GameHeap g_GameHeap;
 
 inline constexpr size_t kGameHeapArenaBytes = 0x1000000;
 // The 16 MB arena the game heap is made in, zero at start, aligned for any record.
-uint8_t* GameHeapArena();
+uint8_t* GetGameHeapArena();
 
 // Makes the whole arena one free block of floor(bytes / 24) - 1 units; everything
 // allocated before is forgotten.

@@ -32,7 +32,7 @@ Json Transform(const Render::Matrix4096& m) {
 uint64_t Identity(const void* p) {
     if (p == nullptr) return 0;
     const auto* b = static_cast<const uint8_t*>(p);
-    const uint8_t* arena = GameHeapArena();
+    const uint8_t* arena = GetGameHeapArena();
     if (b >= arena && b < arena + kGameHeapArenaBytes) return uint64_t(b - arena) + 1;
     return uint64_t(reinterpret_cast<uintptr_t>(p));
 }

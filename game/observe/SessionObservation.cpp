@@ -22,7 +22,7 @@ using nlohmann::json;
 
 uint64_t GameHeapOffset(const void* pointer) {
     const auto p = reinterpret_cast<uintptr_t>(pointer);
-    const auto arena = reinterpret_cast<uintptr_t>(GameHeapArena());
+    const auto arena = reinterpret_cast<uintptr_t>(GetGameHeapArena());
     if (pointer == nullptr || p < arena || p - arena >= kGameHeapArenaBytes) return 0;
     return static_cast<uint64_t>(p - arena);
 }

@@ -664,7 +664,7 @@ void RunEnding() {
     EndingFrameBuffers& f = g_EndingFrame;
     f = {};
     SetEndingDisplay(320, 240, 512, 0, 0, 0);
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     for (int32_t i = 0; i < 2; ++i) {
         f.packets[size_t(i)] = static_cast<uint8_t*>(GameHeapAllocBottom(kFramePacketBufferBytes));
         f.tables[size_t(i)] = static_cast<FrameOrderingTable*>(GameHeapAllocBottom(sizeof(FrameOrderingTable)));

@@ -173,7 +173,7 @@ void InitBattleGlobals() {
 
 void InitInGameSession() {
     Audio::ResetSoundSlots();
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     BuildZoneFileTable();
 
     g_FramePacketBuffers[0] = g_FramePacketBuffers[1] = nullptr;

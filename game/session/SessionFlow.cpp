@@ -97,7 +97,7 @@ void InitTitleSession() {
     calls.showCenteredVramImage();
     calls.setReverbEnabled(1);
     Core::SetVBlankCallback(EmptyVBlankRoutine);
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     calls.resetRoomAiBindings();
     ResetFileLoadSlots();
     calls.initCdRequests();

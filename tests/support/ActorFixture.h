@@ -35,7 +35,7 @@ struct TestActorSpec {
 
 inline TestActor PlaceTestActor(int32_t slot, const TestActorSpec& spec = {}) {
     using namespace Game;
-    if (g_GameHeap.arena == nullptr) InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    if (g_GameHeap.arena == nullptr) InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     auto* block = static_cast<uint8_t*>(GameHeapAllocBottom(kFullActorBlockBytes));
     std::memset(block, 0, kFullActorBlockBytes);
     TestActor t{};

@@ -50,7 +50,7 @@ class AiRoomFixture {
 public:
     void Build(const AiRoomSpec& spec) {
         using namespace Game;
-        if (g_GameHeap.arena == nullptr) InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        if (g_GameHeap.arena == nullptr) InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         spec_ = spec;
         collision_ = BuildFlatCollisionGrid(spec.width, spec.height, 100, spec.floor);
         std::vector<uint32_t> words = spec.tileWords;

@@ -87,7 +87,7 @@ class ObservedWorld {
 public:
     ObservedWorld() {
         Game::ResetAllGameState();
-        Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+        Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     }
     // The game's records point into this world's storage: they go back with it.
     ~ObservedWorld() { Game::ResetAllGameState(); }

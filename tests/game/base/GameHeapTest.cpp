@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(GameHeapTest, FreshArenaIsOneBlockAndAZeroByteRequestTakesTheTopUnit) {
-    uint8_t* arena = GameHeapArena();
+    uint8_t* arena = GetGameHeapArena();
     EXPECT_EQ(reinterpret_cast<uintptr_t>(arena) % 16, 0u);
     EXPECT_EQ(kGameHeapArenaBytes, 16u * 1024 * 1024);
     InitGameHeap(arena, kGameHeapArenaBytes);

@@ -327,7 +327,7 @@ TEST_F(EquipmentTest, BadReferencesAreRefused) {
 }
 
 TEST_F(EquipmentTest, ItemDataLoadsPollsAndReleases) {
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     EXPECT_EQ(LoadItemData(0), 1) << "nothing pending";
     EXPECT_EQ(ReleaseItemData(), 1) << "nothing loaded";
     EXPECT_EQ(LoadItemData(1), 0);
@@ -350,7 +350,7 @@ TEST_F(EquipmentTest, ItemDataLoadsPollsAndReleases) {
     // A heap without room for the block stops the game with a message.
     EXPECT_DEATH(
         {
-            InitGameHeap(GameHeapArena(), 24 * 64);
+            InitGameHeap(GetGameHeapArena(), 24 * 64);
             LoadItemData(1);
         },
         "item data: the game heap is full");

@@ -19,7 +19,7 @@ class EffectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Game::ResetAllGameState();
-        Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+        Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
         InstallTestEffectOpcodes();
     }
 

@@ -28,7 +28,7 @@ class ProgramFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         Game::ResetAllGameState();
-        Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+        Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
         Render::InitGeometry();
         Render::SetScreenOffset(160, 112);
         Render::SetProjectionDistance(256);

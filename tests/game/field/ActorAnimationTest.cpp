@@ -147,7 +147,7 @@ TEST_F(ActorAnimationTest, BindingTakesStartValuesAndRequestingTheBoundOneKeepsI
 // An event that plays the animation already bound restarts it (outside events the same
 // request leaves it running, as above).
 TEST_F(ActorAnimationTest, AnEventPlayingTheBoundAnimationRestartsIt) {
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     InitEventInterpreter();
     OV::Test::InstallEventTestTables();
     Reserve();
@@ -174,7 +174,7 @@ TEST_F(ActorAnimationTest, AnEventPlayingTheBoundAnimationRestartsIt) {
 // back on), then waits for the pose to end: the stance that was looping stops and the
 // request ends at once, so the script goes on.
 TEST_F(ActorAnimationTest, AScriptWaitingForAnAnimationTheModelLacksGoesOn) {
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     InitEventInterpreter();
     OV::Test::InstallEventTestTables();
     Reserve();

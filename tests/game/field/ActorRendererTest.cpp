@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         ResetFieldState();
         Render::ResetRenderState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         for (int i = 0; i < kBandPositionCount; ++i) g_BandPositions[i] = {uint16_t(4 + (i % 19) / 4), 0};
         InitActorModelSystem();
         table = std::make_unique<FrameOrderingTable>();

@@ -27,7 +27,7 @@ class ActorSoundsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         OV::Test::InstallSfxRecorder();
         actor_ = OV::Test::PlaceTestActor(1, {.x = 2 * 128 + 64, .y = 0, .z = 3 * 128 + 64});
         OV::Test::GiveTestActorSoundTable(*actor_.model, 40);

@@ -47,7 +47,7 @@ class ActorSpawnTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         Audio::SetDiscSectorReader(&FakeReader);
         g_Reads.clear();
         for (uint32_t i = 0; i < 2; ++i) {
@@ -363,7 +363,7 @@ int32_t CommonReader(int32_t, uint32_t bytes, void* destination) {
 
 TEST(CommonBattleData, ImagesColoursAndTheMenuBlockArrive) {
     ResetAllGameState();
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     Audio::SetDiscSectorReader(&CommonReader);
     std::string d(64, '\0');
     const auto add = [&](const std::string& bytes) {

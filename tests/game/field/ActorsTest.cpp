@@ -231,7 +231,7 @@ TEST_F(ActorsTest, NearestActorAheadTakesTheLowerIdOnATie) {
 }
 
 TEST_F(ActorsTest, ReleasingASlotFreesItsBlockAndItsTableEntries) {
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     EXPECT_EQ(ReleaseActorSlot(16, 0), 0);
     EXPECT_EQ(ReleaseActorSlot(3, 0), 1);  // empty: nothing happens
     // Room AI, so that the release tears the actor's AI state down.
@@ -316,8 +316,8 @@ TEST_F(ActorsTest, AnInGameStartForgetsTheRecordsOfTheOldHeap) {
     PlaceTestActor(0, {.equipment = true});
     Gimmick crate{};
     g_GimmickTable[1] = &crate;
-    g_EnemyModelFile = {GameHeapArena() + 4096, 100, 3};
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    g_EnemyModelFile = {GetGameHeapArena() + 4096, 100, 3};
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     ResetModelAndActorTables();
     ResetActorTables();
     EXPECT_EQ(GetActorModel(0), nullptr);

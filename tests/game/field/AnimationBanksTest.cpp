@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         ResetFieldState();
         Render::ResetRenderState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         InitActorModelSystem();
         g_Files.clear();
         Audio::SetDiscSectorReader(&ReadFiles);

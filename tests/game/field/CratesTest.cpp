@@ -20,7 +20,7 @@ class CratesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         // 8 x 8 tiles at height 0; tile (6, 2) is 16 lower.
         std::vector<uint8_t> bytes(64, 50);
         bytes[6 + 2 * 8] = 49;

@@ -16,7 +16,7 @@ class DefeatLootTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         InitRandomShuffle();
         enemy_ = OV::Test::PlaceTestActor(3, {.kind = kActorKindHostile, .maximumHp = 200});
     }

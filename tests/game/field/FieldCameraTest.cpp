@@ -22,7 +22,7 @@ class FieldCameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         SetFieldCameraDefaults();
         g_RoomCameraBounds = {0, 0, 32, 32};
         g_InGameMode = kModeFreeMovement;

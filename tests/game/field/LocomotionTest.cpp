@@ -39,7 +39,7 @@ class LocomotionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         SetFieldCameraDefaults();
         g_InGameMode = kModeFreeMovement;
         g_FramePacing = 2;
@@ -283,7 +283,7 @@ TEST_F(LocomotionTest, ALedgeAcrossTheFrontOfAMovingActorIsNoWall) {
         EXPECT_EQ(area.heights[0], c.wall ? -c.rise : 0) << c.rise << " " << c.motion;
         EXPECT_EQ(area.walls[1] + area.walls[7], 2) << "the diagonals stay walls";
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     }
 }
 

@@ -28,7 +28,7 @@ class MechanismsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         OV::Test::InstallSfxRecorder();
         g_FramePacing = 2;
     }

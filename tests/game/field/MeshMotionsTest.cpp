@@ -86,7 +86,7 @@ protected:
     void SetUp() override {
         ResetAllGameState();
         OV::Test::InstallSfxRecorder();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     }
 
     // A room of a three-group mesh with these motion sections.
@@ -304,7 +304,7 @@ TEST_F(MeshMotionsTest, ANewSessionForgetsTheMotionsOfTheOldHeap) {
     Install({}, CommandRecord(1, Command(1, {100}) + Command(11, {}), 1, 0));
     ASSERT_EQ(IsRoomMeshMotionActive(64), 1);
     const uint32_t fresh = [] {
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         return FreeUnits();
     }();
     InitBattleGlobals();

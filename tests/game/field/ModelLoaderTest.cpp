@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         ResetFieldState();
         Render::ResetRenderState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         for (int i = 0; i < kBandPositionCount; ++i) g_BandPositions[i] = {uint16_t(4 + (i % 19) / 4), 0};
         for (int i = 0; i < kBandRowCount; ++i) g_BandRows[i] = uint8_t(i % 4);
         InitActorModelSystem();
@@ -290,7 +290,7 @@ TEST_F(ModelLoaderTest, ModelSixReskinsThePlayerOnly) {
 
 TEST_F(ModelLoaderTest, AFullHeapFailsTheRequestAndTheQueueMovesOn) {
     PutActorModel(5, ActorFile());
-    InitGameHeap(GameHeapArena(), 2048);  // no room for the read buffer
+    InitGameHeap(GetGameHeapArena(), 2048);  // no room for the read buffer
     ASSERT_GE(QueueModelLoad(ActorRequest(3, 5)), 0);
     ASSERT_GE(QueueModelLoad(ActorRequest(4, kNoModelId)), 0);
     OV::Test::LogCapture log;

@@ -33,7 +33,7 @@ class RoomDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     }
 
     // Checks the file, then parses its room-data block.
@@ -505,7 +505,7 @@ TEST_F(RoomDataTest, ZoneSetUpCopiesItsTablesAndLeavesNothingOnARefusal) {
 
     // A heap too small for the definitions: refused, nothing kept.
     OV::Test::PutU32(file, 4, 16);
-    InitGameHeap(GameHeapArena(), 2000);
+    InitGameHeap(GetGameHeapArena(), 2000);
     EXPECT_FALSE(SetUpZoneFromFile(Bytes(file), "ZONE003.ZND"));
     EXPECT_TRUE(log.Has(Core::LogLevel::Error, "ZONE003.ZND: no heap block for the actor definitions (2248 bytes)"))
         << log.All();

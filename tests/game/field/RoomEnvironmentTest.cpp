@@ -75,7 +75,7 @@ protected:
     void SetUp() override {
         ResetAllGameState();
         OV::Test::InstallSfxRecorder();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         ResetRoomEnvironment();
         Render::ClearOrderingTable(table_.data(), table_.size());
         g_CurrentOrderingTable = &table_;

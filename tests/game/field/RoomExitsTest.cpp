@@ -32,7 +32,7 @@ class RoomExitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         OV::Test::InstallSfxRecorder();
     }
 

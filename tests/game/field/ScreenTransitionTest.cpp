@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         ResetAllGameState();
         Render::ResetRenderState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         InitScreenTransitionPackets();
         ForgetScreenOverlay();  // as the in-game start leaves it
         Render::ClearOrderingTableReversed(table_.data(), table_.size());

@@ -24,7 +24,7 @@ class TerrainTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     }
 
     void Install(const OV::Test::RoomFileSpec& spec) {

@@ -103,7 +103,7 @@ protected:
         Game::ResetAllGameState();
         Render::ResetRenderState();
         Render::GetSoftwareGpu().Init();
-        Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+        Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
         InstallMenuModuleTables();
         InstallLabelFont();
         InstallGlyphWidths();

@@ -225,7 +225,7 @@ TEST_F(MenuWindowsTest, RefusalsAreLoggedAndTheBlockNeedsItsHeapRoom) {
     EXPECT_TRUE(OV::Test::Logged(log, "outside 0..39"));
 
     FreeMenuWindowBlock();
-    InitGameHeap(GameHeapArena(), 2000);
+    InitGameHeap(GetGameHeapArena(), 2000);
     EXPECT_FALSE(AllocateMenuWindowBlock());
     EXPECT_EQ(g_MenuWindowBlock, nullptr);
     EXPECT_TRUE(OV::Test::Logged(log, "no room in the game heap"));

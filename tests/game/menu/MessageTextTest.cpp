@@ -187,7 +187,7 @@ TEST_F(MessageTextTest, StampBlendsTheTextIntoVramAndRefusesWindowsPastTheEdges)
     EXPECT_EQ(OV::Test::Pixel(30, 150), grey);
     // No heap room: skipped and logged.
     OV::Test::LogCapture log;
-    InitGameHeap(GameHeapArena(), 2000);
+    InitGameHeap(GetGameHeapArena(), 2000);
     w.textX = 40;
     StampMessageWindowText(0, 65536);
     EXPECT_EQ(OV::Test::Pixel(40, 150), grey);

@@ -27,7 +27,7 @@ protected:
         g_SaveScreenResources.summaries = buffer_.data() + kCardSummaryOffset;
         g_SaveScreenResources.directory = buffer_.data() + kCardDirectoryOffset;
         g_SaveScreenResources.loaded = 1;
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         SeedQuickRandom();
     }
     static void SeedQuickRandom();

@@ -297,7 +297,7 @@ TEST_F(ResumeStagingTest, AppliesOrKeepsTheFailureText) {
 }
 
 TEST_F(ResumeStagingTest, ZoneEntryKeepsTheResumedLocalFlags) {
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     BuildZoneFileTable();
     SetScriptFlag(70, 3);
     g_RoomDestination = {kSavedZone, 0, 0, 0, 0, 0};
@@ -316,7 +316,7 @@ TEST_F(ResumeStagingTest, RoomEntryFinishesTheStagedResume) {
     static std::vector<std::string> refusals;
     refusals.clear();
     g_TestSeams.roomDataFailure = [](const std::string& message) { refusals.push_back(message); };
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     BuildZoneFileTable();
     SaveStateBody body = ValidBody();
     body.random.biosState = 0x31415926;

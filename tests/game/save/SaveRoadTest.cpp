@@ -259,7 +259,7 @@ int32_t ContinuePads() {
 TEST_F(SaveRoadTest, TitleContinueStagesTheSavedSlot) {
     SaveIntoSlotFour();
     live_.reset();
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(AnswerEveryRead);
     g_TitleServices.readPads = ContinuePads;
     EXPECT_EQ(RunTitleContinue(), 1);

@@ -19,7 +19,7 @@ class SaveScreenResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     }
     static FileLoadSlot* Slot() { return static_cast<FileLoadSlot*>(g_SaveScreenResources.loadSlot); }
 };
@@ -54,7 +54,7 @@ TEST_F(SaveScreenResourcesTest, LoadsTheImageThenTheIconFileAndFreesItsVramSlots
 }
 
 TEST_F(SaveScreenResourcesTest, WithoutHeapRoomTheLoadEndsWithMinusOne) {
-    InitGameHeap(GameHeapArena(), 4096);
+    InitGameHeap(GetGameHeapArena(), 4096);
     EXPECT_EQ(LoadSaveScreenResourcesInGame(1), 0);
     EXPECT_EQ(LoadSaveScreenResourcesInGame(0), -1);
     for (int32_t p = 29; p < 32; ++p) EXPECT_NE(g_VramSlotOwners[p], 6) << p;

@@ -27,7 +27,7 @@ class SaveScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         packets_.assign(8192, 0);
         table_.assign(32, 0);
         Render::ClearOrderingTable(reinterpret_cast<Render::PacketTag*>(table_.data()), table_.size());

@@ -223,7 +223,7 @@ TEST_F(BattleHudTest, IconBrightnessFollowsKnownActionsAndAvailability) {
 // A room whose one trigger entry fires on the timed kind (16), starting disc event 16.
 void InstallTimedTrigger() {
     ResetRoomTriggersState();  // the heap is made afresh: nothing of a last room is kept
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     g_EventInterpreter.runState = kEventIdle;
     const uint8_t program[] = {4, 0, 0xFF, 0xFF, 0x10, 16, 0, 255};
     InstallRoomTriggers(program, {}, {}, 1);

@@ -222,7 +222,7 @@ class BattleInfoTest : public MessageWindowsTest {
 protected:
     void SetUp() override {
         MessageWindowsTest::SetUp();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         message = {kTextCapitalA, 255, 0, kTextEnd};
         names = std::vector<uint8_t>(2 * kBattleNameBytes, kTextEnd);
         names[0] = 1;

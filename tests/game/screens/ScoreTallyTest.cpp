@@ -23,7 +23,7 @@ class ScoreTallyTest : public OV::Test::ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         OV::Test::ResultDiscFiles().clear();
         Audio::SetDiscSectorReader(&OV::Test::ReadResultDiscSectors);
         player_ = OV::Test::PlaceTestActor(0);

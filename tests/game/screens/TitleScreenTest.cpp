@@ -56,7 +56,7 @@ class TitleScreenTest : public OV::Test::ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         g_Script.clear();
         g_Reads = 0;
         g_Saves = false;
@@ -234,7 +234,7 @@ TEST_F(TitleSavePageTest, ContinueLoadsDrawsAndFreesThePage) {
 }
 
 TEST_F(TitleSavePageTest, WithoutHeapRoomContinueLeavesAsCancelled) {
-    InitGameHeap(GameHeapArena(), 4096);
+    InitGameHeap(GetGameHeapArena(), 4096);
     g_LoadResults = {1};
     EXPECT_EQ(RunTitleContinue(), -1);
     EXPECT_EQ(g_LoadPolls, 0);

@@ -88,7 +88,7 @@ class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         InitEventInterpreter();
         g_FramePacing = 2;
         OV::Test::InstallEventTestTables();

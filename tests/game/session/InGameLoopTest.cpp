@@ -248,7 +248,7 @@ TEST(InGameStartTest, TheSessionStartsFadingInFromTheStartLocation) {
     Render::ResetRenderState();
     g_StartLocation = {20, 0, 0, 0, 0x1234, 0};
     g_FramePacing = 4;
-    uint8_t* top = GameHeapArena() + kGameHeapArenaBytes - 100000;
+    uint8_t* top = GetGameHeapArena() + kGameHeapArenaBytes - 100000;
     std::fill(top, top + 100000, uint8_t{0xAA});  // what an earlier session left there
     InitInGameSession();
     EXPECT_EQ(g_RoomDestination.zone, 20);
@@ -266,7 +266,7 @@ TEST(InGameStartTest, TheSessionStartsFadingInFromTheStartLocation) {
     EXPECT_EQ(g_FramePacketBuffers[0], nullptr);
     // The ordering tables come first from the bottom, then the battle buffers; the action
     // record from the top, cleared.
-    const auto* arena = reinterpret_cast<const uint8_t*>(GameHeapArena());
+    const auto* arena = reinterpret_cast<const uint8_t*>(GetGameHeapArena());
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(g_FrameOrderingTables[0]), arena + kGameHeapUnit);
     EXPECT_LT(reinterpret_cast<uint8_t*>(g_FrameOrderingTables[1]), g_BattleGlobals.workBuffer);
     EXPECT_LT(g_BattleGlobals.workBuffer, g_BattleGlobals.popupQueue);

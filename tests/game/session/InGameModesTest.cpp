@@ -57,7 +57,7 @@ void HoldItem(int32_t id) {
 // The game reset, with the sound effects the modes play recorded.
 void ResetAll() {
     ResetAllGameState();
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);  // the menu's windows come from it
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);  // the menu's windows come from it
     OV::Test::InstallSfxRecorder();
 }
 
@@ -425,7 +425,7 @@ class FieldTileTest : public InGameModesTest {
 protected:
     void SetUp() override {
         InGameModesTest::SetUp();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         player = OV::Test::PlaceTestActor(0, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
         other = OV::Test::PlaceTestActor(3, {.x = 3 * 128 + 64, .z = 4 * 128 + 64});
         g_PlayerPosition = {3 * 128 + 64, 0, 4 * 128 + 64};
@@ -604,7 +604,7 @@ TEST_F(FieldTileTest, OtherActorsSpringTrapsAndFallIntoPits) {
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 2);
     EXPECT_EQ(other.stats->hp, 0);
     // A room trigger of kind 12 (one entry firing at once) starts an event.
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     const uint8_t program[] = {4, 0, 0xFF, 0xFF, 0x08, 5, 0, 255};
     InstallRoomTriggers(program, {}, {}, 1);
     EXPECT_EQ(CheckActorEnteredTile(3, falling), 1);

@@ -199,7 +199,7 @@ TEST_F(RoomEntryHostTest, TwoRoomsOfAZoneAreEnteredDrawnAndLeftWithTheHeapGivenB
     EXPECT_EQ(vram[(11 + 256) * 1024 + 83], 0x107);
     for (int p = 0; p < 4; ++p) EXPECT_EQ(g_RoomPalettes[p][32 + 2], 0x200 + 3 * p + 2) << p;
     // The frame's packet buffers come from the bottom of the heap.
-    const uint8_t* arena = GameHeapArena();
+    const uint8_t* arena = GetGameHeapArena();
     for (uint8_t* buffer : g_FramePacketBuffers) {
         ASSERT_NE(buffer, nullptr);
         EXPECT_LT(buffer, arena + kGameHeapArenaBytes / 2);
@@ -283,7 +283,7 @@ protected:
     void SetUp() override {
         ResetAllGameState();
         Render::ResetRenderState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         g_Refusals.clear();
         g_TestSeams.roomDataFailure = [](const std::string& message) { g_Refusals.push_back(message); };
     }
@@ -349,7 +349,7 @@ TEST_F(RoomEntryTest, HostileFilesEndTheGameWithTheFileAndTheCauseNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetAllGameState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         g_Refusals.clear();
         g_TestSeams.roomDataFailure = [](const std::string& message) { g_Refusals.push_back(message); };
         OV::Test::RoomDataFolder data;
@@ -439,7 +439,7 @@ TEST_F(RoomEntryTest, AHeapWithoutRoomForAFileOrThePacketBuffersEndsTheGame) {
                                  " bytes); the game cannot go on.");
     EXPECT_EQ(g_ZoneTables.roomCount, 0u);
 
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     g_Refusals.clear();
     EnterZone(1);
     ASSERT_TRUE(g_Refusals.empty());
@@ -518,7 +518,7 @@ TEST_F(RoomEntryTest, PlacementsTakeFreeUnclaimedSlotsAndSpawnWhenTheirCondition
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);  // each case's actors in a heap of their own
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);  // each case's actors in a heap of their own
         g_RoomPlacements = {};
         static Actor occupant{};
         for (int32_t slot = 0; slot < kActorSlotCount; ++slot)
@@ -719,7 +719,7 @@ TEST_F(RoomEntryTest, ANewInGameStartDropsTheLoadsAndBlocksTheLastSessionLeft) {
     // The room's triggers too: a session that ends in its room (the game over's way to
     // the title) never frees them, and the next room entry would free them again.
     ASSERT_EQ(InstallRoomTriggers(OV::Test::TriggerProgramBuilder().Entry(1, 5, {}).Build(), {}, {}, 1), 0);
-    InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
     ClearRoomSections();
     InitEventInterpreter();
     EXPECT_EQ(g_RoomTriggers.program, nullptr);

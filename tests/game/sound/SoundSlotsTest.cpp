@@ -57,7 +57,7 @@ class SoundSlotsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Game::ResetAllGameState();
-        Game::InitGameHeap(Game::GameHeapArena(), Game::kGameHeapArenaBytes);
+        Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
         InitSoundDriver();
         OV::Test::InstallSyntheticSequenceTables();
         SetDiscSectorReader(ReadFakeDisc);

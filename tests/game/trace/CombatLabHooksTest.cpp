@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         ResetAllGameState();
         Render::ResetRenderState();
-        InitGameHeap(GameHeapArena(), kGameHeapArenaBytes);
+        InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         OV::Test::RoomDataFolder data;
         data.AddZone(1, {}, {LabRoom(0), LabRoom(1)});
         data.Write(dir_.Path());
