@@ -210,8 +210,6 @@ void SetSlideCommand(SoundCommandBlock& b, SoundCommandTable&) {
 
 // ---- sound-effect channels ----------------------------------------------------------------
 
-bool Held(const SequenceChannel& c) { return IsHeldSfx(c); }
-
 // The channels a mask chooses, or those playing source when the mask is 0.
 template <typename F>
 void ForChosen(uint64_t source, int32_t mask, F f) {
@@ -224,7 +222,7 @@ void ForChosen(uint64_t source, int32_t mask, F f) {
 template <typename F>
 void ForUnheld(F f) {
     for (SequenceChannel& c : Driver().sfxChannels)
-        if (!Held(c)) f(c);
+        if (!IsHeldSfx(c)) f(c);
 }
 
 void SetSfxVolume(SequenceChannel& c, int32_t v) {
