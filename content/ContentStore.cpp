@@ -128,9 +128,18 @@ std::filesystem::path ContentStore::FilePath(const ContentEntry& entry) const {
     return root_ / "disc" / std::filesystem::path(name);
 }
 
+namespace {
+
+// A row whose path would leave the data folder: named as files.tsv gives it.
+std::string UnsafePathText(const std::filesystem::path& root, const ContentEntry& entry) {
+    return fmt::format("unsafe path in {}: '{}'", (root / "files.tsv").string(), Core::EscapeOutsideText(entry.path));
+}
+
+}  // namespace
+
 Status ContentStore::ReadBytes(const ContentEntry& entry, uint64_t offset, std::span<uint8_t> destination) const {
     const std::filesystem::path path = FilePath(entry);
-    if (path.empty()) return MakeError(fmt::format("unsafe path in {}: '{}'", (root_ / "files.tsv").string(), Core::EscapeOutsideText(entry.path)));
+    if (path.empty()) return MakeError(UnsafePathText(root_, entry));
     const RegularFile file(path);
     if (!file.Ok()) return MakeError(fmt::format("cannot read {}: {}", path.string(), file.Cause()));
     if (offset > file.Size() || destination.size() > file.Size() - offset)
@@ -141,7 +150,7 @@ Status ContentStore::ReadBytes(const ContentEntry& entry, uint64_t offset, std::
 
 Result<std::vector<uint8_t>> ContentStore::ReadFile(const ContentEntry& entry) const {
     const std::filesystem::path path = FilePath(entry);
-    if (path.empty()) return MakeError(fmt::format("unsafe path in {}: '{}'", (root_ / "files.tsv").string(), Core::EscapeOutsideText(entry.path)));
+    if (path.empty()) return MakeError(UnsafePathText(root_, entry));
     // The file is asked before the buffer is sized: a damaged row must not ask for gigabytes.
     const RegularFile file(path);
     if (!file.Ok()) return MakeError(fmt::format("cannot read {}: {}", path.string(), file.Cause()));
