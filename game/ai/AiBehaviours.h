@@ -20,8 +20,8 @@ extern uint32_t g_AiRandomWord;
 void SeedAiRandom(uint32_t seed);
 uint32_t NextAiRandom(uint32_t range);
 
-// The battle module's behaviour table (+0x88F90), in the order its Part lists the
-// callbacks until module data translates it.
+// The battle module's behaviour table (+0x88F90): the callbacks in their default order
+// until module data translates it.
 extern AiBehaviourTable g_AiBehaviourTable;
 // Puts the listed order back (part of ResetAiThinkState).
 void RestoreAiBehaviourTable();

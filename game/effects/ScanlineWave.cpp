@@ -40,8 +40,8 @@ const uint32_t g_WavePictureTable[kWavePictureCount] = {
     Picture(135614, 3), Picture(135617, 2),  Picture(135619, 54),
 };
 
-// The drawers by layer mode: the battle module's table (+0x83A5C), in the order its
-// Part lists them until module data translates it.
+// The drawers by layer mode: the battle module's table (+0x83A5C), in their default
+// order until module data translates it.
 WaveModeDrawer g_WaveModeDrawers[4] = {DrawWaveGrid, DrawWaveGridBlended, DrawWaveLines, DrawWaveThroughPage};
 
 namespace {

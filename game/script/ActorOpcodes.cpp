@@ -41,25 +41,23 @@ int16_t S16(const uint8_t* p) { return static_cast<int16_t>(ReadU16(p)); }
 
 bool Skipping() { return g_EventInterpreter.skipState == kEventSkipping; }
 
-void Observe(const char* service, std::initializer_list<int32_t> arguments) { ObserveEventActorCall(service, arguments); }
-
 Render::ShortVector Point(int32_t x, int32_t y, int32_t z, int32_t w = 0) {
     return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z), static_cast<int16_t>(w)};
 }
 
 void SlideTo(int32_t slot, int32_t x, int32_t y, int32_t z, int32_t speed) {
-    Observe("SlideActorToPoint", {slot, x, y, z, speed});
+    ObserveEventActorCall("SlideActorToPoint", {slot, x, y, z, speed});
     SlideActorToPoint(slot, Point(x, y, z), speed);
 }
 
 void ClearMotion(int32_t slot) {
-    Observe("ClearActorModelMotion", {slot});
+    ObserveEventActorCall("ClearActorModelMotion", {slot});
     ClearActorModelMotion(slot);
 }
 
 // Turns toward a packed tile word (x, layer and z bytes; the top byte is not a tile's).
 void TurnTowardTile(int32_t slot, uint32_t tile, int32_t turn) {
-    Observe("TurnActorTowardPoint", {slot, static_cast<int32_t>(tile), turn});
+    ObserveEventActorCall("TurnActorTowardPoint", {slot, static_cast<int32_t>(tile), turn});
     TurnActorTowardTile(slot, tile & 0x00FFFFFFu, -1, turn);
 }
 
@@ -231,7 +229,7 @@ int16_t GetActorJointScreenAngle(int32_t slot, JointScreenAngle* out) {
 
 EventOpResult EventOpActorSetting(const uint8_t* pc, int32_t, uint32_t) {
     ForEachInGroup(pc + 1, [&](int32_t slot) {
-        Observe("ApplyEventActorSetting", {slot, pc[3]});
+        ObserveEventActorCall("ApplyEventActorSetting", {slot, pc[3]});
         ApplyEventActorSetting(slot, pc[3]);
     });
     return kEventContinue;
@@ -293,7 +291,7 @@ EventOpResult EventOpMoveToTile(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
     const uint32_t tile = ReadU16(pc + 3) | static_cast<uint32_t>(ReadU16(pc + 5)) << 16;
-    Observe("MoveActorToTile", {slot, static_cast<int32_t>(tile), Speed(pc[7]), Speed(pc[8])});
+    ObserveEventActorCall("MoveActorToTile", {slot, static_cast<int32_t>(tile), Speed(pc[7]), Speed(pc[8])});
     MoveActorToTile(slot, tile, Speed(pc[7]), Speed(pc[8]));
     ClearMotion(slot);
     Moved(slot);
@@ -306,7 +304,7 @@ EventOpResult EventOpMoveToPoint(const uint8_t* pc, int32_t, uint32_t) {
     int32_t x = 0, y = 0, z = 0;
     PointOperand(slot, pc + 3, &x, &y, &z);
     const int32_t facing = pc[9] == 255 ? 0x8000 : pc[9] * 16;
-    Observe("MoveActorToPoint", {slot, x, y, z, facing, Speed(pc[10]), Speed(pc[11])});
+    ObserveEventActorCall("MoveActorToPoint", {slot, x, y, z, facing, Speed(pc[10]), Speed(pc[11])});
     MoveActorToPoint(slot, Point(x, y, z, facing), Speed(pc[10]), Speed(pc[11]));
     ClearMotion(slot);
     Moved(slot);
@@ -316,7 +314,7 @@ EventOpResult EventOpMoveToPoint(const uint8_t* pc, int32_t, uint32_t) {
 EventOpResult EventOpFaceTile(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
-    Observe("SetActorTileTarget", {slot, pc[3], pc[4], pc[5], Speed(pc[6])});
+    ObserveEventActorCall("SetActorTileTarget", {slot, pc[3], pc[4], pc[5], Speed(pc[6])});
     TurnActorTowardTile(slot, PackTile(pc[3], pc[4], pc[5]), -1, Speed(pc[6]));
     ClearMotion(slot);
     Moved(slot);
@@ -359,7 +357,7 @@ EventOpResult EventOpTurnActor(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t angle = pc[3] * 16;
     const uint8_t mode = pc[4];
     if (mode == 0) {
-        Observe("TurnActorToAngle", {slot, angle, Speed(pc[5])});
+        ObserveEventActorCall("TurnActorToAngle", {slot, angle, Speed(pc[5])});
         TurnActorToAngle(slot, angle, Speed(pc[5]));
     } else {
         EventActorPlace place{};
@@ -368,7 +366,7 @@ EventOpResult EventOpTurnActor(const uint8_t* pc, int32_t, uint32_t) {
         if (d > 2048) d -= 4096;
         if (mode == 1 && d < 0) d += 4096;
         if (mode == 255 && d > 0) d -= 4096;
-        Observe("TurnActorBy", {slot, d, Speed(pc[5])});
+        ObserveEventActorCall("TurnActorBy", {slot, d, Speed(pc[5])});
         TurnActorByDelta(slot, d, Speed(pc[5]));
     }
     Moved(slot);
@@ -395,7 +393,7 @@ EventOpResult EventOpFacePoint(const uint8_t* pc, int32_t, uint32_t) {
 EventOpResult EventOpPlaceActorModel(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
-    Observe("PlaceActorModel", {slot, S16(pc + 3), S16(pc + 5), S16(pc + 7), pc[9]});
+    ObserveEventActorCall("PlaceActorModel", {slot, S16(pc + 3), S16(pc + 5), S16(pc + 7), pc[9]});
     PlaceActorModel(slot, S16(pc + 3), S16(pc + 5), S16(pc + 7), pc[9]);
     return kEventContinue;
 }
@@ -434,10 +432,10 @@ EventOpResult EventOpMoveWithSpeed(const uint8_t* pc, int32_t, uint32_t) {
     if (slot < 0) return kEventContinue;
     const int32_t x = S16(pc + 4), y = S16(pc + 6), z = S16(pc + 8);
     if (pc[3] != 0) {
-        Observe("MoveActorWithSpeed", {slot, x, y, z, Speed(pc[10])});
+        ObserveEventActorCall("MoveActorWithSpeed", {slot, x, y, z, Speed(pc[10])});
         SlideActorToPoint(slot, Point(x, y, z), Speed(pc[10]));
     } else {
-        Observe("AimActorAtPoint", {slot, x, y, z, Speed(pc[10])});
+        ObserveEventActorCall("AimActorAtPoint", {slot, x, y, z, Speed(pc[10])});
         TurnActorTowardPoint(slot, Point(x, y, z), Speed(pc[10]));
     }
     Moved(slot);
@@ -467,13 +465,13 @@ EventOpResult EventOpSetIdleAnimation(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
     if (pc[4] == 255) {
-        Observe("SetActorIdleAnimation", {slot, 13});
+        ObserveEventActorCall("SetActorIdleAnimation", {slot, 13});
         SetActorIdleAnimation(slot, 13);
     } else if (pc[3] >= std::size(g_AnimationBankBases)) {
         Core::LogFormat(Core::LogLevel::Error, "event", "event={} animation bank {} refused: there are {}",
                         g_EventInterpreter.eventNumber, pc[3], std::size(g_AnimationBankBases));
     } else {
-        Observe("SetActorIdleAnimation", {slot, pc[4] + g_AnimationBankBases[pc[3]]});
+        ObserveEventActorCall("SetActorIdleAnimation", {slot, pc[4] + g_AnimationBankBases[pc[3]]});
         SetActorIdleAnimation(slot, pc[4] + g_AnimationBankBases[pc[3]]);
     }
     return kEventContinue;
@@ -503,7 +501,7 @@ EventOpResult EventOpLoadAnimations(const uint8_t* pc, int32_t, uint32_t) {
     switch ((b >> 2) & 3) {
         case 0: QueueActorAnimationLoad(b & 3, id); break;
         case 1:
-            Observe("QueueActorAnimationLoadVariant", {b & 3, id, b / 16 + 26});
+            ObserveEventActorCall("QueueActorAnimationLoadVariant", {b & 3, id, b / 16 + 26});
             QueueActorAnimationLoadVariant(b & 3, id, b / 16 + 26);
             break;
         case 2: QueueSharedAnimationLoad(b & 3, id, b / 16 + 26); break;
@@ -519,7 +517,7 @@ EventOpResult EventOpWaitModelLoads(const uint8_t*, int32_t, uint32_t) {
 EventOpResult EventOpRetireAnimationBank(const uint8_t* pc, int32_t, uint32_t) {
     const uint8_t r = pc[1];
     if ((r & 4) != 0) {
-        Observe("ReleaseSharedAnimationSlot", {r & 3});
+        ObserveEventActorCall("ReleaseSharedAnimationSlot", {r & 3});
         ReleaseSharedAnimationSlot(r & 3);
     } else if (RetireSharedAnimationBank(r) < 0) {
         return kEventRetry;
@@ -599,7 +597,7 @@ EventOpResult EventOpActorHook(const uint8_t*, int32_t, uint32_t) {
 EventOpResult EventOpActorPreset(const uint8_t* pc, int32_t, uint32_t) {
     const int32_t slot = Slot(pc + 1);
     if (slot < 0) return kEventContinue;
-    Observe("ApplyActorPreset", {slot, pc[3]});
+    ObserveEventActorCall("ApplyActorPreset", {slot, pc[3]});
     ApplyActorPreset(slot, pc[3]);
     return kEventContinue;
 }
