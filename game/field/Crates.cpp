@@ -149,7 +149,7 @@ void PushGimmick(int32_t actor) {
     const int32_t i = FindGimmickAhead(actor);
     if (i < 0) return;
     Gimmick& g = *g_GimmickTable[static_cast<size_t>(i)];
-    g.pushDirection = static_cast<uint8_t>(((GetActorFacing(actor) + 512) >> 10) & 3);
+    g.pushDirection = static_cast<uint8_t>(FacingDirection(GetActorFacing(actor)));
     g.motionState = kGimmickPushed;
     g.moveRemainder = {0, 0, 0};
     g_CratePush = {i, true};
