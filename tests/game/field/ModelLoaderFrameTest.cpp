@@ -13,6 +13,7 @@
 #include "game/session/GameServices.h"
 #include "game/session/SessionFlow.h"
 #include "render/RenderState.h"
+#include "support/ProgramFiles.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
 #include "support/TempDir.h"
@@ -40,11 +41,7 @@ protected:
         g.polygons = {{{0, 1, 2}, {{0, 0}, {15, 0}, {0, 15}}}};
         model_ = OV::Test::BuildActorModelFile({.geometry = g, .palette = std::vector<uint16_t>(32, 0x1F)});
         OV::Test::RoomDataFolder data;
-        for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
-                                            std::pair{kInGameProgramSecond, "S.PRG"}}) {
-            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
-            OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
-        }
+        OV::Test::AddProgramFiles(data, dir_.Path());
         // Actor model 5 at sector 95000 + 40.
         data.otherRows += fmt::format("{}\t{}\traw\tOBJ/05.SHP\n", kActorModelBaseSector + 40, model_.size());
         OV::Test::WriteFile(dir_ / "disc" / "OBJ" / "05.SHP", model_);

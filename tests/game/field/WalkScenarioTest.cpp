@@ -19,6 +19,7 @@
 #include "game/session/GameServices.h"
 #include "game/session/SessionFlow.h"
 #include "render/RenderState.h"
+#include "support/ProgramFiles.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
@@ -63,11 +64,7 @@ protected:
         GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
-        for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
-                                            std::pair{kInGameProgramSecond, "S.PRG"}}) {
-            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
-            OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
-        }
+        OV::Test::AddProgramFiles(data, dir_.Path());
         data.AddZone(1, {}, {ScenarioRoom(true), ScenarioRoom(false)});
         data.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));

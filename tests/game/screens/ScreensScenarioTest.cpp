@@ -19,6 +19,7 @@
 #include "game/session/GameServices.h"
 #include "game/session/SessionFlow.h"
 #include "render/RenderState.h"
+#include "support/ProgramFiles.h"
 #include "support/HostTestSupport.h"
 #include "support/MenuDataBuilder.h"
 #include "support/RoomFileBuilder.h"
@@ -44,11 +45,7 @@ protected:
         ResetAllGameState();
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
-        for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
-                                            std::pair{kInGameProgramSecond, "S.PRG"}}) {
-            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
-            OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
-        }
+        OV::Test::AddProgramFiles(data, dir_.Path());
         // The ending program, the tally's result pictures and the rank 0 picture.
         data.otherRows += fmt::format("{}\t{}\traw\tENDING.PRG\n", kEndingProgram.sector, kEndingProgram.bytes);
         OV::Test::WriteFile(dir_ / "disc" / "ENDING.PRG", std::string(kEndingProgram.bytes, '\0'));

@@ -29,6 +29,7 @@
 #include "game/session/SessionFlow.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
+#include "support/ProgramFiles.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
@@ -64,11 +65,7 @@ protected:
         GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
-        for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
-                                            std::pair{kInGameProgramSecond, "S.PRG"}}) {
-            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
-            OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
-        }
+        OV::Test::AddProgramFiles(data, dir_.Path());
         // Each room a flat 4 x 4 floor: the player the in-game start builds brings the
         // room AI, which navigates on the room's grid.
         OV::Test::RoomFileSpec room = OV::Test::SaveRoomSpec(4, 4, 0);

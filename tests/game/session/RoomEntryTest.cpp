@@ -44,6 +44,7 @@
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
+#include "support/ProgramFiles.h"
 #include "support/ActorFixture.h"
 #include "support/EventScriptBuilder.h"
 #include "support/HostTestSupport.h"
@@ -110,11 +111,7 @@ protected:
         GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
-        for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
-                                            std::pair{kInGameProgramSecond, "S.PRG"}}) {
-            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
-            OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
-        }
+        OV::Test::AddProgramFiles(data, dir_.Path());
         OV::Test::ZoneFileSpec zone1{.images = {OV::Test::BuildTim(400, 10, 4, 2, 0x100),
                                                 OV::Test::BuildTim(800, 224, 3, 4, 0x200)},
                                      .musicId = 5};

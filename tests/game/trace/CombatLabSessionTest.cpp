@@ -28,6 +28,7 @@
 #include "game/trace/CombatLabRecords.h"
 #include "game/trace/EncounterBuilder.h"
 #include "render/RenderState.h"
+#include "support/ProgramFiles.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
 #include "support/RoomFileBuilder.h"
@@ -81,11 +82,7 @@ protected:
         ResetAllGameState();
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
-        for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
-                                            std::pair{kInGameProgramSecond, "S.PRG"}}) {
-            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
-            OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
-        }
+        OV::Test::AddProgramFiles(data, dir_.Path());
         const uint32_t archive = data.Add("MAP/Z001.ZUD", std::string(64, 'z')).first;
         OV::Test::ZoneFileSpec zone;
         // The enemy also carries the sword's source equipment (blade 15, grip 96, model 15).

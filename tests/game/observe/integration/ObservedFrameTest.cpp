@@ -17,6 +17,7 @@
 #include "game/trace/GameplayTrace.h"
 #include "game/trace/TraceTestSupport.h"
 #include "render/RenderState.h"
+#include "support/ProgramFiles.h"
 #include "support/HostTestSupport.h"
 #include "support/ObservationFixture.h"
 #include "support/TempDir.h"
@@ -48,11 +49,7 @@ protected:
         GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
-        for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
-                                            std::pair{kInGameProgramSecond, "S.PRG"}}) {
-            data.otherRows += fmt::format("{}\t{}\traw\t{}\n", request.sector, request.bytes, name);
-            OV::Test::WriteFile(dir_ / "disc" / name, std::string(request.bytes, 'x'));
-        }
+        OV::Test::AddProgramFiles(data, dir_.Path());
         // The main menu's module, read when the menu opens.
         const uint32_t menuModule = kMenuModuleTable[0];
         data.otherRows += fmt::format("{}\t{}\traw\tMENU0.PRG\n", menuModule >> 8, (menuModule & 0xFF) * 2048);
