@@ -62,10 +62,6 @@ void PoseTowardContainer(int32_t actor, const RoomContainerRecord* record, int32
     PlayActorInteractionPose(actor, toward, kind);
 }
 
-}  // namespace
-
-namespace {
-
 constexpr int32_t kMenuSoundGroup = 126;
 constexpr int32_t kLastPlainKey = 465;
 
