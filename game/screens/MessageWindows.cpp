@@ -329,22 +329,8 @@ int32_t RunChoicePrompt(uint32_t windowMask, int32_t defaultChoice) {
 void ShowBattleInfoMessage(int32_t kind, int32_t action, int32_t timed) {
     BattleInfoMessage& m = g_BattleInfoMessage;
     m.kind = kind;
-    // A second message while one is shown reuses its buffer.
-    if (m.buffer == nullptr) m.buffer = static_cast<uint8_t*>(GameHeapAllocTop(kBattleInfoBytes));
-    if (m.buffer == nullptr) {
-        Core::LogFormat(Core::LogLevel::Warn, "message", "no room in the heap for battle information {}", kind);
-        return;
-    }
-    m.timed = timed;
-    if (timed != 0) m.timer = kBattleInfoTimer;
-    MessageWindow& w = g_MessageWindows[kHelpWindow];
-    ConfigureHelpWindow(3);
-    uint32_t style = 0x0304;
-    w.lines = 3;
-    w.textX = 16;
-    w.textY = 203;
-
     std::span<const uint8_t> text;
+    uint32_t style = 0x0304;
     const uint8_t* record = GetActionRecordBytes(action);
     if (kind == 11) {
         if (record != nullptr) text = g_BattleTextTables.categoryTexts[(record[2] >> 1) & 7];
@@ -368,6 +354,26 @@ void ShowBattleInfoMessage(int32_t kind, int32_t action, int32_t timed) {
     } else {
         Core::LogFormat(Core::LogLevel::Warn, "message", "battle information kind {} is not in its table", kind);
     }
+    // Without a text there is nothing to read: no message is shown (one shown goes), so
+    // nothing waits for a reader's press that only a text could ask for.
+    if (GameTextLength(text) == 0) {
+        Core::LogFormat(Core::LogLevel::Debug, "message", "battle information {} has no text: not shown", kind);
+        if (m.buffer != nullptr) CloseBattleInfoMessage();
+        return;
+    }
+    // A second message while one is shown reuses its buffer.
+    if (m.buffer == nullptr) m.buffer = static_cast<uint8_t*>(GameHeapAllocTop(kBattleInfoBytes));
+    if (m.buffer == nullptr) {
+        Core::LogFormat(Core::LogLevel::Warn, "message", "no room in the heap for battle information {}", kind);
+        return;
+    }
+    m.timed = timed;
+    if (timed != 0) m.timer = kBattleInfoTimer;
+    MessageWindow& w = g_MessageWindows[kHelpWindow];
+    ConfigureHelpWindow(3);
+    w.lines = 3;
+    w.textX = 16;
+    w.textY = 203;
     w.flags = (w.flags & ~0xFFFFu) | style;
     uint8_t* b = m.buffer;
     b[0] = kTextTypingCost;

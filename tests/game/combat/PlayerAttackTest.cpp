@@ -15,6 +15,7 @@
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
 #include "game/menu/OptionSettings.h"
+#include "game/screens/MessageWindows.h"
 #include "game/session/GameServices.h"
 #include "game/session/InGameModes.h"
 #include "support/CombatBuilder.h"
@@ -69,6 +70,22 @@ protected:
     static bool RunUntil(int32_t subMode, int frames = 40) {
         for (int i = 0; i < frames && g_InGameSubMode != subMode; ++i) Frame();
         return g_InGameSubMode == subMode;
+    }
+    // Takes the only target, then runs frames with the effect manager and the loads until
+    // the flow reaches its results; false when it never does.
+    static bool CommitAndRunToResults() {
+        BeginCombatAction(0, 1);
+        for (int i = 0; i < 6; ++i) Frame();
+        Frame(kPadCircle);
+        for (int i = 0; i < 4 && g_InGameSubMode != 4; ++i) Frame();
+        if (g_InGameSubMode != 4) return false;  // never committed
+        for (int i = 0; i < 60 && g_InGameSubMode != 7; ++i) {
+            Frame();
+            StepEffectManager();
+            ServiceFileLoadSlots();
+            Audio::StepCdRequests();
+        }
+        return g_InGameSubMode == 7;
     }
     // The effect manager reports the action's effect loaded; its phase plays.
     static void EffectReady() {
@@ -150,19 +167,21 @@ TEST_F(PlayerAttackTest, AnActionWhoseEffectHasNoPackageStillHitsAndEnds) {
     const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(&ZeroSectors);
     g_ActionTable.records[1].effectId = 2;  // no resource table names its package
     g_OptionSettings.information = 0;       // no info message to wait for
-    BeginCombatAction(0, 1);
-    for (int i = 0; i < 6; ++i) Frame();
-    Frame(kPadCircle);
-    ASSERT_TRUE(RunUntil(4, 4)) << "committed";
     const int16_t hpBefore = GetActorStats(1)->hp;
-    for (int i = 0; i < 60 && g_InGameSubMode != 7; ++i) {
-        Frame();
-        StepEffectManager();
-        ServiceFileLoadSlots();
-        Audio::StepCdRequests();
-    }
-    ASSERT_EQ(g_InGameSubMode, 7) << "the action waits for its effect for ever";
+    EXPECT_TRUE(CommitAndRunToResults()) << "the action waits for its effect for ever";
     EXPECT_LT(GetActorStats(1)->hp, hpBefore) << "its results were applied";
+    Audio::SetDiscSectorReader(previous);
+}
+
+// With information messages on, the action shows its category's text and waits until it
+// is read; a category without a text (the battle texts' place is not known) shows
+// nothing, and the action must not wait for a press to read it.
+TEST_F(PlayerAttackTest, AnActionWhoseCategoryHasNoTextWaitsForNoPress) {
+    const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(&ZeroSectors);
+    g_ActionTable.records[1].effectId = 2;
+    g_OptionSettings.information = 1;
+    EXPECT_TRUE(CommitAndRunToResults()) << "the action waits for its info message to be read";
+    EXPECT_EQ(IsBattleInfoMessageShown(), 0);
     Audio::SetDiscSectorReader(previous);
 }
 

@@ -251,8 +251,11 @@ TEST_F(BattleInfoTest, AMessageNamesItsEntryAndReusesItsBuffer) {
     EXPECT_EQ(Shown(), (std::vector<uint8_t>{248, 0, 251, 4, kTextCapitalA, kTextEnd}));
     ShowBattleInfoMessage(3, 460, 0);  // one past the table
     EXPECT_EQ(Shown(), (std::vector<uint8_t>{248, 0, 251, 4, kTextCapitalA, kTextEnd}));
-    ShowBattleInfoMessage(40, 0, 0);  // a kind outside the table shows an empty line
-    EXPECT_EQ(Shown(), (std::vector<uint8_t>{248, 0, 251, 4, kTextEnd}));
+    // A kind outside the table has no text: the message shown goes and none comes.
+    ShowBattleInfoMessage(40, 0, 0);
+    EXPECT_EQ(g_BattleInfoMessage.buffer, nullptr);
+    EXPECT_EQ(g_MessageWindows[kHelpWindow].openState, -1);
+    ShowBattleInfoMessage(3, 0, 0);
     CloseBattleInfoMessage();
     EXPECT_EQ(g_BattleInfoMessage.buffer, nullptr);
     EXPECT_EQ(IsBattleInfoMessageShown(), 0);
