@@ -1,0 +1,147 @@
+// A fight in the field through the real host, game fiber, session flow and in-game
+// loop: the room's placement spawns an enemy from its zone's definition and model
+// file, the player draws the weapon and attacks with the field's button, the attack's
+// effect has no package, its hit takes the enemy's last HP, and the defeat is in the
+// tally a save keeps.
+#include "game/base/ActionTable.h"
+#include "game/base/Actor.h"
+#include "game/base/InGameState.h"
+#include "game/base/ModelTables.h"
+#include "game/base/PadBits.h"
+#include "game/combat/Targeting.h"
+#include "game/effects/EffectManager.h"
+#include "game/field/ActorSpawn.h"
+#include "game/field/Actors.h"
+#include "game/field/DefeatLoot.h"
+#include "game/field/ScreenTransition.h"
+#include "game/save/GameplayCapture.h"
+#include "game/save/SaveDocument.h"
+#include "game/screens/ScoreRecords.h"
+#include "support/CombatBuilder.h"
+#include "support/NewGameHost.h"
+#include "support/RoomFileBuilder.h"
+#include "support/SaveStateBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace OV::Game {
+namespace {
+
+constexpr uint16_t kEnemyRecord = 40;
+constexpr uint8_t kEnemyModel = 5, kEnemySlot = 2;
+
+// A one-limb model of one quad, a 16 x 32 texture and no animations of its own.
+std::string OneQuadModel() {
+    OV::Test::ActorModelFileSpec spec;
+    spec.geometry.vertices = {{-32, -128, 0, 0}, {32, -128, 0, 0}, {-32, 0, 0, 0}, {32, 0, 0, 0}};
+    spec.geometry.polygons = {{{0, 1, 2, 3}, {{0, 0}, {15, 0}, {0, 31}, {15, 31}}}};
+    spec.halfHeight = 16;
+    return OV::Test::BuildActorModelFile(spec);
+}
+
+class FieldFightTest : public OV::Test::NewGameHostTest {
+protected:
+    void SetUp() override {
+        NewGameHostTest::SetUp();
+        OV::Test::RoomDataFolder data;
+        // The player's model (model 0) at the actor models' base sector.
+        data.nextSector = kActorModelBaseSector;
+        const auto player = data.Add("OBJ/PLAYER.SHP", OneQuadModel());
+        g_ModelDiscTables.actorModelSizes[0] = static_cast<uint8_t>((player.second + 2047) / 2048);
+        // The effects' common plug-in, read before every action's effect: zeros (the
+        // effect programs are native).
+        data.nextSector = kCommonPluginSector;
+        data.Add("EFFECT/COMMON.PRG", std::string(kCommonPluginBytes, '\0'));
+        data.nextSector = 2000;
+        // Zone 1's enemy: definition 0, its model file the zone's actor entry 0.
+        const std::string modelFile = OV::Test::BuildEnemyModelFile(OneQuadModel());
+        const auto file = data.Add("MAP/ENEMY.SHP", modelFile);
+        OV::Test::ZoneFileSpec zone;
+        zone.definitions = {OV::Test::BuildEnemyRecord(
+            {.recordId = kEnemyRecord, .modelId = kEnemyModel, .hp = 12, .stats = {10, 10, 10}, .modelFile = 0})};
+        zone.actorSectors = {file.first};
+        zone.actorBytes = {file.second};
+        // Room 0: a flat 4 x 4 floor; the player enters on tile (0, 0), the enemy stands
+        // on tile (1, 0), created hostile (creation mode 2).
+        OV::Test::RoomFileSpec room = OV::Test::SaveRoomSpec(4, 4, 0);
+        room.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(16, 0));
+        std::array<uint8_t, 40> enemy = OV::Test::BuildEnemyPlacement(kEnemySlot, 1 | 1u << 8);
+        enemy[1] = 0;   // placement byte: its index among the room's placements, as the room cache keys it
+        enemy[4] = 0;   // definition 0
+        enemy[35] = 2;  // hostile
+        room.placements = {enemy};
+        data.AddZone(1, zone, {OV::Test::BuildRoomFile(room)});
+        // The battle module's item bounds, which a save's items are checked against.
+        data.Add("BATTLE/BATTLE.PRG", OV::Test::SaveFixture::BuildBattleModule());
+        Install(data);
+
+        // What the disc's modules give: the new game's player record, and the attack
+        // (action 1): category 1, which takes hostile actors within its range, its
+        // first effect word a sure HP hit, its effect one no package names.
+        g_DefaultPlayerRecord.hp = 100;
+        g_DefaultPlayerRecord.statValues = {60, 10, 200};
+        OV::Test::CombatBuilder::FillTables({
+            .hit = {{0, "AgilityChance"}},
+            .condition = {{10, "Always"}},
+            .amount = {{0, "PhysicalDamage"}},
+            .effect = {{0, "HpDamageEffect"}},
+        });
+        ActionRecord& attack = g_ActionTable.records[1];
+        attack.number = 1;
+        attack.flags = 1 | 1 << 4;  // plays its effect; category 1
+        attack.effectId = 2;
+        attack.rangeShape = {8, 8, 8, 1};
+        attack.effectWords[0] = OV::Test::EffectWord({.callback = 0, .kind = 10, .hit = 0, .amount = 0, .power = 31});
+        g_TargetCategoryTables.chooseInRange[1] = 1;
+        g_TargetCategoryTables.sideMask[1] = kActorKindHostile;
+    }
+};
+
+TEST_F(FieldFightTest, ThePlayersAttackDefeatsTheRoomsEnemyAndTheTallyKeepsIt) {
+    ASSERT_TRUE(TickUntil([] {
+        return g_EffectManager.framesStepped > 0 && g_ScreenTransition.state == kTransitionNone &&
+               g_InGameMode == kModeFreeMovement;
+    }));
+    const Actor* enemy = GetActor(kEnemySlot);
+    ASSERT_NE(enemy, nullptr) << "the room's placement spawned nothing";
+    EXPECT_EQ(enemy->recordId, kEnemyRecord);
+    EXPECT_EQ(enemy->kind, kActorKindHostile);
+    ASSERT_NE(GetActorModel(kEnemySlot), nullptr);
+    const int16_t hp = enemy->stats->hp;
+    ASSERT_GT(hp, 0);
+
+    Press(kPadCircle);  // the weapon is drawn
+    ASSERT_TRUE(TickUntil([] { return g_InGameMode == kModeFreeMovement; }, 200));
+    ASSERT_TRUE(IsActorWeaponDrawn(0));
+    Press(kPadCircle);  // the attack
+    ASSERT_EQ(g_InGameMode, kModeAction);
+    ASSERT_EQ(g_ActionState->targetEntryCount, 1) << "the enemy is not a target";
+    EXPECT_EQ(g_ActionState->entries[0].targetId, kEnemySlot);
+    Tick(12);
+    Press(kPadCircle);  // the target taken
+    ASSERT_TRUE(TickUntil([] { return g_InGameMode != kModeAction; }, 600)) << "the action never ended";
+    EXPECT_EQ(enemy->stats->hp, 0);
+    EXPECT_TRUE(IsRecordDefeated(kEnemyRecord));
+
+    // The capture a save takes carries the defeat: the record's bit and its class's count.
+    Tick(60);
+    const Core::Result<Save::SaveStateBody> body = Save::CaptureGameplayState(ContainerImage{});
+    ASSERT_TRUE(body) << body.ErrorText();
+    Save::SaveState state{};
+    state.generation = 1;
+    state.body = *body;
+    const Core::Result<std::string> document = Save::BuildSaveDocument(state);
+    ASSERT_TRUE(document) << document.ErrorText();
+    const Core::Result<Save::SaveState> kept = Save::DecodeSaveDocument(*document);
+    ASSERT_TRUE(kept) << kept.ErrorText();
+    const ScoreRecord& score = kept->body.score;
+    EXPECT_EQ(score.defeatedEnemies[kEnemyRecord / 32], 1u << (kEnemyRecord % 32)) << "the defeated-enemies map";
+    EXPECT_EQ(score.classKills[0], 1) << "the class's kill count";
+}
+
+}  // namespace
+}  // namespace OV::Game

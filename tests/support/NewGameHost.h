@@ -1,0 +1,73 @@
+#pragma once
+// The real host, game fiber, session flow and in-game loop of a new game started
+// without the title screen, over a synthetic data folder: a fixture that resets the
+// game, installs the folder (with the session's program files) and runs host ticks
+// with buttons held.
+
+#include "content/ContentStore.h"
+#include "core/host/GameHost.h"
+#include "game/base/SessionCalls.h"
+#include "game/screens/TitleScreen.h"
+#include "game/session/GameServices.h"
+#include "render/RenderState.h"
+#include "support/HostTestSupport.h"
+#include "support/ProgramFiles.h"
+#include "support/RoomFileBuilder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace OV::Test {
+
+class NewGameHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetHostGlobals();
+        Game::ResetAllGameState();
+        Game::GetSessionCalls().runTitleMenu = [] {
+            Game::ApplyStartKind(0);
+            return uint32_t{0};
+        };
+        Render::ResetRenderState();
+    }
+    void TearDown() override {
+        Core::DestroyGameHost(host_);
+        ResetHostGlobals();
+        Game::ResetAllGameState();
+        Render::ResetRenderState();
+    }
+    // Writes the folder with the program files, loads it and makes the game (without
+    // module data: the test sets the records the modules would give).
+    void Install(RoomDataFolder& data) {
+        AddProgramFiles(data, dir_.Path());
+        data.Write(dir_.Path());
+        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
+        game_ = Game::InstallGameCore();
+        game_.initModuleData = [] { return Core::Status{}; };
+    }
+    // Host ticks with the buttons held (two ticks a game frame); the first starts the game.
+    void Tick(int ticks, uint32_t buttons = 0) {
+        if (!host_.fiber) Core::CreateGameHost(host_, {.game = game_});
+        Core::HostPadState pad;
+        pad.buttons = buttons;
+        for (int i = 0; i < ticks; ++i) Core::GameHostTick(host_, pad, true);
+    }
+    bool TickUntil(auto done, int ticks = 4000) {
+        for (int i = 0; i < ticks && !done(); ++i) Tick(1);
+        return done();
+    }
+    // One press of a button: held for a frame, then let go for one.
+    void Press(uint32_t button) {
+        Tick(2, button);
+        Tick(2);
+    }
+
+    TempDir dir_;
+    Content::ScopedContentStore scope_;
+    Core::GameInterface game_;
+    Core::GameHost host_;
+};
+
+}  // namespace OV::Test
