@@ -16,8 +16,9 @@
 //      opens the chest ahead and Circle takes its item on the loot screen, the status
 //      screen equips the carried weapon and Triangle closes the menu, and the game is
 //      saved on the save point;
-//   and a sixth from the same saved game of its own: the player draws and attacks on
-//      the save point, and saves.
+//   and a sixth from a saved game of its own on the save point, whose script flag 130
+//      places room 1's enemy behind the player: the player draws, attacks, takes the
+//      enemy in the target window, defeats it, and saves.
 // The road loads before it saves: a new game's player has no HP on this disc (the
 // default player record has no known place), so the first free-movement frame defeats
 // him; a saved game carries a living player. A checkpoint that waits for data without a
@@ -34,11 +35,12 @@
 // (kRoadBlocked), the contents of the menu modules and of the item data (zeros: the
 // menus' code is native, their texts have no known place), the save screen's image and
 // icon files (zeros: a black page without texts), the player's standing and
-// weapon-drawn stances (his model's banks hold only the interaction poses), and the
-// names of the files read by sector (at 1100, 1383, 1387, 256000, 63,000 to 76,000,
-// 85000, 85049, 85126, 85144, 85200, 85239, 85321 and 104024; the
-// wave banks and the resident samples are named SOUND/WAVEnnnn.DAT so that the
-// extractor converts them). The battle module's item id bounds are the disc's own split
+// weapon-drawn stances (his model's banks hold only the interaction poses; the enemy's
+// body is his model), the enemy's AI parameters, speeds, weapon and shield (zeros: it
+// stands and does nothing), and the names of the files read by sector (at 1100, 1383,
+// 1387, 256000, 63,000 to 76,000, 85000, 85049, 85126, 85144, 85200, 85239, 85321,
+// 96000 and 104024; the wave banks and the resident samples are named
+// SOUND/WAVEnnnn.DAT so that the extractor converts them). The battle module's item id bounds are the disc's own split
 // of the ids (eight ascending bounds ending at 512), which a save is checked against.
 // The room-entry event also switches the display, the room and the actors on and fades
 // the room in: an event that starts at room entry takes the field over, and nothing else
@@ -103,8 +105,6 @@ constexpr const char* kRoadBlocked[] = {
     "the first free-movement frame defeats him: the walk and the save start from a saved game",
     "the sound driver's pan-law table has no known place, so every voice plays at zero gain: the New Game "
     "sounds are keyed but the mix stays silent",
-    "the road disc carries no enemy yet: room 1 places no hostile actor, and the disc has no enemy record, "
-    "model or animation bank for one, so the player's attack has no one to hit",
 };
 
 // Everything the checkpoints share: the road disc and the folders of one run.
@@ -348,11 +348,12 @@ constexpr uint64_t kChestSaveShift = kStatusClosed + 10 - kOpenMenu;
 constexpr uint64_t kChestRoadFrames = kLoadRoadFrames + kChestSaveShift;
 
 // The attack's road: the same load into room 1, then on the save point Circle draws the
-// weapon and Circle again attacks; the attack commits at once (it targets nothing), hides
-// the HUD while it plays and shows it again when it has ended. Then, the weapon still
-// drawn (Cross would open the chest ahead rather than sheathe it), the save into slot 1.
-constexpr uint64_t kDraw = kTrapRoomShown + 10, kAttack = kDraw + 60;
-constexpr uint64_t kAttackPlaying = kAttack + 20, kAttackEnded = kAttack + 50;
+// weapon and Circle again attacks; the target window's rows slide in and Circle takes its
+// one entry, the enemy; the attack hides the HUD while it plays and shows it again when
+// it has ended. Then, the weapon still drawn (Cross would open the chest ahead rather
+// than sheathe it), the save into slot 1.
+constexpr uint64_t kDraw = kTrapRoomShown + 10, kAttack = kDraw + 60, kChooseTarget = kAttack + 30;
+constexpr uint64_t kAttackPlaying = kChooseTarget + 20, kAttackEnded = kChooseTarget + 50;
 constexpr uint64_t kAttackSaveFrom = kAttackEnded + 30 - kOpenMenu;  // the save presses, moved
 constexpr uint64_t kAttackRoadFrames = kLoadRoadFrames + kAttackSaveFrom;
 }  // namespace Timing
@@ -651,14 +652,16 @@ void RunTrapAndSave(RoadRun& road) {
             {"SDL_AUDIODRIVER=dummy"});
 }
 
-// A session from the trap's saved game, in a folder of its own: the player draws and
-// attacks on the save point, then saves.
+// A session from a saved game on the save point with room 1's enemy (its placement's
+// flag set), in a folder of its own: the player draws, attacks the enemy, then saves.
 void RunAttackAndSave(RoadRun& road) {
-    StoreSavedGame(road.attackSaves, SavePointBody(1 << 6));
+    SaveFixture::SaveStateBody body = SavePointBody(1 << 6);
+    body.scriptFlags[Road::kEnemyFlag] = Road::kEnemyFlagValue;
+    StoreSavedGame(road.attackSaves, body);
     if (::testing::Test::HasFatalFailure()) return;
     using namespace Timing;
     std::string presses = ContinueSlotZeroPresses();
-    presses += fmt::format(",{}:Circle,{}:Circle", kDraw, kAttack);
+    presses += fmt::format(",{}:Circle,{}:Circle,{}:Circle", kDraw, kAttack, kChooseTarget);
     presses += SavePresses(kAttackSaveFrom);
     RunPlay(road, road.attackSaves,
             {"--scripted", "--frames", std::to_string(kAttackRoadFrames), "--press", presses, "--capture",
@@ -691,6 +694,35 @@ void CheckAttack(RoadRun& road) {
     ReadValidSlot(road.attackSaves, 1, saved);
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(saved.body.location.room, 1);
+}
+
+// The enemy hit by the attack: the save that follows carries its defeat in the score
+// record's tallies (its record id among the defeated enemies, one kill of its class 0)
+// and, in room 1's cache entry, the enemy of placement 0 on its tile with its HP below
+// its spawn HP (15 +/- 10): at most 1 (the cache keeps 1 for an actor in model states 1
+// to 5).
+void CheckEnemyHit(RoadRun& road) {
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.attackSaves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
+    const Game::ScoreRecord& score = saved.body.score;
+    EXPECT_EQ(score.defeatedEnemies[Road::kEnemyRecord / 32] >> (Road::kEnemyRecord % 32) & 1, 1u)
+        << "the enemy's defeat is not in the tally";
+    EXPECT_EQ(score.classKills[0], 1) << "the enemy's class kill is not counted";
+    const Game::RoomCacheEntry* room = nullptr;
+    for (const Game::RoomCacheEntry& entry : saved.body.roomCache)
+        if (entry.recency != 0 && entry.zone == Road::kZone && entry.map == 1) room = &entry;
+    ASSERT_NE(room, nullptr) << "room 1 has no cache entry";
+    const Game::RoomCacheActor* enemy = nullptr;
+    for (const Game::RoomCacheActor& actor : room->actors)
+        if (actor.spawnSlot == 1) enemy = &actor;
+    ASSERT_NE(enemy, nullptr) << "room 1's cache keeps no enemy";
+    EXPECT_EQ(enemy->tileX, Road::kEnemyX);
+    EXPECT_EQ(enemy->tileZ, Road::kEnemyZ);
+    EXPECT_GE(enemy->maximumHp, std::max(Road::kEnemyHp - 10, 1));
+    EXPECT_LE(enemy->maximumHp, Road::kEnemyHp + 10);
+    EXPECT_LE(enemy->hp, 1) << "the enemy was not hit";
+    EXPECT_LT(enemy->hp, enemy->maximumHp) << "the enemy was not hit";
 }
 
 // The save after the trap names room 1 and holds the loaded player's HP less the
@@ -958,6 +990,10 @@ TEST_F(GameStartRoad, ThePlayersAttackResolvesWithoutItsEffectPackage) {
     if (AttackGame()) CheckAttack(*g_road);
 }
 
+TEST_F(GameStartRoad, TheEnemyIsHitByThePlayersAttack) {
+    if (AttackGame()) CheckEnemyHit(*g_road);
+}
+
 TEST_F(GameStartRoad, TheTrapTakesHp) {
     if (TrapGame()) CheckTrapSlot(*g_road);
 }
@@ -973,11 +1009,6 @@ TEST_F(GameStartRoad, StatusScreenEquipsTheWeapon) {
 // Checkpoints that wait for data without a known place on the disc.
 TEST(GameStartRoadPending, NewGameSoundInTheMix) {
     GTEST_SKIP() << "the New Game sound in the mix after the confirm: " << kRoadBlocked[1];
-}
-
-TEST(GameStartRoadPending, TheEnemyIsHitByThePlayersAttack) {
-    GTEST_SKIP() << "the enemy of room 1 hit by the player's attack, its action resolved without an effect package: "
-                 << kRoadBlocked[2];
 }
 
 TEST(GameStartRoadPending, WalkAndSaveFromANewGame) {

@@ -1,11 +1,12 @@
 #pragma once
 // The game's own files of the synthetic road disc: the modules the module-data
 // sections read, the program parts, the common battle data, the resident sound
-// files, zone 1 with its two rooms (room 1 with a chest) and image and the area map
-// naming them, the player model and one weapon model, disc events 0 and 1, one
-// sequence, the menu modules of the main menu, the save, loot and status screens, the
-// item data, the effects' common plug-in, and the save screens' image and icon files.
-// In the modules: the event tables, the player's attack, and for room 1's trap its
+// files, zone 1 with its two rooms (room 1 with a chest and an enemy) and image, its
+// enemy's definition and model file, and the area map naming the rooms, the player
+// model and one weapon model, disc events 0 and 1, one sequence, the menu modules of
+// the main menu, the save, loot and status screens, the item data, the effects' common
+// plug-in, and the save screens' image and icon files. In the modules: the event
+// tables, the player's attack and its target category, and for room 1's trap its
 // action record, the formula slots it names, the effect script's opcode table and the
 // built-in effect package. Every file is in the format its reader takes, at the sector
 // the game reads it from; what the game reads but no format or place is known for is
@@ -35,6 +36,7 @@
 #include "support/SparseDisc.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -87,8 +89,24 @@ inline constexpr int16_t kTrapX = kArrivalX + 1, kTrapZ = kArrivalZ;
 inline constexpr int16_t kTrapKind = 5;
 inline constexpr uint8_t kTrapAction = kTrapKind + 6, kTrapEffect = 1, kTrapPower = 4;
 inline constexpr int32_t kTrapLeastDamage = kTrapPower * 5 - 5, kTrapMostDamage = kTrapPower * 5 + 5;
-// The player's attack (action 1) and its effect, which has no package.
-inline constexpr uint8_t kAttackAction = 1, kAttackEffect = 2;
+// The player's attack (action 1) and its effect, which has no package. Its category 2
+// chooses one hostile actor (side flag 4) within an ellipsoid of radius 16 x 32 units
+// around the player's head, which holds the whole room; its first effect word always hits
+// for its power-6 amount, 30 +/- 5 HP.
+inline constexpr uint8_t kAttackAction = 1, kAttackEffect = 2, kAttackCategory = 2, kAttackPower = 6;
+inline constexpr uint8_t kAttackRange = 16, kAttackShapeEllipsoid = 1;
+// Room 1's enemy: zone actor definition 0, placed in actor slot 2 on the tile behind the
+// save point (as a player facing 0 sees it), facing the player, hostile, only while
+// script flag 130 is 1 (no saved game but the attack's sets it). Its HP (15, varied by
+// up to 10 at its spawn) is at most the attack's least amount. Its body is the player's
+// model, as model 2, alone in the zone's enemy model file 0.
+inline constexpr int16_t kEnemyX = 1, kEnemyZ = 2;
+inline constexpr uint8_t kEnemySlot = 2, kEnemyModel = 2;
+inline constexpr uint16_t kEnemyRecord = 5;
+inline constexpr int16_t kEnemyHp = 15;
+inline constexpr uint16_t kEnemyFlag = 130;
+inline constexpr uint16_t kEnemyFlagValue = 1;
+inline constexpr uint32_t kEnemyModelSector = 96000;
 // Room 1's chest: container 0 (its opened flag is script flag 960), on the tile ahead of
 // the save point as a player facing 0 sees it (z - 1), opened from that facing. The
 // player's height must be its floor's + 96: the chest's tile is a block 96 high. It holds
@@ -292,8 +310,23 @@ inline std::string RoomOneCollision() {
     return BuildTileHeightGrid(Road::kRoomWidth, Road::kRoomDepth, 0, heights);
 }
 
+// Room 1's placement of its enemy, its first (byte 1, the placement's own number 0): a
+// zone actor (byte 0 zero) of definition 0 (byte 4) in its slot (byte 5), placed while
+// script flag 130 equals the u16 at 8 (byte 6 = 1), at the packed tile position of bytes
+// 12..15 (x, level, z, facing / 16), created hostile (creation mode 2 at byte 35).
+inline std::array<uint8_t, 40> EnemyPlacement() {
+    const uint32_t position = uint32_t(Road::kEnemyX) | uint32_t(Road::kEnemyZ) << 16;
+    std::array<uint8_t, 40> p = BuildEnemyPlacement(Road::kEnemySlot, position);
+    p[1] = 0;
+    p[6] = 1;
+    std::memcpy(p.data() + 8, &Road::kEnemyFlagValue, 2);
+    p[35] = 2;
+    return p;
+}
+
 // Room 1: the floor in another colour, the save point on the arrival tile and the trap
-// beside it (both tile events: bit 16 of their tile words), the chest ahead of it.
+// beside it (both tile events: bit 16 of their tile words), the chest ahead of it and
+// the enemy's placement.
 inline std::string RoomOne() {
     RoomFileSpec spec;
     spec.sections[0] = FloorMesh(Road::kRoomFloorShade[1]);
@@ -309,6 +342,7 @@ inline std::string RoomOne() {
     };
     spec.sections[8] = Records(events, sizeof events);
     spec.sections[10] = BuildRoomInfo(0);
+    spec.placements = {EnemyPlacement()};
     return BuildRoomFile(spec);
 }
 
@@ -342,14 +376,32 @@ inline void FillTrapAction(std::string& boot) {
 }
 
 // Action 1, the player's attack: it plays effect 2, whose package no resource table names
-// (the effect's "none" path), in category 0, which targets nothing (the attack commits
-// at once with no target).
+// (the effect's "none" path), in its category, with its range shape (radii, then kind),
+// and its first effect word on the trap's slots.
 inline void FillAttackAction(std::string& boot) {
     Game::ActionRecord record{};
     record.number = Road::kAttackAction;
     record.effectId = Road::kAttackEffect;
-    record.flags = 1;  // plays its effect
+    record.flags = 1 | Road::kAttackCategory << 4;  // plays its effect
+    record.rangeShape = {Road::kAttackRange, Road::kAttackRange, Road::kAttackRange, Road::kAttackShapeEllipsoid};
+    record.effectWords[0] = EffectWord({.callback = kTrapCallbackSlot, .kind = kTrapConditionSlot,
+                                        .hit = kTrapHitSlot, .amount = kTrapAmountSlot, .power = Road::kAttackPower});
     std::memcpy(boot.data() + kActionTableOffset + sizeof record * Road::kAttackAction, &record, sizeof record);
+}
+
+// The battle module's target category tables (16 bytes each, by category): the attack's
+// category chooses its target within its range (choose-in-range) among actors whose side
+// flags share a bit with its side mask, the hostile flag.
+inline constexpr uint32_t kChooseInRangeTable = 0x7F984, kSideMaskTable = 0x7F9D4;
+inline void FillAttackCategory(std::string& battle) {
+    battle[kChooseInRangeTable + Road::kAttackCategory] = 1;
+    battle[kSideMaskTable + Road::kAttackCategory] = static_cast<char>(Game::kActorKindHostile);
+}
+
+// The enemy's zone definition: its record id, model and HP; the rest zero (no weapon,
+// shield, AI parameters or speed), its model file the zone's first.
+inline std::string EnemyDefinition() {
+    return BuildEnemyRecord({.recordId = Road::kEnemyRecord, .modelId = Road::kEnemyModel, .hp = Road::kEnemyHp});
 }
 
 // The formula slots the trap's word names, each the console address of its operation.
@@ -440,6 +492,7 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     std::memcpy(battle.data() + Road::kItemBoundsOffset, Road::kItemBounds, sizeof Road::kItemBounds);
     FillTrapAction(modules[Game::kBootExecutablePath]);
     FillAttackAction(modules[Game::kBootExecutablePath]);
+    FillAttackCategory(battle);
     FillTrapFormulas(battle);
     FillBuiltinEffects(battle);
     // Weapon model 1 at the equipment models' base sector (offset 0).
@@ -478,6 +531,11 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     std::string texture = BuildTim(Road::kTimX, Road::kTimY, Road::kTimSize, Road::kTimSize);
     for (size_t at = 20; at + 1 < texture.size(); at += 2) std::memcpy(texture.data() + at, &Road::kFloorTexel, 2);
     zone.images.push_back(texture);
+    const std::string enemyModel = BuildEnemyModelFile(player);
+    zone.definitions = {EnemyDefinition()};
+    zone.actorSectors = {Road::kEnemyModelSector};
+    zone.actorBytes = {static_cast<uint32_t>(enemyModel.size())};
+    files.push_back({"OBJ/ENEMY.DAT", Road::kEnemyModelSector, enemyModel, {}});
     // The area map of actor area 0 (the rooms' own), which names both rooms for the save
     // screen's summary: "A" and "B".
     files.push_back({"SMALL/DUMMY.ARM", 0, BuildAreaMapFile({{Road::kZone, 0, {10, 231}}, {Road::kZone, 1, {11, 231}}}), {}});

@@ -120,9 +120,10 @@ struct ZoneFileSpec {
     std::vector<std::string> images;                    // TIM bytes, each padded to a multiple of 4
     uint32_t musicId = 0;
     // Actor definitions (each padded to 1,124 bytes; more than actorCount raise it) and
-    // the model-archive sector of each actor entry.
+    // the enemy model file of each actor entry: its sector and byte size.
     std::vector<std::string> definitions;
     std::vector<uint32_t> actorSectors;
+    std::vector<uint32_t> actorBytes;
 };
 
 // A name in the game's text encoding: digits 0-9, letters 10-35 and 36-61, space 143,
@@ -176,7 +177,7 @@ inline std::string BuildZoneFile(const ZoneFileSpec& spec) {
     AppendU32(f, actors);
     for (uint32_t i = 0; i < actors; ++i) {
         AppendU32(f, i < spec.actorSectors.size() ? spec.actorSectors[i] : 0);
-        AppendU32(f, 0);
+        AppendU32(f, i < spec.actorBytes.size() ? spec.actorBytes[i] : 0);
     }
     for (uint32_t i = 0; i < actors; ++i) {
         std::string d = i < spec.definitions.size() ? spec.definitions[i] : std::string();
@@ -381,6 +382,14 @@ inline std::string BuildEnemyModelFile(uint32_t sectionBytes = 4) {
     PutU32(f, 44, 1);
     f.resize(weaponSet + sectionBytes, '\0');
     return f;
+}
+
+// An enemy model file of one body model (an actor model file) and nothing else: no
+// weapon, shield or animation sets.
+inline std::string BuildEnemyModelFile(const std::string& body) {
+    std::string f(48, '\0');
+    PutU32(f, 8, 48);
+    return f + body;
 }
 
 // A zone actor placement (40 bytes): actor slot byte 5, placement byte 1, packed
