@@ -111,8 +111,7 @@ TEST_F(FieldFightTest, ThePlayersAttackDefeatsTheRoomsEnemyAndTheTallyKeepsIt) {
     EXPECT_EQ(enemy->recordId, kEnemyRecord);
     EXPECT_EQ(enemy->kind, kActorKindHostile);
     ASSERT_NE(GetActorModel(kEnemySlot), nullptr);
-    const int16_t hp = enemy->stats->hp;
-    ASSERT_GT(hp, 0);
+    ASSERT_GT(enemy->stats->hp, 0);
 
     Press(kPadCircle);  // the weapon is drawn
     ASSERT_TRUE(TickUntil([] { return g_InGameMode == kModeFreeMovement; }, 200));
@@ -124,11 +123,12 @@ TEST_F(FieldFightTest, ThePlayersAttackDefeatsTheRoomsEnemyAndTheTallyKeepsIt) {
     Tick(12);
     Press(kPadCircle);  // the target taken
     ASSERT_TRUE(TickUntil([] { return g_InGameMode != kModeAction; }, 600)) << "the action never ended";
-    EXPECT_EQ(enemy->stats->hp, 0);
+    EXPECT_TRUE(TickUntil([] { return g_InGameMode == kModeFreeMovement; }, 60)) << "the field never went on";
+    // Its last HP gone, the enemy fell and left its slot; its record is marked defeated.
+    EXPECT_EQ(GetActor(kEnemySlot), nullptr);
     EXPECT_TRUE(IsRecordDefeated(kEnemyRecord));
 
     // The capture a save takes carries the defeat: the record's bit and its class's count.
-    Tick(60);
     const Core::Result<Save::SaveStateBody> body = Save::CaptureGameplayState(ContainerImage{});
     ASSERT_TRUE(body) << body.ErrorText();
     Save::SaveState state{};
