@@ -8,11 +8,13 @@
 #include "game/base/InGameState.h"
 #include "game/base/ModelTables.h"
 #include "game/base/PadBits.h"
+#include "game/base/RoomScene.h"
 #include "game/combat/Targeting.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Actors.h"
 #include "game/field/DefeatLoot.h"
+#include "game/field/RoomCache.h"
 #include "game/field/ScreenTransition.h"
 #include "game/save/GameplayCapture.h"
 #include "game/save/SaveDocument.h"
@@ -45,8 +47,8 @@ std::string OneQuadModel() {
 
 class FieldFightTest : public OV::Test::NewGameHostTest {
 protected:
-    void SetUp() override {
-        NewGameHostTest::SetUp();
+    // The game with the room's enemy of the given HP (before its spawn varies it).
+    void Start(int16_t enemyHp) {
         OV::Test::RoomDataFolder data;
         // The player's model (model 0) at the actor models' base sector.
         data.nextSector = kActorModelBaseSector;
@@ -62,7 +64,7 @@ protected:
         const auto file = data.Add("MAP/ENEMY.SHP", modelFile);
         OV::Test::ZoneFileSpec zone;
         zone.definitions = {OV::Test::BuildEnemyRecord(
-            {.recordId = kEnemyRecord, .modelId = kEnemyModel, .hp = 12, .stats = {10, 10, 10}, .modelFile = 0})};
+            {.recordId = kEnemyRecord, .modelId = kEnemyModel, .hp = enemyHp, .stats = {10, 10, 10}, .modelFile = 0})};
         zone.actorSectors = {file.first};
         zone.actorBytes = {file.second};
         // Room 0: a flat 4 x 4 floor; the player enters on tile (0, 0), the enemy stands
@@ -98,49 +100,97 @@ protected:
         attack.effectWords[0] = OV::Test::EffectWord({.callback = 0, .kind = 10, .hit = 0, .amount = 0, .power = 31});
         g_TargetCategoryTables.chooseInRange[1] = 1;
         g_TargetCategoryTables.sideMask[1] = kActorKindHostile;
+        ASSERT_TRUE(TickUntil([] {
+            return g_EffectManager.framesStepped > 0 && g_ScreenTransition.state == kTransitionNone &&
+                   g_InGameMode == kModeFreeMovement;
+        }));
+    }
+    // The player draws the weapon, attacks with the field's button and takes the only
+    // target, the room's enemy; the action plays out and the field goes on.
+    void Attack() {
+        Press(kPadCircle);  // the weapon is drawn
+        ASSERT_TRUE(TickUntil([] { return g_InGameMode == kModeFreeMovement; }, 200));
+        ASSERT_TRUE(IsActorWeaponDrawn(0));
+        Press(kPadCircle);  // the attack
+        ASSERT_EQ(g_InGameMode, kModeAction);
+        ASSERT_EQ(g_ActionState->targetEntryCount, 1) << "the enemy is not a target";
+        EXPECT_EQ(g_ActionState->entries[0].targetId, kEnemySlot);
+        Tick(12);
+        Press(kPadCircle);  // the target taken
+        ASSERT_TRUE(TickUntil([] { return g_InGameMode != kModeAction; }, 600)) << "the action never ended";
+        ASSERT_TRUE(TickUntil([] { return g_InGameMode == kModeFreeMovement; }, 60)) << "the field never went on";
+    }
+    // What a save keeps: the capture the save controller takes, written as a save
+    // document and read back.
+    static Save::SaveState Saved() {
+        const Core::Result<Save::SaveStateBody> body = Save::CaptureGameplayState(ContainerImage{});
+        EXPECT_TRUE(body) << body.ErrorText();
+        Save::SaveState state{};
+        if (!body) return state;
+        state.generation = 1;
+        state.body = *body;
+        const Core::Result<std::string> document = Save::BuildSaveDocument(state);
+        EXPECT_TRUE(document) << document.ErrorText();
+        if (!document) return state;
+        Core::Result<Save::SaveState> kept = Save::DecodeSaveDocument(*document);
+        EXPECT_TRUE(kept) << kept.ErrorText();
+        return kept ? *kept : state;
+    }
+    // The saved room-cache record of the enemy's placement (the room's first), or null.
+    static const RoomCacheActor* SavedEnemy(const Save::SaveState& saved) {
+        const RoomCacheEntry& room = saved.body.roomCache[saved.body.roomCacheSlot & 3];
+        for (const RoomCacheActor& a : room.actors)
+            if (a.spawnSlot == 1) return &a;
+        return nullptr;
     }
 };
 
 TEST_F(FieldFightTest, ThePlayersAttackDefeatsTheRoomsEnemyAndTheTallyKeepsIt) {
-    ASSERT_TRUE(TickUntil([] {
-        return g_EffectManager.framesStepped > 0 && g_ScreenTransition.state == kTransitionNone &&
-               g_InGameMode == kModeFreeMovement;
-    }));
+    ASSERT_NO_FATAL_FAILURE(Start(12));
     const Actor* enemy = GetActor(kEnemySlot);
     ASSERT_NE(enemy, nullptr) << "the room's placement spawned nothing";
     EXPECT_EQ(enemy->recordId, kEnemyRecord);
     EXPECT_EQ(enemy->kind, kActorKindHostile);
     ASSERT_NE(GetActorModel(kEnemySlot), nullptr);
     ASSERT_GT(enemy->stats->hp, 0);
-
-    Press(kPadCircle);  // the weapon is drawn
-    ASSERT_TRUE(TickUntil([] { return g_InGameMode == kModeFreeMovement; }, 200));
-    ASSERT_TRUE(IsActorWeaponDrawn(0));
-    Press(kPadCircle);  // the attack
-    ASSERT_EQ(g_InGameMode, kModeAction);
-    ASSERT_EQ(g_ActionState->targetEntryCount, 1) << "the enemy is not a target";
-    EXPECT_EQ(g_ActionState->entries[0].targetId, kEnemySlot);
-    Tick(12);
-    Press(kPadCircle);  // the target taken
-    ASSERT_TRUE(TickUntil([] { return g_InGameMode != kModeAction; }, 600)) << "the action never ended";
-    EXPECT_TRUE(TickUntil([] { return g_InGameMode == kModeFreeMovement; }, 60)) << "the field never went on";
+    ASSERT_NO_FATAL_FAILURE(Attack());
     // Its last HP gone, the enemy fell and left its slot; its record is marked defeated.
     EXPECT_EQ(GetActor(kEnemySlot), nullptr);
     EXPECT_TRUE(IsRecordDefeated(kEnemyRecord));
 
-    // The capture a save takes carries the defeat: the record's bit and its class's count.
-    const Core::Result<Save::SaveStateBody> body = Save::CaptureGameplayState(ContainerImage{});
-    ASSERT_TRUE(body) << body.ErrorText();
-    Save::SaveState state{};
-    state.generation = 1;
-    state.body = *body;
-    const Core::Result<std::string> document = Save::BuildSaveDocument(state);
-    ASSERT_TRUE(document) << document.ErrorText();
-    const Core::Result<Save::SaveState> kept = Save::DecodeSaveDocument(*document);
-    ASSERT_TRUE(kept) << kept.ErrorText();
-    const ScoreRecord& score = kept->body.score;
+    // The save carries the defeat: the record's bit, its class's count, and the room's
+    // record of the placement hidden, so that the enemy does not come back.
+    const Save::SaveState saved = Saved();
+    const ScoreRecord& score = saved.body.score;
     EXPECT_EQ(score.defeatedEnemies[kEnemyRecord / 32], 1u << (kEnemyRecord % 32)) << "the defeated-enemies map";
     EXPECT_EQ(score.classKills[0], 1) << "the class's kill count";
+    const RoomCacheActor* record = SavedEnemy(saved);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->hidden, 1);
+
+    // Entered again, the room places no enemy.
+    const uint32_t entries = g_RoomScene.entries;
+    RequestRoomChange(RoomDestination{1, 0, 0, 0, 0, 0}, 0, 16);
+    ASSERT_TRUE(TickUntil([&] { return g_RoomScene.entries > entries && g_InGameMode == kModeFreeMovement; }));
+    EXPECT_EQ(GetActor(kEnemySlot), nullptr) << "the defeated enemy came back";
+}
+
+TEST_F(FieldFightTest, AHitThatLeavesTheEnemyStandingIsInTheSavedRoom) {
+    ASSERT_NO_FATAL_FAILURE(Start(500));
+    const int16_t spawned = GetActorStats(kEnemySlot)->hp;
+    ASSERT_NO_FATAL_FAILURE(Attack());
+    ASSERT_NE(GetActor(kEnemySlot), nullptr);
+    const int16_t hp = GetActorStats(kEnemySlot)->hp;
+    EXPECT_LT(hp, spawned) << "the hit took nothing";
+    EXPECT_GT(hp, 0);
+    EXPECT_FALSE(IsRecordDefeated(kEnemyRecord));
+
+    const Save::SaveState saved = Saved();
+    const RoomCacheActor* record = SavedEnemy(saved);
+    ASSERT_NE(record, nullptr) << "the save keeps nothing of the enemy";
+    EXPECT_EQ(record->hp, hp);
+    EXPECT_EQ(record->hidden, 0);
+    EXPECT_EQ(saved.body.score.classKills[0], 0);
 }
 
 }  // namespace
