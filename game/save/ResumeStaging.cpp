@@ -16,6 +16,8 @@ std::string& LastResumeError() {
 
 int IsNativeResumeStaged() { return Save::IsResumePending() ? 1 : 0; }
 
+bool StagedResumeKeepsRoomCache() { return Save::IsResumePending() && Save::g_PendingResume.hasNewGameEntry != 1; }
+
 bool ApplyStagedResume() {
     Core::Status finished = Save::FinishResume();
     if (finished) {

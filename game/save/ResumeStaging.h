@@ -12,6 +12,9 @@ namespace OV::Game {
 
 // 1 while a resume is pending.
 int IsNativeResumeStaged();
+// Whether the staged resume carries the room cache of the saved room (every resume but
+// a clear-game restart's): room entry keeps it then, whatever area it enters from.
+bool StagedResumeKeepsRoomCache();
 // Finishes the staged resume; false leaves its text in the last resume error (room
 // entry then goes to the title, which cancels the resume).
 bool ApplyStagedResume();

@@ -388,7 +388,9 @@ void EnterRoom(int32_t room) {
     if (const int32_t area = GetRoomAreaCode(); area != g_RoomScene.lastAreaCode) {
         g_RoomScene.lastAreaCode = area;
         if (ScriptTimerResetMode() == 2) ResetScriptTimer();
-        ClearRoomCache();
+        // A loaded game's room cache is the saved room's own, put in place before this
+        // entry: cleared here, its defeated enemies would be placed again.
+        if (!StagedResumeKeepsRoomCache()) ClearRoomCache();
     }
     if (ScriptTimerResetMode() == 0) ResetScriptTimer();
 

@@ -320,6 +320,7 @@ TEST_F(ResumeStagingTest, RoomEntryFinishesTheStagedResume) {
     BuildZoneFileTable();
     SaveStateBody body = ValidBody();
     body.random.biosState = 0x31415926;
+    body.roomCache[0].actors[0].hidden = 1;  // placement 1's enemy was defeated
     ASSERT_TRUE(BeginResume(LoadedState(body)));
     // The session: the room of the save block, the player made from the save block.
     std::memcpy(&g_RoomDestination, &g_SaveBlockPlacement, sizeof g_RoomDestination);
@@ -335,6 +336,9 @@ TEST_F(ResumeStagingTest, RoomEntryFinishesTheStagedResume) {
     EXPECT_EQ(GetRandomState(), 0x31415926u);
     EXPECT_EQ(session.model->x, 200);
     EXPECT_EQ(session.stats.hp, 90);
+    // Entered from another area, the room kept the loaded game's cache for its placements.
+    ASSERT_EQ(g_RoomPlacements.count, 2u);
+    EXPECT_EQ(g_RoomPlacements.records[1].bytes[2], 1) << "the saved room cache was cleared before the placements";
 }
 
 // A live game with its own value in every field it saves.
