@@ -16,7 +16,11 @@
 #include "game/field/DefeatLoot.h"
 #include "game/field/RoomCache.h"
 #include "game/field/ScreenTransition.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/SessionCalls.h"
 #include "game/save/GameplayCapture.h"
+#include "game/save/Resume.h"
+#include "game/save/ResumeStaging.h"
 #include "game/save/SaveDocument.h"
 #include "game/screens/ScoreRecords.h"
 #include "support/CombatBuilder.h"
@@ -35,6 +39,7 @@ namespace {
 
 constexpr uint16_t kEnemyRecord = 40;
 constexpr uint8_t kEnemyModel = 5, kEnemySlot = 2;
+constexpr uint16_t kRoomArea = 9;
 
 // A one-limb model of one quad, a 16 x 32 texture and no animations of its own.
 std::string OneQuadModel() {
@@ -53,7 +58,7 @@ protected:
         // The player's model (model 0) at the actor models' base sector.
         data.nextSector = kActorModelBaseSector;
         const auto player = data.Add("OBJ/PLAYER.SHP", OneQuadModel());
-        g_ModelDiscTables.actorModelSizes[0] = static_cast<uint8_t>((player.second + 2047) / 2048);
+        playerModelSectors_ = static_cast<uint8_t>((player.second + 2047) / 2048);
         // The effects' common plug-in, read before every action's effect: zeros (the
         // effect programs are native).
         data.nextSector = kCommonPluginSector;
@@ -67,9 +72,9 @@ protected:
             {.recordId = kEnemyRecord, .modelId = kEnemyModel, .hp = enemyHp, .stats = {10, 10, 10}, .modelFile = 0})};
         zone.actorSectors = {file.first};
         zone.actorBytes = {file.second};
-        // Room 0: a flat 4 x 4 floor; the player enters on tile (0, 0), the enemy stands
+        // Room 0: a flat 4 x 4 floor of actor area 9; the player enters on tile (0, 0), the enemy stands
         // on tile (1, 0), created hostile (creation mode 2).
-        OV::Test::RoomFileSpec room = OV::Test::SaveRoomSpec(4, 4, 0);
+        OV::Test::RoomFileSpec room = OV::Test::SaveRoomSpec(4, 4, kRoomArea);
         room.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(16, 0));
         std::array<uint8_t, 40> enemy = OV::Test::BuildEnemyPlacement(kEnemySlot, 1 | 1u << 8);
         enemy[1] = 0;   // placement byte: its index among the room's placements, as the room cache keys it
@@ -80,10 +85,14 @@ protected:
         // The battle module's item bounds, which a save's items are checked against.
         data.Add("BATTLE/BATTLE.PRG", OV::Test::SaveFixture::BuildBattleModule());
         Install(data);
-
-        // What the disc's modules give: the new game's player record, and the attack
-        // (action 1): category 1, which takes hostile actors within its range, its
-        // first effect word a sure HP hit, its effect one no package names.
+        GiveModuleRecords();
+        ASSERT_NO_FATAL_FAILURE(Play());
+    }
+    // What the disc's modules give: the player model's size, the new game's player
+    // record, and the attack (action 1): category 1, which takes hostile actors within its
+    // range, its first effect word a sure HP hit, its effect one no package names.
+    void GiveModuleRecords() const {
+        g_ModelDiscTables.actorModelSizes[0] = playerModelSectors_;
         g_DefaultPlayerRecord.hp = 100;
         g_DefaultPlayerRecord.statValues = {60, 10, 200};
         OV::Test::CombatBuilder::FillTables({
@@ -100,6 +109,9 @@ protected:
         attack.effectWords[0] = OV::Test::EffectWord({.callback = 0, .kind = 10, .hit = 0, .amount = 0, .power = 31});
         g_TargetCategoryTables.chooseInRange[1] = 1;
         g_TargetCategoryTables.sideMask[1] = kActorKindHostile;
+    }
+    // Runs the game until its room has faded in and the player is free to move.
+    void Play() {
         ASSERT_TRUE(TickUntil([] {
             return g_EffectManager.framesStepped > 0 && g_ScreenTransition.state == kTransitionNone &&
                    g_InGameMode == kModeFreeMovement;
@@ -136,6 +148,29 @@ protected:
         EXPECT_TRUE(kept) << kept.ErrorText();
         return kept ? *kept : state;
     }
+    // The game started afresh (the records a boot reads given again) and the saved game
+    // continued from the title, as its Continue stages a loaded slot.
+    void ContinueAfterReboot(const Save::SaveState& saved) {
+        Core::DestroyGameHost(host_);
+        host_ = {};
+        OV::Test::ResetHostGlobals();
+        ResetAllGameState();
+        Render::ResetRenderState();
+        GiveModuleRecords();
+        static Save::SaveState staged;
+        staged = saved;
+        GetSessionCalls().runTitleMenu = [] {
+            const Core::Status begun = Save::BeginResume(staged);
+            EXPECT_TRUE(begun) << begun.ErrorText();
+            SetScriptFlag(12, 0);
+            SetScriptFlag(13, 0);
+            return uint32_t{1};
+        };
+        game_ = InstallGameCore();
+        game_.initModuleData = [] { return Core::Status{}; };
+        ASSERT_NO_FATAL_FAILURE(Play());
+        ASSERT_FALSE(Save::IsResumePending()) << GetLastResumeError();
+    }
     // The saved room-cache record of the enemy's placement (the room's first), or null.
     static const RoomCacheActor* SavedEnemy(const Save::SaveState& saved) {
         const RoomCacheEntry& room = saved.body.roomCache[saved.body.roomCacheSlot & 3];
@@ -143,6 +178,8 @@ protected:
             if (a.spawnSlot == 1) return &a;
         return nullptr;
     }
+
+    uint8_t playerModelSectors_ = 0;
 };
 
 TEST_F(FieldFightTest, ThePlayersAttackDefeatsTheRoomsEnemyAndTheTallyKeepsIt) {
@@ -173,6 +210,12 @@ TEST_F(FieldFightTest, ThePlayersAttackDefeatsTheRoomsEnemyAndTheTallyKeepsIt) {
     RequestRoomChange(RoomDestination{1, 0, 0, 0, 0, 0}, 0, 16);
     ASSERT_TRUE(TickUntil([&] { return g_RoomScene.entries > entries && g_InGameMode == kModeFreeMovement; }));
     EXPECT_EQ(GetActor(kEnemySlot), nullptr) << "the defeated enemy came back";
+
+    // Nor does it come back in the saved game loaded after a new start.
+    ASSERT_NO_FATAL_FAILURE(ContinueAfterReboot(saved));
+    EXPECT_EQ(GetCurrentZoneId(), 1);
+    EXPECT_EQ(GetActor(kEnemySlot), nullptr) << "the defeated enemy came back in the loaded game";
+    EXPECT_TRUE(IsRecordDefeated(kEnemyRecord));
 }
 
 TEST_F(FieldFightTest, AHitThatLeavesTheEnemyStandingIsInTheSavedRoom) {
