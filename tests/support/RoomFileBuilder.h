@@ -392,11 +392,12 @@ inline std::string BuildEnemyModelFile(const std::string& body) {
     return f + body;
 }
 
-// A zone actor placement (40 bytes): actor slot byte 5, placement byte 1, packed
-// tile position at 12.
-inline std::array<uint8_t, 40> BuildEnemyPlacement(uint8_t slot, uint32_t position = 0) {
+// A zone actor placement (40 bytes): actor slot byte 5, packed tile position at 12, and
+// the placement byte 1, the placement's own number among the room's (the room cache
+// keys its records by it, a save refuses one past the room's placements).
+inline std::array<uint8_t, 40> BuildEnemyPlacement(uint8_t slot, uint32_t position = 0, uint8_t number = 0) {
     std::array<uint8_t, 40> p{};
-    p[1] = slot;
+    p[1] = number;
     p[5] = slot;
     std::memcpy(p.data() + 12, &position, 4);
     return p;

@@ -77,8 +77,7 @@ protected:
         OV::Test::RoomFileSpec room = OV::Test::SaveRoomSpec(4, 4, kRoomArea);
         room.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(16, 0));
         std::array<uint8_t, 40> enemy = OV::Test::BuildEnemyPlacement(kEnemySlot, 1 | 1u << 8);
-        enemy[1] = 0;   // placement byte: its index among the room's placements, as the room cache keys it
-        enemy[4] = 0;   // definition 0
+        enemy[4] = 0;  // definition 0
         enemy[35] = 2;  // hostile
         room.placements = {enemy};
         data.AddZone(1, zone, {OV::Test::BuildRoomFile(room)});
