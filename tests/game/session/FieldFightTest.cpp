@@ -40,6 +40,7 @@ namespace {
 constexpr uint16_t kEnemyRecord = 40;
 constexpr uint8_t kEnemyModel = 5, kEnemySlot = 2;
 constexpr uint16_t kRoomArea = 9;
+constexpr int kEnemyClass = 3;
 
 // A one-limb model of one quad, a 16 x 32 texture and no animations of its own.
 std::string OneQuadModel() {
@@ -68,8 +69,10 @@ protected:
         const std::string modelFile = OV::Test::BuildEnemyModelFile(OneQuadModel());
         const auto file = data.Add("MAP/ENEMY.SHP", modelFile);
         OV::Test::ZoneFileSpec zone;
-        zone.definitions = {OV::Test::BuildEnemyRecord(
-            {.recordId = kEnemyRecord, .modelId = kEnemyModel, .hp = enemyHp, .stats = {10, 10, 10}, .modelFile = 0})};
+        std::string definition = OV::Test::BuildEnemyRecord(
+            {.recordId = kEnemyRecord, .modelId = kEnemyModel, .hp = enemyHp, .stats = {10, 10, 10}, .modelFile = 0});
+        definition[3] = static_cast<char>(kEnemyClass << 5);  // its class, in bits 5-7 of byte 3
+        zone.definitions = {definition};
         zone.actorSectors = {file.first};
         zone.actorBytes = {file.second};
         // Room 0: a flat 4 x 4 floor of actor area 9; the player enters on tile (0, 0), the enemy stands
@@ -199,7 +202,7 @@ TEST_F(FieldFightTest, ThePlayersAttackDefeatsTheRoomsEnemyAndTheTallyKeepsIt) {
     const Save::SaveState saved = Saved();
     const ScoreRecord& score = saved.body.score;
     EXPECT_EQ(score.defeatedEnemies[kEnemyRecord / 32], 1u << (kEnemyRecord % 32)) << "the defeated-enemies map";
-    EXPECT_EQ(score.classKills[0], 1) << "the class's kill count";
+    EXPECT_EQ(score.classKills, (std::array<uint16_t, 6>{0, 0, 0, 1, 0, 0})) << "the class's kill count";
     const RoomCacheActor* record = SavedEnemy(saved);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->hidden, 1);
@@ -232,7 +235,7 @@ TEST_F(FieldFightTest, AHitThatLeavesTheEnemyStandingIsInTheSavedRoom) {
     ASSERT_NE(record, nullptr) << "the save keeps nothing of the enemy";
     EXPECT_EQ(record->hp, hp);
     EXPECT_EQ(record->hidden, 0);
-    EXPECT_EQ(saved.body.score.classKills[0], 0);
+    EXPECT_EQ(saved.body.score.classKills[kEnemyClass], 0);
 }
 
 }  // namespace
