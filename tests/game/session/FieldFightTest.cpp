@@ -1,14 +1,18 @@
 // A fight in the field through the real host, game fiber, session flow and in-game
 // loop: the room's placement spawns an enemy from its zone's definition and model
 // file, the player draws the weapon and attacks with the field's button, the attack's
-// effect has no package, its hit takes the enemy's last HP, and the defeat is in the
-// tally a save keeps.
+// effect has no package, and its hit takes the enemy's last HP or some of it. What a
+// save keeps of it (captured, written as a document and read back): the defeat in the
+// tally and the room's hidden record, which the room entered again and the saved game
+// loaded after a new start both honour, or the standing enemy's HP.
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
 #include "game/base/InGameState.h"
 #include "game/base/ModelTables.h"
 #include "game/base/PadBits.h"
 #include "game/base/RoomScene.h"
+#include "game/base/ScriptFlags.h"
+#include "game/base/SessionCalls.h"
 #include "game/combat/Targeting.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/ActorSpawn.h"
@@ -16,8 +20,6 @@
 #include "game/field/DefeatLoot.h"
 #include "game/field/RoomCache.h"
 #include "game/field/ScreenTransition.h"
-#include "game/base/ScriptFlags.h"
-#include "game/base/SessionCalls.h"
 #include "game/save/GameplayCapture.h"
 #include "game/save/Resume.h"
 #include "game/save/ResumeStaging.h"
