@@ -1,11 +1,12 @@
 #pragma once
 // The real host, game fiber, session flow and in-game loop of a new game started
 // without the title screen, over a synthetic data folder: a fixture that resets the
-// game, installs the folder (with the session's program files) and runs host ticks
-// with buttons held.
+// game, installs the folder (with or without the session's program files) and runs
+// host ticks or whole game frames with buttons held.
 
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
+#include "game/effects/EffectManager.h"
 #include "game/base/SessionCalls.h"
 #include "game/screens/TitleScreen.h"
 #include "game/session/GameServices.h"
@@ -38,21 +39,29 @@ protected:
         Game::ResetAllGameState();
         Render::ResetRenderState();
     }
-    // Writes the folder with the program files, loads it and makes the game (without
-    // module data: the test sets the records the modules would give).
-    void Install(RoomDataFolder& data) {
-        AddProgramFiles(data, dir_.Path());
+    // Writes the folder, loads it and makes the game (without module data: the test sets
+    // the records the modules would give).
+    void Load(RoomDataFolder& data) {
         data.Write(dir_.Path());
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
         game_ = Game::InstallGameCore();
         game_.initModuleData = [] { return Core::Status{}; };
     }
-    // Host ticks with the buttons held (two ticks a game frame); the first starts the game.
-    void Tick(int ticks, uint32_t buttons = 0) {
+    // The same with the session's program files added to the folder.
+    void Install(RoomDataFolder& data) {
+        AddProgramFiles(data, dir_.Path());
+        Load(data);
+    }
+    // Host ticks with this pad (two ticks a game frame); the first starts the game.
+    void Tick(int ticks, Core::HostPadState pad = {}) {
         if (!host_.fiber) Core::CreateGameHost(host_, {.game = game_});
+        for (int i = 0; i < ticks; ++i) Core::GameHostTick(host_, pad, true);
+    }
+    // Host ticks with the buttons held.
+    void Tick(int ticks, uint32_t buttons) {
         Core::HostPadState pad;
         pad.buttons = buttons;
-        for (int i = 0; i < ticks; ++i) Core::GameHostTick(host_, pad, true);
+        Tick(ticks, pad);
     }
     bool TickUntil(auto done, int ticks = 4000) {
         for (int i = 0; i < ticks && !done(); ++i) Tick(1);
@@ -64,6 +73,13 @@ protected:
         Tick(2);
     }
 
+    // The game frames the in-game loop has run.
+    static int32_t Frames() { return static_cast<int32_t>(Game::g_EffectManager.framesStepped); }
+    // One game frame with these buttons held: ticks until the loop has run it.
+    void Frame(uint32_t held = 0) {
+        const int32_t before = Frames();
+        for (int i = 0; i < 8 && Frames() == before; ++i) Tick(1, held);
+    }
     TempDir dir_;
     Content::ScopedContentStore scope_;
     Core::GameInterface game_;

@@ -13,8 +13,8 @@
 #include "game/session/GameServices.h"
 #include "game/session/SessionFlow.h"
 #include "render/RenderState.h"
-#include "support/ProgramFiles.h"
 #include "support/HostTestSupport.h"
+#include "support/NewGameHost.h"
 #include "support/RoomFileBuilder.h"
 #include "support/TempDir.h"
 
@@ -27,21 +27,16 @@
 namespace OV::Game {
 namespace {
 
-class ModelLoaderFrameTest : public ::testing::Test {
+class ModelLoaderFrameTest : public OV::Test::NewGameHostTest {
 protected:
     void SetUp() override {
-        OV::Test::ResetHostGlobals();
-        ResetAllGameState();
-        // Straight into play: a new game without the title screen.
-        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
-        Render::ResetRenderState();
+        NewGameHostTest::SetUp();
         OV::Test::ModelGeometrySpec g;
         g.limbs = {{.length = 100}, {.length = 30, .parent = 0}};
         g.vertices = {{-40, -40, 0, 0}, {40, -40, 0, 0}, {-40, 40, 0, 1}};
         g.polygons = {{{0, 1, 2}, {{0, 0}, {15, 0}, {0, 15}}}};
         model_ = OV::Test::BuildActorModelFile({.geometry = g, .palette = std::vector<uint16_t>(32, 0x1F)});
         OV::Test::RoomDataFolder data;
-        OV::Test::AddProgramFiles(data, dir_.Path());
         // Actor model 5 at sector 95000 + 40.
         data.otherRows += fmt::format("{}\t{}\traw\tOBJ/05.SHP\n", kActorModelBaseSector + 40, model_.size());
         OV::Test::WriteFile(dir_ / "disc" / "OBJ" / "05.SHP", model_);
@@ -49,30 +44,13 @@ protected:
         OV::Test::RoomFileSpec room;
         room.sections[10] = std::string(88, '\0');
         data.AddZone(1, {}, {OV::Test::BuildRoomFile(room)});
-        data.Write(dir_.Path());
-        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
-        game_ = InstallGameCore();
-        game_.initModuleData = [] { return OV::Core::Status{}; };
-    }
-    void TearDown() override {
-        DestroyGameHost(host_);
-        OV::Test::ResetHostGlobals();
-        ResetAllGameState();
-        Render::ResetRenderState();
-    }
-    void Tick() {
-        if (!host_.fiber) CreateGameHost(host_, {.game = game_});
-        GameHostTick(host_, {}, true);
+        Install(data);
     }
     std::string model_;
-    OV::Test::TempDir dir_;
-    Content::ScopedContentStore scope_;
-    Core::GameInterface game_;
-    Core::GameHost host_;
 };
 
 TEST_F(ModelLoaderFrameTest, AQueuedModelLoadsOverTheLoopsFrames) {
-    for (int i = 0; i < 2000 && static_cast<int32_t>(g_EffectManager.framesStepped) == 0; ++i) Tick();
+    for (int i = 0; i < 2000 && static_cast<int32_t>(g_EffectManager.framesStepped) == 0; ++i) Tick(1);
     ASSERT_GT(static_cast<int32_t>(g_EffectManager.framesStepped), 0) << "the in-game loop runs";
     g_ModelDiscTables.actorModelSectors[5] = 40;
     g_ModelDiscTables.actorModelSizes[5] = uint8_t((model_.size() + 2047) / 2048);
@@ -85,7 +63,7 @@ TEST_F(ModelLoaderFrameTest, AQueuedModelLoadsOverTheLoopsFrames) {
     r.type = 255;
     ASSERT_EQ(QueueModelLoad(r), 0);
     const int32_t start = static_cast<int32_t>(g_EffectManager.framesStepped);
-    for (int i = 0; i < 400 && FindFreeModelLoadSlot() != 0; ++i) Tick();
+    for (int i = 0; i < 400 && FindFreeModelLoadSlot() != 0; ++i) Tick(1);
     EXPECT_EQ(FindFreeModelLoadSlot(), 0);
     ASSERT_EQ(g_ActorModelTable[2], record.get());
     EXPECT_EQ(record->modelId, 5);
@@ -95,7 +73,7 @@ TEST_F(ModelLoaderFrameTest, AQueuedModelLoadsOverTheLoopsFrames) {
     ASSERT_EQ(ReserveVramSlots(30, 1, 5), 30);
     ASSERT_EQ(ReleaseVramSlots(30, 1, 5), 1);
     const int32_t frames = static_cast<int32_t>(g_EffectManager.framesStepped);
-    for (int i = 0; i < 400 && static_cast<int32_t>(g_EffectManager.framesStepped) < frames + 2; ++i) Tick();
+    for (int i = 0; i < 400 && static_cast<int32_t>(g_EffectManager.framesStepped) < frames + 2; ++i) Tick(1);
     EXPECT_EQ(g_VramSlotOwners[30], 0);
     g_ActorModelTable[2] = nullptr;
 }

@@ -19,9 +19,9 @@
 #include "game/session/GameServices.h"
 #include "game/session/SessionFlow.h"
 #include "render/RenderState.h"
-#include "support/ProgramFiles.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
+#include "support/NewGameHost.h"
 #include "support/RoomFileBuilder.h"
 #include "support/TempDir.h"
 
@@ -55,45 +55,14 @@ std::string ScenarioRoom(bool first) {
     return OV::Test::BuildRoomFile(spec);
 }
 
-class WalkScenarioTest : public ::testing::Test {
+class WalkScenarioTest : public OV::Test::NewGameHostTest {
 protected:
     void SetUp() override {
-        OV::Test::ResetHostGlobals();
-        ResetAllGameState();
-        // Straight into play: a new game without the title screen.
-        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
-        Render::ResetRenderState();
+        NewGameHostTest::SetUp();
         OV::Test::RoomDataFolder data;
-        OV::Test::AddProgramFiles(data, dir_.Path());
         data.AddZone(1, {}, {ScenarioRoom(true), ScenarioRoom(false)});
-        data.Write(dir_.Path());
-        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
-        game_ = InstallGameCore();
-        game_.initModuleData = [] { return OV::Core::Status{}; };
+        Install(data);
     }
-    void TearDown() override {
-        DestroyGameHost(host_);
-        OV::Test::ResetHostGlobals();
-        ResetAllGameState();
-        // Straight into play: a new game without the title screen.
-        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
-        Render::ResetRenderState();
-    }
-    int32_t Frames() const { return static_cast<int32_t>(g_EffectManager.framesStepped); }
-    // One game frame (two ticks) with these buttons held.
-    void Frame(uint32_t held) {
-        if (!host_.fiber) CreateGameHost(host_, {.game = game_});
-        const int32_t before = Frames();
-        for (int i = 0; i < 8 && Frames() == before; ++i) {
-            Core::HostPadState pad{};
-            pad.buttons = held;
-            GameHostTick(host_, pad, true);
-        }
-    }
-    OV::Test::TempDir dir_;
-    Content::ScopedContentStore scope_;
-    Core::GameInterface game_;
-    Core::GameHost host_;
 };
 
 TEST_F(WalkScenarioTest, ThePlayerStopsAtAWallClimbsAStepAndLeavesThroughAnExit) {

@@ -29,9 +29,9 @@
 #include "game/session/SessionFlow.h"
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
-#include "support/ProgramFiles.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
+#include "support/NewGameHost.h"
 #include "support/RoomFileBuilder.h"
 #include "support/TempDir.h"
 
@@ -56,51 +56,25 @@ void StartLongFades() {
 // The real host, game fiber and session flow: the title stand-in starts a new game,
 // the battle session runs the in-game loop in synthetic zones 1, 5 and 20 of four
 // plain rooms each, loaded from the data folder.
-class InGameLoopHostTest : public ::testing::Test {
+class InGameLoopHostTest : public OV::Test::NewGameHostTest {
 protected:
     void SetUp() override {
-        OV::Test::ResetHostGlobals();
-        ResetAllGameState();
-        // Straight into play: a new game without the title screen.
-        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
-        Render::ResetRenderState();
+        NewGameHostTest::SetUp();
         OV::Test::RoomDataFolder data;
-        OV::Test::AddProgramFiles(data, dir_.Path());
         // Each room a flat 4 x 4 floor: the player the in-game start builds brings the
         // room AI, which navigates on the room's grid.
         OV::Test::RoomFileSpec room = OV::Test::SaveRoomSpec(4, 4, 0);
         room.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(16, 0));
         const std::string plain = OV::Test::BuildRoomFile(room);
         for (int zone : {1, 5, 20}) data.AddZone(zone, {}, {plain, plain, plain, plain});
-        data.Write(dir_.Path());
-        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
-        game_ = InstallGameCore();
-        game_.initModuleData = [] { return OV::Core::Status{}; };
-    }
-    void TearDown() override {
-        DestroyGameHost(host_);
-        OV::Test::ResetHostGlobals();
-        ResetAllGameState();
-        Render::ResetRenderState();
-    }
-    void Tick(int ticks, Core::HostPadState pad = {}) {
-        if (!host_.fiber) CreateGameHost(host_, {.game = game_});
-        for (int i = 0; i < ticks; ++i) GameHostTick(host_, pad, true);
+        Install(data);
     }
     // Runs until the loop has run its first frame.
     void StartLoop() {
         for (int i = 0; i < 2000 && Frames() == 0; ++i) Tick(1);
         ASSERT_EQ(Frames(), 1);
     }
-    void TickUntil(auto done) {
-        for (int i = 0; i < 4000 && !done(); ++i) Tick(1);
-        ASSERT_TRUE(done());
-    }
-
-    OV::Test::TempDir dir_;
-    Content::ScopedContentStore scope_;
-    Core::GameInterface game_;
-    Core::GameHost host_;
+    void TickUntil(auto done) { ASSERT_TRUE(NewGameHostTest::TickUntil(done)); }
 };
 
 uint32_t LcgAfter(int steps) {

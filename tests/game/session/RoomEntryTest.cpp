@@ -44,11 +44,11 @@
 #include "render/RenderState.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
-#include "support/ProgramFiles.h"
 #include "support/ActorFixture.h"
 #include "support/EventScriptBuilder.h"
 #include "support/HostTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/NewGameHost.h"
 #include "support/RoomFileBuilder.h"
 #include "support/RoomSectionBuilder.h"
 #include "support/SequenceBuilder.h"
@@ -102,16 +102,11 @@ int32_t Frames() { return static_cast<int32_t>(g_EffectManager.framesStepped); }
 // folder: zone 1 (music 5) of six rooms, 0-4 of area 5 and 5 of area 6, with two zone
 // images; zone 2 (music 7, a sequence of the data folder) and zone 4 (no music) of
 // one room each.
-class RoomEntryHostTest : public ::testing::Test {
+class RoomEntryHostTest : public OV::Test::NewGameHostTest {
 protected:
     void SetUp() override {
-        OV::Test::ResetHostGlobals();
-        ResetAllGameState();
-        // Straight into play: a new game without the title screen.
-        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
-        Render::ResetRenderState();
+        NewGameHostTest::SetUp();
         OV::Test::RoomDataFolder data;
-        OV::Test::AddProgramFiles(data, dir_.Path());
         OV::Test::ZoneFileSpec zone1{.images = {OV::Test::BuildTim(400, 10, 4, 2, 0x100),
                                                 OV::Test::BuildTim(800, 224, 3, 4, 0x200)},
                                      .musicId = 5};
@@ -123,27 +118,11 @@ protected:
         sequence.Channel(0).Note(0, 0).End();
         const std::vector<uint8_t> bytes = sequence.Build();
         const auto music = data.Add("SOUND/MUSIC007.SEQ", std::string(bytes.begin(), bytes.end()));
-        data.Write(dir_.Path());
         OV::Test::InstallSyntheticSequenceTables();
         Audio::g_SoundFileTables.music[7] = {music.first, music.second};
-        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
-        game_ = InstallGameCore();
-        game_.initModuleData = [] { return OV::Core::Status{}; };
+        Install(data);
     }
-    void TearDown() override {
-        DestroyGameHost(host_);
-        OV::Test::ResetHostGlobals();
-        ResetAllGameState();
-        Render::ResetRenderState();
-    }
-    void Tick(int ticks) {
-        if (!host_.fiber) CreateGameHost(host_, {.game = game_});
-        for (int i = 0; i < ticks; ++i) GameHostTick(host_, {}, true);
-    }
-    void TickUntil(auto done) {
-        for (int i = 0; i < 4000 && !done(); ++i) Tick(1);
-        ASSERT_TRUE(done());
-    }
+    void TickUntil(auto done) { ASSERT_TRUE(NewGameHostTest::TickUntil(done)); }
     // Runs until the room of the start location has faded in and a frame has ended.
     void Settle() {
         TickUntil([] { return Frames() > 0 && g_ScreenTransition.state == kTransitionNone; });
@@ -162,11 +141,6 @@ protected:
         ASSERT_EQ(GetCurrentZoneId(), zone);
         ASSERT_EQ(GetCurrentRoomId(), room);
     }
-
-    OV::Test::TempDir dir_;
-    Content::ScopedContentStore scope_;
-    Core::GameInterface game_;
-    Core::GameHost host_;
 };
 
 TEST_F(RoomEntryHostTest, TwoRoomsOfAZoneAreEnteredDrawnAndLeftWithTheHeapGivenBack) {

@@ -16,9 +16,9 @@
 #include "game/session/GameServices.h"
 #include "game/session/SessionFlow.h"
 #include "render/RenderState.h"
-#include "support/ProgramFiles.h"
 #include "support/EffectPackageFixture.h"
 #include "support/HostTestSupport.h"
+#include "support/NewGameHost.h"
 #include "support/RoomFileBuilder.h"
 #include "support/TempDir.h"
 
@@ -67,16 +67,11 @@ Bytes BuiltinPackage() {
     return OV::Test::EffectPackageBuilder().Script(script).Build();
 }
 
-class EffectFrameTest : public ::testing::Test {
+class EffectFrameTest : public OV::Test::NewGameHostTest {
 protected:
     void SetUp() override {
-        OV::Test::ResetHostGlobals();
-        ResetAllGameState();
-        // Straight into play: a new game without the title screen.
-        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
-        Render::ResetRenderState();
+        NewGameHostTest::SetUp();
         OV::Test::RoomDataFolder data;
-        OV::Test::AddProgramFiles(data, dir_.Path());
         const Bytes package = PrimaryPackage();
         const struct {
             uint32_t sector, bytes;
@@ -98,9 +93,7 @@ protected:
         room.sections[10] = std::string(88, '\0');
         const std::string plain = OV::Test::BuildRoomFile(room);
         data.AddZone(1, {}, {plain, plain, plain, plain});
-        data.Write(dir_.Path());
-        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
-        game_ = InstallGameCore();
+        Install(data);
         game_.initModuleData = []() -> OV::Core::Status {
             // What module data gives: the built-in package and the resource rows.
             const Bytes builtin = BuiltinPackage();
@@ -118,25 +111,10 @@ protected:
             return {};
         };
     }
-    void TearDown() override {
-        DestroyGameHost(host_);
-        OV::Test::ResetHostGlobals();
-        ResetAllGameState();
-        Render::ResetRenderState();
-    }
-    void Tick() {
-        if (!host_.fiber) CreateGameHost(host_, {.game = game_});
-        GameHostTick(host_, {}, true);
-    }
-
-    OV::Test::TempDir dir_;
-    Content::ScopedContentStore scope_;
-    Core::GameInterface game_;
-    Core::GameHost host_;
 };
 
 TEST_F(EffectFrameTest, PrimaryEffectLoadsLaunchesAndHitsBesideASecondaryOne) {
-    for (int i = 0; i < 2000 && g_EffectManager.framesStepped == 0; ++i) Tick();
+    for (int i = 0; i < 2000 && g_EffectManager.framesStepped == 0; ++i) Tick(1);
     ASSERT_GT(g_EffectManager.framesStepped, 0u) << "the in-game loop runs";
 
     EffectRequest request{};
@@ -162,7 +140,7 @@ TEST_F(EffectFrameTest, PrimaryEffectLoadsLaunchesAndHitsBesideASecondaryOne) {
     int32_t mostPopups = 0;
     BattlePopup firstPopup{};
     for (int i = 0; i < 4000 && !(states.size() > 1 && GetEffectManagerState() == kEffectIdle); ++i) {
-        Tick();
+        Tick(1);
         if (states.back() != GetEffectManagerState()) states.push_back(GetEffectManagerState());
         if (GetEffectManagerState() == kEffectReady) {
             ASSERT_EQ(LaunchEffectPhase(0), 1);

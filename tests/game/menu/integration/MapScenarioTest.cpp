@@ -21,6 +21,7 @@
 #include "render/gpu/SoftwareGpu.h"
 #include "support/HostTestSupport.h"
 #include "support/MenuDataBuilder.h"
+#include "support/NewGameHost.h"
 #include "support/RoomFileBuilder.h"
 #include "support/TempDir.h"
 
@@ -44,21 +45,15 @@ std::string AreaOneRoom() {
 
 std::string AsString(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-class MapScenarioTest : public ::testing::Test {
+class MapScenarioTest : public OV::Test::NewGameHostTest {
 protected:
     void SetUp() override {
-        OV::Test::ResetHostGlobals();
-        ResetAllGameState();
-        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
-        Render::ResetRenderState();
+        NewGameHostTest::SetUp();
         OV::Test::RoomDataFolder data;
         const auto row = [&](uint32_t sector, uint32_t bytes, const std::string& name, const std::string& content) {
             data.otherRows += fmt::format("{}\t{}\traw\t{}\n", sector, bytes, name);
             OV::Test::WriteFile(dir_ / "disc" / name, content);
         };
-        for (const auto& [request, name] : {std::pair{kTitleProgram, "T.PRG"}, std::pair{kInGameProgramFirst, "G.PRG"},
-                                            std::pair{kInGameProgramSecond, "S.PRG"}})
-            row(request.sector, request.bytes, name, std::string(request.bytes, 'x'));
         for (size_t m = 0; m < kMenuModuleTable.size(); ++m) {
             const uint32_t sectors = kMenuModuleTable[m] & 0xFF;
             if (sectors != 0)
@@ -74,30 +69,9 @@ protected:
                                    kMapAreaTable[1].byteCount);
         row(kMapAreaTable[1].startSector, kMapAreaTable[1].byteCount, "MAP01.BIN", AsString(map));
         data.AddZone(1, {}, {AreaOneRoom()});
-        data.Write(dir_.Path());
-        ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
-        game_ = InstallGameCore();
-        game_.initModuleData = [] { return OV::Core::Status{}; };
+        Install(data);
     }
-    void TearDown() override {
-        DestroyGameHost(host_);
-        OV::Test::ResetHostGlobals();
-        ResetAllGameState();
-        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
-        Render::ResetRenderState();
-    }
-    int32_t Frames() const { return static_cast<int32_t>(g_EffectManager.framesStepped); }
-    // One game frame with these buttons held.
-    void Frame(uint32_t held = 0) {
-        if (!host_.fiber) CreateGameHost(host_, {.game = game_});
-        const int32_t before = Frames();
-        for (int i = 0; i < 8 && Frames() == before; ++i) {
-            Core::HostPadState pad{};
-            pad.buttons = held;
-            GameHostTick(host_, pad, true);
-        }
-    }
-    // A press: one frame held, one released.
+    // A press over whole game frames: one frame held, one released.
     void Press(uint32_t button) {
         Frame(button);
         Frame();
@@ -108,10 +82,6 @@ protected:
             for (int x = 672; x < 768; ++x) block.push_back(Render::GetSoftwareGpu().VramAt(x, y));
         return block;
     }
-    OV::Test::TempDir dir_;
-    Content::ScopedContentStore scope_;
-    Core::GameInterface game_;
-    Core::GameHost host_;
 };
 
 TEST_F(MapScenarioTest, RowSixBrowsesTheAreaMapAndTriangleLeavesTheMenu) {
