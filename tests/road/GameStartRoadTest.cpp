@@ -40,8 +40,9 @@
 // stands and does nothing), and the names of the files read by sector (at 1100, 1383,
 // 1387, 256000, 63,000 to 76,000, 85000, 85049, 85126, 85144, 85200, 85239, 85321,
 // 96000 and 104024; the wave banks and the resident samples are named
-// SOUND/WAVEnnnn.DAT so that the extractor converts them). The battle module's item id bounds are the disc's own split
-// of the ids (eight ascending bounds ending at 512), which a save is checked against.
+// SOUND/WAVEnnnn.DAT so that the extractor converts them). The battle module's item id
+// bounds are the disc's own split of the ids (eight ascending bounds ending at 512),
+// which a save is checked against.
 // The room-entry event also switches the display, the room and the actors on and fades
 // the room in: an event that starts at room entry takes the field over, and nothing else
 // shows the room.
