@@ -13,8 +13,6 @@ int32_t GetPlayerMenuBlockWord() { return 0; }
 uint32_t GetPlayerActionBanBits() { return 0; }
 // Which flags of the action state a tile event clears is not known: none are.
 void ClearActionStateFlags() {}
-// Where the current action record keeps its kind is not known: every defeat counts toward the streak.
-int32_t GetCurrentActionRecordKind() { return 0; }
 // What the 16-bit counter a full restore clears counts is not known: nothing keeps it.
 void ResetCombatRestoreCounter() {}
 
@@ -36,6 +34,12 @@ int32_t GetActionHitImpactKind(int32_t target) {
 int32_t GetCurrentActionId() {
     const ActionSlot* slot = Current();
     return slot != nullptr ? slot->action : 0;
+}
+
+// An action's kind is its record's class number: attacks lie below 40. No action (0) is kind 0.
+int32_t GetCurrentActionRecordKind() {
+    const int32_t action = GetCurrentActionId();
+    return action >= 1 && action <= 255 ? GetActionRecord(action).number : 0;
 }
 
 bool CurrentActionHasEffect() { return ActionPlaysEffect(GetActionRecord(GetCurrentActionId())); }

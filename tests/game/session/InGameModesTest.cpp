@@ -377,6 +377,37 @@ TEST_F(InGameModesTest, ADefeatIsCountedOnceAndNeverForScriptActors) {
     DefeatActor(0, 16, 0);  // outside the table: nothing
 }
 
+// The weapon streak counts defeats by attacks (action kinds below 40); a spell, ability
+// or item that defeats an enemy leaves it as it was.
+TEST_F(InGameModesTest, OnlyAttacksMoveTheWeaponStreak) {
+    const OV::Test::TestActor player = OV::Test::PlaceTestActor(0);
+    player.stats->weapon.blade.category = 4;
+    g_ScoreRecord.weaponStreakCategory = 4;
+    g_ScoreRecord.weaponStreakCount = 6;
+    ActionSlot& ring = CurrentRingSlot(*g_ActionState);
+    g_ActionTable.records[150].number = 40;
+    g_ActionTable.records[151].number = 39;
+    struct Case {
+        int32_t slot;
+        uint16_t action;
+        uint8_t category;
+        uint8_t streak;
+    };
+    const Case cases[] = {
+        {1, 150, 4, 6},  // kind 40: not an attack
+        {2, 150, 7, 6},  // nor does it see the weapon change
+        {3, 151, 4, 7},  // an attack with the same weapon kind
+        {4, 151, 7, 0},  // an attack with another kind starts over
+    };
+    for (const Case& c : cases) {
+        const OV::Test::TestActor enemy = OV::Test::PlaceTestActor(c.slot, {.kind = kActorKindHostile});
+        player.stats->weapon.blade.category = c.category;
+        ring.action = c.action;
+        DefeatActor(0, c.slot, 0);
+        EXPECT_EQ(g_ScoreRecord.weaponStreakCount, c.streak) << "slot " << c.slot;
+    }
+}
+
 TEST_F(InGameModesTest, TheActingActorsOwnResultLandsWhenTheEffectReachesIt) {
     const OV::Test::TestActor attacker = OV::Test::PlaceTestActor(1, {.kind = kActorKindHostile});
     ActionSlot& ring = CurrentRingSlot(*g_ActionState);
