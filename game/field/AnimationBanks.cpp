@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace OV::Game {
 
@@ -72,6 +73,29 @@ uint16_t ParameterU16(const ActorModel& m, uint32_t fileOffset) {
     std::memcpy(&v, m.parameters.data() + (fileOffset - kModelParameterOffset), 2);
     return v;
 }
+
+namespace {
+
+// A type-5 bank: bank `model` - 1 of the model's alternate tables. Model 2 keeps its
+// alternate banks in the type-4/5 table (row `extra`), where an entry of size 0 falls
+// back to row 2, column 0.
+bool LocateAlternateBank(const ActorModel& m, const ModelLoadRequest& r, ModelFileLocation* out) {
+    const int32_t index = r.model - 1;
+    if (m.modelId == 2) {
+        if (index < 0 || index > 3) return false;
+        int32_t entry = r.extra * 4 + index;
+        if (entry < int32_t(std::size(g_ModelDiscTables.bankTableSectors)) && g_ModelDiscTables.bankTableSizes[entry] == 0)
+            entry = 2 * 4 + 0;
+        return LocateBankTableFile(entry, out);
+    }
+    if (index < 0 || index >= 8) return false;
+    const uint32_t bytes = ParameterU16(m, 228 + 2 * uint32_t(index));
+    if (bytes == 0) return false;
+    *out = {ParameterU32(m, 196 + 4 * uint32_t(index)), (bytes + 2047) / 2048 * 2048};
+    return true;
+}
+
+}  // namespace
 
 int32_t ParseSharedBank(ModelLoadRequest& r, std::span<const uint8_t> file, uint8_t* keptBuffer) {
     const int32_t number = r.actor;
@@ -291,12 +315,12 @@ int32_t LoadAnimationBank(ModelLoadRequest& r) {
                 return -2;
             }
         } else if (r.type == 5) {
-            ActorModel* m = ModelAt(r.actor);
-            const int32_t index = r.model - 1;
-            if (m == nullptr || index < 0 || index >= 8) return -2;
-            const uint32_t bytes = ParameterU16(*m, 228 + 2 * uint32_t(index));
-            if (bytes == 0) return -2;
-            where = {ParameterU32(*m, 196 + 4 * uint32_t(index)), (bytes + 2047) / 2048 * 2048};
+            const ActorModel* m = ModelAt(r.actor);
+            if (m == nullptr || !LocateAlternateBank(*m, r, &where)) {
+                Core::LogFormat(Core::LogLevel::Warn, kChannel, "actor {}: alternate bank {} (row {}) has no file",
+                                r.actor, r.model, r.extra);
+                return -2;
+            }
         } else if (r.type == 4) {
             if (r.model < 0 || r.model > 3 || !LocateBankTableFile(r.extra * 4 + r.model, &where)) {
                 Core::LogFormat(Core::LogLevel::Warn, kChannel, "type-4 bank row {} column {} has no file", r.extra,

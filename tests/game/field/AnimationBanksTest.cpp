@@ -4,6 +4,7 @@
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/ModelTables.h"
+#include "game/field/ModelFiles.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
 #include "game/session/FieldReset.h"
@@ -167,6 +168,52 @@ TEST_F(AnimationBanksTest, TypeFourBanksComeFromTheBankTableByRowAndColumn) {
         r.extra = c.row;
         r.model = c.column;
         EXPECT_EQ(Load(r), -1) << int(c.row) << " " << c.column;
+    }
+}
+
+// A type-5 bank is bank `model` - 1 of the model's alternate tables; model 2 takes it
+// from the type-4/5 table by row and column, and an entry of size 0 there falls back
+// to row 2, column 0.
+TEST_F(AnimationBanksTest, TypeFiveBanksComeFromTheAlternateTablesOrForModelTwoTheBankTable) {
+    Put(g_ModelDiscTables.bankTableSectors, g_ModelDiscTables.bankTableSizes, 1 * 4 + 1, kBankTableBaseSector,
+        OV::Test::BuildAnimationBank(11, 2, std::string(40, 'r')));
+    Put(g_ModelDiscTables.bankTableSectors, g_ModelDiscTables.bankTableSizes, 2 * 4 + 0, kBankTableBaseSector,
+        OV::Test::BuildAnimationBank(12, 2, std::string(40, 'f')));
+    g_ModelDiscTables.bankTableSectors[3 * 4] = 77;  // a sector without a size
+    g_Files[7000] = OV::Test::BuildAnimationBank(13, 2, std::string(40, 'o'));
+    ActorModel& own = *g_ActorModelTable[5];  // alternate bank 3 (index 2) in its own tables
+    const uint32_t sector = 7000;
+    const uint16_t bytes = 2048;
+    std::memcpy(own.parameters.data() + (196 + 4 * 2 - kModelParameterOffset), &sector, 4);
+    std::memcpy(own.parameters.data() + (228 + 2 * 2 - kModelParameterOffset), &bytes, 2);
+    g_ActorModelTable[3]->modelId = 2;
+    struct Case {
+        int8_t actor;
+        uint8_t row;
+        int16_t bank;
+        int32_t result;
+        uint8_t bankByte;
+    };
+    const Case cases[] = {
+        {3, 1, 2, 1, 11},  // row 1, column 1
+        {3, 3, 1, 1, 12},  // row 3, column 0 has size 0: row 2, column 0
+        {3, 1, 5, -1, 0},  // column 4 lies past the row
+        {3, 0, 0, -1, 0},  // no bank 0
+        {5, 0, 3, 1, 13},  // from the model's own tables
+        {5, 0, 2, -1, 0},  // size 0 there: no bank
+        {5, 0, 9, -1, 0},  // eight alternate banks
+    };
+    for (const Case& c : cases) {
+        ActorModel& m = *g_ActorModelTable[c.actor];
+        m.alternateBankByte = 0;
+        ModelLoadRequest r{};
+        r.kind = kModelKindBankDisc;
+        r.type = 5;
+        r.actor = c.actor;
+        r.extra = c.row;
+        r.model = c.bank;
+        EXPECT_EQ(Load(r), c.result) << int(c.actor) << " " << int(c.row) << " " << c.bank;
+        EXPECT_EQ(m.alternateBankByte, c.bankByte) << int(c.actor) << " " << int(c.row) << " " << c.bank;
     }
 }
 
