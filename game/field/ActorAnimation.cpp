@@ -7,6 +7,7 @@
 #include "game/effects/EffectManager.h"  // calls GetEffectManagerState, LaunchEffectPhase, SpawnFollowUpEffect
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSounds.h"
+#include "game/field/Locomotion.h"
 #include "game/field/Actors.h"
 #include "game/field/AnimationBanks.h"
 #include "game/field/Crates.h"
@@ -675,6 +676,8 @@ void BlendActorPoses(ActorPose& out, const ActorPose& target, int32_t limbs, int
 }
 
 void UpdateActorSkeleton(ActorModel& m) {
+    // The root motion earlier events started eases one frame; this frame's events may start more.
+    StepScriptedYaw(m);
     StepActorPoseAngles(m, m.targetPose, 0);
     // A queued next animation starts once the sequence is held at its end and its delay ran out.
     if ((m.targetPose.flags & 1) && m.nextAnimationId != 0) {

@@ -79,12 +79,17 @@ void SetLandingBounds(ActorModel* model, const Render::ShortVector& vector);
 int32_t GetActorAirborneClass(const ActorModel& model);
 // The step command is done with: the player waits for the pad (step mode 0), others for the AI (1).
 void ResetActorFollowState(ActorModel* model);
+// One frame of the root motion the animation events start: the root yaw turns the
+// shorter way toward its target by remaining / its steps (kept to 12 bits), the root
+// base moves by the pending offsets / their steps.
+void StepScriptedYaw(ActorModel& model);
 
 // Movement wrappers of the event opcodes.
 void SlideActorOntoTile(int32_t actor, uint32_t target, int32_t speed);
 void SnapActorChainToTiles(ActorModel* model);
 void TurnActorByDelta(int32_t actor, int32_t delta, int32_t speed);
 ActorModel* TurnActorByDeltaSteps(int32_t actor, int32_t delta, int32_t steps);
+void TurnActorByDeltaQuiet(int32_t actor, int32_t delta, int32_t steps);
 ActorModel* RotateActorBy(int32_t actor, const Render::ShortVector& angles, int32_t speed);
 ActorModel* RotateActorByCount(int32_t actor, const Render::ShortVector& angles, int32_t count);
 ActorModel* RotateActorTo(int32_t actor, const Render::ShortVector& angles, int32_t speed);

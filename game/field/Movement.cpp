@@ -220,6 +220,24 @@ ActorModel* TurnActorByDeltaSteps(int32_t actor, int32_t delta, int32_t steps) {
     return m;
 }
 
+void TurnActorByDeltaQuiet(int32_t actor, int32_t delta, int32_t steps) { TurnActorByDeltaSteps(actor, delta, steps); }
+
+void StepScriptedYaw(ActorModel& m) {
+    if (m.rootCount > 0) {
+        const int32_t remaining = NormaliseAngle(m.rootTargetYaw - m.rootYaw);
+        m.rootYaw = static_cast<int16_t>((m.rootYaw + remaining / m.rootCount) & 0xFFF);
+        --m.rootCount;
+    }
+    if (m.rootSteps > 0) {
+        for (size_t axis = 0; axis < 2; ++axis) {
+            const int32_t step = m.rootPending[axis] / m.rootSteps;
+            m.rootBase[axis] = static_cast<int16_t>(m.rootBase[axis] + step);
+            m.rootPending[axis] = static_cast<int16_t>(m.rootPending[axis] - step);
+        }
+        --m.rootSteps;
+    }
+}
+
 ActorModel* RotateActorByCount(int32_t actor, const Render::ShortVector& angles, int32_t count) {
     ActorModel* m = GetActorModel(actor);
     if (m == nullptr) return nullptr;
@@ -420,7 +438,7 @@ void RunActorScriptedMove(int32_t actor, ActorModel* model) {
             PlayActorAnimation(actor, 1, 0, 8);
             if (m.moveTargetFacing != kNoFacing) {
                 if ((m.flagsA & 4) != 0)
-                    StartTurn(m, NormaliseAngle(m.moveTargetFacing - m.facing), m.moveSteps);
+                    TurnActorByDeltaQuiet(actor, NormaliseAngle(m.moveTargetFacing - m.facing), m.moveSteps);
                 else
                     TurnActorToAngle(actor, m.moveTargetFacing, m.currentTurnSpeed);
             }

@@ -328,8 +328,11 @@ TEST_F(ActorAnimationTest, RootMotionEventsMoveTheRootBase) {
     Reserve();
     g_AnimationEventLengths[51] = 4;
     g_AnimationEventLengths[53] = 6;
-    // Frame 0: both offsets (x 0x0102, z -2) at once; frame 1: x 300 over 3 steps.
-    const std::string events = Ev({0, 53, 0x01, 0x02, 0xFF, 0xFE, 0, 1, 51, 0x01, 0x2C, 3, 0, 0, 0});
+    g_AnimationEventLengths[54] = 4;
+    // Frame 0: both offsets (x 0x0102, z -2) at once; frame 1: x 300 over 3 steps and
+    // the root yaw to 0xF00 over 4 steps.
+    const std::string events =
+        Ev({0, 53, 0x01, 0x02, 0xFF, 0xFE, 0, 1, 51, 0x01, 0x2C, 3, 0, 54, 0x0F, 0x00, 4, 0, 0, 0});
     SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, {{.length = 10, .events = events}}, {255, 0}));
     m().ownBankCount = 2;
     m().baseOffset = {10, 20};
@@ -340,6 +343,20 @@ TEST_F(ActorAnimationTest, RootMotionEventsMoveTheRootBase) {
     EXPECT_EQ(m().rootBase[1], -2);
     EXPECT_EQ(m().rootPending[0], 300 - 0x0102);
     EXPECT_EQ(m().rootSteps, 3);
+    EXPECT_EQ(m().rootCount, 4);
+    // Each later frame eases a third of the rest of the offset and a quarter of the rest
+    // of the turn, which goes the shorter way (back through 0) and stays within 12 bits.
+    const int16_t bases[] = {0x0102 + 14, 0x0102 + 28, 300, 300};
+    const int16_t yaws[] = {4096 - 64, 4096 - 128, 4096 - 192, 0xF00};
+    for (int frame = 0; frame < 4; ++frame) {
+        UpdateActorSkeleton(m());
+        EXPECT_EQ(m().rootBase[0], bases[frame]) << frame;
+        EXPECT_EQ(m().rootYaw, yaws[frame]) << frame;
+    }
+    EXPECT_EQ(m().rootBase[1], -2);
+    EXPECT_EQ(m().rootPending[0], 0);
+    EXPECT_EQ(m().rootSteps, 0);
+    EXPECT_EQ(m().rootCount, 0);
 }
 
 TEST_F(ActorAnimationTest, TrailEventsTakeTheTwoSlotsAndANewAnimationClearsThem) {

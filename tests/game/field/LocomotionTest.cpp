@@ -317,6 +317,27 @@ TEST_F(LocomotionTest, TurnsSnapWhenTheirStepsRoundToZero) {
     EXPECT_EQ(a.model->rotationRemainder[1], -2048);
 }
 
+// A scripted move with its own step count (flags A bit 2) ends with a turn to the target
+// facing as a plain delta over that count; a count of 0 turns at once.
+TEST_F(LocomotionTest, AScriptedMoveEndsTurningToItsFacingOverItsOwnCount) {
+    const OV::Test::TestActor a = OV::Test::PlaceTestActor(2, {.facing = 100});
+    for (const uint16_t steps : {uint16_t{4}, uint16_t{0}}) {
+        a.model->facing = 100;
+        a.model->flagsA = 2 | 4;
+        a.model->moveFrames = 0;
+        a.model->moveSteps = steps;
+        a.model->moveTargetFacing = 1024;
+        RunActorScriptedMove(2, a.model);
+        EXPECT_EQ(a.model->flagsA & 3, 0);
+        EXPECT_EQ(a.model->turnFrames, steps);
+        EXPECT_EQ(a.model->facing, steps == 0 ? 1024 : 100);
+        EXPECT_EQ(a.model->rotationRemainder[1], steps == 0 ? 0 : 1024 - 100);
+    }
+    OV::Test::LogCapture log;
+    TurnActorByDeltaQuiet(9, 100, 4);  // no such actor
+    EXPECT_TRUE(log.Has("movement wrapper skips absent actor=9"));
+}
+
 TEST_F(LocomotionTest, MoveToTileAtOnceAndBallisticWalkSpeed) {
     InstallRoom();
     const OV::Test::TestActor a = OV::Test::PlaceTestActor(2);
