@@ -781,12 +781,26 @@ void ResetPlayerStance() {
     m->currentPose = m->targetPose;
 }
 
-// Which buffers hold the player's motions beside its animation banks is not known: none is freed.
-void FreePlayerMotionBuffers() {}
-// What a motion reload reads again is not known (nothing was freed): nothing is queued.
-void ReloadPlayerMotions(int32_t) {}
-// Which motion and action state an equipment change clears is not known: none is.
-void ResetPlayerMotionState() {}
+int32_t GetPlayerMotionCategory() {
+    const ActorModel* m = ModelAt(0);
+    return m != nullptr ? m->extraBankNumber : -1;
+}
+
+// The weapon and shield models hold no motion data of their own: only the actor models'
+// type-4/5 banks (the weapon-type sequences) go.
+void FreePlayerMotionBuffers() {
+    for (const int32_t id : {0, 16})
+        if (ModelAt(id) != nullptr) RetireModelBank(id, 4);
+}
+
+void ReloadPlayerMotions(int32_t id) {
+    const ActorModel* m = ModelAt(id);
+    const Actor* actor = id >= 0 && id < kActorSlotCount ? g_ActorTable[static_cast<size_t>(id)] : nullptr;
+    if (m == nullptr || actor == nullptr || m->extraBankNumber == actor->weaponClass) return;
+    QueueActorAnimationLoad(id, actor->weaponClass);
+}
+
+void ResetPlayerMotionState() { ResetActorMotion(0); }
 
 // Where a model keeps an idle animation an event sets is not known: the model keeps its own.
 void SetActorIdleAnimation(int32_t, int32_t) {}

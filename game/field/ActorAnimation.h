@@ -65,8 +65,14 @@ void ReleaseSharedAnimationSlot(int32_t slot);
 int32_t GetPlayerStanceByte();
 // The player's own animation bank of a weapon category (10: no weapon).
 void QueueWeaponCategoryMotions(int32_t category);
+// The weapon category whose bank the player's model holds (its extra bank's number; 0
+// before one is loaded, -1 without a model).
+int32_t GetPlayerMotionCategory();
 // Back to the idle stance (1, or 101 with the weapon drawn), the pose rebuilt at once.
 void ResetPlayerStance();
+// After an equipment model change: the weapon-type banks of the player and of model 16
+// are retired, the actor's category bank is queued again when it is not its weapon
+// class's, and the player's motion and command are cleared.
 void FreePlayerMotionBuffers();
 void ReloadPlayerMotions(int32_t actor);
 void ResetPlayerMotionState();

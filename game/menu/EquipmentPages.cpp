@@ -233,16 +233,19 @@ int32_t SwapPlayerEquipmentModel(int32_t category, int32_t modelId, int32_t mate
     Actor* player = g_PlayerActor;
     if (player == nullptr) return 0;
     category = std::clamp(category, 0, 10);
+    // The page has already equipped the new weapon (or taken the old one off), so the
+    // weapon class is the new one: the category the player holds motions for is the old.
+    const int32_t current = GetPlayerMotionCategory();
     switch (g_ModelSwap.step) {
     case 0:
         if (category != 0) {
-            if (category != player->weaponClass) QueueWeaponCategoryMotions(category);
+            if (category != current) QueueWeaponCategoryMotions(category);
             ReleaseEquipmentModel(0);
             if (player->shield != nullptr && player->shield->loaded != 0 && WeaponCategoryExcludesShield(category))
                 ReleaseEquipmentModel(1);
         } else {
             ReleaseEquipmentModel(1);
-            if (modelId != 0 && WeaponCategoryExcludesShield(player->weaponClass)) {
+            if (modelId != 0 && WeaponCategoryExcludesShield(current)) {
                 ReleaseEquipmentModel(0);
                 QueueWeaponCategoryMotions(10);
             }

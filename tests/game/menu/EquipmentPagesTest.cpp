@@ -7,7 +7,10 @@
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
+#include "audio/driver/CdRequests.h"
 #include "game/field/ActorAnimation.h"
+#include "game/field/ModelFiles.h"
+#include "game/field/ModelLoader.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/InventoryList.h"
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -214,6 +218,54 @@ TEST_F(EquipmentPagesTest, ATwoHandedWeaponTakesTheShieldAndSwapsTheModel) {
     }
     EXPECT_EQ(r, 2) << "back on the page once the draw has ended in the drawn idle stance";
     EXPECT_EQ(GetPlayerStanceByte(), 101);
+}
+
+// A weapon of another category brings that category's bank into the player's model
+// while the model changes (the page equips the weapon first, so the player's weapon
+// class is already the new one); the weapon-type bank goes and the command is cleared.
+TEST_F(EquipmentPagesTest, AWeaponOfAnotherCategoryBringsItsMotions) {
+    static std::string file;
+    file = OV::Test::BuildAnimationBank(21, 0, std::string(40, 'w'));
+    const auto reader = Audio::SetDiscSectorReader([](int32_t sector, uint32_t bytes, void* destination) {
+        std::memset(destination, 0, bytes);
+        if (sector == 9000) std::memcpy(destination, file.data(), std::min<size_t>(bytes, file.size()));
+        return int32_t{1};
+    });
+    ActorModel& m = *player_.model;
+    const uint32_t sector = 9000;
+    const uint16_t size = 2048;
+    std::memcpy(m.parameters.data() + (124 + 4 * 5 - kModelParameterOffset), &sector, 4);  // bank 5
+    std::memcpy(m.parameters.data() + (172 + 2 * 5 - kModelParameterOffset), &size, 2);
+    player_.actor->weaponClass = 2;
+    m.extraBankNumber = 2;  // a category-2 weapon in hand
+    auto* weaponTypes = static_cast<uint8_t*>(GameHeapAllocBottom(64));
+    m.weaponBank = m.alternateBank = weaponTypes;
+    Inventory& v = g_Inventory;
+    v.blades[0] = OV::Test::MakeBlade(1, {.category = 5});
+    v.weapons[0] = {};
+    v.weapons[0].index = 1, v.weapons[0].bladeSlot = 1;
+    AppendContainerOrder(kKindWeapon, 0);
+    RunWeaponPage(1);
+    UntilListActive([] { RunWeaponPage(0); });
+    Frame([] { return RunWeaponPage(0); }, kPadDown);
+    Frame([] { return RunWeaponPage(0); }, kPadCircle);
+    player_.actor->state = 64;  // a command still running
+    int32_t r = 0;
+    for (int i = 0; i < 100 && r == 0; ++i) {
+        r = Frame([] { return RunWeaponPage(0); });
+        UpdateActorSkeleton(m);
+        WaitFileLoadFrame();
+    }
+    Audio::SetDiscSectorReader(reader);
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(player_.actor->weaponClass, 5);
+    EXPECT_EQ(GetPlayerMotionCategory(), 5) << "the new category's bank";
+    EXPECT_EQ(m.extraBankByte, 21);
+    ASSERT_NE(m.extraBank, nullptr);
+    EXPECT_EQ(m.extraBank[0], 'w');
+    EXPECT_EQ(m.weaponBank, nullptr) << "the weapon-type bank is retired";
+    EXPECT_EQ(player_.actor->state, 0) << "the command was cleared";
+    EXPECT_EQ(FindFreeModelLoadSlot(), 0) << "nothing more to load";
 }
 
 TEST_F(EquipmentPagesTest, AModelWithoutTheStancesStillReturnsToThePage) {
