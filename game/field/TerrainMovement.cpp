@@ -198,12 +198,19 @@ void Accept(const Probe& p, int32_t direction) {
     g_LastTerrainProbe = {p.point.x, p.point.y, p.point.z, p.word, static_cast<uint8_t>(direction & 7)};
 }
 
+// The target's rise above the model's feet in 64-unit steps, at least 1. The target's
+// own count is measured from its direction's height, which already holds a rise it
+// probed: the neighbours' counts are compared with this one.
+int32_t RiseSteps(const ActorModel& m, const Probe& target) {
+    return std::max(1, (m.y - target.point.y + 63) / 64);
+}
+
 // A move toward direction k passes when its target rises fewer than 4 steps and no
 // neighbour rises more than it (maxNeighbour: the neighbours' ceiling, or -1 for "n").
 bool AxisPasses(const ActorModel& m, int32_t tx, int32_t tz, int32_t k, int32_t maxNeighbour, Probe* out) {
     *out = ProbeAt(m, tx, tz, k);
     if (out->count >= 4) return false;
-    const int32_t n = std::max(out->count, 1);
+    const int32_t n = RiseSteps(m, *out);
     for (const int32_t side : {k - 1, k + 1}) {
         int32_t ox = 0, oz = 0;
         DirectionOffset(k & 7, m.radius, &ox, &oz);
@@ -259,7 +266,7 @@ int32_t MoveActorOnTerrain(ActorModel* model, TerrainMove* move, int32_t* steps,
         const int32_t tx = m.x + dx + Sign(dx) * d, tz = m.z + dz + Sign(dz) * d;
         const Probe target = ProbeAt(m, tx, tz, w);
         if (target.count < 4) {
-            const int32_t n = std::max(target.count, 1);
+            const int32_t n = RiseSteps(m, target);
             bool keep = true;
             for (const int32_t k : {w - 2, w + 2, w - 1, w + 1}) {
                 int32_t ox = 0, oz = 0;

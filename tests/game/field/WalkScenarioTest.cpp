@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace OV::Game {
 namespace {
@@ -55,6 +57,39 @@ std::string ScenarioRoom(bool first) {
     return OV::Test::BuildRoomFile(spec);
 }
 
+// Room 0 of zone 1: 8 x 8 tiles at height 0 and a ledge 96 high on rows z >= 5. West of
+// x = 4 the ledge and the row before it carry the shared-step bit (tile-word bit 5);
+// east of it the same rise is unmarked.
+std::string LedgeRoom() {
+    std::vector<uint8_t> heights(64, HeightByte(0));
+    std::vector<uint32_t> words(64, 0);
+    for (int z = 5; z < 8; ++z)
+        for (int x = 0; x < 8; ++x) heights[static_cast<size_t>(x + z * 8)] = HeightByte(-96);
+    for (int z = 4; z < 8; ++z)
+        for (int x = 0; x < 4; ++x) words[static_cast<size_t>(x + z * 8)] = 0x20;
+    OV::Test::RoomFileSpec spec;
+    spec.sections[1] = OV::Test::BuildTileHeightGrid(8, 8, kBase, heights);
+    spec.sections[2] = OV::Test::BuildTileWords(words);
+    spec.sections[10] = std::string(88, '\0');
+    return OV::Test::BuildRoomFile(spec);
+}
+
+// Runs the game until the player is free to move and gives it the walker's radius and
+// speeds (the player's block as a spawn leaves it: no model file is on these discs).
+ActorModel* FreeWalkingPlayer(const std::function<void()>& frame) {
+    for (int i = 0; i < 400 && !(g_InGameMode == kModeFreeMovement && g_ScreenTransition.state == kTransitionNone); ++i)
+        frame();
+    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+    if (GetActorModel(0) == nullptr) g_PlayerActor = OV::Test::PlaceTestActor(0).actor;
+    ActorModel* player = GetActorModel(0);
+    if (player == nullptr) return nullptr;
+    player->radius = 32;
+    player->speedMultiplier = 4;
+    SetObjectSpeedLimits(0, 9 * 4096, 18 * 4096);
+    if (ActorStats* stats = GetActorStats(0)) stats->baseSpeeds = {9, 18};
+    return player;
+}
+
 class WalkScenarioTest : public OV::Test::NewGameHostTest {
 protected:
     void SetUp() override {
@@ -66,17 +101,8 @@ protected:
 };
 
 TEST_F(WalkScenarioTest, ThePlayerStopsAtAWallClimbsAStepAndLeavesThroughAnExit) {
-    for (int i = 0; i < 400 && !(g_InGameMode == kModeFreeMovement && g_ScreenTransition.state == kTransitionNone); ++i)
-        Frame(0);
-    ASSERT_EQ(g_InGameMode, kModeFreeMovement);
-    // The player's block as a spawn leaves it (no model file is on this disc).
-    if (GetActorModel(0) == nullptr) g_PlayerActor = OV::Test::PlaceTestActor(0).actor;
-    ActorModel* player = GetActorModel(0);
+    ActorModel* player = FreeWalkingPlayer([this] { Frame(0); });
     ASSERT_NE(player, nullptr);
-    player->radius = 32;
-    player->speedMultiplier = 4;
-    SetObjectSpeedLimits(0, 9 * 4096, 18 * 4096);
-    if (ActorStats* stats = GetActorStats(0)) stats->baseSpeeds = {9, 18};
     // Start at tile (5, 4), facing the wall (+z is "up" for the camera's yaw 2048).
     player->x = 5 * 128 + 64, player->y = 0, player->z = 4 * 128 + 64;
     ASSERT_EQ(g_FieldCamera.yaw, 2048);
@@ -129,6 +155,47 @@ TEST_F(WalkScenarioTest, ThePlayerStopsAtAWallClimbsAStepAndLeavesThroughAnExit)
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->x / 128, 3) << "on its entry tile";
     EXPECT_EQ(player->z / 128, 5);
+}
+
+class LedgeWalkTest : public OV::Test::NewGameHostTest {
+protected:
+    void SetUp() override {
+        NewGameHostTest::SetUp();
+        OV::Test::RoomDataFolder data;
+        data.AddZone(1, {}, {LedgeRoom()});
+        Install(data);
+    }
+};
+
+// A rise of 64 or more is a wall at the walker's radius unless the tile it stands on and
+// the tile it probes both carry the shared-step bit: then the player (radius 32) walks
+// on until its centre meets the rise and climbs the ledge (class 2).
+TEST_F(LedgeWalkTest, ThePlayerClimbsAMarkedLedgeAndAnUnmarkedRiseStaysAWall) {
+    ActorModel* player = FreeWalkingPlayer([this] { Frame(0); });
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(g_FieldCamera.yaw, 2048);  // up is +z
+    struct Case {
+        int32_t tileX;
+        bool climbs;
+    };
+    for (const Case c : {Case{1, true}, Case{5, false}}) {
+        player->x = static_cast<int16_t>(c.tileX * 128 + 64), player->y = 0, player->z = 3 * 128 + 64;
+        ResetFieldCamera(-1, 1);
+        int32_t nearest = 0;
+        for (int frame = 0; frame < 40 && player->y == 0; ++frame) {
+            Frame(0x1000);
+            EXPECT_EQ(player->motion & 7, 0) << "no fall, tile " << c.tileX << ", frame " << frame;
+            if (player->y == 0) nearest = std::max<int32_t>(nearest, player->z);
+        }
+        if (c.climbs) {
+            EXPECT_EQ(player->y, -96) << "on the ledge";
+            EXPECT_GE(player->z, 5 * 128);
+        } else {
+            EXPECT_EQ(player->y, 0) << "still below the rise";
+            EXPECT_LT(nearest, 5 * 128 - 8) << "held off by the wall its radius meets";
+            EXPECT_GT(player->z, 5 * 128 - 64) << "it ran up to the rise";
+        }
+    }
 }
 
 }  // namespace
