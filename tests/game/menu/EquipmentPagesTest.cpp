@@ -268,6 +268,43 @@ TEST_F(EquipmentPagesTest, AWeaponOfAnotherCategoryBringsItsMotions) {
     EXPECT_EQ(FindFreeModelLoadSlot(), 0) << "nothing more to load";
 }
 
+// A shield taken up while a two-handed weapon (category 5) is held: the page takes the
+// weapon off first, and the model change still drops the weapon's model from the hand.
+TEST_F(EquipmentPagesTest, AShieldTakesTheTwoHandedWeaponsModelFromTheHand) {
+    static EquipmentModel weaponModel;
+    weaponModel = {};
+    weaponModel.geometry = g_EquipmentGeometryBuffers[0];
+    weaponModel.polygonCounts = {1, 0, 0};
+    weaponModel.textureStrip = 255;
+    g_EquipmentModelTable[0] = &weaponModel;
+    Inventory& v = g_Inventory;
+    v.blades[0] = OV::Test::MakeBlade(1, {.category = 5});
+    v.weapons[0] = {};
+    v.weapons[0].index = 1, v.weapons[0].bladeSlot = 1, v.weapons[0].equipped = 1;
+    player_.stats->weapon.ownSlot = 1;
+    player_.stats->weapon.blade.category = 5;
+    player_.actor->weaponClass = 5;
+    player_.model->extraBankNumber = 5;
+    v.shields[0] = {};
+    v.shields[0].index = 1, v.shields[0].base = OV::Test::MakeArmor(1, 1);
+    v.shields[0].base.model = 100;
+    AppendContainerOrder(kKindShield, 0);
+    RunShieldPage(2);
+    UntilListActive([] { RunShieldPage(0); });
+    Frame([] { return RunShieldPage(0); }, kPadDown);
+    Frame([] { return RunShieldPage(0); }, kPadCircle);
+    int32_t r = 0;
+    for (int i = 0; i < 100 && r == 0; ++i) {
+        r = Frame([] { return RunShieldPage(0); });
+        UpdateActorSkeleton(*player_.model);
+    }
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(v.shields[0].equipped, 1);
+    EXPECT_EQ(v.weapons[0].equipped, 0);
+    EXPECT_EQ(g_EquipmentModelTable[0], nullptr) << "the weapon's model left the hand";
+    g_EquipmentModelTable[0] = nullptr;
+}
+
 TEST_F(EquipmentPagesTest, AModelWithoutTheStancesStillReturnsToThePage) {
     // A model whose banks hold neither the idle stance (1) nor its drawn form (101): the
     // model change cannot wait for them, and the page comes back with the weapon on.
