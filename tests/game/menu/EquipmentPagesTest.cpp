@@ -93,6 +93,18 @@ protected:
         });
         ASSERT_NE(g_EquipChoiceList.rows, nullptr);
     }
+    // One unequipped weapon of the category on offer, chosen on the weapon page (row 1).
+    void ChooseOnlyWeapon(uint8_t category) {
+        Inventory& v = g_Inventory;
+        v.blades[0] = OV::Test::MakeBlade(1, {.category = category});
+        v.weapons[0] = {};
+        v.weapons[0].index = 1, v.weapons[0].bladeSlot = 1;
+        AppendContainerOrder(kKindWeapon, 0);
+        RunWeaponPage(1);
+        UntilListActive([] { RunWeaponPage(0); });
+        Frame([] { return RunWeaponPage(0); }, kPadDown);
+        Frame([] { return RunWeaponPage(0); }, kPadCircle);
+    }
     std::optional<OV::Test::MenuFrameFixture> frame_;
     OV::Test::TestActor player_{};
     std::array<std::string, 2> banks_;
@@ -240,15 +252,7 @@ TEST_F(EquipmentPagesTest, AWeaponOfAnotherCategoryBringsItsMotions) {
     m.extraBankNumber = 2;  // a category-2 weapon in hand
     auto* weaponTypes = static_cast<uint8_t*>(GameHeapAllocBottom(64));
     m.weaponBank = m.alternateBank = weaponTypes;
-    Inventory& v = g_Inventory;
-    v.blades[0] = OV::Test::MakeBlade(1, {.category = 5});
-    v.weapons[0] = {};
-    v.weapons[0].index = 1, v.weapons[0].bladeSlot = 1;
-    AppendContainerOrder(kKindWeapon, 0);
-    RunWeaponPage(1);
-    UntilListActive([] { RunWeaponPage(0); });
-    Frame([] { return RunWeaponPage(0); }, kPadDown);
-    Frame([] { return RunWeaponPage(0); }, kPadCircle);
+    ChooseOnlyWeapon(5);
     player_.actor->state = 64;  // a command still running
     int32_t r = 0;
     for (int i = 0; i < 100 && r == 0; ++i) {
@@ -312,19 +316,11 @@ TEST_F(EquipmentPagesTest, AModelWithoutTheStancesStillReturnsToThePage) {
     m.ownBank = m.secondBank = nullptr;
     m.ownBankCount = m.secondBankCount = 0;
     m.animationId = 99;  // still in the pose a chest left him in
-    Inventory& v = g_Inventory;
-    v.blades[0] = OV::Test::MakeBlade(1, {.category = 2});
-    v.weapons[0] = {};
-    v.weapons[0].index = 1, v.weapons[0].bladeSlot = 1;
-    AppendContainerOrder(kKindWeapon, 0);
-    RunWeaponPage(1);
-    UntilListActive([] { RunWeaponPage(0); });
-    Frame([] { return RunWeaponPage(0); }, kPadDown);
-    Frame([] { return RunWeaponPage(0); }, kPadCircle);
+    ChooseOnlyWeapon(2);
     int32_t r = 0;
     for (int i = 0; i < 100 && r == 0; ++i) r = Frame([] { return RunWeaponPage(0); });
     EXPECT_EQ(r, 2) << "the page returns once the weapon is equipped";
-    EXPECT_EQ(v.weapons[0].equipped, 1);
+    EXPECT_EQ(g_Inventory.weapons[0].equipped, 1);
     EXPECT_EQ(g_ModelSwap.step, 0);
 }
 
