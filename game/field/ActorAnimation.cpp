@@ -308,7 +308,8 @@ void SetRootMotionBase(ActorModel& m, int32_t blend) {
     if (blend != 0) {
         m.rootPending = {static_cast<int16_t>(m.baseOffset[0] - m.rootBase[0]),
                          static_cast<int16_t>(m.baseOffset[1] - m.rootBase[1])};
-        m.rootTargetYaw = static_cast<int16_t>(-m.rootYaw);
+        // The yaw turns back by minus itself over the blend: to 0, as without a blend.
+        m.rootTargetYaw = 0;
         m.rootSteps = m.rootCount = static_cast<uint8_t>(blend);
     } else {
         m.rootBase = m.baseOffset;

@@ -333,8 +333,9 @@ TEST_F(ActorAnimationTest, RootMotionEventsMoveTheRootBase) {
     // the root yaw to 0xF00 over 4 steps.
     const std::string events =
         Ev({0, 53, 0x01, 0x02, 0xFF, 0xFE, 0, 1, 51, 0x01, 0x2C, 3, 0, 54, 0x0F, 0x00, 4, 0, 0, 0});
-    SetBank(m().ownBank, m().ownBankBytes, OV::Test::BuildSequenceBank(2, {{.length = 10, .events = events}}, {255, 0}));
-    m().ownBankCount = 2;
+    SetBank(m().ownBank, m().ownBankBytes,
+            OV::Test::BuildSequenceBank(2, {{.length = 10, .events = events}, {.length = 10}}, {255, 0, 1}));
+    m().ownBankCount = 3;
     m().baseOffset = {10, 20};
     ASSERT_EQ(PlayActorAnimation(2, 1, 0, 0), 0);
     EXPECT_EQ(m().rootBase[0], 10) << "without a blend the root base is the base offsets";
@@ -357,6 +358,12 @@ TEST_F(ActorAnimationTest, RootMotionEventsMoveTheRootBase) {
     EXPECT_EQ(m().rootPending[0], 0);
     EXPECT_EQ(m().rootSteps, 0);
     EXPECT_EQ(m().rootCount, 0);
+    // Another animation blended in over 2 frames brings the root back to its base
+    // offsets and the yaw back to 0.
+    ASSERT_EQ(PlayActorAnimation(2, 2, 0, 2), 0);
+    for (int frame = 0; frame < 2; ++frame) UpdateActorSkeleton(m());
+    EXPECT_EQ(m().rootBase, (std::array<int16_t, 2>{10, 20}));
+    EXPECT_EQ(m().rootYaw, 0);
 }
 
 TEST_F(ActorAnimationTest, TrailEventsTakeTheTwoSlotsAndANewAnimationClearsThem) {
