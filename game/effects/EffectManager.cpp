@@ -19,7 +19,53 @@
 
 namespace OV::Game {
 
-EffectResourceTables g_EffectResources;
+namespace {
+
+constexpr EffectFileWord FileWord(uint16_t offset, uint32_t bytes) { return offset | bytes << 16; }
+
+// The three rows whose contents are known (effects 25, 44 and 128); where the tables lie
+// in the battle module is not known, so every other row stays empty. Only those rows
+// hold textures, so effect 44's entries start the texture list and effect 128's follow.
+constexpr EffectResourceTables KnownResourceRows() {
+    EffectResourceTables r{};
+    r.packageFiles[25] = FileWord(963, 2048);
+    // Effect 44: a CLUT file (its flag's value is not known; only non-zero is read), three
+    // textures for slots 25-27, its package and its plug-in.
+    r.clutFlags[44] = 1;
+    r.clutFiles[44] = FileWord(1790, 2048);
+    r.clutRows[44] = 1;
+    r.textureCounts[44] = 3;
+    r.packageFiles[44] = FileWord(1779, 22528);
+    r.pluginFiles[44] = FileWord(1839, 4096);
+    // Effect 128: six textures between sectors 6741 and 6821, 16 sectors each, so back
+    // to back; slots 25-30.
+    r.clutFlags[128] = 1;
+    r.clutFiles[128] = FileWord(6740, 2048);
+    r.clutRows[128] = 1;
+    r.textureCounts[128] = 6;
+    r.packageFiles[128] = FileWord(6723, 34816);
+    r.pluginFiles[128] = FileWord(6837, 30720);
+    constexpr uint16_t kTextureSectors = kEffectTextureBufferBytes / 2048;
+    uint32_t n = 0;
+    for (uint16_t k = 0; k < 3; ++k, ++n) {
+        r.textureFiles[n] = FileWord(uint16_t(1791 + kTextureSectors * k), kEffectTextureBufferBytes);
+        r.textureSlots[n] = uint8_t(1 + k);
+    }
+    for (uint16_t k = 0; k < 6; ++k, ++n) {
+        r.textureFiles[n] = FileWord(uint16_t(6741 + kTextureSectors * k), kEffectTextureBufferBytes);
+        r.textureSlots[n] = uint8_t(1 + k);
+    }
+    return r;
+}
+static_assert(KnownResourceRows().textureFiles[2] == FileWord(1823, kEffectTextureBufferBytes));
+static_assert(KnownResourceRows().textureFiles[8] == FileWord(6821, kEffectTextureBufferBytes));
+
+}  // namespace
+
+EffectResourceTables g_EffectResources = KnownResourceRows();
+
+void ResetEffectResources() { g_EffectResources = KnownResourceRows(); }
+
 EffectManagerGlobals g_EffectManager;
 EffectLoaderGlobals g_EffectLoader;
 uint8_t g_PluginArea[kEffectPluginAreaBytes];
@@ -356,6 +402,12 @@ int32_t StepEffectLoad() {
     case kEffectPackage: {
         if (LoadEffectPackageStep() != 0) return 1;
         FillEffectBlockTable(L().packageBuffer, FileBytes(L().packageFile));
+        // A package without a phase would be ready for a launch that never comes, and
+        // the action waiting for it would wait for ever.
+        if (EffectHeaderByte(20) == 0) {
+            EndEffectRequest("its package has no phase");
+            return 1;
+        }
         M().loadState = kEffectReady;
         M().phaseCount = EffectHeaderByte(20);
         M().phasesStarted = 0;
