@@ -228,7 +228,8 @@ TEST_F(SpellListTest, AGroupListRunningPastTheBattleDataShowsWhatLiesInside) {
     list[0] = 20, list[1] = 21;
     g_ActionGroupLists[1] = list;
     g_ActionGroupCounts[1] = 6;
-    for (int32_t a = 0; a < kActionCount; ++a) LearnAction(a);  // whatever lies beyond would show
+    // Every record known, record 0 too: whatever bytes lay beyond would show as rows.
+    for (ActionRecord& record : g_ActionTable.records) record.knownFlags |= kActionKnownBit;
     OV::Test::LogCapture log;
     ASSERT_EQ(OpenMenuShortcut(2), 1);
     UntilList(2);
