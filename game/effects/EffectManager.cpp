@@ -23,38 +23,34 @@ namespace {
 
 constexpr EffectFileWord FileWord(uint16_t offset, uint32_t bytes) { return offset | bytes << 16; }
 
+// A row with a CLUT file (row offset 1; the flag's value is not known, only non-zero is
+// read) and `count` textures back to back from sector offset `first` for slots 25 on,
+// whose entries start at texture entry `entry`.
+constexpr void PutTexturedRow(EffectResourceTables& r, uint32_t id, uint16_t clut, uint16_t first, uint8_t count,
+                              uint32_t entry, EffectFileWord package, EffectFileWord plugin) {
+    constexpr uint16_t kTextureSectors = kEffectTextureBufferBytes / 2048;
+    r.clutFlags[id] = 1;
+    r.clutFiles[id] = FileWord(clut, 2048);
+    r.clutRows[id] = 1;
+    r.textureCounts[id] = count;
+    for (uint8_t k = 0; k < count; ++k) {
+        r.textureFiles[entry + k] = FileWord(uint16_t(first + kTextureSectors * k), kEffectTextureBufferBytes);
+        r.textureSlots[entry + k] = uint8_t(1 + k);
+    }
+    r.packageFiles[id] = package;
+    r.pluginFiles[id] = plugin;
+}
+
 // The three rows whose contents are known (effects 25, 44 and 128); where the tables lie
 // in the battle module is not known, so every other row stays empty. Only those rows
 // hold textures, so effect 44's entries start the texture list and effect 128's follow.
 constexpr EffectResourceTables KnownResourceRows() {
     EffectResourceTables r{};
     r.packageFiles[25] = FileWord(963, 2048);
-    // Effect 44: a CLUT file (its flag's value is not known; only non-zero is read), three
-    // textures for slots 25-27, its package and its plug-in.
-    r.clutFlags[44] = 1;
-    r.clutFiles[44] = FileWord(1790, 2048);
-    r.clutRows[44] = 1;
-    r.textureCounts[44] = 3;
-    r.packageFiles[44] = FileWord(1779, 22528);
-    r.pluginFiles[44] = FileWord(1839, 4096);
-    // Effect 128: six textures between sectors 6741 and 6821, 16 sectors each, so back
-    // to back; slots 25-30.
-    r.clutFlags[128] = 1;
-    r.clutFiles[128] = FileWord(6740, 2048);
-    r.clutRows[128] = 1;
-    r.textureCounts[128] = 6;
-    r.packageFiles[128] = FileWord(6723, 34816);
-    r.pluginFiles[128] = FileWord(6837, 30720);
-    constexpr uint16_t kTextureSectors = kEffectTextureBufferBytes / 2048;
-    uint32_t n = 0;
-    for (uint16_t k = 0; k < 3; ++k, ++n) {
-        r.textureFiles[n] = FileWord(uint16_t(1791 + kTextureSectors * k), kEffectTextureBufferBytes);
-        r.textureSlots[n] = uint8_t(1 + k);
-    }
-    for (uint16_t k = 0; k < 6; ++k, ++n) {
-        r.textureFiles[n] = FileWord(uint16_t(6741 + kTextureSectors * k), kEffectTextureBufferBytes);
-        r.textureSlots[n] = uint8_t(1 + k);
-    }
+    // Effect 44: textures at 1791, 1807 and 1823.
+    PutTexturedRow(r, 44, 1790, 1791, 3, 0, FileWord(1779, 22528), FileWord(1839, 4096));
+    // Effect 128: six textures between sectors 6741 and 6821, 16 sectors each, so back to back.
+    PutTexturedRow(r, 128, 6740, 6741, 6, 3, FileWord(6723, 34816), FileWord(6837, 30720));
     return r;
 }
 static_assert(KnownResourceRows().textureFiles[2] == FileWord(1823, kEffectTextureBufferBytes));

@@ -35,6 +35,17 @@ protected:
         g_EndingState = {};
         g_EndingState.cursor = at;
     }
+    // An ending that ends at once and goes to its results screen, whose tally and rank 0
+    // pictures the disc holds.
+    void InstallShortEnding() {
+        InstallEmbeddedImages();
+        static const uint8_t sequence[] = {1, 255};
+        std::memcpy(g_EndingModule.data() + kEndingSequenceOffset, sequence, sizeof sequence);
+        OV::Test::ResultDiscFiles().clear();
+        OV::Test::ResultDiscFiles()[86332] = OV::Test::ResultPictureFile(100352, {});
+        OV::Test::ResultDiscFiles()[86381] = OV::Test::TimFile(0, 0, 8, 4, 0x4321);  // the rank 0 picture
+        Audio::SetDiscSectorReader(&OV::Test::ReadResultDiscSectors);
+    }
     // Every embedded image valid: a 16-entry palette and a 4 x 2 image.
     void InstallEmbeddedImages() {
         const std::vector<uint8_t> tim = OV::Test::TimFile(0, 0, 4, 2, 0x1111, 16, 0x2222, 0);
@@ -163,13 +174,7 @@ int32_t ScriptedEndingPads() {
 }
 
 TEST_F(EndingTest, StartSkipsToTheTallyAndAPressEndsIt) {
-    InstallEmbeddedImages();
-    static const uint8_t sequence[] = {1, 255};
-    std::memcpy(g_EndingModule.data() + kEndingSequenceOffset, sequence, sizeof sequence);
-    OV::Test::ResultDiscFiles().clear();
-    OV::Test::ResultDiscFiles()[86332] = OV::Test::ResultPictureFile(100352, {});
-    OV::Test::ResultDiscFiles()[86381] = OV::Test::TimFile(0, 0, 8, 4, 0x4321);  // the rank 0 picture
-    Audio::SetDiscSectorReader(&OV::Test::ReadResultDiscSectors);
+    InstallShortEnding();
     g_EndingReads = 0;
     g_EndingReadPads = ScriptedEndingPads;
     SetScriptFlag(0, 1);
@@ -193,13 +198,7 @@ int32_t ObservedEndingPads() {
 }
 
 TEST_F(EndingTest, AnyPressOnTheResultsScreenSetsItsLeavingFlagUntilItHasLeft) {
-    InstallEmbeddedImages();
-    static const uint8_t sequence[] = {1, 255};
-    std::memcpy(g_EndingModule.data() + kEndingSequenceOffset, sequence, sizeof sequence);
-    OV::Test::ResultDiscFiles().clear();
-    OV::Test::ResultDiscFiles()[86332] = OV::Test::ResultPictureFile(100352, {});
-    OV::Test::ResultDiscFiles()[86381] = OV::Test::TimFile(0, 0, 8, 4, 0x4321);
-    Audio::SetDiscSectorReader(&OV::Test::ReadResultDiscSectors);
+    InstallShortEnding();
     g_EndingReads = 0;
     g_LeavingSeen.clear();
     g_EndingReadPads = ObservedEndingPads;
