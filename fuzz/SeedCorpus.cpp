@@ -541,6 +541,8 @@ void RoomSectionSeeds() {
     room.sections[19] = objects + std::string(36, '\0');
     room.sections[19][20 + 6] = 6;
     Seed("room_sections", "room", Test::BuildRoomFile(room));
+    room.sections[7] = std::string(6, '7');  // the sections after it start off a word boundary
+    Seed("room_sections", "unaligned", Test::BuildRoomFile(room));
 
     // Exits, doors, tile events, switches and a platform.
     Test::RoomFileSpec mechanisms;

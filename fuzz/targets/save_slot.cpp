@@ -27,5 +27,6 @@ OV_FUZZ_TARGET(data, size) {
     if (auto files = Save::Files::Open(folder)) {
         (void)files->ProbeSlots();
         (void)files->Load(3);
+        (void)files->LoadSlot(3);
     }
 }

@@ -185,6 +185,4 @@ void TeardownActorAi(Actor* actor) {
     }
 }
 
-void InitAiReactionsHook() {}
-
 }  // namespace OV::Game

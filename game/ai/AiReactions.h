@@ -29,7 +29,6 @@ void ReleaseTileReservation(int32_t x, int32_t z);
 void FreeScriptedRoute(AiActorState* state);
 void AllocateOrbitState(AiActorState* state);
 void TeardownActorAi(Actor* actor);
-void InitAiReactionsHook();
 
 // The enemy kinds that circle the room (the orbit state's owners).
 bool IsOrbitingActor(const Actor* actor);

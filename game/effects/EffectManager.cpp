@@ -19,7 +19,49 @@
 
 namespace OV::Game {
 
-EffectResourceTables g_EffectResources;
+namespace {
+
+constexpr EffectFileWord FileWord(uint16_t offset, uint32_t bytes) { return offset | bytes << 16; }
+
+// A row with a CLUT file (row offset 1; the flag's value is not known, only non-zero is
+// read) and `count` textures back to back from sector offset `first` for slots 25 on,
+// whose entries start at texture entry `entry`.
+constexpr void PutTexturedRow(EffectResourceTables& r, uint32_t id, uint16_t clut, uint16_t first, uint8_t count,
+                              uint32_t entry, EffectFileWord package, EffectFileWord plugin) {
+    constexpr uint16_t kTextureSectors = kEffectTextureBufferBytes / 2048;
+    r.clutFlags[id] = 1;
+    r.clutFiles[id] = FileWord(clut, 2048);
+    r.clutRows[id] = 1;
+    r.textureCounts[id] = count;
+    for (uint8_t k = 0; k < count; ++k) {
+        r.textureFiles[entry + k] = FileWord(uint16_t(first + kTextureSectors * k), kEffectTextureBufferBytes);
+        r.textureSlots[entry + k] = uint8_t(1 + k);
+    }
+    r.packageFiles[id] = package;
+    r.pluginFiles[id] = plugin;
+}
+
+// The three rows whose contents are known (effects 25, 44 and 128); where the tables lie
+// in the battle module is not known, so every other row stays empty. Only those rows
+// hold textures, so effect 44's entries start the texture list and effect 128's follow.
+constexpr EffectResourceTables KnownResourceRows() {
+    EffectResourceTables r{};
+    r.packageFiles[25] = FileWord(963, 2048);
+    // Effect 44: textures at 1791, 1807 and 1823.
+    PutTexturedRow(r, 44, 1790, 1791, 3, 0, FileWord(1779, 22528), FileWord(1839, 4096));
+    // Effect 128: six textures between sectors 6741 and 6821, 16 sectors each, so back to back.
+    PutTexturedRow(r, 128, 6740, 6741, 6, 3, FileWord(6723, 34816), FileWord(6837, 30720));
+    return r;
+}
+static_assert(KnownResourceRows().textureFiles[2] == FileWord(1823, kEffectTextureBufferBytes));
+static_assert(KnownResourceRows().textureFiles[8] == FileWord(6821, kEffectTextureBufferBytes));
+
+}  // namespace
+
+EffectResourceTables g_EffectResources = KnownResourceRows();
+
+void ResetEffectResources() { g_EffectResources = KnownResourceRows(); }
+
 EffectManagerGlobals g_EffectManager;
 EffectLoaderGlobals g_EffectLoader;
 uint8_t g_PluginArea[kEffectPluginAreaBytes];
@@ -356,6 +398,12 @@ int32_t StepEffectLoad() {
     case kEffectPackage: {
         if (LoadEffectPackageStep() != 0) return 1;
         FillEffectBlockTable(L().packageBuffer, FileBytes(L().packageFile));
+        // A package without a phase would be ready for a launch that never comes, and
+        // the action waiting for it would wait for ever.
+        if (EffectHeaderByte(20) == 0) {
+            EndEffectRequest("its package has no phase");
+            return 1;
+        }
         M().loadState = kEffectReady;
         M().phaseCount = EffectHeaderByte(20);
         M().phasesStarted = 0;

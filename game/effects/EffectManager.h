@@ -33,6 +33,8 @@ struct EffectResourceTables {
     EffectFileWord pluginFiles[kEffectPluginCount];
 };
 extern EffectResourceTables g_EffectResources;
+// Back to the rows whose contents are known.
+void ResetEffectResources();
 
 // Primary load states.
 enum EffectLoadStates : uint32_t {

@@ -20,7 +20,7 @@ void ResetEffectsState() {
     Content::ClearModuleData(EffectsModuleData());
     std::memset(&g_EffectManager, 0, sizeof(g_EffectManager));
     std::memset(&g_EffectLoader, 0, sizeof(g_EffectLoader));
-    g_EffectResources = {};
+    ResetEffectResources();
     std::memset(&g_EffectNodePool, 0, sizeof(g_EffectNodePool));
     std::memset(g_ActiveEffectPrograms, 0, sizeof(g_ActiveEffectPrograms));
     g_ActiveEffectProgramCount = 0;

@@ -309,8 +309,6 @@ void CarryCrateEvent(int32_t actor, int32_t kind) {
     }
 }
 
-void RunGimmickTrigger(int32_t, void*) {}
-
 ObjectCarry GetObjectCarry(int32_t model) {
     const ActorModel* m = model >= 0 && model < kActorModelCount ? g_ActorModelTable[static_cast<size_t>(model)] : nullptr;
     if (m == nullptr) return {};

@@ -30,8 +30,6 @@ int32_t GetGimmickVariant(int32_t index);
 bool IsGimmickTileFree(int32_t tileX, int32_t tileZ, int32_t height);
 // Animation events: 1 puts the carried crate down on the tile ahead, 2 settles it.
 void CarryCrateEvent(int32_t actor, int32_t kind);
-// Room trigger kind 10's gimmick call: no behaviour is defined for it.
-void RunGimmickTrigger(int32_t gimmick, void* output);
 
 // An actor model's object-carrying state: the carrying bit (bit 3 of its first flag
 // byte, set while it carries an object) and the GimmickTable slot it picked up.

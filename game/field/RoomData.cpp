@@ -197,26 +197,30 @@ int32_t ParseRoomSections(int32_t roomIndex, std::span<const uint8_t> block) {
         Core::LogFormat(Core::LogLevel::Error, "field", "room sections of {} bytes run past the room data", sum);
         return 0;
     }
-    auto* copy = static_cast<uint8_t*>(GameHeapAllocBottom(static_cast<uint32_t>(sum)));
+    // Sections hold 16- and 32-bit words and their readers take them as records: each is
+    // copied to a word boundary of the copy, wherever it starts in the file.
+    uint64_t copyBytes = 0;
+    for (uint32_t length : lengths) copyBytes += (uint64_t{length} + 3) & ~uint64_t{3};
+    if (copyBytes > UINT32_MAX) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "room sections of {} bytes do not fit one heap block", copyBytes);
+        return 0;
+    }
+    auto* copy = static_cast<uint8_t*>(GameHeapAllocBottom(static_cast<uint32_t>(copyBytes)));
     if (copy == nullptr) {
-        Core::LogFormat(Core::LogLevel::Error, "field", "no heap block for {} bytes of room sections", sum);
+        Core::LogFormat(Core::LogLevel::Error, "field", "no heap block for {} bytes of room sections", copyBytes);
         return 0;
     }
     ClearRoomSectionTable();
-    std::memcpy(copy, block.data() + kRoomLengthTableBytes, sum);
+    std::memset(copy, 0, copyBytes);
     g_RoomSectionBlock = copy;
     g_RoomSections.lengths = lengths;
-    uint64_t at = 0;
+    uint64_t from = kRoomLengthTableBytes, to = 0;
     for (int i = 0; i < kRoomSectionCount; ++i) {
-        uint8_t* section = lengths[i] == 0 ? nullptr : copy + at;
-        at += lengths[i];
-        if (section != nullptr && (section - copy) % 4 != 0) {
-            // Sections hold 16- and 32-bit words: one that starts off a word boundary cannot be read.
-            Core::LogFormat(Core::LogLevel::Error, "field", "room section {} starts at byte {}, not on a word: dropped",
-                            i, section - copy);
-            section = nullptr;
-            g_RoomSections.lengths[i] = 0;
-        } else if (section != nullptr && lengths[i] < kSectionMinimum[i]) {
+        uint8_t* section = lengths[i] == 0 ? nullptr : copy + to;
+        if (section != nullptr) std::memcpy(section, block.data() + from, lengths[i]);
+        from += lengths[i];
+        to += (uint64_t{lengths[i]} + 3) & ~uint64_t{3};
+        if (section != nullptr && lengths[i] < kSectionMinimum[i]) {
             Core::LogFormat(Core::LogLevel::Error, "field", "room section {} of {} bytes is shorter than {}: dropped",
                             i, lengths[i], kSectionMinimum[i]);
             section = nullptr;

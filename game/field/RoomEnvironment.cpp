@@ -640,6 +640,7 @@ void UpdateRoomWeather() {
     StepParticles();
 }
 
+// The glow records this step would fade and draw have no known layout: it does nothing.
 void UpdateRoomEnvironment() {}
 
 void NoOpFieldHook() {}

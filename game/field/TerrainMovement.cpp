@@ -53,6 +53,7 @@ void MarkTileUnder(ActorModel& m) {
 
 }  // namespace
 
+// The terrain material table has no known place: every material is class 0, none is 20.
 int32_t TerrainMaterialKind(int32_t) { return 0; }
 
 int32_t IsPointClearOfActors(const ActorModel* model, const Render::ShortVector& point) {

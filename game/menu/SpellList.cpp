@@ -45,16 +45,18 @@ bool Repeated(uint32_t mask) { return (g_Pads.repeat & mask) != 0; }
 bool Barred() { return (g_MenuDrive.availability & kBarredFlags) != 0; }
 bool FromShortcut() { return g_MenuDrive.kind >= 1 && g_MenuDrive.kind <= 4; }
 
-// A category's actions: action group `category` of the battle module's group lists,
-// bounded by the category's own table size (its description texts follow that size).
+// A category's actions: action group `category` of the battle module's group lists (kept
+// within the battle data), bounded by the category's own table size (its description
+// texts follow that size).
 constexpr size_t kCategorySizes[4] = {18, 6, 18, 8};
 std::span<const uint8_t> CategoryTable(int32_t category) {
-    if (category < 0 || category >= 4 || g_ActionGroupLists[category] == nullptr) return {};
-    if (g_ActionGroupCounts[category] > kCategorySizes[category]) {
+    if (category < 0 || category >= 4) return {};
+    const std::span<const uint8_t> group = ActionGroupActions(category);
+    if (group.size() > kCategorySizes[category]) {
         Core::LogFormat(Core::LogLevel::Warn, "menu", "action group {} lists {} actions; the spell list shows {}",
-                        category, g_ActionGroupCounts[category], kCategorySizes[category]);
+                        category, group.size(), kCategorySizes[category]);
     }
-    return {g_ActionGroupLists[category], std::min<size_t>(g_ActionGroupCounts[category], kCategorySizes[category])};
+    return group.first(std::min(group.size(), kCategorySizes[category]));
 }
 
 bool Learned(int32_t action) { return (GetActionRecord(action).knownFlags & kActionKnownBit) != 0; }

@@ -1065,6 +1065,31 @@ int32_t RunGemSettingScreen(int32_t begin) {
     }
 }
 
+namespace {
+
+// Whether a screen opened the workshop and waits behind it (the status screen waits at
+// its step 8): the saved state names a screen whose step byte is not 0. Opened directly,
+// nothing waits, and the saved state is whatever an earlier screen left there.
+bool OpenedFromAScreen() {
+    const int32_t saved = g_MenuDrive.savedState & 63;
+    return saved != 0 && saved != 13 && saved < kMenuClosing && g_MenuDrive.steps[size_t(saved & 15)] != 0;
+}
+
+// Leaves the workshop: back to the screen that opened it with the saved byte given (1:
+// the player left the whole menu, so that screen closes too; 0: it goes on), or, with no
+// screen behind it, the menu closes.
+void LeaveWorkshop(uint8_t savedByte) {
+    if (OpenedFromAScreen()) {
+        g_MenuDrive.state = g_MenuDrive.savedState;
+        g_MenuDrive.savedState = savedByte;
+        return;
+    }
+    g_MenuDrive.state = kMenuClosing;
+    g_MenuDrive.savedState = 0;
+}
+
+}  // namespace
+
 int32_t RunCombineScreen(uint8_t* stepByte) {
     uint8_t& step = *stepByte;
     WorkshopState& w = g_Workshop;
@@ -1123,8 +1148,7 @@ int32_t RunCombineScreen(uint8_t* stepByte) {
         }
         if (r == kListCancel) {
             CloseAll();
-            g_MenuDrive.state = g_MenuDrive.savedState;
-            g_MenuDrive.savedState = 0;
+            LeaveWorkshop(0);
             step = 0;
             return 0;
         }
@@ -1159,8 +1183,7 @@ int32_t RunCombineScreen(uint8_t* stepByte) {
         if (AreMenuWindowsIdle()) step = 1;
         return 0;
     case 11:
-        g_MenuDrive.state = g_MenuDrive.savedState;
-        g_MenuDrive.savedState = 1;
+        LeaveWorkshop(1);
         step = 0;
         return 0;
     default: step = 0; return 0;

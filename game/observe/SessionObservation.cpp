@@ -11,6 +11,7 @@
 #include "game/screens/Ending.h"
 #include "game/screens/MessageWindows.h"
 #include "game/screens/ResultScreens.h"
+#include "game/screens/ScoreTally.h"
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/MessageOpcodes.h"
@@ -33,10 +34,8 @@ json ObserveSession(const ObservationSnapshot& snapshot) {
     json session = {{"available", available}, {"in_game", g_Session.inGameSessionActive}};
     session["ending"] = {{"credits_finished", g_EndingState.done != 0},
                          {"credits_skip_requested", g_EndingState.skipStarted != 0},
-                         // The results screens keep one state: its frame counter, and every
-                         // phase after the first is the screen on its way out.
                          {"results_frame", g_ResultScreenState.frame},
-                         {"results_leaving", g_ResultScreenState.phase != 0}};
+                         {"results_leaving", g_ResultsScreenLeaving != 0}};
     if (!available) return session;
     session["id"] = g_RoomScene.lastAreaCode;
 

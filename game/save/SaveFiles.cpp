@@ -74,11 +74,13 @@ Result<LoadedDocument> Files::Load(int32_t slot) const {
 }
 
 Result<SlotLoadResult> Files::LoadSlot(int32_t slot) const {
+    if (Result<std::filesystem::path> path = MakeSlotPath(storage_, slot); !path) return std::move(path).TakeError();
     Result<bool> present = InspectSaveSlot(storage_, slot);
-    if (!present) return std::move(present).TakeError();
     SlotLoadResult result;
     result.slot = slot;
-    if (!*present) return result;
+    if (present && !*present) return result;
+    // A slot file or backup that cannot be inspected (a folder, a FIFO) fails as its read
+    // would: the other file is still offered, and the slot alone is unusable.
     Result<LoadedDocument> loaded = Load(slot);
     if (!loaded) {
         result.status = SlotStatus::Invalid;

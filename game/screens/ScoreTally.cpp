@@ -36,6 +36,7 @@ std::array<uint32_t, 16> g_EndingRankTitleCounts{};
 std::array<uint32_t, 16> g_EndingRankScores{};
 ResultColours g_EndingColours{};
 uint16_t g_CompletionMarker = 0;
+uint32_t g_ResultsScreenLeaving = 0;
 uint16_t g_TitleCounter16 = 0;
 
 namespace {
@@ -503,6 +504,7 @@ int32_t PrepareEndingTally() {
     TallyResult& r = T();
     switch (s.prepareStep) {
         case 0:
+            g_ResultsScreenLeaving = 0;
             BeginResultPictureLoad(0, kEndingTallyFile);
             s.prepareStep = 1;
             return 0;
@@ -576,6 +578,7 @@ int32_t RunEndingTallyScreen() {
         if (g_Pads.pressed != 0) {
             s.phase = 1;
             s.phaseCounter = 7;
+            g_ResultsScreenLeaving = 1;
         }
         return 0;
     }
@@ -584,7 +587,9 @@ int32_t RunEndingTallyScreen() {
     DrawTallyTitle(t, level);
     DrawTallyRowsFaded(t, level);
     DrawRankRows(t, level, level);
-    return --s.phaseCounter < 1 ? 1 : 0;
+    if (--s.phaseCounter >= 1) return 0;
+    g_ResultsScreenLeaving = 0;
+    return 1;
 }
 
 // ---- The completion record -----------------------------------------------------------------
@@ -646,6 +651,7 @@ void ResetScoreTallyState() {
     g_EndingRankScores = {};
     g_EndingColours = {};
     g_CompletionMarker = 0;
+    g_ResultsScreenLeaving = 0;
     g_TitleCounter16 = 0;
 }
 

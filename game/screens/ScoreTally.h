@@ -50,6 +50,9 @@ extern ResultColours g_EndingColours;
 
 // The completion marker word the ending sets.
 extern uint16_t g_CompletionMarker;
+// Set when a button press starts the ending's results screen on its way out (its fade);
+// cleared when that screen is prepared and when it has finished.
+extern uint32_t g_ResultsScreenLeaving;
 // The game counter title 16 asks to be 0 (kept beside the pad state).
 extern uint16_t g_TitleCounter16;
 

@@ -3,6 +3,7 @@
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectScript.h"
 #include "game/effects/ScreenEffect.h"
+#include "game/field/ModelTextures.h"
 
 #include "EffectTestFixture.h"
 #include "support/LogCapture.h"
@@ -81,7 +82,7 @@ TEST_F(EffectManagerTest, IdPoolSkipsBitZeroOfEachWordAndRunsOutAt124) {
 }
 
 TEST_F(EffectManagerTest, RequestWithoutAPackageIsIdleAgainSoonAfterTheCommonPlugin) {
-    BeginEffectRequest(RequestFor(25), 0, 0);
+    BeginEffectRequest(RequestFor(26), 0, 0);
     EXPECT_EQ(GetEffectManagerState(), kEffectCommonPlugin);
     int frames = 0;
     while (GetEffectManagerState() == kEffectCommonPlugin && frames < 20) Frame(), ++frames;
@@ -94,6 +95,43 @@ TEST_F(EffectManagerTest, RequestWithoutAPackageIsIdleAgainSoonAfterTheCommonPlu
     EXPECT_EQ(g_ScreenEffectOwner, 0) << "the screen-effect owner is given back";
     EXPECT_EQ(g_EffectManager.idPool[0], 0u) << "the primary id is freed";
     EXPECT_EQ(g_EffectNodePool.pool, nullptr);
+}
+
+// The rows known of the resource tables: each effect reads its CLUT, its textures into
+// their VRAM slots, its plug-in and its package from their sectors, in that order.
+TEST_F(EffectManagerTest, TheKnownResourceRowsAreReadWhenTheirEffectPlays) {
+    struct Case {
+        uint16_t effect;
+        std::vector<int32_t> files;  // sector offsets from the effect files' first sector
+        std::vector<int32_t> slots;  // VRAM slots reserved while the effect is ready
+    };
+    const Case cases[] = {
+        {25, {963}, {}},
+        {44, {1790, 1791, 1807, 1823, 1839, 1779}, {25, 26, 27}},
+        {128, {6740, 6741, 6757, 6773, 6789, 6805, 6821, 6837, 6723}, {25, 26, 27, 28, 29, 30}},
+    };
+    Bytes script = JumpTable({3});
+    script.push_back(kOpEnd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effect);
+        g_Reads.clear();
+        g_Disc[int32_t(kEffectFileBaseSector) + c.files.back()] =
+            EffectPackageBuilder().Header({.phases = 1}).Script(script).Build();
+        BeginEffectRequest(RequestFor(c.effect), 0, 0);
+        for (int i = 0; i < 60 && GetEffectManagerState() != kEffectReady; ++i) Frame();
+        ASSERT_EQ(GetEffectManagerState(), kEffectReady);
+        std::vector<int32_t> expected{int32_t(kCommonPluginSector)};
+        for (int32_t offset : c.files) expected.push_back(int32_t(kEffectFileBaseSector) + offset);
+        g_Reads.erase(std::unique(g_Reads.begin(), g_Reads.end()), g_Reads.end());
+        EXPECT_EQ(g_Reads, expected);
+        std::vector<int32_t> reserved;
+        for (int32_t slot = 24; slot < 32; ++slot)
+            if (g_VramSlotOwners[size_t(slot)] == kEffectScreenOwner) reserved.push_back(slot);
+        EXPECT_EQ(reserved, c.slots);
+        ASSERT_EQ(LaunchEffectPhase(0), 1);
+        EXPECT_EQ(StatesUntilIdle().back(), kEffectIdle);
+        for (int frame = 0; frame < 2; ++frame) AgeVramSlotReleases();  // the frames before the next
+    }
 }
 
 TEST_F(EffectManagerTest, PrimaryRequestLoadsLaunchesAndCleansUp) {

@@ -134,17 +134,6 @@ TEST_F(RoomDataTest, AllLengthsZeroLeavesTheTableAlone) {
     EXPECT_EQ(g_RoomSections.loaded, 0);
 }
 
-TEST_F(RoomDataTest, ASectionOffAWordBoundaryIsDropped) {
-    OV::Test::RoomFileSpec spec;
-    spec.sections[6] = Filled(10, 'x');   // ends off a word boundary
-    spec.sections[10] = std::string(88, '\0');
-    OV::Test::LogCapture log;
-    ASSERT_EQ(Load(OV::Test::BuildRoomFile(spec)), 1);
-    EXPECT_TRUE(log.Has(Core::LogLevel::Error, "room section 10 starts at byte 10, not on a word: dropped"));
-    EXPECT_EQ(g_RoomSections.sections[10], nullptr);
-    EXPECT_NE(g_RoomSections.sections[6], nullptr);
-}
-
 TEST_F(RoomDataTest, ShortSectionsAreDroppedAndRoomInfoReadsZero) {
     OV::Test::RoomFileSpec spec;
     std::string info(88, '\0');

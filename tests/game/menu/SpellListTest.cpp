@@ -2,6 +2,7 @@
 
 #include "MenuTestSupport.h"
 #include "game/base/ActionTable.h"
+#include "game/base/BootImage.h"
 #include "game/base/FileLoad.h"
 #include "game/base/InGameState.h"
 #include "game/base/PadBits.h"
@@ -218,6 +219,22 @@ TEST_F(SpellListTest, ACastClosesTheMenuAndTheResumedMenuReturnsToTheList) {
     UntilClosed();
     EXPECT_EQ(g_MenuStatusBlock.followUp, 0);
     EXPECT_EQ(g_MenuDrive.state, kMenuClosed);
+}
+
+// A group list at the end of the battle data whose count runs past it: the list shows
+// only the actions inside the data.
+TEST_F(SpellListTest, AGroupListRunningPastTheBattleDataShowsWhatLiesInside) {
+    uint8_t* list = BattleDataImage + kBattleDataSize - 2;
+    list[0] = 20, list[1] = 21;
+    g_ActionGroupLists[1] = list;
+    g_ActionGroupCounts[1] = 6;
+    // Every record known, record 0 too: whatever bytes lay beyond would show as rows.
+    for (ActionRecord& record : g_ActionTable.records) record.knownFlags |= kActionKnownBit;
+    OV::Test::LogCapture log;
+    ASSERT_EQ(OpenMenuShortcut(2), 1);
+    UntilList(2);
+    EXPECT_EQ(g_MenuList.count, 2);
+    EXPECT_TRUE(log.Has(Core::LogLevel::Warn, "action group 1: 6 actions run past the battle data; 2 kept"));
 }
 
 TEST_F(SpellListTest, ALeveledSpellIsCastAtThePickedLevel) {

@@ -1,4 +1,5 @@
 #include "game/menu/Workshop.h"
+#include "game/base/FileLoad.h"
 
 #include "MenuTestSupport.h"
 #include "game/base/InGameState.h"
@@ -156,6 +157,47 @@ protected:
     std::optional<OV::Test::MenuFrameFixture> frame_;
     OV::Test::CombatBuilder build_;
 };
+
+// Triangle at the workshop list leaves the whole menu: opened by the status screen, it
+// goes back to that screen with the saved byte 1 (the status screen then closes);
+// opened directly, with no screen behind it, the menu closes without the main menu.
+TEST_F(WorkshopTest, TriangleLeavesTheMenuWhetherAScreenOpenedTheWorkshopOrNot) {
+    OV::Test::InstallMenuDisc();
+    constexpr uint8_t kStatusFromMainMenu = 4 | kMenuFromMainMenu;
+    for (const bool fromStatus : {true, false}) {
+        SCOPED_TRACE(fromStatus);
+        ASSERT_EQ(OpenInGameMenu(13, 2), 1);
+        g_MenuDrive.savedState = kStatusFromMainMenu;  // an earlier opening left it
+        g_MenuDrive.steps[4] = fromStatus ? 8 : 0;      // the status screen waits at its step 8
+        bool mainMenuShown = false;
+        const auto frame = [&](uint32_t pressed) {
+            ServiceFileLoadSlots();
+            frame_->Restart();
+            g_Pads.pressed = g_Pads.repeat = pressed;
+            UpdateInGameMenu();
+            g_Pads.pressed = g_Pads.repeat = 0;
+            mainMenuShown = mainMenuShown || g_MenuDrive.state == 0;
+        };
+        for (int i = 0; i < 300 && !(g_MenuDrive.steps[13] == 3 && g_MenuList.revealStep == kListActive); ++i)
+            frame(0);
+        ASSERT_EQ(g_MenuDrive.steps[13], 3);
+        frame(kPadTriangle);
+        for (int i = 0; i < 3 && g_MenuDrive.steps[13] != 0; ++i) frame(0);
+        if (fromStatus) {
+            EXPECT_EQ(g_MenuDrive.state, kStatusFromMainMenu);
+            EXPECT_EQ(g_MenuDrive.savedState, 1) << "the status screen closes the menu";
+            g_MenuDrive.state = kMenuCloseRequested;
+            frame(0);
+        } else {
+            for (int i = 0; i < 20 && g_MenuDrive.state != kMenuClosed; ++i) frame(0);
+            EXPECT_EQ(g_MenuDrive.state, kMenuClosed);
+            EXPECT_EQ(g_MenuStatusBlock.status, 2);
+            EXPECT_FALSE(mainMenuShown);
+        }
+        ASSERT_EQ(g_MenuDrive.state, kMenuClosed);
+        g_MenuDrive.steps = {};
+    }
+}
 
 TEST_F(WorkshopTest, RowsAreDisabledByWhatIsCarriedAndTheBench) {
     // No room: no workbench (kind 0); no weapon.

@@ -15,6 +15,7 @@
 #include "game/save/SaveScreenWindows.h"
 #include "game/save/SaveStateBody.h"
 #include "game/session/GameServices.h"
+#include "support/Fifo.h"
 #include "support/LogCapture.h"
 #include "support/SaveStateBuilder.h"
 #include "support/TempDir.h"
@@ -149,6 +150,26 @@ TEST_F(SaveControllerTest, OneSlotWithoutSummaryKeepsThePageLoadable) {
     EXPECT_EQ(C().summaries[1].picture, -1);
     EXPECT_FALSE(IsValidRoomName(C().summaries[1].roomName.data(), 32));
     EXPECT_TRUE(log.Has(Core::LogLevel::Warn, "Native slot 1: save summary: unsupported map scene"));
+}
+
+// A slot file that is a folder or a FIFO fails as an unreadable file does: its good
+// backup is offered, and it keeps neither its page nor the other slots from loading.
+TEST_F(SaveControllerTest, ASlotPathThatIsNoFileOffersItsBackupAndLeavesTheOtherSlotsLoadable) {
+    namespace fs = std::filesystem;
+    const fs::path slot0 = dir_.Path() / "slot00.ovsave", slot1 = dir_.Path() / "slot01.ovsave";
+    Put(0);
+    fs::rename(slot0, fs::path(slot0).concat(".bak"));
+    fs::create_directory(slot0);
+    OV::Test::MakeFifo(slot1);
+    Put(2);
+    Begin(PollNativeLoad);
+    ASSERT_EQ(C().state, kSaveSelectingFile) << PromptText();
+    EXPECT_EQ(C().page[0].status, SlotStatus::BackupAvailable);
+    EXPECT_TRUE(C().page[0].hasRecord);
+    EXPECT_EQ(C().page[0].text, fmt::format("Inspect '{}': not a regular file", slot0.string()));
+    EXPECT_EQ(C().page[1].status, SlotStatus::Invalid);
+    EXPECT_FALSE(C().page[1].hasRecord);
+    EXPECT_EQ(C().page[2].status, SlotStatus::Valid);
 }
 
 TEST_F(SaveControllerTest, AFileReplacedBeforeConfirmingIsNeitherLoadedNorWritten) {

@@ -5,11 +5,14 @@
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
+#include "game/observe/SessionObservation.h"
+#include "game/screens/ScoreTally.h"
 #include "support/LogCapture.h"
 #include "support/ScreenDataBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +34,17 @@ protected:
         std::memcpy(g_EndingModule.data() + at, codes.data(), codes.size());
         g_EndingState = {};
         g_EndingState.cursor = at;
+    }
+    // An ending that ends at once and goes to its results screen, whose tally and rank 0
+    // pictures the disc holds.
+    void InstallShortEnding() {
+        InstallEmbeddedImages();
+        static const uint8_t sequence[] = {1, 255};
+        std::memcpy(g_EndingModule.data() + kEndingSequenceOffset, sequence, sizeof sequence);
+        OV::Test::ResultDiscFiles().clear();
+        OV::Test::ResultDiscFiles()[86332] = OV::Test::ResultPictureFile(100352, {});
+        OV::Test::ResultDiscFiles()[86381] = OV::Test::TimFile(0, 0, 8, 4, 0x4321);  // the rank 0 picture
+        Audio::SetDiscSectorReader(&OV::Test::ReadResultDiscSectors);
     }
     // Every embedded image valid: a 16-entry palette and a 4 x 2 image.
     void InstallEmbeddedImages() {
@@ -160,13 +174,7 @@ int32_t ScriptedEndingPads() {
 }
 
 TEST_F(EndingTest, StartSkipsToTheTallyAndAPressEndsIt) {
-    InstallEmbeddedImages();
-    static const uint8_t sequence[] = {1, 255};
-    std::memcpy(g_EndingModule.data() + kEndingSequenceOffset, sequence, sizeof sequence);
-    OV::Test::ResultDiscFiles().clear();
-    OV::Test::ResultDiscFiles()[86332] = OV::Test::ResultPictureFile(100352, {});
-    OV::Test::ResultDiscFiles()[86381] = OV::Test::TimFile(0, 0, 8, 4, 0x4321);  // the rank 0 picture
-    Audio::SetDiscSectorReader(&OV::Test::ReadResultDiscSectors);
+    InstallShortEnding();
     g_EndingReads = 0;
     g_EndingReadPads = ScriptedEndingPads;
     SetScriptFlag(0, 1);
@@ -176,6 +184,31 @@ TEST_F(EndingTest, StartSkipsToTheTallyAndAPressEndsIt) {
     EXPECT_LT(g_EndingReads, 400);
     EXPECT_EQ(GetScriptFlag(0), 2);  // the clear is recorded
     EXPECT_EQ(Render::GetSoftwareGpu().VramAt(7, 259), 0x4321);  // the rank picture at (0, 256)
+}
+
+// What the trace's results_leaving shows at each of the ending's pad reads: a Cross at
+// read 300 (any button leaves the results screen).
+std::vector<bool> g_LeavingSeen;
+int32_t ObservedEndingPads() {
+    const int32_t read = g_EndingReads++;
+    g_Pads.pressed = read == 5 ? 0x0800u : read == 300 ? 0x0040u : 0u;
+    g_LeavingSeen.push_back(
+        Observe::ObserveSession(Observe::ObservationSnapshot{})["ending"]["results_leaving"].get<bool>());
+    return 0;
+}
+
+TEST_F(EndingTest, AnyPressOnTheResultsScreenSetsItsLeavingFlagUntilItHasLeft) {
+    InstallShortEnding();
+    g_EndingReads = 0;
+    g_LeavingSeen.clear();
+    g_EndingReadPads = ObservedEndingPads;
+    RunEnding();
+    Audio::ResetDiscSectorReader();
+    ASSERT_GT(g_LeavingSeen.size(), 305u);
+    const auto first = std::find(g_LeavingSeen.begin(), g_LeavingSeen.end(), true) - g_LeavingSeen.begin();
+    EXPECT_EQ(first, 301) << "set by the press read at 300, seen at the next read";
+    EXPECT_EQ(std::count(g_LeavingSeen.begin(), g_LeavingSeen.end(), true), 7) << "through the seven fade frames";
+    EXPECT_FALSE(Observe::ObserveSession(Observe::ObservationSnapshot{})["ending"]["results_leaving"].get<bool>());
 }
 
 TEST_F(EndingTest, InvalidImagesSkipTheEndingButKeepTheClear) {

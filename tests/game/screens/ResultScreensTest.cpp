@@ -7,6 +7,7 @@
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/field/ModelTextures.h"
+#include "game/observe/SessionObservation.h"
 #include "game/screens/ResultSprites.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/screens/ScoreTally.h"
@@ -91,6 +92,21 @@ TEST_F(ResultScreensTest, TrialRecordPlacesTheTimeUploadsItsPictureAndReleasesVr
     EXPECT_EQ(Render::GetSoftwareGpu().VramAt(770, 511), 0x7FFF);
     // The slot is released.
     EXPECT_EQ(g_VramSlotOwners[kResultVramFirstSlot], kPageReleasedNow);
+}
+
+// The trace's results_leaving is the ending's results screen's flag: the trial record
+// screen holding its full rows (phase 1) with nothing pressed is not leaving.
+TEST_F(ResultScreensTest, TheTrialRecordsLaterPhasesAreNotTheResultsScreenLeaving) {
+    SetScriptFlag(182, 2);
+    SetScriptFlag(196, 0);
+    g_ScoreRecord.trials[0] = {0x800000, 0x800000, 0x800000};
+    OV::Test::ResultDiscFiles()[86232] = OV::Test::ResultPictureFile(34816, {});
+    for (int32_t i = 0; i < 400 && g_ResultScreenState.phase < 1; ++i) ASSERT_EQ(Frame(), 0);
+    ASSERT_EQ(g_ResultScreenState.phase, 1);
+    EXPECT_FALSE(Observe::ObserveSession(Observe::ObservationSnapshot{})["ending"]["results_leaving"].get<bool>());
+    EXPECT_GT(RunUntilDone(2000, 5), 0);
+    EXPECT_FALSE(Observe::ObserveSession(Observe::ObservationSnapshot{})["ending"]["results_leaving"].get<bool>())
+        << "nor afterwards, back in the field";
 }
 
 TEST_F(ResultScreensTest, TrialIndexPastTheEightTrialsEndsAtOnceWithoutWriting) {

@@ -256,38 +256,43 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
     EXPECT_EQ(g_InGameSubMode, 11);
 }
 
-// The effect tables are empty here, so an action's effect has no package: its request ends
-// without a phase, and the action must still go on to its results.
-TEST_F(InGameModesTest, AnActionWhoseEffectHasNoPackageGoesOnToItsResults) {
+// An action's effect that has no package (effect 26), or one whose package gives no phase
+// (effect 25's, all zeros here), ends its request without a phase, and the action must
+// still go on to its results.
+TEST_F(InGameModesTest, AnActionWhoseEffectHasNoPhaseGoesOnToItsResults) {
     const auto previous = Audio::SetDiscSectorReader([](int32_t, uint32_t bytes, void* out) {
         std::memset(out, 0, bytes);
         return int32_t{1};
     });
-    g_InGameMode = kModeAction;
-    g_OptionSettings.information = 0;  // no action name on screen to wait for
-    ResetEffectManager();
-    const OV::Test::TestActor player = OV::Test::PlaceTestActor(0);
-    OV::Test::GiveTestActorJoints(*player.model, {{0, 0, 0, 1, -1}, {0, -40, 0, 2, 0}});
-    player.model->targetPose.flags = 3;  // in its action pose and ready to play
-    ActionSlot& ring = CurrentRingSlot(*g_ActionState);
-    ring.action = 150;
-    g_ActionTable.records[150].flags = 1;
-    g_ActionTable.records[150].effectId = 25;
-    ring.targetCount = 1;
-    ring.targets[0].impactKind = kImpactNothing;
-    StartActionEffect();
-    ASSERT_EQ(g_InGameSubMode, 5);
-    ASSERT_NE(GetEffectManagerState(), 0u);
-    int frames = 0;
-    for (; frames < 30 && g_InGameSubMode == 5; ++frames) {
-        ServiceFileLoadSlots();
-        g_EffectBusyFlags = StepEffectManager();
-        RunActionPhase();
+    for (const uint16_t effect : {26, 25}) {
+        SCOPED_TRACE(effect);
+        g_InGameMode = kModeAction;
+        g_OptionSettings.information = 0;  // no action name on screen to wait for
+        ResetEffectManager();
+        g_BattlePopups.count = 0;
+        const OV::Test::TestActor player = OV::Test::PlaceTestActor(0);
+        OV::Test::GiveTestActorJoints(*player.model, {{0, 0, 0, 1, -1}, {0, -40, 0, 2, 0}});
+        player.model->targetPose.flags = 3;  // in its action pose and ready to play
+        ActionSlot& ring = CurrentRingSlot(*g_ActionState);
+        ring.action = 150;
+        g_ActionTable.records[150].flags = 1;
+        g_ActionTable.records[150].effectId = effect;
+        ring.targetCount = 1;
+        ring.targets[0].impactKind = kImpactNothing;
+        StartActionEffect();
+        ASSERT_EQ(g_InGameSubMode, 5);
+        ASSERT_NE(GetEffectManagerState(), 0u);
+        int frames = 0;
+        for (; frames < 30 && g_InGameSubMode == 5; ++frames) {
+            ServiceFileLoadSlots();
+            g_EffectBusyFlags = StepEffectManager();
+            RunActionPhase();
+        }
+        EXPECT_LT(frames, 30) << "the action waits for a phase that never comes";
+        for (int i = 0; i < 2 && g_InGameSubMode == 6; ++i) RunActionPhase();
+        EXPECT_EQ(g_InGameSubMode, 7) << "the action plays on";
+        EXPECT_EQ(g_BattlePopups.count, 1) << "its result was applied";
     }
-    EXPECT_LT(frames, 30) << "the action waits for a phase that never comes";
-    for (int i = 0; i < 2 && g_InGameSubMode == 6; ++i) RunActionPhase();
-    EXPECT_EQ(g_InGameSubMode, 7) << "the action plays on";
-    EXPECT_EQ(g_BattlePopups.count, 1) << "its result was applied";
     Audio::SetDiscSectorReader(previous);
 }
 

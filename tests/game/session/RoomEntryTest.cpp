@@ -149,7 +149,7 @@ TEST_F(RoomEntryHostTest, TwoRoomsOfAZoneAreEnteredDrawnAndLeftWithTheHeapGivenB
     ASSERT_EQ(GetCurrentRoomId(), 0);
     EXPECT_EQ(g_InGameMode, kModeFreeMovement);
     EXPECT_EQ(g_RoomSections.visible, 1);
-    // Sections back to back in index order, those nothing reads among them.
+    // Sections in index order, each on the next word boundary, those nothing reads among them.
     uint64_t at = 0;
     for (int i = 0; i < kRoomSectionCount; ++i) {
         if (i == 7 || (i >= 20 && i <= 22)) {
@@ -157,7 +157,7 @@ TEST_F(RoomEntryHostTest, TwoRoomsOfAZoneAreEnteredDrawnAndLeftWithTheHeapGivenB
             EXPECT_EQ(GetRoomSection(i) - GetRoomSection(0), static_cast<ptrdiff_t>(at)) << i;
             EXPECT_EQ(GetRoomSection(i)[0], i == 7 ? '7' : 'T' + (i - 20)) << i;
         }
-        at += GetRoomSectionLength(i);
+        at += (GetRoomSectionLength(i) + 3) & ~3u;
     }
     EXPECT_EQ(GetRoomSection(23), nullptr);
     EXPECT_EQ(g_RoomCameraBounds, (std::array<int16_t, 4>{0, 0, 6, 4}));
@@ -368,6 +368,25 @@ TEST_F(RoomEntryTest, AMeshWhosePolygonsOverlieAnotherGroupsCountsIsNeitherShift
 }
 
 // A placement block that is not whole records is counted by its whole 40-byte records.
+// A section that starts off a word boundary in the file (after a 6-byte section 7) is read
+// like any other: the room's information record gives the area code.
+TEST_F(RoomEntryTest, ASectionOffAWordBoundaryInTheFileIsRead) {
+    OV::Test::RoomFileSpec spec;
+    spec.sections[1] = std::string("\x06\x00\x04\x00\x00\x00\x00\x00", 8);
+    spec.sections[7] = std::string(6, '7');
+    spec.sections[10] = Info(0x1234);
+    spec.sections[23] = std::string("\x01\x00\x02\x00\x03\x00\x04\x00", 8);
+    OV::Test::RoomDataFolder data;
+    data.AddZone(1, {}, {OV::Test::BuildRoomFile(spec)});
+    Install(data);
+    Enter(1, 0);
+    ASSERT_NE(GetRoomSection(10), nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(GetRoomSection(10)) % 4, 0u);
+    EXPECT_EQ(GetRoomAreaCode(), 0x1234);
+    EXPECT_EQ(g_RoomCameraBounds, (std::array<int16_t, 4>{1, 2, 3, 4})) << "and the sections after it";
+    EXPECT_TRUE(g_Refusals.empty());
+}
+
 TEST_F(RoomEntryTest, APlacementBlockWithATailCountsItsWholeRecords) {
     OV::Test::RoomFileSpec spec;
     spec.sections[1] = std::string("\x06\x00\x04\x00\x00\x00\x00\x00", 8);
