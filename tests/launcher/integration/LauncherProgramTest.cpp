@@ -151,7 +151,7 @@ TEST_F(LauncherProgram, TheShippedProgramRefusesTheFixtureDisc) {
     // An error outside the console modes goes to the message box, here its text on stderr.
     const Ran unknown = run({"--bogus", "value"});
     EXPECT_EQ(unknown.code, 1);
-    EXPECT_EQ(unknown.err, "Ostrevane Native: Unknown launcher option.\n");
+    EXPECT_EQ(unknown.err, "Ostrevane Native: Unknown launcher option --bogus (OV.Launcher --help lists them).\n");
 }
 
 TEST_F(LauncherProgram, PrepareOnlyWithAFailingExtractor) {
