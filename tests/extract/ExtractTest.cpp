@@ -105,6 +105,8 @@ TEST(ExtractCommandLine, ArgumentErrorsAndExitCodes) {
     };
     const Case cases[] = {
         {{}, 2, true, ""},
+        {{"--help"}, 0, true, ""},
+        {{"-h", image}, 0, true, ""},
         {{"list"}, 2, true, ""},
         {{"bogus", image}, 2, true, "unknown command 'bogus' (list, audio, streams or extract)"},
         {{"LIST", image}, 2, true, "unknown command 'LIST' (list, audio, streams or extract)"},
