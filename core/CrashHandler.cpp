@@ -38,11 +38,11 @@ std::atomic<bool> g_Stopping{false};
 // The reason of a stop, to the player: the notice, else standard error (unless the
 // logger has just echoed it there). A second stop meanwhile (the notice's own, or
 // another thread's) shows nothing more.
-void ShowStopReason(std::string_view channel, std::string_view reason) {
+void ShowStopReason(std::string_view channel, std::string_view reason, LogLevel level) {
     if (g_Stopping.exchange(true)) return;
     if (FatalStopNotice notice = g_FatalStopNotice.load()) {
         notice(reason);
-    } else if (!IsLogEnabled(LogLevel::Error, channel) || !Detail::ConsolePasses(LogLevel::Error)) {
+    } else if (!IsLogEnabled(level, channel) || !Detail::ConsolePasses(level)) {
         Detail::WriteCrashLine(LogLevel::Error, channel, reason);
     }
 }
@@ -238,10 +238,10 @@ void LogAddressSymbol(const void* address) {
 
 void SetFatalStopNotice(FatalStopNotice notice) { g_FatalStopNotice.store(notice); }
 
-void FatalStop(std::string_view channel, std::string_view reason) {
-    LogFormatPlain(LogLevel::Error, channel, reason);
+void FatalStop(std::string_view channel, std::string_view reason, LogLevel level) {
+    LogFormatPlain(level, channel, reason);
     FlushLogFiles();
-    ShowStopReason(channel, reason);
+    ShowStopReason(channel, reason, level);
     std::abort();
 }
 

@@ -63,8 +63,9 @@ void SetFatalStopNotice(FatalStopNotice notice);
 // Ends the process where the game cannot go on (a broken invariant, data it cannot
 // use): the reason is logged at error on its channel and reaches the player whatever
 // the log level, through the notice when one is installed, else as a log line on
-// standard error; then the abort report ("runtime abort", exit code 3).
-[[noreturn]] void FatalStop(std::string_view channel, std::string_view reason);
+// standard error; then the abort report ("runtime abort", exit code 3). A library whose
+// broken invariants log at another level gives it.
+[[noreturn]] void FatalStop(std::string_view channel, std::string_view reason, LogLevel level = LogLevel::Error);
 [[noreturn]] void FatalStopV(std::string_view channel, const char* format, va_list arguments);
 [[noreturn]] void FatalStopPrintf(std::string_view channel, const char* format, ...)
     __attribute__((format(printf, 2, 3)));

@@ -27,11 +27,12 @@ constexpr uint32_t Magnitude(int32_t value) {
 
 // Broken invariants of the ported code: logged on "math", then the process ends.
 [[noreturn]] void Fatal(std::string_view message) {
-    OV::Core::FatalStop("math", message);
+    OV::Core::FatalStop("math", message, LogLevel::Debug);
 }
 
 [[noreturn]] void FatalRootIndex(int32_t index) {
-    OV::Core::FatalStopFormat("math", "Source reciprocal-root index {} is outside the import", index);
+    OV::Core::FatalStop("math", fmt::format("Source reciprocal-root index {} is outside the import", index),
+                        LogLevel::Debug);
 }
 
 // Leading-sign count: 1 + the zero bits above the highest set bit of a's magnitude

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 
 namespace OV::Game {
@@ -25,7 +26,14 @@ void StartAsTheGame() {
     Core::SetConsoleLogLevel(Core::LogLevel::Off);
 }
 
-void ThrowOutOfNoexcept() noexcept { throw std::runtime_error("the frame loop lost its window"); }
+// Ends in the terminate handler with the exception in flight, as an uncaught one does.
+void TerminateWithAnException() {
+    try {
+        throw std::runtime_error("the frame loop lost its window");
+    } catch (...) {
+        std::terminate();
+    }
+}
 
 TEST(GameStopDeathTest, EveryStopNamesItsReasonWithLoggingOff) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -45,7 +53,7 @@ TEST(GameStopDeathTest, EveryStopNamesItsReasonWithLoggingOff) {
          "Game stopped: game heap: free of 0x[0-9a-f]+ outside the heap\n"},
         {"math", [] { Render::SquareVector(nullptr, nullptr); },
          "Game stopped: Vector square requires input and output\n"},
-        {"uncaught exception", [] { ThrowOutOfNoexcept(); },
+        {"uncaught exception", [] { TerminateWithAnException(); },
          "Game stopped: uncaught exception: the frame loop lost its window\n"},
     };
     for (const Case& c : cases) {
