@@ -1,5 +1,6 @@
 #include "audio/Fatal.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 
 #include <cstdlib>
@@ -7,9 +8,7 @@
 namespace OV::Audio {
 
 void FatalAudioError(std::string_view message) {
-    Core::WriteLog(Core::LogLevel::Error, "audio", message);
-    Core::FlushLogFiles();
-    std::abort();
+    Core::FatalStop("audio", message);
 }
 
 }  // namespace OV::Audio

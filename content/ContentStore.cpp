@@ -164,6 +164,10 @@ Result<std::vector<uint8_t>> ContentStore::ReadFile(const ContentEntry& entry) c
 
 Status LoadContentStore(const std::filesystem::path& dataFolder) {
     const std::filesystem::path manifest = dataFolder / "files.tsv";
+    std::error_code error;
+    if (std::filesystem::exists(dataFolder, error) && !std::filesystem::is_directory(dataFolder, error))
+        return MakeError("the data folder " + dataFolder.string() +
+                         " is a file, not a folder (run OV.Extract extract <disc> <dir>)");
     const RegularFile file(manifest);
     if (!file.Ok() && file.Missing())
         return MakeError("no extracted data at " + manifest.string() + " (run OV.Extract extract <disc> <dir>)");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <typeinfo>
@@ -31,6 +32,20 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 volatile sig_atomic_t g_FinalSignal = 0;
 volatile sig_atomic_t g_FinalExitCode = kFatalExitCode;
 std::atomic<bool> g_Reporting{false};
+std::atomic<FatalStopNotice> g_FatalStopNotice{nullptr};
+std::atomic<bool> g_Stopping{false};
+
+// The reason of a stop, to the player: the notice, else standard error (unless the
+// logger has just echoed it there). A second stop meanwhile (the notice's own, or
+// another thread's) shows nothing more.
+void ShowStopReason(std::string_view channel, std::string_view reason, LogLevel level) {
+    if (g_Stopping.exchange(true)) return;
+    if (FatalStopNotice notice = g_FatalStopNotice.load()) {
+        notice(reason);
+    } else if (!IsLogEnabled(level, channel) || !Detail::ConsolePasses(level)) {
+        Detail::WriteCrashLine(LogLevel::Error, channel, reason);
+    }
+}
 
 [[noreturn]] void FinishProcess() {
     int signal = g_FinalSignal;
@@ -221,18 +236,45 @@ void LogAddressSymbol(const void* address) {
     LogFormat(LogLevel::Error, "render", "address {} is {} +0x{:X}", address, symbol.name, symbol.displacement);
 }
 
+void SetFatalStopNotice(FatalStopNotice notice) { g_FatalStopNotice.store(notice); }
+
+void FatalStop(std::string_view channel, std::string_view reason, LogLevel level) {
+    LogFormatPlain(level, channel, reason);
+    FlushLogFiles();
+    ShowStopReason(channel, reason, level);
+    std::abort();
+}
+
+void FatalStopV(std::string_view channel, const char* format, va_list arguments) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    FatalStop(channel, text);
+}
+
+void FatalStopPrintf(std::string_view channel, const char* format, ...) {
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    FatalStop(channel, text);
+}
+
 void OnTerminate() {
-    // Like a crash, the first line is written whatever the log level.
+    // Like a crash, the first line is written whatever the log level; the player is
+    // told through the notice as for any other stop.
     if (std::exception_ptr current = std::current_exception()) {
+        std::string reason;
         try {
             std::rethrow_exception(current);
         } catch (const std::exception& error) {
-            SignalSafeLine line;
-            line.Text("uncaught exception: ").Text(error.what());
-            Detail::WriteCrashLine(LogLevel::Error, "crash", line.View());
+            reason = std::string("uncaught exception: ") + error.what();
         } catch (...) {
-            Detail::WriteCrashLine(LogLevel::Error, "crash", "uncaught nonstandard exception");
+            reason = "uncaught nonstandard exception";
         }
+        Detail::WriteCrashLine(LogLevel::Error, "crash", reason);
+        if (FatalStopNotice notice = g_FatalStopNotice.load(); notice != nullptr && !g_Stopping.exchange(true))
+            notice(reason);
     } else if (!Detail::LevelPasses(LogLevel::Warn)) {
         Detail::WriteCrashLine(LogLevel::Warn, "stack", "runtime termination");
     }

@@ -23,8 +23,11 @@
 
 #include "core/Log.h"
 
+#include <cstdarg>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace OV::Core {
 
@@ -51,6 +54,25 @@ void LogAddressSymbol(const void* address);
 
 // The SIGABRT handler: logs "runtime abort" and the stack, ends with exit code 3.
 void OnAbortSignal(int signal);
+
+// Shows a fatal stop's reason to the player (the game's error message box); none: the
+// reason goes to standard error only.
+using FatalStopNotice = void (*)(std::string_view reason);
+void SetFatalStopNotice(FatalStopNotice notice);
+
+// Ends the process where the game cannot go on (a broken invariant, data it cannot
+// use): the reason is logged at error on its channel and reaches the player whatever
+// the log level, through the notice when one is installed, else as a log line on
+// standard error; then the abort report ("runtime abort", exit code 3). A library whose
+// broken invariants log at another level gives it.
+[[noreturn]] void FatalStop(std::string_view channel, std::string_view reason, LogLevel level = LogLevel::Error);
+[[noreturn]] void FatalStopV(std::string_view channel, const char* format, va_list arguments);
+[[noreturn]] void FatalStopPrintf(std::string_view channel, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+template <typename... Args>
+[[noreturn]] void FatalStopFormat(std::string_view channel, fmt::format_string<Args...> format, Args&&... args) {
+    FatalStop(channel, fmt::format(format, std::forward<Args>(args)...));
+}
 
 // The Windows exception code reported for a crash signal and its si_code.
 uint32_t CrashExceptionCode(int signal, int code);

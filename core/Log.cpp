@@ -85,6 +85,11 @@ bool LevelPasses(LogLevel level) {
 }
 
 int LogFileDescriptor(int index) { return index == 0 || index == 1 ? g_FileDescriptors[index].load() : -1; }
+
+bool ConsolePasses(LogLevel level) {
+    std::lock_guard lock(State().mutex);
+    return level != LogLevel::Off && static_cast<int32_t>(level) >= State().consoleLevel;
+}
 }  // namespace Detail
 
 void SetLogLevel(LogLevel level) { g_minimumLevel.store(static_cast<int32_t>(level), std::memory_order_relaxed); }

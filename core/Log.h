@@ -48,6 +48,8 @@ void WriteLog(LogLevel level, std::string_view channel, std::string_view message
 namespace Detail {
 // The cheap first test: level against the atomic minimum, without the mutex.
 bool LevelPasses(LogLevel level);
+// Whether a record at the level is echoed on the console (the console level).
+bool ConsolePasses(LogLevel level);
 // The descriptor of log file 0 (OpenLogFile) or 1 (the secondary), -1 when none is
 // open; read without the mutex, for reports written inside a signal handler.
 int LogFileDescriptor(int index);

@@ -14,6 +14,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace OV::Extract {
@@ -38,14 +45,56 @@ bool Converted(const Core::Result<int32_t>& run, const fs::path& target) {
     return run && *run == 0 && fs::exists(target, error);
 }
 
+// FFmpeg's reader of raw CD sectors ("psxstr") ends each input it has read whole with
+// "<input>: Input/output error": at the end of the file it reports a short read, not the
+// end. After a run that made its output, that last line is the end of the input; every
+// other line FFmpeg wrote goes on to standard error as it was.
+std::string FfmpegOutputToShow(const std::string& text, const std::vector<std::string>& arguments, bool converted) {
+    if (!converted) return text;
+    const auto input = std::find(arguments.begin(), arguments.end(), "-i");
+    if (input == arguments.end() || input + 1 == arguments.end()) return text;
+    const std::string endOfInput = *(input + 1) + ": Input/output error\n";
+    if (!text.ends_with(endOfInput)) return text;
+    const size_t start = text.size() - endOfInput.size();
+    if (start != 0 && text[start - 1] != '\n') return text;
+    return text.substr(0, start);
+}
+
+// FFmpeg's output of one run, through a private temporary file.
+struct CapturedOutput {
+    fs::path path;
+    CapturedOutput() {
+        std::error_code error;
+        std::string pattern = (fs::temp_directory_path(error) / "ov-ffmpeg-XXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd >= 0) {
+            ::close(fd);
+            path = pattern;
+        }
+    }
+    ~CapturedOutput() {
+        if (!path.empty()) ::unlink(path.c_str());
+    }
+    std::string Text() const {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
 // Runs one FFmpeg conversion from a raw-sector file that is removed afterwards. An older
 // target is removed first, so that only this run's output can count as success.
 Core::Result<int32_t> RunConversion(const std::vector<std::string>& arguments, const fs::path& root,
                                     const fs::path& rawSectors, const fs::path& target) {
     RemoveBelow(root, target);
     std::fflush(stdout);
-    Core::Result<int32_t> run = Core::RunProcess(arguments);
+    const CapturedOutput output;
+    Core::Result<int32_t> run = Core::RunProcess(arguments, output.path);
     RemoveBelow(root, rawSectors);
+    if (!output.path.empty()) {
+        const std::string shown = FfmpegOutputToShow(output.Text(), arguments, Converted(run, root / target));
+        std::fputs(shown.c_str(), stderr);
+        std::fflush(stderr);
+    }
     return run;
 }
 

@@ -56,11 +56,12 @@ std::string UsageText() {
     return "usage:\n"
            "  OV.Extract list    <disc.cue|disc.chd|folder>\n"
            "  OV.Extract audio   <disc.cue|disc.chd|folder> <outdir> [wave-file-id ...]\n"
-           "  OV.Extract streams <disc.cue|disc.chd|folder> <outdir> [--ffmpeg <ffmpeg.exe>]\n"
-           "  OV.Extract extract <disc.cue|disc.chd|folder> <outdir> [--ffmpeg <ffmpeg.exe>]\n"
+           "  OV.Extract streams <disc.cue|disc.chd|folder> <outdir> [--ffmpeg <ffmpeg>]\n"
+           "  OV.Extract extract <disc.cue|disc.chd|folder> <outdir> [--ffmpeg <ffmpeg>]\n"
            "      Form 1 files are copied as they are; movies (*.STR) are converted to Matroska (AV1 + FLAC)\n"
            "      with FFmpeg (found on PATH, or --ffmpeg). Effect audio and XA are imported under audio/streams "
-           "as lossless PCM assets.";
+           "as lossless PCM assets.\n"
+           "  OV.Extract -h | --help   prints this text";
 }
 
 int ExtractToolMain(int argc, char** argv) {
@@ -81,6 +82,10 @@ int ExtractToolMain(int argc, char** argv) {
 }
 
 int RunExtractCommand(const std::vector<std::string>& arguments) {
+    if (arguments.size() >= 2 && (arguments[1] == "--help" || arguments[1] == "-h")) {
+        PrintUsage();
+        return kExitSuccess;
+    }
     if (arguments.size() <= 2) return PrintUsage();
 
     // The source is opened before the command word is looked at (a source that cannot be

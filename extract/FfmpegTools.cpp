@@ -94,7 +94,8 @@ Core::Result<VideoEncoderChoice> CheckFfmpegEncoders(const std::filesystem::path
     if (std::optional<VideoEncoderChoice> choice = ChooseAv1Encoder(listing)) return *choice;
     return Core::MakeError(fmt::format(
         "This FFmpeg cannot convert the game's intro movie: it has neither the libsvtav1 nor the libaom-av1 "
-        "encoder.\nFFmpeg: {}\nUse Install with winget, or download a full FFmpeg build.",
+        "encoder.\nFFmpeg: {}\nUse an FFmpeg build that has one: the system's ffmpeg package (the launcher's Install "
+        "FFmpeg), or another build given with --ffmpeg.",
         ffmpeg.string()));
 }
 

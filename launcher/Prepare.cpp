@@ -94,7 +94,7 @@ int RemoveStaleAssetFolders(const fs::path& stateFolder) {
 }
 
 Core::Result<fs::path> Prepare(const Settings& settings, const fs::path& gameFolder, const fs::path& stateFolder,
-                               const PrepareProgress& progress, PrepareStep* step) {
+                               const PrepareProgress& progress, PrepareStep* step, const char* ffmpegHint) {
     PrepareStep ignored;
     PrepareStep& at = step ? *step : ignored;
 
@@ -138,7 +138,7 @@ Core::Result<fs::path> Prepare(const Settings& settings, const fs::path& gameFol
     if (!RequireReadableFile(settings.ffmpeg)) {
         const std::string where =
             settings.ffmpeg.empty() ? std::string() : fmt::format("No readable FFmpeg at {}. ", settings.ffmpeg.string());
-        return Core::MakeError("FFmpeg is required for first-time setup. " + where + kFfmpegChoiceHint);
+        return Core::MakeError("FFmpeg is required for first-time setup. " + where + ffmpegHint);
     }
     const fs::path log = stateFolder / "setup.log";
     const Core::Result<int32_t> version = Core::RunProcess({settings.ffmpeg.string(), "-version"}, log);

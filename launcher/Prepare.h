@@ -26,8 +26,12 @@ struct ProgressUpdate {
 using PrepareProgress = std::function<void(const ProgressUpdate&)>;
 
 // What the player can do without FFmpeg, in the window's words (its buttons are
-// Download and Install FFmpeg).
-inline constexpr const char* kFfmpegChoiceHint = "Choose ffmpeg, use Download, or Install FFmpeg.";
+// Detect, Browse..., Download and Install FFmpeg), after a Detect that found none, and in
+// a terminal (--prepare-only).
+inline constexpr const char* kFfmpegWindowHint = "Press Detect, choose ffmpeg with Browse..., use Download, or Install FFmpeg.";
+inline constexpr const char* kFfmpegChoiceHint = "Choose ffmpeg with Browse..., use Download, or Install FFmpeg.";
+inline constexpr const char* kFfmpegConsoleHint =
+    "Give it with --ffmpeg <program>, such as --ffmpeg /usr/bin/ffmpeg of the system's ffmpeg package.";
 
 // The step a preparation is at; after a failure, the step that failed. Only Disc means
 // that the image itself was refused or changed: a missing game file, an unwritable
@@ -39,7 +43,7 @@ enum class PrepareStep { GameFiles, Disc, SaveFolder, StateFolder, Assets, Done 
 // be set.
 Core::Result<std::filesystem::path> Prepare(const Settings& settings, const std::filesystem::path& gameFolder,
                                             const std::filesystem::path& stateFolder, const PrepareProgress& progress,
-                                            PrepareStep* step = nullptr);
+                                            PrepareStep* step = nullptr, const char* ffmpegHint = kFfmpegWindowHint);
 
 // Removes the staging folders of earlier failed preparations and the assets-previous
 // generations of earlier swaps (no links are followed). Returns how many went.

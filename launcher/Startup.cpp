@@ -54,9 +54,10 @@ LauncherOptions ParseOptions(const std::vector<std::string>& arguments) {
             continue;
         }
         if (i + 1 >= arguments.size() || (arguments[i + 1].size() > 1 && arguments[i + 1].starts_with("--")))
-            throw std::runtime_error("Missing launcher option value.");
+            throw std::runtime_error(fmt::format("Missing launcher option value: {} needs a value.", name));
         const std::string& value = arguments[++i];
-        if (value.empty()) throw std::runtime_error("Launcher option paths must not be empty.");
+        if (value.empty())
+            throw std::runtime_error(fmt::format("Launcher option paths must not be empty: {} has an empty value.", name));
         if (name == "--finish-update")
             WaitForProcessExit(ParseProcessId(value), 30000);
         else if (name == "--state-dir")
@@ -68,7 +69,7 @@ LauncherOptions ParseOptions(const std::vector<std::string>& arguments) {
         else if (name == "--ffmpeg")
             options.ffmpeg = AbsoluteOption(value);
         else
-            throw std::runtime_error("Unknown launcher option.");
+            throw std::runtime_error(fmt::format("Unknown launcher option {} (OV.Launcher --help lists them).", name));
     }
     return options;
 }
@@ -140,11 +141,12 @@ int RunModes(const std::vector<std::string>& arguments, const StartupEnvironment
         return 0;
     }
     if (options.prepareOnly) {
-        auto print = [&](const ProgressUpdate& update) {
-            std::fprintf(environment.out, "%s\n", update.text.c_str());
-            std::fflush(environment.out);
-        };
-        Core::Result<fs::path> prepared = Prepare(settings, game, state, print);
+        const int fd = ::fileno(environment.out);
+        ConsoleProgress console(environment.out, fd >= 0 && ::isatty(fd) == 1);
+        Core::Result<fs::path> prepared = Prepare(
+            settings, game, state, [&](const ProgressUpdate& update) { console.Show(update); }, nullptr,
+            kFfmpegConsoleHint);
+        console.Finish();
         if (!prepared) throw std::runtime_error(prepared.ErrorText());
         return 0;
     }
@@ -202,6 +204,52 @@ InstanceLock::~InstanceLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+std::string LauncherHelpText() {
+    return "usage: OV.Launcher [options]\n"
+           "Without --verify-only or --prepare-only the launcher window opens: choose the disc image,\n"
+           "the save folder and FFmpeg, then press Play.\n"
+           "  --cue <image>         the disc image (.cue, .chd or .bin), in place of the saved one\n"
+           "  --save-dir <folder>   the save folder, in place of the saved one\n"
+           "  --ffmpeg <program>    the FFmpeg program, in place of the saved one\n"
+           "  --state-dir <folder>  the launcher's settings, lock and prepared assets\n"
+           "                        (default: $XDG_DATA_HOME/OV-Kilnbridge/Ostrevane)\n"
+           "  --verify-only         verify the disc image in the terminal and print its SHA-256\n"
+           "  --prepare-only        verify the disc image and prepare the assets in the terminal\n"
+           "  -h, --help            print this help\n";
+}
+
+void ConsoleProgress::Show(const ProgressUpdate& update) {
+    const bool sameStep = update.text == text_ && update.percent >= 0;
+    if (sameStep) {
+        if (update.percent == shownPercent_) return;
+        if (terminal_) {
+            std::fprintf(out_, "\r%s %d%%", update.text.c_str(), update.percent);
+            lineOpen_ = true;
+        } else if (update.percent / 25 > shownPercent_ / 25) {
+            std::fprintf(out_, "%s %d%%\n", update.text.c_str(), update.percent);
+        } else {
+            return;
+        }
+        shownPercent_ = update.percent;
+        std::fflush(out_);
+        return;
+    }
+    Finish();
+    text_ = update.text;
+    shownPercent_ = update.percent >= 0 ? update.percent : -1;
+    // On a terminal the line stays open for the percents that may follow.
+    std::fprintf(out_, terminal_ && update.percent >= 0 ? "%s" : "%s\n", update.text.c_str());
+    lineOpen_ = terminal_ && update.percent >= 0;
+    std::fflush(out_);
+}
+
+void ConsoleProgress::Finish() {
+    if (!lineOpen_) return;
+    std::fputc('\n', out_);
+    std::fflush(out_);
+    lineOpen_ = false;
+}
+
 int RunWithoutWindow(std::FILE* err) {
     std::fputs(
         "launcher: this build has no launcher window; start it in a console mode:\n"
@@ -221,6 +269,12 @@ int RunLauncher(const std::vector<std::string>& arguments, const StartupEnvironm
         if (!userData) throw std::runtime_error(userData.ErrorText());
         for (const std::string& argument : arguments)
             if (argument == "--self-check") return 0;
+        for (size_t i = 1; i < arguments.size(); ++i)
+            if (arguments[i] == "--help" || arguments[i] == "-h") {
+                std::fputs(LauncherHelpText().c_str(), environment.out);
+                std::fflush(environment.out);
+                return 0;
+            }
         for (const std::string& argument : arguments)
             if (argument == "--prepare-only" || argument == "--verify-only") consoleMode = true;
         return RunModes(arguments, environment, consoleMode, *userData);

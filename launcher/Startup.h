@@ -39,6 +39,30 @@ int LauncherMain(int argc, char** argv, const std::filesystem::path& gameFolder)
 // The window mode of a build without a window: names the console modes, exit code 1.
 int RunWithoutWindow(std::FILE* err);
 
+// --help: the options, one a line.
+std::string LauncherHelpText();
+
+// --prepare-only's progress lines. A step that reports a percent (the same text again
+// and again) shows it: on a terminal on one line, rewritten in place; elsewhere (a log)
+// at every quarter. Other steps print their text on a line of their own.
+class ConsoleProgress {
+public:
+    ConsoleProgress(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+    ConsoleProgress(const ConsoleProgress&) = delete;
+    ConsoleProgress& operator=(const ConsoleProgress&) = delete;
+    ~ConsoleProgress() { Finish(); }
+    void Show(const ProgressUpdate& update);
+    // Ends a line left open on a terminal.
+    void Finish();
+
+private:
+    std::FILE* out_;
+    bool terminal_;
+    std::string text_;
+    bool lineOpen_ = false;
+    int32_t shownPercent_ = -1;
+};
+
 // --finish-update's value read as the standard string-to-unsigned-long conversion with
 // a 32-bit result does: leading blanks and a sign accepted, trailing text ignored.
 // Throws std::invalid_argument("invalid stoul argument") or

@@ -20,7 +20,10 @@ if [ "$given" -ne 0 ] && [ "$given" -ne 3 ]; then
   echo "run.sh: give all three of OV_SUPPORTED_DUMP_SIZE, OV_SUPPORTED_DUMP_SHA256 and OV_SUPPORTED_DUMP_SHA1, or none." >&2
   exit 2
 fi
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${dump[@]}"
+# Only what it runs: the three programs (OV.Launcher starts OV.Desktop and OV.Extract);
+# configuring puts the launcher's FFmpeg install helper beside them. scripts/test.sh
+# builds the tests and benchmarks.
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${dump[@]}" -- OV.Launcher OV.Desktop OV.Extract
 
 configured=$(sed -n 's/^OV_SUPPORTED_DUMP_SHA256:[A-Z]*=//p' build/CMakeCache.txt 2>/dev/null || true)
 if [ -z "$configured" ]; then

@@ -1,5 +1,6 @@
 #include "core/console/ConsoleTiming.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "core/console/UnportedRegistry.h"
 #include "core/host/GameFiber.h"
@@ -128,8 +129,7 @@ uint16_t FrameWorkElapsed() { return HblankUnitsFromNs(SteadyNowNs() - g_FrameSt
 
 uint16_t HblankUnitsFromNs(int64_t nanoseconds) {
     if (nanoseconds < 0) {
-        LogFormatPlain(LogLevel::Error, "clock", "Frame work elapsed duration must not be negative");
-        std::abort();
+        FatalStop("clock", "Frame work elapsed duration must not be negative");
     }
     const uint64_t d = static_cast<uint64_t>(nanoseconds);
     const uint64_t units = d / 1000000000 * 15734 + d % 1000000000 * 15734 / 1000000000;

@@ -3,7 +3,10 @@
 #include "core/Log.h"
 #include "core/host/PadButtons.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -83,7 +86,9 @@ Status ParseCaptureTicks(std::string_view list, CaptureSettings& capture) {
     for (std::string_view entry : entries) {
         if (entry.find(':') != std::string_view::npos) {
             Result<TickRange> range = ParseEffectPathTraceRange(entry);
-            if (!range) return MakeError("--at: " + range.ErrorText());
+            if (!range)
+                return MakeError(fmt::format("--at: the range {} needs first:last positive logical ticks, first <= last",
+                                             entry));
             capture.ranges.push_back(*range);
             continue;
         }
@@ -107,6 +112,50 @@ std::optional<std::string> FindOptionValue(int argc, const char* const* argv, st
     for (int i = 1; i + 1 < argc; ++i)
         if (name == argv[i]) return std::string(argv[i + 1]);
     return std::nullopt;
+}
+
+Status CheckOptionNames(int argc, const char* const* argv) {
+    static constexpr std::string_view kWithValue[] = {"--log-level", "--log-channels", "--disc",  "--data",
+                                                      "--speed",     "--frames",       "--capture", "--at",
+                                                      "--press",     "--save-dir",     "--trace-effect-paths"};
+    static constexpr std::string_view kFlags[] = {"--capture-pages", "--scripted", "--player-observations",
+                                                  "--verification-log", "--help", "-h"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (std::find(std::begin(kWithValue), std::end(kWithValue), argument) != std::end(kWithValue)) {
+            // Its value, whatever it looks like; these three take none that begins with
+            // "--", which their own checks refuse by name.
+            const bool refusesDashes =
+                argument == "--save-dir" || argument == "--log-level" || argument == "--log-channels";
+            if (!(refusesDashes && i + 1 < argc && std::string_view(argv[i + 1]).starts_with("--"))) ++i;
+            continue;
+        }
+        if (std::find(std::begin(kFlags), std::end(kFlags), argument) != std::end(kFlags)) continue;
+        if (argument.starts_with("-"))
+            return MakeError(fmt::format("unknown option {} (OV.Desktop --help lists the options)", argument));
+        return MakeError(fmt::format("unexpected argument {} (OV.Desktop --help lists the options)", argument));
+    }
+    return {};
+}
+
+std::string DesktopHelpText() {
+    return "usage: OV.Desktop [options]\n"
+           "The game; normally started by OV.Launcher's Play (--data <assets> --save-dir <saves>).\n"
+           "  --data <folder>           the extracted data folder (else Native/data beside the program or above it)\n"
+           "  --save-dir <folder>       the save folder (else the user-data folder's saves)\n"
+           "  --disc <image>            a disc image opened beside the data folder (else OV_DISC)\n"
+           "  --speed <n>               n game ticks per fixed step (fast-forward); 1 is normal speed\n"
+           "  --frames <n>              stop after n ticks\n"
+           "  --scripted                ignore the keyboard and controllers: only --press drives the pad\n"
+           "  --press <tick>:<buttons>,...  press buttons at ticks, e.g. 400:Start,520:Cross+Up\n"
+           "  --capture <folder>        write the picture as frame_<tick>.bmp at the ticks of --at\n"
+           "  --at <ticks>              capture ticks and ranges, e.g. 100,200:210\n"
+           "  --capture-pages           with --capture, also write the whole VRAM as pages_<tick>.bmp and .bin\n"
+           "  --log-level <level>, --log-channels <names>\n"
+           "                            checked only: the game always runs with its logging off\n"
+           "  --trace-effect-paths <first>:<last>  refused: it needs trace logging, which the game never runs with\n"
+           "  -h, --help                print this help\n"
+           "There is no key to quit: close the window to end the game.\n";
 }
 
 bool HasOption(int argc, const char* const* argv, std::string_view name) {
@@ -166,6 +215,10 @@ Result<RunSettings> ParseRunSettings(int argc, const char* const* argv) {
             const std::string_view value = argv[i + 1];
             if (value.empty() || value.starts_with("--")) return MakeError("--save-dir requires a directory");
             settings.saveDirectory = PathFromUtf8(value);
+            std::error_code error;
+            if (std::filesystem::exists(*settings.saveDirectory, error) &&
+                !std::filesystem::is_directory(*settings.saveDirectory, error))
+                return MakeError(fmt::format("--save-dir: {} is a file, not a folder", value));
             ++i;
         } else if (argument == "--trace-effect-paths") {
             if (i + 1 >= argc) return MakeError("--trace-effect-paths requires first:last");

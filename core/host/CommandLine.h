@@ -16,6 +16,13 @@ namespace OV::Core {
 // an option given last, without a value, counts as absent.
 std::optional<std::string> FindOptionValue(int argc, const char* const* argv, std::string_view name);
 
+// Refuses an argument that is neither an option of the game nor an option's value,
+// naming it.
+Status CheckOptionNames(int argc, const char* const* argv);
+
+// The options, one a line, for --help.
+std::string DesktopHelpText();
+
 // Whether any argument after the program name equals name.
 bool HasOption(int argc, const char* const* argv, std::string_view name);
 

@@ -15,6 +15,10 @@ Result<OpenedDisc> OpenDiscMinimal(const std::filesystem::path& path) {
 
 Status LoadContentStoreMinimal(const std::filesystem::path& dataFolder) {
     const std::filesystem::path manifest = dataFolder / "files.tsv";
+    std::error_code error;
+    if (std::filesystem::exists(dataFolder, error) && !std::filesystem::is_directory(dataFolder, error))
+        return MakeError("the data folder " + PathToUtf8(dataFolder) +
+                         " is a file, not a folder (run OV.Extract extract <disc> <dir>)");
     ReadFileOutcome refusal = ReadFileOutcome::Ok;
     if (Result<UniqueFd> opened = OpenRegularFile(manifest, &refusal); !opened) {
         if (refusal == ReadFileOutcome::Missing)

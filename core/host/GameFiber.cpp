@@ -1,5 +1,6 @@
 #include "core/host/GameFiber.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 
 #include <sys/mman.h>
@@ -132,8 +133,7 @@ bool ResumeGameFiber(GameFiber& fiber) {
         if (fiber.restartEntry == nullptr) break;
         fiber.entry = std::exchange(fiber.restartEntry, nullptr);
         if (!PrepareContext(fiber)) {
-            LogFormat(LogLevel::Error, "fiber", "fiber restart failed ({})", errno);
-            std::abort();
+            FatalStopFormat("fiber", "fiber restart failed ({})", errno);
         }
     }
     g_Current = previous;
@@ -146,8 +146,7 @@ bool ResumeGameFiber(GameFiber& fiber) {
 
 void RestartGameFiber(GameEntry entry) {
     if (g_Current == nullptr || !IsOnGameFiber() || entry == nullptr) {
-        LogFormatPlain(LogLevel::Error, "fiber", "fiber restart outside the game fiber");
-        std::abort();
+        FatalStop("fiber", "fiber restart outside the game fiber");
     }
     GameFiber& fiber = *g_Current;
     fiber.restartEntry = entry;

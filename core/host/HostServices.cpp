@@ -46,7 +46,10 @@ HostServices DefaultHostServices() {
     services.pumpEvents = PumpEvents;
     services.inputDevices = SdlInputDevices;
 
-    services.installCrashHandlers = InstallCrashHandlers;
+    services.installCrashHandlers = [] {
+        InstallCrashHandlers();
+        SetFatalStopNotice([](std::string_view reason) { ShowErrorMessageBox("Game stopped", std::string(reason)); });
+    };
     services.showErrorMessageBox = [](const std::string& title, const std::string& text, SDL_Window* parent) {
         ShowErrorMessageBox(title, text, parent);
     };

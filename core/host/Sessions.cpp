@@ -1,5 +1,6 @@
 #include "core/host/Sessions.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "core/host/GameFiber.h"
 
@@ -35,8 +36,7 @@ void RestartAtBattle() { RunChosenSession(g_SessionRunner.entries.battle); }
 
 [[noreturn]] void LeaveSession(GameEntry restart, const char* name) {
     if (!g_SessionRunner.running) {
-        LogFormat(LogLevel::Error, "boot", "native session transition to {} without a running session", name);
-        std::abort();
+        FatalStopFormat("boot", "native session transition to {} without a running session", name);
     }
     g_SessionRunner.game->clearSessionTransitionState();
     g_SessionRunner.game->clearFieldFrameActive();

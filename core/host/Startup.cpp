@@ -8,6 +8,7 @@
 #include "core/host/HostInput.h"
 #include "core/platform/Platform.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -88,6 +89,11 @@ int AppMain(int argc, char** argv, const HostServices& services, const GameInter
     }
     SetLogLevel(LogLevel::Off);
     SetConsoleLogLevel(LogLevel::Off);
+    if (HasOption(argc, argv, "--help") || HasOption(argc, argv, "-h")) {
+        std::fputs(DesktopHelpText().c_str(), stdout);
+        std::fflush(stdout);
+        return 0;
+    }
     try {
         if (HasOption(argc, argv, "--player-observations") || HasOption(argc, argv, "--verification-log"))
             throw StartupError(kRefusedObservations);
@@ -95,6 +101,7 @@ int AppMain(int argc, char** argv, const HostServices& services, const GameInter
             services.printError(error);
             return 1;
         }
+        if (Status names = CheckOptionNames(argc, argv); !names) throw StartupError(names.ErrorText());
         // The options are checked, but the game always runs with logging silenced.
         SetLogLevel(LogLevel::Off);
         SetConsoleLogLevel(LogLevel::Off);
@@ -126,9 +133,9 @@ int StartGame(int argc, char** argv, const HostServices& services, const GameInt
     const std::optional<std::filesystem::path> data = FindDataFolder(argc, argv);
     if (!data) {
         LogFormatPlain(LogLevel::Error, "boot",
-                       "no extracted data; run OV.Extract extract <disc> Native\\data, or pass --data <dir>");
+                       "no extracted data; run OV.Extract extract <disc> Native/data, or pass --data <dir>");
         services.showErrorMessageBox("Game data not prepared",
-                                     "Open OV.Launcher.exe and press Play to prepare your own game disc.", nullptr);
+                                     "Open OV.Launcher and press Play to prepare your own game disc.", nullptr);
         return 1;
     }
     if (Status loaded = services.loadContentStore(*data); !loaded) {

@@ -136,12 +136,10 @@ std::optional<std::filesystem::path> FindNearBasePath(const std::filesystem::pat
 }
 
 void ShowErrorMessageBox(const std::string& title, const std::string& text, SDL_Window* parent) {
-    if (EnvironmentFlag("OV_NO_MESSAGE_BOX") || !HasDisplay()) {
-        PrintMessageBox(title, text);
-        return;
-    }
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), parent) != 0)
-        PrintMessageBox(title, text);
+    // Standard error has it whatever the display, for a terminal or a log.
+    PrintMessageBox(title, text);
+    if (EnvironmentFlag("OV_NO_MESSAGE_BOX") || !HasDisplay()) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), parent);
 }
 
 bool AskYesNoMessageBox(const std::string& title, const std::string& text) {

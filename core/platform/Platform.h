@@ -68,8 +68,8 @@ std::optional<std::filesystem::path> FindNearBasePath(const std::filesystem::pat
 std::optional<std::filesystem::path> FindNearPath(const std::filesystem::path& start,
                                                   const std::filesystem::path& relative);
 
-// An error message box (optionally over a parent window). Without a display, or with
-// OV_NO_MESSAGE_BOX=1 in the environment, the title and text go to standard error.
+// "title: text" on standard error, then an error message box (optionally over a parent
+// window) unless there is no display or OV_NO_MESSAGE_BOX=1 is in the environment.
 void ShowErrorMessageBox(const std::string& title, const std::string& text, SDL_Window* parent = nullptr);
 
 // A warning question with Yes and No buttons, without owner window; true for Yes.

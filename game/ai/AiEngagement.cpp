@@ -1,5 +1,6 @@
 #include "game/ai/AiEngagement.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/ai/AiBehavioursList.h"
 #include "game/ai/AiThinkRecords.h"
@@ -46,8 +47,7 @@ void ResetActorMarker(AiActorState* state) {
 
 void StartReactionDelay(int32_t actorId) {
     if (actorId < 0 || actorId > 15) {
-        Core::LogFormat(Core::LogLevel::Error, "ai", "reaction delay actor ID is out of bounds: {}", actorId);
-        std::abort();
+        Core::FatalStopFormat("ai", "reaction delay actor ID is out of bounds: {}", actorId);
     }
     if (actorId == 0) return;
     if (AiActorState* s = g_AiStateTable[actorId]) s->actionCooldown = 30;

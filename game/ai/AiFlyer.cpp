@@ -1,5 +1,6 @@
 #include "game/ai/AiFlyer.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiEngagement.h"
@@ -234,15 +235,15 @@ template <typename F>
 void ForEachAllianceActor(F&& f) {
     int32_t n = 0;
     for (Actor* a = g_ActorTable[0]; a != nullptr; a = a->next) {
-        if (++n > kAiActorCount || a->id < 0 || a->id > 15 || g_AiStateTable[a->id] == nullptr) std::abort();
+        if (++n > kAiActorCount || a->id < 0 || a->id > 15 || g_AiStateTable[a->id] == nullptr)
+            Core::FatalStopFormat("ai", "alliance walk: actor chain entry {} (id {}) has no AI state", n, a->id);
         f(a->id, g_AiStateTable[a->id]);
     }
 }
 
 void CheckAllianceState(const AiActorState* state) {
     if (state == nullptr || state->actorId > 15) {
-        Core::LogFormat(Core::LogLevel::Error, "ai", "Tavrek alliance requires a valid actor state");
-        std::abort();
+        Core::FatalStop("ai", "Tavrek alliance requires a valid actor state");
     }
 }
 
@@ -256,9 +257,9 @@ void PropagateAiAlliance(AiActorState* state) {
     while (head < tail) {
         const int32_t i = queue[head++];
         AiActorState* si = g_AiStateTable[i];
-        if (si == nullptr) std::abort();
+        if (si == nullptr) Core::FatalStopFormat("ai", "alliance walk: actor {} has no AI state", i);
         const uint32_t b = g_AiThinkExtras[i].groupKind;
-        if (b > 3) std::abort();
+        if (b > 3) Core::FatalStopFormat("ai", "alliance walk: actor {} has group kind {} (0-3)", i, b);
         ForEachAllianceActor([&](int32_t x, AiActorState* sx) {
             uint32_t& w = si->relations[x];
             if (x == i) {

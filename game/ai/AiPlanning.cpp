@@ -2,6 +2,7 @@
 #include "game/ai/AiThinkModuleData.h"
 #include "game/base/TestSeams.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
@@ -39,8 +40,7 @@ constexpr uint32_t kStatusMpWeight = 1u << 12, kStatusSpellsOnly = 1u << 13;
 constexpr int32_t kHorizonLong = 2900, kHorizonMiddle = 455;
 
 [[noreturn]] void FatalSnapshot(int32_t id, const void* stats) {
-    Core::LogFormat(Core::LogLevel::Error, "ai", "Invalid condition snapshot actor={} stats={}", id, stats);
-    std::abort();
+    Core::FatalStopFormat("ai", "Invalid condition snapshot actor={} stats={}", id, stats);
 }
 
 RoomAiState* Room() {
@@ -254,17 +254,14 @@ void SortRankedRange(AiActorState* state, int32_t from, int32_t n) {
 
 void SortCandidatePointers(AiCandidate** array, int32_t first, int32_t last) {
     if (first < 0 || first > 256 || last + 1 > 256) {
-        Core::LogFormat(Core::LogLevel::Error, "sort", "Pointer-sort indices exceed the original byte-index range");
-        std::abort();
+        Core::FatalStop("sort", "Pointer-sort indices exceed the original byte-index range");
     }
     if (array == nullptr) {
-        Core::LogFormat(Core::LogLevel::Error, "sort", "Pointer sort requires an array");
-        std::abort();
+        Core::FatalStop("sort", "Pointer sort requires an array");
     }
     for (int32_t k = first; k <= last; ++k) {
         if (array[k] == nullptr) {
-            Core::LogFormat(Core::LogLevel::Error, "sort", "Pointer sort contains a null record");
-            std::abort();
+            Core::FatalStop("sort", "Pointer sort contains a null record");
         }
     }
     QuickSortDescending(array, first, last);

@@ -1,5 +1,6 @@
 #include "game/ai/RoomAi.h"
 
+#include "core/CrashHandler.h"
 #include "core/PrintBridge.h"
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiAreas.h"
@@ -43,23 +44,22 @@ uint16_t LoadU16(const uint8_t* p) {
 }
 
 [[noreturn]] void FatalRouteAvailability(const char* cause) {
-    Core::LogErrorPrintf(kChannel, "Route availability: %s", cause);
-    std::abort();
+    Core::FatalStopPrintf(kChannel, "Route availability: %s", cause);
 }
 
 }  // namespace
 
 void FatalAiError(const char* message) {
-    Core::LogErrorPrintf(kChannel, "%s", message);
-    std::abort();
+    Core::FatalStop(kChannel, message);
 }
 
 void FatalAiErrorf(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    Core::LogVPrintf(Core::LogLevel::Error, kChannel, format, arguments);
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    std::abort();
+    Core::FatalStop(kChannel, text);
 }
 
 // ---------------------------------------------------------------------------------
@@ -153,7 +153,7 @@ uint32_t StoreAiRandomAccumulator() {
 }
 
 AiActorState* SetAiMoveSpeeds(int32_t actorId, int32_t walk, int32_t run) {
-    if (actorId < 0 || actorId >= kAiActorCount) std::abort();
+    if (actorId < 0 || actorId >= kAiActorCount) Core::FatalStopFormat(kChannel, "AI move speeds: actor ID {} is out of bounds", actorId);
     AiActorState* state = g_AiStateTable[actorId];
     if (state == nullptr) return nullptr;
     state->walkSpeed = static_cast<uint8_t>(walk);
@@ -279,13 +279,11 @@ int32_t BuildRoomAiState(RoomAiState* record) {
 void SetUpRoomAi() {
     auto* record = static_cast<RoomAiState*>(GameHeapAllocBottom(kRoomAiStateBytes));
     if (record == nullptr) {
-        Core::LogErrorPrintf(kChannel, "Room AI allocation failed: bytes=%zu", static_cast<size_t>(kRoomAiStateBytes));
-        std::abort();
+        Core::FatalStopPrintf(kChannel, "Room AI allocation failed: bytes=%zu", static_cast<size_t>(kRoomAiStateBytes));
     }
     if (BuildRoomAiState(record) == 0) {
         GameHeapFreeBottom(record);
-        Core::LogErrorPrintf(kChannel, "Room AI initialization rejected the room header");
-        std::abort();
+        Core::FatalStop(kChannel, "Room AI initialization rejected the room header");
     }
     g_RoomAiState = record;
     g_NavTileGrid = &record->navigation;
@@ -373,8 +371,7 @@ void MarkNavTileBlocked(int32_t x, int32_t z) {
 
 void AdjustGimmickOccupancy(const Gimmick* gimmick, uint16_t delta) {
     if (gimmick == nullptr) {
-        Core::LogErrorPrintf(kChannel, "Gimmick occupancy requires an instance");
-        std::abort();
+        Core::FatalStop(kChannel, "Gimmick occupancy requires an instance");
     }
     if (g_NavTileGrid == nullptr) return;
     const uint32_t tile = gimmick->tilePosition;
@@ -382,8 +379,7 @@ void AdjustGimmickOccupancy(const Gimmick* gimmick, uint16_t delta) {
     // Only tiles of the 32 x 32 grid on layers 0..3 have a cell; anything else would
     // land in another cell or past the record.
     if (g_GimmickOccupancyGrid == nullptr || x > 31 || z > 31 || layer > 3) {
-        Core::LogErrorPrintf(kChannel, "Gimmick occupancy placement (%u,%u,%u) is invalid", x, layer, z);
-        std::abort();
+        Core::FatalStopPrintf(kChannel, "Gimmick occupancy placement (%u,%u,%u) is invalid", x, layer, z);
     }
     uint16_t& cell = g_GimmickOccupancyGrid->cells[z][x];
     cell = static_cast<uint16_t>(cell + delta);
@@ -412,7 +408,7 @@ int32_t FindDirectionCell(int32_t x, int32_t z, const uint8_t** out) {
 
 const uint8_t* GetDirectionCell(int32_t x, int32_t z) {
     const uint8_t* cell = nullptr;
-    if (FindDirectionCell(x, z, &cell) == 0) std::abort();
+    if (FindDirectionCell(x, z, &cell) == 0) Core::FatalStopFormat(kChannel, "AI direction cell ({},{}) is outside the room", x, z);
     return cell;
 }
 

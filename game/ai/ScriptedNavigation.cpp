@@ -1,5 +1,6 @@
 #include "game/ai/ScriptedNavigation.h"
 
+#include "core/CrashHandler.h"
 #include "core/PrintBridge.h"
 #include "core/console/ConsoleTiming.h"
 #include "game/ai/AiActorUpdate.h"
@@ -22,8 +23,7 @@ namespace OV::Game {
 namespace {
 
 [[noreturn]] void FatalScripted(const char* cause) {
-    Core::LogErrorPrintf("ai", "Scripted navigation: %s", cause);
-    std::abort();
+    Core::FatalStopPrintf("ai", "Scripted navigation: %s", cause);
 }
 
 void CheckId(int32_t id) {

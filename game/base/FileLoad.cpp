@@ -2,6 +2,7 @@
 
 #include "content/ContentStore.h"
 #include "content/DiscRead.h"
+#include "core/CrashHandler.h"
 #include "core/console/ConsoleStubs.h"
 #include "core/Log.h"
 #include "core/platform/Platform.h"
@@ -82,9 +83,8 @@ FileLoadSlot* ClaimFileLoadSlot(const FileLoadRequest& request) {
         return &slot;
     }
     Core::NoOpHook(kErrorNoFreeSlot, 0);
-    Core::LogFormat(Core::LogLevel::Error, "field", "all {} file-load slots are busy (request of {} bytes at sector {})",
-                    kFileLoadSlotCount, request.byteCount, request.startSector);
-    std::abort();
+    Core::FatalStopFormat("field", "all {} file-load slots are busy (request of {} bytes at sector {})",
+                          kFileLoadSlotCount, request.byteCount, request.startSector);
 }
 
 uint32_t QueueFileLoad(FileLoadSlot* slot, void* buffer) {

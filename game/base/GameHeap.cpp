@@ -1,5 +1,6 @@
 #include "game/base/GameHeap.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 
 #include <cstdlib>
@@ -33,8 +34,7 @@ void Unlink(GameHeapBlock* block) {
 }
 
 [[noreturn]] void BadFree(const void* pointer, const char* cause) {
-    Core::LogFormat(Core::LogLevel::Error, "heap", "game heap: free of {} {}", pointer, cause);
-    std::abort();
+    Core::FatalStopFormat("heap", "game heap: free of {} {}", pointer, cause);
 }
 
 // The header of an allocated block, checked against the arena.

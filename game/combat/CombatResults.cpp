@@ -1,5 +1,6 @@
 #include "game/combat/CombatResults.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/base/ActionTable.h"
 #include "game/base/ScriptFlags.h"
@@ -30,8 +31,7 @@ constexpr int32_t kStatCap = 999;
 constexpr int32_t kLowering = static_cast<int32_t>(0x80000000u);
 
 [[noreturn]] void Fatal(const char* what, int32_t value) {
-    Core::LogFormat(Core::LogLevel::Error, kChannel, "apply combat results: {} {}", what, value);
-    std::abort();
+    Core::FatalStopFormat(kChannel, "apply combat results: {} {}", what, value);
 }
 
 int16_t Lower(int32_t value, int32_t amount) { return static_cast<int16_t>(std::max(value - amount, 0)); }

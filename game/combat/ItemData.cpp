@@ -1,5 +1,6 @@
 #include "game/combat/ItemData.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
@@ -24,8 +25,7 @@ int32_t LoadItemData(int32_t start) {
         if (g_ItemData == nullptr) {
             g_ItemData = static_cast<uint8_t*>(GameHeapAllocTop(kItemDataBytes));
             if (g_ItemData == nullptr) {
-                Core::LogFormatPlain(Core::LogLevel::Error, "heap", "item data: the game heap is full");
-                std::abort();
+                Core::FatalStop("heap", "item data: the game heap is full");
             }
         }
         g_ItemDataSlot = ClaimFileLoadSlot(FileLoadRequest{kItemDataSector, kItemDataBytes});

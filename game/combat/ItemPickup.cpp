@@ -1,5 +1,6 @@
 #include "game/combat/ItemPickup.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/base/Actor.h"
 #include "game/base/ScriptFlags.h"
@@ -239,8 +240,7 @@ void BeginItemPickup(const LootRecord* source) {
     int32_t records = 0;
     for (const LootRecord* r = source; r != nullptr; r = NextLootRecord(r)) {
         if (++records > 256) {
-            Core::LogFormatPlain(Core::LogLevel::Error, kChannel, "loot record chain does not end");
-            std::abort();
+            Core::FatalStop(kChannel, "loot record chain does not end");
         }
         OfferLootRecord(*const_cast<LootRecord*>(r));
     }

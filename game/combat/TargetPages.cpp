@@ -1,5 +1,6 @@
 #include "game/combat/TargetPages.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/base/InGameState.h"
 #include "game/base/Pads.h"
@@ -33,8 +34,7 @@ namespace {
 const uint8_t kEmptyText[1] = {0};
 
 [[noreturn]] void FatalPages(const std::string& text) {
-    Core::LogFormat(Core::LogLevel::Error, "targeting.page", "{}", text);
-    std::abort();
+    Core::FatalStop("targeting.page", text);
 }
 
 void ShowPage(uint32_t page) {
@@ -259,8 +259,7 @@ int32_t PageToGlobalIndex(int32_t index) {
 
 int32_t CheckTargetPreviewIndex(int32_t index) {
     if (index < 0 || index >= 255) {
-        Core::LogFormat(Core::LogLevel::Error, "targeting", "target preview index exceeds capacity: {}", index);
-        std::abort();
+        Core::FatalStopFormat("targeting", "target preview index exceeds capacity: {}", index);
     }
     return index;
 }

@@ -1,5 +1,6 @@
 #include "game/combat/TargetSphere.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
@@ -131,8 +132,7 @@ void DrawTargetWireframe(const TargetShape& shape, uint32_t baseColour) {
     TargetSphereDisplay& d = *g_TargetSphere;
     if (d.vertexCount < 2) return;
     if (d.vertexCount > kSphereVertexCapacity) {
-        Core::LogFormat(Core::LogLevel::Error, "targeting", "Invalid wireframe vertex count {}", d.vertexCount);
-        std::abort();
+        Core::FatalStopFormat("targeting", "Invalid wireframe vertex count {}", d.vertexCount);
     }
     const int32_t c = std::max(shape.radiusX, shape.radiusZ);
     ViewContext& view = *GetViewContext();
@@ -386,8 +386,7 @@ void UpdateTargetingSphere() {
 int32_t Atan2Coarse(int32_t a, int32_t b) { return Render::Atan2Fixed(a >> 6, b >> 6); }
 
 void RaiseSphereError(const char* message) {
-    Core::LogFormat(Core::LogLevel::Error, "sphere", "{}", message);
-    std::abort();
+    Core::FatalStop("sphere", message);
 }
 
 void DrawTargetSphereTerrain(const TargetShape& centre, int32_t row) {

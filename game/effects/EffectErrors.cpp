@@ -1,5 +1,6 @@
 #include "game/effects/EffectErrors.h"
 
+#include "core/CrashHandler.h"
 #include "core/PrintBridge.h"
 
 #include <cstdlib>
@@ -7,8 +8,7 @@
 namespace OV::Game {
 
 void FatalEffectsError(const char* message) {
-    Core::LogErrorPrintf("effects", "%s", message);
-    std::abort();
+    Core::FatalStop("effects", message);
 }
 
 }  // namespace OV::Game

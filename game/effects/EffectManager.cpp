@@ -488,7 +488,7 @@ void DestroySecondaryEffectInstance(EffectInstance* instance) {
 }
 
 void InitEffectInstanceInPlace(EffectInstance* instance, const EffectSpawnParams& params) {
-    std::memset(instance, 0, sizeof(*instance));
+    std::memset(static_cast<void*>(instance), 0, sizeof(*instance));
     instance->parent = params.parent;
     instance->orderKey = params.orderKey;
     instance->cursor = params.startCursor;
@@ -564,7 +564,7 @@ EffectInstance* CreateEffectInstance(const EffectSpawnParams& params, int32_t pr
         Core::LogFormat(Core::LogLevel::Error, "effects", "effect instance: the heap is full, not spawned");
         return nullptr;
     }
-    std::memset(instance, 0, sizeof(EffectInstance));
+    std::memset(static_cast<void*>(instance), 0, sizeof(EffectInstance));
     instance->parent = params.parent;
     instance->orderKey = params.orderKey;
     instance->cursor = params.startCursor;

@@ -1,5 +1,6 @@
 #include "game/effects/TextureBlock.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "core/PrintBridge.h"
 #include "game/effects/EffectPackage.h"
@@ -73,8 +74,7 @@ void ParseEffectTextureBlock(uint8_t* payload, uint32_t length) {
     const char* reason = table == nullptr ? "missing package or source block"
                                           : CheckEffectTextureBlock(payload, length, share, layout);
     if (reason != nullptr) {
-        Core::LogFormatCStrAlt(Core::LogLevel::Error, "effects.material", "Invalid effect texture block: {}", reason);
-        std::abort();
+        Core::FatalStopFormat("effects.material", "Invalid effect texture block: {}", reason);
     }
     if (share && layout.tableCount == 2)
         Core::LogDebugPrintf("effects.material", "E084 material channel 1 shares authored source table 0");

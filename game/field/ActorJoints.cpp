@@ -390,7 +390,7 @@ const Render::Matrix4096* ComputeJointTransform(int32_t id, int32_t index) {
         world.t[2] = m->z + m->currentPose.rootTranslation.z / 2 * s / 4096;
     } else {
         if (index < 0 || static_cast<uint32_t>(index) >= JointCount(*m)) return nullptr;
-        std::memcpy(&world, &m->jointMatrices[static_cast<size_t>(index)], sizeof world);
+        std::memcpy(static_cast<void*>(&world), &m->jointMatrices[static_cast<size_t>(index)], sizeof world);
     }
     Render::ComposeMatrix(g_ViewContext.viewMatrix, world, g_JointTransform);
     Render::SetRotationMatrix(g_JointTransform);

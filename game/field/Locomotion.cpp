@@ -4,6 +4,7 @@
 
 #include "game/field/Locomotion.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/ai/AiReactions.h"  // calls ReleaseActorContact, ReleaseTileReservation
 #include "game/ai/AiRecords.h"  // reads g_AiStateTable
@@ -38,8 +39,7 @@ PlatformPlacement g_PlatformScratch{};
 int32_t NormaliseAngle(int32_t a) { return ((a + 2048) & 0xFFF) - 2048; }
 
 [[noreturn]] void MotionAbort(const std::string& text) {
-    Core::LogFormatPlain(Core::LogLevel::Error, "actors", text);
-    std::abort();
+    Core::FatalStop("actors", text);
 }
 
 ActorModel* RequireModel(int32_t actor) {

@@ -1,6 +1,7 @@
 #include "game/field/RoomRenderer.h"
 
 #include "core/ByteOrder.h"
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/base/ViewContext.h"
 #include "render/gpu/Packets.h"
@@ -32,9 +33,8 @@ constexpr int32_t kMaxDepthIndex = 2046;
 constexpr int32_t kBackdropDepthIndex = 2047;
 constexpr uint32_t kMeshOutputBytes = 65536;
 
-[[noreturn]] void Fail(LogLevel level, std::string_view message) {
-    Core::LogFormatPlain(level, "render", message);
-    std::abort();
+[[noreturn]] void Fail(std::string_view message) {
+    Core::FatalStop("render", message);
 }
 
 int32_t Low16(int32_t value) { return static_cast<int16_t>(value & 0xFFFF); }
@@ -82,7 +82,7 @@ RoomSplitVertex SplitVertex(const ShortVector& v, uint32_t colour, uint16_t uv) 
 
 void CheckSplitArguments(const void* a, const void* b, int32_t level) {
     if (a == nullptr || b == nullptr || level < 0 || level > 3)
-        Fail(LogLevel::Error, "Room subdivision requires valid vertices, material and depth");
+        Fail("Room subdivision requires valid vertices, material and depth");
 }
 
 }  // namespace
@@ -159,13 +159,13 @@ void UpdateRoomGroupMatrices(uint8_t* mesh) {
 
 bool TestRoomVisibility(const RoomScreenRect* rect) {
     if (rect == nullptr || rect->x0 > rect->x1 || rect->y0 > rect->y1)
-        Fail(LogLevel::Debug, "Room visibility requires normalized projected bounds");
+        Fail("Room visibility requires normalized projected bounds");
     const RoomViewRect& v = g_RoomViewBounds;
     return rect->y0 < v.maxY && rect->x0 < v.maxX && rect->y1 >= v.minY && rect->x1 >= v.minX;
 }
 
 uint16_t RoomVertexMidpoint(const RoomSplitVertex* a, const RoomSplitVertex* b, RoomSplitVertex* out) {
-    if (a == nullptr || b == nullptr || out == nullptr) Fail(LogLevel::Debug, "Room midpoint requires two vertices and output");
+    if (a == nullptr || b == nullptr || out == nullptr) Fail("Room midpoint requires two vertices and output");
     const int16_t x = static_cast<int16_t>((a->x + b->x) >> 1), y = static_cast<int16_t>((a->y + b->y) >> 1),
                   z = static_cast<int16_t>((a->z + b->z) >> 1);
     uint32_t colour = out->colour & 0xFF000000u;
@@ -180,7 +180,7 @@ uint16_t RoomVertexMidpoint(const RoomSplitVertex* a, const RoomSplitVertex* b, 
 
 void DecodeRoomVertex(const uint8_t* record, uint32_t bytes, int32_t shift, ShortVector* out) {
     if (record == nullptr || out == nullptr || bytes < 12)
-        Fail(LogLevel::Debug, "Room vertex decoding requires a complete coordinate prefix");
+        Fail("Room vertex decoding requires a complete coordinate prefix");
     RoomTriangle t;
     std::memcpy(&t, record, 12);
     out[0] = {t.x0, t.y0, t.z0, 0};
@@ -190,7 +190,7 @@ void DecodeRoomVertex(const uint8_t* record, uint32_t bytes, int32_t shift, Shor
 
 void ProjectRoomVertex(const uint8_t* record, uint32_t bytes, int32_t shift, ShortVector* decoded,
                        RoomProjection* out) {
-    if (decoded == nullptr || out == nullptr) Fail(LogLevel::Error, "Room projection requires a native output");
+    if (decoded == nullptr || out == nullptr) Fail("Room projection requires a native output");
     DecodeRoomVertex(record, bytes, shift, decoded);
     for (int k = 0; k < 3; ++k) out->depth[k] = Project(decoded[k], out->screenXY[k]);
     out->normalClip = Render::NormalClipPoints(out->screenXY[0], out->screenXY[1], out->screenXY[2]);
@@ -202,7 +202,7 @@ int32_t LinkRoomPolygon(PacketTag* packet, int32_t words, int32_t depth, uint32_
     if ((words != 10 && words != 13) || buffer == nullptr || bytes < buffer ||
         bytes + words * 4 > buffer + kFramePacketBufferBytes || reinterpret_cast<uintptr_t>(packet) % 4 != 0 ||
         g_ViewContext.overlayEntry == nullptr)
-        Fail(LogLevel::Debug, "Room polygon linking requires a valid native packet span");
+        Fail("Room polygon linking requires a valid native packet span");
     if (!DepthInRange(depth, groupFlags)) return 0;
     *packet = Render::WithLength(*packet, static_cast<uint32_t>(words - 1) & 0xF);
     Render::LinkPacket(g_ViewContext.overlayEntry + depth + GroupBias(groupFlags), packet);
@@ -235,7 +235,7 @@ int32_t LinkRoomPolygonAtDepth(const RoomPolygonVertex* vertices, int32_t count,
 
 int32_t EmitRoomPolygon(const RoomSplitVertex* const* vertices, int32_t count, const RoomSplitContext* context) {
     if (vertices == nullptr || context == nullptr || (count != 3 && count != 4))
-        Fail(LogLevel::Error, "Room subdivision requires valid vertices, material and depth");
+        Fail("Room subdivision requires valid vertices, material and depth");
     RoomPolygonVertex out[4];
     Bounds bounds;
     int32_t depth = 0;
@@ -339,18 +339,18 @@ int32_t SubdivideRoomQuad(const RoomSplitVertex* vertices, int32_t level, const 
 
 int32_t DrawRoomPolygonBatch(const uint8_t* block, uint32_t bytes, uint32_t groupFlags, int32_t closeView,
                              int32_t budget) {
-    if (block == nullptr || bytes < 8) Fail(LogLevel::Error, "Room polygon batch has no complete count header");
+    if (block == nullptr || bytes < 8) Fail("Room polygon batch has no complete count header");
     const uint32_t triangles = ReadU32(block), quads = ReadU32(block + 4);
     if (8 + uint64_t{triangles} * kRoomTriangleBytes + uint64_t{quads} * kRoomQuadBytes > bytes)
-        Fail(LogLevel::Error, "Room polygon counts exceed their native input span");
+        Fail("Room polygon counts exceed their native input span");
     uint8_t* buffer = CurrentPacketBuffer();
     uint8_t* cursor = g_ViewContext.packetCursor;
     if (buffer == nullptr || cursor < buffer || budget < 0 ||
         uint64_t(cursor - buffer) + uint64_t(budget) > kFramePacketBufferBytes)
-        Fail(LogLevel::Error, "Room polygons require a valid native frame span");
+        Fail("Room polygons require a valid native frame span");
     uint8_t* limit = cursor + budget;
     if (block < limit && cursor < block + bytes)
-        Fail(LogLevel::Error, "Room polygon input overlaps its native output span");
+        Fail("Room polygon input overlaps its native output span");
 
     const int32_t shift = (groupFlags & 0x800) != 0 ? 0 : 3;
     const int32_t levelLimit = static_cast<int32_t>((groupFlags >> 13) & 3);
@@ -473,16 +473,16 @@ uint32_t TintChannels(uint32_t colour, int32_t grey, const int32_t offsets[3]) {
 
 void TintRoomPrimitives(uint8_t* first, uint8_t* end, const RoomTintParams* params, uint32_t flags) {
     if (first == nullptr || end == nullptr || params == nullptr)
-        Fail(LogLevel::Debug, "Room tint requires a primitive span and parameters");
-    if (end < first || (end - first) % 4 != 0) Fail(LogLevel::Debug, "Room tint primitive span is invalid");
+        Fail("Room tint requires a primitive span and parameters");
+    if (end < first || (end - first) % 4 != 0) Fail("Room tint primitive span is invalid");
     const int32_t offsets[3] = {4 * params->red, 4 * params->green, 4 * params->blue};
     uint8_t* p = first;
     while (p < end) {
-        if (end - p < 4) Fail(LogLevel::Debug, "Room tint primitive header is truncated");
+        if (end - p < 4) Fail("Room tint primitive header is truncated");
         uint32_t* words = reinterpret_cast<uint32_t*>(p);
         const uint32_t length = Render::PacketLength(words[0]);
         if (length != 9 && length != 12) return;
-        if (end - p < static_cast<ptrdiff_t>(4 * (1 + length))) Fail(LogLevel::Debug, "Room tint primitive payload is truncated");
+        if (end - p < static_cast<ptrdiff_t>(4 * (1 + length))) Fail("Room tint primitive payload is truncated");
         for (uint32_t k = 1; k < 1 + length; k += 3) words[k] = TintChannels(words[k], params->grey, offsets);
         const uint32_t stride = (flags & 2) != 0 ? 3 + length : 1 + length;
         if (static_cast<size_t>(end - p) <= 4 * stride) return;
@@ -536,7 +536,7 @@ int32_t DrawBackdropMesh(const BackdropMesh* mesh) {
 // ---- Light triangles -----------------------------------------------------------
 
 int32_t InterpolateLightTriangle(uint32_t position, uint8_t* outRgb, const RoomLightTriangle* record) {
-    if (outRgb == nullptr || record == nullptr) Fail(LogLevel::Debug, "Room light interpolation requires triangle and color");
+    if (outRgb == nullptr || record == nullptr) Fail("Room light interpolation requires triangle and color");
     const int64_t x = static_cast<int16_t>(position & 0xFFFF), z = static_cast<int16_t>(position >> 16);
     const int64_t x0 = record->x0, z0 = record->z0, x1 = record->x1, z1 = record->z1, x2 = record->x2,
                   z2 = record->z2;

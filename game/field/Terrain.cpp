@@ -1,5 +1,6 @@
 #include "game/field/Terrain.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/base/Actor.h"
 #include "game/base/RoomData.h"
@@ -426,8 +427,7 @@ int32_t CollectPlatformHits(const Render::ShortVector& from, const Render::Short
 }
 
 void FatalSegmentTrace(const char* text) {
-    Core::LogFormat(Core::LogLevel::Error, "field.collision", "segment trace: {}", text);
-    std::abort();
+    Core::FatalStopFormat("field.collision", "segment trace: {}", text);
 }
 
 void NoOpEquipmentHook() {}

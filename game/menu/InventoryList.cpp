@@ -508,7 +508,7 @@ int32_t RunInventoryDiscard(int32_t request) {
         s.discardSlot = request & 0xFF;
         s.discardDigit = 0;
         s.discardTotal = 0;
-        if (s.discardKind == kKindItemStack && s.discardSlot >= 1 && s.discardSlot <= Inventory::kMisc)
+        if (s.discardKind == kKindItemStack && s.discardSlot >= 1 && s.discardSlot <= static_cast<int32_t>(Inventory::kMisc))
             s.discardTotal = std::min<int32_t>(g_Inventory.misc[size_t(s.discardSlot - 1)].count, kMaxStackCount);
         s.discardCount = s.discardTotal;
         s.discardStep = s.discardMode == 1 ? 1 : 2;
@@ -587,7 +587,7 @@ int32_t GetAttachedWeaponSlot(int32_t kind, int32_t slot) {
     case kKindGem: weapon = g_Inventory.gems[size_t(slot - 1)].equippedItemSlot; break;
     default: return 0;
     }
-    return weapon >= 1 && weapon <= Inventory::kWeapons ? weapon : 0;
+    return weapon >= 1 && weapon <= static_cast<int32_t>(Inventory::kWeapons) ? weapon : 0;
 }
 
 int32_t GetAttachedShieldSlot(int32_t kind, int32_t slot) {

@@ -487,7 +487,7 @@ void ShowFamilyWindows(int32_t family) {
 bool PairMounted(int32_t family) {
     if (family != 1) return false;
     for (int32_t e : g_Workshop.pair)
-        if (e >= 1 && e <= Inventory::kBlades && g_Inventory.blades[size_t(e - 1)].assembledWeaponSlot != 0) return true;
+        if (e >= 1 && e <= static_cast<int32_t>(Inventory::kBlades) && g_Inventory.blades[size_t(e - 1)].assembledWeaponSlot != 0) return true;
     return false;
 }
 

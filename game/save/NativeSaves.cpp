@@ -1,5 +1,6 @@
 #include "game/save/NativeSaves.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "core/PathText.h"
 #include "core/platform/Platform.h"
@@ -19,8 +20,7 @@ namespace {
 int32_t g_PromptSet = 0;
 
 [[noreturn]] void BrokenInvariant(std::string_view text) {
-    Core::LogFormatPlain(Core::LogLevel::Error, "save", text);
-    std::abort();
+    Core::FatalStop("save", text);
 }
 
 bool IsUsed8(const uint8_t* record, size_t at) { return record[at] != 0; }

@@ -1,5 +1,6 @@
 #include "game/save/SaveController.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/base/FileLoad.h"
 #include "game/base/InGameState.h"
@@ -460,8 +461,7 @@ void ResetNativeSaveController() {
 
 void SetNativeSaveDirectory(const std::filesystem::path& path) {
     if (IsResumePending()) {
-        Core::LogFormatPlain(Core::LogLevel::Error, "save", "Cannot change save directory during resume");
-        std::abort();
+        Core::FatalStop("save", "Cannot change save directory during resume");
     }
     ResetNativeSaveController();
     DropNativeSaveStorage();

@@ -1,5 +1,6 @@
 #include "game/script/EventScript.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
@@ -209,9 +210,8 @@ void InitEventInterpreter() {
     for (int i = 0; i < 3; ++i) {
         taken[i] = GameHeapAllocBottom(blocks[i].bytes);
         if (taken[i] == nullptr) {
-            Core::LogFormat(Core::LogLevel::Error, "event", "the game heap has no room for the {} ({} bytes)",
-                            blocks[i].what, blocks[i].bytes);
-            std::abort();
+            Core::FatalStopFormat("event", "the game heap has no room for the {} ({} bytes)", blocks[i].what,
+                                  blocks[i].bytes);
         }
     }
     s.scriptBuffer = static_cast<uint8_t*>(taken[0]);

@@ -1,5 +1,6 @@
 #include "game/script/MessageOpcodes.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/base/Actor.h"
 #include "game/base/ScriptFlags.h"
@@ -47,8 +48,7 @@ void SetSpeaker(MessageWindow* w, uint16_t reference) {
 }
 
 [[noreturn]] void WeaponModeFailure(const char* text) {
-    Core::LogFormat(Core::LogLevel::Error, "event", "{}", text);
-    std::abort();
+    Core::FatalStop("event", text);
 }
 
 int32_t SignExtend12(uint32_t v) { return int32_t(v << 20) >> 20; }

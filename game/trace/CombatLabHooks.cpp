@@ -1,5 +1,6 @@
 #include "game/trace/CombatLabHooks.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "core/PrintBridge.h"
 #include "game/base/Actor.h"
@@ -80,9 +81,8 @@ bool StartExternalEvent() {
     const EncounterRequest& request = g_StagedEncounter;
     const int32_t result = EvaluateRoomTriggers(64, static_cast<int32_t>(request.externalEvent), 0, 0);
     if (result != 1) {
-        Core::LogErrorPrintf("encounter.event", "Cannot queue external event %d: result=%d",
-                             static_cast<int>(request.externalEvent), static_cast<int>(static_cast<int16_t>(result)));
-        std::abort();
+        Core::FatalStopPrintf("encounter.event", "Cannot queue external event %d: result=%d",
+                              static_cast<int>(request.externalEvent), static_cast<int>(static_cast<int16_t>(result)));
     }
     g_CombatLab.externalEventStarted = true;
     Core::LogFormat(Core::LogLevel::Info, "encounter.event",
@@ -99,9 +99,8 @@ void StartRoomLocalEvent() {
     const uint8_t* table = GetRoomLocalEventTable(&size);
     if (table == nullptr || 2 * e + 2 > size || (table[2 * e] | table[2 * e + 1] << 8) == 0) {
         // Staging refuses such a request; reaching this is a broken invariant.
-        Core::LogErrorPrintf("encounter.event", "Room %d/%d has no local event %d", static_cast<int>(CurrentZone()),
-                             static_cast<int>(CurrentRoom()), static_cast<int>(e));
-        std::abort();
+        Core::FatalStopPrintf("encounter.event", "Room %d/%d has no local event %d", static_cast<int>(CurrentZone()),
+                              static_cast<int>(CurrentRoom()), static_cast<int>(e));
     }
     RequestEvent(static_cast<int32_t>(e), kEventSourceRoomLocal);
     g_RoomTriggers.triggerStarted = 0;  // as a trigger entry starts it: not a direct request

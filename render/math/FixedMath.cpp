@@ -1,5 +1,6 @@
 #include "render/math/FixedMath.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "render/gte/Geometry.h"
 #include "render/math/MathTables.h"
@@ -26,13 +27,12 @@ constexpr uint32_t Magnitude(int32_t value) {
 
 // Broken invariants of the ported code: logged on "math", then the process ends.
 [[noreturn]] void Fatal(std::string_view message) {
-    OV::Core::LogFormatPlain(LogLevel::Debug, "math", message);
-    std::abort();
+    OV::Core::FatalStop("math", message, LogLevel::Debug);
 }
 
 [[noreturn]] void FatalRootIndex(int32_t index) {
-    OV::Core::LogFormat(LogLevel::Debug, "math", "Source reciprocal-root index {} is outside the import", index);
-    std::abort();
+    OV::Core::FatalStop("math", fmt::format("Source reciprocal-root index {} is outside the import", index),
+                        LogLevel::Debug);
 }
 
 // Leading-sign count: 1 + the zero bits above the highest set bit of a's magnitude

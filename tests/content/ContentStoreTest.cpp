@@ -112,6 +112,12 @@ TEST_F(ContentStoreTest, BadRowsFailAndKeepTheInstalledStore) {
               "no extracted data at " + (dir_ / "files.tsv").string() + " (run OV.Extract extract <disc> <dir>)");
     EXPECT_EQ(InstalledContentStore(), kept);
 
+    // A data folder that is a file is named as such, not as a folder without files.tsv.
+    WriteFile(dir_ / "afile", "x");
+    EXPECT_EQ(LoadContentStore(dir_ / "afile").ErrorText(),
+              "the data folder " + (dir_ / "afile").string() + " is a file, not a folder (run OV.Extract extract <disc> <dir>)");
+    EXPECT_EQ(InstalledContentStore(), kept);
+
     // A files.tsv that is not a regular file is refused, not read as an empty store.
     std::filesystem::create_directory(dir_ / "files.tsv");
     EXPECT_EQ(LoadContentStore(dir_.Path()).ErrorText(), "cannot read " + (dir_ / "files.tsv").string() + ": it is a folder");

@@ -189,7 +189,7 @@ TEST(Disc, CueSheets) {
         auto disc = OpenBytes(dir, "x.cue", sheet);
         if (error.empty()) {
             EXPECT_TRUE(disc) << disc.ErrorText();
-            if (disc) EXPECT_EQ((*disc)->Entries().size(), 7u);
+            if (disc) { EXPECT_EQ((*disc)->Entries().size(), 7u); }
         } else {
             EXPECT_EQ(disc.ErrorText(), error);
         }

@@ -81,7 +81,7 @@ TEST(AtomicFile, ReplacesAndKeepsAsAsked) {
     std::vector<WriteProgress> seen;
     DurableWriteOptions watched;
     watched.onProgress = [&](WriteProgress moment) {
-        if (moment == WriteProgress::HalfWritten) EXPECT_EQ(fs::file_size(dir / "h.tmp"), 2u);
+        if (moment == WriteProgress::HalfWritten) { EXPECT_EQ(fs::file_size(dir / "h.tmp"), 2u); }
         seen.push_back(moment);
     };
     ASSERT_FALSE(WriteDurably(*folder, "h", "abcd", watched));

@@ -179,11 +179,11 @@ TEST(PlatformPathsTest, FindNearBasePathStartsAtTheExecutable) {
 TEST(PlatformMessageBoxTest, WithoutBoxesTheMessageGoesToStandardError) {
     setenv("OV_NO_MESSAGE_BOX", "1", 1);
     ::testing::internal::CaptureStderr();
-    ShowErrorMessageBox("Game data not prepared", "Open OV.Launcher.exe and press Play to prepare your own game disc.");
+    ShowErrorMessageBox("Game data not prepared", "Open OV.Launcher and press Play to prepare your own game disc.");
     const std::string printed = ::testing::internal::GetCapturedStderr();
     unsetenv("OV_NO_MESSAGE_BOX");
     EXPECT_EQ(printed,
-              "Game data not prepared: Open OV.Launcher.exe and press Play to prepare your own game disc.\n");
+              "Game data not prepared: Open OV.Launcher and press Play to prepare your own game disc.\n");
 }
 
 TEST(PlatformClockTest, NowSecondsNeverGoesBack) {

@@ -127,7 +127,15 @@ TEST_F(StartupTest, CommandLinesGiveTheirErrorsAndExitCodes) {
         {{"--data", "{data}", "--capture", "{capture}", "--at", "1,,2"}, 1, "", failed,
          "--at contains an invalid tick"},
         {{"--data", "{data}", "--capture", "{capture}", "--at", "4x"}, 1, "", failed, "--at contains an invalid tick"},
-        {{"--data", "{data}", "--capture", "{capture}", "--at", "7:5"}, 1, "", failed, "--at: " + rangeError},
+        {{"--data", "{data}", "--capture", "{capture}", "--at", "9:3"}, 1, "", failed,
+         "--at: the range 9:3 needs first:last positive logical ticks, first <= last"},
+        {{"--frobnicate"}, 1, "", failed, "unknown option --frobnicate (OV.Desktop --help lists the options)"},
+        {{"--data", "{data}", "stray"}, 1, "", failed, "unexpected argument stray (OV.Desktop --help lists the options)"},
+        {{"--data", "{data}", "--save-dir", "{data}/files.tsv"}, 1, "", failed,
+         "--save-dir: " + (data_ / "files.tsv").string() + " is a file, not a folder"},
+        {{"--data", "{data}/files.tsv"}, 1, "", "Game data unavailable",
+         "the data folder " + (data_ / "files.tsv").string() +
+             " is a file, not a folder (run OV.Extract extract <disc> <dir>)"},
         {{"--data", "{data}", "--save-dir", "--frames", "3"}, 1, "", failed, "--save-dir requires a directory"},
         {{"--data", "{data}", "--save-dir"}, 1, "", failed, "--save-dir requires a directory"},
         {{"--data", "{data}", "--trace-effect-paths"}, 1, "", failed, "--trace-effect-paths requires first:last"},
@@ -136,7 +144,7 @@ TEST_F(StartupTest, CommandLinesGiveTheirErrorsAndExitCodes) {
          "--trace-effect-paths requires normal --speed 1"},
         {{"--data", "{data}", "--log-level", "trace", "--log-channels", "effect-path", "--trace-effect-paths", "5:5"},
          1, "", failed, "effect-path tracing requires trace logging and the effect-path channel"},
-        {{}, 1, "", "Game data not prepared", "Open OV.Launcher.exe and press Play to prepare your own game disc."},
+        {{}, 1, "", "Game data not prepared", "Open OV.Launcher and press Play to prepare your own game disc."},
         {{"--data", "{data}/missing"}, 1, "", "Game data unavailable",
          "no extracted data at " + (data_ / "missing" / "files.tsv").string() +
              " (run OV.Extract extract <disc> <dir>)"},
@@ -173,6 +181,18 @@ TEST_F(StartupTest, CommandLinesGiveTheirErrorsAndExitCodes) {
         EXPECT_EQ(GetLogLevel(), LogLevel::Off);
         ResetGameHostState();
     }
+}
+
+TEST_F(StartupTest, HelpListsTheOptionsAndStartsNothing) {
+    for (const char* help : {"--help", "-h"}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Run({help, "--frobnicate"}), 0) << help;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), DesktopHelpText()) << help;
+        EXPECT_TRUE(boxes_.empty() && printed_.empty()) << help;
+    }
+    for (const char* option : {"--data", "--save-dir", "--disc", "--speed", "--frames", "--scripted", "--press",
+                               "--capture", "--at", "--capture-pages", "--log-level", "--trace-effect-paths"})
+        EXPECT_NE(DesktopHelpText().find(option), std::string::npos) << option;
 }
 
 TEST_F(StartupTest, FramesRunsExactlyThatManyTicksOfTheGame) {

@@ -192,13 +192,16 @@ echo "$n" > "$d/count"
 printf '%s\n' "$0" "$@" > "$d/call$n.args"
 prev=""
 for a in "$@"; do
-  if [ "$prev" = "-i" ]; then cp -- "$a" "$d/call$n.input"; fi
+  if [ "$prev" = "-i" ]; then cp -- "$a" "$d/call$n.input"; input="$a"; fi
   prev="$a"
 done
 mode="$(cat "$d/mode$n" 2>/dev/null || cat "$d/mode" 2>/dev/null)"
 case "$mode" in
   fail) exit 3 ;;
   nooutput) exit 0 ;;
+  endofinput) printf '%s: Input/output error\n' "$input" >&2 ;;
+  endofinputfail) printf '%s: Input/output error\n' "$input" >&2; exit 3 ;;
+  damaged) printf 'frame 2: damaged\n%s: Input/output error\n' "$input" >&2 ;;
 esac
 printf 'converted by the fake' > "$prev"
 exit 0

@@ -105,6 +105,8 @@ TEST(ExtractCommandLine, ArgumentErrorsAndExitCodes) {
     };
     const Case cases[] = {
         {{}, 2, true, ""},
+        {{"--help"}, 0, true, ""},
+        {{"-h", image}, 0, true, ""},
         {{"list"}, 2, true, ""},
         {{"bogus", image}, 2, true, "unknown command 'bogus' (list, audio, streams or extract)"},
         {{"LIST", image}, 2, true, "unknown command 'LIST' (list, audio, streams or extract)"},
@@ -316,7 +318,8 @@ TEST(Extract, FailuresStopWithoutAManifestOrWorkingFiles) {
         {"last XA leaves nothing", svt, 0, {{3, "nooutput"}}, false, "XA/VOICE.XA: XA conversion failed (0)"},
         {"no AV1 encoder", " V..... libx264  H.264\n A..... libsvtav1  not video\n", 0, {}, false,
          "This FFmpeg cannot convert the game's intro movie: it has neither the libsvtav1 nor the libaom-av1 "
-         "encoder.\nFFmpeg: {}\nUse Install with winget, or download a full FFmpeg build."},
+         "encoder.\nFFmpeg: {}\nUse an FFmpeg build that has one: the system's ffmpeg package (the launcher's Install "
+         "FFmpeg), or another build given with --ffmpeg."},
         {"listing exits 1", svt, 1, {}, false, "FFmpeg could not list its encoders: exit code 1\nFFmpeg: {}"},
         {"program missing", svt, 0, {}, true, ""},
     };
@@ -347,6 +350,36 @@ TEST(Extract, FailuresStopWithoutAManifestOrWorkingFiles) {
             EXPECT_NE(path, "ffmpeg-encoders.txt") << c.name;
             EXPECT_FALSE(path.ends_with(".raw")) << c.name << ": " << path;
         }
+    }
+}
+
+TEST(Extract, FfmpegsEndOfInputReportIsNotAnErrorOfAConversion) {
+    LogCapture log;
+    GameDisc game;
+    auto disc = OpenDisc(game.cue);
+    ASSERT_TRUE(disc);
+    struct Case {
+        const char* mode;  // of every FFmpeg run (the movie, then the two XA tracks)
+        int code;
+        std::string err;  // standard error, "{}" for the movie's raw-sector input
+    };
+    const Case cases[] = {
+        {"endofinput", 0, ""},
+        {"damaged", 0, "frame 2: damaged\nframe 2: damaged\nframe 2: damaged\n"},
+        {"endofinputfail", 1, "{}: Input/output error\n"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        TempDir run;
+        FakeFfmpeg ffmpeg(run / "tools");
+        ffmpeg.SetMode(c.mode);
+        const fs::path out = run / "out";
+        testing::internal::CaptureStderr();
+        const int code = RunExtract(*disc, out, ffmpeg.Program());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.code) << c.mode << "\n" << log.All();
+        const std::string movieInput = (out / "disc/MOVIE/OPEN.STR.mkv.raw").string();
+        EXPECT_EQ(err, fmt::format(fmt::runtime(c.err), movieInput)) << c.mode;
     }
 }
 

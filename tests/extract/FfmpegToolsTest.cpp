@@ -63,7 +63,8 @@ TEST(CheckFfmpegEncoders, Outcomes) {
     ASSERT_FALSE(none);
     EXPECT_EQ(none.ErrorText(),
               "This FFmpeg cannot convert the game's intro movie: it has neither the libsvtav1 nor the libaom-av1 "
-              "encoder.\nFFmpeg: " + silent.string() + "\nUse Install with winget, or download a full FFmpeg build.");
+              "encoder.\nFFmpeg: " + silent.string() + "\nUse an FFmpeg build that has one: the system's ffmpeg package (the launcher's Install "
+         "FFmpeg), or another build given with --ffmpeg.");
 
     auto missing = CheckFfmpegEncoders(dir / "absent", listing);
     ASSERT_FALSE(missing);

@@ -136,7 +136,8 @@ TEST_F(PrepareTest, ReplacedAssetsAndFailedStagingsDoNotPileUp) {
 
 TEST_F(PrepareTest, FailuresNameTheirCauseAndTheirStep) {
     const std::string ffmpegRequired =
-        "FFmpeg is required for first-time setup. Choose ffmpeg, use Download, or Install FFmpeg.";
+        "FFmpeg is required for first-time setup. Press Detect, choose ffmpeg with Browse..., use Download, or "
+        "Install FFmpeg.";
     WriteFile(dir / "plain-file", "");
     const struct {
         const char* what;
@@ -159,7 +160,7 @@ TEST_F(PrepareTest, FailuresNameTheirCauseAndTheirStep) {
          "The save folder is not writable: /proc/self", 1},
         {"empty ffmpeg", [](PrepareTest& t) { t.settings.ffmpeg.clear(); }, PrepareStep::Assets, ffmpegRequired, 3},
         {"missing ffmpeg", [](PrepareTest& t) { t.settings.ffmpeg = "/nonexistent/ffmpeg"; }, PrepareStep::Assets,
-         "FFmpeg is required for first-time setup. No readable FFmpeg at /nonexistent/ffmpeg. Choose ffmpeg", 3},
+         "FFmpeg is required for first-time setup. No readable FFmpeg at /nonexistent/ffmpeg. Press Detect", 3},
         {"ffmpeg fails", [](PrepareTest& t) { OV::Test::WriteScript(t.dir / "ffmpeg", "exit 2\n"); },
          PrepareStep::Assets, "FFmpeg could not run. See " + (state / "setup.log").string(), 3},
         {"disc changed during extraction",
@@ -195,6 +196,15 @@ TEST_F(PrepareTest, FailuresNameTheirCauseAndTheirStep) {
     const size_t suffix = linked.rfind("\nIncomplete assets: ");
     ASSERT_NE(suffix, std::string::npos) << linked;
     EXPECT_TRUE(fs::path(linked.substr(suffix + 20)).filename().string().starts_with("assets-staging-")) << linked;
+    // In a terminal (--prepare-only) the way to give FFmpeg is its option.
+    fs::remove_all(state);
+    SetUp();
+    settings.ffmpeg.clear();
+    std::vector<ProgressUpdate> ignored;
+    const auto console = Prepare(settings, game, state, [&](const ProgressUpdate& u) { ignored.push_back(u); },
+                                 nullptr, kFfmpegConsoleHint);
+    EXPECT_EQ(console.ErrorText(), "FFmpeg is required for first-time setup. Give it with --ffmpeg <program>, such as "
+                                   "--ffmpeg /usr/bin/ffmpeg of the system's ffmpeg package.");
 }
 
 TEST(GameFiles, CheckSetupChildAndCommandLine) {

@@ -6,6 +6,7 @@
 #include "launcher/Startup.h"
 #include "launcher/UpdateApply.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -78,18 +79,20 @@ TEST_F(LauncherStartup, CommandLineRefusals) {
     } cases[] = {
         {{"--self-check", "--bogus"}, 0, "", ""},
         {{"--bogus", "--self-check"}, 0, "", ""},
-        {{"--cue", "--prepare-only"}, 1, "launcher: Missing launcher option value.\n", ""},
-        {{"--verify-only", "--cue"}, 1, "launcher: Missing launcher option value.\n", ""},
-        {{"--verify-only", "--bogus"}, 1, "launcher: Missing launcher option value.\n", ""},
-        {{"--verify-only", "--cue", ""}, 1, "launcher: Launcher option paths must not be empty.\n", ""},
-        {{"--verify-only", "--finish-update", ""}, 1, "launcher: Launcher option paths must not be empty.\n", ""},
-        {{"--verify-only", "--bogus", "x"}, 1, "launcher: Unknown launcher option.\n", ""},
-        {{"--verify-only", "--prepare-only", "--bogus", "x"}, 1, "launcher: Unknown launcher option.\n", ""},
+        {{"--cue", "--prepare-only"}, 1, "launcher: Missing launcher option value: --cue needs a value.\n", ""},
+        {{"--verify-only", "--cue"}, 1, "launcher: Missing launcher option value: --cue needs a value.\n", ""},
+        {{"--verify-only", "--bogus"}, 1, "launcher: Missing launcher option value: --bogus needs a value.\n", ""},
+        {{"--verify-only", "--cue", ""}, 1, "launcher: Launcher option paths must not be empty: --cue has an empty value.\n", ""},
+        {{"--verify-only", "--finish-update", ""}, 1,
+         "launcher: Launcher option paths must not be empty: --finish-update has an empty value.\n", ""},
+        {{"--verify-only", "--bogus", "x"}, 1, "launcher: Unknown launcher option --bogus (OV.Launcher --help lists them).\n", ""},
+        {{"--verify-only", "--prepare-only", "--bogus", "x"}, 1,
+         "launcher: Unknown launcher option --bogus (OV.Launcher --help lists them).\n", ""},
         {{"--verify-only", "--prepare-only"}, 1, "launcher: Choose either --prepare-only or --verify-only.\n", ""},
         {{"--verify-only", "--finish-update", "abc"}, 1, "launcher: invalid stoul argument\n", ""},
         {{"--verify-only", "--finish-update", "4294967296"}, 1, "launcher: stoul argument out of range\n", ""},
-        {{"--bogus", "x"}, 1, "", "Unknown launcher option."},
-        {{"--state-dir"}, 1, "", "Missing launcher option value."},
+        {{"--bogus", "x"}, 1, "", "Unknown launcher option --bogus (OV.Launcher --help lists them)."},
+        {{"--state-dir"}, 1, "", "Missing launcher option value: --state-dir needs a value."},
     };
     for (const auto& c : cases) {
         const Outcome outcome = Start(c.arguments);
@@ -100,6 +103,17 @@ TEST_F(LauncherStartup, CommandLineRefusals) {
         EXPECT_EQ(outcome.boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box}) << line;
         EXPECT_FALSE(outcome.window) << line;
     }
+    // The help, in either spelling and beside any other option, is all that is done.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--prepare-only", "--bogus", "--help"}}) {
+        const Outcome help = Start(arguments);
+        EXPECT_EQ(help.code, 0);
+        EXPECT_EQ(help.out, LauncherHelpText());
+        EXPECT_EQ(help.err, "");
+        EXPECT_FALSE(help.window);
+    }
+    for (const char* option : {"--cue", "--save-dir", "--ffmpeg", "--state-dir", "--verify-only", "--prepare-only"})
+        EXPECT_NE(LauncherHelpText().find(option), std::string::npos) << option;
     // A value "-" is a relative path like any other.
     const Outcome dash = Start({"--cue", "-", "--state-dir", State()});
     ASSERT_TRUE(dash.window);
@@ -278,3 +292,38 @@ TEST_F(LauncherStartup, ConsolePreparationPrintsEachStep) {
 }
 
 }  // namespace
+
+// --prepare-only's lines: the verification's hundred percents on one terminal line, or
+// at each quarter in a log; the other steps a line each.
+TEST(LauncherConsoleProgress, PercentsOnOneTerminalLineOrAFewLogLines) {
+    std::vector<ProgressUpdate> updates = {{0, "Verifying the supported USA disc...", 0}};
+    for (int32_t percent = 0; percent <= 100; ++percent) updates.push_back({0, "Verifying BIN checksum...", percent});
+    updates.push_back({1, "Disc verified. Checking prepared assets...", -1});
+    updates.push_back({5, "Assets ready. No extraction needed.", 100});
+    auto print = [&](bool terminal) {
+        char* text = nullptr;
+        size_t size = 0;
+        std::FILE* out = open_memstream(&text, &size);
+        {
+            ConsoleProgress console(out, terminal);
+            for (const ProgressUpdate& update : updates) console.Show(update);
+        }
+        std::fclose(out);
+        std::string printed(text, size);
+        std::free(text);
+        return printed;
+    };
+    std::string terminal = "Verifying the supported USA disc...\nVerifying BIN checksum...";
+    for (int percent = 1; percent <= 100; ++percent) terminal += fmt::format("\rVerifying BIN checksum... {}%", percent);
+    terminal += "\nDisc verified. Checking prepared assets...\nAssets ready. No extraction needed.\n";
+    EXPECT_EQ(print(true), terminal);
+    EXPECT_EQ(print(false),
+              "Verifying the supported USA disc...\n"
+              "Verifying BIN checksum...\n"
+              "Verifying BIN checksum... 25%\n"
+              "Verifying BIN checksum... 50%\n"
+              "Verifying BIN checksum... 75%\n"
+              "Verifying BIN checksum... 100%\n"
+              "Disc verified. Checking prepared assets...\n"
+              "Assets ready. No extraction needed.\n");
+}

@@ -156,17 +156,19 @@ void CheckPreparation(RoadRun& road) {
                          road.ffmpeg.string(), "--state-dir", road.state.string()});
     ASSERT_EQ(ran.code, 0) << ran.err << "\n" << ReadFile(road.state / "setup.log");
 
-    std::vector<std::string> progress;
-    size_t checksumReports = 0;
+    std::vector<std::string> progress, checksum;
     for (const std::string& line : Lines(ran.out)) {
-        if (line == "Verifying BIN checksum...") {
-            ++checksumReports;
+        if (line.starts_with("Verifying BIN checksum...")) {
+            checksum.push_back(line);
             if (progress.size() != 1) ADD_FAILURE() << "checksum report after " << progress.back();
         } else {
             progress.push_back(line);
         }
     }
-    EXPECT_GE(checksumReports, 1u);
+    // Not a terminal: the verification's percents at every quarter.
+    EXPECT_EQ(checksum, (std::vector<std::string>{"Verifying BIN checksum...", "Verifying BIN checksum... 25%",
+                                                  "Verifying BIN checksum... 50%", "Verifying BIN checksum... 75%",
+                                                  "Verifying BIN checksum... 100%"}));
     EXPECT_EQ(progress, (std::vector<std::string>{"Verifying the supported USA disc...",
                                                   "Disc verified. Checking prepared assets...",
                                                   "Preparing verified game assets. The game will start when complete.",

@@ -244,6 +244,8 @@ inline Core::Status WriteSparseDisc(const SparseDiscLayout& layout, const std::f
     // Folders.
     for (const auto& [folder, records] : plan.recordsOf) {
         const auto [extent, sectors] = folderExtent.at(folder);
+        // Every folder holds at least its own and its parent's records.
+        if (sectors == 0) return Core::MakeError("sparse disc: folder '" + std::string(folder) + "' has no sector");
         const auto parent = folderExtent.at(Detail::ParentOf(folder));
         std::vector<uint8_t> bytes(size_t{sectors} * kIsoSectorBytes, 0);
         uint32_t offset = 0;

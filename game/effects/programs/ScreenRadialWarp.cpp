@@ -1,5 +1,6 @@
 #include "game/effects/programs/ScreenRadialWarp.h"
 
+#include "core/CrashHandler.h"
 #include "core/Log.h"
 #include "game/base/ViewContext.h"
 #include "render/gpu/Packets.h"
@@ -67,8 +68,7 @@ Render::PacketTag* NextPacket(const Render::PacketTag* packet, const Render::Pac
 }  // namespace
 
 void FatalRadialWarp(const char* message) {
-    Core::LogFormatCStrAlt(Core::LogLevel::Error, "effects", "screen radial warp: {}", message);
-    std::abort();
+    Core::FatalStopFormat("effects", "screen radial warp: {}", message);
 }
 
 std::array<uint16_t, kWarpTableEntries> BuildWarpFalloffTable(uint16_t scale, int16_t falloff) {

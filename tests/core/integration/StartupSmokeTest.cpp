@@ -97,7 +97,7 @@ TEST_F(StartupSmokeTest, MessagesAndExitCodesWithoutDisplay) {
         std::string output;
     };
     const std::vector<Row> rows = {
-        {{}, 1, "Game data not prepared: Open OV.Launcher.exe and press Play to prepare your own game disc.\n"},
+        {{}, 1, "Game data not prepared: Open OV.Launcher and press Play to prepare your own game disc.\n"},
         {{"--log-level", "loud"}, 1, "--log-level expects trace, debug, info, warn, error, or off\n"},
         {{"--data", data, "--verification-log"}, 1,
          "Game startup failed: player observations/verification log require detailed logging\n"},

@@ -182,6 +182,8 @@ TEST_F(ExtractDisc, RealFfmpegTurnsXaTracksIntoFlacOfTheDecodedSamples) {
         RunProgram({kProgram.string(), "streams", f.chd.string(), out.string(), "--ffmpeg", ffmpeg.string()},
                    work / "streams.log");
     ASSERT_EQ(run.code, 0) << run.output;
+    // FFmpeg's report of the end of each raw-sector input is not an error of a successful run.
+    EXPECT_EQ(run.output.find("Input/output error"), std::string::npos) << run.output;
     struct Track {
         const char* path;
         uint32_t period;

@@ -19,9 +19,6 @@ namespace {
 void FillBlades(Inventory& b, int n) {
     for (int i = 0; i < n; ++i) b.blades[i] = BladeEntry{.definition = 1, .index = static_cast<uint8_t>(i + 1)};
 }
-void FillGrips(Inventory& b, int n) {
-    for (int i = 0; i < n; ++i) b.grips[i] = GripEntry{.definition = 2, .index = static_cast<uint16_t>(i + 1)};
-}
 void FillGems(Inventory& b, int n) {
     for (int i = 0; i < n; ++i) b.gems[i] = GemEntry{.definition = 3, .index = static_cast<int16_t>(i + 1)};
 }
@@ -163,7 +160,7 @@ TEST_F(InventoryTest, RoomTransfersRemovalAndCompaction) {
         OV::Test::LogCapture log(Core::LogLevel::Error);
         if (c.setup) c.setup(*source_);
         EXPECT_EQ(c.act(*source_), c.answer) << c.name;
-        if (c.after) EXPECT_TRUE(c.after()) << c.name;
+        if (c.after) { EXPECT_TRUE(c.after()) << c.name; }
     }
 }
 

@@ -84,7 +84,7 @@ TEST_F(EffectProgramTest, DepthRulesAndLayerModes) {
     for (const Case& c : {Case{8192, false, 0}, Case{8191, true, 2047}, Case{256, false, 0}, Case{260, true, 65}}) {
         int32_t depth = 0;
         EXPECT_EQ(QuadDepthFromSum(c.sum, depth), c.drawn) << c.sum;
-        if (c.drawn) EXPECT_EQ(depth, c.depth);
+        if (c.drawn) { EXPECT_EQ(depth, c.depth); }
     }
     int32_t depth = 0;
     EXPECT_TRUE(PairDepthFromSum(4095, depth));
@@ -160,7 +160,7 @@ TEST_F(ClosedRingTest, MiddleFractionMovesTheMiddleRingAndItsTexel) {
             const bool noArea = CornerXY(q.packet, 0) == CornerXY(q.packet, 2);
             flatBands += noArea ? 1 : 0;
             const uint8_t vInner = TexelV(q.packet, 0), vOuter = TexelV(q.packet, 2);
-            if (noArea) EXPECT_EQ(vInner, vOuter);
+            if (noArea) { EXPECT_EQ(vInner, vOuter); }
         }
         EXPECT_EQ(flatBands, 16) << middle;  // one band has no area
     }

@@ -86,7 +86,7 @@ TEST_F(LimbTrailTest, SegmentsOutsideTheDepthWindowAreSkipped) {
         Game::DrawLimbTrailSegment(&state, 8, 8);
         const std::vector<LinkedPacket> quads = Trails();
         ASSERT_EQ(quads.size(), drawn ? 1u : 0u);
-        if (drawn) EXPECT_EQ(quads[0].depth, depth);
+        if (drawn) { EXPECT_EQ(quads[0].depth, depth); }
     }
 }
 

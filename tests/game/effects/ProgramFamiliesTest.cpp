@@ -436,7 +436,7 @@ TEST_F(ArcBoltTest, IntervalsZeroAndOneReplaceEveryFrame) {
             ArcBoltEmitterProgram(&o, kEffectMessageStep, 0);
             const Render::ShortVector now = Start(o, 0);
             const bool changed = now.x != last.x || now.y != last.y || now.z != last.z;
-            if (frame > 0) EXPECT_EQ(changed, c.replacedAtFrame[frame]) << c.interval << " " << frame;
+            if (frame > 0) { EXPECT_EQ(changed, c.replacedAtFrame[frame]) << c.interval << " " << frame; }
             last = now;
         }
     }

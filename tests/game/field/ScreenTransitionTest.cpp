@@ -192,7 +192,7 @@ TEST_F(ScreenTransitionTest, ExitTransitionsLoadWhatChangesAndRefuseBadIndices) 
         EXPECT_EQ(g_RoomScene.load.slot != nullptr, c.roomLoad) << c.index;
         EXPECT_EQ(g_ZoneState.load.slot != nullptr, c.zoneLoad) << c.index;
         for (PendingFileLoad* load : {&g_RoomScene.load, &g_ZoneState.load}) {
-            if (load->slot != nullptr) EXPECT_EQ(load->slot->request.startSector, c.roomLoad ? 902u : 800u);
+            if (load->slot != nullptr) { EXPECT_EQ(load->slot->request.startSector, c.roomLoad ? 902u : 800u); }
             GameHeapFreeTop(load->buffer);
             *load = {};
         }

@@ -141,7 +141,7 @@ TEST_F(FrameRecordTest, TraceSettingsChooseTheObjectsAndWhereTheyGo) {
         const json& copy = script[0];
         EXPECT_EQ(copy.contains("shared_record_sequence"), c.shared);
         if (!c.shared) {
-            if (c.inMain) EXPECT_EQ(copy["data"], main[0]["data"]);
+            if (c.inMain) { EXPECT_EQ(copy["data"], main[0]["data"]); }
             continue;
         }
         EXPECT_EQ(copy["shared_record_sequence"], main[0]["sequence"]);

@@ -44,8 +44,6 @@
 namespace OV::Game {
 namespace {
 
-int32_t Frames() { return static_cast<int32_t>(g_EffectManager.framesStepped); }
-
 // Fades long enough that their frame counters count the steps of the frames run.
 void StartLongFades() {
     ApplyPaletteEffect(0, 255, 0, 0, 0, 0);

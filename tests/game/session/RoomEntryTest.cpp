@@ -96,8 +96,6 @@ uint64_t HeapFreeUnits() {
     return units;
 }
 
-int32_t Frames() { return static_cast<int32_t>(g_EffectManager.framesStepped); }
-
 // The real host, game fiber, session flow and in-game loop in zones read from a data
 // folder: zone 1 (music 5) of six rooms, 0-4 of area 5 and 5 of area 6, with two zone
 // images; zone 2 (music 7, a sequence of the data folder) and zone 4 (no music) of

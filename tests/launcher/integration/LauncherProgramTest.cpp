@@ -151,7 +151,7 @@ TEST_F(LauncherProgram, TheShippedProgramRefusesTheFixtureDisc) {
     // An error outside the console modes goes to the message box, here its text on stderr.
     const Ran unknown = run({"--bogus", "value"});
     EXPECT_EQ(unknown.code, 1);
-    EXPECT_EQ(unknown.err, "Ostrevane Native: Unknown launcher option.\n");
+    EXPECT_EQ(unknown.err, "Ostrevane Native: Unknown launcher option --bogus (OV.Launcher --help lists them).\n");
 }
 
 TEST_F(LauncherProgram, PrepareOnlyWithAFailingExtractor) {
@@ -171,6 +171,23 @@ TEST_F(LauncherProgram, PrepareOnlyWithAFailingExtractor) {
     EXPECT_TRUE(log.starts_with("an earlier run\n")) << log;
     EXPECT_TRUE(log.ends_with("extractor says: extract " + (dir / "disc.bin").string() + "\nextractor failed\n")) << log;
     EXPECT_FALSE(fs::exists(state / "assets"));
+}
+
+// In the terminal the verification's percents come in a few lines of a log, and a missing
+// FFmpeg is asked for by its option.
+TEST_F(LauncherProgram, PrepareOnlyShowsPercentsAndAsksForFfmpegByItsOption) {
+    WriteFile(game / "OV.Desktop", "");
+    WriteFile(game / "OV.Extract", "");
+    const Ran ran = AsLauncher({"--prepare-only", "--cue", (dir / "disc.cue").string(), "--save-dir",
+                                (dir / "saves").string(), "--state-dir", state.string()});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.err, "launcher: FFmpeg is required for first-time setup. Give it with --ffmpeg <program>, such as "
+                       "--ffmpeg /usr/bin/ffmpeg of the system's ffmpeg package.\n");
+    EXPECT_NE(ran.out.find("Verifying BIN checksum...\nVerifying BIN checksum... 25%\n"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("Verifying BIN checksum... 100%\n"), std::string::npos) << ran.out;
+    size_t lines = 0;
+    for (char c : ran.out) lines += c == '\n';
+    EXPECT_LT(lines, 12u) << ran.out;
 }
 
 // The real OV.Extract over a game-like disc; FFmpeg stands in for the conversions
