@@ -19,9 +19,16 @@ Core::Status CheckGameFiles(const fs::path& gameFolder) {
     return {};
 }
 
-Core::Status RunSetupChild(const fs::path& stateFolder, const fs::path& staging, std::vector<std::string> arguments) {
+Core::Status RunSetupChild(const fs::path& stateFolder, const fs::path& staging, std::vector<std::string> arguments,
+                           std::chrono::milliseconds timeLimit) {
     const fs::path log = stateFolder / "setup.log";
-    const Core::Result<int32_t> ran = Core::RunProcess(arguments, log);
+    const Core::Result<int32_t> ran = Core::RunProcess(arguments, log, timeLimit);
+    if (Core::InterruptSignal() != 0) {
+        // Nothing half-prepared stays behind; the next Play starts afresh.
+        std::error_code ignored;
+        fs::remove_all(staging, ignored);
+        return Core::MakeError(fmt::format("Asset setup was interrupted; nothing of it was kept.\nSee {}", log.string()));
+    }
     if (ran && *ran == 0) return {};
     const std::string detail = ran ? fmt::format("exit code {}", *ran) : ran.ErrorText();
     return Core::MakeError(fmt::format("Asset setup failed: {}\nSee {}\nIncomplete assets retained at {}", detail,

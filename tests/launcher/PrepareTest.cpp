@@ -134,6 +134,29 @@ TEST_F(PrepareTest, ReplacedAssetsAndFailedStagingsDoNotPileUp) {
     EXPECT_NE(log.find("fake OV.Extract audio"), std::string::npos);  // earlier runs' output stays before it
 }
 
+// Something other than a regular file where a prepared file was (a FIFO would block a
+// reader, a folder has no size) is damage like any other: the next Play prepares again.
+TEST_F(PrepareTest, AssetThatIsNoLongerAFileIsPreparedAgain) {
+    const struct {
+        const char* file;
+        bool fifo;
+    } cases[] = {
+        {"files.tsv", true}, {"disc/MOVIE.STR.mkv", true}, {"files.tsv", false}, {"disc/SLUS_077.13", false},
+    };
+    ASSERT_TRUE(Run());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = state / "assets" / c.file;
+        fs::remove(file);
+        if (c.fifo) ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        else fs::create_directory(file);
+        auto prepared = Run();
+        ASSERT_TRUE(prepared) << prepared.ErrorText();
+        EXPECT_EQ(Steps().back(), (ProgressUpdate{5, "Assets ready.", 100}));
+        EXPECT_TRUE(fs::is_regular_file(file));
+    }
+}
+
 TEST_F(PrepareTest, FailuresNameTheirCauseAndTheirStep) {
     const std::string ffmpegRequired =
         "FFmpeg is required for first-time setup. Choose ffmpeg, use Download, or Install FFmpeg.";
@@ -199,6 +222,7 @@ TEST_F(PrepareTest, FailuresNameTheirCauseAndTheirStep) {
 
 TEST(GameFiles, CheckSetupChildAndCommandLine) {
     OV::Test::TempDir dir;
+    const std::chrono::seconds kLimit{60};
     EXPECT_EQ(CheckGameFiles(dir.Path()).ErrorText(), "Missing or unreadable file: " + (dir / kDesktopProgram).string());
     WriteFile(dir / kDesktopProgram, "");
     EXPECT_EQ(CheckGameFiles(dir.Path()).ErrorText(), "Missing or unreadable file: " + (dir / kExtractProgram).string());
@@ -210,12 +234,12 @@ TEST(GameFiles, CheckSetupChildAndCommandLine) {
 
     WriteFile(dir / "setup.log", "earlier\n");
     OV::Test::WriteScript(dir / "child", "echo out; echo err >&2; exit \"$1\"\n");
-    EXPECT_TRUE(RunSetupChild(dir.Path(), dir / "staging", {(dir / "child").string(), "0"}));
-    EXPECT_EQ(RunSetupChild(dir.Path(), dir / "staging", {(dir / "child").string(), "3"}).ErrorText(),
+    EXPECT_TRUE(RunSetupChild(dir.Path(), dir / "staging", {(dir / "child").string(), "0"}, kLimit));
+    EXPECT_EQ(RunSetupChild(dir.Path(), dir / "staging", {(dir / "child").string(), "3"}, kLimit).ErrorText(),
               "Asset setup failed: exit code 3\nSee " + (dir / "setup.log").string() +
                   "\nIncomplete assets retained at " + (dir / "staging").string());
     EXPECT_EQ(ReadFile(dir / "setup.log"), "earlier\nout\nerr\nout\nerr\n");
-    const auto missing = RunSetupChild(dir.Path(), dir / "staging", {(dir / "absent").string()});
+    const auto missing = RunSetupChild(dir.Path(), dir / "staging", {(dir / "absent").string()}, kLimit);
     EXPECT_TRUE(missing.ErrorText().starts_with("Asset setup failed: Cannot start " + (dir / "absent").string()))
         << missing.ErrorText();
 
