@@ -174,8 +174,8 @@ inline std::vector<SyntheticFile> GameLikeFiles() {
 // A fake FFmpeg: a shell script that answers -encoders with listing.txt (exit code
 // from listing-exit), and otherwise records its arguments in call<n>.args (one per
 // line), copies the file after "-i" to call<n>.input and writes its last argument;
-// mode<n> or mode ("fail": exit 3 without output, "nooutput": exit 0 without output)
-// changes that.
+// mode<n> or mode ("fail": exit 3 without output, "nooutput": exit 0 without output,
+// "hang": half an output, its process id in call<n>.pid, then no end) changes that.
 class FakeFfmpeg {
 public:
     explicit FakeFfmpeg(const std::filesystem::path& folder) : folder_(folder), program_(folder / "ffmpeg") {
@@ -199,6 +199,7 @@ mode="$(cat "$d/mode$n" 2>/dev/null || cat "$d/mode" 2>/dev/null)"
 case "$mode" in
   fail) exit 3 ;;
   nooutput) exit 0 ;;
+  hang) printf 'half' > "$prev"; echo $$ > "$d/call$n.tmp"; mv "$d/call$n.tmp" "$d/call$n.pid"; exec sleep 1000 ;;
 esac
 printf 'converted by the fake' > "$prev"
 exit 0

@@ -3,10 +3,15 @@
 // removal of earlier stagings and replaced generations.
 #include "launcher/LauncherFixtures.h"
 
+#include "core/Process.h"
 #include "launcher/GameFiles.h"
 #include "launcher/Prepare.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -157,6 +162,38 @@ TEST_F(PrepareTest, AssetThatIsNoLongerAFileIsPreparedAgain) {
     }
 }
 
+// Interrupted while OV.Extract runs, the launcher ends it, keeps nothing of the
+// half-made staging folder and says it was interrupted; the old assets stay active.
+TEST_F(PrepareTest, AnInterruptedPreparationKeepsNothingOfIt) {
+    ASSERT_TRUE(Run());
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "disc.bin").c_str(), times, 0), 0);
+    const fs::path pid = dir / "extract.pid";
+    OV::Test::WriteFakeExtract(game / kExtractProgram, dir / "template",
+                               "[ \"$1\" = extract ] && { cp -R '" + (dir / "template").string() + "/.' \"$3\"; echo $$ > '" +
+                                   pid.string() + ".tmp'; mv '" + pid.string() + ".tmp' '" + pid.string() +
+                                   "'; exec sleep 1000; }\n");
+    OV::Core::EndChildrenOnInterrupt();
+    std::thread interrupter([&] {
+        for (int i = 0; i < 500 && !fs::exists(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(::getpid(), SIGTERM);
+    });
+    PrepareStep step{};
+    auto prepared = Run(&step);
+    interrupter.join();
+    EXPECT_EQ(OV::Core::InterruptSignal(), SIGTERM);
+    OV::Core::ClearInterruptSignal();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_EQ(prepared.ErrorText(),
+              "Asset setup was interrupted; nothing of it was kept.\nSee " + (state / "setup.log").string());
+    EXPECT_EQ(Generations(state), std::vector<std::string>{});  // no staging left
+    EXPECT_TRUE(fs::exists(state / "assets" / "launcher-assets.json"));
+    pid_t child = 0;
+    std::ifstream(pid) >> child;
+    EXPECT_TRUE(child > 0 && ::kill(child, 0) != 0);  // OV.Extract is gone
+}
+
 TEST_F(PrepareTest, FailuresNameTheirCauseAndTheirStep) {
     const std::string ffmpegRequired =
         "FFmpeg is required for first-time setup. Choose ffmpeg, use Download, or Install FFmpeg.";
@@ -239,6 +276,11 @@ TEST(GameFiles, CheckSetupChildAndCommandLine) {
               "Asset setup failed: exit code 3\nSee " + (dir / "setup.log").string() +
                   "\nIncomplete assets retained at " + (dir / "staging").string());
     EXPECT_EQ(ReadFile(dir / "setup.log"), "earlier\nout\nerr\nout\nerr\n");
+    // A child that never ends is ended at its time limit.
+    OV::Test::WriteScript(dir / "endless", "exec sleep 1000\n");
+    EXPECT_EQ(RunSetupChild(dir.Path(), dir / "staging", {(dir / "endless").string()}, std::chrono::seconds(1)).ErrorText(),
+              "Asset setup failed: " + (dir / "endless").string() + " did not finish within 1 s and was ended\nSee " +
+                  (dir / "setup.log").string() + "\nIncomplete assets retained at " + (dir / "staging").string());
     const auto missing = RunSetupChild(dir.Path(), dir / "staging", {(dir / "absent").string()}, kLimit);
     EXPECT_TRUE(missing.ErrorText().starts_with("Asset setup failed: Cannot start " + (dir / "absent").string()))
         << missing.ErrorText();
