@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <csignal>
+
 namespace OV::Launcher {
 namespace fs = std::filesystem;
 
@@ -23,7 +25,10 @@ Core::Status RunSetupChild(const fs::path& stateFolder, const fs::path& staging,
                            std::chrono::milliseconds timeLimit) {
     const fs::path log = stateFolder / "setup.log";
     const Core::Result<int32_t> ran = Core::RunProcess(arguments, log, timeLimit);
-    if (Core::InterruptSignal() != 0) {
+    // The launcher interrupted, or the child ended by Ctrl-C or SIGTERM on its own.
+    const bool childInterrupted =
+        ran && (*ran == Core::kSignalExitBase + SIGINT || *ran == Core::kSignalExitBase + SIGTERM);
+    if (Core::InterruptSignal() != 0 || childInterrupted) {
         // Nothing half-prepared stays behind; the next Play starts afresh.
         std::error_code ignored;
         fs::remove_all(staging, ignored);

@@ -276,6 +276,13 @@ TEST(GameFiles, CheckSetupChildAndCommandLine) {
               "Asset setup failed: exit code 3\nSee " + (dir / "setup.log").string() +
                   "\nIncomplete assets retained at " + (dir / "staging").string());
     EXPECT_EQ(ReadFile(dir / "setup.log"), "earlier\nout\nerr\nout\nerr\n");
+    // A child ended by Ctrl-C or SIGTERM was interrupted, not failed; its staging goes.
+    for (const char* code : {"130", "143"}) {
+        fs::create_directories(dir / "staging");
+        EXPECT_EQ(RunSetupChild(dir.Path(), dir / "staging", {(dir / "child").string(), code}, kLimit).ErrorText(),
+                  "Asset setup was interrupted; nothing of it was kept.\nSee " + (dir / "setup.log").string());
+        EXPECT_FALSE(fs::exists(dir / "staging"));
+    }
     // A child that never ends is ended at its time limit.
     OV::Test::WriteScript(dir / "endless", "exec sleep 1000\n");
     EXPECT_EQ(RunSetupChild(dir.Path(), dir / "staging", {(dir / "endless").string()}, std::chrono::seconds(1)).ErrorText(),
