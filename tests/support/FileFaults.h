@@ -91,6 +91,16 @@ Real Next(const char* name) {
 
 }  // namespace OV::Test::Faults
 
+// The mode argument of an open that creates, read from the variadic arguments after flags.
+#define OV_FAULTS_MODE_ARGUMENT(flags, mode)                          \
+    mode_t mode = 0;                                                  \
+    if ((flags) & (O_CREAT | __O_TMPFILE)) {                          \
+        va_list arguments;                                            \
+        va_start(arguments, flags);                                   \
+        mode = static_cast<mode_t>(va_arg(arguments, int));           \
+        va_end(arguments);                                            \
+    }
+
 extern "C" int close(int fd) {
     using namespace OV::Test;
     static const auto real = Faults::Next<int (*)(int)>("close");
@@ -116,13 +126,7 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
 extern "C" int openat(int folder, const char* path, int flags, ...) {
     using namespace OV::Test;
     static const auto real = Faults::Next<int (*)(int, const char*, int, ...)>("openat");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | __O_TMPFILE)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
+    OV_FAULTS_MODE_ARGUMENT(flags, mode);
     if ((flags & O_CREAT) && Faults::Matches(g_FailedCreate.load(), Faults::PathAt(folder, path))) {
         errno = g_FailedCreate.load()->error;
         return -1;
@@ -131,13 +135,7 @@ extern "C" int openat(int folder, const char* path, int flags, ...) {
 }
 
 extern "C" int open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | __O_TMPFILE)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
+    OV_FAULTS_MODE_ARGUMENT(flags, mode);
     return openat(AT_FDCWD, path, flags, mode);
 }
 
