@@ -29,9 +29,10 @@
 // game's start location (the player starts on tile 0, 0) and main-menu row mask (the
 // saved game carries its own: the save row alone), the file tables and the
 // music-to-bank table of the sound start-up (the sequence lies on the disc but nothing
-// plays it), the sound command table, the extent of the model size table (the game
-// reads 256 sizes, one per id of the sector table before it; only model 0's is
-// written), the default player record and the sound driver's constant tables
+// plays it; its notes and the system effects' select the banks' one instrument, a
+// looping tone: support/RoadSound.h), the sound command table, the extent of the model
+// size table (the game reads 256 sizes, one per id of the sector table before it; only
+// model 0's is written), the default player record and the sound driver's constant tables
 // (kRoadBlocked), the contents of the menu modules and of the item data (zeros: the
 // menus' code is native, their texts have no known place), the save screen's image and
 // icon files (zeros: a black page without texts), the player's standing and
@@ -280,6 +281,9 @@ constexpr uint64_t kDisplayOff = 2;
 // Game again, and room 0 shows again.
 constexpr uint64_t kGameOverDown = kRoomZeroShown + 144, kGameOverTitle = kGameOverDown + 20;
 constexpr uint64_t kFieldGone = kGameOverTitle + 30;
+// The prompt with its first option (Continue) chosen, before Down; with the second (the
+// title) chosen, its highlight faded in, before Circle.
+constexpr uint64_t kPromptFirstChosen = kGameOverDown - 4, kPromptSecondChosen = kGameOverTitle - 4;
 constexpr uint64_t kTitleAgainSkip = kGameOverTitle + 180, kTitleAgainConfirm = kTitleAgainSkip + 100;
 constexpr uint64_t kRoomZeroAgain = kTitleAgainConfirm + kRoomZeroShown - kConfirm;
 constexpr uint64_t kFrames = kRoomZeroAgain + 10;
@@ -346,6 +350,9 @@ constexpr uint64_t kChangeEquipment = kStatusRow + 100, kWeaponSlot = kChangeEqu
 constexpr uint64_t kWeaponRow = kWeaponSlot + 60, kEquipWeapon = kWeaponRow + 20, kStatusShown = kWeaponRow - 4;
 constexpr uint64_t kSlotListAgain = kEquipWeapon + 80, kCloseStatus = kSlotListAgain + 10;
 constexpr uint64_t kStatusClosed = kCloseStatus + 60;
+// The weapon page with the carried weapon under the cursor, before Circle chooses it, and
+// the screen once it is chosen and equipped.
+constexpr uint64_t kWeaponChosen = kEquipWeapon - 4, kWeaponEquipped = kEquipWeapon + 40;
 // Then the save on the save point as the load road's, into slot 1 below the loaded one.
 constexpr uint64_t kChestSaveShift = kStatusClosed + 10 - kOpenMenu;
 constexpr uint64_t kChestRoadFrames = kLoadRoadFrames + kChestSaveShift;
@@ -357,6 +364,7 @@ constexpr uint64_t kChestRoadFrames = kLoadRoadFrames + kChestSaveShift;
 // than sheathe it), the save into slot 1.
 constexpr uint64_t kDraw = kTrapRoomShown + 10, kAttack = kDraw + 60, kChooseTarget = kAttack + 30;
 constexpr uint64_t kAttackPlaying = kChooseTarget + 20, kAttackEnded = kChooseTarget + 50;
+constexpr uint64_t kTargetWindowShown = kChooseTarget - 4;
 constexpr uint64_t kAttackSaveFrom = kAttackEnded + 30 - kOpenMenu;  // the save presses, moved
 constexpr uint64_t kAttackRoadFrames = kLoadRoadFrames + kAttackSaveFrom;
 }  // namespace Timing
@@ -440,8 +448,8 @@ void RunNewGame(RoadRun& road) {
     const std::string presses =
         fmt::format("{}:Start,{}:Start,{}:Start,{}:Down,{}:Circle,{}:Start,{}:Start", kSkipSplash, kSkipMovie, kConfirm,
                     kGameOverDown, kGameOverTitle, kTitleAgainSkip, kTitleAgainConfirm);
-    const std::string at =
-        fmt::format("{},{}:{},{},{},{}", kDisplayOff, kMovieFirst, kMovieLast, kRoomZeroShown, kFieldGone, kRoomZeroAgain);
+    const std::string at = fmt::format("{},{}:{},{},{},{},{},{}", kDisplayOff, kMovieFirst, kMovieLast, kRoomZeroShown,
+                                       kPromptFirstChosen, kPromptSecondChosen, kFieldGone, kRoomZeroAgain);
     RunPlay(road, road.newGameSaves,
             {"--scripted", "--frames", std::to_string(kFrames), "--press", presses, "--capture",
              road.captures.string(), "--at", at, "--capture-pages"},
@@ -540,9 +548,50 @@ void CheckCaptures(RoadRun& road) {
     EXPECT_EQ(texels, size_t(Road::kTimSize) * Road::kTimSize);
 }
 
-// 2. The new game's defeat leads on: after the game-over screen's choice of the title the
-// field is gone (black), and a second New Game from the title shows room 0 again.
+// 2. The game Play started reached the new game's room: room 0's floor fills the picture
+// after its fade-in (a clean exit alone would pass a game that never left the title).
+void CheckPlayReachedRoomZero(RoadRun& road) {
+    const Capture room = ReadCapture(road.captures / fmt::format("frame_{}.bmp", Timing::kRoomZeroShown));
+    ASSERT_EQ(room.width, 320) << "no capture of room 0";
+    EXPECT_GT(ShareNear(room, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[0])), 0.15)
+        << "the game Play started did not reach room 0";
+}
+
+// The mean blue level of a capture's rectangle.
+double MeanBlue(const Capture& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    double sum = 0;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) sum += c.At(x, y).b;
+    return sum / double((x1 - x0) * (y1 - y0));
+}
+
+// The share of a capture's rectangle that is not black.
+double ShareLit(const Capture& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    size_t n = 0;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) n += !Near(c.At(x, y), {0, 0, 0}, 9);
+    return double(n) / double((x1 - x0) * (y1 - y0));
+}
+
+// 2. The new game's defeat leads on: the defeat sets the game-over flag (164), on which
+// the menu's screen 7 is the game-over screen rather than the save screen, and its prompt
+// shows: both options, each a 96 x 32 sprite at (112, 128) and (112, 160), the chosen
+// one under its blue highlight, first Continue and after Down the title. After the
+// choice of the title the field is gone (black), and a second New Game from the title
+// shows room 0 again.
 void CheckGameOver(RoadRun& road) {
+    auto prompt = [&](uint64_t tick) { return ReadCapture(road.captures / fmt::format("frame_{}.bmp", tick)); };
+    const Capture first = prompt(Timing::kPromptFirstChosen), second = prompt(Timing::kPromptSecondChosen);
+    ASSERT_EQ(first.width, 320);
+    ASSERT_EQ(second.width, 320);
+    for (const Capture* c : {&first, &second}) {
+        EXPECT_GT(ShareLit(*c, 112, 128, 208, 160), 0.95) << "the game-over prompt's first option does not show";
+        EXPECT_GT(ShareLit(*c, 112, 160, 208, 192), 0.95) << "the game-over prompt's second option does not show";
+    }
+    EXPECT_GT(MeanBlue(first, 112, 128, 208, 160), MeanBlue(first, 112, 160, 208, 192) + 40)
+        << "the game-over prompt does not highlight its first option";
+    EXPECT_GT(MeanBlue(second, 112, 160, 208, 192), MeanBlue(second, 112, 128, 208, 160) + 40)
+        << "the game-over prompt's choice did not move to the title";
     const Capture gone = ReadCapture(road.captures / fmt::format("frame_{}.bmp", Timing::kFieldGone));
     ASSERT_EQ(gone.width, 320);
     EXPECT_EQ(ShareNear(gone, {0, 0, 0}), 1.0) << "the field still shows after the game-over screen";
@@ -668,7 +717,7 @@ void RunAttackAndSave(RoadRun& road) {
     presses += SavePresses(kAttackSaveFrom);
     RunPlay(road, road.attackSaves,
             {"--scripted", "--frames", std::to_string(kAttackRoadFrames), "--press", presses, "--capture",
-             road.attackCaptures.string(), "--at", fmt::format("{},{},{}", kDraw - 4, kAttackPlaying, kAttackEnded)},
+             road.attackCaptures.string(), "--at", fmt::format("{},{},{},{}", kDraw - 4, kTargetWindowShown, kAttackPlaying, kAttackEnded)},
             {"SDL_AUDIODRIVER=dummy"});
 }
 
@@ -680,19 +729,41 @@ size_t HudPixels(const Capture& c) {
     return n;
 }
 
-// The attack resolves although its effect has no package: the HUD, shown before it,
-// is hidden while it plays and back once it has ended, and the save that follows is
-// written (an action that waited for its effect for ever would hold the player in it).
+// The share of the pixels of a rectangle that differ between two captures of one size by
+// more than a dither step.
+double ShareDifferingIn(const Capture& a, const Capture& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (a.pixels.empty() || a.pixels.size() != b.pixels.size()) return 1;
+    size_t n = 0;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) n += !Near(a.At(x, y), b.At(x, y), 9);
+    return double(n) / double((x1 - x0) * (y1 - y0));
+}
+
+// The attack resolves although its effect has no package, through the action's own
+// phases: the HUD shows before it; while the target is chosen the target window's rows
+// show at the right (x 160 to 319, y 122 to 170) with the HUD still there; once the
+// target is taken the effect's phase hides the HUD while the room still shows (its floor
+// as before: the field, not a menu or a fade) and the window is gone; when it has ended
+// the field shows as before the attack (but the defeated enemy), HUD and all; the save that
+// follows is written (an action that waited for its effect for ever would hold the
+// player in it).
 void CheckAttack(RoadRun& road) {
     auto capture = [&](uint64_t tick) { return ReadCapture(road.attackCaptures / fmt::format("frame_{}.bmp", tick)); };
-    const Capture before = capture(Timing::kDraw - 4), playing = capture(Timing::kAttackPlaying),
-                  ended = capture(Timing::kAttackEnded);
+    const Capture before = capture(Timing::kDraw - 4), choosing = capture(Timing::kTargetWindowShown),
+                  playing = capture(Timing::kAttackPlaying), ended = capture(Timing::kAttackEnded);
     ASSERT_EQ(before.width, 320);
+    ASSERT_EQ(choosing.width, 320);
     ASSERT_EQ(playing.width, 320);
     ASSERT_EQ(ended.width, 320);
+    const RoadRgb floor = ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[1]);
     EXPECT_GT(HudPixels(before), 100u) << "no HUD before the attack";
+    EXPECT_GT(HudPixels(choosing), 100u) << "the HUD went before the target was taken";
+    EXPECT_GT(ShareDifferingIn(choosing, before, 160, 122, 320, 171), 0.04) << "the attack's target window does not show";
     EXPECT_EQ(HudPixels(playing), 0u) << "the attack did not start its effect";
+    EXPECT_GE(ShareNear(playing, floor), ShareNear(before, floor) - 0.01) << "the room does not show while the attack plays";
+    EXPECT_LT(ShareDifferingIn(playing, before, 160, 122, 320, 171), 0.01) << "the target window is still there";
     EXPECT_GT(HudPixels(ended), 100u) << "the attack never ended";
+    EXPECT_NEAR(ShareNear(ended, floor), ShareNear(before, floor), 0.03) << "the field is not back after the attack";
     Game::Save::SaveState saved{};
     ReadValidSlot(road.attackSaves, 1, saved);
     if (::testing::Test::HasFatalFailure()) return;
@@ -742,8 +813,27 @@ void CheckTrapSlot(RoadRun& road) {
     EXPECT_EQ(saved.body.tavrek.maximumHp, 100);
 }
 
+// Room 1's darker floor fills a capture and room 0's does not show.
+void ExpectRoomOneShown(const Capture& room) {
+    ASSERT_EQ(room.width, 320);
+    EXPECT_GT(ShareNear(room, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[1])), 0.08)
+        << "room 1's floor does not show";
+    EXPECT_LT(ShareNear(room, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[0])), 0.01)
+        << "room 0's floor shows";
+}
+
+// What the chest session's saved game alone holds, for the Continue's checkpoint: HP a
+// new game's player never has, and a script flag nothing on this disc sets.
+constexpr int16_t kChestSavedHp = 77;
+constexpr uint16_t kSavedOnlyFlag = 401;
+void ExpectRecovered(const Game::SavedPlayer& from, const Game::SavedPlayer& to, uint64_t blanks);
+
 // 5. The load page shows instead of a new game's room, then the battle session
-// restarts in the saved room: room 0's floor fills the picture after its fade-in.
+// restarts in the saved room: room 0's floor fills the picture after its fade-in. A
+// Continue into a room and tile no new game starts on (the chest session's saved game,
+// room 1's save point): room 1's floor shows and room 0's does not, and the save made
+// there without a step holds the loaded tile, the loaded HP (with what the field's
+// recovery gave back) and the flag only that saved game holds.
 void CheckLoadedRoom(RoadRun& road) {
     const RoadRgb floor = ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[0]);
     const Capture page = ReadCapture(road.loadCaptures / fmt::format("frame_{}.bmp", Timing::kLoadPageShown));
@@ -754,16 +844,23 @@ void CheckLoadedRoom(RoadRun& road) {
     // Room entry gives the camera the room's pitch (-384) and the saved zoom: the 3 x 3 floor
     // fills about an eighth of the picture.
     EXPECT_GT(ShareNear(room, floor), 0.10) << "the saved room's floor does not show";
+    ExpectRoomOneShown(ReadCapture(road.chestCaptures / fmt::format("frame_{}.bmp", Timing::kChestRoomShown)));
+    Game::Save::SaveState after{};
+    ReadValidSlot(road.chestSaves, 1, after);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(after.body.location.zone, Road::kZone);
+    EXPECT_EQ(after.body.location.room, 1);
+    EXPECT_EQ(after.body.location.position[0] / 128, Road::kArrivalX) << "not the loaded tile";
+    EXPECT_EQ(after.body.location.position[2] / 128, Road::kArrivalZ) << "not the loaded tile";
+    Game::SavedPlayer loaded{};
+    loaded.hp = kChestSavedHp, loaded.maximumHp = 100, loaded.mp = 10, loaded.maximumMp = 20;
+    ExpectRecovered(loaded, after.body.tavrek, Timing::kConfirmSave + Timing::kChestSaveShift - Timing::kConfirmLoad);
+    EXPECT_EQ(after.body.scriptFlags[kSavedOnlyFlag], 1) << "the flag only the saved game holds is not kept";
 }
 
 // 3. After room 0's exit, room 1's darker floor shows and room 0's is gone.
 void CheckRoomOne(RoadRun& road) {
-    const Capture room = ReadCapture(road.loadCaptures / fmt::format("frame_{}.bmp", Timing::kRoomOneShown));
-    ASSERT_EQ(room.width, 320);
-    EXPECT_GT(ShareNear(room, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[1])), 0.08)
-        << "room 1's floor does not show";
-    EXPECT_LT(ShareNear(room, ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[0])), 0.01)
-        << "room 0's floor still shows";
+    ExpectRoomOneShown(ReadCapture(road.loadCaptures / fmt::format("frame_{}.bmp", Timing::kRoomOneShown)));
 }
 
 // The player's HP and MP after `blanks` vertical blanks out of stance from `from`: out of
@@ -830,6 +927,8 @@ void CheckContinuedSlot(RoadRun& road) {
 // grip 1, the blade of the disc's weapon model).
 void WriteChestSavedGame(RoadRun& road) {
     SaveFixture::SaveStateBody body = SavePointBody(1 << 3 | 1 << 6);
+    body.tavrek.hp = kChestSavedHp;
+    body.scriptFlags[kSavedOnlyFlag] = 1;
     SaveFixture::PutWeapon(body.inventory, 1, 1, 1);
     body.inventory.blades[0].model = Road::kWeaponModel;
     body.inventoryOrder.weapons[0] = 1, body.inventoryOrder.blades[0] = 1, body.inventoryOrder.grips[0] = 1;
@@ -848,7 +947,8 @@ void RunChestAndStatus(RoadRun& road) {
                            kStatusRow, kChangeEquipment, kWeaponSlot, kWeaponRow, kEquipWeapon, kCloseStatus);
     presses += SavePresses(kChestSaveShift, true);
     std::string at =
-        fmt::format("{},{},{},{},{}", kChestRoomShown, kLootShown, kChestClosed, kStatusShown, kStatusClosed);
+        fmt::format("{},{},{},{},{},{},{}", kChestRoomShown, kLootShown, kChestClosed, kStatusShown, kWeaponChosen,
+                    kWeaponEquipped, kStatusClosed);
     RunPlay(road, road.chestSaves,
             {"--scripted", "--frames", std::to_string(kChestRoadFrames), "--press", presses, "--capture",
              road.chestCaptures.string(), "--at", at},
@@ -886,15 +986,28 @@ void CheckChest(RoadRun& road) {
     EXPECT_EQ(saved.body.inventoryOrder.misc[0], 1);
 }
 
-// 9. The status screen hides the room while it shows; after the weapon is equipped the
-// page comes back, Triangle closes the menu and the room shows again; the save made
-// afterwards has the weapon equipped.
+// 9. The status screen hides the room while it shows; its weapon page shows the durability
+// panel's two frames while the cursor is on the carried weapon, and the panel's DP and
+// PP gauge bars (x 10 to 75, 5 rows below each frame) once Circle has chosen it. The
+// menus' texts have no known place, so no name shows, and the bars show for any choice:
+// that the choice equipped the weapon is the save's to show. Triangle closes the menu and
+// the room shows again; the save made afterwards has the weapon equipped.
 void CheckStatusEquip(RoadRun& road) {
     const RoadRgb floor = ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[1]);
     auto capture = [&](uint64_t tick) { return ReadCapture(road.chestCaptures / fmt::format("frame_{}.bmp", tick)); };
     const Capture shown = capture(Timing::kStatusShown), closed = capture(Timing::kStatusClosed);
+    const Capture chosen = capture(Timing::kWeaponChosen), equipped = capture(Timing::kWeaponEquipped);
     ASSERT_EQ(shown.width, 320);
     EXPECT_LT(ShareNear(shown, floor), 0.01) << "the status screen does not hide the room";
+    ASSERT_EQ(chosen.width, 320);
+    ASSERT_EQ(equipped.width, 320);
+    // Each gauge is a bar 5 rows high in the 15 rows below its frame (it is drawn 8 rows
+    // lower on alternate frames).
+    for (const int32_t y : {203, 227}) {
+        EXPECT_GT(ShareLit(chosen, 10, y - 8, 76, y - 3), 0.9) << "the durability panel's frame does not show";
+        EXPECT_LT(ShareLit(chosen, 10, y - 2, 76, y + 13), 0.05) << "the weapon's gauges show before it is chosen";
+        EXPECT_GT(ShareLit(equipped, 10, y - 2, 76, y + 13), 0.25) << "the durability gauges do not show after the choice";
+    }
     ASSERT_EQ(closed.width, 320);
     EXPECT_GT(ShareNear(closed, floor), 0.08) << "room 1's floor does not show after the status screen";
     Game::Save::SaveState saved{};
@@ -963,7 +1076,9 @@ protected:
 
 TEST_F(GameStartRoad, PreparationExtractsConvertsAndImports) { Prepared(); }
 
-TEST_F(GameStartRoad, PlayRunsTheNewGameSession) { NewGame(); }
+TEST_F(GameStartRoad, PlayRunsTheNewGameSession) {
+    if (NewGame()) CheckPlayReachedRoomZero(*g_road);
+}
 
 TEST_F(GameStartRoad, TitleMovieAndRoomZeroShow) {
     if (NewGame()) CheckCaptures(*g_road);
@@ -974,7 +1089,7 @@ TEST_F(GameStartRoad, NewGameDefeatLeadsThroughGameOverToTheTitle) {
 }
 
 TEST_F(GameStartRoad, ContinueLoadsTheSavedRoom) {
-    if (LoadedGame()) CheckLoadedRoom(*g_road);
+    if (LoadedGame() && ChestGame()) CheckLoadedRoom(*g_road);
 }
 
 TEST_F(GameStartRoad, ExitLeadsIntoRoomOne) {

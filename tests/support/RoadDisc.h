@@ -4,6 +4,7 @@
 // start-up) to the game's own files (RoadGameFiles.h). Most of its ~600 MB are holes.
 #include "extract/ExtractFixtures.h"
 #include "support/RoadGameFiles.h"
+#include "support/RoadSound.h"
 #include "support/SparseDisc.h"
 
 #include <algorithm>
@@ -28,8 +29,8 @@ inline constexpr uint32_t kRoadEffectBankSector = 63000;
 inline constexpr uint32_t kRoadInstrumentBankSector = 63021;
 inline constexpr size_t kRoadEffectBankReadBytes = 34816;
 inline constexpr size_t kRoadInstrumentBankReadBytes = 73728;
-inline constexpr uint32_t kRoadEffectBankId = 0;
-inline constexpr uint32_t kRoadInstrumentBankId = 1;
+inline constexpr uint32_t kRoadEffectBankId = RoadSound::kEffectBankId;
+inline constexpr uint32_t kRoadInstrumentBankId = RoadSound::kInstrumentBankId;
 
 inline constexpr const char* kRoadMoviePath = "MOV/TITLE.STR";
 inline constexpr const char* kRoadXaPath = "XA/ROAD.XA";
@@ -137,13 +138,12 @@ inline std::vector<std::string> FlatMovieSectors(uint32_t width, uint32_t height
 // The files the launcher's preparation converts: the title movie, one XA track (file 1,
 // channel 0, whole periods), one effect package with sound streams, and the two wave
 // banks of the sound start-up at their sectors (an effect bank for sound memory
-// 0xB100, an instrument bank for 0x35100).
+// 0xB100, an instrument bank for 0x35100), each of one instrument, a looping tone.
 inline std::vector<PlacedFile> RoadPreparationFiles() {
     // Each bank is as long as the start-up's read of it (the sample data after its
-    // records is shorter; the rest is zeros, which the decoder ignores).
+    // record, the tone, is shorter; the rest is zeros, which the decoder ignores).
     auto bank = [](uint32_t id, uint32_t destination, size_t readBytes) {
-        std::string bytes = WaveBankFile(id);
-        for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<char>(destination >> (8 * i));
+        std::string bytes = ToneWaveBankFile(id, destination);
         bytes.resize(std::max(bytes.size(), readBytes), '\0');
         return bytes;
     };

@@ -5,10 +5,11 @@
 // enemy's definition and model file, and the area map naming the rooms, the player
 // model and one weapon model, disc events 0 and 1, one sequence, the menu modules of
 // the main menu, the save, loot and status screens, the item data, the effects' common
-// plug-in, and the save screens' image and icon files. In the modules: the event
-// tables, the player's attack and its target category, and for room 1's trap its
-// action record, the formula slots it names, the effect script's opcode table and the
-// built-in effect package. Every file is in the format its reader takes, at the sector
+// plug-in, the save screens' image and icon files and the game-over prompt's image. In
+// the modules: the event tables and the sound driver's byte-code handler tables, the
+// player's attack and its target category, and for room 1's trap its action record, the
+// formula slots it names, the effect script's opcode table and the built-in effect
+// package. Every file is in the format its reader takes, at the sector
 // the game reads it from; what the game reads but no format or place is known for is
 // written as zeros (the road test's header lists it).
 //
@@ -31,6 +32,7 @@
 #include "support/EffectPackageFixture.h"
 #include "support/EventScriptBuilder.h"
 #include "support/RoomFileBuilder.h"
+#include "support/RoadSound.h"
 #include "support/RoomSectionBuilder.h"
 #include "support/SequenceBuilder.h"
 #include "support/SparseDisc.h"
@@ -459,21 +461,17 @@ inline std::string EventZero() {
     return Padded(Bytes(script.Build()), 6144);
 }
 
-// The system effect table with the New Game sounds (ids 1, 2 and 3).
-inline std::string SystemEffects() {
-    ChannelStream tone;
-    tone.Note(9, 0).Note(9, 0).Byte(0xA0);
-    SystemSfxTableBuilder table;
-    for (uint32_t id : {1u, 2u, 3u}) table.Effect(id, tone.bytes, {});
-    return Bytes(table.Bytes());
-}
+// The game-over prompt's image: 96 x 128 texels of 4 bits, four 32-row strips (the two
+// options, then the two highlights), every texel colour 15 of its strip's palette, so
+// that each option and its highlight fill their whole 96 x 32 sprite.
+inline std::string GameOverImage() { return std::string(Road::kGameOverImageBytes, '\xFF'); }
 
-// One sequence: a note on channel 0.
-inline std::string Sequence() {
-    SequenceBuilder sequence;
-    sequence.Channel(0).Note(0, 2).Byte(0xA0);
-    return Bytes(sequence.Build());
-}
+// The system effect table with the New Game sounds (ids 1, 2 and 3) and the chest's lid
+// (support/RoadSound.h).
+inline std::string SystemEffects() { return Bytes(RoadSystemEffects()); }
+
+// One sequence, of the instrument bank's instrument.
+inline std::string Sequence() { return Bytes(RoadSequence()); }
 
 }  // namespace RoadDetail
 
@@ -485,6 +483,7 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     // The battle module is also the in-game program's first part, read whole at 1100.
     battle = Padded(battle, 579584);
     FillEventTables(battle);
+    FillSequenceOpcodeTables(modules[Game::kBootExecutablePath]);
     // Model 0, the player: its file at the table's base.
     battle[kModelSectorTable] = battle[kModelSectorTable + 1] = 0;
     const std::string player = PlayerModelFile();
@@ -516,7 +515,7 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     files.push_back({"MENU/MENU07.PRG", Road::kSaveMenuModuleSector, std::string(Road::kSaveMenuModuleBytes, '\0'), {}});
     files.push_back({"SAVE/SCREEN.DAT", Road::kSaveScreenSector, std::string(Road::kSaveScreenBytes, '\0'), {}});
     files.push_back({"SAVE/ICON.DAT", Road::kSaveIconSector, std::string(Road::kSaveIconBytes, '\0'), {}});
-    files.push_back({"SAVE/OVER.DAT", Road::kGameOverImageSector, std::string(Road::kGameOverImageBytes, '\0'), {}});
+    files.push_back({"SAVE/OVER.DAT", Road::kGameOverImageSector, GameOverImage(), {}});
     // The chest's loot screen and the status screen: their menu modules and item data.
     files.push_back({"MENU/MENU12.PRG", Road::kLootMenuModuleSector, std::string(Road::kLootMenuModuleBytes, '\0'), {}});
     files.push_back({"MENU/MENU04.PRG", Road::kStatusMenuModuleSector, std::string(Road::kStatusMenuModuleBytes, '\0'), {}});
