@@ -35,9 +35,10 @@ namespace {
 
 constexpr uint32_t kPadR1 = 0x0008;
 
-// A flat 4 x 4 room whose room information names area code 1.
-std::string AreaOneRoom() {
+// A flat 4 x 4 room whose room information names area code 1, with the mesh given.
+std::string AreaOneRoom(const std::string& mesh = {}) {
     OV::Test::RoomFileSpec spec;
+    spec.sections[0] = mesh;
     spec.sections[1] = OV::Test::BuildTileHeightGrid(4, 4, 100, std::vector<uint8_t>(16, 50));
     spec.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(16, 0));
     std::string info(88, '\0');
@@ -150,14 +151,7 @@ protected:
     static constexpr int16_t kImageX = 640, kImageY = 0;
     static constexpr uint8_t kImageSize = 16;
     std::string Room() const override {
-        OV::Test::RoomFileSpec spec;
-        spec.sections[0] = OV::Test::BuildTexturedFloorMesh(4, 4, kImageX, kImageY, kImageSize, 128);
-        spec.sections[1] = OV::Test::BuildTileHeightGrid(4, 4, 100, std::vector<uint8_t>(16, 50));
-        spec.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(16, 0));
-        std::string info(88, '\0');
-        info[80] = 1;
-        spec.sections[10] = info;
-        return OV::Test::BuildRoomFile(spec);
+        return AreaOneRoom(OV::Test::BuildTexturedFloorMesh(4, 4, kImageX, kImageY, kImageSize, 128));
     }
     OV::Test::ZoneFileSpec ZoneSpec() const override {
         OV::Test::ZoneFileSpec zone;
