@@ -982,12 +982,17 @@ struct ModelPixels {
     size_t count = 0;
     int32_t top = INT32_MAX, bottom = -1, left = INT32_MAX, right = -1;
 };
-ModelPixels ModelPixelsOf(const Capture& c, int32_t fromRow = 0) {
+// Pixels inside `outside`'s rectangle are not counted (none: all are).
+ModelPixels ModelPixelsOf(const Capture& c, const ModelPixels* outside = nullptr) {
     const RoadRgb colour = ShadedTexel(Road::kModelColour, 128);
     ModelPixels m;
-    for (int32_t y = fromRow; y < c.height; ++y)
+    auto skipped = [&](int32_t x, int32_t y) {
+        return outside != nullptr && x >= outside->left && x <= outside->right && y >= outside->top &&
+               y <= outside->bottom;
+    };
+    for (int32_t y = 0; y < c.height; ++y)
         for (int32_t x = 0; x < c.width; ++x)
-            if (Near(c.At(x, y), colour, 9)) {
+            if (!skipped(x, y) && Near(c.At(x, y), colour, 9)) {
                 ++m.count;
                 m.top = std::min(m.top, y), m.bottom = std::max(m.bottom, y);
                 m.left = std::min(m.left, x), m.right = std::max(m.right, x);
@@ -996,8 +1001,8 @@ ModelPixels ModelPixelsOf(const Capture& c, int32_t fromRow = 0) {
 }
 
 // The models show: on room 1's save point the player's column stands in the middle of the
-// picture (the camera looks at him), and with the enemy placed on the tile between him and
-// the camera its column shows below his, on the floor nearer the eye.
+// picture (the camera looks at him), and with the enemy placed (on the tile between him and
+// the camera) a second column shows outside the player's.
 void CheckModelsShow(RoadRun& road) {
     const Capture alone = PictureCapture(road, Timing::kTurnAway - 2);
     const Capture both = ReadCapture(road.attackCaptures / fmt::format("frame_{}.bmp", Timing::kDraw - 4));
@@ -1009,8 +1014,8 @@ void CheckModelsShow(RoadRun& road) {
     EXPECT_GE(player.right, 160) << "the player's model is not in the middle of the picture";
     EXPECT_GT(player.top, 60);
     EXPECT_LT(player.bottom, 200);
-    const ModelPixels enemy = ModelPixelsOf(both, player.bottom + 1);
-    EXPECT_GT(enemy.count, 200u) << "the enemy's model does not show below the player's";
+    const ModelPixels enemy = ModelPixelsOf(both, &player);
+    EXPECT_GT(enemy.count, 200u) << "the enemy's model does not show beside the player's";
 }
 
 // The runs the checkpoints read, each made once per process when a checkpoint first

@@ -224,9 +224,12 @@ inline std::string PlayerModelFile() {
     spec.bankByte = static_cast<uint8_t>(ids.size());
     spec.width = 16;
     spec.halfHeight = 16;
-    spec.firstPixel = 0x7C00;
-    // Every 4-bit texel index shows the model's one colour.
+    // Every texel is index 1 of its palette, the model's colour; index 0 is transparent,
+    // so the model shows only where its texture is in place.
+    spec.firstPixel = 0x1111;
+    spec.flatPixels = true;
     spec.palette.assign(16, Road::kModelColour);
+    spec.palette[0] = 0;
     return BuildActorModelFile(spec);
 }
 

@@ -486,6 +486,7 @@ struct ActorModelFileSpec {
     uint8_t halfHeight = 32;  // lines / 2
     std::vector<uint16_t> palette;  // colours; two per palette word
     uint16_t firstPixel = 0x1234;   // pixel i = firstPixel + i
+    bool flatPixels = false;        // every pixel firstPixel
 };
 
 inline std::string BuildActorModelFile(const ActorModelFileSpec& spec) {
@@ -511,7 +512,7 @@ inline std::string BuildActorModelFile(const ActorModelFileSpec& spec) {
     f.push_back(char(palette.size() / 2));
     f.append(reinterpret_cast<const char*>(palette.data()), palette.size() * 2);
     for (uint32_t i = 0; i < uint32_t(spec.width) * 2 * spec.halfHeight; ++i) {
-        const uint16_t p = uint16_t(spec.firstPixel + i);
+        const uint16_t p = uint16_t(spec.flatPixels ? spec.firstPixel : spec.firstPixel + i);
         f.append(reinterpret_cast<const char*>(&p), 2);
     }
     return f;
