@@ -42,6 +42,15 @@ void PrintMessageBox(const std::string& title, const std::string& text) {
 
 }  // namespace
 
+WindowSize FitWindowSize(int32_t width, int32_t height, int32_t areaWidth, int32_t areaHeight) {
+    if (width <= 0 || height <= 0 || areaWidth <= 0 || areaHeight <= 0) return {width, height};
+    if (width <= areaWidth && height <= areaHeight) return {width, height};
+    // Scale by the tighter side; both sides round down so that the shape stays within a pixel.
+    if (int64_t{areaWidth} * height <= int64_t{areaHeight} * width)
+        return {areaWidth, static_cast<int32_t>(int64_t{areaWidth} * height / width)};
+    return {static_cast<int32_t>(int64_t{areaHeight} * width / height), areaHeight};
+}
+
 Status CreateHostWindow(HostWindow& host, const HostWindowSettings& settings) {
     const Uint32 subsystems =
         settings.withDevices ? (SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) : SDL_INIT_VIDEO;
@@ -50,12 +59,31 @@ Status CreateHostWindow(HostWindow& host, const HostWindowSettings& settings) {
 
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    // A screen smaller than the window would put its top (and the HUD) out of reach.
+    SDL_Rect area{};
+    const bool haveArea = SDL_GetDisplayUsableBounds(0, &area) == 0;
+    WindowSize size{settings.width, settings.height};
+    if (haveArea) size = FitWindowSize(settings.width, settings.height, area.w, area.h);
     host.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   settings.width, settings.height, flags);
+                                   size.width, size.height, flags);
     if (host.window == nullptr) return MakeError("SDL_CreateWindow failed: " + SdlErrorText());
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (haveArea && SDL_GetWindowBordersSize(host.window, &top, &left, &bottom, &right) == 0) {
+        const WindowSize framed =
+            FitWindowSize(size.width, size.height, area.w - left - right, area.h - top - bottom);
+        if (framed.width != size.width || framed.height != size.height) {
+            size = framed;
+            SDL_SetWindowSize(host.window, size.width, size.height);
+        }
+    }
+    if (haveArea && (size.width != settings.width || size.height != settings.height)) {
+        // Frame and all inside the usable area, centred in it.
+        SDL_SetWindowPosition(host.window, area.x + left + (area.w - left - right - size.width) / 2,
+                              area.y + top + (area.h - top - bottom - size.height) / 2);
+    }
 
     LogFormat(LogLevel::Info, "platform", "SDL {}.{}.{} window {}x{}", SDL_MAJOR_VERSION, SDL_MINOR_VERSION,
-              SDL_PATCHLEVEL, settings.width, settings.height);
+              SDL_PATCHLEVEL, size.width, size.height);
     return {};
 }
 

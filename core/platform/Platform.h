@@ -34,7 +34,17 @@ struct HostWindow {
 
 using EventHandler = std::function<void(SDL_Event&)>;
 
-// Starts SDL and opens the window. A failed window creation leaves SDL started,
+struct WindowSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The window size for an area of the screen: the requested size where it fits, else the
+// largest size of the requested shape that does (an area without size keeps the request).
+WindowSize FitWindowSize(int32_t width, int32_t height, int32_t areaWidth, int32_t areaHeight);
+
+// Starts SDL and opens the window, no larger than the usable area of the first display
+// (with the window's frame) allows. A failed window creation leaves SDL started,
 // so that DestroyHostWindow still shuts it down.
 Status CreateHostWindow(HostWindow& host, const HostWindowSettings& settings);
 

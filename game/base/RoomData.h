@@ -170,7 +170,8 @@ struct RoomSplitVertex {
 };
 
 // The background dome: 34 coloured vertices, then up to 64 triangles of three
-// vertex indices ended by the first index above 33.
+// vertex indices ended by the first index above 33. A dome as made holds no triangles
+// (an all-zero list would be 64 triangles on vertex 0).
 struct BackdropVertex {
     int16_t x, y, z, pad;
     uint32_t colour;
@@ -178,7 +179,7 @@ struct BackdropVertex {
 inline constexpr int kBackdropVertices = 34, kBackdropTriangles = 64;
 struct BackdropMesh {
     BackdropVertex vertices[kBackdropVertices];
-    uint8_t triangles[kBackdropTriangles][4];
+    uint8_t triangles[kBackdropTriangles][4] = {{0xFF}};
 };
 
 static_assert(sizeof(RoomMeshGroup) == kRoomMeshGroupBytes && offsetof(RoomMeshGroup, angles) == 16 &&

@@ -29,6 +29,8 @@ constexpr uint32_t kTurnUpButton = 0x4, kTurnDownButton = 0x8, kTurnButtons = 0x
 constexpr int32_t kFollowHeightSlack = 96 * 4096;
 constexpr int32_t kFirstPersonHeadHeight = 180;
 constexpr int32_t kFirstPersonProjection = 256;
+constexpr int32_t kFirstPersonNearDepth = 4;
+constexpr int32_t kFirstPersonPitchLimit = 896;  // the first-person look's own pitch range
 constexpr int32_t kTransitionSteps = 16;
 constexpr int32_t kPitchLimit = 1000;  // tan's cosine stays non-zero
 
@@ -567,13 +569,16 @@ void EnterFirstPersonView() {
     g_RoomCloseView = 1;
     Render::LongVector head{};
     if (!PlayerPoint(&head, kFirstPersonHeadHeight)) head = g_ViewContext.eye;
+    // The eye moves to the head and keeps the camera's orientation (yaw and pitch): the
+    // orbit camera looks down on the player, so the floor ahead stays in view.
     CameraWords(t->aimCamera);
-    t->aimCamera[1] = g_FieldCamera.yaw & 0xFFF;  // yaw
-    t->aimCamera[2] = 0;                          // level pitch
-    const Render::LongVector d = OrbitDirection(t->aimCamera[1], 0);
+    t->aimCamera[1] = g_FieldCamera.yaw & 0xFFF;
+    t->aimCamera[2] = std::clamp(g_FieldCamera.pitch, -kFirstPersonPitchLimit, kFirstPersonPitchLimit);
+    const Render::LongVector d = OrbitDirection(t->aimCamera[1], t->aimCamera[2]);
     const int32_t distance = g_FieldCamera.distance;
     AimCameraTransition(head, {head.x - distance * d.x, head.y - distance * d.y, head.z - distance * d.z, 0});
-    t->aimNearDepth = g_ViewNearDepth;
+    // Close to the eye the floor's depths are small: the first-person near depth lets them in.
+    t->aimNearDepth = kFirstPersonNearDepth;
     t->aimProjection = kFirstPersonProjection;
 }
 
@@ -617,7 +622,7 @@ void UpdateFirstPersonLook() {
         c.pitch += turn(g_Pads.sticks[1]);
     }
     c.yaw &= 0xFFF;
-    c.pitch = std::clamp(c.pitch, -896, 896);
+    c.pitch = std::clamp(c.pitch, -kFirstPersonPitchLimit, kFirstPersonPitchLimit);
     Render::LongVector head{};
     if (ActorModel* m = GetActorModel(0)) m->facing = static_cast<int16_t>(c.yaw);
     if (PlayerPoint(&head, kFirstPersonHeadHeight)) g_ViewContext.eye = head;

@@ -496,9 +496,7 @@ void DrawRoomBackground(const uint8_t* placement) {
     ComposeObjectMatrix(position, angles, m, g_ViewContext.viewScale != 4096);
     Render::SetRotationMatrix(m);
     Render::SetTranslationFromMatrix(m);
-    // A dome without triangles (or none in view) covers nothing: the field is cleared instead,
-    // so that no picture of an earlier screen stays behind the room.
-    if (DrawBackdropMesh(&g_BackdropMesh) == 0) LinkBlackBackground(BackgroundEntry());
+    DrawBackdropMesh(&g_BackdropMesh);
 }
 
 int32_t StartRoomWeather(int32_t flag) {
@@ -697,8 +695,6 @@ void ResetRoomEnvironmentState() {
     g_RoomEnvironment = {};
     g_RoomEnvironment.scrollFactorX = g_RoomEnvironment.scrollFactorY = 4096;
     g_BackdropMesh = {};
-    // No triangles until the dome's geometry is known.
-    for (auto& triangle : g_BackdropMesh.triangles) triangle[0] = 0xFF;
     g_RoomWeather = {};
     g_RoomWeather.loopSound = -2;
     g_RoomWeather.updateEnabled = 1;

@@ -182,7 +182,11 @@ void SetupScreenBuffers(int32_t w, int32_t h, int32_t d, int32_t r, int32_t g, i
     for (int i = 0; i < 2; ++i) {
         s.display[i].screen = {0, 8, 256, 224};
         s.draw[i].dither = 1;
-        s.draw[i].backgroundFill = 0;
+        // Each frame starts from its area filled with the background colour: a frame whose
+        // background leaves pixels uncovered (a dome or menu picture the disc leaves empty, the
+        // room hidden behind a menu page) would otherwise show what this buffer held two frames
+        // before.
+        s.draw[i].backgroundFill = 1;
         s.draw[i].red = static_cast<uint8_t>(r);
         s.draw[i].green = static_cast<uint8_t>(g);
         s.draw[i].blue = static_cast<uint8_t>(b);

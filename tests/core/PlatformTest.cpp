@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <cstdlib>
 #include <string>
@@ -103,6 +104,46 @@ TEST_F(PlatformTest, WindowCreationLogsVersionAndSizeAndReleasesOnce) {
     EXPECT_FALSE(host_.sdlStarted);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     DestroyHostWindow(host_);  // harmless twice
+}
+
+TEST(WindowFitTest, TheRequestedSizeWhereItFitsElseTheLargestOfItsShape) {
+    struct Case {
+        int32_t areaWidth, areaHeight;
+        WindowSize expected;
+    } cases[] = {
+        {1920, 1080, {1280, 960}},  // fits
+        {1280, 960, {1280, 960}},   // fits exactly
+        {1280, 770, {1026, 770}},   // a 1280 x 800 screen with a panel: the height decides
+        {1000, 1000, {1000, 750}},  // the width decides
+        {1024, 768, {1024, 768}},
+        {0, 0, {1280, 960}},        // no area known: the request
+    };
+    for (const Case& c : cases) {
+        const WindowSize size = FitWindowSize(1280, 960, c.areaWidth, c.areaHeight);
+        EXPECT_EQ(size.width, c.expected.width) << c.areaWidth << "x" << c.areaHeight;
+        EXPECT_EQ(size.height, c.expected.height) << c.areaWidth << "x" << c.areaHeight;
+    }
+}
+
+// The dummy driver's one display is 1024 x 768: the game's 1280 x 960 window opens at the
+// largest 4:3 size that fits it.
+TEST_F(PlatformTest, AWindowLargerThanTheScreenOpensAtTheLargestSizeOfItsShapeThatFits) {
+    std::vector<std::string> messages;
+    SetLogSink([&](const LogRecord& record) {
+        if (record.channel == "platform") messages.emplace_back(record.message);
+    });
+    ASSERT_TRUE(CreateHostWindow(host_, {"Ostrevane", 1280, 960, true, false}).Ok());
+    SDL_Rect area{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &area), 0) << SDL_GetError();
+    ASSERT_LT(area.w, 1280);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(host_.window, &width, &height);
+    EXPECT_LE(width, area.w);
+    EXPECT_LE(height, area.h);
+    EXPECT_EQ(width * 3, height * 4);
+    EXPECT_TRUE(width == area.w || height == area.h) << width << "x" << height;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].ends_with(fmt::format(" window {}x{}", width, height))) << messages[0];
 }
 
 TEST_F(PlatformTest, FailedSdlStartIsReportedWithSdlsText) {

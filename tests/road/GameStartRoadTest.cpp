@@ -18,7 +18,10 @@
 //      saved on the save point;
 //   and a sixth from a saved game of its own on the save point, whose script flag 130
 //      places room 1's enemy behind the player: the player draws, attacks, takes the
-//      enemy in the target window, defeats it, and saves.
+//      enemy in the target window, defeats it, and saves;
+//   a seventh from a saved game of its own on the save point without the enemy: L1 turns
+//      the camera and R1 turns it back, and the status page is held open (the picture
+//      keeps no earlier frame; the models of the player and, in the sixth, the enemy show).
 // The road loads before it saves: a new game's player has no HP on this disc (the
 // default player record has no known place), so the first free-movement frame defeats
 // him; a saved game carries a living player. A checkpoint that waits for data without a
@@ -68,6 +71,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -137,6 +142,8 @@ struct RoadRun {
              attackCaptures = dir / "attack-captures";
     // The chest and status screen's session: its own saved game and captures.
     fs::path chestSaves = dir / "chest-saves", chestCaptures = dir / "chest-captures";
+    // The picture's session (a camera turn and a menu page held open): its saved game and captures.
+    fs::path pictureSaves = dir / "picture-saves", pictureCaptures = dir / "picture-captures";
 
     // This program as the launcher of `game`, with the road disc as the supported dump.
     LaunchedProgram AsLauncher(std::vector<std::string> arguments) const {
@@ -367,6 +374,16 @@ constexpr uint64_t kAttackPlaying = kChooseTarget + 20, kAttackEnded = kChooseTa
 constexpr uint64_t kTargetWindowShown = kChooseTarget - 4;
 constexpr uint64_t kAttackSaveFrom = kAttackEnded + 30 - kOpenMenu;  // the save presses, moved
 constexpr uint64_t kAttackRoadFrames = kLoadRoadFrames + kAttackSaveFrom;
+
+// The picture's road, from a saved game on room 1's save point without the enemy: L1
+// turns the camera an eighth and R1 turns it back, each settled before the next; then
+// Triangle opens the menu on its status row (row 4) and Circle shows the status page,
+// which stays open to the end.
+constexpr uint64_t kPictureRoomShown = kLoadedRoomShown, kTurnAway = kPictureRoomShown + 10;
+constexpr uint64_t kTurnedAway = kTurnAway + 120, kTurnBack = kTurnedAway + 10, kTurnedBack = kTurnBack + 120;
+constexpr uint64_t kPictureMenu = kTurnedBack + 10, kPictureStatusRow = kPictureMenu + 40;
+constexpr uint64_t kPageHeldFrom = kPictureStatusRow + 100, kPageHeldTicks = 60;
+constexpr uint64_t kPictureRoadFrames = kPageHeldFrom + kPageHeldTicks + 10;
 }  // namespace Timing
 
 // The presses of a save on the save point from the menu, into the slot below the loaded
@@ -1017,6 +1034,105 @@ void CheckStatusEquip(RoadRun& road) {
     EXPECT_EQ(saved.body.inventory.weapons[0].equipped, 1) << "the weapon is not equipped";
 }
 
+// The picture's session: from a saved game on the save point (no enemy, so that nothing
+// but the camera moves), L1 and then R1, each turn settled, then the status page held open.
+void RunPicture(RoadRun& road) {
+    fs::create_directories(road.pictureSaves);
+    StoreSavedGame(road.pictureSaves, SavePointBody(1 << 3 | 1 << 6));
+    if (::testing::Test::HasFatalFailure()) return;
+    using namespace Timing;
+    std::string presses = ContinueSlotZeroPresses();
+    presses += fmt::format(",{}:L1,{}:R1,{}:Triangle,{}:Circle", kTurnAway, kTurnBack, kPictureMenu, kPictureStatusRow);
+    const std::string at = fmt::format("{},{}:{},{},{}:{}", kTurnAway - 2, kTurnedAway - 1, kTurnedAway, kTurnedBack,
+                                       kPageHeldFrom, kPageHeldFrom + kPageHeldTicks - 1);
+    RunPlay(road, road.pictureSaves,
+            {"--scripted", "--frames", std::to_string(kPictureRoadFrames), "--press", presses, "--capture",
+             road.pictureCaptures.string(), "--at", at},
+            {"SDL_AUDIODRIVER=dummy"});
+}
+
+// The share of the pixels below the HUD's rows (whose gauges move on their own) that
+// differ between two captures of one size by more than a dither step.
+double FieldShareDiffering(const Capture& a, const Capture& b) {
+    constexpr int32_t kHudRows = 40;
+    if (a.pixels.empty() || a.pixels.size() != b.pixels.size() || a.height <= kHudRows) return 1;
+    size_t n = 0;
+    for (size_t i = size_t(kHudRows) * size_t(a.width); i < a.pixels.size(); ++i) n += !Near(a.pixels[i], b.pixels[i], 9);
+    return double(n) / double(a.pixels.size() - size_t(kHudRows) * size_t(a.width));
+}
+
+Capture PictureCapture(const RoadRun& road, uint64_t tick) {
+    return ReadCapture(road.pictureCaptures / fmt::format("frame_{}.bmp", tick));
+}
+
+// A camera turn leaves no smear: turned away and settled, two ticks show one picture
+// (the other buffer's), and turned back the field below the HUD is the one before the
+// turn, pixel for pixel; the in-between angles of the floor would stay in a buffer that
+// is not cleared.
+void CheckTurnLeavesNoSmear(RoadRun& road) {
+    using namespace Timing;
+    const Capture before = PictureCapture(road, kTurnAway - 2), away = PictureCapture(road, kTurnedAway - 1),
+                  awayNext = PictureCapture(road, kTurnedAway), back = PictureCapture(road, kTurnedBack);
+    ASSERT_EQ(before.width, 320);
+    ASSERT_EQ(back.width, 320);
+    const RoadRgb floor = ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[1]);
+    EXPECT_GT(ShareNear(before, floor), 0.08) << "room 1's floor does not show before the turn";
+    EXPECT_GT(ShareDiffering(away, before), 0.01) << "L1 did not turn the camera";
+    EXPECT_EQ(FieldShareDiffering(awayNext, away), 0.0) << "the two buffers differ once the turn has settled";
+    EXPECT_EQ(FieldShareDiffering(back, before), 0.0) << "turned back, the picture is not the one before the turn";
+}
+
+// A menu page held open gives one steady picture: 60 ticks of the status page, equal.
+void CheckHeldPageSteady(RoadRun& road) {
+    using namespace Timing;
+    const Capture first = PictureCapture(road, kPageHeldFrom);
+    ASSERT_EQ(first.width, 320);
+    for (uint64_t tick = kPageHeldFrom + 1; tick < kPageHeldFrom + kPageHeldTicks; ++tick)
+        EXPECT_EQ(ShareDiffering(PictureCapture(road, tick), first), 0.0) << "tick " << tick;
+}
+
+// The pixels of a capture in the models' colour (the player's model, which is also the
+// enemy's body), with the rows they span.
+struct ModelPixels {
+    size_t count = 0;
+    int32_t top = INT32_MAX, bottom = -1, left = INT32_MAX, right = -1;
+};
+// Pixels inside `outside`'s rectangle are not counted (none: all are).
+ModelPixels ModelPixelsOf(const Capture& c, const ModelPixels* outside = nullptr) {
+    const RoadRgb colour = ShadedTexel(Road::kModelColour, 128);
+    ModelPixels m;
+    auto skipped = [&](int32_t x, int32_t y) {
+        return outside != nullptr && x >= outside->left && x <= outside->right && y >= outside->top &&
+               y <= outside->bottom;
+    };
+    for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x)
+            if (!skipped(x, y) && Near(c.At(x, y), colour, 9)) {
+                ++m.count;
+                m.top = std::min(m.top, y), m.bottom = std::max(m.bottom, y);
+                m.left = std::min(m.left, x), m.right = std::max(m.right, x);
+            }
+    return m;
+}
+
+// The models show: on room 1's save point the player's column stands in the middle of the
+// picture (the camera looks at him), and with the enemy placed (on the tile between him and
+// the camera) a second column shows outside the player's.
+void CheckModelsShow(RoadRun& road) {
+    const Capture alone = PictureCapture(road, Timing::kTurnAway - 2);
+    const Capture both = ReadCapture(road.attackCaptures / fmt::format("frame_{}.bmp", Timing::kDraw - 4));
+    ASSERT_EQ(alone.width, 320);
+    ASSERT_EQ(both.width, 320);
+    const ModelPixels player = ModelPixelsOf(alone);
+    EXPECT_GT(player.count, 300u) << "the player's model does not show";
+    EXPECT_LE(player.left, 160);
+    EXPECT_GE(player.right, 160) << "the player's model is not in the middle of the picture";
+    EXPECT_GT(player.top, 60);
+    EXPECT_LT(player.bottom, 200);
+    const ModelPixels enemy = ModelPixelsOf(both, &player);
+    EXPECT_GT(enemy.count, 200u) << "the enemy's model does not show beside the player's";
+}
+
 // The runs the checkpoints read, each made once per process when a checkpoint first
 // needs it (in any order, or alone); a checkpoint whose run failed fails with its name.
 RoadRun* g_road = nullptr;
@@ -1072,6 +1188,7 @@ protected:
     static bool TrapGame() { return Prepared() && Need("the trap's session", RunTrapAndSave); }
     static bool AttackGame() { return Prepared() && Need("the attack's session", RunAttackAndSave); }
     static bool ChestGame() { return Prepared() && Need("the chest and status screen's session", RunChestAndStatus); }
+    static bool PictureGame() { return Prepared() && Need("the picture's session", RunPicture); }
 };
 
 TEST_F(GameStartRoad, PreparationExtractsConvertsAndImports) { Prepared(); }
@@ -1122,6 +1239,18 @@ TEST_F(GameStartRoad, ChestOpensAndItsItemIsCarried) {
 
 TEST_F(GameStartRoad, StatusScreenEquipsTheWeapon) {
     if (ChestGame()) CheckStatusEquip(*g_road);
+}
+
+TEST_F(GameStartRoad, ACameraTurnLeavesNoSmear) {
+    if (PictureGame()) CheckTurnLeavesNoSmear(*g_road);
+}
+
+TEST_F(GameStartRoad, ThePlayersAndTheEnemysModelsShow) {
+    if (PictureGame() && AttackGame()) CheckModelsShow(*g_road);
+}
+
+TEST_F(GameStartRoad, AMenuPageHeldOpenDoesNotFlicker) {
+    if (PictureGame()) CheckHeldPageSteady(*g_road);
 }
 
 // Checkpoints that wait for data without a known place on the disc.

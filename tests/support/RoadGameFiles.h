@@ -1,17 +1,17 @@
 #pragma once
 // The game's own files of the synthetic road disc: the modules the module-data
 // sections read, the program parts, the common battle data, the resident sound
-// files, zone 1 with its two rooms (room 1 with a chest and an enemy) and image, its
+// files, zone 1 with its two rooms (room 1 with a chest and an enemy) and images, its
 // enemy's definition and model file, and the area map naming the rooms, the player
 // model and one weapon model, disc events 0 and 1, one sequence, the menu modules of
 // the main menu, the save, loot and status screens, the item data, the effects' common
 // plug-in, the save screens' image and icon files and the game-over prompt's image. In
 // the modules: the event tables and the sound driver's byte-code handler tables, the
-// player's attack and its target category, and for room 1's trap its action record, the
+// player's attack and its target category, for room 1's trap its action record, the
 // formula slots it names, the effect script's opcode table and the built-in effect
-// package. Every file is in the format its reader takes, at the sector
-// the game reads it from; what the game reads but no format or place is known for is
-// written as zeros (the road test's header lists it).
+// package, and the texture band tables of the actor models. Every file is in the format
+// its reader takes, at the sector the game reads it from; what the game reads but no
+// format or place is known for is written as zeros (the road test's header lists it).
 //
 // Needs ov_game and ov_extract in the program that includes it: the modules are sized
 // from the game's module-data sections, so a new row cannot run past its module file.
@@ -25,6 +25,7 @@
 #include "game/combat/FormulaCallbacks.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/Mechanisms.h"
+#include "game/field/ModelTextures.h"
 #include "game/field/RoomExits.h"
 #include "game/script/EventScript.h"
 #include "game/script/SceneOpcodes.h"
@@ -56,8 +57,8 @@ inline constexpr uint32_t kZoneSector = 1694, kZoneBytes = 110592;
 inline constexpr uint32_t kRoomSectors[2] = {1760, 1780};
 inline constexpr int16_t kRoomWidth = 3, kRoomDepth = 3;
 inline constexpr int16_t kArrivalX = 1, kArrivalZ = 1;
-// The zone's one image: a flat 16 x 16 texture, uploaded 320 left and 256 down
-// of its own place (the field's room-texture area).
+// The zone's image: a flat 16 x 16 texture, uploaded 320 left and 256 down of its own
+// place (the field's room-texture area), and its half-resolution copy.
 inline constexpr int16_t kTimX = 640, kTimY = 0, kTimSize = 16;
 inline constexpr int16_t kTextureVramX = kTimX - 320, kTextureVramY = kTimY + 256;
 inline constexpr uint16_t kFloorTexel = 20 | 10 << 5 | 5 << 10;  // 15-bit: red 20, green 10, blue 5
@@ -70,6 +71,14 @@ inline constexpr uint32_t kEventFlag = 400;
 // Opcodes the disc gives the display, fade-in and wait-for-transition handlers.
 inline constexpr uint8_t kOpDisplayToggles = 0x8A, kOpFadeIn = 0x8B, kOpWaitTransition = 0x8C;
 inline constexpr uint32_t kPlayerModelSector = 95000;
+// The colour of the player's model (and of the enemy's body, the same model), 15-bit: green.
+inline constexpr uint16_t kModelColour = 31 << 5;
+// The battle module's texture band tables: where each band of actor model textures lies
+// (page column and row, then the 64-line row inside the page). The disc's places them in
+// the texture pages beside the room's, below the two frame buffers: bands 0..11 in pages
+// 22..24, bands 12..23 in pages 17..19, four bands a page.
+inline constexpr uint16_t kBandPageColumns[2] = {6, 1};
+inline constexpr uint16_t kBandPageRow = 1;
 // The menu's modules read by sector: the main menu (30 sectors) and the save screen's
 // (screen 7, 18 sectors), both zeros (the menu's own code is native).
 inline constexpr uint32_t kMainMenuModuleSector = 85000, kMainMenuModuleBytes = 30 * 2048;
@@ -137,6 +146,7 @@ inline constexpr const char* kBattleModule = "BATTLE/BATTLE.PRG";
 inline constexpr uint32_t kEventLengthTable = 0x81430, kEventDispatchTable = 0x81530;
 inline constexpr uint32_t kModelSectorTable = 0x7FE60, kModelSizeTable = 0x80060;
 inline constexpr uint32_t kEquipmentSectorTable = 0x80500, kEquipmentSizeTable = 0x80600;
+inline constexpr uint32_t kBandPositionTable = 0x80730, kBandRowTable = 0x80790;
 
 inline std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
@@ -196,20 +206,32 @@ inline void FillEventTables(std::string& module) {
     }
 }
 
-// The player's model: one limb, one flat quad, an embedded animation bank and a
-// 16 x 32 texture. Its own bank answers only the interaction poses a chest plays (96 to
+// The player's model: one limb, a column of four quads, an embedded animation bank and
+// a 16 x 32 texture of 4-bit texels in one colour. Its own bank answers only the interaction poses a chest plays (96 to
 // 99), a short sequence that ends; it has no standing stance.
 inline std::string PlayerModelFile() {
     ActorModelFileSpec spec;
-    spec.geometry.vertices = {{-32, -128, 0, 0}, {32, -128, 0, 0}, {-32, 0, 0, 0}, {32, 0, 0, 0}};
-    spec.geometry.polygons = {{{0, 1, 2, 3}, {{0, 0}, {15, 0}, {0, 31}, {15, 31}}}};
+    // A column 64 units square and 128 high: its four sides, each seen from outside from
+    // some camera angle, top corners first.
+    spec.geometry.vertices = {{-32, -128, -32, 0}, {32, -128, -32, 0}, {32, -128, 32, 0}, {-32, -128, 32, 0},
+                              {-32, 0, -32, 0},    {32, 0, -32, 0},    {32, 0, 32, 0},    {-32, 0, 32, 0}};
+    for (uint16_t side = 0; side < 4; ++side) {
+        const uint16_t next = (side + 1) % 4;
+        spec.geometry.polygons.push_back({{side, next, uint16_t(side + 4), uint16_t(next + 4)},
+                                          {{0, 0}, {15, 0}, {0, 31}, {15, 31}}});
+    }
     std::vector<uint8_t> ids(100, 255);
     for (int pose = 96; pose <= 99; ++pose) ids[size_t(pose)] = 0;
     spec.bank = BuildSequenceBank(1, {SequenceSpec{.length = 8}}, ids);
     spec.bankByte = static_cast<uint8_t>(ids.size());
     spec.width = 16;
     spec.halfHeight = 16;
-    spec.firstPixel = 0x7C00;
+    // Every texel is index 1 of its palette, the model's colour; index 0 is transparent,
+    // so the model shows only where its texture is in place.
+    spec.firstPixel = 0x1111;
+    spec.flatPixels = true;
+    spec.palette.assign(16, Road::kModelColour);
+    spec.palette[0] = 0;
     return BuildActorModelFile(spec);
 }
 
@@ -222,40 +244,10 @@ inline std::string WeaponModelFile() {
 }
 
 // A floor of quads over the grid, one per tile, at height 0 in vertex colour `shade`,
-// textured by the zone image.
+// textured by the zone image (15-bit texels at the image's own place: the room loader
+// moves the pages as the zone loader moves the images, 5 pages left, one row down).
 inline std::string FloorMesh(uint8_t shade) {
-    std::vector<Game::RoomQuad> quads;
-    // 15-bit direct texture page at the image's own place: the room loader moves the
-    // pages as the zone loader moves the images (5 pages left, one row down).
-    const uint16_t page = static_cast<uint16_t>(Road::kTimX / 64 | (Road::kTimY / 256) << 4 | 2 << 7);
-    for (int16_t z = 0; z < Road::kRoomDepth; ++z) {
-        for (int16_t x = 0; x < Road::kRoomWidth; ++x) {
-            Game::RoomQuad q{};
-            q.base.x0 = static_cast<int16_t>(128 * x);
-            q.base.y0 = 0;
-            q.base.z0 = static_cast<int16_t>(128 * z);
-            q.base.d1[0] = 16;  // 128 units: offsets are stored shifted right by 3
-            q.base.d2[2] = 16;
-            q.d3[0] = 16, q.d3[2] = 16;
-            for (uint8_t* c : {q.base.colour0, q.base.colour1, q.base.colour2, q.colour3}) c[0] = c[1] = c[2] = shade;
-            q.base.code = 0x3C | 1;  // textured Gouraud quad, double-sided
-            const uint8_t edge = Road::kTimSize - 1;
-            q.base.uv0 = 0;
-            q.base.uv1 = edge;
-            q.base.u2 = 0, q.base.v2 = edge;
-            q.u3 = edge, q.v3 = edge;
-            q.base.texturePage = page;
-            quads.push_back(q);
-        }
-    }
-    std::string mesh(4 + Game::kRoomMeshGroupBytes, '\0');
-    PutU32(mesh, 0, 1);
-    PutU32(mesh, 4, 0xFF);  // seen from every camera octant
-    PutU32(mesh, 4 + 28, static_cast<uint32_t>(mesh.size()));
-    AppendU32(mesh, 0);
-    AppendU32(mesh, static_cast<uint32_t>(quads.size()));
-    mesh.append(reinterpret_cast<const char*>(quads.data()), quads.size() * sizeof(Game::RoomQuad));
-    return mesh;
+    return BuildTexturedFloorMesh(Road::kRoomWidth, Road::kRoomDepth, Road::kTimX, Road::kTimY, Road::kTimSize, shade);
 }
 
 inline std::string Records(const void* data, size_t bytes) { return std::string(static_cast<const char*>(data), bytes); }
@@ -473,6 +465,17 @@ inline std::string SystemEffects() { return Bytes(RoadSystemEffects()); }
 // One sequence, of the instrument bank's instrument.
 inline std::string Sequence() { return Bytes(RoadSequence()); }
 
+// The texture band tables (24 positions of {page column, page row}, 16-bit each, then a
+// row byte per band) as the road's bands lie.
+inline void FillTextureBandTables(std::string& battle) {
+    for (int band = 0; band < Game::kBandPositionCount; ++band) {
+        const uint16_t position[2] = {static_cast<uint16_t>(Road::kBandPageColumns[band / 12] + band % 12 / 4),
+                                      Road::kBandPageRow};
+        std::memcpy(battle.data() + kBandPositionTable + 4 * band, position, sizeof position);
+    }
+    for (int band = 0; band < Game::kBandRowCount; ++band) battle[kBandRowTable + band] = static_cast<char>(band % 4);
+}
+
 }  // namespace RoadDetail
 
 inline std::vector<PlacedFile> RoadGameFiles() {
@@ -494,6 +497,7 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     FillAttackCategory(battle);
     FillTrapFormulas(battle);
     FillBuiltinEffects(battle);
+    FillTextureBandTables(battle);
     // Weapon model 1 at the equipment models' base sector (offset 0).
     const std::string weapon = WeaponModelFile();
     const size_t weaponSectors = (weapon.size() + 2047) / 2048;
@@ -530,6 +534,8 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     std::string texture = BuildTim(Road::kTimX, Road::kTimY, Road::kTimSize, Road::kTimSize);
     for (size_t at = 20; at + 1 < texture.size(); at += 2) std::memcpy(texture.data() + at, &Road::kFloorTexel, 2);
     zone.images.push_back(texture);
+    // Its half-resolution copy one page to the left, which the floor's far polygons use.
+    zone.images.push_back(BuildFlatTim(Road::kTimX - 64, Road::kTimY, Road::kTimSize / 2, Road::kFloorTexel));
     const std::string enemyModel = BuildEnemyModelFile(player);
     zone.definitions = {EnemyDefinition()};
     zone.actorSectors = {Road::kEnemyModelSector};

@@ -44,6 +44,13 @@ inline std::string BuildTim(int16_t x, int16_t y, int16_t width, int16_t height,
     return t;
 }
 
+// A 16-bit TIM image of size x size VRAM units at (x, y), every pixel `texel`.
+inline std::string BuildFlatTim(int16_t x, int16_t y, int16_t size, uint16_t texel) {
+    std::string tim = BuildTim(x, y, size, size);
+    for (size_t at = 20; at + 1 < tim.size(); at += 2) std::memcpy(tim.data() + at, &texel, 2);
+    return tim;
+}
+
 // A room mesh (section 0) of groups of {triangles, quads}, their polygon blocks after
 // the 64-byte group records; polygon p of a group has texture-page word p + 1.
 inline std::string BuildRoomMesh(const std::vector<std::pair<uint32_t, uint32_t>>& groups) {
@@ -479,6 +486,7 @@ struct ActorModelFileSpec {
     uint8_t halfHeight = 32;  // lines / 2
     std::vector<uint16_t> palette;  // colours; two per palette word
     uint16_t firstPixel = 0x1234;   // pixel i = firstPixel + i
+    bool flatPixels = false;        // every pixel firstPixel
 };
 
 inline std::string BuildActorModelFile(const ActorModelFileSpec& spec) {
@@ -504,7 +512,7 @@ inline std::string BuildActorModelFile(const ActorModelFileSpec& spec) {
     f.push_back(char(palette.size() / 2));
     f.append(reinterpret_cast<const char*>(palette.data()), palette.size() * 2);
     for (uint32_t i = 0; i < uint32_t(spec.width) * 2 * spec.halfHeight; ++i) {
-        const uint16_t p = uint16_t(spec.firstPixel + i);
+        const uint16_t p = uint16_t(spec.flatPixels ? spec.firstPixel : spec.firstPixel + i);
         f.append(reinterpret_cast<const char*>(&p), 2);
     }
     return f;

@@ -196,4 +196,31 @@ inline std::vector<uint8_t> BuildPlatformSection(const std::vector<std::array<in
     return out;
 }
 
+// A floor mesh (section 0): one group seen from every octant, one double-sided textured
+// quad per 128-unit tile of a width x depth grid at height 0, in vertex colour `shade`,
+// each quad showing the size x size texels of a 15-bit texture page at VRAM (pageX, pageY).
+inline std::string BuildTexturedFloorMesh(int16_t width, int16_t depth, int16_t pageX, int16_t pageY, uint8_t size,
+                                          uint8_t shade) {
+    RoomMeshGroupSpec group;
+    const uint16_t page = static_cast<uint16_t>(pageX / 64 | (pageY / 256) << 4 | 2 << 7);
+    for (int16_t z = 0; z < depth; ++z) {
+        for (int16_t x = 0; x < width; ++x) {
+            // 128 units: offsets are stored shifted right by 3.
+            Game::RoomQuad q = MakeRoomQuad(static_cast<int16_t>(128 * x), 0, static_cast<int16_t>(128 * z),
+                                            {16, 0, 0}, {0, 0, 16}, {16, 0, 16}, 0x3C | 1);
+            for (uint8_t* c : {q.base.colour0, q.base.colour1, q.base.colour2, q.colour3}) c[0] = c[1] = c[2] = shade;
+            const uint8_t edge = static_cast<uint8_t>(size - 1);
+            q.base.uv0 = 0;
+            q.base.uv1 = edge;
+            q.base.u2 = 0, q.base.v2 = edge;
+            q.u3 = edge, q.v3 = edge;
+            q.base.clut = 0;
+            q.base.texturePage = page;
+            group.quads.push_back(q);
+        }
+    }
+    const std::vector<uint8_t> bytes = BuildMeshSection({group});
+    return {bytes.begin(), bytes.end()};
+}
+
 }  // namespace OV::Test

@@ -156,15 +156,10 @@ TEST_F(RoomEnvironmentTest, EqualColoursGiveTheFlatBackgroundAndBlackOnesTheDome
     uint32_t last;
     std::memcpy(&last, GetBackgroundGradientColours() + 16, 4);
     EXPECT_EQ(last, 0xFF000005u);
-    // This dome has no triangles: it draws nothing, so a black rectangle clears the field
-    // (what an earlier screen left in the buffer must not show behind the room).
+    // This dome has no triangles: it draws nothing (the frame's draw area starts cleared).
     const size_t before = BackgroundPackets().size();
     DrawRoomBackground();
-    ASSERT_EQ(BackgroundPackets().size(), before + 1);
-    const PacketTag* clear = BackgroundPackets()[0];
-    EXPECT_EQ(clear[1], 0x60000000u);
-    EXPECT_EQ(clear[2], 0u);
-    EXPECT_EQ(clear[3], 320u | 240u << 16);
+    EXPECT_EQ(BackgroundPackets().size(), before);
     // Five equal black colours: the dome too.
     InstallInfo(RoomInfoRecord(0));
     EXPECT_EQ(g_RoomEnvironment.flatBackground, 0);

@@ -289,6 +289,21 @@ TEST_F(RoomRendererTest, TintOffsetsAndGreyChangeTheColourWordsOnly) {
     }
 }
 
+// The dome as the program holds it before any geometry is known (a global, or a record
+// made without values): no triangles, even with its vertices in front of the eye.
+TEST_F(RoomRendererTest, ADomeWithoutGeometryDrawsNoTriangles) {
+    static BackdropMesh programDome;
+    BackdropMesh made;
+    Render::Matrix4096 ahead{{4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 0, {0, 0, 100}};
+    Render::SetRotationMatrix(ahead);
+    Render::SetTranslationFromMatrix(ahead);
+    for (BackdropMesh* dome : {&programDome, &made}) {
+        for (BackdropVertex& v : dome->vertices) v = {0, 0, 0, 0, 0x00FFFFFF};
+        EXPECT_EQ(DrawBackdropMesh(dome), 0);
+    }
+    EXPECT_TRUE(Linked().empty());
+}
+
 TEST_F(RoomRendererTest, TheBackdropStopsAtTheFirstIndexPast33AndDrawsTrianglesPartlyInFront) {
     BackdropMesh dome{};
     for (int k = 0; k < kBackdropVertices; ++k) dome.vertices[k] = {0, 0, -10, 0, 0x00112233};

@@ -22,19 +22,23 @@
 #include "support/HostTestSupport.h"
 #include "support/MenuDataBuilder.h"
 #include "support/NewGameHost.h"
+#include "support/RoomSectionBuilder.h"
 #include "support/RoomFileBuilder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace OV::Game {
 namespace {
 
 constexpr uint32_t kPadR1 = 0x0008;
 
-// A flat 4 x 4 room whose room information names area code 1.
-std::string AreaOneRoom() {
+// A flat 4 x 4 room whose room information names area code 1, with the mesh given.
+std::string AreaOneRoom(const std::string& mesh = {}) {
     OV::Test::RoomFileSpec spec;
+    spec.sections[0] = mesh;
     spec.sections[1] = OV::Test::BuildTileHeightGrid(4, 4, 100, std::vector<uint8_t>(16, 50));
     spec.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(16, 0));
     std::string info(88, '\0');
@@ -61,16 +65,19 @@ protected:
                     std::string(sectors * 2048, '\0'));
         }
         // The backdrop picture: palette, then pixels of one colour.
-        std::string picture(kMapBackdropPicture.byteCount, '\x11');
+        std::string picture(kMapBackdropPicture.byteCount, PictureByte());
         row(kMapBackdropPicture.startSector, kMapBackdropPicture.byteCount, "MAPBG.BIN", picture);
         const std::vector<uint8_t> map =
             OV::Test::BuildAreaMap({OV::Test::SquareMapRoom(1, 0, -64, 0), OV::Test::SquareMapRoom(1, 1, 0, 0),
                                     OV::Test::SquareMapRoom(1, 2, 64, 0)},
                                    kMapAreaTable[1].byteCount);
         row(kMapAreaTable[1].startSector, kMapAreaTable[1].byteCount, "MAP01.BIN", AsString(map));
-        data.AddZone(1, {}, {AreaOneRoom()});
+        data.AddZone(1, ZoneSpec(), {Room()});
         Install(data);
     }
+    virtual std::string Room() const { return AreaOneRoom(); }
+    virtual OV::Test::ZoneFileSpec ZoneSpec() const { return {}; }
+    virtual char PictureByte() const { return '\x11'; }
     // A press over whole game frames: one frame held, one released.
     void Press(uint32_t button) {
         Frame(button);
@@ -135,6 +142,56 @@ TEST_F(MapScenarioTest, RowSixBrowsesTheAreaMapAndTriangleLeavesTheMenu) {
     EXPECT_EQ(SavedBlock(), saved) << "the block under the map is back at (672, 256)";
     for (int i = 0; i < 60 && g_InGameMode != kModeFreeMovement; ++i) Frame();
     EXPECT_EQ(g_InGameMode, kModeFreeMovement);
+}
+
+// The same room with a textured floor, and a map backdrop of palette colour 0, which
+// covers nothing (as a picture the disc leaves empty).
+class MapPagePictureTest : public MapScenarioTest {
+protected:
+    static constexpr int16_t kImageX = 640, kImageY = 0;
+    static constexpr uint8_t kImageSize = 16;
+    std::string Room() const override {
+        return AreaOneRoom(OV::Test::BuildTexturedFloorMesh(4, 4, kImageX, kImageY, kImageSize, 128));
+    }
+    OV::Test::ZoneFileSpec ZoneSpec() const override {
+        OV::Test::ZoneFileSpec zone;
+        zone.images.push_back(OV::Test::BuildFlatTim(kImageX, kImageY, kImageSize, 20 | 10 << 5 | 5 << 10));
+        return zone;
+    }
+    char PictureByte() const override { return '\0'; }
+};
+
+// A menu page held open gives one steady picture: 60 ticks of the map page, equal. The
+// page hides the room, so nothing but the frame's own clear covers what the two buffers
+// held before (the room, the backdrop's fade over the shown picture).
+TEST_F(MapPagePictureTest, TheMapPageHeldOpenGivesOneSteadyPicture) {
+    for (int i = 0; i < 400 && !(g_InGameMode == kModeFreeMovement && g_ScreenTransition.state == kTransitionNone); ++i)
+        Frame();
+    ASSERT_EQ(g_InGameMode, kModeFreeMovement);
+    g_RoomList[5] = {1, 0};
+    g_MapProgressBitmap[0] = 1u << 5;
+    g_OptionSettings.menuFlags |= 1u << 5;
+    Press(kPadTriangle);
+    for (int i = 0; i < 60 && g_MenuDrive.steps[0] != 3; ++i) Frame();
+    for (int i = 0; i < 30; ++i) Frame();
+    Press(kPadDown);
+    Press(kPadDown);
+    ASSERT_EQ(g_MenuDrive.steps[0], 5);
+    Press(kPadCircle);
+    for (int i = 0; i < 200 && !(g_MenuDrive.steps[6] == 7 && g_MapScreen.subState == 1); ++i) Frame();
+    ASSERT_EQ(g_MapScreen.subState, 1);
+    for (int i = 0; i < 40; ++i) Frame();  // the page and its backdrop settle
+    ASSERT_EQ(g_RoomSceneVisible, 0) << "the page hides the room";
+    std::vector<uint32_t> first, image;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(Render::GetSoftwareGpu().ComposeDisplayImage(first, width, height));
+    for (int tick = 1; tick < 60; ++tick) {
+        Tick(1);
+        Render::GetSoftwareGpu().ComposeDisplayImage(image, width, height);
+        const auto differing = std::inner_product(image.begin(), image.end(), first.begin(), size_t{0}, std::plus<>(),
+                                                  [](uint32_t a, uint32_t b) { return size_t{a != b}; });
+        EXPECT_EQ(differing, 0u) << "tick " << tick;
+    }
 }
 
 }  // namespace
