@@ -14,6 +14,7 @@
 #include "game/menu/InventoryList.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
+#include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuServices.h"
 #include "game/menu/MenuText.h"
@@ -136,6 +137,22 @@ int32_t StepPrompt() {
 
 void EndPromptHelp() {
     if (g_OptionSettings.information == 0) CloseMenuHelpWindow();
+}
+
+// The confirm prompt under a question about an item (its name in the first text slot).
+void OpenQuestion(std::span<const uint8_t> name, MenuTextSpan question) {
+    SetupPrompt(g_FieldMenuTexts.lootConfirm, g_FieldMenuTexts.lootCancel, 2);
+    g_TextStringSlots[0] = name;
+    SetMenuHelpStyle(1);
+    ShowMenuHelpText(question);
+}
+
+// One frame of the confirm prompt: -1 choosing, else its answer (0 confirm), the help
+// closing with it.
+int32_t StepQuestion() {
+    const int32_t r = StepPrompt();
+    if (r >= 0) EndPromptHelp();
+    return r;
 }
 
 void BackupFoundList() {
@@ -314,7 +331,7 @@ int32_t RunLootNoRoomChoice(int32_t entry) {
         l.subStep = 1;
         return 0;
     case 1:
-        if (AreMenuWindowsIdle()) l.subStep = 2;
+        AdvanceWhenMenuWindowsIdle(l.subStep, 2);
         return 0;
     default: {
         ShowMenuHelpText(g_FieldMenuTexts.lootNoRoomHelp[l.promptCursor == 1 ? 0 : l.promptKind]);
@@ -456,19 +473,15 @@ int32_t RunLootDismantlePreview(int32_t start) {
         return 0;
     }
     case 1:
-        SetupPrompt(g_FieldMenuTexts.lootConfirm, g_FieldMenuTexts.lootCancel, 2);
-        g_TextStringSlots[0] = EntryName(item);
-        SetMenuHelpStyle(1);
-        ShowMenuHelpText(g_FieldMenuTexts.lootDismantleQuestion);
+        OpenQuestion(EntryName(item), g_FieldMenuTexts.lootDismantleQuestion);
         l.subStep = 3;
         return 0;
     case 3:
-        if (AreMenuWindowsIdle()) l.subStep = 4;
+        AdvanceWhenMenuWindowsIdle(l.subStep, 4);
         return 0;
     case 4: {
-        const int32_t r = StepPrompt();
+        const int32_t r = StepQuestion();
         if (r < 0) return 0;
-        EndPromptHelp();
         if (r == 0) {
             PlaySfx(126, 25);
             l.subStep = 5;
@@ -569,19 +582,15 @@ int32_t RunLootStackMerge(int32_t start) {
         return 0;
     }
     case 1:
-        SetupPrompt(g_FieldMenuTexts.lootConfirm, g_FieldMenuTexts.lootCancel, 2);
-        g_TextStringSlots[0] = ItemNameText(id);
-        SetMenuHelpStyle(1);
-        ShowMenuHelpText(g_FieldMenuTexts.lootRegroupQuestion);
+        OpenQuestion(ItemNameText(id), g_FieldMenuTexts.lootRegroupQuestion);
         l.subStep = 3;
         return 0;
     case 3:
-        if (AreMenuWindowsIdle()) l.subStep = 4;
+        AdvanceWhenMenuWindowsIdle(l.subStep, 4);
         return 0;
     case 4: {
-        const int32_t r = StepPrompt();
+        const int32_t r = StepQuestion();
         if (r < 0) return 0;
-        EndPromptHelp();
         if (r == 0) {
             PlaySystemSfx5();
             l.subStep = 5;
@@ -654,9 +663,8 @@ int32_t RunLootFinishPrompt(int32_t start) {
         return 0;
     }
     case 1: {
-        const int32_t r = StepPrompt();
+        const int32_t r = StepQuestion();
         if (r < 0) return 0;
-        EndPromptHelp();
         if (r == 0) {
             PlaySfx(126, 28);
             return l.takenCount == 0 ? 2 : 1;

@@ -257,15 +257,11 @@ int32_t RunSpellCategoryList(int32_t category, int32_t argument) {
         }
         return FinishCategory(c, action);
     }
-    case 2:
-        if (!AreMenuWindowsIdle()) return 0;
-        c.subStep = 0;
-        return c.result;
+    case 2: return AdvanceWhenMenuWindowsIdle(c.subStep, 0) ? c.result : 0;
     case 3:
-        if (!AreMenuWindowsIdle()) return 0;
+        if (!AdvanceWhenMenuWindowsIdle(c.subStep, 4)) return 0;
         l.levelCount = LevelCount(l.levelAction);
         l.levelCursor = std::clamp(l.levelCursor, 0, l.levelCount - 1);
-        c.subStep = 4;
         return 0;
     case 4: {
         if (Pressed(kPadTriangle)) {
@@ -362,8 +358,7 @@ int32_t RunTravelPlaceList(int32_t argument) {
         return 0;
     }
     case 2: {
-        if (!AreMenuWindowsIdle()) return 0;
-        l.travelSubStep = 0;
+        if (!AdvanceWhenMenuWindowsIdle(l.travelSubStep, 0)) return 0;
         const int32_t r = l.travelResult;
         if (r < 1 || r > l.travelCount) return r < 1 ? r : -1;
         return PackTravelChoice(l.travelPlaces[size_t(r - 1)], l.travelCosts[size_t(r - 1)]);

@@ -191,10 +191,7 @@ int32_t RunWeaponArtsList(int32_t a) {
         break;
     }
     case 2:
-        if (AreMenuWindowsIdle()) {
-            s.listState = 0;
-            result = s.listResult;
-        }
+        if (AdvanceWhenMenuWindowsIdle(s.listState, 0)) result = s.listResult;
         break;
     default: s.listState = 0; break;
     }
@@ -248,10 +245,7 @@ int32_t RunArtsCategoryList(int32_t open) {
         s.categoryState = 2;
         return 0;
     }
-    case 2:
-        if (!AreMenuWindowsIdle()) return 0;
-        s.categoryState = 0;
-        return s.categoryResult;
+    case 2: return AdvanceWhenMenuWindowsIdle(s.categoryState, 0) ? s.categoryResult : 0;
     default: s.categoryState = 0; return 0;
     }
 }

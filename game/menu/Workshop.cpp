@@ -15,6 +15,7 @@
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
+#include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuServices.h"
 #include "game/menu/MenuText.h"
@@ -268,7 +269,7 @@ int32_t RunCombineScreen(uint8_t* stepByte) {
     }
     case 10:
         ResetMenuHelpWindow();
-        if (AreMenuWindowsIdle()) step = 1;
+        AdvanceWhenMenuWindowsIdle(step, 1);
         return 0;
     case 11:
         LeaveWorkshop(1);

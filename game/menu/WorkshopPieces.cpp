@@ -15,6 +15,7 @@
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
+#include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuServices.h"
 #include "game/menu/MenuText.h"
@@ -135,9 +136,8 @@ int32_t RunDismantleScreen(int32_t begin) {
     }
     switch (d.step) {
     case 0:
-        if (!AreMenuWindowsIdle()) return 0;
+        if (!AdvanceWhenMenuWindowsIdle(d.step, 1)) return 0;
         OpenPieceKindList(569);
-        d.step = 1;
         return 0;
     case 1: {
         const int32_t r = PollMenuListChoice();
@@ -324,9 +324,8 @@ int32_t RunGemSettingScreen(int32_t begin) {
     };
     switch (g.step) {
     case 0:
-        if (!AreMenuWindowsIdle()) return 0;
+        if (!AdvanceWhenMenuWindowsIdle(g.step, 1)) return 0;
         OpenPieceKindList(566);
-        g.step = 1;
         return 0;
     case 1: {
         const int32_t r = PollMenuListChoice();
