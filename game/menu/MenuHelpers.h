@@ -35,6 +35,10 @@ int32_t LeaveMenuScreen(uint8_t& step, uint8_t state);
 // to `state`, keeping the screen's own state to come back to (0 while it waits).
 int32_t HandOverMenuScreen(uint8_t& step, uint16_t followUp, uint8_t state);
 
+// The sub-steps of a screen's own list: built once the windows rest, polled while it is
+// open, its result handed back once its windows have closed.
+enum MenuListStep : uint8_t { kListBuild, kListPolling, kListClosing };
+
 // The waiting step of the screens' prompts and lists: once the windows that open or close
 // have come to rest, `step` moves on to `next` (true); until then it stays (false).
 template <typename Step>

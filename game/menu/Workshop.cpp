@@ -128,6 +128,19 @@ namespace {
 
 using namespace WorkshopCommon;
 
+// The workshop list's steps (the step byte the menu drive keeps).
+enum WorkshopStep : uint8_t {
+    kWorkshopOpen = 0,         // the first opening: the list's cursor memory is off
+    kWorkshopReopen = 1,       // the title window again
+    kWorkshopBuildList = 2,    // once the windows rest
+    kWorkshopList = 3,
+    kWorkshopSubScreen = 4,    // 4..9: the sub-screen of row 0..5
+    kWorkshopBackToList = 10,
+    kWorkshopLeaveMenu = 11,
+};
+// The list's rows, in the order of its sub-screens.
+constexpr int32_t kAssembleRow = 0, kGemRow = 1, kDismantleRow = 2, kRenameRow = 3, kRepairRow = 4, kCombineRow = 5;
+
 constexpr uint32_t kWorkshopListCode = 309;
 constexpr int32_t kRenameListNumber = 42;
 constexpr int32_t kNameEntryState = 8;
@@ -147,11 +160,11 @@ int32_t RunRenameScreen(int32_t begin) {
     UpdateMenuItemList();
     const int32_t r = PollMenuItemListChoice();
     if (r == kListOpen) return 0;
-    if (r == kListClose) return -2;
+    if (r == kListClose) return kLeaveMenu;
     if (r < 0 || size_t(r) >= g_ListedEntries.size()) return 2;
     g_MenuTextStaging[0] = 1;
     g_MenuTextStaging[1] = g_ListedEntries[size_t(r)];
-    return 1;
+    return kToNameEntry;
 }
 
 namespace {
@@ -186,9 +199,9 @@ int32_t RunCombineScreen(uint8_t* stepByte) {
     static constexpr Sub kSubScreens[6] = {RunAssembleScreen, RunGemSettingScreen, RunDismantleScreen,
                                            RunRenameScreen,   RunRepairAll,        RunCombineFamilyMenu};
     switch (step) {
-    case 0:
-    case 1: {
-        if (step == 0) w.firstOpening = true;
+    case kWorkshopOpen:
+    case kWorkshopReopen: {
+        if (step == kWorkshopOpen) w.firstOpening = true;
         for (int32_t k = 0; k < kKindCount; ++k) CompactInventoryContainer(k);
         SetMenuBackdropFade(2046, 128);
         MenuWindow* t = GetMenuWindow(0);
@@ -199,10 +212,10 @@ int32_t RunCombineScreen(uint8_t* stepByte) {
                 nw->selected = 1;
             }
         }
-        step = 2;
+        step = kWorkshopBuildList;
         return 0;
     }
-    case 2: {
+    case kWorkshopBuildList: {
         if (!AreMenuWindowsIdle()) return 0;
         w.workshopKind = uint8_t(std::min(GetRoomContainerAccess() & 0xFF, 6));
         std::array<MenuListEntry, 6> rows{};
@@ -212,70 +225,71 @@ int32_t RunCombineScreen(uint8_t* stepByte) {
             values[r] = kRowRestricted;
             rows[r].description = g_WorkshopTexts.rowReasons[r];
         };
-        if (CountInventoryEntries(kKindWeapon, nullptr) == 0) disable(3);
-        if (CountInventoryEntries(kKindWeapon, nullptr) >= int32_t(Inventory::kWeapons)) disable(0);
+        if (CountInventoryEntries(kKindWeapon, nullptr) == 0) disable(kRenameRow);
+        if (CountInventoryEntries(kKindWeapon, nullptr) >= int32_t(Inventory::kWeapons)) disable(kAssembleRow);
         if (w.workshopKind == 0) {
-            disable(0);
-            disable(4);
-            disable(5);
+            disable(kAssembleRow);
+            disable(kRepairRow);
+            disable(kCombineRow);
         }
         const uint8_t memory = g_OptionSettings.cursorMemory;
         if (w.firstOpening) g_OptionSettings.cursorMemory = 0;
         OpenMenuList(6, kWorkshopListCode, rows, values);
         g_OptionSettings.cursorMemory = memory;
         w.firstOpening = false;
-        step = 3;
+        step = kWorkshopList;
         return 0;
     }
-    case 3: {
+    case kWorkshopList: {
         const int32_t r = PollMenuListChoice();
         if (r == kListOpen) return 0;
         if (r == kListClose) {
             CloseAll();
-            step = 11;
+            step = kWorkshopLeaveMenu;
             return 0;
         }
         if (r == kListCancel) {
             CloseAll();
             LeaveWorkshop(0);
-            step = 0;
+            step = kWorkshopOpen;
             return 0;
         }
         const int32_t row = std::clamp(r, 0, 5);
         CloseMenuWindowBank(std::clamp(r - g_MenuList.top, 0, 9), g_MenuList.bank);
         kSubScreens[row](1);
-        step = uint8_t(4 + row);
+        step = uint8_t(kWorkshopSubScreen + row);
         return 0;
     }
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9: {
-        const int32_t r = kSubScreens[step - 4](0);
+    case kWorkshopSubScreen + kAssembleRow:
+    case kWorkshopSubScreen + kGemRow:
+    case kWorkshopSubScreen + kDismantleRow:
+    case kWorkshopSubScreen + kRenameRow:
+    case kWorkshopSubScreen + kRepairRow:
+    case kWorkshopSubScreen + kCombineRow: {
+        const int32_t row = step - kWorkshopSubScreen;
+        const int32_t r = kSubScreens[row](0);
         if (r == 0) return 0;
-        if (r == -2) {
+        if (r == kLeaveMenu) {
             CloseAll();
-            step = 11;
+            step = kWorkshopLeaveMenu;
             return 0;
         }
-        if (r == 1 && (step == 4 || step == 7)) {
-            if (step == 4) CloseMenuHelpWindow();
+        if (r == kToNameEntry && (row == kAssembleRow || row == kRenameRow)) {
+            if (row == kAssembleRow) CloseMenuHelpWindow();
             g_MenuDrive.state = kNameEntryState;
         }
-        step = 10;
+        step = kWorkshopBackToList;
         return 0;
     }
-    case 10:
+    case kWorkshopBackToList:
         ResetMenuHelpWindow();
-        AdvanceWhenMenuWindowsIdle(step, 1);
+        AdvanceWhenMenuWindowsIdle(step, kWorkshopReopen);
         return 0;
-    case 11:
+    case kWorkshopLeaveMenu:
         LeaveWorkshop(1);
-        step = 0;
+        step = kWorkshopOpen;
         return 0;
-    default: step = 0; return 0;
+    default: step = kWorkshopOpen; return 0;
     }
 }
 

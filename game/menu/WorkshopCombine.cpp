@@ -15,6 +15,7 @@
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
+#include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuServices.h"
 #include "game/menu/MenuText.h"
@@ -214,7 +215,7 @@ int32_t LoadCombinationTable(int32_t family) {
     WorkshopState& w = g_Workshop;
     if (family != 0) {
         FreeCombinationTable();
-        if (family < 1 || family > 3) return -1;
+        if (family < kFamilyBlades || family > kFamilyArmour) return -1;
         const CombinationTableFile& f = kCombinationTableFiles[size_t(family - 1)];
         w.table = static_cast<uint8_t*>(GameHeapAllocTop(f.bytes));
         if (w.table == nullptr) {
@@ -251,21 +252,26 @@ void FreeCombinationTable() {
 namespace {
 
 // The parts a family combines: blades, shields, or armour pieces not of kind 7.
-int32_t FamilyKind(int32_t family) { return family == 1 ? kKindBlade : family == 2 ? kKindShield : kKindArmor; }
+int32_t FamilyKind(int32_t family) { return family == kFamilyBlades ? kKindBlade : family == kFamilyShields ? kKindShield : kKindArmor; }
 std::vector<uint8_t> FamilyParts(int32_t family) {
     std::vector<uint8_t> out;
     const uint8_t mask = kWorkshopMaterialMasks[std::min<size_t>(g_Workshop.workshopKind, 6)];
     for (uint8_t e : CarriedEntries(FamilyKind(family))) {
         const size_t i = size_t(e - 1);
         int32_t material = 0;
-        if (family == 1) material = g_Inventory.blades[i].material & 0xFF;
-        else if (family == 2) material = g_Inventory.shields[i].base.material & 0xFF;
+        if (family == kFamilyBlades) material = g_Inventory.blades[i].material & 0xFF;
+        else if (family == kFamilyShields) material = g_Inventory.shields[i].base.material & 0xFF;
         else if (g_Inventory.armor[i].category == 7) continue;
         else material = g_Inventory.armor[i].material & 0xFF;
         if (material < 8 && (mask & (1u << material)) != 0) out.push_back(e);
     }
     return out;
 }
+
+// A family screen's steps: the two places, a place's part list, the prompt.
+enum FamilyStep : int32_t { kFamilyPlaces, kFamilyPartList, kFamilyAnswers };
+// The family list's last step: the chosen family's screen runs.
+constexpr int32_t kFamilyRunning = 2;
 
 struct FamilyScreen {
     int32_t step = 0, cursor = 1, lastFilled = 0, blink = 0;
@@ -283,8 +289,8 @@ void ComputePreview(int32_t family) {
     if (w.pair[0] == 0 || w.pair[1] == 0 || w.table == nullptr) return;
     const std::span<const uint8_t> table(w.table, w.tableBytes);
     const size_t a = size_t(w.pair[0] - 1), b = size_t(w.pair[1] - 1);
-    if (family == 1) f.previewMade = CombineBlades(g_Inventory.blades[a], g_Inventory.blades[b], table, f.blade);
-    else if (family == 2) f.previewMade = CombineShields(g_Inventory.shields[a], g_Inventory.shields[b], table, f.shield);
+    if (family == kFamilyBlades) f.previewMade = CombineBlades(g_Inventory.blades[a], g_Inventory.blades[b], table, f.blade);
+    else if (family == kFamilyShields) f.previewMade = CombineShields(g_Inventory.shields[a], g_Inventory.shields[b], table, f.shield);
     else f.previewMade = CombineArmour(g_Inventory.armor[a], g_Inventory.armor[b], table, f.armor);
 }
 // Both parts leave the container; the preview takes the first part's entry. A part the
@@ -299,10 +305,10 @@ void CommitCombination(int32_t family) {
     CloseOtherMenuWindows(40);
     for (int32_t e : {first, second}) {
         const size_t i = size_t(e - 1);
-        if (family == 1) {
+        if (family == kFamilyBlades) {
             // A blade mounted in a weapon: the weapon is taken apart first.
             TakeWeaponApart(g_Inventory.blades[i].assembledWeaponSlot);
-        } else if (family == 2) {
+        } else if (family == kFamilyShields) {
             UnequipPiece(kKindShield, e);
             FreeShieldGems(g_Inventory.shields[i]);
         } else {
@@ -312,10 +318,10 @@ void CommitCombination(int32_t family) {
     RemoveInventoryEntry(kind, first);
     RemoveInventoryEntry(kind, second);
     const size_t i = size_t(first - 1);
-    if (family == 1) {
+    if (family == kFamilyBlades) {
         g_Inventory.blades[i] = f.blade;
         g_Inventory.blades[i].index = uint8_t(first);
-    } else if (family == 2) {
+    } else if (family == kFamilyShields) {
         g_Inventory.shields[i] = f.shield;
         g_Inventory.shields[i].index = uint8_t(first);
         g_Inventory.shields[i].gemSlots = {};
@@ -333,8 +339,8 @@ void CommitCombination(int32_t family) {
 std::span<const uint8_t> PartName(int32_t family, int32_t entry) {
     if (entry < 1) return {};
     const size_t i = size_t(entry - 1);
-    if (family == 1) return ItemNameText(g_Inventory.blades[i].definition);
-    if (family == 2) return ComposeShieldEntryText(g_Inventory.shields[i]);
+    if (family == kFamilyBlades) return ItemNameText(g_Inventory.blades[i].definition);
+    if (family == kFamilyShields) return ComposeShieldEntryText(g_Inventory.shields[i]);
     return ComposeArmorEntryText(g_Inventory.armor[i]);
 }
 
@@ -343,7 +349,7 @@ void ShowFamilyWindows(int32_t family) {
     const FamilyScreen& f = g_Family;
     std::span<const uint8_t> preview = g_WorkshopTexts.noPreview;
     if (f.previewMade) {
-        const uint32_t id = family == 1 ? f.blade.definition : family == 2 ? f.shield.base.definition : f.armor.definition;
+        const uint32_t id = family == kFamilyBlades ? f.blade.definition : family == kFamilyShields ? f.shield.base.definition : f.armor.definition;
         preview = ItemNameText(id);
     }
     SetupMenuWindow(0, 155, 18, 165, 0, preview);
@@ -354,7 +360,7 @@ void ShowFamilyWindows(int32_t family) {
 
 // Whether either chosen part is mounted in a weapon (only blades are).
 bool PairMounted(int32_t family) {
-    if (family != 1) return false;
+    if (family != kFamilyBlades) return false;
     for (int32_t e : g_Workshop.pair)
         if (e >= 1 && e <= int32_t(Inventory::kBlades) && g_Inventory.blades[size_t(e - 1)].assembledWeaponSlot != 0) return true;
     return false;
@@ -373,7 +379,7 @@ int32_t RunFamilyScreen(int32_t family, int32_t begin) {
         return 0;
     }
     const bool both = w.pair[0] != 0 && w.pair[1] != 0;
-    if (f.step == 0) {
+    if (f.step == kFamilyPlaces) {
         ShowFamilyWindows(family);
         if (both) {
             // "OK" on row 3, pulsing grey.
@@ -384,8 +390,8 @@ int32_t RunFamilyScreen(int32_t family, int32_t begin) {
         }
     }
     switch (f.step) {
-    case 0:
-        if (Pressed(kPadTriangle)) return -2;
+    case kFamilyPlaces:
+        if (Pressed(kPadTriangle)) return kLeaveMenu;
         if (Pressed(kPadCross)) {
             PlaySystemSfx6();
             if (f.lastFilled == 0) return -1;
@@ -401,7 +407,7 @@ int32_t RunFamilyScreen(int32_t family, int32_t begin) {
             }
             OpenAnswers(PairMounted(family) ? g_WorkshopTexts.confirmMountedQuestion : g_WorkshopTexts.confirmQuestion);
             DrawEquipmentComparison(1);
-            f.step = 2;
+            f.step = kFamilyAnswers;
             return 0;
         }
         if (Pressed(kPadCircle)) {
@@ -410,7 +416,7 @@ int32_t RunFamilyScreen(int32_t family, int32_t begin) {
                 return 0;
             }
             OpenEntryList(FamilyKind(family), 44, FamilyParts(family));
-            f.step = 1;
+            f.step = kFamilyPartList;
             return 0;
         }
         if ((g_Pads.repeat & (kPadUp | kPadDown)) != 0) {
@@ -419,12 +425,12 @@ int32_t RunFamilyScreen(int32_t family, int32_t begin) {
             Audio::PlaySystemSfx4();
         }
         return 0;
-    case 1: {
+    case kFamilyPartList: {
         UpdateMenuItemList();
         const int32_t r = PollMenuItemListChoice();
         if (r == kListOpen) return 0;
-        f.step = 0;
-        if (r == kListClose) return -2;
+        f.step = kFamilyPlaces;
+        if (r == kListClose) return kLeaveMenu;
         if (r < 0 || size_t(r) >= g_ListedEntries.size()) return 0;
         const uint8_t e = g_ListedEntries[size_t(r)];
         uint8_t& place = w.pair[size_t(f.cursor - 1)];
@@ -445,9 +451,9 @@ int32_t RunFamilyScreen(int32_t family, int32_t begin) {
         const Answer answer = PollAnswers();
         if (answer == Answer::Choosing) return 0;
         DrawEquipmentComparison(2);
-        if (answer == Answer::Leave) return -2;
+        if (answer == Answer::Leave) return kLeaveMenu;
         if (answer == Answer::Back) {
-            f.step = 0;
+            f.step = kFamilyPlaces;
             return 0;
         }
         CommitCombination(family);
@@ -460,17 +466,17 @@ int32_t CountFamily(int32_t family) { return int32_t(FamilyParts(family).size())
 
 }  // namespace
 
-int32_t RunBladeCombine(int32_t begin) { return RunFamilyScreen(1, begin); }
-int32_t RunShieldCombine(int32_t begin) { return RunFamilyScreen(2, begin); }
-int32_t RunArmourCombine(int32_t begin) { return RunFamilyScreen(3, begin); }
+int32_t RunBladeCombine(int32_t begin) { return RunFamilyScreen(kFamilyBlades, begin); }
+int32_t RunShieldCombine(int32_t begin) { return RunFamilyScreen(kFamilyShields, begin); }
+int32_t RunArmourCombine(int32_t begin) { return RunFamilyScreen(kFamilyArmour, begin); }
 
 int32_t RunCombineFamilyMenu(int32_t begin) {
     WorkshopState& w = g_Workshop;
     using Handler = int32_t (*)(int32_t);
     static constexpr Handler kFamilies[3] = {RunBladeCombine, RunShieldCombine, RunArmourCombine};
-    if (begin != 0) w.familyStep = 0;
+    if (begin != 0) w.familyStep = kListBuild;
     switch (w.familyStep) {
-    case 0: {
+    case kListBuild: {
         if (!AreMenuWindowsIdle()) return 0;
         std::array<MenuListEntry, 3> rows{};
         std::array<uint32_t, 3> values{};
@@ -480,41 +486,41 @@ int32_t RunCombineFamilyMenu(int32_t begin) {
             values[size_t(n)] = count < 2 ? kRowRestricted : 0;
         }
         OpenMenuList(3, kFamilyListCode, rows, values);
-        w.familyStep = 1;
+        w.familyStep = kListPolling;
         return 0;
     }
-    case 1: {
+    case kListPolling: {
         const int32_t r = PollMenuListChoice();
         if (r == kListOpen) return 0;
-        if (r < 0) return r == kListClose ? -2 : -1;
+        if (r < 0) return r == kListClose ? kLeaveMenu : -1;
         w.family = std::clamp(r, 0, 2) + 1;
         CloseOtherMenuWindows(0);
         if (LoadCombinationTable(w.family) < 0) {
             PlaySystemSfx7();
-            w.familyStep = 0;
+            w.familyStep = kListBuild;
             return 0;
         }
         kFamilies[w.family - 1](1);
-        w.familyStep = 2;
+        w.familyStep = kFamilyRunning;
         return 0;
     }
-    case 2: {
+    case kFamilyRunning: {
         const int32_t loaded = LoadCombinationTable(0);
         if (loaded == 0) return 0;
         if (loaded < 0) {
-            w.familyStep = 0;
+            w.familyStep = kListBuild;
             return 0;
         }
         const int32_t r = kFamilies[w.family - 1](0);
         if (r == 0) return 0;
         FreeCombinationTable();
         if (r == -1) {
-            w.familyStep = 0;
+            w.familyStep = kListBuild;
             return 0;
         }
         return r;
     }
-    default: w.familyStep = 0; return 0;
+    default: w.familyStep = kListBuild; return 0;
     }
 }
 void WorkshopCommon::ResetFamilyScreen() { g_Family = {}; }

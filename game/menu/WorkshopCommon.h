@@ -10,6 +10,11 @@
 
 namespace OV::Game::WorkshopCommon {
 
+// A sub-screen's answer when polled: 0 while it runs; kLeaveMenu when the player left the
+// whole menu; kToNameEntry (assembling, renaming) hands over to the name entry; any other
+// value goes back to the workshop list.
+inline constexpr int32_t kLeaveMenu = -2, kToNameEntry = 1;
+
 bool Pressed(uint32_t mask);
 
 // The entries the open item list shows, in its rows' order: a chosen row's entry number.

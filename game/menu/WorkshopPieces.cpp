@@ -44,6 +44,13 @@ namespace {
 using Audio::PlaySystemSfx6;
 using Audio::PlaySystemSfx7;
 
+// The steps of dismantling and gem setting: the two-row kind list (opened once the windows
+// rest), the chosen kind's pieces, then dismantling's prompt or gem setting's slots and
+// their gem list.
+enum PieceStep : int32_t { kPieceOpenKinds, kPieceKinds, kPieceList, kPieceAnswers, kPieceSlots = 3, kPieceGemList };
+// The steps of assembling: the part rows, a part's list, the prompt.
+enum AssembleStep : int32_t { kAssembleRows, kAssemblePartList, kAssembleAnswers };
+
 struct PieceScreen {
     int32_t step = 0, kind = 0, piece = 0;
     std::array<uint8_t, 5> parts{};  // assembling: blade, grip, up to three gems
@@ -135,27 +142,27 @@ int32_t RunDismantleScreen(int32_t begin) {
         return 0;
     }
     switch (d.step) {
-    case 0:
-        if (!AdvanceWhenMenuWindowsIdle(d.step, 1)) return 0;
+    case kPieceOpenKinds:
+        if (!AdvanceWhenMenuWindowsIdle(d.step, kPieceKinds)) return 0;
         OpenPieceKindList(569);
         return 0;
-    case 1: {
+    case kPieceKinds: {
         const int32_t r = PollMenuListChoice();
         if (r == kListOpen) return 0;
-        if (r == kListClose) return -2;
+        if (r == kListClose) return kLeaveMenu;
         if (r < 0) return 2;
         d.kind = r == 0 ? kKindWeapon : kKindShield;
         OpenEntryList(d.kind, 45, CarriedEntries(d.kind));
-        d.step = 2;
+        d.step = kPieceList;
         return 0;
     }
-    case 2: {
+    case kPieceList: {
         UpdateMenuItemList();
         const int32_t r = PollMenuItemListChoice();
         if (r == kListOpen) return 0;
-        if (r == kListClose) return -2;
+        if (r == kListClose) return kLeaveMenu;
         if (r < 0 || size_t(r) >= g_ListedEntries.size()) {
-            d.step = 0;  // back to the two-row list
+            d.step = kPieceOpenKinds;  // back to the two-row list
             return 0;
         }
         d.piece = g_ListedEntries[size_t(r)];
@@ -164,18 +171,18 @@ int32_t RunDismantleScreen(int32_t begin) {
         const bool equipped = d.kind == kKindWeapon ? g_Inventory.weapons[size_t(d.piece - 1)].equipped != 0
                                                     : g_Inventory.shields[size_t(d.piece - 1)].equipped != 0;
         OpenAnswers(equipped ? g_WorkshopTexts.dismantleEquippedQuestion : g_WorkshopTexts.dismantleQuestion);
-        d.step = 3;
+        d.step = kPieceAnswers;
         return 0;
     }
     default: {
         const Answer answer = PollAnswers();
         if (answer == Answer::Choosing) return 0;
-        if (answer == Answer::Leave) return -2;
+        if (answer == Answer::Leave) return kLeaveMenu;
         HidePartRows();
         DrawEquipmentComparison(2);
         if (answer == Answer::Back) {
             OpenEntryList(d.kind, 45, CarriedEntries(d.kind));
-            d.step = 2;
+            d.step = kPieceList;
             return 0;
         }
         Audio::PlaySfx(126, 25);
@@ -206,9 +213,9 @@ int32_t RunAssembleScreen(int32_t begin) {
         return out;
     };
     switch (a.step) {
-    case 0: {
+    case kAssembleRows: {
         // The rows: blade, grip and the grip's gem slots.
-        if (Pressed(kPadTriangle)) return -2;
+        if (Pressed(kPadTriangle)) return kLeaveMenu;
         if (Pressed(kPadCross)) {
             PlaySystemSfx6();
             HidePartRows();
@@ -230,7 +237,7 @@ int32_t RunAssembleScreen(int32_t begin) {
                 return 0;
             }
             OpenAnswers(g_WorkshopTexts.assembleQuestion);
-            a.step = 2;
+            a.step = kAssembleAnswers;
             return 0;
         }
         if (Pressed(kPadCircle)) {
@@ -252,16 +259,16 @@ int32_t RunAssembleScreen(int32_t begin) {
                     if (category >= 16 || (kGripBladeMasks[kind] & (1u << category)) == 0)
                         g_MenuItemList.rows[i].value |= kRowRestricted;
                 }
-            a.step = 1;
+            a.step = kAssemblePartList;
         }
         return 0;
     }
-    case 1: {
+    case kAssemblePartList: {
         UpdateMenuItemList();
         const int32_t r = PollMenuItemListChoice();
         if (r == kListOpen) return 0;
-        a.step = 0;
-        if (r == kListClose) return -2;
+        a.step = kAssembleRows;
+        if (r == kListClose) return kLeaveMenu;
         if (r >= 0 && size_t(r) < g_ListedEntries.size()) {
             a.parts[size_t(a.row)] = g_ListedEntries[size_t(r)];
             if (a.row == 1)
@@ -272,15 +279,15 @@ int32_t RunAssembleScreen(int32_t begin) {
     default: {
         const Answer answer = PollAnswers();
         if (answer == Answer::Choosing) return 0;
-        if (answer == Answer::Leave) return -2;
+        if (answer == Answer::Leave) return kLeaveMenu;
         if (answer == Answer::Back) {
-            a.step = 0;
+            a.step = kAssembleRows;
             return 0;
         }
         const int32_t free = FindFreeContainerEntry(kKindWeapon, nullptr);
         if (free >= int32_t(Inventory::kWeapons)) {
             PlaySystemSfx7();
-            a.step = 0;
+            a.step = kAssembleRows;
             return 0;
         }
         WeaponEntry& w = g_Inventory.weapons[size_t(free)];
@@ -300,7 +307,7 @@ int32_t RunAssembleScreen(int32_t begin) {
         CloseOtherMenuWindows(40);
         g_MenuTextStaging[0] = 0;
         g_MenuTextStaging[1] = uint8_t(free + 1);
-        return 1;
+        return kToNameEntry;
     }
     }
 }
@@ -323,27 +330,27 @@ int32_t RunGemSettingScreen(int32_t begin) {
         return std::min<int32_t>(g_Inventory.shields[size_t(g.piece - 1)].base.gemCapacity, 3);
     };
     switch (g.step) {
-    case 0:
-        if (!AdvanceWhenMenuWindowsIdle(g.step, 1)) return 0;
+    case kPieceOpenKinds:
+        if (!AdvanceWhenMenuWindowsIdle(g.step, kPieceKinds)) return 0;
         OpenPieceKindList(566);
         return 0;
-    case 1: {
+    case kPieceKinds: {
         const int32_t r = PollMenuListChoice();
         if (r == kListOpen) return 0;
-        if (r == kListClose) return -2;
+        if (r == kListClose) return kLeaveMenu;
         if (r < 0) return 2;
         g.kind = r == 0 ? kKindWeapon : kKindShield;
         OpenEntryList(g.kind, 47, CarriedEntries(g.kind));
-        g.step = 2;
+        g.step = kPieceList;
         return 0;
     }
-    case 2: {
+    case kPieceList: {
         UpdateMenuItemList();
         const int32_t r = PollMenuItemListChoice();
         if (r == kListOpen) return 0;
-        if (r == kListClose) return -2;
+        if (r == kListClose) return kLeaveMenu;
         if (r < 0 || size_t(r) >= g_ListedEntries.size()) {
-            g.step = 0;
+            g.step = kPieceOpenKinds;
             return 0;
         }
         g.piece = g_ListedEntries[size_t(r)];
@@ -351,23 +358,23 @@ int32_t RunGemSettingScreen(int32_t begin) {
             g.kind == kKindWeapon ? g_Inventory.weapons[size_t(g.piece - 1)].gemSlots : g_Inventory.shields[size_t(g.piece - 1)].gemSlots;
         for (size_t k = 0; k < 3; ++k) g.parts[k] = slots[k] <= Inventory::kGems ? slots[k] : 0;
         g.row = 0;
-        g.step = slotCount() > 0 ? 3 : 2;
-        if (g.step == 3) ShowPieceInPanel(g.kind, g.piece);
-        if (g.step == 2) {
+        g.step = slotCount() > 0 ? kPieceSlots : kPieceList;
+        if (g.step == kPieceSlots) ShowPieceInPanel(g.kind, g.piece);
+        if (g.step == kPieceList) {
             PlaySystemSfx7();  // no gem slots
             OpenEntryList(g.kind, 47, CarriedEntries(g.kind));
         }
         return 0;
     }
-    case 3: {
+    case kPieceSlots: {
         const int32_t slots = slotCount();
-        if (Pressed(kPadTriangle)) return -2;
+        if (Pressed(kPadTriangle)) return kLeaveMenu;
         if (Pressed(kPadCross)) {
             PlaySystemSfx6();
             HidePartRows();
             DrawEquipmentComparison(2);
             OpenEntryList(g.kind, 47, CarriedEntries(g.kind));
-            g.step = 2;
+            g.step = kPieceList;
             return 0;
         }
         if ((g_Pads.repeat & (kPadUp | kPadDown)) != 0) {
@@ -385,7 +392,7 @@ int32_t RunGemSettingScreen(int32_t begin) {
                 if (g_Inventory.gems[e - 1u].equippedItemSlot == 0 || chosen) list.push_back(e);
             }
             OpenEntryList(kKindGem, 48, list);
-            g.step = 4;
+            g.step = kPieceGemList;
             return 0;
         }
         if (!Pressed(kPadStart)) return 0;
@@ -412,8 +419,8 @@ int32_t RunGemSettingScreen(int32_t begin) {
         UpdateMenuItemList();
         const int32_t r = PollMenuItemListChoice();
         if (r == kListOpen) return 0;
-        g.step = 3;
-        if (r == kListClose) return -2;
+        g.step = kPieceSlots;
+        if (r == kListClose) return kLeaveMenu;
         if (r < 0 || size_t(r) >= g_ListedEntries.size()) return 0;
         const uint8_t e = g_ListedEntries[size_t(r)];
         uint8_t& slot = g.parts[size_t(g.row)];

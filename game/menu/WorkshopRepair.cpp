@@ -71,7 +71,7 @@ int32_t RunRepairAll(int32_t begin) {
         ShowMenuHelpText(g_WorkshopTexts.repaired);
         return 0;
     }
-    if (Pressed(kPadTriangle)) return -2;
+    if (Pressed(kPadTriangle)) return kLeaveMenu;
     if (g_Pads.pressed != 0) {
         PlaySystemSfx6();
         CloseMenuHelpWindow();
