@@ -71,6 +71,46 @@ void OpenPieceKindList(uint32_t code) {
     OpenMenuList(2, code, rows, values);
 }
 
+// The first steps of dismantling and gem setting: the two-row kind list (list code
+// kindList), then the chosen kind's pieces (list pieceList). True once a piece is chosen
+// (in g_Piece.piece); until then `result` is what the screen answers (0 while choosing).
+bool StepPieceChoice(uint32_t kindList, int32_t pieceList, int32_t& result) {
+    PieceScreen& p = g_Piece;
+    result = 0;
+    switch (p.step) {
+    case kPieceOpenKinds:
+        if (AdvanceWhenMenuWindowsIdle(p.step, kPieceKinds)) OpenPieceKindList(kindList);
+        return false;
+    case kPieceKinds: {
+        const int32_t r = PollMenuListChoice();
+        if (r == kListOpen) return false;
+        if (r == kListClose) result = kLeaveMenu;
+        else if (r < 0) result = 2;
+        else {
+            p.kind = r == 0 ? kKindWeapon : kKindShield;
+            OpenEntryList(p.kind, pieceList, CarriedEntries(p.kind));
+            p.step = kPieceList;
+        }
+        return false;
+    }
+    default: {
+        UpdateMenuItemList();
+        const int32_t r = PollMenuItemListChoice();
+        if (r == kListOpen) return false;
+        if (r == kListClose) {
+            result = kLeaveMenu;
+            return false;
+        }
+        if (r < 0 || size_t(r) >= g_ListedEntries.size()) {
+            p.step = kPieceOpenKinds;  // back to the two-row list
+            return false;
+        }
+        p.piece = g_ListedEntries[size_t(r)];
+        return true;
+    }
+    }
+}
+
 // The name of a carried entry of a kind (1-based; empty for none or out of range).
 std::span<const uint8_t> CarriedName(int32_t kind, int32_t entry) {
     if (entry < 1 || entry > ContainerCapacity(kind)) return {};
@@ -143,29 +183,10 @@ int32_t RunDismantleScreen(int32_t begin) {
     }
     switch (d.step) {
     case kPieceOpenKinds:
-        if (!AdvanceWhenMenuWindowsIdle(d.step, kPieceKinds)) return 0;
-        OpenPieceKindList(569);
-        return 0;
-    case kPieceKinds: {
-        const int32_t r = PollMenuListChoice();
-        if (r == kListOpen) return 0;
-        if (r == kListClose) return kLeaveMenu;
-        if (r < 0) return 2;
-        d.kind = r == 0 ? kKindWeapon : kKindShield;
-        OpenEntryList(d.kind, 45, CarriedEntries(d.kind));
-        d.step = kPieceList;
-        return 0;
-    }
+    case kPieceKinds:
     case kPieceList: {
-        UpdateMenuItemList();
-        const int32_t r = PollMenuItemListChoice();
-        if (r == kListOpen) return 0;
-        if (r == kListClose) return kLeaveMenu;
-        if (r < 0 || size_t(r) >= g_ListedEntries.size()) {
-            d.step = kPieceOpenKinds;  // back to the two-row list
-            return 0;
-        }
-        d.piece = g_ListedEntries[size_t(r)];
+        int32_t result = 0;
+        if (!StepPieceChoice(569, 45, result)) return result;
         ShowPieceParts(d.kind, d.piece, -1);
         ShowPieceInPanel(d.kind, d.piece);
         const bool equipped = d.kind == kKindWeapon ? g_Inventory.weapons[size_t(d.piece - 1)].equipped != 0
@@ -331,29 +352,10 @@ int32_t RunGemSettingScreen(int32_t begin) {
     };
     switch (g.step) {
     case kPieceOpenKinds:
-        if (!AdvanceWhenMenuWindowsIdle(g.step, kPieceKinds)) return 0;
-        OpenPieceKindList(566);
-        return 0;
-    case kPieceKinds: {
-        const int32_t r = PollMenuListChoice();
-        if (r == kListOpen) return 0;
-        if (r == kListClose) return kLeaveMenu;
-        if (r < 0) return 2;
-        g.kind = r == 0 ? kKindWeapon : kKindShield;
-        OpenEntryList(g.kind, 47, CarriedEntries(g.kind));
-        g.step = kPieceList;
-        return 0;
-    }
+    case kPieceKinds:
     case kPieceList: {
-        UpdateMenuItemList();
-        const int32_t r = PollMenuItemListChoice();
-        if (r == kListOpen) return 0;
-        if (r == kListClose) return kLeaveMenu;
-        if (r < 0 || size_t(r) >= g_ListedEntries.size()) {
-            g.step = kPieceOpenKinds;
-            return 0;
-        }
-        g.piece = g_ListedEntries[size_t(r)];
+        int32_t result = 0;
+        if (!StepPieceChoice(566, 47, result)) return result;
         const std::array<uint8_t, 4>& slots =
             g.kind == kKindWeapon ? g_Inventory.weapons[size_t(g.piece - 1)].gemSlots : g_Inventory.shields[size_t(g.piece - 1)].gemSlots;
         for (size_t k = 0; k < 3; ++k) g.parts[k] = slots[k] <= Inventory::kGems ? slots[k] : 0;
