@@ -1,10 +1,5 @@
 #include "game/menu/Workshop.h"
 
-#include "core/Log.h"
-#include "game/base/FileLoad.h"
-#include "game/base/GameHeap.h"
-#include "game/base/InGameState.h"
-#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
 #include "game/combat/CombatStats.h"
@@ -12,24 +7,17 @@
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemTexts.h"
 #include "game/field/ModelLoader.h"
-#include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuServices.h"
-#include "game/menu/MenuText.h"
 #include "game/menu/MenuWindows.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/OptionSettings.h"
 #include "game/menu/WorkshopCommon.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
-#include "game/sound/SfxVoiceGroups.h"
-#include "render/gte/Geometry.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace OV::Game {
