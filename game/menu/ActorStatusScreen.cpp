@@ -833,260 +833,302 @@ void DrawStatusModelView() {
     DrawStatusVitals();
 }
 
-int32_t RunActorStatusScreen(uint8_t* stepByte) {
-    uint8_t& step = *stepByte;
+namespace {
+
+// The screen's steps: the byte the menu drive keeps for it (it starts at 3).
+enum StatusStep : uint8_t {
+    kStatusEnter = 3,           // the view and the lists are set up once the windows rest
+    kStatusBackFromList = 4,    // back from the equipment list: the part list slides in again
+    kStatusMain = 5,            // the body-part list and its cursor targets
+    kStatusIcons = 6,           // the status icon grid
+    kStatusOpenEquipment = 7,   // the part list slides out, then the equipment list opens
+    kStatusEquipment = 8,       // the equipment list
+    kStatusPartDetail = 9,      // a body part's affinity and type pages
+    kStatusBackFromDetail = 10, // the backdrop comes back from the part detail
+    kStatusLeaveToMenu = 11,    // back to the main menu
+    kStatusClosingToMenu = 12,
+    kStatusLeaveMenu = 13,      // the whole menu closes
+    kStatusClosingMenu = 14,
+};
+
+// Leaves by the given leave step (kStatusLeaveToMenu or kStatusLeaveMenu).
+void LeaveBy(uint8_t& step, StatusStep leave) {
+    step = leave;
+    LeaveScreen();
+}
+
+void StepEnter(uint8_t& step) {
     ActorStatusState& s = S();
-    int32_t result = 0;
-    switch (step) {
-        case 3: {
-            s.tabSlide = 10;
-            s.viewOn = false;
-            LoadItemData(1);
-            if (!AreMenuWindowsIdle()) break;
-            s.viewOn = true;
-            SetRoomSceneVisible(0);
-            SetMenuBackdropFade(2046, 128);
-            s.vitalsSlide = 0, s.vitalsState = 0, s.vitalsSlot = 0;
-            s.slideState = 1;
-            s.slideOffset = 0;
-            s.listPhase = 0;
-            s.actor = s.previousActor = 1;
-            ShowActorName();
-            s.countdown = 1;
-            s.savedProjection = g_ProjectionDistance;
-            std::memcpy(s.savedView.data(), &g_ViewContext.viewMatrix, sizeof g_ViewContext.viewMatrix);
-            std::memcpy(s.savedView.data() + sizeof g_ViewContext.viewMatrix, &g_ViewContext.eye, 32);
-            g_ProjectionDistance = 512;
-            Render::SetProjectionDistance(512);
-            g_ViewContext.viewScale = 4096;
-            s.yaw = 2816, s.pitch = 0;
-            ResetMenuHelpWindow();
-            s.selected = 0;
-            LoadMenuActorModel(0);
-            s.slideState = 6;
+    s.tabSlide = 10;
+    s.viewOn = false;
+    LoadItemData(1);
+    if (!AreMenuWindowsIdle()) return;
+    s.viewOn = true;
+    SetRoomSceneVisible(0);
+    SetMenuBackdropFade(2046, 128);
+    s.vitalsSlide = 0, s.vitalsState = 0, s.vitalsSlot = 0;
+    s.slideState = 1;
+    s.slideOffset = 0;
+    s.listPhase = 0;
+    s.actor = s.previousActor = 1;
+    ShowActorName();
+    s.countdown = 1;
+    s.savedProjection = g_ProjectionDistance;
+    std::memcpy(s.savedView.data(), &g_ViewContext.viewMatrix, sizeof g_ViewContext.viewMatrix);
+    std::memcpy(s.savedView.data() + sizeof g_ViewContext.viewMatrix, &g_ViewContext.eye, 32);
+    g_ProjectionDistance = 512;
+    Render::SetProjectionDistance(512);
+    g_ViewContext.viewScale = 4096;
+    s.yaw = 2816, s.pitch = 0;
+    ResetMenuHelpWindow();
+    s.selected = 0;
+    LoadMenuActorModel(0);
+    s.slideState = 6;
+    StepBodyPartList(-1);
+    ShowTargetHelp();
+    step = kStatusMain;
+}
+
+void StepBackFromList(uint8_t& step) {
+    ActorStatusState& s = S();
+    if (s.countdown > 0) {
+        --s.countdown;
+        if (s.listState == 0) StepBodyPartList(-1);
+        return;
+    }
+    ShowTargetHelp();
+    step = kStatusMain;
+}
+
+void StepMain(uint8_t& step) {
+    ActorStatusState& s = S();
+    if (s.slideState != 6) {
+        if (StepStatusActorSlide(0) != 0) {
             StepBodyPartList(-1);
-            ShowTargetHelp();
-            step = 5;
-            break;
-        }
-        case 4:
-            // Back from the equipment list: the body-part list slides in again.
-            if (s.countdown > 0) {
-                --s.countdown;
-                if (s.listState == 0) StepBodyPartList(-1);
-                break;
-            }
-            ShowTargetHelp();
-            step = 5;
-            break;
-        case 5: {
-            if (s.slideState != 6) {
-                if (StepStatusActorSlide(0) != 0) {
-                    StepBodyPartList(-1);
-                    const int32_t parts = CountBodyParts(Slot());
-                    if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;
-                    ShowTargetHelp();
-                }
-                break;
-            }
-            // No input until the body-part list has slid in.
-            if (s.listState != 2) break;
-            if (Pressed(kPadTriangle)) {
-                PlaySystemSfx6();
-                step = 13;
-                LeaveScreen();
-                break;
-            }
-            if (Pressed(kPadCross)) {
-                PlaySystemSfx6();
-                step = 11;
-                LeaveScreen();
-                break;
-            }
-            if (Pressed(kPadSquare)) {
-                if (IsPartTarget(s.selected) && s.selected < CountBodyParts(Slot()) && Revealed(Slot())) {
-                    PlaySystemSfx5();
-                    LoadBodyPartPanel();
-                    StepStatPagePanel(6);  // the affinity and type pages
-                    s.detailCursor = 0;
-                    s.countdown = 10;
-                    step = 9;
-                } else {
-                    PlaySystemSfx7();
-                }
-            } else if (Pressed(kPadCircle)) {
-                if (IsPartTarget(s.selected) && s.selected < CountBodyParts(Slot())) {
-                    PlaySystemSfx5();
-                    StepBodyPartList(-2);
-                    s.countdown = 8;
-                    step = 7;
-                } else {
-                    PlaySystemSfx7();
-                }
-            } else if (Held(kPadL2)) {
-                TurnCamera();
-            } else {
-                const int32_t parts = CountBodyParts(Slot());
-                const int32_t next = StepStatusCursorTarget(s.selected, g_Pads.repeat, parts);
-                if (next == 13) {
-                    if (StepStatusIconCursor(Slot(), true) == 0) {
-                        PlaySystemSfx4();
-                        step = 6;
-                    }
-                } else if (next != s.selected) {
-                    PlaySystemSfx4();
-                    s.selected = next;
-                    ShowTargetHelp();
-                }
-            }
-            if (step == 5) {
-                const auto& t = kStatusCursorTargets[size_t(std::clamp(s.selected, 0, 12))];
-                DrawMenuCursor(0, PackScreenXY(t.x, t.y));
-                SwitchActorByShoulders();
-            }
-            break;
-        }
-        case 6: {
-            if (s.slideState != 6) {
-                // A swap from the icon grid: back in it for the new actor when it has icons.
-                if (StepStatusActorSlide(0) != 0) {
-                    StepBodyPartList(-1);
-                    if (BuildStatusIconList(Slot()) == 0) {
-                        ShowTargetHelp();
-                        step = 5;
-                    }
-                }
-                break;
-            }
-            if (s.listState != 2) break;
-            if (const int32_t r = StepStatusIconCursor(-1, false); r >= 2) {
-                PlaySystemSfx6();
-                step = r == 2 ? 13 : 11;
-                LeaveScreen();
-                break;
-            } else if (r == 1) {
-                step = 5;
-                break;
-            }
-            if (const int32_t target = SwitchActorByShoulders(); target >= 0) {
-                const ActorStats* next = StatsInSlot(target);
-                if (next == nullptr || GetActorStatusIconBits(*next) == 0) step = 5;
-            }
-            break;
-        }
-        case 7: {
-            if (s.countdown > 0) {
-                --s.countdown;
-                break;
-            }
-            step = RunStatusEquipmentList(s.selected + 1) == 0 ? 8 : 5;
-            break;
-        }
-        case 8: {
-            const int32_t r = RunStatusEquipmentList(0);
-            if (r == 0) break;
-            if (r == -2) {
-                CloseOtherMenuWindows(kMenuWindowCount);
-                step = 13;
-                LeaveScreen();
-                break;
-            }
-            CloseOtherMenuWindows(4);
             const int32_t parts = CountBodyParts(Slot());
             if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;
-            s.countdown = 8;
-            step = 4;
-            break;
-        }
-        case 9: {
-            if (s.countdown > 0) {
-                --s.countdown;
-                SetMenuBackdropFade(2046, 128 - FadeValue(s.countdown));
-                break;
-            }
-            if (Pressed(kPadTriangle | kPadCross)) {
-                PlaySystemSfx6();
-                StepStatPagePanel(-1);
-                if (Pressed(kPadTriangle)) {
-                    step = 13;
-                    LeaveScreen();
-                } else {
-                    s.countdown = 10;
-                    step = 10;
-                }
-                break;
-            }
-            const int32_t parts = CountBodyParts(Slot());
-            if (!(Held(kPadL1) && Held(kPadR1)) && parts > 0) {
-                const int32_t before = s.selected;
-                if ((g_Pads.repeat & kPadR1) != 0) s.selected = (s.selected + 1) % parts;
-                else if ((g_Pads.repeat & kPadL1) != 0) s.selected = (s.selected + parts - 1) % parts;
-                if (s.selected != before) {
-                    PlaySystemSfx4();
-                    LoadBodyPartPanel();
-                }
-            }
-            // The rows of the stat page shown (Square turns the page): 7 affinities, 3 types.
-            const int32_t mode = std::clamp<int32_t>(g_EquipmentPanels.currentPage, 0, 2);
-            const int32_t entries = 11 - 4 * mode;
-            s.detailCursor = std::min(s.detailCursor, entries - 1);
-            const int32_t before = s.detailCursor;
-            if ((g_Pads.repeat & kPadUp) != 0) s.detailCursor = (s.detailCursor + entries - 1) % entries;
-            else if ((g_Pads.repeat & kPadDown) != 0) s.detailCursor = (s.detailCursor + 1) % entries;
-            if (s.detailCursor != before) {
-                PlaySystemSfx4();
-                if (const auto text = HelpText((mode == 2 ? 57 : 50) + s.detailCursor); !text.empty())
-                    ShowMenuHelpText(text);
-            }
-            DrawMenuCursor(0, PackScreenXY(0, 50 + 16 * s.detailCursor));
-            break;
-        }
-        case 10:
-            if (s.countdown > 0) {
-                --s.countdown;
-                SetMenuBackdropFade(2046, 128 - FadeValue(10 - s.countdown));
-                break;
-            }
             ShowTargetHelp();
-            step = 5;
-            break;
-        case 11:
-        case 13:
-        case 12:
-        case 14:
-            if (step == 11 || step == 13) ++step;
-            // The list slides out and the vitals go back to the player behind the closing view.
-            if (!s.viewOn) {
-                DrawBodyPartList();
-                DrawStatusVitals();
-            }
-            SetMenuBackdropDim(false);
-            CloseMenuHelpWindow();
-            if (s.countdown > 0) {
-                --s.countdown;
-                break;
-            }
-            if (ReleaseItemData() == 0) break;
-            if (step == 14) g_MenuDrive.state = 5;
-            step = 0;
-            result = 1;
-            break;
-        default: break;
-    }
-    if (s.viewOn) DrawStatusModelView();
-    // The "STATUS" tab slides in on the main steps of an actor in full view and on the
-    // way back from a part's details, and out on the others.
-    if (((step == 5 || step == 6) && Revealed(Slot())) || step == 10) s.tabSlide = std::max(s.tabSlide - 1, 0);
-    else s.tabSlide = std::min(s.tabSlide + 1, 10);
-    if (s.tabSlide < 10) {
-        const int32_t v = g_MenuModuleTables.slideSteps[size_t(s.tabSlide)];
-        if (PacketTag* p = EmitPacket(MenuEntry(kMenuLayerFront), 3)) {
-            p[1] = 0x62000000u | 0x202020u;  // the tab's frame, semi-transparent
-            p[2] = PackScreenXY(16 - v, 38);
-            p[3] = PackScreenXY(88, 10);
         }
-        DrawAsciiText("STATUS", PackScreenXY(28 - v, 38), step == 9 && s.countdown == 10 ? 0x808080 : 0x404040, nullptr);
+        return;
     }
+    // No input until the body-part list has slid in.
+    if (s.listState != 2) return;
+    if (Pressed(kPadTriangle)) {
+        PlaySystemSfx6();
+        return LeaveBy(step, kStatusLeaveMenu);
+    }
+    if (Pressed(kPadCross)) {
+        PlaySystemSfx6();
+        return LeaveBy(step, kStatusLeaveToMenu);
+    }
+    if (Pressed(kPadSquare)) {
+        if (IsPartTarget(s.selected) && s.selected < CountBodyParts(Slot()) && Revealed(Slot())) {
+            PlaySystemSfx5();
+            LoadBodyPartPanel();
+            StepStatPagePanel(6);  // the affinity and type pages
+            s.detailCursor = 0;
+            s.countdown = 10;
+            step = kStatusPartDetail;
+        } else {
+            PlaySystemSfx7();
+        }
+    } else if (Pressed(kPadCircle)) {
+        if (IsPartTarget(s.selected) && s.selected < CountBodyParts(Slot())) {
+            PlaySystemSfx5();
+            StepBodyPartList(-2);
+            s.countdown = 8;
+            step = kStatusOpenEquipment;
+        } else {
+            PlaySystemSfx7();
+        }
+    } else if (Held(kPadL2)) {
+        TurnCamera();
+    } else {
+        const int32_t parts = CountBodyParts(Slot());
+        const int32_t next = StepStatusCursorTarget(s.selected, g_Pads.repeat, parts);
+        if (next == 13) {
+            if (StepStatusIconCursor(Slot(), true) == 0) {
+                PlaySystemSfx4();
+                step = kStatusIcons;
+            }
+        } else if (next != s.selected) {
+            PlaySystemSfx4();
+            s.selected = next;
+            ShowTargetHelp();
+        }
+    }
+    if (step == kStatusMain) {
+        const auto& t = kStatusCursorTargets[size_t(std::clamp(s.selected, 0, 12))];
+        DrawMenuCursor(0, PackScreenXY(t.x, t.y));
+        SwitchActorByShoulders();
+    }
+}
+
+void StepIcons(uint8_t& step) {
+    ActorStatusState& s = S();
+    if (s.slideState != 6) {
+        // A swap from the icon grid: back in it for the new actor when it has icons.
+        if (StepStatusActorSlide(0) != 0) {
+            StepBodyPartList(-1);
+            if (BuildStatusIconList(Slot()) == 0) {
+                ShowTargetHelp();
+                step = kStatusMain;
+            }
+        }
+        return;
+    }
+    if (s.listState != 2) return;
+    if (const int32_t r = StepStatusIconCursor(-1, false); r >= 2) {
+        PlaySystemSfx6();
+        return LeaveBy(step, r == 2 ? kStatusLeaveMenu : kStatusLeaveToMenu);
+    } else if (r == 1) {
+        step = kStatusMain;
+        return;
+    }
+    if (const int32_t target = SwitchActorByShoulders(); target >= 0) {
+        const ActorStats* next = StatsInSlot(target);
+        if (next == nullptr || GetActorStatusIconBits(*next) == 0) step = kStatusMain;
+    }
+}
+
+void StepOpenEquipment(uint8_t& step) {
+    ActorStatusState& s = S();
+    if (s.countdown > 0) {
+        --s.countdown;
+        return;
+    }
+    step = RunStatusEquipmentList(s.selected + 1) == 0 ? kStatusEquipment : kStatusMain;
+}
+
+void StepEquipment(uint8_t& step) {
+    ActorStatusState& s = S();
+    const int32_t r = RunStatusEquipmentList(0);
+    if (r == 0) return;
+    if (r == -2) {
+        CloseOtherMenuWindows(kMenuWindowCount);
+        return LeaveBy(step, kStatusLeaveMenu);
+    }
+    CloseOtherMenuWindows(4);
+    const int32_t parts = CountBodyParts(Slot());
+    if (IsPartTarget(s.selected) && s.selected >= parts) s.selected = parts > 0 ? parts - 1 : 6;
+    s.countdown = 8;
+    step = kStatusBackFromList;
+}
+
+void StepPartDetail(uint8_t& step) {
+    ActorStatusState& s = S();
+    if (s.countdown > 0) {
+        --s.countdown;
+        SetMenuBackdropFade(2046, 128 - FadeValue(s.countdown));
+        return;
+    }
+    if (Pressed(kPadTriangle | kPadCross)) {
+        PlaySystemSfx6();
+        StepStatPagePanel(-1);
+        if (Pressed(kPadTriangle)) {
+            LeaveBy(step, kStatusLeaveMenu);
+        } else {
+            s.countdown = 10;
+            step = kStatusBackFromDetail;
+        }
+        return;
+    }
+    const int32_t parts = CountBodyParts(Slot());
+    if (!(Held(kPadL1) && Held(kPadR1)) && parts > 0) {
+        const int32_t before = s.selected;
+        if ((g_Pads.repeat & kPadR1) != 0) s.selected = (s.selected + 1) % parts;
+        else if ((g_Pads.repeat & kPadL1) != 0) s.selected = (s.selected + parts - 1) % parts;
+        if (s.selected != before) {
+            PlaySystemSfx4();
+            LoadBodyPartPanel();
+        }
+    }
+    // The rows of the stat page shown (Square turns the page): 7 affinities, 3 types.
+    const int32_t mode = std::clamp<int32_t>(g_EquipmentPanels.currentPage, 0, 2);
+    const int32_t entries = 11 - 4 * mode;
+    s.detailCursor = std::min(s.detailCursor, entries - 1);
+    const int32_t before = s.detailCursor;
+    if ((g_Pads.repeat & kPadUp) != 0) s.detailCursor = (s.detailCursor + entries - 1) % entries;
+    else if ((g_Pads.repeat & kPadDown) != 0) s.detailCursor = (s.detailCursor + 1) % entries;
+    if (s.detailCursor != before) {
+        PlaySystemSfx4();
+        if (const auto text = HelpText((mode == 2 ? 57 : 50) + s.detailCursor); !text.empty()) ShowMenuHelpText(text);
+    }
+    DrawMenuCursor(0, PackScreenXY(0, 50 + 16 * s.detailCursor));
+}
+
+void StepBackFromDetail(uint8_t& step) {
+    ActorStatusState& s = S();
+    if (s.countdown > 0) {
+        --s.countdown;
+        SetMenuBackdropFade(2046, 128 - FadeValue(10 - s.countdown));
+        return;
+    }
+    ShowTargetHelp();
+    step = kStatusMain;
+}
+
+// The leave steps and the closing steps after them: 1 when the screen has ended.
+int32_t StepClosing(uint8_t& step) {
+    ActorStatusState& s = S();
+    if (step == kStatusLeaveToMenu || step == kStatusLeaveMenu) ++step;
+    // The list slides out and the vitals go back to the player behind the closing view.
+    if (!s.viewOn) {
+        DrawBodyPartList();
+        DrawStatusVitals();
+    }
+    SetMenuBackdropDim(false);
+    CloseMenuHelpWindow();
+    if (s.countdown > 0) {
+        --s.countdown;
+        return 0;
+    }
+    if (ReleaseItemData() == 0) return 0;
+    if (step == kStatusClosingMenu) g_MenuDrive.state = 5;
+    step = 0;
+    return 1;
+}
+
+// The "STATUS" tab slides in on the main steps of an actor in full view and on the way
+// back from a part's details, and out on the others.
+void DrawStatusTab(uint8_t step) {
+    ActorStatusState& s = S();
+    if (((step == kStatusMain || step == kStatusIcons) && Revealed(Slot())) || step == kStatusBackFromDetail)
+        s.tabSlide = std::max(s.tabSlide - 1, 0);
+    else s.tabSlide = std::min(s.tabSlide + 1, 10);
+    if (s.tabSlide >= 10) return;
+    const int32_t v = g_MenuModuleTables.slideSteps[size_t(s.tabSlide)];
+    if (PacketTag* p = EmitPacket(MenuEntry(kMenuLayerFront), 3)) {
+        p[1] = 0x62000000u | 0x202020u;  // the tab's frame, semi-transparent
+        p[2] = PackScreenXY(16 - v, 38);
+        p[3] = PackScreenXY(88, 10);
+    }
+    DrawAsciiText("STATUS", PackScreenXY(28 - v, 38),
+                  step == kStatusPartDetail && s.countdown == 10 ? 0x808080 : 0x404040, nullptr);
+}
+
+}  // namespace
+
+int32_t RunActorStatusScreen(uint8_t* stepByte) {
+    uint8_t& step = *stepByte;
+    int32_t result = 0;
+    switch (step) {
+    case kStatusEnter: StepEnter(step); break;
+    case kStatusBackFromList: StepBackFromList(step); break;
+    case kStatusMain: StepMain(step); break;
+    case kStatusIcons: StepIcons(step); break;
+    case kStatusOpenEquipment: StepOpenEquipment(step); break;
+    case kStatusEquipment: StepEquipment(step); break;
+    case kStatusPartDetail: StepPartDetail(step); break;
+    case kStatusBackFromDetail: StepBackFromDetail(step); break;
+    case kStatusLeaveToMenu:
+    case kStatusClosingToMenu:
+    case kStatusLeaveMenu:
+    case kStatusClosingMenu: result = StepClosing(step); break;
+    default: break;
+    }
+    if (S().viewOn) DrawStatusModelView();
+    DrawStatusTab(step);
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include "game/menu/InventoryList.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
+#include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuServices.h"
 #include "game/menu/MenuText.h"
@@ -54,6 +55,21 @@ constexpr int32_t kItemFlagBase = 438, kScriptFlagCount = 1088;
 constexpr uint32_t kLowButtons = 0xFF;
 
 enum ListStep : uint8_t { kListStart, kListActiveStep, kListCompact, kListNoRoom, kListSub, kListPrompt, kListDone };
+// The no-room choice's sub-steps: the prompt opens, slides in, then answers.
+enum ChoiceStep : uint8_t { kChoiceOpen, kChoiceWait, kChoiceAnswer };
+// The sub-steps of taking an item apart and regrouping stacks: the preview in the list,
+// the question, its answer, the change applied, the found list back, then the list in.
+enum WorkStep : uint8_t {
+    kWorkPreview = 0,
+    kWorkAsk = 1,
+    kWorkAskWait = 3,
+    kWorkAnswer = 4,
+    kWorkApply = 5,
+    kWorkRestore = 6,
+    kWorkDone = 7,
+};
+// The leave prompt's sub-steps; a key item still in the list shows a notice instead.
+enum FinishStep : uint8_t { kFinishStart = 0, kFinishAnswer = 1, kFinishKeyItemNotice = 10 };
 
 bool Pressed(uint32_t mask) { return (g_Pads.pressed & mask) != 0; }
 bool Repeated(uint32_t mask) { return (g_Pads.repeat & mask) != 0; }
@@ -136,6 +152,22 @@ int32_t StepPrompt() {
 
 void EndPromptHelp() {
     if (g_OptionSettings.information == 0) CloseMenuHelpWindow();
+}
+
+// The confirm prompt under a question about an item (its name in the first text slot).
+void OpenQuestion(std::span<const uint8_t> name, MenuTextSpan question) {
+    SetupPrompt(g_FieldMenuTexts.lootConfirm, g_FieldMenuTexts.lootCancel, 2);
+    g_TextStringSlots[0] = name;
+    SetMenuHelpStyle(1);
+    ShowMenuHelpText(question);
+}
+
+// One frame of the confirm prompt: -1 choosing, else its answer (0 confirm), the help
+// closing with it.
+int32_t StepQuestion() {
+    const int32_t r = StepPrompt();
+    if (r >= 0) EndPromptHelp();
+    return r;
 }
 
 void BackupFoundList() {
@@ -304,17 +336,17 @@ int32_t RunLootNoRoomChoice(int32_t entry) {
                        : row.kind == kKindItemStack && item != 0 && item < kKeyItemFirst ? 2
                                                                                          : 0;
         l.promptCursor = l.promptKind == 0 ? 1 : 0;
-        l.subStep = 0;
+        l.subStep = kChoiceOpen;
         return 0;
     }
     switch (l.subStep) {
-    case 0:
+    case kChoiceOpen:
         SetupPrompt(l.promptKind == 1 ? g_FieldMenuTexts.lootDismantle : g_FieldMenuTexts.lootRegroup,
                     g_FieldMenuTexts.lootBagView, l.promptKind == 0 ? 1 : 2);
-        l.subStep = 1;
+        l.subStep = kChoiceWait;
         return 0;
-    case 1:
-        if (AreMenuWindowsIdle()) l.subStep = 2;
+    case kChoiceWait:
+        AdvanceWhenMenuWindowsIdle(l.subStep, kChoiceAnswer);
         return 0;
     default: {
         ShowMenuHelpText(g_FieldMenuTexts.lootNoRoomHelp[l.promptCursor == 1 ? 0 : l.promptKind]);
@@ -415,12 +447,12 @@ int32_t RunLootDismantlePreview(int32_t start) {
         BackupFoundList();
         ItemPanelOut();
         l.promptCursor = 0;
-        l.subStep = 0;
+        l.subStep = kWorkPreview;
         return 0;
     }
     const PickupOfferRow item = l.backupRows[size_t(std::clamp(l.subEntry, 0, std::max(l.backupCount - 1, 0)))];
     switch (l.subStep) {
-    case 0: {
+    case kWorkPreview: {
         if (!ItemPanelAt(6)) return 0;
         Inventory& s = w.staging;
         // The preview: the item, then its parts by depth.
@@ -452,34 +484,30 @@ int32_t RunLootDismantlePreview(int32_t start) {
         w.cursor = 0;
         w.firstRow = 0;
         ItemPanelIn();
-        l.subStep = 1;
+        l.subStep = kWorkAsk;
         return 0;
     }
-    case 1:
-        SetupPrompt(g_FieldMenuTexts.lootConfirm, g_FieldMenuTexts.lootCancel, 2);
-        g_TextStringSlots[0] = EntryName(item);
-        SetMenuHelpStyle(1);
-        ShowMenuHelpText(g_FieldMenuTexts.lootDismantleQuestion);
-        l.subStep = 3;
+    case kWorkAsk:
+        OpenQuestion(EntryName(item), g_FieldMenuTexts.lootDismantleQuestion);
+        l.subStep = kWorkAskWait;
         return 0;
-    case 3:
-        if (AreMenuWindowsIdle()) l.subStep = 4;
+    case kWorkAskWait:
+        AdvanceWhenMenuWindowsIdle(l.subStep, kWorkAnswer);
         return 0;
-    case 4: {
-        const int32_t r = StepPrompt();
+    case kWorkAnswer: {
+        const int32_t r = StepQuestion();
         if (r < 0) return 0;
-        EndPromptHelp();
         if (r == 0) {
             PlaySfx(126, 25);
-            l.subStep = 5;
+            l.subStep = kWorkApply;
         } else {
             PlaySystemSfx6();
-            l.subStep = 6;
+            l.subStep = kWorkRestore;
         }
         ItemPanelOut();
         return 0;
     }
-    case 5: {
+    case kWorkApply: {
         if (!ItemPanelAt(6)) return 0;
         // The parts join the found list in place of the item, when they fit in it.
         const int32_t parts = w.rowCount - 1;
@@ -487,7 +515,7 @@ int32_t RunLootDismantlePreview(int32_t start) {
             Core::LogFormat(Core::LogLevel::Warn, "menu", "taking the item apart would pass {} found entries; refused",
                             kFoundListCapacity);
             PlaySystemSfx7();
-            l.subStep = 6;
+            l.subStep = kWorkRestore;
             return 0;
         }
         for (int32_t k = 1; k <= parts; ++k) l.backupRows[size_t(l.backupCount++)] = w.rows[size_t(k)];
@@ -507,15 +535,15 @@ int32_t RunLootDismantlePreview(int32_t start) {
                 gem = 0;
             }
         }
-        l.subStep = 6;
+        l.subStep = kWorkRestore;
         return 0;
     }
-    case 6:
+    case kWorkRestore:
         if (!ItemPanelAt(6)) return 0;
         RestoreFoundList();
         RefreshPickupFitFlags();
         ItemPanelIn();
-        l.subStep = 7;
+        l.subStep = kWorkDone;
         return 0;
     default:
         return l.itemSlide == 0 ? -1 : 0;
@@ -531,13 +559,13 @@ int32_t RunLootStackMerge(int32_t start) {
         w.backup = w.staging;
         ItemPanelOut();
         l.promptCursor = 0;
-        l.subStep = 0;
+        l.subStep = kWorkPreview;
         return 0;
     }
     const PickupOfferRow item = l.backupRows[size_t(std::clamp(l.subEntry, 0, std::max(l.backupCount - 1, 0)))];
     const uint16_t id = item.slot < Inventory::kMisc ? w.backup.misc[item.slot].definition : 0;
     switch (l.subStep) {
-    case 0: {
+    case kWorkPreview: {
         if (!ItemPanelAt(6)) return 0;
         int32_t room = 0;
         for (const ItemStackEntry& s : g_Inventory.misc)
@@ -565,35 +593,31 @@ int32_t RunLootStackMerge(int32_t start) {
         w.cursor = 0;
         w.firstRow = 0;
         ItemPanelIn();
-        l.subStep = 1;
+        l.subStep = kWorkAsk;
         return 0;
     }
-    case 1:
-        SetupPrompt(g_FieldMenuTexts.lootConfirm, g_FieldMenuTexts.lootCancel, 2);
-        g_TextStringSlots[0] = ItemNameText(id);
-        SetMenuHelpStyle(1);
-        ShowMenuHelpText(g_FieldMenuTexts.lootRegroupQuestion);
-        l.subStep = 3;
+    case kWorkAsk:
+        OpenQuestion(ItemNameText(id), g_FieldMenuTexts.lootRegroupQuestion);
+        l.subStep = kWorkAskWait;
         return 0;
-    case 3:
-        if (AreMenuWindowsIdle()) l.subStep = 4;
+    case kWorkAskWait:
+        AdvanceWhenMenuWindowsIdle(l.subStep, kWorkAnswer);
         return 0;
-    case 4: {
-        const int32_t r = StepPrompt();
+    case kWorkAnswer: {
+        const int32_t r = StepQuestion();
         if (r < 0) return 0;
-        EndPromptHelp();
         if (r == 0) {
             PlaySystemSfx5();
-            l.subStep = 5;
+            l.subStep = kWorkApply;
         } else {
             PlaySystemSfx6();
             w.staging = w.backup;
-            l.subStep = 6;
+            l.subStep = kWorkRestore;
         }
         ItemPanelOut();
         return 0;
     }
-    case 5: {
+    case kWorkApply: {
         if (!ItemPanelAt(6)) return 0;
         // The regrouped stacks replace every found stack of the item in the backup.
         for (int32_t i = l.backupCount - 1; i >= 0; --i) {
@@ -612,15 +636,15 @@ int32_t RunLootStackMerge(int32_t start) {
             l.backupRows[size_t(l.backupCount++)] = {kKindItemStack, uint8_t(free - w.backup.misc.begin()), 0, p.fits};
         }
         w.staging = w.backup;
-        l.subStep = 6;
+        l.subStep = kWorkRestore;
         return 0;
     }
-    case 6:
+    case kWorkRestore:
         if (!ItemPanelAt(6)) return 0;
         RestoreFoundList();
         RefreshPickupFitFlags();
         ItemPanelIn();
-        l.subStep = 7;
+        l.subStep = kWorkDone;
         return 0;
     default:
         return l.itemSlide == 0 ? -1 : 0;
@@ -631,11 +655,11 @@ int32_t RunLootFinishPrompt(int32_t start) {
     LootScreenState& l = g_LootScreen;
     if (start != 0) {
         l.promptCursor = 1;
-        l.subStep = 0;
+        l.subStep = kFinishStart;
         return 0;
     }
     switch (l.subStep) {
-    case 0: {
+    case kFinishStart: {
         if (RowCount() == 0) return 1;
         if (l.takenCount == 0 && l.fromChest != 0) return 2;
         int32_t keyItem = -1;
@@ -644,19 +668,18 @@ int32_t RunLootFinishPrompt(int32_t start) {
         if (keyItem >= 0) {
             g_TextStringSlots[0] = EntryName(Work()->rows[size_t(keyItem)]);
             ShowMenuHelpText(g_FieldMenuTexts.lootKeyItemNotice);
-            l.subStep = 10;
+            l.subStep = kFinishKeyItemNotice;
             return 0;
         }
         SetupPrompt(g_FieldMenuTexts.lootConfirm, g_FieldMenuTexts.lootCancel, 2);
         SetMenuHelpStyle(1);
         ShowMenuHelpText(l.takenCount == 0 ? g_FieldMenuTexts.lootLeaveUntouchedQuestion : g_FieldMenuTexts.lootLeaveQuestion);
-        l.subStep = 1;
+        l.subStep = kFinishAnswer;
         return 0;
     }
-    case 1: {
-        const int32_t r = StepPrompt();
+    case kFinishAnswer: {
+        const int32_t r = StepQuestion();
         if (r < 0) return 0;
-        EndPromptHelp();
         if (r == 0) {
             PlaySfx(126, 28);
             return l.takenCount == 0 ? 2 : 1;

@@ -1,12 +1,14 @@
 #pragma once
 // Small services the menu screens, the save screens and the title share: image
 // rectangles to and from VRAM, one sprite drawn at once, a colour blend in eighths,
-// the gradient form of a menu window, thin list helpers, the closing steps of a screen,
-// and the reset of each menu module's screen state (what reading the module afresh did).
+// the gradient form of a menu window, thin list helpers, the waiting step of a prompt,
+// the closing steps of a screen, and the reset of each menu module's screen state (what
+// reading the module afresh did).
 
 #include "game/menu/MenuWindows.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace OV::Game {
 
@@ -32,6 +34,19 @@ int32_t LeaveMenuScreen(uint8_t& step, uint8_t state);
 // Once the windows are idle: the screen ends with `followUp` for the drive and hands it
 // to `state`, keeping the screen's own state to come back to (0 while it waits).
 int32_t HandOverMenuScreen(uint8_t& step, uint16_t followUp, uint8_t state);
+
+// The sub-steps of a screen's own list: built once the windows rest, polled while it is
+// open, its result handed back once its windows have closed.
+enum MenuListStep : uint8_t { kListBuild, kListPolling, kListClosing };
+
+// The waiting step of the screens' prompts and lists: once the windows that open or close
+// have come to rest, `step` moves on to `next` (true); until then it stays (false).
+template <typename Step>
+bool AdvanceWhenMenuWindowsIdle(Step& step, std::type_identity_t<Step> next) {
+    if (!AreMenuWindowsIdle()) return false;
+    step = next;
+    return true;
+}
 
 // Module n's reset, run each time module n finishes loading.
 void ResetMenuModule(int32_t index);

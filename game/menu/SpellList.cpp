@@ -37,6 +37,23 @@ using Audio::PlaySystemSfx5;
 using Audio::PlaySystemSfx6;
 using Audio::PlaySystemSfx7;
 
+// The screen's steps (its step byte starts at 3); categories 0..3 have a pair of steps
+// each, two apart: the resume after a cast, then the category's list.
+enum SpellStep : uint8_t {
+    kSpellEnter = 3,
+    kSpellCategories = 4,       // the category list is built
+    kSpellCategoryChoice = 5,   // the category list
+    kSpellResumeCategory = 6,   // 6, 8, 10, 12: back after a cast on that category's list
+    kSpellCategoryList = 7,     // 7, 9, 11, 13: a category's spells
+    kSpellTravel = 14,          // the travel places
+    kSpellBack = 15,            // back to the main menu
+    kSpellHandOver = 16,        // a spell chosen: the game casts it
+    kSpellClose = 17,           // the whole menu closes
+};
+
+// A category list's sub-steps past the list's own: the level picker of a leveled spell.
+enum CategoryStep : uint8_t { kCategoryLevelWait = 3, kCategoryLevelPicker = 4 };
+
 constexpr uint32_t kBarredFlags = 0xB7;
 constexpr int32_t kDescriptionFirst[4] = {0, 18, 24, 42};
 
@@ -164,7 +181,7 @@ namespace {
 int32_t FinishCategory(SpellCategoryState& c, int32_t result) {
     c.result = result;
     CloseEverything();
-    c.subStep = 2;
+    c.subStep = kListClosing;
     return 0;
 }
 
@@ -202,11 +219,11 @@ int32_t RunSpellCategoryList(int32_t category, int32_t argument) {
     if (argument != 0) {
         c.reopened = argument == 2 ? 1 : 0;
         CloseMenuWindowBank(category, 1);
-        c.subStep = 0;
+        c.subStep = kListBuild;
         return 0;
     }
     switch (c.subStep) {
-    case 0: {
+    case kListBuild: {
         if (!FromShortcut() && !AreMenuWindowsIdle()) return 0;
         const std::span<const uint8_t> table = CategoryTable(category);
         std::vector<MenuListEntry> entries;
@@ -227,14 +244,14 @@ int32_t RunSpellCategoryList(int32_t category, int32_t argument) {
         }
         if (c.count == 0) {
             c.result = -1;
-            c.subStep = 2;
+            c.subStep = kListClosing;
             return 0;
         }
         OpenList(c.count, 0x207u + uint32_t(category), entries, values, c.reopened != 0);
-        c.subStep = 1;
+        c.subStep = kListPolling;
         return 0;
     }
-    case 1: {
+    case kListPolling: {
         const int32_t r = PollMenuListChoice();
         if (r == kListOpen) {
             const int32_t row = GetMenuListSelection();
@@ -244,7 +261,7 @@ int32_t RunSpellCategoryList(int32_t category, int32_t argument) {
         if (r == kListCancel && !FromShortcut()) {
             CloseOtherMenuWindows(0);
             c.result = -1;
-            c.subStep = 2;
+            c.subStep = kListClosing;
             return 0;
         }
         if (r < 0 || r >= c.count) return FinishCategory(c, -2);
@@ -252,22 +269,18 @@ int32_t RunSpellCategoryList(int32_t category, int32_t argument) {
         if (category == 0 && LevelGroupOf(action) >= 0 && Learned(action + 1)) {
             l.levelAction = action;
             CloseMenuWindowBank(std::clamp(r - g_MenuList.top, 0, 9), 2);
-            c.subStep = 3;
+            c.subStep = kCategoryLevelWait;
             return 0;
         }
         return FinishCategory(c, action);
     }
-    case 2:
-        if (!AreMenuWindowsIdle()) return 0;
-        c.subStep = 0;
-        return c.result;
-    case 3:
-        if (!AreMenuWindowsIdle()) return 0;
+    case kListClosing: return AdvanceWhenMenuWindowsIdle(c.subStep, kListBuild) ? c.result : 0;
+    case kCategoryLevelWait:
+        if (!AdvanceWhenMenuWindowsIdle(c.subStep, kCategoryLevelPicker)) return 0;
         l.levelCount = LevelCount(l.levelAction);
         l.levelCursor = std::clamp(l.levelCursor, 0, l.levelCount - 1);
-        c.subStep = 4;
         return 0;
-    case 4: {
+    case kCategoryLevelPicker: {
         if (Pressed(kPadTriangle)) {
             PlaySystemSfx6();
             return FinishCategory(c, -2);
@@ -276,7 +289,7 @@ int32_t RunSpellCategoryList(int32_t category, int32_t argument) {
             PlaySystemSfx6();
             for (int32_t n = 20; n < 30; ++n) CloseMenuWindow(n);
             c.reopened = 1;
-            c.subStep = 0;
+            c.subStep = kListBuild;
             return 0;
         }
         const int32_t chosen = l.levelAction + l.levelCursor;
@@ -296,7 +309,7 @@ int32_t RunSpellCategoryList(int32_t category, int32_t argument) {
         return 0;
     }
     default:
-        c.subStep = 0;
+        c.subStep = kListBuild;
         return 0;
     }
 }
@@ -305,12 +318,12 @@ int32_t RunTravelPlaceList(int32_t argument) {
     SpellListState& l = g_SpellList;
     if (argument != 0) {
         CloseMenuWindowBank(4, 1);
-        l.travelSubStep = 0;
+        l.travelSubStep = kListBuild;
         l.notedMp = PlayerMp();
         return 0;
     }
     switch (l.travelSubStep) {
-    case 0: {
+    case kListBuild: {
         if (!AreMenuWindowsIdle()) return 0;
         std::vector<MenuListEntry> entries;
         std::vector<uint32_t> values;
@@ -336,16 +349,16 @@ int32_t RunTravelPlaceList(int32_t argument) {
         }
         if (l.travelCount == 0) {
             l.travelResult = -1;
-            l.travelSubStep = 2;
+            l.travelSubStep = kListClosing;
             return 0;
         }
         const TravelListView v = TravelListStart(l.travelCount, start);
         g_MenuCursorMemory.pairs[11] = {uint8_t(v.cursor), uint8_t(v.top)};
         OpenList(l.travelCount, 0x20B, entries, values, true);
-        l.travelSubStep = 1;
+        l.travelSubStep = kListPolling;
         return 0;
     }
-    case 1: {
+    case kListPolling: {
         const int32_t r = PollMenuListChoice();
         if (r == kListOpen) {
             const int32_t row = GetMenuListSelection();
@@ -358,18 +371,17 @@ int32_t RunTravelPlaceList(int32_t argument) {
         l.travelResult = r + 1;
         if (r == kListCancel) CloseOtherMenuWindows(0);
         else CloseEverything();
-        l.travelSubStep = 2;
+        l.travelSubStep = kListClosing;
         return 0;
     }
-    case 2: {
-        if (!AreMenuWindowsIdle()) return 0;
-        l.travelSubStep = 0;
+    case kListClosing: {
+        if (!AdvanceWhenMenuWindowsIdle(l.travelSubStep, kListBuild)) return 0;
         const int32_t r = l.travelResult;
         if (r < 1 || r > l.travelCount) return r < 1 ? r : -1;
         return PackTravelChoice(l.travelPlaces[size_t(r - 1)], l.travelCosts[size_t(r - 1)]);
     }
     default:
-        l.travelSubStep = 0;
+        l.travelSubStep = kListBuild;
         return 0;
     }
 }
@@ -378,7 +390,7 @@ namespace {
 
 void StartCategory(int32_t category, uint8_t& step, bool reopened) {
     RunSpellCategoryList(category, reopened ? 2 : 1);
-    step = uint8_t(7 + 2 * category);
+    step = uint8_t(kSpellCategoryList + 2 * category);
 }
 
 void BuildCategoryRows(bool forceMemory) {
@@ -409,7 +421,7 @@ int32_t RunSpellListScreen(uint8_t* stepByte) {
     uint8_t& step = *stepByte;
     SpellListState& l = g_SpellList;
     switch (step) {
-    case 3:
+    case kSpellEnter:
         if (!AreMenuWindowsIdle()) return 0;
         ResetMenuHelpWindow();
         if (FromShortcut()) {
@@ -421,70 +433,70 @@ int32_t RunSpellListScreen(uint8_t* stepByte) {
         }
         l.forceMemory = 0;
         [[fallthrough]];
-    case 4:
+    case kSpellCategories:
         BuildCategoryRows(step == 4);
-        step = 5;
+        step = kSpellCategoryChoice;
         return 0;
-    case 5: {
+    case kSpellCategoryChoice: {
         const int32_t r = PollMenuListChoice();
         if (r == kListOpen) return 0;
         if (r == kListClose) {
             CloseOtherMenuWindows(40);
-            step = 17;
+            step = kSpellClose;
         } else if (r < 0) {
-            step = 15;
+            step = kSpellBack;
         } else if (r < 4) {
             StartCategory(r, step, false);
         } else {
             RunTravelPlaceList(1);
-            step = 14;
+            step = kSpellTravel;
         }
         return 0;
     }
-    case 6:
-    case 8:
-    case 10:
-    case 12: {
-        const int32_t k = (step - 6) / 2;
+    case kSpellResumeCategory:
+    case kSpellResumeCategory + 2:
+    case kSpellResumeCategory + 4:
+    case kSpellResumeCategory + 6: {
+        const int32_t k = (step - kSpellResumeCategory) / 2;
         ReopenSpellRowTitle();
         if (MenuWindow* w = SetupMenuWindow(10 + k, kMenuScreenRight, 34, 126, 8, g_FieldMenuTexts.categoryNames[size_t(k)]))
             w->selected = 1;
         StartCategory(k, step, true);
         return 0;
     }
-    case 7:
-    case 9:
-    case 11:
-    case 13: {
-        const int32_t k = (step - 7) / 2;
+    case kSpellCategoryList:
+    case kSpellCategoryList + 2:
+    case kSpellCategoryList + 4:
+    case kSpellCategoryList + 6: {
+        const int32_t k = (step - kSpellCategoryList) / 2;
         const int32_t r = RunSpellCategoryList(k, 0);
         if (r == 0) return 0;
-        if (r == -2) step = 17;
-        else if (r < 0) step = 4;
+        if (r == -2) step = kSpellClose;
+        else if (r < 0) step = kSpellCategories;
         else {
             g_MenuStatusBlock.value = uint32_t(r);
-            g_MenuDrive.resumeStep = uint8_t(6 + 2 * k);
-            step = 16;
+            g_MenuDrive.resumeStep = uint8_t(kSpellResumeCategory + 2 * k);
+            step = kSpellHandOver;
         }
         return 0;
     }
-    case 14: {
+    case kSpellTravel: {
         const int32_t r = RunTravelPlaceList(0);
         if (r == 0) return 0;
-        if (r == -2) step = 17;
-        else if (r < 0) step = 4;
+        if (r == -2) step = kSpellClose;
+        else if (r < 0) step = kSpellCategories;
         else {
             g_MenuStatusBlock.followUp = kSpellFollowUpTravel;
             g_MenuStatusBlock.value = uint32_t(r - 1);
-            step = 17;
+            step = kSpellClose;
         }
         return 0;
     }
-    case 15: return CloseMenuScreen(step);
-    case 16: return HandOverMenuScreen(step, kSpellFollowUpCast, 1);
-    case 17: return LeaveMenuScreen(step, 1);
+    case kSpellBack: return CloseMenuScreen(step);
+    case kSpellHandOver: return HandOverMenuScreen(step, kSpellFollowUpCast, 1);
+    case kSpellClose: return LeaveMenuScreen(step, 1);
     default:
-        step = 3;
+        step = kSpellEnter;
         return 0;
     }
 }

@@ -28,6 +28,18 @@ WeaponArtsState g_WeaponArts{};
 
 namespace {
 
+// The screen's steps (its step byte starts at 3).
+enum ArtsStep : uint8_t {
+    kArtsEnter = 3,         // the list of the equipped weapon's category
+    kArtsReopen = 4,        // the list again for the remembered category
+    kArtsResume = 5,        // back after an art was used: the title and the remembered cursor
+    kArtsList = 6,
+    kArtsCategoryList = 7,
+    kArtsBack = 8,          // back to the main menu
+    kArtsHandOver = 9,      // an art chosen: the game uses it
+    kArtsClose = 10,        // the whole menu closes
+};
+
 constexpr uint32_t kListBank2 = 0x200;
 constexpr int32_t kCategoryListNumber = 22;
 
@@ -123,7 +135,7 @@ void OpenArtsList(int32_t category, bool memory) {
     s.category = category;
     s.listMemory = memory;
     s.nextSlide = 10;
-    s.listState = 0;
+    s.listState = kListBuild;
     if (MenuWindow* w = SlideIn(10, 34, 126, CategoryText(category, 0)))
         w->icon = uint8_t(ValidCategory(category) ? category : 0);
 }
@@ -138,7 +150,7 @@ int32_t RunWeaponArtsList(int32_t a) {
     }
     int32_t result = 0;
     switch (s.listState) {
-    case 0: {
+    case kListBuild: {
         if (!FromShortcut() && !AreMenuWindowsIdle()) break;
         std::vector<MenuListEntry> entries;
         std::vector<uint32_t> values;
@@ -163,15 +175,15 @@ int32_t RunWeaponArtsList(int32_t a) {
         if (s.rowCount == 0) {
             s.listResult = -2;
             CloseEverything();
-            s.listState = 2;
+            s.listState = kListClosing;
             break;
         }
         OpenList(s.rowCount, kListBank2 | uint32_t(s.category + 11), entries, values, s.listMemory);
-        s.listState = 1;
+        s.listState = kListPolling;
         s.nextSlide = s.rowCount;
         break;
     }
-    case 1: {
+    case kListPolling: {
         const int32_t r = PollMenuListChoice();
         if (r == kListOpen) {
             const int32_t row = GetMenuListSelection();
@@ -187,24 +199,21 @@ int32_t RunWeaponArtsList(int32_t a) {
             CloseEverything();
             s.listResult = r == kListCancel && !FromShortcut() ? -1 : -2;
         }
-        s.listState = 2;
+        s.listState = kListClosing;
         break;
     }
-    case 2:
-        if (AreMenuWindowsIdle()) {
-            s.listState = 0;
-            result = s.listResult;
-        }
+    case kListClosing:
+        if (AdvanceWhenMenuWindowsIdle(s.listState, kListBuild)) result = s.listResult;
         break;
-    default: s.listState = 0; break;
+    default: s.listState = kListBuild; break;
     }
     // The "NEXT" line slides in with the list and stays under its last row.
     int32_t slide = 0;
     if (s.nextSlide > 0) {
         slide = g_MenuModuleTables.slideSteps[size_t(std::clamp(s.nextSlide, 0, 16))];
-        if (s.listState != 0) --s.nextSlide;
+        if (s.listState != kListBuild) --s.nextSlide;
     }
-    if (s.listState == 1) DrawArtsNextLine(slide, s.category, s.rowCount);
+    if (s.listState == kListPolling) DrawArtsNextLine(slide, s.category, s.rowCount);
     return result;
 }
 
@@ -212,11 +221,11 @@ int32_t RunArtsCategoryList(int32_t open) {
     WeaponArtsState& s = g_WeaponArts;
     if (open != 0) {
         SlideIn(10, 34, 126, g_WeaponArtsTexts.categoryRowName);
-        s.categoryState = 0;
+        s.categoryState = kListBuild;
         return 0;
     }
     switch (s.categoryState) {
-    case 0: {
+    case kListBuild: {
         if (!AreMenuWindowsIdle()) return 0;
         std::vector<MenuListEntry> entries;
         std::vector<uint32_t> values;
@@ -229,10 +238,10 @@ int32_t RunArtsCategoryList(int32_t open) {
             values.push_back(value);
         }
         OpenList(kArtsCategories, kListBank2 | kCategoryListNumber, entries, values, false);
-        s.categoryState = 1;
+        s.categoryState = kListPolling;
         return 0;
     }
-    case 1: {
+    case kListPolling: {
         const int32_t r = PollMenuListChoice();
         if (r == kListOpen) return 0;
         if (r >= 0 && r < kArtsCategories) {
@@ -245,14 +254,11 @@ int32_t RunArtsCategoryList(int32_t open) {
             s.categoryResult = -2;
             CloseEverything();
         }
-        s.categoryState = 2;
+        s.categoryState = kListClosing;
         return 0;
     }
-    case 2:
-        if (!AreMenuWindowsIdle()) return 0;
-        s.categoryState = 0;
-        return s.categoryResult;
-    default: s.categoryState = 0; return 0;
+    case kListClosing: return AdvanceWhenMenuWindowsIdle(s.categoryState, kListBuild) ? s.categoryResult : 0;
+    default: s.categoryState = kListBuild; return 0;
     }
 }
 
@@ -260,51 +266,51 @@ int32_t RunWeaponArtsScreen(uint8_t* stepByte) {
     uint8_t& step = *stepByte;
     WeaponArtsState& s = g_WeaponArts;
     switch (step) {
-    case 3:
+    case kArtsEnter:
         if (!AreMenuWindowsIdle()) return 0;
         ResetMenuHelpWindow();
         OpenArtsList(PlayerWeaponClass(), false);
-        step = 6;
+        step = kArtsList;
         return 0;
-    case 4:
+    case kArtsReopen:
         OpenArtsList(s.category, false);
-        step = 6;
+        step = kArtsList;
         return 0;
-    case 5:
+    case kArtsResume:
         ShowArtsTitle();
         OpenArtsList(s.category, true);
-        step = 6;
+        step = kArtsList;
         return 0;
-    case 6: {
+    case kArtsList: {
         const int32_t r = RunWeaponArtsList(0);
         if (r == 0) return 0;
         if (r == -2) {
-            step = 10;
+            step = kArtsClose;
         } else if (r < 0) {
-            step = 8;
+            step = kArtsBack;
         } else if (r == kArtsCategoryRow) {
             RunArtsCategoryList(1);
-            step = 7;
+            step = kArtsCategoryList;
         } else {
             g_MenuStatusBlock.value = uint32_t(r);
-            g_MenuDrive.resumeStep = 5;
-            step = 9;
+            g_MenuDrive.resumeStep = kArtsResume;
+            step = kArtsHandOver;
         }
         return 0;
     }
-    case 7: {
+    case kArtsCategoryList: {
         const int32_t r = RunArtsCategoryList(0);
         if (r == 0) return 0;
-        if (r == -2) step = 10;
+        if (r == -2) step = kArtsClose;
         else {
             if (r > 0) s.category = r;
-            step = 4;
+            step = kArtsReopen;
         }
         return 0;
     }
-    case 8: return CloseMenuScreen(step);
-    case 9: return HandOverMenuScreen(step, kArtsFollowUpUse, 2);
-    case 10: return LeaveMenuScreen(step, 2);
+    case kArtsBack: return CloseMenuScreen(step);
+    case kArtsHandOver: return HandOverMenuScreen(step, kArtsFollowUpUse, 2);
+    case kArtsClose: return LeaveMenuScreen(step, 2);
     default: return 0;
     }
 }

@@ -22,7 +22,7 @@ extern const std::array<std::array<uint8_t, 7>, 7> kAffinitySelectorTable;
 struct CombinationTableFile {
     uint32_t sector, bytes;
 };
-// Families 1 blades, 2 shields, 3 armour.
+enum CombineFamily : int32_t { kFamilyBlades = 1, kFamilyShields = 2, kFamilyArmour = 3 };
 inline constexpr std::array<CombinationTableFile, 3> kCombinationTableFiles{
     CombinationTableFile{85274, 14336}, CombinationTableFile{85281, 2048}, CombinationTableFile{85282, 6144}};
 

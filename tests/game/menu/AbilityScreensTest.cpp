@@ -22,18 +22,9 @@
 namespace OV::Game {
 namespace {
 
-class AbilityScreensTest : public OV::Test::MenuTest {
+class AbilityScreensTest : public OV::Test::MenuScreenTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
-        ASSERT_TRUE(AllocateMenuWindowBlock());
-    }
-    void TearDown() override {
-        frame_.reset();
-        MenuTest::TearDown();
-    }
+    AbilityScreensTest() : MenuScreenTest({.windows = true}) {}
     // One frame of the assign list with the windows' motion.
     int32_t ListFrame(uint32_t pressed = 0) {
         frame_->Restart();
@@ -57,7 +48,6 @@ protected:
             DrawMenuWindows();
         }
     }
-    std::optional<OV::Test::MenuFrameFixture> frame_;
 };
 
 TEST_F(AbilityScreensTest, AssigningMovesAnAbilityBetweenButtonsAndAgainClears) {

@@ -41,13 +41,11 @@ using namespace Save;
 // The container screen on the real save flow: slot 0 of a synthetic save folder holds
 // a valid game whose container keeps a weapon (blade 5, grip 6, gem 7); the live game
 // carries the sample items (item stack 1 is three of item 110).
-class ContainerScreenTest : public OV::Test::MenuTest {
+class ContainerScreenTest : public OV::Test::MenuScreenTest {
 protected:
+    ContainerScreenTest() : MenuScreenTest({.windows = true}) {}
     void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
-        ASSERT_TRUE(AllocateMenuWindowBlock());
+        MenuScreenTest::SetUp();
         OV::Test::RoomDataFolder data;
         // Scene 5 has an area map, so the write-back's summary names the room.
         Fixture::WriteSaveContent(data, {0x2A, 0x31}, 5);
@@ -68,8 +66,7 @@ protected:
     }
     void TearDown() override {
         live_.reset();
-        frame_.reset();
-        MenuTest::TearDown();
+        MenuScreenTest::TearDown();
     }
     // One frame of the menu; the save screens' disc reads finish at once.
     int32_t Frame() {
@@ -145,7 +142,6 @@ protected:
 
     uint8_t step_ = 0;
     std::set<uint8_t> visited_;
-    std::optional<OV::Test::MenuFrameFixture> frame_;
     Content::ScopedContentStore scope_;
     OV::Test::TempDir content_, saves_;
     std::unique_ptr<Fixture::LiveGame> live_;

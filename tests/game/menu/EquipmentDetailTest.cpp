@@ -22,18 +22,12 @@ namespace {
 
 constexpr uint32_t kL1 = 0x0004, kR1 = 0x0008;
 
-class EquipmentDetailTest : public OV::Test::MenuTest {
+class EquipmentDetailTest : public OV::Test::MenuScreenTest {
 protected:
+    EquipmentDetailTest() : MenuScreenTest({.windows = true}) {}
     void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
-        ASSERT_TRUE(AllocateMenuWindowBlock());
+        MenuScreenTest::SetUp();
         SetupMenuWindow(20, 194, 34, 126, 0, {});
-    }
-    void TearDown() override {
-        frame_.reset();
-        MenuTest::TearDown();
     }
     void CarryGrips(int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
@@ -64,7 +58,6 @@ protected:
         return r;
     }
     size_t Refusals() const { return size_t(std::count(OV::Test::g_RecordedSfx.begin(), OV::Test::g_RecordedSfx.end(), 7)); }
-    std::optional<OV::Test::MenuFrameFixture> frame_;
 };
 
 TEST_F(EquipmentDetailTest, L1AndR1CycleThroughTheKindAndRememberThePosition) {

@@ -36,13 +36,11 @@ namespace {
 
 using OV::Test::GameTextOf;
 
-class EquipmentPagesTest : public OV::Test::MenuTest {
+class EquipmentPagesTest : public OV::Test::MenuScreenTest {
 protected:
+    EquipmentPagesTest() : MenuScreenTest({.windows = true}) {}
     void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
-        ASSERT_TRUE(AllocateMenuWindowBlock());
+        MenuScreenTest::SetUp();
         player_ = OV::Test::PlaceTestActor(0);
         g_PlayerActor = player_.actor;
         // The player stands idle (1); its banks hold the idle stance, the draw (11) and
@@ -59,10 +57,6 @@ protected:
         m.secondBankBytes = uint32_t(banks_[1].size());
         m.secondBankCount = 13;
         PlayActorAnimation(0, 1, 0, 0);
-    }
-    void TearDown() override {
-        frame_.reset();
-        MenuTest::TearDown();
     }
     template <typename F>
     int32_t Frame(F step, uint32_t pressed = 0) {
@@ -105,7 +99,6 @@ protected:
         Frame([] { return RunWeaponPage(0); }, kPadDown);
         Frame([] { return RunWeaponPage(0); }, kPadCircle);
     }
-    std::optional<OV::Test::MenuFrameFixture> frame_;
     OV::Test::TestActor player_{};
     std::array<std::string, 2> banks_;
 };

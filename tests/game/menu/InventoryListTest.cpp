@@ -20,18 +20,9 @@ namespace {
 
 constexpr uint32_t kL1 = 0x0004, kR1 = 0x0008;
 
-class InventoryListTest : public OV::Test::MenuTest {
+class InventoryListTest : public OV::Test::MenuScreenTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
-        ASSERT_TRUE(AllocateMenuWindowBlock());
-    }
-    void TearDown() override {
-        frame_.reset();
-        MenuTest::TearDown();
-    }
+    InventoryListTest() : MenuScreenTest({.windows = true}) {}
     // Stack at 1-based slot, appended to the display list.
     void Carry(uint8_t slot, uint16_t item, uint8_t count) {
         g_Inventory.misc[slot - 1u] = {item, count, slot};
@@ -63,7 +54,6 @@ protected:
         g_InventoryList.kind = kind;
         UntilListening();
     }
-    std::optional<OV::Test::MenuFrameFixture> frame_;
 };
 
 TEST_F(InventoryListTest, MovingStacksSwapsOrMergesUpToAHundred) {

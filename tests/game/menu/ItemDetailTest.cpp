@@ -23,20 +23,14 @@ namespace {
 
 constexpr uint32_t kL1 = 0x0004, kR1 = 0x0008;
 
-class ItemDetailTest : public OV::Test::MenuTest {
+class ItemDetailTest : public OV::Test::MenuScreenTest {
 protected:
+    ItemDetailTest() : MenuScreenTest({.windows = true}) {}
     void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
-        ASSERT_TRUE(AllocateMenuWindowBlock());
+        MenuScreenTest::SetUp();
         buffer_ = std::make_unique<StorageBuffer>();
         std::memset(buffer_.get(), 0, sizeof(StorageBuffer));
         SetStorageSides(*buffer_, 1);
-    }
-    void TearDown() override {
-        frame_.reset();
-        MenuTest::TearDown();
     }
     void Gems(int32_t n) {
         StorageBlock& b = buffer_->containerBlock;
@@ -60,7 +54,6 @@ protected:
         for (int i = 0; i < 60 && g_ItemDetail.step != 2; ++i) Frame();
         ASSERT_EQ(g_ItemDetail.step, 2);
     }
-    std::optional<OV::Test::MenuFrameFixture> frame_;
     std::unique_ptr<StorageBuffer> buffer_;
 };
 

@@ -23,28 +23,12 @@
 namespace OV::Game {
 namespace {
 
-class ItemMenuTest : public OV::Test::MenuTest {
+class ItemMenuTest : public OV::Test::MenuScreenTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallMenuDisc();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
-    }
-    void TearDown() override {
-        frame_.reset();
-        MenuTest::TearDown();
-    }
+    ItemMenuTest() : MenuScreenTest({.disc = true}) {}
     void Carry(uint8_t index, uint16_t item, uint8_t count) {
         g_Inventory.misc[index - 1u] = {item, count, index};
         AppendContainerOrder(kKindItemStack, uint8_t(index - 1));  // takes the 0-based slot
-    }
-    void Frame(uint32_t pressed = 0) {
-        ServiceFileLoadSlots();
-        frame_->Restart();
-        g_Pads.pressed = g_Pads.repeat = pressed;
-        UpdateInGameMenu();
-        g_Pads.pressed = g_Pads.repeat = 0;
     }
     // Frames until the list is taking input (or the empty menu waits), at most limit.
     void UntilWaiting() {
@@ -56,7 +40,6 @@ protected:
         for (int i = 0; i < 200 && g_MenuStatusBlock.status != 2; ++i) Frame();
         ASSERT_EQ(g_MenuStatusBlock.status, 2);
     }
-    std::optional<OV::Test::MenuFrameFixture> frame_;
 };
 
 TEST_F(ItemMenuTest, ChoosingAnItemClosesTheMenuWithTheUseRequest) {

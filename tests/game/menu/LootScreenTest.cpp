@@ -24,18 +24,9 @@
 namespace OV::Game {
 namespace {
 
-class LootScreenTest : public OV::Test::MenuTest {
+class LootScreenTest : public OV::Test::MenuScreenTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallMenuDisc();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
-    }
-    void TearDown() override {
-        frame_.reset();
-        MenuTest::TearDown();
-    }
+    LootScreenTest() : MenuScreenTest({.disc = true}) {}
     void Frame(uint32_t pressed = 0) {
         ServiceFileLoadSlots();
         frame_->Restart();
@@ -65,7 +56,6 @@ protected:
             if (s.definition == id) n += s.count;
         return n;
     }
-    std::optional<OV::Test::MenuFrameFixture> frame_;
 };
 
 TEST_F(LootScreenTest, TakeOneTakeAllAndLeaveCommitsToTheBag) {
@@ -164,13 +154,11 @@ TEST_F(LootScreenTest, AFullHeapLeavesTheLootAsCrossWould) {
     EXPECT_EQ(BagCount(5), 0);
 }
 
-class LootPanelTest : public OV::Test::MenuTest {
+class LootPanelTest : public OV::Test::MenuScreenTest {
 protected:
+    LootPanelTest() : MenuScreenTest({.windows = true}) {}
     void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
-        ASSERT_TRUE(AllocateMenuWindowBlock());
+        MenuScreenTest::SetUp();
         work_ = static_cast<PickupWorkArea*>(GameHeapAllocTop(sizeof(PickupWorkArea)));
         std::memset(work_, 0, sizeof(PickupWorkArea));
         g_PickupWork = work_;
@@ -194,7 +182,6 @@ protected:
         g_Pads.pressed = g_Pads.repeat = 0;
         return r;
     }
-    std::optional<OV::Test::MenuFrameFixture> frame_;
     PickupWorkArea* work_ = nullptr;
 };
 

@@ -22,17 +22,9 @@ namespace {
 
 using OV::Test::GameTextOf;
 
-class MenuListsTest : public OV::Test::MenuTest {
+class MenuListsTest : public OV::Test::MenuScreenTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        frame_.emplace();
-        ASSERT_TRUE(AllocateMenuWindowBlock());
-    }
-    void TearDown() override {
-        frame_.reset();
-        MenuTest::TearDown();
-    }
+    MenuListsTest() : MenuScreenTest({.sfx = false, .windows = true}) {}
     void MakeRows(int32_t count, uint32_t value = 0) {
         names_.clear();
         for (int32_t r = 0; r < count; ++r) names_.push_back(GameTextOf("ROW" + std::to_string(r)));
@@ -69,7 +61,6 @@ protected:
         }
         return positions;
     }
-    std::optional<OV::Test::MenuFrameFixture> frame_;
     std::vector<std::vector<uint8_t>> names_;
     const std::vector<uint8_t> help_ = GameTextOf("HELP");
     std::vector<MenuListEntry> entries_;

@@ -1,22 +1,30 @@
 #pragma once
 // A drawing frame for the menu tests (an ordering table and a packet buffer bound as
-// the view's, drawn into the process GPU's VRAM on request) and the fixture that
-// resets the game, opens the game heap and installs the synthetic menu data.
+// the view's, drawn into the process GPU's VRAM on request), the fixture that resets
+// the game, opens the game heap and installs the synthetic menu data, and the screen
+// fixture on top of it that adds a drawing frame and what a screen needs.
 
+#include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
+#include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
+#include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
+#include "game/menu/MenuLists.h"
+#include "game/menu/MenuWindows.h"
 #include "game/session/GameServices.h"
 #include "render/RenderState.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/LogCapture.h"
 #include "support/MenuDataBuilder.h"
+#include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace OV::Test {
@@ -108,6 +116,52 @@ protected:
         InstallLabelFont();
         InstallGlyphWidths();
     }
+};
+
+// A menu screen's test: the menu fixture with a drawing frame, and what the screen
+// needs: the synthetic menu disc (screens that load their module data), the sound
+// recorder, the menu window block (screens stepped without the menu drive).
+struct MenuScreenNeeds {
+    bool disc = false, sfx = true, windows = false;
+};
+
+class MenuScreenTest : public MenuTest {
+protected:
+    explicit MenuScreenTest(MenuScreenNeeds needs = {}) : needs_(needs) {}
+    void SetUp() override {
+        MenuTest::SetUp();
+        if (needs_.disc) InstallMenuDisc();
+        if (needs_.sfx) InstallSfxRecorder();
+        frame_.emplace();
+        if (needs_.windows) {
+            ASSERT_TRUE(Game::AllocateMenuWindowBlock());
+        }
+    }
+    void TearDown() override {
+        frame_.reset();
+        MenuTest::TearDown();
+    }
+    // One frame of the in-game menu with `pressed` new and repeating.
+    void Frame(uint32_t pressed = 0) {
+        Game::ServiceFileLoadSlots();
+        frame_->Restart();
+        Game::g_Pads.pressed = Game::g_Pads.repeat = pressed;
+        Game::UpdateInGameMenu();
+        Game::g_Pads.pressed = Game::g_Pads.repeat = 0;
+    }
+    // Frames until a list of count rows takes input.
+    void UntilList(int32_t count) {
+        for (int i = 0; i < 300 && !(Game::g_MenuList.rows != nullptr && Game::g_MenuList.count == count &&
+                                     Game::g_MenuList.revealStep == Game::kListActive);
+             ++i)
+            Frame();
+        ASSERT_EQ(Game::g_MenuList.count, count);
+        ASSERT_EQ(Game::g_MenuList.revealStep, Game::kListActive);
+    }
+    std::optional<MenuFrameFixture> frame_;
+
+private:
+    MenuScreenNeeds needs_;
 };
 
 }  // namespace OV::Test

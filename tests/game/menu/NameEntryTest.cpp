@@ -32,18 +32,9 @@ std::vector<uint8_t> Line(std::initializer_list<uint8_t> head) {
     return v;
 }
 
-class NameEntryTest : public OV::Test::MenuTest {
+class NameEntryTest : public OV::Test::MenuScreenTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
-        ASSERT_TRUE(AllocateMenuWindowBlock());
-    }
-    void TearDown() override {
-        frame_.reset();
-        MenuTest::TearDown();
-    }
+    NameEntryTest() : MenuScreenTest({.windows = true}) {}
     int32_t Edit(int32_t cursor, uint32_t pressed, uint32_t repeat, uint32_t held = 0) {
         g_Pads.pressed = pressed;
         g_Pads.repeat = repeat;
@@ -61,7 +52,6 @@ protected:
         g_Pads.pressed = g_Pads.repeat = g_Pads.held = 0;
     }
     uint8_t step_ = 0;
-    std::optional<OV::Test::MenuFrameFixture> frame_;
 };
 
 TEST_F(NameEntryTest, AStoredNameFillsThePlacesFromTheFirst) {

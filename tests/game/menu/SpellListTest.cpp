@@ -26,13 +26,11 @@
 namespace OV::Game {
 namespace {
 
-class SpellListTest : public OV::Test::MenuTest {
+class SpellListTest : public OV::Test::MenuScreenTest {
 protected:
+    SpellListTest() : MenuScreenTest({.disc = true}) {}
     void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallMenuDisc();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
+        MenuScreenTest::SetUp();
         player_ = OV::Test::PlaceTestActor(0);
         player_.stats->mp = 40;
     }
@@ -41,8 +39,7 @@ protected:
             g_RoomSections.sections[static_cast<size_t>(i)] = nullptr;
             g_RoomSections.lengths[static_cast<size_t>(i)] = 0;
         }
-        frame_.reset();
-        MenuTest::TearDown();
+        MenuScreenTest::TearDown();
     }
     // A 4 x 4 room whose tile (0, 0), under the player, is a save point when `on`.
     void StandOnSavePoint(bool on) {
@@ -58,27 +55,10 @@ protected:
         }
     }
     std::string grid_, tiles_, events_;
-    void Frame(uint32_t pressed = 0) {
-        ServiceFileLoadSlots();
-        frame_->Restart();
-        g_Pads.pressed = g_Pads.repeat = pressed;
-        UpdateInGameMenu();
-        g_Pads.pressed = g_Pads.repeat = 0;
-    }
-    // Frames until a list of count rows takes input.
-    void UntilList(int32_t count) {
-        for (int i = 0; i < 300 && !(g_MenuList.rows != nullptr && g_MenuList.count == count &&
-                                     g_MenuList.revealStep == kListActive);
-             ++i)
-            Frame();
-        ASSERT_EQ(g_MenuList.count, count);
-        ASSERT_EQ(g_MenuList.revealStep, kListActive);
-    }
     void UntilClosed() {
         for (int i = 0; i < 300 && g_MenuStatusBlock.status != 2; ++i) Frame();
         ASSERT_EQ(g_MenuStatusBlock.status, 2);
     }
-    std::optional<OV::Test::MenuFrameFixture> frame_;
     OV::Test::TestActor player_{};
     // Places 0..34 defined, with room list numbers 100 + p; the current room is the
     // room list's entry 100 + here.

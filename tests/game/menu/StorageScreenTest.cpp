@@ -23,21 +23,14 @@
 namespace OV::Game {
 namespace {
 
-class StorageScreenTest : public OV::Test::MenuTest {
+class StorageScreenTest : public OV::Test::MenuScreenTest {
 protected:
+    StorageScreenTest() : MenuScreenTest({.disc = true, .windows = true}) {}
     void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallMenuDisc();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
-        ASSERT_TRUE(AllocateMenuWindowBlock());
+        MenuScreenTest::SetUp();
         buffer_ = std::make_unique<StorageBuffer>();
         std::memset(buffer_.get(), 0, sizeof(StorageBuffer));
         g_StorageView.buffer = buffer_.get();
-    }
-    void TearDown() override {
-        frame_.reset();
-        MenuTest::TearDown();
     }
     int32_t Frame(uint32_t pressed = 0, uint32_t held = 0) {
         ServiceFileLoadSlots();
@@ -67,7 +60,6 @@ protected:
             if (Frame() != 0) return 1;
         return 0;
     }
-    std::optional<OV::Test::MenuFrameFixture> frame_;
     std::unique_ptr<StorageBuffer> buffer_;
     uint8_t step_ = 0;
 };

@@ -18,12 +18,11 @@
 namespace OV::Game {
 namespace {
 
-class WeaponArtsScreenTest : public OV::Test::MenuTest {
+class WeaponArtsScreenTest : public OV::Test::MenuScreenTest {
 protected:
+    WeaponArtsScreenTest() : MenuScreenTest({.disc = true, .sfx = false}) {}
     void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallMenuDisc();
-        frame_.emplace();
+        MenuScreenTest::SetUp();
         player_ = OV::Test::PlaceTestActor(0);
         player_.actor->weaponClass = 3;
         player_.actor->stance = 1;  // weapon drawn: arts can be used
@@ -33,10 +32,6 @@ protected:
         player_.actor->model = model_.data();
         Learn(192), Learn(194);     // arts 0 and 2 of category 3
     }
-    void TearDown() override {
-        frame_.reset();
-        MenuTest::TearDown();
-    }
     // A known art that costs 10 HP.
     static void Learn(int32_t action) {
         ActionRecord& r = g_ActionTable.records[size_t(action)];
@@ -44,26 +39,10 @@ protected:
         r.flags = uint8_t(kCostHp << 1);
         r.cost = 10;
     }
-    void Frame(uint32_t pressed = 0) {
-        ServiceFileLoadSlots();
-        frame_->Restart();
-        g_Pads.pressed = g_Pads.repeat = pressed;
-        UpdateInGameMenu();
-        g_Pads.pressed = g_Pads.repeat = 0;
-    }
-    void UntilList(int32_t count) {
-        for (int i = 0; i < 300 && !(g_MenuList.rows != nullptr && g_MenuList.count == count &&
-                                     g_MenuList.revealStep == kListActive);
-             ++i)
-            Frame();
-        ASSERT_EQ(g_MenuList.count, count);
-        ASSERT_EQ(g_MenuList.revealStep, kListActive);
-    }
     void Choose(int32_t row) {
         while (GetMenuListSelection() < row) Frame(kPadDown), Frame();
         Frame(kPadCircle);
     }
-    std::optional<OV::Test::MenuFrameFixture> frame_;
     OV::Test::TestActor player_{};
     std::array<uint8_t, 64> model_{};
 };

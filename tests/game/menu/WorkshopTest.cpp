@@ -117,18 +117,9 @@ TEST(WorkshopMixing, BladeResultsReadBoundedTables) {
     EXPECT_TRUE(OV::Test::Logged(log, "outside"));
 }
 
-class WorkshopTest : public OV::Test::MenuTest {
+class WorkshopTest : public OV::Test::MenuScreenTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        OV::Test::InstallSfxRecorder();
-        frame_.emplace();
-        ASSERT_TRUE(AllocateMenuWindowBlock());
-    }
-    void TearDown() override {
-        frame_.reset();
-        MenuTest::TearDown();
-    }
+    WorkshopTest() : MenuScreenTest({.windows = true}) {}
     void CarryWeapons(int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
             g_Inventory.blades[size_t(i)] = BladeEntry{};
@@ -154,7 +145,6 @@ protected:
         return out;
     }
     uint8_t step_ = 0;
-    std::optional<OV::Test::MenuFrameFixture> frame_;
     OV::Test::CombatBuilder build_;
 };
 
