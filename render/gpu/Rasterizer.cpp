@@ -408,6 +408,43 @@ inline int64_t FixedQuotient(uint64_t reciprocal, int64_t divisor, int64_t numer
 }
 
 #if defined(__SSE2__)
+// The texels of eight lanes in the plain state: Fetch<Depth, true> of each lane's u and v
+// (16-bit lanes; the drawn ones hold 0..255, the others anything), with the VRAM indices
+// worked out on the lanes and only the reads done one by one.
+template <int Depth>
+[[gnu::always_inline]] inline __m128i GatherTexels(const PixelContext& c, __m128i u, __m128i v) {
+    alignas(16) uint32_t index[8];
+    alignas(16) uint16_t shift[8], texels[8];
+    // x (16 bits) + y * 1024 on 32-bit lanes, plus the page row, inside VRAM.
+    auto store = [&](__m128i x) {
+        const __m128i scale = _mm_set1_epi32(1 | (1024 << 16)), base = _mm_set1_epi32(int32_t(c.pageRow));
+        const __m128i mask = _mm_set1_epi32(0x7FFFF);
+        const __m128i low = _mm_and_si128(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(x, v), scale), base), mask);
+        const __m128i high = _mm_and_si128(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(x, v), scale), base), mask);
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), low);
+        _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), high);
+    };
+    // v is masked to 0..255 (x must stay below 1024 for the products to fit).
+    v = _mm_and_si128(v, _mm_set1_epi16(0xFF));
+    const __m128i pageX = _mm_set1_epi16(int16_t(c.pageX));
+    const uint16_t* vram = c.vram;
+    if constexpr (Depth == 0) {
+        store(_mm_add_epi16(pageX, _mm_srli_epi16(_mm_and_si128(u, _mm_set1_epi16(0xFF)), 2)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(shift), _mm_slli_epi16(_mm_and_si128(u, _mm_set1_epi16(3)), 2));
+        for (int i = 0; i < 8; ++i) texels[i] = vram[c.clutBase + ((uint32_t(vram[index[i]]) >> shift[i]) & 0xF)];
+    } else if constexpr (Depth == 1) {
+        store(_mm_and_si128(_mm_add_epi16(pageX, _mm_srli_epi16(_mm_and_si128(u, _mm_set1_epi16(0xFF)), 1)),
+                            _mm_set1_epi16(0x3FF)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(shift), _mm_slli_epi16(_mm_and_si128(u, _mm_set1_epi16(1)), 3));
+        for (int i = 0; i < 8; ++i)
+            texels[i] = vram[c.clutRow + ((uint32_t(c.clutX) + ((uint32_t(vram[index[i]]) >> shift[i]) & 0xFF)) & 0x3FF)];
+    } else {
+        store(_mm_and_si128(_mm_add_epi16(pageX, _mm_and_si128(u, _mm_set1_epi16(0xFF))), _mm_set1_epi16(0x3FF)));
+        for (int i = 0; i < 8; ++i) texels[i] = vram[index[i]];
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
+}
+
 // Triangles whose divisor is at most kLaneDivisor step each attribute exactly on eight
 // 16-bit lanes (eight pixels): the value N / d at a pixel as its quotient (modulo 2^16;
 // inside a span the true value is small) and its remainder (0..d-1), moved on by the
@@ -509,17 +546,7 @@ void TriangleKernel(TriangleSetup& t) {
                 // unchanged; near the end of VRAM only the span is touched.
                 const bool direct = count == 8 || vramEnd - destination >= 8;
                 __m128i tv = drawn;
-                if constexpr (Textured) {
-                    const __m128i uq = lanes[3].q, vq = lanes[4].q;
-                    [&]<int... I>(std::integer_sequence<int, I...>) {
-                        ((tv = _mm_insert_epi16(
-                              tv,
-                              int(Fetch<Depth, true>(pixel, uint32_t(int32_t(int16_t(_mm_extract_epi16(uq, I)))),
-                                                     uint32_t(int32_t(int16_t(_mm_extract_epi16(vq, I)))))),
-                              I)),
-                         ...);
-                    }(std::make_integer_sequence<int, 8>{});
-                }
+                if constexpr (Textured) tv = GatherTexels<Depth>(pixel, lanes[3].q, lanes[4].q);
                 tv = _mm_and_si128(tv, _mm_cmplt_epi16(laneIndex, _mm_set1_epi16(int16_t(count))));
                 __m128i rv = _mm_set1_epi16(int16_t(red)), gv = _mm_set1_epi16(int16_t(green));
                 __m128i bv = _mm_set1_epi16(int16_t(blue));
