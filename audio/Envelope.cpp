@@ -20,7 +20,10 @@ void EnvelopeState::Start(const EnvelopeParams& params) {
 
 void EnvelopeState::Clear() { *this = EnvelopeState{}; }
 
-int32_t EnvelopeTicks(const EnvelopePhase& record, int32_t level) {
+namespace {
+
+// The bodies of the tick functions below, inlined into the block loops.
+[[gnu::always_inline]] inline int32_t TicksOf(const EnvelopePhase& record, int32_t level) {
     const int32_t shift = record.shift;
     int32_t ticks = 0x8000 >> std::min(31, std::max(0, shift - 11));
     if (record.exponential && !record.decreasing && level > 0x6000) {
@@ -30,70 +33,7 @@ int32_t EnvelopeTicks(const EnvelopePhase& record, int32_t level) {
     return std::max(ticks, 1);
 }
 
-namespace {
-
-// Whether the current phase ends at the current level (checked after every tick).
-bool PhaseEndsAtLevel(const EnvelopeState& envelope) {
-    switch (envelope.phase) {
-        case kEnvelopeAttack: return envelope.level == kEnvelopeMaxLevel;
-        case kEnvelopeDecay: return envelope.level <= envelope.sustainLevel;
-        case kEnvelopeRelease: return envelope.level == 0;
-        default: return false;
-    }
-}
-
-}  // namespace
-
-int32_t QuietEnvelopeTicks(const EnvelopeState& envelope, int32_t& ticks) {
-    ticks = 0;
-    if (envelope.phase < kEnvelopeAttack || envelope.phase >= kEnvelopeOff) return INT32_MAX;
-    const EnvelopePhase& record = envelope.phases[envelope.phase];
-    if (record.hold) return INT32_MAX;
-    if (PhaseEndsAtLevel(envelope)) return 0;
-    ticks = EnvelopeTicks(record, envelope.level);
-    // The level and with it the tick size stay until the counter passes 0x7FFF.
-    return envelope.counter > 0x7FFF ? 0 : (0x7FFF - envelope.counter) / ticks;
-}
-
-void StepEnvelopeTicks(EnvelopeState& envelope, int64_t count) {
-    while (count > 0) {
-        int32_t ticks = 0;
-        const int64_t quiet = QuietEnvelopeTicks(envelope, ticks);
-        if (quiet >= count) {
-            envelope.counter += int32_t(count) * ticks;
-            return;
-        }
-        envelope.counter += int32_t(quiet) * ticks;
-        StepEnvelope(envelope);
-        count -= quiet + 1;
-    }
-}
-
-void AdvanceEnvelopeFrames(EnvelopeState& envelope, int32_t frames, int32_t* levels) {
-    if (levels == nullptr) {
-        const int64_t total = int64_t(envelope.rateAccumulator) + int64_t(frames) * 44100;
-        envelope.rateAccumulator = int32_t(total % 48000);
-        StepEnvelopeTicks(envelope, total / 48000);
-        return;
-    }
-    int32_t quiet = 0, ticks = 0;
-    for (int32_t i = 0; i < frames; ++i) {
-        envelope.rateAccumulator += 44100;
-        if (envelope.rateAccumulator >= 48000) {
-            envelope.rateAccumulator -= 48000;
-            if (quiet > 0) {
-                --quiet;
-                envelope.counter += ticks;
-            } else {
-                StepEnvelope(envelope);
-                quiet = QuietEnvelopeTicks(envelope, ticks);
-            }
-        }
-        levels[i] = envelope.level;
-    }
-}
-
-void StepEnvelope(EnvelopeState& envelope) {
+[[gnu::always_inline]] inline void Step(EnvelopeState& envelope) {
     if (envelope.phase < kEnvelopeAttack || envelope.phase >= kEnvelopeOff) return;
     const EnvelopePhase& record = envelope.phases[envelope.phase];
     if (record.hold) return;
@@ -101,7 +41,7 @@ void StepEnvelope(EnvelopeState& envelope) {
     const int32_t shift = record.shift;
     int32_t step = record.decreasing ? (record.step - 8) : (7 - record.step);
     step = static_cast<int32_t>(static_cast<uint32_t>(step) << std::max(0, 11 - shift));
-    const int32_t ticks = EnvelopeTicks(record, envelope.level);
+    const int32_t ticks = TicksOf(record, envelope.level);
 
     if (record.exponential) {
         if (record.decreasing) {
@@ -133,6 +73,73 @@ void StepEnvelope(EnvelopeState& envelope) {
             break;
         default:
             break;
+    }
+}
+
+// Whether the current phase ends at the current level (checked after every tick).
+[[gnu::always_inline]] inline bool PhaseEndsAtLevel(const EnvelopeState& envelope) {
+    switch (envelope.phase) {
+        case kEnvelopeAttack: return envelope.level == kEnvelopeMaxLevel;
+        case kEnvelopeDecay: return envelope.level <= envelope.sustainLevel;
+        case kEnvelopeRelease: return envelope.level == 0;
+        default: return false;
+    }
+}
+
+[[gnu::always_inline]] inline int32_t Quiet(const EnvelopeState& envelope, int32_t& ticks) {
+    ticks = 0;
+    if (envelope.phase < kEnvelopeAttack || envelope.phase >= kEnvelopeOff) return INT32_MAX;
+    const EnvelopePhase& record = envelope.phases[envelope.phase];
+    if (record.hold) return INT32_MAX;
+    if (PhaseEndsAtLevel(envelope)) return 0;
+    ticks = TicksOf(record, envelope.level);
+    // The level and with it the tick size stay until the counter passes 0x7FFF.
+    return envelope.counter > 0x7FFF ? 0 : (0x7FFF - envelope.counter) / ticks;
+}
+
+}  // namespace
+
+int32_t EnvelopeTicks(const EnvelopePhase& record, int32_t level) { return TicksOf(record, level); }
+
+int32_t QuietEnvelopeTicks(const EnvelopeState& envelope, int32_t& ticks) { return Quiet(envelope, ticks); }
+
+void StepEnvelope(EnvelopeState& envelope) { Step(envelope); }
+
+void StepEnvelopeTicks(EnvelopeState& envelope, int64_t count) {
+    while (count > 0) {
+        int32_t ticks = 0;
+        const int64_t quiet = Quiet(envelope, ticks);
+        if (quiet >= count) {
+            envelope.counter += int32_t(count) * ticks;
+            return;
+        }
+        envelope.counter += int32_t(quiet) * ticks;
+        Step(envelope);
+        count -= quiet + 1;
+    }
+}
+
+void AdvanceEnvelopeFrames(EnvelopeState& envelope, int32_t frames, int32_t* levels) {
+    if (levels == nullptr) {
+        const int64_t total = int64_t(envelope.rateAccumulator) + int64_t(frames) * 44100;
+        envelope.rateAccumulator = int32_t(total % 48000);
+        StepEnvelopeTicks(envelope, total / 48000);
+        return;
+    }
+    int32_t quiet = 0, ticks = 0;
+    for (int32_t i = 0; i < frames; ++i) {
+        envelope.rateAccumulator += 44100;
+        if (envelope.rateAccumulator >= 48000) {
+            envelope.rateAccumulator -= 48000;
+            if (quiet > 0) {
+                --quiet;
+                envelope.counter += ticks;
+            } else {
+                Step(envelope);
+                quiet = Quiet(envelope, ticks);
+            }
+        }
+        levels[i] = envelope.level;
     }
 }
 
