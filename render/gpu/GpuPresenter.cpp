@@ -95,6 +95,11 @@ bool GpuPresenter::EnsureFrameTexture(uint32_t width, uint32_t height) {
     if (texture_ != nullptr && width == textureWidth_ && height == textureHeight_) return true;
     SDL_Texture* texture = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING,
                                              int(width), int(height));
+    if (texture == nullptr && textureFormat_ != SDL_PIXELFORMAT_RGBA32) {
+        // A renderer without the window's format takes the image's own.
+        textureFormat_ = SDL_PIXELFORMAT_RGBA32;
+        texture = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
+    }
     if (texture == nullptr) {
         Core::LogFormat(LogLevel::Error, "render", "frame texture {}x{}: {}", width, height, SDL_GetError());
         return false;  // the old texture stays
