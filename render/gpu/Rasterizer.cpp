@@ -414,7 +414,15 @@ inline int64_t FixedQuotient(uint64_t reciprocal, int64_t divisor, int64_t numer
 template <int Depth>
 [[gnu::always_inline]] inline __m128i GatherTexels(const PixelContext& c, __m128i u, __m128i v) {
     alignas(16) uint32_t index[8];
-    alignas(16) uint16_t shift[8], texels[8];
+    alignas(16) uint16_t shift[8];
+    // The texels go into the lanes one by one: a vector load of eight separate stores
+    // would wait for all of them to reach memory.
+    __m128i texels = _mm_setzero_si128();
+    auto gather = [&](auto texel) {
+        [&]<int... I>(std::integer_sequence<int, I...>) {
+            ((texels = _mm_insert_epi16(texels, int(texel(I)), I)), ...);
+        }(std::make_integer_sequence<int, 8>{});
+    };
     // x (16 bits) + y * 1024 on 32-bit lanes, plus the page row, inside VRAM.
     auto store = [&](__m128i x) {
         const __m128i scale = _mm_set1_epi32(1 | (1024 << 16)), base = _mm_set1_epi32(int32_t(c.pageRow));
@@ -431,18 +439,19 @@ template <int Depth>
     if constexpr (Depth == 0) {
         store(_mm_add_epi16(pageX, _mm_srli_epi16(_mm_and_si128(u, _mm_set1_epi16(0xFF)), 2)));
         _mm_store_si128(reinterpret_cast<__m128i*>(shift), _mm_slli_epi16(_mm_and_si128(u, _mm_set1_epi16(3)), 2));
-        for (int i = 0; i < 8; ++i) texels[i] = vram[c.clutBase + ((uint32_t(vram[index[i]]) >> shift[i]) & 0xF)];
+        gather([&](int i) { return vram[c.clutBase + ((uint32_t(vram[index[i]]) >> shift[i]) & 0xF)]; });
     } else if constexpr (Depth == 1) {
         store(_mm_and_si128(_mm_add_epi16(pageX, _mm_srli_epi16(_mm_and_si128(u, _mm_set1_epi16(0xFF)), 1)),
                             _mm_set1_epi16(0x3FF)));
         _mm_store_si128(reinterpret_cast<__m128i*>(shift), _mm_slli_epi16(_mm_and_si128(u, _mm_set1_epi16(1)), 3));
-        for (int i = 0; i < 8; ++i)
-            texels[i] = vram[c.clutRow + ((uint32_t(c.clutX) + ((uint32_t(vram[index[i]]) >> shift[i]) & 0xFF)) & 0x3FF)];
+        gather([&](int i) {
+            return vram[c.clutRow + ((uint32_t(c.clutX) + ((uint32_t(vram[index[i]]) >> shift[i]) & 0xFF)) & 0x3FF)];
+        });
     } else {
         store(_mm_and_si128(_mm_add_epi16(pageX, _mm_and_si128(u, _mm_set1_epi16(0xFF))), _mm_set1_epi16(0x3FF)));
-        for (int i = 0; i < 8; ++i) texels[i] = vram[index[i]];
+        gather([&](int i) { return vram[index[i]]; });
     }
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
+    return texels;
 }
 
 // Triangles whose divisor is at most kLaneDivisor step each attribute exactly on eight
