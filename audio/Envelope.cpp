@@ -22,7 +22,7 @@ void EnvelopeState::Clear() { *this = EnvelopeState{}; }
 
 namespace {
 
-// The bodies of the tick functions below, inlined into the block loops.
+// The counter's increase per tick in the given phase at the given level.
 [[gnu::always_inline]] inline int32_t TicksOf(const EnvelopePhase& record, int32_t level) {
     const int32_t shift = record.shift;
     int32_t ticks = 0x8000 >> std::min(31, std::max(0, shift - 11));
@@ -33,6 +33,7 @@ namespace {
     return std::max(ticks, 1);
 }
 
+// One tick of the chip's envelope (StepEnvelope), inlined into the block loops.
 [[gnu::always_inline]] inline void Step(EnvelopeState& envelope) {
     if (envelope.phase < kEnvelopeAttack || envelope.phase >= kEnvelopeOff) return;
     const EnvelopePhase& record = envelope.phases[envelope.phase];
@@ -86,6 +87,8 @@ namespace {
     }
 }
 
+// How many of the next ticks only add ticks (set here) to the counter, changing neither
+// the level nor the phase (INT32_MAX while the envelope stands still).
 [[gnu::always_inline]] inline int32_t Quiet(const EnvelopeState& envelope, int32_t& ticks) {
     ticks = 0;
     if (envelope.phase < kEnvelopeAttack || envelope.phase >= kEnvelopeOff) return INT32_MAX;
@@ -97,14 +100,8 @@ namespace {
     return envelope.counter > 0x7FFF ? 0 : (0x7FFF - envelope.counter) / ticks;
 }
 
-}  // namespace
-
-int32_t EnvelopeTicks(const EnvelopePhase& record, int32_t level) { return TicksOf(record, level); }
-
-int32_t QuietEnvelopeTicks(const EnvelopeState& envelope, int32_t& ticks) { return Quiet(envelope, ticks); }
-
-void StepEnvelope(EnvelopeState& envelope) { Step(envelope); }
-
+// count ticks: the state of count StepEnvelope calls, the quiet ticks between two level
+// changes counted at once.
 void StepEnvelopeTicks(EnvelopeState& envelope, int64_t count) {
     while (count > 0) {
         int32_t ticks = 0;
@@ -118,6 +115,10 @@ void StepEnvelopeTicks(EnvelopeState& envelope, int64_t count) {
         count -= quiet + 1;
     }
 }
+
+}  // namespace
+
+void StepEnvelope(EnvelopeState& envelope) { Step(envelope); }
 
 void AdvanceEnvelopeFrames(EnvelopeState& envelope, int32_t frames, int32_t* levels) {
     if (levels == nullptr) {

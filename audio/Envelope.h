@@ -64,17 +64,6 @@ inline void AdvanceEnvelopeFrame(EnvelopeState& envelope) {
     }
 }
 
-// The counter's increase per tick in the given phase at the given level.
-int32_t EnvelopeTicks(const EnvelopePhase& record, int32_t level);
-
-// How many of the next ticks only add ticks (set here) to the counter, changing neither
-// the level nor the phase (INT32_MAX while the envelope stands still).
-int32_t QuietEnvelopeTicks(const EnvelopeState& envelope, int32_t& ticks);
-
-// count ticks of the chip's envelope: the state of count StepEnvelope calls, the quiet
-// ticks between two level changes counted at once.
-void StepEnvelopeTicks(EnvelopeState& envelope, int64_t count);
-
 // frames output frames: the state of that many AdvanceEnvelopeFrame calls. With levels,
 // the level after each frame is stored there.
 void AdvanceEnvelopeFrames(EnvelopeState& envelope, int32_t frames, int32_t* levels = nullptr);
