@@ -64,6 +64,10 @@ inline void AdvanceEnvelopeFrame(EnvelopeState& envelope) {
     }
 }
 
+// frames output frames: the state of that many AdvanceEnvelopeFrame calls. With levels,
+// the level after each frame is stored there.
+void AdvanceEnvelopeFrames(EnvelopeState& envelope, int32_t frames, int32_t* levels = nullptr);
+
 // The envelope of a voice from the chip's two 16-bit envelope words.
 EnvelopeParams DecodeEnvelopeWords(uint16_t lower, uint16_t upper);
 

@@ -228,7 +228,7 @@ void NativeVoiceEngine::ResetNativeVoices() {
 void NativeVoiceEngine::AdvanceShadowEnvelopes() {
     for (GameSlot& slot : slots_) {
         if (!slot.active || slot.parameters.suspended) continue;
-        for (int i = 0; i < kBlockFrames; ++i) AdvanceEnvelopeFrame(slot.shadow);
+        AdvanceEnvelopeFrames(slot.shadow, kBlockFrames);
     }
     VoiceCommand marker;
     marker.kind = VoiceCommandKind::BlockMarker;
@@ -448,10 +448,9 @@ float NativeVoiceEngine::RenderBlock(float* out) {
             envelope.rateAccumulator = (envelope.rateAccumulator + kBlockFrames * 44100) % 48000;
             std::fill(gains, gains + kBlockFrames, static_cast<float>(envelope.level) / 32768.0f);
         } else {
-            for (int i = 0; i < kBlockFrames; ++i) {
-                AdvanceEnvelopeFrame(envelope);
-                gains[i] = static_cast<float>(envelope.level) / 32768.0f;
-            }
+            int32_t levels[kBlockFrames];
+            AdvanceEnvelopeFrames(envelope, kBlockFrames, levels);
+            for (int i = 0; i < kBlockFrames; ++i) gains[i] = static_cast<float>(levels[i]) / 32768.0f;
         }
         for (int i = 0; i < kBlockFrames; ++i) {
             const float l = sourceLeft[i] * gains[i];

@@ -53,17 +53,51 @@ constexpr float kFilter[kReverbHistory] = {
 
 inline float V(int32_t v) { return static_cast<float>(v) / 32768.0f; }
 
+// Every odd tap but the centre is zero.
+constexpr bool OddTapsAreZero() {
+    for (int k = 1; k < kReverbHistory; k += 2)
+        if (k != kReverbHistory / 2 && kFilter[k] != 0.0f) return false;
+    return kReverbHistory % 2 == 1 && (kReverbHistory / 2) % 2 == 1;
+}
+static_assert(OddTapsAreZero());
+
+// The filter over the window, walked from its oldest entry (the filter is symmetric),
+// summed in tap order over the even taps (Even) and the centre (Centre) only. The terms
+// left out are zero products: the zero taps, and with a zero-stuffed history the taps
+// over its zero entries. Adding them would change nothing, as the sum starts at +0 (so
+// never becomes -0) and the entries are finite.
+template <bool Even, bool Centre>
 StereoFrame Filter(const std::array<StereoFrame, kReverbHistory>& history, int32_t newest) {
-    // The filter is symmetric, so the window can be walked from its oldest entry.
     StereoFrame out;
-    int index = newest + 1;
-    for (int k = 0; k < kReverbHistory; ++k, ++index) {
-        if (index == kReverbHistory) index = 0;
+    const int first = newest + 1;
+    for (int k = 0; k < kReverbHistory; ++k) {
+        if (k == kReverbHistory / 2 ? !Centre : (k % 2 != 0 || !Even)) continue;
+        int index = first + k;
+        if (index >= kReverbHistory) index -= kReverbHistory;
         out.left += kFilter[k] * history[index].left;
         out.right += kFilter[k] * history[index].right;
     }
     return out;
 }
+
+// Every work-area offset of a preset lies in [-1, size), so one wrap step keeps
+// position + offset inside the area.
+constexpr bool OffsetsFitTheArea(const Preset& p) {
+    const int32_t offsets[] = {p.mLSAME, p.mLSAME - 1, p.dLSAME, p.mLDIFF, p.mLDIFF - 1, p.dLDIFF, p.mRSAME,
+                               p.mRSAME - 1, p.dRSAME, p.mRDIFF, p.mRDIFF - 1, p.dRDIFF, p.mLCOMB1, p.mLCOMB2,
+                               p.mLCOMB3, p.mLCOMB4, p.mLAPF1, p.mLAPF1 - p.dAPF1, p.mLAPF2, p.mLAPF2 - p.dAPF2,
+                               p.mRCOMB1, p.mRCOMB2, p.mRCOMB3, p.mRCOMB4, p.mRAPF1, p.mRAPF1 - p.dAPF1, p.mRAPF2,
+                               p.mRAPF2 - p.dAPF2};
+    for (int32_t offset : offsets)
+        if (offset < -1 || offset >= p.size) return false;
+    return true;
+}
+constexpr bool AllOffsetsFit() {
+    for (uint32_t i = 1; i < kReverbPresetCount; ++i)
+        if (!OffsetsFitTheArea(kPresets[i])) return false;
+    return true;
+}
+static_assert(AllOffsetsFit());
 
 }  // namespace
 
@@ -152,12 +186,15 @@ StereoFrame Reverb::ProcessFrame(StereoFrame input) {
 StereoFrame Reverb::Step44(StereoFrame input) {
     inputHistory_[historyPosition_] = {Clamp(input.left), Clamp(input.right)};
     if (toggle_) {
-        const StereoFrame net = Network(Filter(inputHistory_, historyPosition_));
+        const StereoFrame net = Network(Filter<true, true>(inputHistory_, historyPosition_));
         upsampledHistory_[historyPosition_] = {2.0f * net.left, 2.0f * net.right};
     } else {
         upsampledHistory_[historyPosition_] = {};
     }
-    const StereoFrame out = Filter(upsampledHistory_, historyPosition_);
+    // Every other entry of the upsampled history is zero: those of the newest entry's
+    // parity when it is zero (all but the centre's), else the others (the centre's).
+    const StereoFrame out = toggle_ ? Filter<true, false>(upsampledHistory_, historyPosition_)
+                                    : Filter<false, true>(upsampledHistory_, historyPosition_);
     historyPosition_ = historyPosition_ + 1 == kReverbHistory ? 0 : historyPosition_ + 1;
     toggle_ ^= 1;
     return out;
@@ -167,8 +204,9 @@ StereoFrame Reverb::Network(StereoFrame input) {
     const Preset& p = kPresets[controls_.preset];
     const int32_t size = p.size;
     auto at = [&](int32_t offset) -> float& {
-        int32_t index = (position_ + offset) % size;
-        if (index < 0) index += size;
+        int32_t index = position_ + offset;
+        if (index >= size) index -= size;
+        else if (index < 0) index += size;
         return work_[static_cast<size_t>(index)];
     };
     const bool enabled = controls_.enabled != 0;

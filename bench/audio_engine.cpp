@@ -88,6 +88,30 @@ void RenderFmChain(benchmark::State& state) {
     }
 }
 
+// The game side's shadow envelopes of 24 keyed-on voices, one block's worth per
+// iteration (and the renderer's drain of the command ring, which stays empty): 0 held
+// envelopes (attack on hold), 1 a slow linear attack (a level step every 32,768 ticks),
+// 2 the busy sound scene's envelope (a fast attack, then its decay and sustain).
+void ShadowEnvelopes(benchmark::State& state) {
+    auto engine = std::make_unique<NativeVoiceEngine>();
+    EnvelopeParams envelope = DecodeEnvelopeWords(0x80FF, 0x1FC6);
+    if (state.range(0) == 0) envelope.phases[kEnvelopeAttack].hold = 1;
+    if (state.range(0) == 1) envelope.phases[kEnvelopeAttack] = EnvelopePhase{31, 0, 0, 0, 0};
+    for (uint32_t v = 0; v < kVoiceCount; ++v) {
+        NativeVoiceParams params;
+        params.parameters.noise = 1;  // no instrument to load
+        params.parameters.envelope = envelope;
+        engine->PostVoiceCommand(v, params);
+        if (!engine->LoadVoiceInstrument(v).Ok()) std::abort();
+    }
+    for (auto _ : state) {
+        engine->AdvanceShadowEnvelopes();
+        engine->DrainCommands();
+    }
+    benchmark::DoNotOptimize(engine->GetVoiceEnvelopeLevel(0));
+}
+BENCHMARK(ShadowEnvelopes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 // 24 looping voices feeding the reverb, by preset (0 is off).
 BENCHMARK(RenderLoopingVoices)->Arg(0)->Arg(1)->Arg(5)->Arg(7)->Unit(benchmark::kMicrosecond);
 // 24 voices, each but the first frequency-modulated by the previous one: a pitch event per frame.

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -114,6 +115,23 @@ Images& Prepare() {
     return images;
 }
 
+// Whether this chdman makes a CHD with the codec, tried on an image of 300 empty sectors.
+bool ChdmanMakes(const std::string& codec) {
+    const auto folder = WorkFolder() / "probe";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return false;
+    std::ofstream(folder / "probe.bin", std::ios::binary) << std::string(300 * 2352, '\0');
+    std::ofstream(folder / "probe.cue") << "FILE \"probe.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
+    const auto chd = folder / ("probe-" + codec + ".chd");
+    auto run = OV::Core::RunProcess({"chdman", "createcd", "-f", "-i", (folder / "probe.cue").string(), "-o",
+                                     chd.string(), "-c", codec},
+                                    folder / "chdman.log");
+    const bool made = run && *run == 0 && std::filesystem::exists(chd);
+    std::filesystem::remove_all(folder, error);
+    return made;
+}
+
 void ReadAllSectors(benchmark::State& state, const std::filesystem::path& path) {
     auto disc = Disc::Open(path);
     if (!disc) {
@@ -175,7 +193,18 @@ BENCHMARK(Bin)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Chd, cdlz, "cdlz")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Chd, cdzl, "cdzl")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Chd, cdfl, "cdfl")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(Chd, cdzs, "cdzs")->Unit(benchmark::kMillisecond)->Iterations(3);
+// cdzs (zstd) exists only in newer chdman releases: its case is registered when this
+// chdman makes such a CHD of a small image, and otherwise named as skipped with the reason.
+const bool g_CdzsRegistered = [] {
+    if (ChdmanMakes("cdzs")) {
+        benchmark::RegisterBenchmark("Chd/cdzs", Chd, std::string("cdzs"))
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    } else {
+        std::fprintf(stderr, "Chd/cdzs: skipped: this chdman cannot make cdzs CHDs\n");
+    }
+    return true;
+}();
 BENCHMARK_CAPTURE(ChdmanExtract, cdlz, "cdlz")->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK_CAPTURE(ChdmanExtract, cdzl, "cdzl")->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK_CAPTURE(ChdmanExtract, cdfl, "cdfl")->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

@@ -80,11 +80,11 @@ struct Rig {
     }
     ~Rig() { DestroyGameHost(host); }
 
-    void Run(benchmark::State& state) {
+    void Run(benchmark::State& state, uint64_t ticksPerIteration = kTicksPerIteration) {
         SetLogLevel(LogLevel::Off);
         FrameLoopState loop;
         for (auto _ : state) {
-            settings.tickLimit = host.ticks + kTicksPerIteration;
+            settings.tickLimit = host.ticks + ticksPerIteration;
             RunFrameLoop(settings, host, input, nullptr, services, loop);
         }
     }
@@ -121,6 +121,26 @@ void HostTickSoftwarePresent(benchmark::State& state) {
     DestroyHostWindow(window);
 }
 BENCHMARK(HostTickSoftwarePresent)->Unit(benchmark::kMicrosecond);
+
+// One pass at --speed 8 (eight ticks, one presented picture) with the display
+// conversion of every composition: compositions counts them per presented picture.
+void HostPassAtSpeed8(benchmark::State& state) {
+    Rig rig;
+    rig.settings.speed = 8;
+    int64_t compositions = 0, presents = 0;
+    const auto compose = rig.services.composeDisplayImage;
+    rig.services.composeDisplayImage = [&](HostImage& image) {
+        ++compositions;
+        return compose(image);
+    };
+    rig.services.presentImage = [&](const HostImage& image, float) {
+        ++presents;
+        benchmark::DoNotOptimize(image.pixels.data());
+    };
+    rig.Run(state, 8);
+    state.counters["compositions_per_present"] = presents > 0 ? double(compositions) / double(presents) : 0.0;
+}
+BENCHMARK(HostPassAtSpeed8)->Unit(benchmark::kMicrosecond);
 
 // The fiber round trip alone: into the game and back at its vertical-blank wait.
 void FiberRoundTrip(benchmark::State& state) {

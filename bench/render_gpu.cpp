@@ -252,6 +252,36 @@ void FrameReference(benchmark::State& state) {
     }
 }
 
+// ---- Display and uploads ---------------------------------------------------------------
+
+// One display composition of a 320 x 240 area into the RGBA image: 15-bit, or 24-bit as a
+// movie shows (the same area of VRAM holds 480 pixels' worth of bytes per row).
+void DisplayComposition(benchmark::State& state, bool colour24) {
+    auto gpu = MakeGpu();
+    gpu->display = GpuDisplayState{512, 0, 320, 240, 0, 240, colour24, false, true};
+    std::vector<uint32_t> image;
+    uint32_t width = 0, height = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gpu->ComposeDisplayImage(image, width, height));
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = benchmark::Counter(double(state.iterations()) * width * height,
+                                                  benchmark::Counter::kIsRate);
+}
+
+// A movie frame's upload into VRAM: 240 rows of a 24-bit 320-pixel picture (480 VRAM pixels each).
+void MovieFrameUpload(benchmark::State& state) {
+    auto gpu = MakeGpu();
+    std::vector<uint16_t> frame(480 * 240);
+    std::mt19937 random(3);
+    for (uint16_t& p : frame) p = uint16_t(random());
+    for (auto _ : state) {
+        gpu->WriteRect(VramRect{0, 0, 480, 240}, frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size() * 2));
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(TriangleFill, flat, Kind::Flat);
@@ -270,3 +300,6 @@ BENCHMARK_CAPTURE(TexturedTriangleFill, textured4_raw_blend1, 1, false, true);
 BENCHMARK(ReferenceTriangleFill);
 BENCHMARK(FrameThroughOrderingTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameReference)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DisplayComposition, colour15, false);
+BENCHMARK_CAPTURE(DisplayComposition, colour24, true);
+BENCHMARK(MovieFrameUpload);

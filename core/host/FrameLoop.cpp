@@ -48,6 +48,11 @@ void RunFrameLoop(const RunSettings& settings, GameHost& host, HostInput& input,
         // In 64 bits: a large --speed must not wrap the tick count of a pass.
         const uint64_t ticks = uint64_t{steps} * settings.speed;
         bool quit = false;
+        // The display is composed once a pass, after its last tick (the picture that is
+        // presented), and for every tick that is captured or traced: the ticks between
+        // would only compose pictures that nobody sees.
+        const bool traced = IsLogEnabled(LogLevel::Trace, "frame");
+        bool ran = false, composed = false;
         for (uint64_t k = 0; k < ticks; ++k) {
             if (LimitReached(settings, host)) break;
             if (k > 0 && !services.pumpEvents(handler)) {
@@ -67,6 +72,10 @@ void RunFrameLoop(const RunSettings& settings, GameHost& host, HostInput& input,
             if (state.gameplayTrace != nullptr && !host.game.observeTick(state.gameplayTrace, host.ticks, pad))
                 throw std::runtime_error("detailed gameplay trace failed");
 
+            ran = true;
+            const bool captured = !settings.capture.folder.empty() && settings.capture.Selects(tick);
+            composed = traced || captured || k + 1 == ticks || LimitReached(settings, host);
+            if (!composed) continue;
             state.presented = services.composeDisplayImage(state.image);
             LogFormat(LogLevel::Trace, "frame", "end tick; presented={}, image={}x{}", state.presented,
                       state.image.width, state.image.height);
@@ -76,7 +85,8 @@ void RunFrameLoop(const RunSettings& settings, GameHost& host, HostInput& input,
             else
                 CaptureBlank(settings, tick, services);
         }
-        if (ticks == 0) state.presented = services.composeDisplayImage(state.image);
+        // No tick this pass (the picture still follows VRAM), or a quit after a tick not composed.
+        if (!ran || !composed) state.presented = services.composeDisplayImage(state.image);
 
         if (state.presented) {
             services.presentImage(state.image, kDisplayAspect);

@@ -1,7 +1,8 @@
 #pragma once
 // The main thread's loop: events, real time turned into fixed steps, and per tick
-// the input sample, one run of the game fiber, the display image and its capture;
-// once per pass the last image (or black) is presented. Everything the game sees
+// the input sample and one run of the game fiber; the display image of a pass's last
+// tick (and of every captured tick) is composed, and once per pass the last image
+// (or black) is presented. Everything the game sees
 // depends only on the tick number and each tick's input.
 
 #include "core/host/FramePacer.h"

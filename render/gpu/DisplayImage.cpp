@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <stdexcept>
 
@@ -58,6 +59,39 @@ void ConvertRow15(const uint16_t* source, uint32_t* out, uint32_t n) {
     for (; j < n; ++j) out[j] = kRgba.low[source[j] & 0xFF] | kRgba.high[source[j] >> 8];
 }
 
+// width pixels of a 24-bit VRAM row from pixel x on: three bytes per output pixel,
+// two per VRAM pixel (low byte first); the row wraps at the right edge of VRAM.
+void ConvertRow24(const uint16_t* line, uint32_t x, uint32_t* out, uint32_t width) {
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        // The row's bytes in memory order up to its right edge; four pixels (12 bytes)
+        // per 16-byte load, as long as the load stays inside the row.
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(line) + 2 * size_t(x);
+        const size_t available = 2 * (1024 - size_t(x));
+        const __m128i lane0 = _mm_setr_epi32(0x00FFFFFF, 0, 0, 0), lane1 = _mm_setr_epi32(0, 0x00FFFFFF, 0, 0);
+        const __m128i lane2 = _mm_setr_epi32(0, 0, 0x00FFFFFF, 0), lane3 = _mm_setr_epi32(0, 0, 0, 0x00FFFFFF);
+        const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+        for (; j + 4 <= width && 3 * size_t(j) + 16 <= available; j += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 3 * size_t(j)));
+            // Output pixel i's three bytes start at byte 3i; shifting up by i bytes puts them at 4i.
+            const __m128i a = _mm_and_si128(p, lane0), b = _mm_and_si128(_mm_slli_si128(p, 1), lane1);
+            const __m128i c = _mm_and_si128(_mm_slli_si128(p, 2), lane2), d = _mm_and_si128(_mm_slli_si128(p, 3), lane3);
+            const __m128i rgba = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(_mm_or_si128(c, d), alpha));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), rgba);
+        }
+    }
+#endif
+    auto byteAt = [&](uint32_t k) -> uint32_t {
+        const uint16_t pixel = line[(x + (k >> 1)) & 0x3FF];
+        return (k & 1) ? uint32_t(pixel >> 8) : uint32_t(pixel & 0xFF);
+    };
+    for (; j < width; ++j) {
+        const uint32_t k = 3 * j;
+        out[j] = 0xFF000000u | byteAt(k) | (byteAt(k + 1) << 8) | (byteAt(k + 2) << 16);
+    }
+}
+
 }  // namespace
 
 bool SoftwareGpu::ComposeDisplayImage(std::vector<uint32_t>& image, uint32_t& widthOut, uint32_t& heightOut) const {
@@ -96,15 +130,7 @@ bool SoftwareGpu::ComposeDisplayImage(std::vector<uint32_t>& image, uint32_t& wi
                 j += n;
             }
         } else {
-            // Bytes of the row, two per VRAM pixel (low byte first), three per output pixel.
-            auto byteAt = [&](uint32_t k) -> uint32_t {
-                const uint16_t pixel = line[(x + (k >> 1)) & 0x3FF];
-                return (k & 1) ? uint32_t(pixel >> 8) : uint32_t(pixel & 0xFF);
-            };
-            for (uint32_t j = 0; j < width; ++j) {
-                const uint32_t k = 3 * j;
-                out[j] = 0xFF000000u | byteAt(k) | (byteAt(k + 1) << 8) | (byteAt(k + 2) << 16);
-            }
+            ConvertRow24(line, x, out, width);
         }
     }
     return true;

@@ -43,6 +43,10 @@ Core::Status GpuPresenter::Create(SDL_Window* window, bool /*debug*/) {
     SDL_RendererInfo info{};
     const char* name = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr ? info.name : "none";
     Core::LogFormat(LogLevel::Info, "render", "GPU backend: {}", name);
+    const Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
+    textureFormat_ = windowFormat == SDL_PIXELFORMAT_RGB888 || windowFormat == SDL_PIXELFORMAT_ARGB8888
+                         ? windowFormat
+                         : Uint32(SDL_PIXELFORMAT_RGBA32);
     shownValid_ = false;
     SDL_AddEventWatch(&GpuPresenter::WatchWindowEvents, this);
     return {};
@@ -89,8 +93,13 @@ void GpuPresenter::Release() {
 bool GpuPresenter::EnsureFrameTexture(uint32_t width, uint32_t height) {
     if (!IsValidImageSize(width, height) || renderer_ == nullptr) return false;
     if (texture_ != nullptr && width == textureWidth_ && height == textureHeight_) return true;
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING,
                                              int(width), int(height));
+    if (texture == nullptr && textureFormat_ != SDL_PIXELFORMAT_RGBA32) {
+        // A renderer without the window's format takes the image's own.
+        textureFormat_ = SDL_PIXELFORMAT_RGBA32;
+        texture = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
+    }
     if (texture == nullptr) {
         Core::LogFormat(LogLevel::Error, "render", "frame texture {}x{}: {}", width, height, SDL_GetError());
         return false;  // the old texture stays
@@ -130,9 +139,20 @@ bool GpuPresenter::PresentImage(const uint32_t* pixels, uint32_t width, uint32_t
     void* destination = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &destination, &pitch) != 0) return false;
-    for (uint32_t row = 0; row < height; ++row)
-        SDL_memcpy(static_cast<uint8_t*>(destination) + size_t(row) * size_t(pitch), pixels + size_t(row) * width,
-                   size_t(width) * 4);
+    for (uint32_t row = 0; row < height; ++row) {
+        uint8_t* const line = static_cast<uint8_t*>(destination) + size_t(row) * size_t(pitch);
+        const uint32_t* const from = pixels + size_t(row) * width;
+        if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
+            SDL_memcpy(line, from, size_t(width) * 4);
+        } else {
+            // RGBA bytes (0xAABBGGRR) to the window's 0xAARRGGBB or 0xXXRRGGBB words.
+            uint32_t* const out = reinterpret_cast<uint32_t*>(line);
+            for (uint32_t i = 0; i < width; ++i) {
+                const uint32_t p = from[i];
+                out[i] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+            }
+        }
+    }
     SDL_UnlockTexture(texture_);
     if (!WindowCanShow()) return false;  // minimised: nothing reaches the window
 
@@ -140,8 +160,11 @@ bool GpuPresenter::PresentImage(const uint32_t* pixels, uint32_t width, uint32_t
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
     const LetterboxRect box = ComputeLetterbox(float(outputWidth), float(outputHeight), aspect);
     const SDL_Rect target{int(box.x), int(box.y), int(box.width), int(box.height)};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // The bars are cleared to black; a picture that fills the window covers every pixel.
+    if (target.x != 0 || target.y != 0 || target.w != outputWidth || target.h != outputHeight) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
     shownPixels_.assign(pixels, pixels + count);

@@ -68,6 +68,9 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    // The frame texture's SDL pixel format: the window's own where it is a 32-bit RGB
+    // one, so that the scaled copy needs no conversion per window pixel.
+    uint32_t textureFormat_ = 0;
     uint32_t textureWidth_ = 0;
     uint32_t textureHeight_ = 0;
     uint32_t textureCreations_ = 0;

@@ -248,10 +248,12 @@ constexpr DitherLanes kDitherLanes = MakeDitherLanes();
 // Untextured (flat rectangles): every drawn lane's texel is 0x8000 | the colour's
 // 5-bit channels, taken raw; the semi-transparency applies and no mask bit comes
 // from the texel.
+// Untextured and not raw (Gouraud triangles): the channels are the lanes' 8-bit colours,
+// dithered when asked; every drawn lane has texel 0x8000.
 template <bool Raw, int Blend, bool Dither, bool Textured = true>
 [[gnu::always_inline]] inline void ShadeChunk(const PixelContext& c, uint16_t* destination, int count, bool direct,
                                               __m128i texel, __m128i red, __m128i green, __m128i blue, __m128i dither) {
-    static_assert(Textured || (Raw && !Dither));
+    static_assert(Textured || !Raw || !Dither);
     alignas(16) uint16_t part[8];
     const bool whole = count == 8 || direct;
     if (!whole) std::copy(destination, destination + count, part);
@@ -263,7 +265,9 @@ template <bool Raw, int Blend, bool Dither, bool Textured = true>
     // == t * c >> 4), then dithered.
     auto channel = [&](__m128i t, [[maybe_unused]] __m128i colour) {
         __m128i m;
-        if constexpr (Raw) {
+        if constexpr (!Textured && !Raw) {
+            m = colour;
+        } else if constexpr (Raw) {
             m = _mm_slli_epi16(_mm_and_si128(t, five), 3);
         } else {
             m = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(t, five), colour), 4);
@@ -386,17 +390,112 @@ inline constexpr int kFraction = 40;
 inline constexpr int64_t kFixedBias = int64_t(1) << (kFraction - 27);
 inline constexpr int64_t kFixedOne = int64_t(1) << kFraction;
 
-// floor(numerator * 2^40 / divisor) for any numerator of magnitude below 2^22 * divisor.
-inline int64_t FixedQuotient(uint64_t reciprocal, int64_t divisor, int64_t numerator) {
+// floor(numerator / divisor).
+inline int64_t FloorQuotient(uint64_t reciprocal, int64_t divisor, int64_t numerator) {
     // With reciprocal = 2^64 / divisor rounded up (an excess under divisor < 2^21),
     // the high product is the exact quotient for 0 <= numerator < 2^43.
-    const int64_t q = (numerator >= 0 && numerator < (int64_t(1) << 43))
-                          ? int64_t((Uint128(reciprocal) * uint64_t(numerator)) >> 64)
-                          : FloorDiv(numerator, divisor);
+    return (numerator >= 0 && numerator < (int64_t(1) << 43))
+               ? int64_t((Uint128(reciprocal) * uint64_t(numerator)) >> 64)
+               : FloorDiv(numerator, divisor);
+}
+
+// floor(numerator * 2^40 / divisor) for any numerator of magnitude below 2^22 * divisor.
+inline int64_t FixedQuotient(uint64_t reciprocal, int64_t divisor, int64_t numerator) {
+    const int64_t q = FloorQuotient(reciprocal, divisor, numerator);
     const uint64_t r = uint64_t(numerator - q * divisor);  // 0 <= r < divisor < 2^21
     const uint64_t fraction = uint64_t((Uint128(r) * reciprocal) >> (64 - kFraction));
     return q * kFixedOne + int64_t(fraction);
 }
+
+#if defined(__SSE2__)
+// The texels of eight lanes in the plain state: Fetch<Depth, true> of each lane's u and v
+// (16-bit lanes; the drawn ones hold 0..255, the others anything), with the VRAM indices
+// worked out on the lanes and only the reads done one by one.
+template <int Depth>
+[[gnu::always_inline]] inline __m128i GatherTexels(const PixelContext& c, __m128i u, __m128i v) {
+    alignas(16) uint32_t index[8];
+    alignas(16) uint16_t shift[8];
+    // The texels go into the lanes one by one: a vector load of eight separate stores
+    // would wait for all of them to reach memory.
+    __m128i texels = _mm_setzero_si128();
+    auto gather = [&](auto texel) {
+        [&]<int... I>(std::integer_sequence<int, I...>) {
+            ((texels = _mm_insert_epi16(texels, int(texel(I)), I)), ...);
+        }(std::make_integer_sequence<int, 8>{});
+    };
+    // x (16 bits) + y * 1024 on 32-bit lanes, plus the page row, inside VRAM.
+    auto store = [&](__m128i x) {
+        const __m128i scale = _mm_set1_epi32(1 | (1024 << 16)), base = _mm_set1_epi32(int32_t(c.pageRow));
+        const __m128i mask = _mm_set1_epi32(0x7FFFF);
+        const __m128i low = _mm_and_si128(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(x, v), scale), base), mask);
+        const __m128i high = _mm_and_si128(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(x, v), scale), base), mask);
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), low);
+        _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), high);
+    };
+    // v is masked to 0..255 (x must stay below 1024 for the products to fit).
+    v = _mm_and_si128(v, _mm_set1_epi16(0xFF));
+    const __m128i pageX = _mm_set1_epi16(int16_t(c.pageX));
+    const uint16_t* vram = c.vram;
+    if constexpr (Depth == 0) {
+        store(_mm_add_epi16(pageX, _mm_srli_epi16(_mm_and_si128(u, _mm_set1_epi16(0xFF)), 2)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(shift), _mm_slli_epi16(_mm_and_si128(u, _mm_set1_epi16(3)), 2));
+        gather([&](int i) { return vram[c.clutBase + ((uint32_t(vram[index[i]]) >> shift[i]) & 0xF)]; });
+    } else if constexpr (Depth == 1) {
+        store(_mm_and_si128(_mm_add_epi16(pageX, _mm_srli_epi16(_mm_and_si128(u, _mm_set1_epi16(0xFF)), 1)),
+                            _mm_set1_epi16(0x3FF)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(shift), _mm_slli_epi16(_mm_and_si128(u, _mm_set1_epi16(1)), 3));
+        gather([&](int i) {
+            return vram[c.clutRow + ((uint32_t(c.clutX) + ((uint32_t(vram[index[i]]) >> shift[i]) & 0xFF)) & 0x3FF)];
+        });
+    } else {
+        store(_mm_and_si128(_mm_add_epi16(pageX, _mm_and_si128(u, _mm_set1_epi16(0xFF))), _mm_set1_epi16(0x3FF)));
+        gather([&](int i) { return vram[index[i]]; });
+    }
+    return texels;
+}
+
+// Triangles whose divisor is at most kLaneDivisor step each attribute exactly on eight
+// 16-bit lanes (eight pixels): the value N / d at a pixel as its quotient (modulo 2^16;
+// inside a span the true value is small) and its remainder (0..d-1), moved on by the
+// quotient and remainder of the numerator's step per eight pixels.
+inline constexpr int64_t kLaneDivisor = 1 << 14;  // remainder sums stay below 2^15
+
+struct AttributeLanes {
+    __m128i offsetQ, offsetR;  // lane i: i pixels past the first
+    __m128i stepQ, stepR;      // eight pixels
+    __m128i q, r;
+
+    void Init(int64_t step, int64_t divisor) {
+        alignas(16) int16_t quotients[8], remainders[8];
+        for (int i = 0; i < 8; ++i) {
+            const int64_t quotient = FloorDiv(i * step, divisor);
+            quotients[i] = int16_t(uint16_t(uint64_t(quotient) & 0xFFFF));
+            remainders[i] = int16_t(i * step - quotient * divisor);
+        }
+        offsetQ = _mm_load_si128(reinterpret_cast<const __m128i*>(quotients));
+        offsetR = _mm_load_si128(reinterpret_cast<const __m128i*>(remainders));
+        const int64_t quotient = FloorDiv(8 * step, divisor);
+        stepQ = _mm_set1_epi16(int16_t(uint16_t(uint64_t(quotient) & 0xFFFF)));
+        stepR = _mm_set1_epi16(int16_t(8 * step - quotient * divisor));
+    }
+    // The lanes from the first pixel's quotient and remainder.
+    void Start(int64_t quotient, int64_t remainder, __m128i divisor, __m128i divisorLess1) {
+        q = _mm_add_epi16(_mm_set1_epi16(int16_t(uint16_t(uint64_t(quotient) & 0xFFFF))), offsetQ);
+        r = _mm_add_epi16(_mm_set1_epi16(int16_t(remainder)), offsetR);
+        Carry(divisor, divisorLess1);
+    }
+    void Step(__m128i divisor, __m128i divisorLess1) {
+        q = _mm_add_epi16(q, stepQ);
+        r = _mm_add_epi16(r, stepR);
+        Carry(divisor, divisorLess1);
+    }
+    void Carry(__m128i divisor, __m128i divisorLess1) {
+        const __m128i over = _mm_cmpgt_epi16(r, divisorLess1);
+        r = _mm_sub_epi16(r, _mm_and_si128(over, divisor));
+        q = _mm_sub_epi16(q, over);
+    }
+};
+#endif
 
 template <int Depth, bool Raw, bool Gouraud, int Blend, bool Dither, bool Plain>
 void TriangleKernel(TriangleSetup& t) {
@@ -407,6 +506,18 @@ void TriangleKernel(TriangleSetup& t) {
     const int32_t red = t.red, green = t.green, blue = t.blue;
 #if defined(__SSE2__)
     constexpr bool Chunked = Textured && Plain;
+    // The exact lanes: textured or Gouraud, plain, texels apart from the box (always,
+    // untextured) and a small divisor.
+    constexpr bool Laned = (Textured || (Gouraud && !Raw)) && Plain;
+    [[maybe_unused]] const bool laned = Laned && t.separate && t.divisor <= kLaneDivisor;
+    [[maybe_unused]] AttributeLanes lanes[5];
+    [[maybe_unused]] const __m128i laneDivisor = _mm_set1_epi16(int16_t(t.divisor));
+    [[maybe_unused]] const __m128i laneDivisorLess1 = _mm_set1_epi16(int16_t(t.divisor - 1));
+    constexpr int FirstAttribute = Gouraud ? 0 : 3, LastAttribute = Textured ? 5 : 3;
+    if constexpr (Laned) {
+        if (laned)
+            for (int c = FirstAttribute; c < LastAttribute; ++c) lanes[c].Init(t.numeratorStep[c], t.divisor);
+    }
 #endif
     for (int32_t y = t.top; y <= t.bottom; ++y) {
         int64_t lo = t.left, hi = t.right;
@@ -420,7 +531,43 @@ void TriangleKernel(TriangleSetup& t) {
             }
             t.edge[e].Step();
         }
-        if (inside && lo <= hi) {
+        bool spanDone = false;
+#if defined(__SSE2__)
+        if constexpr (Laned) if (laned && inside && lo <= hi) {
+            spanDone = true;
+            const int32_t xs = int32_t(lo), xe = int32_t(hi);
+            for (int c = FirstAttribute; c < LastAttribute; ++c) {
+                const int64_t n = t.numerator[c] + xs * t.numeratorStep[c];
+                const int64_t q = FloorQuotient(t.reciprocal, t.divisor, n);
+                lanes[c].Start(q, n - q * t.divisor, laneDivisor, laneDivisorLess1);
+            }
+            uint16_t* destination = pixel.vram + (uint32_t(y) << 10) + xs;
+            uint16_t* const end = destination + (xe - xs) + 1;
+            const uint16_t* const vramEnd = pixel.vram + (size_t(kVramHeight) << 10);
+            __m128i ditherLanes = _mm_setzero_si128();
+            if constexpr (Dither)
+                ditherLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kDitherLanes.lanes[y & 3][xs & 3]));
+            const __m128i laneIndex = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+            const __m128i drawn = _mm_set1_epi16(int16_t(Textured ? 0 : 0x8000));
+            while (destination != end) {
+                const int count = int(std::min<ptrdiff_t>(end - destination, 8));
+                // Lanes past the span get texel 0 and write their pixel back
+                // unchanged; near the end of VRAM only the span is touched.
+                const bool direct = count == 8 || vramEnd - destination >= 8;
+                __m128i tv = drawn;
+                if constexpr (Textured) tv = GatherTexels<Depth>(pixel, lanes[3].q, lanes[4].q);
+                tv = _mm_and_si128(tv, _mm_cmplt_epi16(laneIndex, _mm_set1_epi16(int16_t(count))));
+                __m128i rv = _mm_set1_epi16(int16_t(red)), gv = _mm_set1_epi16(int16_t(green));
+                __m128i bv = _mm_set1_epi16(int16_t(blue));
+                if constexpr (Gouraud) rv = lanes[0].q, gv = lanes[1].q, bv = lanes[2].q;
+                ShadeChunk<Raw, Blend, Dither, Textured>(pixel, destination, count, direct, tv, rv, gv, bv,
+                                                         ditherLanes);
+                destination += count;
+                for (int c = FirstAttribute; c < LastAttribute; ++c) lanes[c].Step(laneDivisor, laneDivisorLess1);
+            }
+        }
+#endif
+        if (!spanDone && inside && lo <= hi) {
             const int32_t xs = int32_t(lo), xe = int32_t(hi);
             auto start = [&](int c) {
                 return FixedQuotient(t.reciprocal, t.divisor, t.numerator[c] + xs * t.numeratorStep[c]) + kFixedBias;

@@ -74,10 +74,22 @@ void SoftwareGpu::WriteRect(const VramRect& rect, const uint16_t* pixels) {
     for (int32_t row = 0; row < rect.height; ++row) {
         uint16_t* line = vram_.get() + VramIndex(0, rect.y + row);
         const uint16_t* source = pixels + size_t(row) * size_t(rect.width);
-        for (int32_t column = 0; column < rect.width; ++column) {
-            uint16_t& destination = line[(rect.x + column) & 0x3FF];
-            if (maskCheck && (destination & 0x8000)) continue;
-            destination = uint16_t(source[column] | maskOr);
+        // The row in runs that do not wrap at the right edge of VRAM, left to right,
+        // so that a rectangle wider than VRAM leaves its last columns on top.
+        for (int32_t column = 0; column < rect.width;) {
+            const int32_t start = (rect.x + column) & 0x3FF;
+            const int32_t n = std::min(rect.width - column, 1024 - start);
+            uint16_t* const destination = line + start;
+            const uint16_t* const from = source + column;
+            if (maskCheck) {
+                for (int32_t i = 0; i < n; ++i)
+                    if (!(destination[i] & 0x8000)) destination[i] = uint16_t(from[i] | maskOr);
+            } else if (maskOr != 0) {
+                for (int32_t i = 0; i < n; ++i) destination[i] = uint16_t(from[i] | maskOr);
+            } else {
+                std::copy(from, from + n, destination);
+            }
+            column += n;
         }
     }
 }
@@ -87,7 +99,12 @@ void SoftwareGpu::ReadRect(const VramRect& rect, uint16_t* destination) const {
     for (int32_t row = 0; row < rect.height; ++row) {
         const uint16_t* line = vram_.get() + VramIndex(0, rect.y + row);
         uint16_t* out = destination + size_t(row) * size_t(rect.width);
-        for (int32_t column = 0; column < rect.width; ++column) out[column] = line[(rect.x + column) & 0x3FF];
+        for (int32_t column = 0; column < rect.width;) {
+            const int32_t start = (rect.x + column) & 0x3FF;
+            const int32_t n = std::min(rect.width - column, 1024 - start);
+            std::copy(line + start, line + start + n, out + column);
+            column += n;
+        }
     }
 }
 

@@ -221,14 +221,14 @@ namespace {
 // depth), numerator * m / 2^50 exceeds the exact quotient by numerator * e / (depth
 // * 2^50) < 2^49 / (depth * 2^50), less than the 1 / depth that separates an inexact
 // quotient from the next integer.
+// The table is made by the compiler: no start-up time goes into its 65,535 divisions.
 struct DepthReciprocals {
     uint64_t m[65536];
-    DepthReciprocals() {
-        m[0] = 0;
+    constexpr DepthReciprocals() : m{} {
         for (uint64_t d = 1; d < 65536; ++d) m[d] = (uint64_t{1} << 50) / d + 1;
     }
 };
-const DepthReciprocals g_DepthReciprocals;
+constexpr DepthReciprocals g_DepthReciprocals;
 
 inline uint32_t DivideByDepth(uint64_t numerator, uint32_t depth) {
     __extension__ typedef unsigned __int128 Uint128;

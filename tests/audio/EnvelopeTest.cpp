@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace OV::Audio {
@@ -84,6 +86,40 @@ TEST(EnvelopeStep, RateAccumulatorSteps44100Per48000Frames) {
     EXPECT_EQ(envelope.counter, 27562);  // 30,000 x 44,100 / 48,000 steps, no level change yet
     EXPECT_EQ(envelope.rateAccumulator, 24000);
     EXPECT_EQ(envelope.level, 0);
+}
+
+// The block forms (the quiet ticks counted at once) against frame-by-frame stepping, for
+// envelopes of every kind decoded from random words: the same state after every block and
+// the same level after every frame, through key-off and a parameter change mid-envelope.
+TEST(EnvelopeStep, BlocksMatchFrameByFrameStepping) {
+    std::mt19937 random(75);
+    auto same = [](const EnvelopeState& a, const EnvelopeState& b) {
+        return a.phase == b.phase && a.level == b.level && a.counter == b.counter &&
+               a.rateAccumulator == b.rateAccumulator;
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        const EnvelopeParams params = DecodeEnvelopeWords(uint16_t(random()), uint16_t(random()));
+        EnvelopeState frames, levels, whole;
+        for (EnvelopeState* e : {&frames, &levels, &whole}) e->Start(params);
+        const int keyOff = int(random() % 80), change = int(random() % 80);
+        const EnvelopeParams other = DecodeEnvelopeWords(uint16_t(random()), uint16_t(random()));
+        for (int block = 0; block < 80; ++block) {
+            for (EnvelopeState* e : {&frames, &levels, &whole}) {
+                if (block == change) e->TakeParams(other);
+                if (block == keyOff && e->phase != kEnvelopeRelease && e->phase != kEnvelopeOff)
+                    e->phase = kEnvelopeRelease, e->counter = 0;
+            }
+            int32_t expected[200], got[200];
+            for (int32_t& level : expected) {
+                AdvanceEnvelopeFrame(frames);
+                level = frames.level;
+            }
+            AdvanceEnvelopeFrames(levels, 200, got);
+            AdvanceEnvelopeFrames(whole, 200);
+            ASSERT_TRUE(std::equal(expected, expected + 200, got)) << "trial " << trial << " block " << block;
+            ASSERT_TRUE(same(frames, levels) && same(frames, whole)) << "trial " << trial << " block " << block;
+        }
+    }
 }
 
 struct DecodeCase {

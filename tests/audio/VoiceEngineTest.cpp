@@ -1,10 +1,12 @@
 #include "audio/NativeVoiceEngine.h"
+#include "audio/Noise.h"
 #include "audio/SfzLoad.h"
 
 #include "AudioFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -212,6 +214,37 @@ TEST_F(VoiceEngineTest, NoiseVoiceWithoutInstrumentKeysOn) {
     EXPECT_TRUE(StatusActive(*engine, 3));
     EXPECT_NE(out.left[100], 0.0f);
     EXPECT_EQ(out.left, out.right);
+}
+
+// The mix of a noise voice under a moving envelope, sample for sample: the noise times the
+// envelope level of each frame (stepped frame by frame here) times the volume, through the
+// attack, the decay, the sustain and a key-off; the shadow's level follows the same steps.
+TEST_F(VoiceEngineTest, TheMixFollowsTheEnvelopeFrameByFrame) {
+    NativeVoiceParams params = Params("", 1.0f, 0.75f, 0.5f);
+    params.parameters.noise = 1;
+    params.parameters.envelope = DecodeEnvelopeWords(0x2A63, 0x40C8);  // linear attack, decay, sustain
+    engine->SetNativeNoiseClock(40);
+    KeyOn(2, params);
+    NoiseGenerator noise;
+    noise.clock = 40;
+    EnvelopeState envelope;
+    envelope.Start(params.parameters.envelope);
+    for (int block = 0; block < 60; ++block) {
+        if (block == 45) {
+            engine->KeyOffVoice(2);
+            envelope.phase = kEnvelopeRelease, envelope.counter = 0;
+        }
+        engine->AdvanceShadowEnvelopes();
+        const Blocks out = Render(*engine, 1);
+        for (int i = 0; i < kBlockFrames; ++i) {
+            const float sample = noise.Next();
+            AdvanceEnvelopeFrame(envelope);
+            const float gain = static_cast<float>(envelope.level) / 32768.0f;
+            ASSERT_EQ(out.left[i], std::clamp(sample * gain * 0.75f, -1.0f, kMaxOutputSample)) << block << " " << i;
+            ASSERT_EQ(out.right[i], std::clamp(sample * gain * 0.5f, -1.0f, kMaxOutputSample)) << block << " " << i;
+        }
+        ASSERT_EQ(engine->GetVoiceEnvelopeLevel(2), envelope.phase == kEnvelopeOff ? 0 : envelope.level) << block;
+    }
 }
 
 TEST_F(VoiceEngineTest, EnvelopeLevelIsTheShadowUntilTheRendererHasTheKeyOn) {

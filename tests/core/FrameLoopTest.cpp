@@ -133,6 +133,24 @@ TEST_F(FrameLoopTest, SpeedMultipliesStepsAndPumpsBeforeEachLaterTick) {
     EXPECT_EQ(pumps_, 6);
 }
 
+// At --speed 4 a pass of two steps runs eight ticks and presents once: the display is
+// composed for the presented picture and for each captured tick, not for every tick.
+TEST_F(FrameLoopTest, SpeedComposesThePresentedAndTheCapturedTicksOnly) {
+    OV::Test::TempDir folder;
+    clock_.step = 2 * kFrameStepSeconds + 0.001;  // two steps each pass
+    settings_.speed = 4;
+    settings_.tickLimit = 16;
+    settings_.capture.folder = folder.Path();
+    settings_.capture.ticks = {3};
+    Run();
+    EXPECT_EQ(ticks_, 16u);
+    EXPECT_EQ(state_.passes, 2u);
+    EXPECT_EQ(presents_, 2);
+    EXPECT_EQ(composes_, 3);  // ticks 3, 8 and 16
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "frame_3.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "frame_8.bmp"));
+}
+
 TEST_F(FrameLoopTest, SpeedTimesStepsDoesNotWrap) {
     clock_.step = 1.0;  // four steps: 4 x 2^30 is 2^32
     settings_.speed = 1u << 30;

@@ -56,6 +56,36 @@ TEST(GpuDisplay, TwentyFourBitRowsReadBytes) {
     EXPECT_EQ(image[1], 0xFF665544u);
 }
 
+// Whole 24-bit rows against the byte rule (three bytes per pixel, low byte of a VRAM
+// pixel first), inside a row, wrapping at its right edge and ending just past it.
+TEST(GpuDisplay, TwentyFourBitRowsFollowTheByteRule) {
+    auto gpu = std::make_unique<SoftwareGpu>();
+    for (size_t i = 0; i < kVramPixels; ++i) gpu->Vram()[i] = uint16_t(i * 40503u);
+    std::vector<uint32_t> image;
+    uint32_t width = 0, height = 0;
+    for (const GpuDisplayState& display : {GpuDisplayState{0, 0, 320, 240, 0, 240, true, false, true},
+                                           GpuDisplayState{900, 3, 368, 240, 0, 240, true, false, true},
+                                           GpuDisplayState{5, 100, 681, 200, 20, 240, true, false, true}}) {
+        gpu->display = display;
+        ASSERT_TRUE(gpu->ComposeDisplayImage(image, width, height));
+        auto byteAt = [&](int32_t y, uint32_t k) {
+            const uint16_t p = gpu->VramAt(int32_t((uint32_t(display.x) + k / 2) & 0x3FF), y);
+            return (k & 1) ? uint32_t(p >> 8) : uint32_t(p & 0xFF);
+        };
+        for (uint32_t row = 0; row < height; ++row) {
+            const int32_t i = int32_t(row) - display.firstLine;
+            for (uint32_t j = 0; j < width; ++j) {
+                uint32_t expected = 0xFF000000u;
+                if (i >= 0 && i < display.height) {
+                    const int32_t y = display.y + i;
+                    expected |= byteAt(y, 3 * j) | byteAt(y, 3 * j + 1) << 8 | byteAt(y, 3 * j + 2) << 16;
+                }
+                ASSERT_EQ(image[size_t(row) * width + j], expected) << row << "," << j;
+            }
+        }
+    }
+}
+
 TEST(GpuDisplay, InterlaceAndFirstLineAndWidths) {
     struct Case {
         GpuDisplayState display;

@@ -150,9 +150,10 @@ TEST(GpuRaster, FastRasterisersMatchReferenceOnRandomPrimitives) {
 }
 
 // Textured triangles in the plain state (no mask check, no texture window) whose
-// box misses the texture page and CLUT: the eight-lane pixel stage, for every
-// depth, blend mode, flat, Gouraud and raw colour, dithered or not, spans of any
-// length (partial chunks too) and spans ending at the last VRAM pixel.
+// box misses the texture page and CLUT, and untextured Gouraud ones: the eight-lane
+// pixel stage, for every depth, blend mode, flat, Gouraud and raw colour, dithered or
+// not, small and large triangles, spans of any length (partial chunks too) and spans
+// ending at the last VRAM pixel.
 TEST(GpuRaster, LanePixelStageMatchesReference) {
     auto pair = std::make_unique<GpuPair>();
     Random random(4242);
@@ -169,8 +170,8 @@ TEST(GpuRaster, LanePixelStageMatchesReference) {
         state.maskSet = random.Chance(25);
         pair->fast.draw = pair->reference.draw = state;
         PrimitiveAttributes a;
-        a.textured = true;
-        a.gouraud = (trial / 4) % 2 != 0;
+        a.textured = (trial / 96) % 4 != 0;
+        a.gouraud = !a.textured || (trial / 4) % 2 != 0;
         a.rawTexture = (trial / 8) % 3 == 0;
         a.semiTransparent = (trial / 24) % 4 != 0;
         a.clut = MakeClutId(256 + random.Between(0, 15) * 16, random.Between(0, 511));

@@ -94,6 +94,25 @@ TEST_F(PresenterOnDummyVideo, PresentsLetterboxedAndReusesTheTexture) {
     }
 }
 
+// A window of the picture's own aspect has no bars: the picture reaches every corner,
+// in its own colours, whatever pixel format the window has.
+TEST_F(PresenterOnDummyVideo, APictureThatFillsTheWindowCoversItWhole) {
+    SDL_SetWindowSize(window_, 640, 480);
+    std::vector<uint32_t> image(320 * 240, 0xFF204080u);  // red 0x80, green 0x40, blue 0x20
+    image[0] = 0xFF0000FFu;                                // the top-left pixel red
+    ASSERT_TRUE(presenter_.PresentImage(image.data(), 320, 240, kDisplayAspect));
+    SDL_Renderer* renderer = SDL_GetRenderer(window_);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    uint32_t pixel[1] = {};
+    const SDL_Rect corner{0, 0, 1, 1}, far{w - 1, h - 1, 1, 1};
+    if (SDL_RenderReadPixels(renderer, &corner, SDL_PIXELFORMAT_RGBA32, pixel, 4) != 0)
+        GTEST_SKIP() << "this renderer cannot read back";
+    EXPECT_EQ(pixel[0] & 0xFFFFFFu, 0x0000FFu);
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, &far, SDL_PIXELFORMAT_RGBA32, pixel, 4), 0);
+    EXPECT_EQ(pixel[0] & 0xFFFFFFu, 0x204080u);
+}
+
 TEST_F(PresenterOnDummyVideo, BadImagesShowNothing) {
     uint32_t one = 0;
     EXPECT_FALSE(presenter_.PresentImage(&one, 0, 240, kDisplayAspect));
