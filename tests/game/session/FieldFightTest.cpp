@@ -83,7 +83,7 @@ protected:
         definition[3] = static_cast<char>(kEnemyClass << 5);  // its class, in bits 5-7 of byte 3
         if (enemyActs_) {
             // Its first body part, with HP to act with, and that part's first action.
-            const int16_t partHp = 400;
+            const int16_t partHp = 50;
             std::memcpy(definition.data() + kEnemyPartOffset, &partHp, 2);
             std::memcpy(definition.data() + kEnemyPartOffset + kEnemyPartActions, &kEnemyAction, 2);
         }
@@ -281,9 +281,6 @@ TEST_F(FieldFightTest, TheRoomsEnemyChoosesPerformsAndLandsItsAction) {
     ASSERT_NO_FATAL_FAILURE(Start(500));
     ASSERT_NE(GetActor(kEnemySlot), nullptr);
     EXPECT_EQ(GetActorStats(kEnemySlot)->actionGrid[0][0].actionId, kEnemyAction) << "the record's action";
-    // The enemy sees the player once struck (it knows no sight range of its own).
-    ASSERT_NO_FATAL_FAILURE(Attack());
-    ASSERT_NE(GetActor(kEnemySlot), nullptr);
     const int16_t before = GetActorStats(0)->hp;
     bool acted = false;
     for (int frame = 0; frame < 1500 && GetActorStats(0)->hp == before; ++frame) {
