@@ -4,7 +4,8 @@
 // effect has no package, and its hit takes the enemy's last HP or some of it. What a
 // save keeps of it (captured, written as a document and read back): the defeat in the
 // tally and the room's hidden record, which the room entered again and the saved game
-// loaded after a new start both honour, or the standing enemy's HP.
+// loaded after a new start both honour, or the standing enemy's HP. An enemy whose record
+// gives it an action fights back: it chooses, performs and lands its blow.
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
 #include "game/base/InGameState.h"
@@ -50,12 +51,19 @@ constexpr uint16_t kEnemyAction = 3;
 constexpr uint32_t kAiActsHere = 1u << 29;
 constexpr uint32_t kHostileToPlayer = 3 << 1;  // the AI parameter word's class toward the player
 
-// A one-limb model of one quad, a 16 x 32 texture and no animations of its own.
-std::string OneQuadModel() {
+// A one-limb model of one quad, a 16 x 32 texture and no animations of its own (or,
+// with `staggers`, only the staggers, 64 to 69).
+std::string OneQuadModel(bool staggers = false) {
     OV::Test::ActorModelFileSpec spec;
     spec.geometry.vertices = {{-32, -128, 0, 0}, {32, -128, 0, 0}, {-32, 0, 0, 0}, {32, 0, 0, 0}};
     spec.geometry.polygons = {{{0, 1, 2, 3}, {{0, 0}, {15, 0}, {0, 31}, {15, 31}}}};
     spec.halfHeight = 16;
+    if (staggers) {
+        std::vector<uint8_t> ids(100, 255);
+        for (int id = 64; id <= 69; ++id) ids[size_t(id)] = 0;
+        spec.bank = OV::Test::BuildSequenceBank(1, {OV::Test::SequenceSpec{.length = 8}}, ids);
+        spec.bankByte = static_cast<uint8_t>(ids.size());
+    }
     return OV::Test::BuildActorModelFile(spec);
 }
 
@@ -66,7 +74,7 @@ protected:
         OV::Test::RoomDataFolder data;
         // The player's model (model 0) at the actor models' base sector.
         data.nextSector = kActorModelBaseSector;
-        const auto player = data.Add("OBJ/PLAYER.SHP", OneQuadModel());
+        const auto player = data.Add("OBJ/PLAYER.SHP", OneQuadModel(enemyActs_));
         playerModelSectors_ = static_cast<uint8_t>((player.second + 2047) / 2048);
         // The effects' common plug-in, read before every action's effect: zeros (the
         // effect programs are native).
@@ -291,6 +299,10 @@ TEST_F(FieldFightTest, TheRoomsEnemyChoosesPerformsAndLandsItsAction) {
     const int32_t lost = before - GetActorStats(0)->hp;
     EXPECT_GE(lost, 25) << "the blow's amount is its power x 5, +/- 5";
     EXPECT_LE(lost, 35);
+    // Struck from the side the enemy stands on (+x of a player facing 0), not from the
+    // world's origin: the player staggers to that side.
+    ASSERT_EQ(GetActorModel(0)->facing, 0);
+    EXPECT_EQ(GetActorModel(0)->animationId % 100, 66) << "the player's stagger takes the enemy's side";
 }
 
 }  // namespace
