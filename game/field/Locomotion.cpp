@@ -625,8 +625,8 @@ int32_t UpdateActorLocomotion() {
                     const uint32_t word = static_cast<uint32_t>(a->commandTarget[0]);
                     const uint32_t row = word & 7, column = (word >> 13) & 3;
                     if (row > 5 || a->stats == nullptr) {
-                        Core::LogFormat(Core::LogLevel::Warn, "actors", "actor {} action entry {}/{} outside the grid", slot,
-                                        row, column);
+                        Core::LogFormat(Core::LogLevel::Warn, "actors", "actor {} action entry {}/{} outside the grid",
+                                        slot, row, column);
                         a->state = 0;
                         break;
                     }

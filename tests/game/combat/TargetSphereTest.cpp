@@ -89,7 +89,8 @@ TEST_F(TargetSphereTest, TheFootprintSeesACrateOnItsTile) {
     const TargetShape centre{.x = 4 * 128 + 64, .z = 4 * 128 + 64};
     DrawTargetSphereTerrain(centre, 5);  // row z + 1: tiles (0..8, 5)
     const auto word = [](int32_t height, uint32_t open) {
-        return 0x600000u + static_cast<uint32_t>(height) * 0x20000u + (static_cast<uint32_t>(height) & 0x7FFF) * 4 + open;
+        const uint32_t h = static_cast<uint32_t>(height);
+        return 0x600000u + h * 0x20000u + (h & 0x7FFF) * 4 + open;
     };
     const int32_t top = floor - kCrateHeight + 32;  // the crate's top, plus 32 for a closed top
     EXPECT_EQ(g_TargetSphere->tileWords[5 * 9 + 4], word(top, 1)) << "the crate's tile";
