@@ -41,9 +41,10 @@
 // icon files (zeros: a black page without texts), the player's standing and
 // weapon-drawn stances (his model's banks hold only the interaction poses; the enemy's
 // body is his model), the enemy's AI parameters, speeds, weapon and shield (zeros: it
-// has no action and never fights), and the names of the files read by sector (at 1100, 1383,
-// 1387, 256000, 63,000 to 76,000, 85000, 85049, 85126, 85144, 85200, 85239, 85321,
-// 96000 and 104024; the wave banks and the resident samples are named
+// has no action and never fights; the fighter has an action and a class toward the
+// player), and the names of the files read by sector (at 1100, 1383, 1387, 256000,
+// 63,000 to 76,000, 85000, 85049, 85126, 85144, 85200, 85239, 85321, 96000 and 104024;
+// the wave banks and the resident samples are named
 // SOUND/WAVEnnnn.DAT so that the extractor converts them). The battle module's item id
 // bounds are the disc's own split of the ids (eight ascending bounds ending at 512),
 // which a save is checked against.
