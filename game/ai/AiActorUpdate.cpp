@@ -44,7 +44,7 @@ uint32_t DistanceTo(const AiActorState* state, const ActorModel& m, int32_t othe
 int32_t OtherOffset(int32_t id, int32_t observerY) {
     const AiActorState* other = g_AiStateTable[id];
     const ActorModel* m = ModelOf(id);
-    if (other == nullptr) return -64;
+    if (other == nullptr) return -kAssumedEyeHeight;
     if (m != nullptr && (m->motion & 0x18) != 0 && m->y > observerY) return -other->bodyHeight;
     return other->eyeHeight;
 }
@@ -79,14 +79,14 @@ int32_t LineBlocked(const int16_t* from, const int16_t* to, int32_t otherHeight,
 }  // namespace
 
 int32_t HasEyeLine(const int16_t* from, const int16_t* to, const AiActorState* other, const AiActorState* own) {
-    const int32_t otherEye = other != nullptr ? std::abs(other->eyeHeight) : 64;
-    const int32_t ownEye = own != nullptr ? std::abs(own->eyeHeight) : 64;
+    const int32_t otherEye = other != nullptr ? std::abs(other->eyeHeight) : kAssumedEyeHeight;
+    const int32_t ownEye = own != nullptr ? std::abs(own->eyeHeight) : kAssumedEyeHeight;
     return LineBlocked(from, to, otherEye, ownEye);
 }
 
 int32_t HasBodyLine(const int16_t* from, const int16_t* to, const AiActorState* other, const AiActorState* own) {
-    const int32_t otherBody = other != nullptr ? other->bodyHeight : 128;
-    const int32_t ownBody = own != nullptr ? own->bodyHeight : 128;
+    const int32_t otherBody = other != nullptr ? other->bodyHeight : kAssumedBodyHeight;
+    const int32_t ownBody = own != nullptr ? own->bodyHeight : kAssumedBodyHeight;
     return LineBlocked(from, to, otherBody, ownBody);
 }
 

@@ -113,6 +113,12 @@ bool BindActorAiState(Actor* actor, int32_t resumeWord) {
     } else if (id == 0) {
         state->bodyRadius = kPlayerBodyRadius;
     }
+    // No model data gives an actor's height (its eye offset stays 0 without one) nor its
+    // body height: the AI takes the heights it assumes for an actor it has no state of.
+    // Lines at the feet would meet the floor they stand on, and no actor would ever see
+    // another.
+    if (state->eyeHeight == 0) state->eyeHeight = -kAssumedEyeHeight;
+    if (state->bodyHeight == 0) state->bodyHeight = kAssumedBodyHeight;
     if (actor->stats != nullptr) {
         for (const MovementProfile& p : actor->stats->profiles) {
             if ((p.flags & 8) == 0) continue;

@@ -308,14 +308,20 @@ void ClearTavrekAlliance(AiActorState* state) {
 }
 
 void RefreshTavrekAlliance() {
-    ForEachAllianceActor([](int32_t, AiActorState* s) {
+    // Linked actors without an AI state (companions, or one whose state found no heap) have
+    // no relations to set: they are passed over, not a reason to stop the game.
+    int32_t n = 0;
+    for (Actor* a = g_ActorTable[0]; a != nullptr; a = a->next) {
+        if (++n > kAiActorCount || a->id < 0 || a->id > 15) FatalAiError("AI alliance actor list is broken");
+        AiActorState* s = g_AiStateTable[a->id];
+        if (s == nullptr) continue;
         const uint32_t o = s->creationOptions;
-        if ((o & 0x8000) != 0) return;
+        if ((o & 0x8000) != 0) continue;
         uint32_t& w = s->relations[0];
         w = (w & 0xc80fff30u) | ((o >> 1) & 3) << kRelationClassShift | ((o >> 3) & 3) << kRelationSavedClassShift |
             ((o >> 6) & 0x7f) << kRelationHostilityShift;
         if ((o & 1) != 0) SetTavrekAlliance(s, 1);
-    });
+    }
 }
 
 }  // namespace OV::Game

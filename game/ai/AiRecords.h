@@ -434,6 +434,10 @@ extern RoomAiHeader g_RoomAiHeader;
 // Console-program defaults used until module data fills them: a budget that every
 // actor fits in and the eight compass steps (0 north, counter-clockwise).
 inline constexpr uint32_t kAiDefaultFrameBudget = 0x7fffffff;
+// The heights the AI assumes for an actor whose own it does not know (eye offset above
+// the feet, body height).
+inline constexpr int16_t kAssumedEyeHeight = 64;
+inline constexpr uint16_t kAssumedBodyHeight = 128;
 inline constexpr std::array<uint8_t, 8> kAiCompassOffsets = {0x30, 0x33, 0x03, 0x13, 0x10, 0x11, 0x01, 0x31};
 // Hesitation lengths by kind (1 look around, 2 turn back, 3 wait); byte 0 is unused.
 inline constexpr std::array<uint8_t, 4> kAiDefaultHesitationLengths = {0, 60, 20, 20};

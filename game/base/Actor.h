@@ -546,7 +546,7 @@ struct EnemyBodyPart {
     std::array<int16_t, 11> values;  // four class values, seven element values
     std::array<uint8_t, 6> unused26;
     std::array<uint8_t, 52> armor;   // armour part record
-    std::array<uint8_t, 8> unused84;
+    std::array<uint16_t, 4> actions; // the part's row of the action grid, by column (0 = none)
 };
 
 // An enemy definition of the zone's enemy table (file data: every index it holds is
@@ -574,7 +574,7 @@ struct EnemyRecord {
     std::array<EnemyBodyPart, 6> bodyParts;
     uint32_t modelFileIndex;  // index of the zone's enemy model file
 };
-static_assert(sizeof(EnemyBodyPart) == 92);
+static_assert(sizeof(EnemyBodyPart) == 92 && offsetof(EnemyBodyPart, actions) == 84);
 static_assert(sizeof(EnemyRecord) == 1124 && offsetof(EnemyRecord, identity) == 4 && offsetof(EnemyRecord, hp) == 28 &&
               offsetof(EnemyRecord, immunity) == 40 && offsetof(EnemyRecord, aiParameter) == 44 &&
               offsetof(EnemyRecord, typeBytes) == 48 && offsetof(EnemyRecord, weapon) == 52 &&

@@ -20,7 +20,6 @@ namespace OV::Game {
 struct ActionSlot;
 struct EffectRequest;
 struct ModelLoadRequest;
-struct TileCrate;
 
 namespace Save {
 
@@ -65,11 +64,6 @@ using EndingHook = void (*)();
 using EffectLaunchSink = void (*)(const EffectRequest& request, int32_t primary);
 // Projects a world point to the screen (false: it does not project).
 using PopupProjector = bool (*)(const Render::ShortVector& point, int32_t& x, int32_t& y);
-// The crate standing on a tile, for the target sphere's footprint.
-using CrateProbe = TileCrate (*)(int32_t tileX, int32_t tileZ);
-// The 16-bit movement-style value of a non-player actor (4 battle stance, 8 normal);
-// null where the actor has none.
-using MovementStyleSource = uint16_t* (*)(int32_t slot);
 // The draws of equipment training (0..range-1).
 using TrainingDraw = int32_t (*)(int32_t range);
 // The combat preview the AI planner resolves its candidates with.
@@ -98,8 +92,6 @@ struct TestSeams {
     // Combat and AI.
     EffectLaunchSink effectLaunchSink = nullptr;  // null: the effect manager
     PopupProjector popupProjector = nullptr;      // null: the view's perspective
-    CrateProbe crateProbe = nullptr;              // null: no crate anywhere
-    MovementStyleSource movementStyleSource = nullptr;  // null: no actor has one
     TrainingDraw trainingDraw = ShuffledRandom;
     AiPreviewFunction aiPreview = nullptr;  // null: the combat preview on the target
     // Saves.

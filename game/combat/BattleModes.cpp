@@ -175,8 +175,10 @@ void SetActorBattleStance(int32_t slot, int32_t how) {
         SetHudStanceIcon(how);
         return;
     }
-    uint16_t* style = g_TestSeams.movementStyleSource != nullptr ? g_TestSeams.movementStyleSource(slot) : nullptr;
-    if (style != nullptr && (*style == 4 || *style == 8)) *style = static_cast<uint16_t>(how == 1 ? 4 : 8);
+    // Another actor's movement style is its kind word: hostile (4) with the weapon drawn,
+    // non-hostile (8) with it sheathed; other kinds keep theirs.
+    if (a->kind == kActorKindHostile || a->kind == kActorKindPeaceful)
+        a->kind = how == 1 ? kActorKindHostile : kActorKindPeaceful;
 }
 
 void DispatchPlayerCommand(const MenuStatusBlock* command) {

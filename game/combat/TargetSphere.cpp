@@ -4,11 +4,11 @@
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
-#include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/TargetPages.h"
 #include "game/combat/TargetShapes.h"
 #include "game/field/Actors.h"
+#include "game/field/Crates.h"
 #include "game/field/Terrain.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
@@ -389,6 +389,20 @@ void RaiseSphereError(const char* message) {
     Core::FatalStop("sphere", message);
 }
 
+namespace {
+
+// The crate on a tile (the lowest free one, 0 when none): its top against the floor at
+// the tile's centre, and its state bits.
+TileCrate CrateOnTile(int32_t tileX, int32_t tileZ) {
+    const int32_t i = FindGimmickAtTile(tileX, tileZ);
+    if (i < 0) return {};
+    const Gimmick& g = *g_GimmickTable[static_cast<size_t>(i)];
+    const int32_t floor = static_cast<int16_t>(GetFloorHeight(tileX * 128 + 64, tileZ * 128 + 64));
+    return {1, g.y - kCrateHeight - floor, g.state};
+}
+
+}  // namespace
+
 void DrawTargetSphereTerrain(const TargetShape& centre, int32_t row) {
     TargetSphereDisplay* d = g_TargetSphere;
     if (d == nullptr || row < 0 || row > 8) return;
@@ -412,7 +426,7 @@ void DrawTargetSphereTerrain(const TargetShape& centre, int32_t row) {
             d->tileWords[k] = 0x10000;
             continue;
         }
-        const TileCrate crate = g_TestSeams.crateProbe != nullptr ? g_TestSeams.crateProbe(tx, tz) : TileCrate{};
+        const TileCrate crate = CrateOnTile(tx, tz);
         int32_t crateHeight = 0;
         uint32_t open = 0;
         if (crate.present != 0) {
@@ -424,12 +438,11 @@ void DrawTargetSphereTerrain(const TargetShape& centre, int32_t row) {
         for (int32_t sz = 0; sz < 4; ++sz)
             for (int32_t sx = 0; sx < 4; ++sx) {
                 const int32_t h = static_cast<int16_t>(GetFloorHeight(tx * 128 + sx * 32, tz * 128 + sz * 32)) +
-                                  (crate.present ? crate.height : 0);
+                                  crateHeight;
                 if (sx == 0 && sz == 0) corner = h;
                 low = std::min(low, h);
                 high = std::max(high, h);
             }
-        (void)crateHeight;
         if (shape >= 1 && shape <= 4) {
             d->slopeMarks[k] = static_cast<uint8_t>(6 * shape);
             low = corner;

@@ -273,6 +273,12 @@ void BeginCombatAction(int32_t actor, int32_t action) {
     s.slots[0].attacker.targetKind = 0;
     s.slots[0].attacker.actorSlot = static_cast<uint8_t>(actor);
     s.slots[0].action = static_cast<uint16_t>(action);
+    // Where the action begins: the side its hits come from for staggers and hit reactions.
+    if (const ActorModel* m = GetActorModel(actor)) {
+        s.attackerX = m->x;
+        s.attackerY = m->y;
+        s.attackerZ = m->z;
+    }
     StoreActionCameraDistance();
     ResetTargetingGaugeTimer();
     s.playerActing = actor == 0 ? 1 : 0;

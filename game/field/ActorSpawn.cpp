@@ -3,8 +3,10 @@
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
 #include "game/ai/AiCreation.h"  // calls BindActorAiState
+#include "game/ai/AiFlyer.h"  // calls RefreshTavrekAlliance
 #include "game/ai/AiPlanning.h"  // calls PlanAllActorActions
 #include "game/ai/AiRecords.h"  // reads g_AiActiveMask, g_RoomAiState
+#include "game/base/ActionRecords.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Random.h"
@@ -228,6 +230,18 @@ void BuildEnemyStats(int32_t slot, ActorStats* stats, const EnemyRecord& enemy, 
         for (int i = 0; i < 4; ++i) part.classValues[i] = from.values[i];
         for (int i = 0; i < 7; ++i) part.elementValues[i] = from.values[4 + i];
         AssembleEquippedArmor(&part.armor, from.armor.data());
+        // The part's actions: its row of the action grid. An id past the action table is
+        // refused (the planner would stop on it).
+        for (int c = 0; c < 4; ++c) {
+            uint16_t id = from.actions[c];
+            if (id >= kActionCount) {
+                Core::LogFormat(Core::LogLevel::Error, "actors",
+                                "enemy record {} part {} action {} is past the action table: none", enemy.recordId, p,
+                                id);
+                id = 0;
+            }
+            s.actionGrid[p][c].actionId = id;
+        }
     }
     RecomputeActorStats(&s);
     // The affinity table of the record's first part block, two nibbles a byte, each
@@ -461,6 +475,8 @@ int32_t BindActorAi(Actor* actor, int32_t resumeWord) {
     }
     if ((actor->kind & 5) == 0) return 0;
     BindActorAiState(actor, resumeWord);
+    // The relations toward the player that the actors' creation options give.
+    RefreshTavrekAlliance();
     actor->command = 0;
     actor->commandArgument &= 0xF0;
     if (actor->id != 0) PlanAllActorActions();

@@ -18,7 +18,6 @@ CratePushState g_CratePush{};
 
 namespace {
 
-constexpr int32_t kCrateHeight = 128;
 constexpr int32_t kPushStep = 8;  // units a step while pushed
 constexpr uint32_t kCrateSoundGroup = 126;
 

@@ -23,6 +23,8 @@ int32_t FindGimmickAhead(int32_t actor);
 void PushGimmick(int32_t actor);
 int32_t CountMovingGimmicks();
 int32_t FindGimmickAtTile(int32_t tileX, int32_t tileZ);
+// How high a crate stands (world units; heights grow downward).
+inline constexpr int32_t kCrateHeight = 128;
 void UpdateGimmickMotion(Gimmick* gimmick, int32_t steps);
 void DetachGimmick(int32_t index);
 void ReleaseGimmickSlot(int32_t index);

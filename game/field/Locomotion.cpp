@@ -620,15 +620,18 @@ int32_t UpdateActorLocomotion() {
                     a->state = 64;
                     break;
                 case 24: {
-                    // The command entry the target words select, inside the action grid.
-                    int32_t entry = a->commandTarget[0] & 0xFFFF;
-                    if (entry == 0) entry = 1;
-                    if (entry < 0 || entry > 24) {
-                        Core::LogFormat(Core::LogLevel::Warn, "actors", "actor {} action entry {} outside the grid", slot, entry);
+                    // The entry of the actor's action grid the target word selects (row in
+                    // bits 0-2, column in bits 13-14): its action, 1 when the entry is empty.
+                    const uint32_t word = static_cast<uint32_t>(a->commandTarget[0]);
+                    const uint32_t row = word & 7, column = (word >> 13) & 3;
+                    if (row > 5 || a->stats == nullptr) {
+                        Core::LogFormat(Core::LogLevel::Warn, "actors", "actor {} action entry {}/{} outside the grid",
+                                        slot, row, column);
                         a->state = 0;
                         break;
                     }
-                    BeginCombatAction(slot, entry);
+                    const uint16_t action = a->stats->actionGrid[row][column].actionId;
+                    BeginCombatAction(slot, action != 0 ? action : 1);
                     a->state = 8;
                     break;
                 }

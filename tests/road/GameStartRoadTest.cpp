@@ -16,12 +16,16 @@
 //      opens the chest ahead and Circle takes its item on the loot screen, the status
 //      screen equips the carried weapon and Triangle closes the menu, and the game is
 //      saved on the save point;
-//   and a sixth from a saved game of its own on the save point, whose script flag 130
+//   a sixth from a saved game of its own on the save point, whose script flag 130
 //      places room 1's enemy behind the player: the player draws, attacks, takes the
 //      enemy in the target window, defeats it, and saves;
 //   a seventh from a saved game of its own on the save point without the enemy: L1 turns
 //      the camera and R1 turns it back, and the status page is held open (the picture
-//      keeps no earlier frame; the models of the player and, in the sixth, the enemy show).
+//      keeps no earlier frame; the models of the player and, in the sixth, the enemy show);
+//   an eighth from a saved game whose flag 130 places room 1's fighter instead: it
+//      strikes the player once, and the save keeps the hit;
+//   and a ninth with room 1's enemy: it idles for 2,100 ticks while the camera turns
+//      and zooms, and the game goes on to the save.
 // The road loads before it saves: a new game's player has no HP on this disc (the
 // default player record has no known place), so the first free-movement frame defeats
 // him; a saved game carries a living player. A checkpoint that waits for data without a
@@ -41,9 +45,10 @@
 // icon files (zeros: a black page without texts), the player's standing and
 // weapon-drawn stances (his model's banks hold only the interaction poses; the enemy's
 // body is his model), the enemy's AI parameters, speeds, weapon and shield (zeros: it
-// stands and does nothing), and the names of the files read by sector (at 1100, 1383,
-// 1387, 256000, 63,000 to 76,000, 85000, 85049, 85126, 85144, 85200, 85239, 85321,
-// 96000 and 104024; the wave banks and the resident samples are named
+// has no action and never fights; the fighter has an action and a class toward the
+// player), and the names of the files read by sector (at 1100, 1383, 1387, 256000,
+// 63,000 to 76,000, 85000, 85049, 85126, 85144, 85200, 85239, 85321, 96000 and 104024;
+// the wave banks and the resident samples are named
 // SOUND/WAVEnnnn.DAT so that the extractor converts them). The battle module's item id
 // bounds are the disc's own split of the ids (eight ascending bounds ending at 512),
 // which a save is checked against.
@@ -144,6 +149,8 @@ struct RoadRun {
     fs::path chestSaves = dir / "chest-saves", chestCaptures = dir / "chest-captures";
     // The picture's session (a camera turn and a menu page held open): its saved game and captures.
     fs::path pictureSaves = dir / "picture-saves", pictureCaptures = dir / "picture-captures";
+    // The fighter's session and the idle enemy's: their own saved games.
+    fs::path fighterSaves = dir / "fighter-saves", idleSaves = dir / "idle-saves";
 
     // This program as the launcher of `game`, with the road disc as the supported dump.
     LaunchedProgram AsLauncher(std::vector<std::string> arguments) const {
@@ -384,6 +391,21 @@ constexpr uint64_t kTurnedAway = kTurnAway + 120, kTurnBack = kTurnedAway + 10, 
 constexpr uint64_t kPictureMenu = kTurnedBack + 10, kPictureStatusRow = kPictureMenu + 40;
 constexpr uint64_t kPageHeldFrom = kPictureStatusRow + 100, kPageHeldTicks = 60;
 constexpr uint64_t kPictureRoadFrames = kPageHeldFrom + kPageHeldTicks + 10;
+}  // namespace Timing
+
+namespace Timing {
+// The fighter's road: the same load into room 1 with the fighter placed behind the
+// player. It strikes him once as soon as the room shows, its blow hiding the HUD while it
+// plays (from about 20 ticks on for some 30); then the save into slot 1.
+constexpr uint64_t kFighterSaveFrom = kLoadedRoomShown + 270 - kOpenMenu;  // the save presses, moved
+constexpr uint64_t kFighterRoadFrames = kLoadRoadFrames + kFighterSaveFrom;
+// The idle road, at twice the speed: the same load into room 1 with room 1's enemy
+// placed behind the player; for 2,100 ticks it idles and turns while the camera turns
+// (L1, R1) and zooms (Select); then the save into slot 1, 600 ticks before the end for
+// its files to be written.
+constexpr uint64_t kIdleFrom = kLoadedRoomShown + 10, kIdleTicks = 2100;
+constexpr uint64_t kIdleSaveFrom = kIdleFrom + kIdleTicks - kOpenMenu;  // the save presses, moved
+constexpr uint64_t kIdleRoadFrames = kLoadRoadFrames + kIdleSaveFrom + 600;
 }  // namespace Timing
 
 // The presses of a save on the save point from the menu, into the slot below the loaded
@@ -1133,6 +1155,67 @@ void CheckModelsShow(RoadRun& road) {
     EXPECT_GT(enemy.count, 200u) << "the enemy's model does not show beside the player's";
 }
 
+// A session from a saved game on the save point with room 1's fighter placed (script
+// flag 130 at 2): the fighter strikes, then the save.
+void RunFighterAndSave(RoadRun& road) {
+    SaveFixture::SaveStateBody body = SavePointBody(1 << 6);
+    body.scriptFlags[Road::kEnemyFlag] = Road::kFighterFlagValue;
+    StoreSavedGame(road.fighterSaves, body);
+    if (::testing::Test::HasFatalFailure()) return;
+    using namespace Timing;
+    const std::string presses = ContinueSlotZeroPresses() + SavePresses(kFighterSaveFrom);
+    RunPlay(road, road.fighterSaves, {"--scripted", "--frames", std::to_string(kFighterRoadFrames), "--press", presses},
+            {"SDL_AUDIODRIVER=dummy"});
+}
+
+// The fighter's blow: the save holds the loaded player's 90 HP less at least one blow
+// (30 +/- 5), with what the field's recovery gave back since the load.
+void CheckFighterBlow(RoadRun& road) {
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.fighterSaves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(saved.body.location.room, 1);
+    const int64_t recovered = int64_t(Timing::kConfirmSave + Timing::kFighterSaveFrom - Timing::kConfirmLoad) / 120 + 1;
+    EXPECT_LE(saved.body.tavrek.hp, 90 - Road::kBlowLeastDamage + recovered) << "the fighter never struck the player";
+    EXPECT_GT(saved.body.tavrek.hp, 0);
+    EXPECT_EQ(saved.body.tavrek.maximumHp, 100);
+}
+
+// A session from a saved game on the save point with room 1's enemy placed (script flag
+// 130 at 1): camera turns and zooms while the enemy idles, then the save.
+void RunIdleAndSave(RoadRun& road) {
+    SaveFixture::SaveStateBody body = SavePointBody(1 << 6);
+    body.scriptFlags[Road::kEnemyFlag] = Road::kEnemyFlagValue;
+    StoreSavedGame(road.idleSaves, body);
+    if (::testing::Test::HasFatalFailure()) return;
+    using namespace Timing;
+    std::string presses = ContinueSlotZeroPresses();
+    for (uint64_t tick = kIdleFrom; tick + 100 < kIdleFrom + kIdleTicks; tick += 100) {
+        const uint64_t step = (tick - kIdleFrom) / 100;
+        presses += fmt::format(",{}:{}", tick, step % 3 == 2 ? "Select" : step % 2 == 0 ? "L1" : "R1");
+    }
+    presses += SavePresses(kIdleSaveFrom);
+    RunPlay(road, road.idleSaves,
+            {"--scripted", "--speed", "2", "--frames", std::to_string(kIdleRoadFrames), "--press", presses},
+            {"SDL_AUDIODRIVER=dummy"});
+}
+
+// Room 1's enemy idled and turned for 2,100 ticks under the turning and zooming camera
+// and the game went on (the run ended at its last frame with nothing on standard error)
+// to a save in room 1 whose cache keeps the enemy, unhurt.
+void CheckEnemyIdles(RoadRun& road) {
+    Game::Save::SaveState saved{};
+    ReadValidSlot(road.idleSaves, 1, saved);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(saved.body.location.room, 1);
+    const Game::RoomCacheEntry& room = saved.body.roomCache[saved.body.roomCacheSlot & 3];
+    const Game::RoomCacheActor* enemy = nullptr;
+    for (const Game::RoomCacheActor& actor : room.actors)
+        if (actor.spawnSlot == 1) enemy = &actor;
+    ASSERT_NE(enemy, nullptr) << "room 1's cache keeps no enemy";
+    EXPECT_EQ(enemy->hp, enemy->maximumHp);
+}
+
 // The runs the checkpoints read, each made once per process when a checkpoint first
 // needs it (in any order, or alone); a checkpoint whose run failed fails with its name.
 RoadRun* g_road = nullptr;
@@ -1189,6 +1272,8 @@ protected:
     static bool AttackGame() { return Prepared() && Need("the attack's session", RunAttackAndSave); }
     static bool ChestGame() { return Prepared() && Need("the chest and status screen's session", RunChestAndStatus); }
     static bool PictureGame() { return Prepared() && Need("the picture's session", RunPicture); }
+    static bool FighterGame() { return Prepared() && Need("the fighter's session", RunFighterAndSave); }
+    static bool IdleGame() { return Prepared() && Need("the idle enemy's session", RunIdleAndSave); }
 };
 
 TEST_F(GameStartRoad, PreparationExtractsConvertsAndImports) { Prepared(); }
@@ -1251,6 +1336,14 @@ TEST_F(GameStartRoad, ThePlayersAndTheEnemysModelsShow) {
 
 TEST_F(GameStartRoad, AMenuPageHeldOpenDoesNotFlicker) {
     if (PictureGame()) CheckHeldPageSteady(*g_road);
+}
+
+TEST_F(GameStartRoad, TheEnemyIdlesAndTurnsUnderTheTurningCamera) {
+    if (IdleGame()) CheckEnemyIdles(*g_road);
+}
+
+TEST_F(GameStartRoad, TheEnemyStrikesThePlayerAndTheSaveKeepsTheHit) {
+    if (FighterGame()) CheckFighterBlow(*g_road);
 }
 
 // Checkpoints that wait for data without a known place on the disc.

@@ -138,6 +138,26 @@ inline constexpr uint8_t kWeaponModel = 1;
 inline constexpr uint32_t kWeaponModelSector = 104024;
 }  // namespace Road
 
+namespace Road {
+// Room 1's fighter: zone actor definition 1, placed in actor slot 3 on the enemy's tile
+// (its placement, the room's second, holds while script flag 130 is 2, so the other
+// sessions never meet it). Its AI parameter word makes it hostile toward the player; the
+// first of its body parts carries its blow in that part's row of actions.
+inline constexpr uint8_t kFighterSlot = 3, kFighterDefinition = 1;
+inline constexpr uint16_t kFighterRecord = 6, kFighterFlagValue = 2;
+inline constexpr int16_t kFighterHp = 100, kFighterPartHp = 400;
+inline constexpr uint32_t kHostileToPlayer = 3 << 1;
+// Its blow, action 3: category 3, which takes the player within its range, and the
+// trap's first effect word (a sure hit for its power in HP: 30 +/- 5 at power 6); its
+// effect is one no package names. It costs the fighter 30 HP and needs half its maximum
+// besides: it strikes once (its HP, 100 varied by up to 10, falls below what the blow
+// needs).
+inline constexpr uint8_t kBlowAction = 3, kBlowCategory = 3, kBlowPower = 6, kBlowHpCost = 30;
+inline constexpr int32_t kBlowLeastDamage = kBlowPower * 5 - 5, kBlowMostDamage = kBlowPower * 5 + 5;
+// Tile-word bit 29 marks the tiles on which the room's AI acts against an actor: room 1's.
+inline constexpr uint32_t kAiActsHere = 1u << 29;
+}  // namespace Road
+
 namespace RoadDetail {
 
 inline constexpr const char* kBattleModule = "BATTLE/BATTLE.PRG";
@@ -318,6 +338,18 @@ inline std::array<uint8_t, 40> EnemyPlacement() {
     return p;
 }
 
+// Room 1's second placement, the fighter's: a zone actor of definition 1 in its slot,
+// placed while script flag 130 equals 2, on the enemy's tile, created hostile.
+inline std::array<uint8_t, 40> FighterPlacement() {
+    const uint32_t position = uint32_t(Road::kEnemyX) | uint32_t(Road::kEnemyZ) << 16;
+    std::array<uint8_t, 40> p = BuildEnemyPlacement(Road::kFighterSlot, position, 1);
+    p[4] = Road::kFighterDefinition;
+    p[6] = 1;
+    std::memcpy(p.data() + 8, &Road::kFighterFlagValue, 2);
+    p[35] = 2;
+    return p;
+}
+
 // Room 1: the floor in another colour, the save point on the arrival tile and the trap
 // beside it (both tile events: bit 16 of their tile words), the chest ahead of it and
 // the enemy's placement.
@@ -326,9 +358,9 @@ inline std::string RoomOne() {
     spec.sections[0] = FloorMesh(Road::kRoomFloorShade[1]);
     spec.sections[1] = RoomOneCollision();
     spec.sections[18] = RoomOneContainers();
-    std::vector<uint32_t> words(size_t(Road::kRoomWidth) * Road::kRoomDepth, 0);
-    words[size_t(Road::kArrivalX + Road::kArrivalZ * Road::kRoomWidth)] = 0x10000;
-    words[size_t(Road::kTrapX + Road::kTrapZ * Road::kRoomWidth)] = 0x10000;
+    std::vector<uint32_t> words(size_t(Road::kRoomWidth) * Road::kRoomDepth, Road::kAiActsHere);
+    words[size_t(Road::kArrivalX + Road::kArrivalZ * Road::kRoomWidth)] |= 0x10000;
+    words[size_t(Road::kTrapX + Road::kTrapZ * Road::kRoomWidth)] |= 0x10000;
     spec.sections[2] = BuildTileWords(words);
     const Game::TileEventRecord events[] = {
         {Road::kArrivalX, Road::kArrivalZ, 0, Game::kSavePointKind, {0, 0}, 1, 0},
@@ -336,7 +368,7 @@ inline std::string RoomOne() {
     };
     spec.sections[8] = Records(events, sizeof events);
     spec.sections[10] = BuildRoomInfo(0);
-    spec.placements = {EnemyPlacement()};
+    spec.placements = {EnemyPlacement(), FighterPlacement()};
     return BuildRoomFile(spec);
 }
 
@@ -476,6 +508,49 @@ inline void FillTextureBandTables(std::string& battle) {
     for (int band = 0; band < Game::kBandRowCount; ++band) battle[kBandRowTable + band] = static_cast<char>(band % 4);
 }
 
+// ---- Room 1's fighter ---------------------------------------------------------------
+
+// The fighter's zone definition: its record id, the enemy's model and model file, its HP,
+// its class toward the player, and its first body part's HP and row of actions (the blow).
+inline std::string FighterDefinition() {
+    std::string d = BuildEnemyRecord({.recordId = Road::kFighterRecord, .modelId = Road::kEnemyModel,
+                                      .hp = Road::kFighterHp, .aiParameter = Road::kHostileToPlayer});
+    constexpr size_t kFirstPart = 568, kPartActions = 84;
+    std::memcpy(d.data() + kFirstPart, &Road::kFighterPartHp, 2);
+    const uint16_t blow = Road::kBlowAction;
+    std::memcpy(d.data() + kFirstPart + kPartActions, &blow, 2);
+    return d;
+}
+
+// Action 3, the fighter's blow, in the boot executable's table, and its category's entries
+// in the battle module's target tables: chosen in range among actors of the player's kind.
+inline void FillBlowAction(std::string& boot, std::string& battle) {
+    Game::ActionRecord record{};
+    record.number = Road::kBlowAction;
+    record.effectId = Road::kAttackEffect;
+    record.flags = 1 | Game::kCostHp << 1 | Road::kBlowCategory << 4;  // plays its effect
+    record.cost = Road::kBlowHpCost;
+    record.rangeShape = {Road::kAttackRange, Road::kAttackRange, Road::kAttackRange, Road::kAttackShapeEllipsoid};
+    record.effectWords[0] = EffectWord({.callback = kTrapCallbackSlot, .kind = kTrapConditionSlot,
+                                        .hit = kTrapHitSlot, .amount = kTrapAmountSlot, .power = Road::kBlowPower});
+    std::memcpy(boot.data() + kActionTableOffset + sizeof record * Road::kBlowAction, &record, sizeof record);
+    battle[kChooseInRangeTable + Road::kBlowCategory] = 1;
+    battle[kSideMaskTable + Road::kBlowCategory] = static_cast<char>(Game::kActorKindPlayer);
+}
+
+// The AI's eight ground directions (battle module +0x88EEC): byte d holds direction d's x
+// step in bits 0-1 and z step in bits 4-5, two's complement, in the numbering the AI's
+// inverse table fixes (0 = (0, -1), then counter-clockwise). And its frame budget
+// (+0x88EF4), known only from the disc: one that every actor's work fits in.
+inline constexpr uint32_t kAiDirectionOffsets = 0x88EEC, kAiFrameBudget = 0x88EF4;
+inline void FillAiTables(std::string& battle) {
+    constexpr int8_t kSteps[8][2] = {{0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}};
+    for (int d = 0; d < 8; ++d)
+        battle[kAiDirectionOffsets + d] = static_cast<char>((kSteps[d][0] & 3) | (kSteps[d][1] & 3) << 4);
+    const uint32_t budget = 0x7FFFFFFF;
+    std::memcpy(battle.data() + kAiFrameBudget, &budget, 4);
+}
+
 }  // namespace RoadDetail
 
 inline std::vector<PlacedFile> RoadGameFiles() {
@@ -498,6 +573,8 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     FillTrapFormulas(battle);
     FillBuiltinEffects(battle);
     FillTextureBandTables(battle);
+    FillBlowAction(modules[Game::kBootExecutablePath], battle);
+    FillAiTables(battle);
     // Weapon model 1 at the equipment models' base sector (offset 0).
     const std::string weapon = WeaponModelFile();
     const size_t weaponSectors = (weapon.size() + 2047) / 2048;
@@ -537,7 +614,7 @@ inline std::vector<PlacedFile> RoadGameFiles() {
     // Its half-resolution copy one page to the left, which the floor's far polygons use.
     zone.images.push_back(BuildFlatTim(Road::kTimX - 64, Road::kTimY, Road::kTimSize / 2, Road::kFloorTexel));
     const std::string enemyModel = BuildEnemyModelFile(player);
-    zone.definitions = {EnemyDefinition()};
+    zone.definitions = {EnemyDefinition(), FighterDefinition()};
     zone.actorSectors = {Road::kEnemyModelSector};
     zone.actorBytes = {static_cast<uint32_t>(enemyModel.size())};
     files.push_back({"OBJ/ENEMY.DAT", Road::kEnemyModelSector, enemyModel, {}});

@@ -355,6 +355,7 @@ struct EnemyRecordSpec {
     std::array<uint8_t, 2> speeds{};  // profile A and B speed bytes
     uint8_t weaponModel = 0, weaponClass = 0, shieldModel = 0;
     uint32_t modelFile = 0;  // index of the zone's enemy model file
+    uint32_t aiParameter = 0;  // the AI parameter word (bits 1-2: its class toward the player)
 };
 
 inline std::string BuildEnemyRecord(const EnemyRecordSpec& spec) {
@@ -369,6 +370,7 @@ inline std::string BuildEnemyRecord(const EnemyRecordSpec& spec) {
     r[52 + 3] = static_cast<char>(spec.weaponModel);
     r[52 + 4] = static_cast<char>(spec.weaponClass);
     r[320 + 3] = static_cast<char>(spec.shieldModel);
+    PutU32(r, 44, spec.aiParameter);
     PutU32(r, 1120, spec.modelFile);
     return r;
 }

@@ -69,12 +69,12 @@ TEST_F(BattleModesTest, TwoAnnouncementsFollowEachOther) {
 
 TEST_F(BattleModesTest, EnemyStancesChangeOnlyFromTheirTwoStyles) {
     build.AddActor(3);
-    static uint16_t style = 0;
-    g_TestSeams.movementStyleSource = [](int32_t) { return &style; };
-    for (const auto& [before, how, after] : std::vector<std::array<uint16_t, 3>>{{8, 1, 4}, {4, 0, 8}, {6, 1, 6}}) {
-        style = before;
+    // An enemy's movement style is its kind: hostile with the weapon drawn, non-hostile
+    // with it sheathed.
+    for (const auto& [before, how, after] : std::vector<std::array<uint16_t, 3>>{{8, 1, 4}, {4, 0, 8}, {2, 1, 2}}) {
+        GetActor(3)->kind = before;
         SetActorBattleStance(3, how);
-        EXPECT_EQ(style, after) << before;
+        EXPECT_EQ(GetActor(3)->kind, after) << before;
     }
     SetActorBattleStance(0, 2);
     EXPECT_EQ(GetActorStanceBit(0), 1) << "toggled";

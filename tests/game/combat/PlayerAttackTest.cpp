@@ -9,6 +9,8 @@
 #include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatFlow.h"
+#include "game/combat/ActionResolution.h"
+#include "game/combat/CombatResults.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/Targeting.h"
 #include "game/effects/EffectManager.h"
@@ -19,6 +21,7 @@
 #include "game/session/GameServices.h"
 #include "game/session/InGameModes.h"
 #include "support/CombatBuilder.h"
+#include "support/RoomFileBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,45 @@ TEST_F(PlayerAttackTest, AnActionWithoutAnEffectHitsOnceAndEnds) {
     for (int i = 0; i < 40 && g_InGameMode == kModeAction; ++i) Frame();
     EXPECT_NE(g_InGameMode, kModeAction) << "the action never ended";
     EXPECT_EQ(GetActorStats(1)->hp, hpBefore - dealt) << "the results landed more than once";
+}
+
+// The side a hurt actor staggers to is the side its attacker stood on where the action
+// began: from ahead or the left it staggers one way, from the right or behind the other.
+TEST_F(PlayerAttackTest, AHurtEnemyStaggersByTheSideTheBlowCameFrom) {
+    struct Case {
+        const char* side;
+        int16_t dx, dz;
+        int stagger;
+    };
+    const Case cases[] = {
+        {"ahead", 0, -300, 64},
+        {"from the right", 300, 0, 66},
+        {"from behind", 0, 300, 66},
+        {"from the left", -300, 0, 64},
+    };
+    ActorModel& enemy = *g_ActorModelTable[1];
+    enemy.facing = 0;
+    // Its own bank holds every reaction (a sequence of 5 frames each).
+    const std::string bank = OV::Test::BuildSequenceBank(
+        enemy.jointCount, std::vector<OV::Test::SequenceSpec>(1, OV::Test::SequenceSpec{.length = 5}),
+        std::vector<uint8_t>(100, 0));
+    enemy.ownBank = reinterpret_cast<const uint8_t*>(bank.data());
+    enemy.ownBankBytes = static_cast<uint32_t>(bank.size());
+    enemy.ownBankCount = 100;
+    for (const Case& c : cases) {
+        g_ActorModelTable[0]->x = static_cast<int16_t>(enemy.x + c.dx);
+        g_ActorModelTable[0]->z = static_cast<int16_t>(enemy.z + c.dz);
+        BeginCombatAction(0, 1);
+        ActionSlot& ring = CurrentRingSlot(*g_ActionState);
+        ClearActionSlot(ring);
+        ring.action = 1;
+        ring.targets[0].actorSlot = 1;
+        ring.targets[0].impactKind = kImpactHurt;
+        ring.targetCount = 1;
+        enemy.animationId = 0;
+        ApplyCombatResults(1, nullptr);
+        EXPECT_EQ(enemy.animationId % 100, c.stagger) << c.side;
+    }
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "game/combat/TargetSphere.h"
 
+#include "game/base/RoomData.h"
 #include "game/base/ViewContext.h"
+#include "game/field/Crates.h"
+#include "game/field/Terrain.h"
 #include "game/session/GameServices.h"
 #include "render/gte/Geometry.h"
 #include "support/ActorFixture.h"
 #include "support/LogCapture.h"
+#include "support/RoomFileBuilder.h"
+#include "support/RoomSectionBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +65,37 @@ TEST_F(TargetSphereTest, MeshDataOutsideItsTablesIsRefused) {
         EXPECT_EQ(g_TargetSphere->vertexCount, 0) << c.name;
         EXPECT_FALSE(log.Messages(Core::LogLevel::Error, "targeting").empty()) << c.name;
     }
+}
+
+// The footprint's tile words see the room's crates: a crate on a tile lifts its samples
+// to the crate's top, with the closed-top mark, where the floor beside it stays flat.
+TEST_F(TargetSphereTest, TheFootprintSeesACrateOnItsTile) {
+    OV::Test::RoomFileSpec spec;
+    spec.sections[1] = OV::Test::BuildFlatCollisionGrid(9, 9, 100, 0);
+    spec.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(81, 0));
+    const std::string file = OV::Test::BuildRoomFile(spec);
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+    RoomFileHeader header{};
+    ASSERT_TRUE(CheckRoomFile(bytes, "ROOM.MPD", &header));
+    ASSERT_EQ(ParseRoomSections(0, bytes.subspan(header.pairs[kRoomPairData].offset)), 1);
+    const int32_t floor = static_cast<int16_t>(GetFloorHeight(4 * 128 + 64, 5 * 128 + 64));
+    Gimmick crate{};
+    crate.present = 1;
+    crate.carrier = -1;
+    crate.tileX = 4;
+    crate.tileZ = 5;
+    crate.y = static_cast<int16_t>(floor);  // resting on the floor
+    g_GimmickTable[3] = &crate;
+    const TargetShape centre{.x = 4 * 128 + 64, .z = 4 * 128 + 64};
+    DrawTargetSphereTerrain(centre, 5);  // row z + 1: tiles (0..8, 5)
+    const auto word = [](int32_t height, uint32_t open) {
+        const uint32_t h = static_cast<uint32_t>(height);
+        return 0x600000u + h * 0x20000u + (h & 0x7FFF) * 4 + open;
+    };
+    const int32_t top = floor - kCrateHeight + 32;  // the crate's top, plus 32 for a closed top
+    EXPECT_EQ(g_TargetSphere->tileWords[5 * 9 + 4], word(top, 1)) << "the crate's tile";
+    EXPECT_EQ(g_TargetSphere->tileWords[5 * 9 + 3], word(floor, 0)) << "the floor beside it";
+    g_GimmickTable[3] = nullptr;
 }
 
 // The footprint seen from ahead over a window of floors 100 below the point.

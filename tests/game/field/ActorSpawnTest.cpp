@@ -21,6 +21,7 @@
 #include "render/gpu/SoftwareGpu.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
 
 #include <fmt/format.h>
@@ -128,6 +129,23 @@ TEST_F(ActorSpawnTest, RandomisedNumbersStayInsideZeroTo999) {
     EXPECT_EQ(stats.profiles[0].speed, 9);     // 10 × 58,986 / 65,536
     EXPECT_EQ(stats.profiles[1].speed, 180);   // 200 × 58,986 / 65,536
     EXPECT_EQ(stats.owner, 3);
+}
+
+// Each body part's row of actions comes into the action grid; an id past the action
+// table is refused (the planner would stop the game on it).
+TEST_F(ActorSpawnTest, TheActionGridComesFromTheBodyParts) {
+    EnemyRecord e = Record(Enemy(kNoModelId, 0));
+    e.bodyParts[0].actions = {3, 0, 0, 9};
+    e.bodyParts[5].actions = {0, 255, 256, 7};
+    ActorStats stats{};
+    OV::Test::LogCapture log;
+    BuildEnemyStats(3, &stats, e, 0);
+    EXPECT_EQ(stats.actionGrid[0][0].actionId, 3);
+    EXPECT_EQ(stats.actionGrid[0][3].actionId, 9);
+    EXPECT_EQ(stats.actionGrid[5][1].actionId, 255);
+    EXPECT_EQ(stats.actionGrid[5][2].actionId, 0) << "past the table";
+    EXPECT_EQ(stats.actionGrid[5][3].actionId, 7);
+    EXPECT_EQ(log.Messages(Core::LogLevel::Error, "actors").size(), 1u);
 }
 
 TEST_F(ActorSpawnTest, EnemiesOfOneFileShareOneRead) {

@@ -4,7 +4,8 @@
 // effect has no package, and its hit takes the enemy's last HP or some of it. What a
 // save keeps of it (captured, written as a document and read back): the defeat in the
 // tally and the room's hidden record, which the room entered again and the saved game
-// loaded after a new start both honour, or the standing enemy's HP.
+// loaded after a new start both honour, or the standing enemy's HP. An enemy whose record
+// gives it an action fights back: it chooses, performs and lands its blow.
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
 #include "game/base/InGameState.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,13 +45,25 @@ constexpr uint16_t kEnemyRecord = 40;
 constexpr uint8_t kEnemyModel = 5, kEnemySlot = 2;
 constexpr uint16_t kRoomArea = 9;
 constexpr int kEnemyClass = 3;
+// The enemy record's first body part, and where in a part its row of actions sits.
+constexpr size_t kEnemyPartOffset = 568, kEnemyPartActions = 84;
+constexpr uint16_t kEnemyAction = 3;
+constexpr uint32_t kAiActsHere = 1u << 29;
+constexpr uint32_t kHostileToPlayer = 3 << 1;  // the AI parameter word's class toward the player
 
-// A one-limb model of one quad, a 16 x 32 texture and no animations of its own.
-std::string OneQuadModel() {
+// A one-limb model of one quad, a 16 x 32 texture and no animations of its own (or,
+// with `staggers`, only the staggers, 64 to 69).
+std::string OneQuadModel(bool staggers = false) {
     OV::Test::ActorModelFileSpec spec;
     spec.geometry.vertices = {{-32, -128, 0, 0}, {32, -128, 0, 0}, {-32, 0, 0, 0}, {32, 0, 0, 0}};
     spec.geometry.polygons = {{{0, 1, 2, 3}, {{0, 0}, {15, 0}, {0, 31}, {15, 31}}}};
     spec.halfHeight = 16;
+    if (staggers) {
+        std::vector<uint8_t> ids(100, 255);
+        for (int id = 64; id <= 69; ++id) ids[size_t(id)] = 0;
+        spec.bank = OV::Test::BuildSequenceBank(1, {OV::Test::SequenceSpec{.length = 8}}, ids);
+        spec.bankByte = static_cast<uint8_t>(ids.size());
+    }
     return OV::Test::BuildActorModelFile(spec);
 }
 
@@ -60,7 +74,7 @@ protected:
         OV::Test::RoomDataFolder data;
         // The player's model (model 0) at the actor models' base sector.
         data.nextSector = kActorModelBaseSector;
-        const auto player = data.Add("OBJ/PLAYER.SHP", OneQuadModel());
+        const auto player = data.Add("OBJ/PLAYER.SHP", OneQuadModel(enemyActs_));
         playerModelSectors_ = static_cast<uint8_t>((player.second + 2047) / 2048);
         // The effects' common plug-in, read before every action's effect: zeros (the
         // effect programs are native).
@@ -72,15 +86,23 @@ protected:
         const auto file = data.Add("MAP/ENEMY.SHP", modelFile);
         OV::Test::ZoneFileSpec zone;
         std::string definition = OV::Test::BuildEnemyRecord(
-            {.recordId = kEnemyRecord, .modelId = kEnemyModel, .hp = enemyHp, .stats = {10, 10, 10}, .modelFile = 0});
+            {.recordId = kEnemyRecord, .modelId = kEnemyModel, .hp = enemyHp, .stats = {10, 10, 10}, .modelFile = 0,
+             .aiParameter = enemyActs_ ? kHostileToPlayer : 0});
         definition[3] = static_cast<char>(kEnemyClass << 5);  // its class, in bits 5-7 of byte 3
+        if (enemyActs_) {
+            // Its first body part, with HP to act with, and that part's first action.
+            const int16_t partHp = 50;
+            std::memcpy(definition.data() + kEnemyPartOffset, &partHp, 2);
+            std::memcpy(definition.data() + kEnemyPartOffset + kEnemyPartActions, &kEnemyAction, 2);
+        }
         zone.definitions = {definition};
         zone.actorSectors = {file.first};
         zone.actorBytes = {file.second};
         // Room 0: a flat 4 x 4 floor of actor area 9; the player enters on tile (0, 0), the enemy stands
         // on tile (1, 0), created hostile (creation mode 2).
         OV::Test::RoomFileSpec room = OV::Test::SaveRoomSpec(4, 4, kRoomArea);
-        room.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(16, 0));
+        // Tile-word bit 29 marks the tiles on which the room's AI acts against an actor.
+        room.sections[2] = OV::Test::BuildTileWords(std::vector<uint32_t>(16, enemyActs_ ? kAiActsHere : 0));
         std::array<uint8_t, 40> enemy = OV::Test::BuildEnemyPlacement(kEnemySlot, 1 | 1u << 8);
         enemy[4] = 0;  // definition 0
         enemy[35] = 2;  // hostile
@@ -113,6 +135,18 @@ protected:
         attack.effectWords[0] = OV::Test::EffectWord({.callback = 0, .kind = 10, .hit = 0, .amount = 0, .power = 31});
         g_TargetCategoryTables.chooseInRange[1] = 1;
         g_TargetCategoryTables.sideMask[1] = kActorKindHostile;
+        if (!enemyActs_) return;
+        // The enemy's blow (action 3): category 3, which takes the player within its range,
+        // a sure hit for its power-6 amount (30 +/- 5 HP), its effect one no package names.
+        OV::Test::CombatBuilder::FillTables({.hit = {{1, "FixedChance"}}, .amount = {{1, "PowerAmount"}}});
+        ActionRecord& blow = g_ActionTable.records[kEnemyAction];
+        blow.number = kEnemyAction;
+        blow.flags = 1 | 3 << 4;
+        blow.effectId = 2;
+        blow.rangeShape = {8, 8, 8, 1};
+        blow.effectWords[0] = OV::Test::EffectWord({.callback = 0, .kind = 10, .hit = 1, .amount = 1, .power = 6});
+        g_TargetCategoryTables.chooseInRange[3] = 1;
+        g_TargetCategoryTables.sideMask[3] = kActorKindPlayer;
     }
     // Runs the game until its room has faded in and the player is free to move.
     void Play() {
@@ -184,6 +218,7 @@ protected:
     }
 
     uint8_t playerModelSectors_ = 0;
+    bool enemyActs_ = false;  // the enemy's record gives it an action
 };
 
 TEST_F(FieldFightTest, ThePlayersAttackDefeatsTheRoomsEnemyAndTheTallyKeepsIt) {
@@ -238,6 +273,36 @@ TEST_F(FieldFightTest, AHitThatLeavesTheEnemyStandingIsInTheSavedRoom) {
     EXPECT_EQ(record->hp, hp);
     EXPECT_EQ(record->hidden, 0);
     EXPECT_EQ(saved.body.score.classKills[kEnemyClass], 0);
+}
+
+}  // namespace
+}  // namespace OV::Game
+
+namespace OV::Game {
+namespace {
+
+// The room's enemy fights back through the game's own AI: its relation to the player
+// comes from the AI's update, its choice from the planner with the real combat preview,
+// and its blow lands on the player with the amount its formula gives.
+TEST_F(FieldFightTest, TheRoomsEnemyChoosesPerformsAndLandsItsAction) {
+    enemyActs_ = true;
+    ASSERT_NO_FATAL_FAILURE(Start(500));
+    ASSERT_NE(GetActor(kEnemySlot), nullptr);
+    EXPECT_EQ(GetActorStats(kEnemySlot)->actionGrid[0][0].actionId, kEnemyAction) << "the record's action";
+    const int16_t before = GetActorStats(0)->hp;
+    bool acted = false;
+    for (int frame = 0; frame < 1500 && GetActorStats(0)->hp == before; ++frame) {
+        Frame();
+        if (g_InGameMode == kModeAction && g_ActionState->slots[0].attacker.actorSlot == kEnemySlot) acted = true;
+    }
+    EXPECT_TRUE(acted) << "the enemy never began an action";
+    const int32_t lost = before - GetActorStats(0)->hp;
+    EXPECT_GE(lost, 25) << "the blow's amount is its power x 5, +/- 5";
+    EXPECT_LE(lost, 35);
+    // Struck from the side the enemy stands on (+x of a player facing 0), not from the
+    // world's origin: the player staggers to that side.
+    ASSERT_EQ(GetActorModel(0)->facing, 0);
+    EXPECT_EQ(GetActorModel(0)->animationId % 100, 66) << "the player's stagger takes the enemy's side";
 }
 
 }  // namespace
