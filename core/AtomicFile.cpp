@@ -245,13 +245,22 @@ Status WriteFileAtomicallyBelow(const fs::path& root, const fs::path& relative, 
     return AtomicWriteStatus(failed, folder->path / name);
 }
 
+namespace {
+
+// Error: "fsync <folder>: <reason>".
+Status SyncFolderStatus(const OpenFolder& folder) {
+    if (!SyncFolder(folder)) return MakeError(fmt::format("fsync {}: {}", folder.path.string(), std::strerror(errno)));
+    return {};
+}
+
+}  // namespace
+
 Status RemoveDurably(const OpenFolder& folder, std::string_view name) {
     if (::unlinkat(folder.fd.Get(), std::string(name).c_str(), 0) != 0) {
         if (errno == ENOENT) return {};
         return MakeError(fmt::format("remove {}: {}", (folder.path / name).string(), std::strerror(errno)));
     }
-    if (!SyncFolder(folder)) return MakeError(fmt::format("fsync {}: {}", folder.path.string(), std::strerror(errno)));
-    return {};
+    return SyncFolderStatus(folder);
 }
 
 bool SyncFile(int fd) { return ::fsync(fd) == 0; }
@@ -263,13 +272,7 @@ bool SyncFolder(const OpenFolder& folder) { return ::fsync(folder.fd.Get()) == 0
 Status SyncFolderAt(const fs::path& folder) {
     Result<OpenFolder> opened = OpenFolderAt(folder);
     if (!opened) return std::move(opened).TakeError();
-    if (!SyncFolder(*opened)) return MakeError(fmt::format("fsync {}: {}", opened->path.string(), std::strerror(errno)));
-    return {};
-}
-
-bool SyncFolder(const fs::path& folder) {
-    Result<OpenFolder> opened = OpenFolderAt(folder);
-    return opened && SyncFolder(*opened);
+    return SyncFolderStatus(*opened);
 }
 
 std::optional<WriteFailure> SyncFileIn(const OpenFolder& folder, std::string_view name) {

@@ -129,7 +129,6 @@ bool WriteAll(int fd, std::string_view bytes);
 // "fsync <folder>: <reason>".
 [[nodiscard]] bool SyncFolder(const OpenFolder& folder);
 [[nodiscard]] Status SyncFolderAt(const std::filesystem::path& folder);
-bool SyncFolder(const std::filesystem::path& folder);
 
 // For a file another program wrote: fdatasync of `name` inside an open folder (a link
 // at the name is not followed), then fsync of the folder.
