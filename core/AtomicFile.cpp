@@ -2,10 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,27 +78,50 @@ Result<OpenFolder> OpenFolderAt(const fs::path& folder) {
     return std::move(*opened);
 }
 
-Result<OpenFolder> OpenFolderBelow(const fs::path& root, const fs::path& relative, bool create) {
+namespace {
+
+// Walks to `relative` below root. On failure `at` is the path where the walk stopped and
+// `error` its errno (ELOOP for a link), or `leaves` is set for a ".." or rooted element.
+std::optional<OpenFolder> WalkBelow(const fs::path& root, const fs::path& relative, bool create, fs::path& at,
+                                    int& error, bool& leaves) {
     if (create && !root.empty()) {
         std::error_code ignored;
         fs::create_directories(root, ignored);  // the root is the user's choice: links allowed
     }
-    Result<OpenFolder> opened = OpenFolderAt(root);
-    if (!opened) return opened;
-    OpenFolder folder = std::move(*opened);
+    at = root.empty() ? fs::path(".") : root;
+    std::optional<OpenFolder> folder = TryOpenFolderAt(root, error);
+    if (!folder) return std::nullopt;
     for (const fs::path& element : relative) {
         const std::string name = element.string();
         if (name.empty() || name == ".") continue;
-        folder.path /= element;
-        if (name == ".." || element.has_root_path()) return MakeError(fmt::format("{}: leaves the folder", folder.path.string()));
-        if (create && ::mkdirat(folder.fd.Get(), name.c_str(), 0755) != 0 && errno != EEXIST)
-            return FolderError(folder.path, errno);
-        int error = 0;
-        const int fd = OpenElement(folder.fd.Get(), name, error);
-        if (fd < 0) return FolderError(folder.path, error);
-        folder.fd = UniqueFd(fd);
+        folder->path /= element;
+        at = folder->path;
+        if (name == ".." || element.has_root_path()) {
+            leaves = true;
+            error = EINVAL;
+            return std::nullopt;
+        }
+        if (create && ::mkdirat(folder->fd.Get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
+            error = errno;
+            return std::nullopt;
+        }
+        const int fd = OpenElement(folder->fd.Get(), name, error);
+        if (fd < 0) return std::nullopt;
+        folder->fd = UniqueFd(fd);
     }
     return folder;
+}
+
+}  // namespace
+
+Result<OpenFolder> OpenFolderBelow(const fs::path& root, const fs::path& relative, bool create) {
+    fs::path at;
+    int error = 0;
+    bool leaves = false;
+    std::optional<OpenFolder> folder = WalkBelow(root, relative, create, at, error, leaves);
+    if (leaves) return MakeError(fmt::format("{}: leaves the folder", at.string()));
+    if (!folder) return FolderError(at, error);
+    return std::move(*folder);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -130,6 +160,7 @@ std::optional<WriteFailure> WriteDurably(const OpenFolder& folder, std::string_v
     const auto failure = [&](WriteStep step, int error, const fs::path& path) {
         return WriteFailure{step, error, path};
     };
+    if (options.flushFolderFirst && !SyncFolder(folder)) return failure(WriteStep::FlushFolder, errno, folder.path);
     if (options.refuseLinkAtName) {
         struct stat info {};
         if (::fstatat(folder.fd.Get(), target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
@@ -148,7 +179,7 @@ std::optional<WriteFailure> WriteDurably(const OpenFolder& folder, std::string_v
         progress(WriteProgress::HalfWritten);
         if (!WriteAll(fd.Get(), bytes.substr(half))) failed = failure(WriteStep::Write, errno, folder.path / temporary);
     }
-    if (!failed && options.flush && ::fsync(fd.Get()) != 0)
+    if (!failed && options.flush && !SyncFile(fd.Get()))
         failed = failure(WriteStep::Flush, errno, folder.path / temporary);
     if (!failed) progress(WriteProgress::Flushed);
     if (!fd.Close() && !failed) failed = failure(WriteStep::CloseTemporary, errno, folder.path / temporary);
@@ -167,7 +198,7 @@ std::optional<WriteFailure> WriteDurably(const OpenFolder& folder, std::string_v
         return failed;
     }
     // The rename is durable only once the folder's entry is on disk.
-    if (options.flushFolder && ::fsync(folder.fd.Get()) != 0)
+    if (options.flushFolder && !SyncFolder(folder))
         return failure(WriteStep::FlushFolder, errno, folder.path);
     progress(WriteProgress::Committed);
     return std::nullopt;
@@ -175,11 +206,13 @@ std::optional<WriteFailure> WriteDurably(const OpenFolder& folder, std::string_v
 
 namespace {
 
-Status AtomicWriteStatus(const std::optional<WriteFailure>& failed) {
+Status AtomicWriteStatus(const std::optional<WriteFailure>& failed, const fs::path& file) {
     if (!failed) return {};
     if (failed->step == WriteStep::Commit)
         return MakeError(fmt::format("Cannot commit {}: {}", failed->path.string(), failed->Reason()));
-    if (failed->step == WriteStep::FlushFolder) return {};  // the file is in place; only its durability is unsure
+    // The file is in place, but its rename may not survive a power loss.
+    if (failed->step == WriteStep::FlushFolder)
+        return MakeError(fmt::format("Cannot commit {}: {}", file.string(), failed->Reason()));
     return MakeError("Cannot write " + failed->path.string());
 }
 
@@ -195,7 +228,7 @@ Status WriteFileAtomically(const fs::path& file, std::string_view bytes, std::st
     DurableWriteOptions options;
     options.temporarySuffix = temporarySuffix;
     const std::string name = file.filename().string();
-    return AtomicWriteStatus(WriteDurably(*folder, name, bytes, options));
+    return AtomicWriteStatus(WriteDurably(*folder, name, bytes, options), file);
 }
 
 Status WriteFileAtomicallyBelow(const fs::path& root, const fs::path& relative, std::string_view bytes,
@@ -209,22 +242,131 @@ Status WriteFileAtomicallyBelow(const fs::path& root, const fs::path& relative, 
         return MakeError(fmt::format("Cannot write {0}: {0} is a link", failed->path.string()));
     if (failed && failed->step != WriteStep::Commit && failed->step != WriteStep::FlushFolder)
         return MakeError(fmt::format("Cannot write {}: {}", failed->path.string(), failed->Reason()));
-    return AtomicWriteStatus(failed);
+    return AtomicWriteStatus(failed, folder->path / name);
 }
+
+namespace {
+
+// Error: "fsync <folder>: <reason>".
+Status SyncFolderStatus(const OpenFolder& folder) {
+    if (!SyncFolder(folder)) return MakeError(fmt::format("fsync {}: {}", folder.path.string(), std::strerror(errno)));
+    return {};
+}
+
+}  // namespace
 
 Status RemoveDurably(const OpenFolder& folder, std::string_view name) {
     if (::unlinkat(folder.fd.Get(), std::string(name).c_str(), 0) != 0) {
         if (errno == ENOENT) return {};
         return MakeError(fmt::format("remove {}: {}", (folder.path / name).string(), std::strerror(errno)));
     }
-    if (::fsync(folder.fd.Get()) != 0)
-        return MakeError(fmt::format("fsync {}: {}", folder.path.string(), std::strerror(errno)));
-    return {};
+    return SyncFolderStatus(folder);
 }
 
-bool SyncFolder(const fs::path& folder) {
+bool SyncFile(int fd) { return ::fsync(fd) == 0; }
+
+bool SyncFileData(int fd) { return ::fdatasync(fd) == 0; }
+
+bool SyncFolder(const OpenFolder& folder) { return ::fsync(folder.fd.Get()) == 0; }
+
+Status SyncFolderAt(const fs::path& folder) {
     Result<OpenFolder> opened = OpenFolderAt(folder);
-    return opened && ::fsync(opened->fd.Get()) == 0;
+    if (!opened) return std::move(opened).TakeError();
+    return SyncFolderStatus(*opened);
+}
+
+std::optional<WriteFailure> SyncFileIn(const OpenFolder& folder, std::string_view name) {
+    const fs::path path = folder.path / name;
+    const UniqueFd fd(::openat(folder.fd.Get(), std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid() || !SyncFileData(fd.Get())) return WriteFailure{WriteStep::Flush, errno, path};
+    if (!SyncFolder(folder)) return WriteFailure{WriteStep::FlushFolder, errno, folder.path};
+    return std::nullopt;
+}
+
+namespace {
+
+// Runs flush(i) for i in [0, count) on up to kFlushThreads threads (the calling one too
+// when no thread can be started); the failure of the lowest i that failed. Flushes
+// waiting together let the file system commit their metadata in one journal commit
+// instead of one after another.
+constexpr size_t kFlushThreads = 16;
+
+template <typename Flush>
+std::optional<WriteFailure> FlushInParallel(size_t count, const Flush& flush) {
+    std::atomic<size_t> next{0};
+    std::mutex guard;
+    size_t failedAt = count;
+    std::optional<WriteFailure> failure;
+    auto work = [&] {
+        for (size_t i = next++; i < count; i = next++) {
+            std::optional<WriteFailure> failed = flush(i);
+            if (!failed) continue;
+            const std::lock_guard<std::mutex> lock(guard);
+            if (i < failedAt) {
+                failedAt = i;
+                failure = std::move(failed);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (size_t t = 1; t < std::min(count, kFlushThreads); ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads: the ones started and this one do the rest.
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+    return failure;
+}
+
+constexpr size_t kMostPending = 4096;
+
+}  // namespace
+
+FlushBatch::FlushBatch(fs::path root) : root_(std::move(root)) {
+    // Half the descriptors this process may open, so that a disc of many small files
+    // never runs out of them.
+    rlimit limit{};
+    const rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    maxPending_ = std::clamp<size_t>(soft == RLIM_INFINITY ? kMostPending : size_t(soft / 2), 16, kMostPending);
+}
+
+std::optional<WriteFailure> FlushBatch::Add(UniqueFd file, const fs::path& relative) {
+    ::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    folders_.insert(relative.parent_path());
+    pending_.push_back({std::move(file), relative});
+    if (pending_.size() < maxPending_) return std::nullopt;
+    return FlushPending();
+}
+
+std::optional<WriteFailure> FlushBatch::FlushPending() {
+    std::optional<WriteFailure> failed = FlushInParallel(pending_.size(), [&](size_t i) -> std::optional<WriteFailure> {
+        if (SyncFileData(pending_[i].fd.Get())) return std::nullopt;
+        return WriteFailure{WriteStep::Flush, errno, root_ / pending_[i].relative};
+    });
+    for (Pending& file : pending_)
+        if (!file.fd.Close() && !failed) failed = WriteFailure{WriteStep::Flush, errno, root_ / file.relative};
+    pending_.clear();
+    return failed;
+}
+
+std::optional<WriteFailure> FlushBatch::Finish() {
+    std::optional<WriteFailure> failed = FlushPending();
+    std::vector<OpenFolder> opened;
+    for (const fs::path& relative : folders_) {
+        fs::path at;
+        int error = 0;
+        bool leaves = false;
+        std::optional<OpenFolder> folder = WalkBelow(root_, relative, false, at, error, leaves);
+        if (folder) opened.push_back(std::move(*folder));
+        else if (!failed) failed = WriteFailure{WriteStep::FlushFolder, error, at};
+    }
+    folders_.clear();
+    std::optional<WriteFailure> folderFailed = FlushInParallel(opened.size(), [&](size_t i) -> std::optional<WriteFailure> {
+        if (SyncFolder(opened[i])) return std::nullopt;
+        return WriteFailure{WriteStep::FlushFolder, errno, opened[i].path};
+    });
+    return failed ? failed : folderFailed;
 }
 
 Result<UniqueFd> OpenRegularFile(const fs::path& path, ReadFileOutcome* refusal, uint64_t* size) {

@@ -5,6 +5,7 @@
 // flushed, renamed over the target, and the rename is made durable by an fsync of the
 // folder. Every folder below an output root is reached with openat/mkdirat and
 // O_NOFOLLOW, so a link planted inside the output folder is refused, never followed.
+// Every flush to disk in the program is made here, and a failed flush is a failed write.
 //
 // Reads: outside files are opened non-blocking and only regular files are read, so a
 // FIFO or a device at a data file's name is refused instead of hanging the reader.
@@ -15,8 +16,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace OV::Core {
 
@@ -84,6 +87,8 @@ struct DurableWriteOptions {
     bool replace = true;                        // false: a file that appeared at the target is kept
     bool flush = true;                          // fsync of the file before the rename
     bool flushFolder = true;                    // fsync of the folder after the rename
+    bool flushFolderFirst = false;              // fsync of the folder before the write, so that
+                                                // earlier renames in it reach the disk first
     bool refuseLinkAtName = false;              // a link at the target fails the write (ELOOP)
     std::function<void(WriteProgress)> onProgress;  // set: the bytes go out in two halves
 };
@@ -94,8 +99,8 @@ struct DurableWriteOptions {
 std::optional<WriteFailure> WriteDurably(const OpenFolder& folder, std::string_view name, std::string_view bytes,
                                          const DurableWriteOptions& options = {});
 
-// The whole-path forms. Errors: "Cannot write <temporary>: <reason>" or
-// "Cannot commit <file>: <reason>".
+// The whole-path forms. Errors: "Cannot write <temporary>" or "Cannot commit <file>:
+// <reason>" (also when the folder cannot be flushed after the rename).
 Status WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                            std::string_view temporarySuffix = ".tmp");
 // The same for `relative` below `root`, creating folders and refusing links on the way
@@ -114,8 +119,49 @@ std::optional<UniqueFd> CreateFileIn(const OpenFolder& folder, std::string_view 
 // Writes everything, retrying short writes and interrupted calls; false with errno set.
 bool WriteAll(int fd, std::string_view bytes);
 
-// fsync of a folder, so that a rename inside it survives a power loss.
-bool SyncFolder(const std::filesystem::path& folder);
+// fsync of an open file (SyncFileData: fdatasync, its data and size only); false with
+// errno set.
+[[nodiscard]] bool SyncFile(int fd);
+[[nodiscard]] bool SyncFileData(int fd);
+
+// fsync of a folder, so that a rename or a removal inside it survives a power loss; false
+// with errno set. The path form follows links; its error: "<folder>: <reason>" or
+// "fsync <folder>: <reason>".
+[[nodiscard]] bool SyncFolder(const OpenFolder& folder);
+[[nodiscard]] Status SyncFolderAt(const std::filesystem::path& folder);
+
+// For a file another program wrote: fdatasync of `name` inside an open folder (a link
+// at the name is not followed), then fsync of the folder.
+std::optional<WriteFailure> SyncFileIn(const OpenFolder& folder, std::string_view name);
+
+// Files written in place below a root, flushed together without a whole-file-system sync:
+// writeback of each starts as it is handed over; the files are fdatasync'd together, from
+// several threads, when the batch is finished (or when it holds as many open files as it
+// may), so that their metadata goes to the journal in few commits rather than one per
+// file; the folders they were written into follow, the same way. A failure names the
+// first file (or folder) that could not be flushed, with the system's reason.
+class FlushBatch {
+public:
+    // Folders below `root` are reached without following links; the root may be one.
+    explicit FlushBatch(std::filesystem::path root);
+
+    // Takes a written file, `relative` below the root; may flush the files held so far.
+    [[nodiscard]] std::optional<WriteFailure> Add(UniqueFd file, const std::filesystem::path& relative);
+    // Flushes every file still held, then every folder a file was added to.
+    [[nodiscard]] std::optional<WriteFailure> Finish();
+
+private:
+    struct Pending {
+        UniqueFd fd;
+        std::filesystem::path relative;
+    };
+    std::optional<WriteFailure> FlushPending();
+
+    std::filesystem::path root_;
+    size_t maxPending_ = 256;
+    std::vector<Pending> pending_;
+    std::set<std::filesystem::path> folders_;
+};
 
 // Reads of outside files.
 enum class ReadFileOutcome : uint8_t { Ok, Missing, CannotOpen, NotRegular, TooLarge, ReadFailed };

@@ -12,17 +12,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
-#include <set>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace OV::Extract {
@@ -47,80 +40,6 @@ uint32_t SectorsOf(uint32_t size) { return static_cast<uint32_t>((uint64_t{size}
 bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
-
-// Runs flush(i) for i in [0, count) on up to kFlushThreads threads (the calling one
-// too when no thread can be started); false when any call returned false. Flushes
-// waiting together let the file system commit their metadata in one journal commit
-// instead of one after another.
-constexpr size_t kFlushThreads = 16;
-
-template <typename Flush>
-bool FlushInParallel(size_t count, const Flush& flush) {
-    std::atomic<size_t> next{0};
-    std::atomic<bool> ok{true};
-    auto work = [&] {
-        for (size_t i = next++; i < count; i = next++)
-            if (!flush(i)) ok = false;
-    };
-    std::vector<std::thread> threads;
-    try {
-        for (size_t t = 1; t < std::min(count, kFlushThreads); ++t) threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads: the ones started and this one do the rest.
-    }
-    work();
-    for (std::thread& thread : threads) thread.join();
-    return ok;
-}
-
-// Files this run wrote, flushed without a whole-file-system sync: writeback of each file
-// starts as it completes; the files are fdatasync'd together, from several threads, once
-// the writes are done (or when the open-file budget is reached), so that their metadata
-// goes to the journal in few commits rather than one per file; the folders they were
-// written into follow, the same way.
-class WrittenFiles {
-public:
-    WrittenFiles() {
-        // Half the descriptors this process may open, so that a disc of many small files
-        // never runs out of them.
-        rlimit limit{};
-        const rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-        maxPending_ = std::clamp<size_t>(soft == RLIM_INFINITY ? kMostPending : size_t(soft / 2), 16, kMostPending);
-    }
-
-    bool Add(Core::UniqueFd fd, const fs::path& folder) {
-        ::sync_file_range(fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-        folders_.insert(folder);
-        pending_.push_back(std::move(fd));
-        return pending_.size() < maxPending_ || FlushPending();
-    }
-    // Every file, then every folder an entry was added to; false when any flush failed.
-    bool FlushAll(const fs::path& root) {
-        bool ok = FlushPending();
-        std::vector<Core::OpenFolder> opened;
-        for (const fs::path& folder : folders_) {
-            Core::Result<Core::OpenFolder> one = Core::OpenFolderBelow(root, folder, false);
-            if (one) opened.push_back(std::move(*one));
-            else ok = false;
-        }
-        ok = FlushInParallel(opened.size(), [&](size_t i) { return ::fsync(opened[i].fd.Get()) == 0; }) && ok;
-        folders_.clear();
-        return ok;
-    }
-
-private:
-    bool FlushPending() {
-        bool ok = FlushInParallel(pending_.size(), [&](size_t i) { return ::fdatasync(pending_[i].Get()) == 0; });
-        for (Core::UniqueFd& fd : pending_) ok = fd.Close() && ok;
-        pending_.clear();
-        return ok;
-    }
-
-    static constexpr size_t kMostPending = 4096;
-    size_t maxPending_ = 256;
-    std::vector<Core::UniqueFd> pending_;
-    std::set<fs::path> folders_;
-};
 
 // The folder the previous file went into, kept open: disc files come in path order, so
 // most files land in the folder of the one before and its walk is not repeated.
@@ -151,10 +70,11 @@ class OutputFile {
 public:
     // Error text: the reason, e.g. "<path> is a link".
     std::optional<std::string> Open(const fs::path& root, const fs::path& relative, FolderCache* cache = nullptr) {
-        folder_ = relative.parent_path();
+        relative_ = relative;
+        path_ = root / relative;
         FolderCache own;
         std::string refused;
-        const Core::OpenFolder* folder = (cache ? *cache : own).Get(root, folder_, refused);
+        const Core::OpenFolder* folder = (cache ? *cache : own).Get(root, relative.parent_path(), refused);
         if (!folder) return refused;
         int error = 0;
         std::optional<Core::UniqueFd> fd = Core::CreateFileIn(*folder, relative.filename().string(), error);
@@ -169,12 +89,18 @@ public:
     bool Write(const uint8_t* data, size_t size) {
         return Kept(Core::WriteAll(fd_.Get(), {reinterpret_cast<const char*>(data), size}));
     }
-    // Closes the file, or hands it to `written` to be flushed with the run.
-    bool Finish(WrittenFiles* written) {
-        if (!written) return Kept(fd_.Close());
-        return Kept(written->Add(std::move(fd_), folder_));
+    // Closes the file, or hands it to `batch` to be flushed with the run's other files.
+    bool Finish(Core::FlushBatch* batch) {
+        if (!batch) return Kept(fd_.Close());
+        std::optional<Core::WriteFailure> failed = batch->Add(std::move(fd_), relative_);
+        if (!failed) return true;
+        // The batch may have been flushed: the failure can be another file's.
+        error_ = failed->error;
+        path_ = failed->path;
+        return false;
     }
-    // The system's reason for the last failed write or close.
+    // The file the last failure concerns, and the system's reason for it.
+    const fs::path& Path() const { return path_; }
     std::string Reason() const { return std::strerror(error_ != 0 ? error_ : EIO); }
 
 private:
@@ -184,7 +110,7 @@ private:
     }
 
     Core::UniqueFd fd_;
-    fs::path folder_;
+    fs::path relative_, path_;
     int error_ = 0;
 };
 
@@ -200,24 +126,25 @@ bool CannotWrite(const fs::path& target, const std::optional<std::string>& reaso
 // files.tsv is removed first, so that files being rewritten never sit under a manifest.
 class ManifestWriter {
 public:
-    explicit ManifestWriter(const fs::path& folder)
-        : folder_(folder), final_(folder / kManifestName), temporary_(folder / fmt::format("{}.tmp", kManifestName)) {}
+    explicit ManifestWriter(const fs::path& folder) : folderPath_(folder) {}
 
     ~ManifestWriter() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            ::unlink(temporary_.c_str());
-        }
+        if (temporaryMade_ && !committed_) ::unlinkat(folder_->fd.Get(), temporaryName_.c_str(), 0);
     }
 
     // Nothing, or the system's reason with the file it concerns.
     std::optional<std::string> Open() {
-        if (::unlink(final_.c_str()) != 0 && errno != ENOENT)
-            return fmt::format("{}: {}", final_.string(), std::strerror(errno));
-        Core::SyncFolder(folder_);
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        Core::Result<Core::OpenFolder> folder = Core::OpenFolderAt(folderPath_);
+        if (!folder) return folder.ErrorText();
+        folder_ = std::move(*folder);
+        if (Core::Status removed = Core::RemoveDurably(*folder_, kManifestName); !removed) return removed.ErrorText();
+        // The temporary is made now, so that an output folder that cannot take it fails
+        // before the extraction rather than after it.
+        int error = 0;
+        if (!Core::CreateFileIn(*folder_, temporaryName_, error))
+            return fmt::format("{}: {}", (folderPath_ / temporaryName_).string(), std::strerror(error));
+        temporaryMade_ = true;
         rows_.assign(kManifestHeader);
-        if (fd_ < 0) return fmt::format("{}: {}", temporary_.string(), std::strerror(errno));
         return std::nullopt;
     }
 
@@ -226,39 +153,24 @@ public:
                        entry.path);
     }
 
-    // Nothing, or the system's reason.
+    // Nothing, or the system's reason with the file it concerns.
     std::optional<std::string> Commit() {
-        const int fd = fd_;
-        fd_ = -1;
-        bool ok = true;
-        int error = 0;
-        const auto kept = [&](bool step) {
-            if (!step && error == 0) error = errno != 0 ? errno : EIO;
-            return step;
-        };
-        const char* data = rows_.data();
-        size_t left = rows_.size();
-        while (ok && left > 0) {
-            const ssize_t put = ::write(fd, data, left);
-            if (put < 0 && errno == EINTR) continue;
-            if (put == 0) errno = EIO;
-            ok = kept(put > 0);
-            if (ok) {
-                data += put;
-                left -= static_cast<size_t>(put);
-            }
+        std::optional<Core::WriteFailure> failed = Core::WriteDurably(*folder_, kManifestName, rows_);
+        if (!failed) {
+            committed_ = true;
+            return std::nullopt;
         }
-        ok = ok && kept(::fsync(fd) == 0);
-        ok = kept(::close(fd) == 0) && ok;
-        ok = ok && kept(::rename(temporary_.c_str(), final_.c_str()) == 0) && kept(Core::SyncFolder(folder_));
-        if (ok) return std::nullopt;
-        ::unlink(temporary_.c_str());
-        return std::strerror(error);
+        // A failed run leaves no marker, not even one whose rename may not last.
+        if (failed->step == Core::WriteStep::FlushFolder)
+            ::unlinkat(folder_->fd.Get(), std::string(kManifestName).c_str(), 0);
+        return fmt::format("{}: {}", failed->path.string(), failed->Reason());
     }
 
 private:
-    fs::path folder_, final_, temporary_;
-    int fd_ = -1;
+    fs::path folderPath_;
+    std::optional<Core::OpenFolder> folder_;
+    const std::string temporaryName_ = fmt::format("{}.tmp", kManifestName);
+    bool temporaryMade_ = false, committed_ = false;
     std::string rows_;
 };
 
@@ -312,7 +224,7 @@ private:
 
 // Writes one non-interleaved file to root/relative; failures are logged.
 bool WriteDiscFile(Content::Disc& disc, SectorCopier& copier, const Content::DiscEntry& entry, const fs::path& root,
-                   const fs::path& relative, FolderCache& folders, WrittenFiles& written) {
+                   const fs::path& relative, FolderCache& folders, Core::FlushBatch& written) {
     const fs::path target = root / relative;
     if (!disc.ImageBacked()) {
         Core::Result<std::vector<uint8_t>> bytes = disc.ReadFile(entry);
@@ -322,7 +234,7 @@ bool WriteDiscFile(Content::Disc& disc, SectorCopier& copier, const Content::Dis
         }
         OutputFile out;
         if (auto refused = out.Open(root, relative, &folders)) return CannotWrite(target, refused);
-        if (!out.Write(bytes->data(), bytes->size()) || !out.Finish(&written)) return CannotWrite(target, out.Reason());
+        if (!out.Write(bytes->data(), bytes->size()) || !out.Finish(&written)) return CannotWrite(out.Path(), out.Reason());
         return true;
     }
     OutputFile out;
@@ -333,7 +245,7 @@ bool WriteDiscFile(Content::Disc& disc, SectorCopier& copier, const Content::Dis
         LogFormat(LogLevel::Error, kLogChannel, "{}", failure->text);
         return false;
     }
-    return CannotWrite(target, out.Reason());
+    return CannotWrite(out.Path(), out.Reason());
 }
 
 }  // namespace
@@ -411,9 +323,9 @@ void RemoveBelow(const fs::path& root, const fs::path& relative) {
 std::optional<std::string> FlushOutputFile(const fs::path& root, const fs::path& relative) {
     Core::Result<Core::OpenFolder> folder = Core::OpenFolderBelow(root, relative.parent_path(), false);
     if (!folder) return folder.ErrorText();
-    Core::UniqueFd fd(::openat(folder->fd.Get(), relative.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.Valid() && ::fdatasync(fd.Get()) == 0 && ::fsync(folder->fd.Get()) == 0) return std::nullopt;
-    return std::string(std::strerror(errno));
+    if (std::optional<Core::WriteFailure> failed = Core::SyncFileIn(*folder, relative.filename().string()))
+        return failed->Reason();
+    return std::nullopt;
 }
 
 int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::optional<fs::path>& ffmpeg) {
@@ -451,7 +363,7 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
     const fs::path discFolder = "disc";
     SectorCopier copier(disc);
     FolderCache folders;
-    WrittenFiles flushed;
+    Core::FlushBatch flushed(outputFolder);
     size_t written = 0;
     size_t listed = 0;
     const std::string* previous = nullptr;
@@ -494,9 +406,9 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
     const int streams = ConvertStreams(disc, outputFolder, ffmpeg);
     if (streams != kExitSuccess) return streams;
 
-    if (!flushed.FlushAll(outputFolder)) {
+    if (std::optional<Core::WriteFailure> unflushed = flushed.Finish()) {
         LogFormat(LogLevel::Error, kLogChannel, "cannot finish the data manifest in {}: a written file could not be "
-                  "flushed: {}", outputFolder.string(), std::strerror(errno != 0 ? errno : EIO));
+                  "flushed: {}: {}", outputFolder.string(), unflushed->path.string(), unflushed->Reason());
         return kExitFailure;
     }
     if (std::optional<std::string> failed = manifest.Commit()) {

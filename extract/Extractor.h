@@ -70,8 +70,8 @@ bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const
 // never followed out of the output folder to remove what it points at).
 void RemoveBelow(const std::filesystem::path& root, const std::filesystem::path& relative);
 
-// fdatasync of root/relative (a file FFmpeg wrote) and fsync of its folder, reached
-// without following links. Nothing, or the reason it failed.
+// Flushes root/relative (a file FFmpeg wrote) and its folder to disk, reached without
+// following links. Nothing, or the reason it failed.
 std::optional<std::string> FlushOutputFile(const std::filesystem::path& root, const std::filesystem::path& relative);
 
 // The value after the first "--ffmpeg" among arguments 1 .. size-2, else FFmpeg beside

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <set>
 #include <stdio.h>
 #include <strings.h>
@@ -88,45 +87,46 @@ bool IsSafeRelativePath(const fs::path& path) {
     return true;
 }
 
-Core::Status MoveWithRetries(const fs::path& from, const fs::path& to) {
-    std::error_code ignored;
-    fs::create_directories(to.parent_path(), ignored);
+namespace {
+
+// One rename with the given renameat2 flags, made durable in both folders, up to 5
+// attempts. A folder that cannot be flushed fails the move at once: the file has moved.
+Core::Status RenameWithRetries(const fs::path& from, const fs::path& to, unsigned int flags) {
     int lastError = 0;
     for (int attempt = 1; attempt <= 5; ++attempt) {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-            Core::SyncFolder(to.parent_path());
-            if (from.parent_path() != to.parent_path()) Core::SyncFolder(from.parent_path());
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) {
+            Core::Status synced = Core::SyncFolderAt(to.parent_path());
+            if (synced && from.parent_path() != to.parent_path()) synced = Core::SyncFolderAt(from.parent_path());
+            if (!synced) return Core::MakeError(fmt::format("Cannot move {} ({}).", from.string(), synced.ErrorText()));
             return {};
         }
         lastError = errno;
         if (attempt < 5) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return Core::MakeError(fmt::format("Cannot move {} ({}).", from.string(), std::strerror(lastError)));
+}
+
+}  // namespace
+
+Core::Status MoveWithRetries(const fs::path& from, const fs::path& to) {
+    std::error_code ignored;
+    fs::create_directories(to.parent_path(), ignored);
+    return RenameWithRetries(from, to, RENAME_NOREPLACE);
 }
 
 namespace {
 
 // Renames over an existing target (one atomic step), made durable, up to 5 attempts.
-Core::Status ReplaceWithRetries(const fs::path& from, const fs::path& to) {
-    int lastError = 0;
-    for (int attempt = 1; attempt <= 5; ++attempt) {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
-            Core::SyncFolder(to.parent_path());
-            if (from.parent_path() != to.parent_path()) Core::SyncFolder(from.parent_path());
-            return {};
-        }
-        lastError = errno;
-        if (attempt < 5) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return Core::MakeError(fmt::format("Cannot move {} ({}).", from.string(), std::strerror(lastError)));
-}
+Core::Status ReplaceWithRetries(const fs::path& from, const fs::path& to) { return RenameWithRetries(from, to, 0); }
 
-// A second name for a file, in a folder that is made durable; false when no link can be made.
-bool LinkDurably(const fs::path& from, const fs::path& to) {
+// A second name for a file, in a folder that is made durable. False when no link can be
+// made; an error when the link's folder cannot be flushed.
+Core::Result<bool> LinkDurably(const fs::path& from, const fs::path& to) {
     std::error_code ignored;
     fs::create_directories(to.parent_path(), ignored);
     if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return false;
-    Core::SyncFolder(to.parent_path());
+    if (Core::Status synced = Core::SyncFolderAt(to.parent_path()); !synced)
+        return Core::MakeError(fmt::format("Cannot move {} ({}).", from.string(), synced.ErrorText()));
     return true;
 }
 
@@ -222,24 +222,17 @@ Core::Status ApplyUpdate(const fs::path& staging, const fs::path& game) {
     fs::create_directories(backupFolder, createError);
     if (createError) return Core::MakeError("Cannot write to the game folder.");
 
+    // The record must be on disk before the first file moves.
+    Core::Result<Core::OpenFolder> backup = Core::OpenFolderAt(backupFolder);
+    if (!backup) return Core::MakeError("Cannot write to the game folder. " + backup.ErrorText());
     const fs::path record = UpdateRecordPath(game);
-    fs::path temporary = record;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << nlohmann::json{{"added", addedJson}, {"files", filesJson}}.dump();
-        out.flush();
-        if (!out) return Core::MakeError("Cannot write to the game folder.");
-    }
-    {
-        // The record must be on disk before the first file moves.
-        int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-    }
-    if (Core::Status moved = MoveWithRetries(temporary, record); !moved) return moved;
+    Core::DurableWriteOptions keep;
+    keep.replace = false;
+    if (std::optional<Core::WriteFailure> failed =
+            Core::WriteDurably(*backup, record.filename().string(),
+                               nlohmann::json{{"added", addedJson}, {"files", filesJson}}.dump(), keep))
+        return Core::MakeError(
+            fmt::format("Cannot write to the game folder. {}: {}", failed->path.string(), failed->Reason()));
 
     Core::Status failure;
     for (const fs::path& entry : files) {
@@ -247,10 +240,16 @@ Core::Status ApplyUpdate(const fs::path& staging, const fs::path& game) {
         // undo the update: the old one is linked into the backup and the new one renamed
         // over it. Where no link can be made it is moved like every other file.
         const bool present = !IsAbsent(game / entry);
-        if (entry == kLauncherFileName && present && incoming.count(entry) &&
-            LinkDurably(game / entry, backupFolder / entry)) {
-            if (failure = ReplaceWithRetries(staging / entry, game / entry); !failure) break;
-            continue;
+        if (entry == kLauncherFileName && present && incoming.count(entry)) {
+            Core::Result<bool> linked = LinkDurably(game / entry, backupFolder / entry);
+            if (!linked) {
+                failure = std::move(linked).TakeError();
+                break;
+            }
+            if (*linked) {
+                if (failure = ReplaceWithRetries(staging / entry, game / entry); !failure) break;
+                continue;
+            }
         }
         if (present)
             if (failure = MoveWithRetries(game / entry, backupFolder / entry); !failure) break;

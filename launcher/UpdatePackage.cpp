@@ -103,7 +103,7 @@ Core::Status WriteEntryData(archive* reader, archive_entry* entry, const std::st
     const off_t end = ::lseek(out.Get(), 0, SEEK_END);
     if (end > 0) budget -= std::min<uint64_t>(budget, static_cast<uint64_t>(end));
     // The file must be on disk before the update moves it into place and drops its record.
-    if (::fsync(out.Get()) != 0 || !out.Close()) return CannotWrite(name, errno);
+    if (!Core::SyncFile(out.Get()) || !out.Close()) return CannotWrite(name, errno);
     return {};
 }
 

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include <limits>
-#include <unistd.h>
 #include <string>
 
 namespace OV::Audio {
@@ -145,9 +144,9 @@ Core::Status ExportAudioBank(const DecodedWaveBank& bank, const std::filesystem:
     }
     Core::DurableWriteOptions options;
     options.refuseLinkAtName = true;
-    // The samples' renames reach the disk before the marker's.
-    if (::fsync(folder->fd.Get()) != 0 || Core::WriteDurably(*folder, kBankJsonName, document.dump(2) + "\n", options)) {
-        return Core::MakeError("writing audio bank metadata");
+    options.flushFolderFirst = true;  // the samples' renames reach the disk before the marker's
+    if (auto failed = Core::WriteDurably(*folder, kBankJsonName, document.dump(2) + "\n", options)) {
+        return Core::MakeError(fmt::format("writing audio bank metadata {}: {}", failed->path.string(), failed->Reason()));
     }
     return {};
 }

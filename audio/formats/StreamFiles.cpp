@@ -3,7 +3,7 @@
 #include "audio/formats/SampleFiles.h"
 #include "core/AtomicFile.h"
 
-#include <unistd.h>
+#include <fmt/format.h>
 
 #include <string>
 
@@ -71,10 +71,9 @@ Core::Status ExportQuavStream(const DecodedQuavStream& stream, const std::filesy
     }
     Core::DurableWriteOptions options;
     options.refuseLinkAtName = true;
-    // The samples' renames reach the disk before the marker's.
-    if (::fsync(folder->fd.Get()) != 0 ||
-        Core::WriteDurably(*folder, kStreamJsonName, WriteStreamJson(stream).dump(2) + "\n", options)) {
-        return Core::MakeError("writing stream metadata");
+    options.flushFolderFirst = true;  // the samples' renames reach the disk before the marker's
+    if (auto failed = Core::WriteDurably(*folder, kStreamJsonName, WriteStreamJson(stream).dump(2) + "\n", options)) {
+        return Core::MakeError(fmt::format("writing stream metadata {}: {}", failed->path.string(), failed->Reason()));
     }
     return {};
 }

@@ -30,7 +30,7 @@ using StorageStepHook = void (*)(StorageStep step, const std::filesystem::path& 
 
 struct StorageSeams {
     StorageStepHook onStep = nullptr;
-    bool flushToDisk = true;  // fsync of files and folder
+    bool flushToDisk = true;  // files and folder flushed to disk
     // True makes opening that file for reading fail (we run as root, so permissions cannot).
     bool (*failReadOpen)(const std::filesystem::path& file) = nullptr;
     // True makes removing that temporary file fail.

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace OV::Core {
 namespace {
@@ -87,6 +91,80 @@ TEST(AtomicFile, ReplacesAndKeepsAsAsked) {
     ASSERT_FALSE(WriteDurably(*folder, "h", "abcd", watched));
     EXPECT_EQ(seen, (std::vector<WriteProgress>{WriteProgress::TemporaryCreated, WriteProgress::HalfWritten,
                                                  WriteProgress::Flushed, WriteProgress::Committed}));
+}
+
+size_t OpenDescriptors() {
+    return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+}
+
+// A batch flushes and closes every file it holds, past its open-file budget and on many
+// threads, and a failure names the first file (in the order given) that could not be
+// flushed, with the system's reason: here pipes, which cannot be flushed, and a folder
+// removed before its flush.
+TEST(AtomicFile, FlushBatchNamesWhatItCouldNotFlush) {
+    TempDir dir;
+    fs::create_directories(dir / "a");
+    const size_t before = OpenDescriptors();
+    {
+        // Room for 256 more descriptors: a batch that kept every file open would run out.
+        struct LowLimit {
+            rlimit saved{};
+            explicit LowLimit(rlim_t most) {
+                ::getrlimit(RLIMIT_NOFILE, &saved);
+                const rlimit low{std::min(saved.rlim_cur, most), saved.rlim_max};
+                ::setrlimit(RLIMIT_NOFILE, &low);
+            }
+            ~LowLimit() { ::setrlimit(RLIMIT_NOFILE, &saved); }
+        } low(before + 256);
+        FlushBatch batch(dir.Path());
+        for (int i = 0; i < 1000; ++i) {
+            Result<OpenFolder> folder = OpenFolderAt(dir / "a");
+            ASSERT_TRUE(folder);
+            int error = 0;
+            std::optional<UniqueFd> file = CreateFileIn(*folder, std::to_string(i), error);
+            ASSERT_TRUE(file) << std::strerror(error);
+            ASSERT_TRUE(WriteAll(file->Get(), "x"));
+            ASSERT_FALSE(batch.Add(std::move(*file), fs::path("a") / std::to_string(i)));
+        }
+        EXPECT_FALSE(batch.Finish());
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(Read(dir / "a/999"), "x");
+
+    FlushBatch batch(dir.Path());
+    for (int i = 0; i < 40; ++i) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ::close(ends[1]);
+        UniqueFd file(ends[0]);
+        if (i != 7 && i != 30) {
+            int error = 0;
+            Result<OpenFolder> folder = OpenFolderAt(dir / "a");
+            ASSERT_TRUE(folder);
+            file = std::move(*CreateFileIn(*folder, "f" + std::to_string(i), error));
+        }
+        ASSERT_FALSE(batch.Add(std::move(file), fs::path("a") / ("f" + std::to_string(i))));
+    }
+    std::optional<WriteFailure> failed = batch.Finish();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->step, WriteStep::Flush);
+    EXPECT_EQ(failed->path, dir / "a/f7");
+    EXPECT_EQ(failed->error, EINVAL);
+    EXPECT_EQ(OpenDescriptors(), before);
+
+    fs::create_directories(dir / "b");
+    int error = 0;
+    Result<OpenFolder> b = OpenFolderAt(dir / "b");
+    ASSERT_TRUE(b);
+    std::optional<UniqueFd> file = CreateFileIn(*b, "f", error);
+    ASSERT_TRUE(file);
+    ASSERT_FALSE(batch.Add(std::move(*file), "b/f"));
+    fs::remove_all(dir / "b");
+    failed = batch.Finish();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->step, WriteStep::FlushFolder);
+    EXPECT_EQ(failed->path, dir / "b");
+    EXPECT_EQ(failed->Reason(), std::strerror(ENOENT));
 }
 
 // Only regular files are read; a FIFO is refused at once instead of waiting for a writer.

@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -492,7 +494,8 @@ TEST(Extract, DamagedInputsAreRefused) {
 // with the reason; nothing is written where it points and no manifest is published.
 // A write that fails keeps the system's reason: a full disk (a fault seam: there is no
 // full file system to write to here), a read-only folder (a seam too, as root writes
-// anywhere) and a folder where the manifest goes (real).
+// anywhere), a folder where the manifest goes (real), and a disk that loses written
+// bytes, found at the flush (a seam) and named with the file it lost.
 TEST(Extract, WriteFailuresSayWhy) {
     LogCapture log;
     GameDisc game;
@@ -500,32 +503,35 @@ TEST(Extract, WriteFailuresSayWhy) {
     ASSERT_TRUE(disc);
     struct Case {
         const char* name;
-        std::function<std::optional<std::pair<std::unique_ptr<WriteFault>, std::unique_ptr<CreateFault>>>(const fs::path&)>
-            fault;
+        std::function<std::shared_ptr<void>(const fs::path&)> fault;  // held while the extraction runs
         std::string error;  // "{0}" is the output folder
+    };
+    const auto lost = [](const char* file) {
+        return [file](const fs::path& out) { return std::make_shared<SyncFault>((out / file).string(), EIO); };
     };
     const Case cases[] = {
         {"full disk",
-         [](const fs::path& out) {
-             return std::make_pair(std::make_unique<WriteFault>((out / "disc").string(), ENOSPC), nullptr);
-         },
+         [](const fs::path& out) { return std::make_shared<WriteFault>((out / "disc").string(), ENOSPC); },
          "cannot write {0}/disc/DATA/ODD.BIN: No space left on device"},
         {"full disk at the movie",
-         [](const fs::path& out) {
-             return std::make_pair(std::make_unique<WriteFault>((out / "disc/MOVIE").string(), ENOSPC), nullptr);
-         },
+         [](const fs::path& out) { return std::make_shared<WriteFault>((out / "disc/MOVIE").string(), ENOSPC); },
          "cannot write {0}/disc/MOVIE/OPEN.STR.mkv.raw: No space left on device"},
         {"read-only folder",
-         [](const fs::path& out) {
-             return std::make_pair(nullptr, std::make_unique<CreateFault>((out / "files.tsv").string(), EACCES));
-         },
+         [](const fs::path& out) { return std::make_shared<CreateFault>((out / "files.tsv").string(), EACCES); },
          "cannot create the data manifest in {0}: {0}/files.tsv.tmp: Permission denied"},
         {"folder at the manifest",
          [](const fs::path& out) {
              fs::create_directories(out / "files.tsv.tmp");
-             return std::nullopt;
+             return nullptr;
          },
          "cannot create the data manifest in {0}: {0}/files.tsv.tmp: Is a directory"},
+        {"lost bytes of a copied file", lost("disc/DATA/ODD.BIN"),
+         "cannot finish the data manifest in {0}: a written file could not be flushed: {0}/disc/DATA/ODD.BIN: "
+         "Input/output error"},
+        {"lost bytes of a movie", lost("disc/MOVIE/OPEN.STR.mkv"),
+         "cannot write {0}/disc/MOVIE/OPEN.STR.mkv: Input/output error"},
+        {"lost bytes of the manifest", lost("files.tsv"),
+         "cannot finish the data manifest in {0}: {0}/files.tsv.tmp: Input/output error"},
     };
     for (const Case& c : cases) {
         log.Clear();

@@ -2,6 +2,7 @@
 #include "launcher/UpdateApply.h"
 
 #include "support/Fifo.h"
+#include "support/FileFaults.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,47 @@ TEST(UpdateApply, InterruptedAtEveryMoveIsUndoneExactly) {
         ASSERT_TRUE(CheckPendingUpdate(game)) << "after " << movesDone << " moves";
         CleanUpdateFolders(game);
         EXPECT_EQ(Snapshot(game), before) << "after " << movesDone << " moves";
+    }
+}
+
+// A flush that fails is a failed step: the update stops before any file moves when the
+// record cannot be made durable, and a move whose folder cannot be flushed is undone
+// (once the disk works again, if it still fails while undoing).
+TEST(UpdateApply, FailedFlushesStopTheUpdate) {
+    OV::Test::TempDir dir;
+    const fs::path game = dir / "game", staging = game / "update-staging";
+    WriteRelease(game, "1.0", {{"OV.Launcher", "old launcher"}, {"dropped.txt", "old"}, {"bin/a.so", "a1"}});
+    const auto before = Snapshot(game);
+    const fs::path record = UpdateRecordPath(game);
+    struct Case {
+        const char* name;
+        fs::path faulty;
+        std::string error;
+        bool recordLeft;  // the undoing failed too, while the fault lasted
+    } cases[] = {
+        {"the record", fs::path(record.string() + ".tmp"),
+         "Cannot write to the game folder. " + record.string() + ".tmp: Input/output error", false},
+        {"a moved file's folder", game / "bin",
+         "Cannot move " + (game / "bin/a.so").string() + " (fsync " + (game / "bin").string() +
+             ": Input/output error).\nThe previous version could not be fully restored yet. Reopen the launcher to "
+             "finish restoring it. Cannot move " + (game / "update-backup/bin/a.so").string() + " (fsync " +
+             (game / "bin").string() + ": Input/output error).",
+         true},
+    };
+    for (const Case& c : cases) {
+        WriteRelease(staging, "1.1", {{"OV.Launcher", "new launcher"}, {"bin/a.so", "a2"}, {"new.txt", "n"}});
+        OV::Core::Status applied;
+        {
+            const OV::Test::SyncFault lost(c.faulty.string(), EIO);
+            applied = ApplyUpdate(staging, game);
+        }
+        ASSERT_FALSE(applied) << c.name;
+        EXPECT_EQ(applied.ErrorText(), c.error) << c.name;
+        EXPECT_EQ(fs::exists(record), c.recordLeft) << c.name;
+        ASSERT_TRUE(CheckPendingUpdate(game)) << c.name;
+        CleanUpdateFolders(game);
+        EXPECT_EQ(Snapshot(game), before) << c.name;
+        EXPECT_EQ(ReadInstalledVersion(game), "1.0") << c.name;
     }
 }
 

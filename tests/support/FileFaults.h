@@ -6,6 +6,8 @@
 //     written bytes at the close would.
 //   WriteFault: write() to such a file writes nothing and fails (ENOSPC: a full disk).
 //   CreateFault: creating a file or a folder there fails (EACCES: a read-only folder).
+//   SyncFault: fsync() or fdatasync() of such a file or folder fails (EIO: a disk that
+//     lost the written bytes).
 // The calls themselves are replaced in the one source file of a test program that
 // defines OV_FILE_FAULTS_HERE before including this header.
 
@@ -24,6 +26,7 @@ struct PathFault {
 inline std::atomic<const std::string*> g_FailedClosePrefix{nullptr};
 inline std::atomic<const PathFault*> g_FailedWrite{nullptr};
 inline std::atomic<const PathFault*> g_FailedCreate{nullptr};
+inline std::atomic<const PathFault*> g_FailedSync{nullptr};
 
 class CloseFault {
 public:
@@ -50,6 +53,7 @@ private:
 
 using WriteFault = ScopedPathFault<g_FailedWrite>;
 using CreateFault = ScopedPathFault<g_FailedCreate>;
+using SyncFault = ScopedPathFault<g_FailedSync>;
 
 }  // namespace OV::Test
 
@@ -150,4 +154,28 @@ extern "C" int mkdirat(int folder, const char* path, mode_t mode) {
 }
 
 extern "C" int mkdir(const char* path, mode_t mode) { return mkdirat(AT_FDCWD, path, mode); }
+
+namespace OV::Test::Faults {
+
+template <typename Real>
+int Sync(Real real, int fd) {
+    const PathFault* fault = g_FailedSync.load();
+    if (fault && Matches(fault, PathOfDescriptor(fd))) {
+        errno = fault->error;
+        return -1;
+    }
+    return real(fd);
+}
+
+}  // namespace OV::Test::Faults
+
+extern "C" int fsync(int fd) {
+    static const auto real = OV::Test::Faults::Next<int (*)(int)>("fsync");
+    return OV::Test::Faults::Sync(real, fd);
+}
+
+extern "C" int fdatasync(int fd) {
+    static const auto real = OV::Test::Faults::Next<int (*)(int)>("fdatasync");
+    return OV::Test::Faults::Sync(real, fd);
+}
 #endif

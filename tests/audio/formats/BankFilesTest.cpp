@@ -118,7 +118,8 @@ TEST(BankFiles, ExportErrors) {
     fs::create_directories(BankDirectory(dir.Path(), 2) / "bank.json.tmp");
     exported = ExportAudioBank(Bank(2, {true}), dir.Path());
     ASSERT_FALSE(exported);
-    EXPECT_EQ(exported.ErrorText(), "writing audio bank metadata");
+    EXPECT_EQ(exported.ErrorText(), "writing audio bank metadata " +
+                                        (BankDirectory(dir.Path(), 2) / "bank.json.tmp").string() + ": Is a directory");
     EXPECT_FALSE(fs::exists(BankDirectory(dir.Path(), 2) / "bank.json"));
 }
 

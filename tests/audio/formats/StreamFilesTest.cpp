@@ -128,7 +128,7 @@ TEST(StreamFiles, ChannelMismatchStopsAfterEarlierChannelsAndClearsTheOldMarker)
     fs::create_directory(folder / "stream.json.tmp");
     auto exported = ExportQuavStream(stereo, dir.Path());
     ASSERT_FALSE(exported);
-    EXPECT_EQ(exported.ErrorText(), "writing stream metadata");
+    EXPECT_EQ(exported.ErrorText(), "writing stream metadata " + (folder / "stream.json.tmp").string() + ": Is a directory");
 }
 
 TEST(StreamFiles, ReaderComparesEveryKeyInOrder) {
