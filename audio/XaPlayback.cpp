@@ -26,6 +26,11 @@ namespace {
 
 using Core::LogLevel;
 
+// The decoded track is held whole: a FLAC file can declare (and pack tightly) far more
+// sound than any XA track holds, so a track beyond this is refused before its buffer is
+// sized (about 23 minutes of 48 kHz stereo).
+constexpr uint64_t kMaxXaPcmBytes = uint64_t(256) << 20;
+
 struct XaState {
     AudioSourceStream* stream = nullptr;
     std::vector<int16_t> pcm;
@@ -249,7 +254,7 @@ bool StartXaPlayback(int64_t sector, int32_t volume) {
     }
     const uint64_t frames = context.totalFrames;
     if (context.bits != 16 || context.channels < 1 || context.channels > 2 || context.rate < 8000 ||
-        context.rate > 192000 || frames == 0 || frames * context.channels * 2 > 0x7FFFFFFFull) {
+        context.rate > 192000 || frames == 0 || frames * context.channels * 2 > kMaxXaPcmBytes) {
         Core::LogFormat(LogLevel::Error, "audio", "XA asset must be nonempty mono/stereo PCM16: {}", pathText);
         return false;
     }

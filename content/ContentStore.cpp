@@ -82,8 +82,8 @@ public:
             const ssize_t n = ::pread(fd_, destination.data() + done, destination.size() - done,
                                       static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return MakeError(fmt::format("cannot read {}: {}", path.string(), std::strerror(errno)));
-            if (n == 0) return MakeError(fmt::format("cannot read {}: it shrank while being read", path.string()));
+            if (n < 0) return MakeError(fmt::format("cannot read {}: {}", Core::EscapeOutsideText(path.string()), std::strerror(errno)));
+            if (n == 0) return MakeError(fmt::format("cannot read {}: it shrank while being read", Core::EscapeOutsideText(path.string())));
             done += static_cast<size_t>(n);
         }
         return {};
@@ -141,10 +141,11 @@ Status ContentStore::ReadBytes(const ContentEntry& entry, uint64_t offset, std::
     const std::filesystem::path path = FilePath(entry);
     if (path.empty()) return MakeError(UnsafePathText(root_, entry));
     const RegularFile file(path);
-    if (!file.Ok()) return MakeError(fmt::format("cannot read {}: {}", path.string(), file.Cause()));
+    if (!file.Ok())
+        return MakeError(fmt::format("cannot read {}: {}", Core::EscapeOutsideText(path.string()), file.Cause()));
     if (offset > file.Size() || destination.size() > file.Size() - offset)
-        return MakeError(fmt::format("cannot read {}: it holds {} bytes, the read needs {} at {}", path.string(),
-                                     file.Size(), destination.size(), offset));
+        return MakeError(fmt::format("cannot read {}: it holds {} bytes, the read needs {} at {}",
+                                     Core::EscapeOutsideText(path.string()), file.Size(), destination.size(), offset));
     return file.ReadAt(offset, destination, path);
 }
 
@@ -153,10 +154,11 @@ Result<std::vector<uint8_t>> ContentStore::ReadFile(const ContentEntry& entry) c
     if (path.empty()) return MakeError(UnsafePathText(root_, entry));
     // The file is asked before the buffer is sized: a damaged row must not ask for gigabytes.
     const RegularFile file(path);
-    if (!file.Ok()) return MakeError(fmt::format("cannot read {}: {}", path.string(), file.Cause()));
+    if (!file.Ok())
+        return MakeError(fmt::format("cannot read {}: {}", Core::EscapeOutsideText(path.string()), file.Cause()));
     if (file.Size() < entry.size)
-        return MakeError(fmt::format("cannot read {}: it holds {} bytes, files.tsv lists {}", path.string(),
-                                     file.Size(), entry.size));
+        return MakeError(fmt::format("cannot read {}: it holds {} bytes, files.tsv lists {}",
+                                     Core::EscapeOutsideText(path.string()), file.Size(), entry.size));
     std::vector<uint8_t> bytes(entry.size, 0);
     if (Status read = file.ReadAt(0, bytes, path); !read) return std::move(read).TakeError();
     return bytes;

@@ -5,6 +5,7 @@
 #include "core/console/ConsoleTiming.h"
 #include "core/CrashHandler.h"
 #include "core/Log.h"
+#include "core/PathText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -114,7 +115,7 @@ int32_t ReadDiscSectors(int32_t first, uint32_t count, void* destination) {
         const uint64_t present = std::min<uint64_t>(entry->size > offset ? entry->size - offset : 0, n);
         if (present > 0) {
             if (Core::Status read = store->ReadBytes(*entry, offset, std::span<uint8_t>(out, present)); !read) {
-                LogFormat(LogLevel::Error, "content", "read failed: {} at {} ({} bytes): {}", entry->path, offset, present,
+                LogFormat(LogLevel::Error, "content", "read failed: {} at {} ({} bytes): {}", Core::EscapeOutsideText(entry->path), offset, present,
                           read.ErrorText());
                 g_LastReadFailure = read.ErrorText();
                 return 0;

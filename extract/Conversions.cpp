@@ -82,14 +82,22 @@ struct CapturedOutput {
 };
 
 // Runs one FFmpeg conversion from a raw-sector file that is removed afterwards. An older
-// target is removed first, so that only this run's output can count as success.
+// target is removed first, so that only this run's output can count as success; a run
+// that did not succeed leaves no target either (an ended FFmpeg leaves it half-written).
 Core::Result<int32_t> RunConversion(const std::vector<std::string>& arguments, const fs::path& root,
-                                    const fs::path& rawSectors, const fs::path& target) {
+                                    const fs::path& rawSectors, const fs::path& target, std::chrono::seconds base,
+                                    std::chrono::seconds perMebibyte) {
     RemoveBelow(root, target);
     std::fflush(stdout);
+    std::error_code error;
+    const uintmax_t bytes = fs::file_size(root / rawSectors, error);
+    const std::chrono::milliseconds limit = g_ExtractSeams.conversionTimeLimit.count() > 0
+                                                ? g_ExtractSeams.conversionTimeLimit
+                                                : Core::TimeLimitForInput(error ? 0 : bytes, base, perMebibyte);
     const CapturedOutput output;
-    Core::Result<int32_t> run = Core::RunProcess(arguments, output.path);
+    Core::Result<int32_t> run = Core::RunProcess(arguments, output.path, limit);
     RemoveBelow(root, rawSectors);
+    if (!run || *run != 0) RemoveBelow(root, target);
     if (!output.path.empty()) {
         const std::string shown = FfmpegOutputToShow(output.Text(), arguments, Converted(run, root / target));
         std::fputs(shown.c_str(), stderr);
@@ -98,7 +106,18 @@ Core::Result<int32_t> RunConversion(const std::vector<std::string>& arguments, c
     return run;
 }
 
+// The log line of a failed conversion: an interruption says so, anything else gives
+// FFmpeg's exit code or the reason it has none.
+void LogFailedConversion(std::string_view path, std::string_view what, const Core::Result<int32_t>& run) {
+    if (Core::InterruptSignal() != 0)
+        LogFormat(LogLevel::Error, kLogChannel, "{}: interrupted; nothing of its conversion was kept", path);
+    else
+        LogFormat(LogLevel::Error, kLogChannel, "{}: {} ({})", path, what, RunFailureReason(run));
+}
+
 }  // namespace
+
+ExtractSeams g_ExtractSeams;
 
 std::optional<fs::path> FindFfmpegOnPath(const std::vector<std::string>& arguments) {
     for (size_t i = 1; i + 1 < arguments.size(); ++i) {
@@ -143,15 +162,15 @@ bool ConvertMovie(Content::Disc& disc, const fs::path& ffmpeg, const VideoEncode
     const fs::path rawSectors = fs::path(target.string() + ".raw");
     const fs::path rawRelative = fs::path(relative.string() + ".raw");
     if (!WriteOutputFile(disc, entry, root, rawRelative, false)) return false;
-    const Core::Result<int32_t> run =
-        RunConversion(MovieConversionArguments(ffmpeg, encoder, rawSectors, target), root, rawRelative, relative);
+    const Core::Result<int32_t> run = RunConversion(MovieConversionArguments(ffmpeg, encoder, rawSectors, target), root,
+                                                    rawRelative, relative, kMovieTimeBase, kMovieTimePerMebibyte);
     if (Converted(run, target)) {
         std::error_code error;
         const uintmax_t size = fs::file_size(target, error);
         LogFormat(LogLevel::Info, kLogChannel, "{} -> {} ({} bytes)", entry.path, target.string(), error ? 0 : size);
         return true;
     }
-    LogFormat(LogLevel::Error, kLogChannel, "{}: FFmpeg failed ({})", entry.path, RunFailureReason(run));
+    LogFailedConversion(entry.path, "FFmpeg failed", run);
     return false;
 }
 
@@ -179,14 +198,14 @@ int ConvertStreams(Content::Disc& disc, const fs::path& outputFolder, const std:
             const fs::path rawSectors = fs::path(flac.string() + ".raw");
             const fs::path rawRelative = fs::path(relative.string() + ".raw");
             if (!WriteOutputFile(disc, entry, outputFolder, rawRelative, true)) return kExitFailure;
-            const Core::Result<int32_t> run =
-                RunConversion(XaConversionArguments(*ffmpeg, rawSectors, flac), outputFolder, rawRelative, relative);
+            const Core::Result<int32_t> run = RunConversion(XaConversionArguments(*ffmpeg, rawSectors, flac), outputFolder,
+                                                            rawRelative, relative, kXaTimeBase, kXaTimePerMebibyte);
             if (!Converted(run, flac)) {
-                LogFormat(LogLevel::Error, kLogChannel, "{}: XA conversion failed ({})", path, RunFailureReason(run));
+                LogFailedConversion(path, "XA conversion failed", run);
                 return kExitFailure;
             }
-            if (!FlushOutputFile(outputFolder, relative)) {
-                LogFormat(LogLevel::Error, kLogChannel, "cannot write {}", flac.string());
+            if (std::optional<std::string> unflushed = FlushOutputFile(outputFolder, relative)) {
+                LogFormat(LogLevel::Error, kLogChannel, "cannot write {}: {}", flac.string(), *unflushed);
                 return kExitFailure;
             }
             LogFormat(LogLevel::Info, kLogChannel, "{} -> {} (lossless decoded XA FLAC)", path, flac.string());

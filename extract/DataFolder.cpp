@@ -167,17 +167,25 @@ public:
         return std::nullopt;
     }
     bool Write(const uint8_t* data, size_t size) {
-        return Core::WriteAll(fd_.Get(), {reinterpret_cast<const char*>(data), size});
+        return Kept(Core::WriteAll(fd_.Get(), {reinterpret_cast<const char*>(data), size}));
     }
     // Closes the file, or hands it to `written` to be flushed with the run.
     bool Finish(WrittenFiles* written) {
-        if (!written) return fd_.Close();
-        return written->Add(std::move(fd_), folder_);
+        if (!written) return Kept(fd_.Close());
+        return Kept(written->Add(std::move(fd_), folder_));
     }
+    // The system's reason for the last failed write or close.
+    std::string Reason() const { return std::strerror(error_ != 0 ? error_ : EIO); }
 
 private:
+    bool Kept(bool ok) {
+        if (!ok) error_ = errno;
+        return ok;
+    }
+
     Core::UniqueFd fd_;
     fs::path folder_;
+    int error_ = 0;
 };
 
 // Logs a failed output file: "cannot write <target>", with the reason when there is one.
@@ -202,12 +210,15 @@ public:
         }
     }
 
-    bool Open() {
-        if (::unlink(final_.c_str()) != 0 && errno != ENOENT) return false;
+    // Nothing, or the system's reason with the file it concerns.
+    std::optional<std::string> Open() {
+        if (::unlink(final_.c_str()) != 0 && errno != ENOENT)
+            return fmt::format("{}: {}", final_.string(), std::strerror(errno));
         Core::SyncFolder(folder_);
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
         rows_.assign(kManifestHeader);
-        return fd_ >= 0;
+        if (fd_ < 0) return fmt::format("{}: {}", temporary_.string(), std::strerror(errno));
+        return std::nullopt;
     }
 
     void Add(const Content::DiscEntry& entry, FileForm form) {
@@ -215,26 +226,34 @@ public:
                        entry.path);
     }
 
-    bool Commit() {
+    // Nothing, or the system's reason.
+    std::optional<std::string> Commit() {
         const int fd = fd_;
         fd_ = -1;
         bool ok = true;
+        int error = 0;
+        const auto kept = [&](bool step) {
+            if (!step && error == 0) error = errno != 0 ? errno : EIO;
+            return step;
+        };
         const char* data = rows_.data();
         size_t left = rows_.size();
         while (ok && left > 0) {
             const ssize_t put = ::write(fd, data, left);
             if (put < 0 && errno == EINTR) continue;
-            ok = put > 0;
+            if (put == 0) errno = EIO;
+            ok = kept(put > 0);
             if (ok) {
                 data += put;
                 left -= static_cast<size_t>(put);
             }
         }
-        ok = ok && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && ::rename(temporary_.c_str(), final_.c_str()) == 0 && Core::SyncFolder(folder_);
-        if (!ok) ::unlink(temporary_.c_str());
-        return ok;
+        ok = ok && kept(::fsync(fd) == 0);
+        ok = kept(::close(fd) == 0) && ok;
+        ok = ok && kept(::rename(temporary_.c_str(), final_.c_str()) == 0) && kept(Core::SyncFolder(folder_));
+        if (ok) return std::nullopt;
+        ::unlink(temporary_.c_str());
+        return std::strerror(error);
     }
 
 private:
@@ -303,7 +322,7 @@ bool WriteDiscFile(Content::Disc& disc, SectorCopier& copier, const Content::Dis
         }
         OutputFile out;
         if (auto refused = out.Open(root, relative, &folders)) return CannotWrite(target, refused);
-        if (!out.Write(bytes->data(), bytes->size()) || !out.Finish(&written)) return CannotWrite(target);
+        if (!out.Write(bytes->data(), bytes->size()) || !out.Finish(&written)) return CannotWrite(target, out.Reason());
         return true;
     }
     OutputFile out;
@@ -314,7 +333,7 @@ bool WriteDiscFile(Content::Disc& disc, SectorCopier& copier, const Content::Dis
         LogFormat(LogLevel::Error, kLogChannel, "{}", failure->text);
         return false;
     }
-    return CannotWrite(target);
+    return CannotWrite(target, out.Reason());
 }
 
 }  // namespace
@@ -351,7 +370,7 @@ bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const
         if (!kept) return fail(kept.ErrorText());
         OutputFile out;
         if (auto refused = out.Open(root, relative)) return CannotWrite(target, refused);
-        if (!out.Write(kept->data(), kept->size()) || !out.Finish(nullptr)) return CannotWrite(target);
+        if (!out.Write(kept->data(), kept->size()) || !out.Finish(nullptr)) return CannotWrite(target, out.Reason());
         return true;
     }
 
@@ -378,7 +397,10 @@ bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const
         done += count;
     } while (done < sectors);
     if (done == sectors && out.Finish(nullptr)) return true;
-    return CannotWrite(target);
+    const std::string reason = out.Reason();
+    out.Finish(nullptr);
+    RemoveBelow(root, relative);  // no half-written copy stays behind
+    return CannotWrite(target, reason);
 }
 
 void RemoveBelow(const fs::path& root, const fs::path& relative) {
@@ -386,11 +408,12 @@ void RemoveBelow(const fs::path& root, const fs::path& relative) {
     if (folder) ::unlinkat(folder->fd.Get(), relative.filename().c_str(), 0);
 }
 
-bool FlushOutputFile(const fs::path& root, const fs::path& relative) {
+std::optional<std::string> FlushOutputFile(const fs::path& root, const fs::path& relative) {
     Core::Result<Core::OpenFolder> folder = Core::OpenFolderBelow(root, relative.parent_path(), false);
-    if (!folder) return false;
+    if (!folder) return folder.ErrorText();
     Core::UniqueFd fd(::openat(folder->fd.Get(), relative.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    return fd.Valid() && ::fdatasync(fd.Get()) == 0 && ::fsync(folder->fd.Get()) == 0;
+    if (fd.Valid() && ::fdatasync(fd.Get()) == 0 && ::fsync(folder->fd.Get()) == 0) return std::nullopt;
+    return std::string(std::strerror(errno));
 }
 
 int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::optional<fs::path>& ffmpeg) {
@@ -400,8 +423,9 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
     }
 
     ManifestWriter manifest(outputFolder);
-    if (!manifest.Open()) {
-        LogFormat(LogLevel::Error, kLogChannel, "cannot create the data manifest in {}", outputFolder.string());
+    if (std::optional<std::string> refused = manifest.Open()) {
+        LogFormat(LogLevel::Error, kLogChannel, "cannot create the data manifest in {}: {}", outputFolder.string(),
+                  *refused);
         return kExitFailure;
     }
     // The stream index of an earlier run goes too: a failed run leaves no marker.
@@ -449,8 +473,8 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
             if (!chooseEncoder()) return kExitFailure;
             const fs::path movie = discFolder / (entry.path + ".mkv");
             if (!ConvertMovie(disc, *ffmpeg, *encoder, entry, outputFolder, movie)) return kExitFailure;
-            if (!FlushOutputFile(outputFolder, movie)) {
-                CannotWrite(outputFolder / movie);
+            if (std::optional<std::string> unflushed = FlushOutputFile(outputFolder, movie)) {
+                CannotWrite(outputFolder / movie, unflushed);
                 return kExitFailure;
             }
             manifest.Add(entry, FileForm::Mkv);
@@ -470,8 +494,14 @@ int RunExtract(Content::Disc& disc, const fs::path& outputFolder, const std::opt
     const int streams = ConvertStreams(disc, outputFolder, ffmpeg);
     if (streams != kExitSuccess) return streams;
 
-    if (!flushed.FlushAll(outputFolder) || !manifest.Commit()) {
-        LogFormat(LogLevel::Error, kLogChannel, "cannot finish the data manifest in {}", outputFolder.string());
+    if (!flushed.FlushAll(outputFolder)) {
+        LogFormat(LogLevel::Error, kLogChannel, "cannot finish the data manifest in {}: a written file could not be "
+                  "flushed: {}", outputFolder.string(), std::strerror(errno != 0 ? errno : EIO));
+        return kExitFailure;
+    }
+    if (std::optional<std::string> failed = manifest.Commit()) {
+        LogFormat(LogLevel::Error, kLogChannel, "cannot finish the data manifest in {}: {}", outputFolder.string(),
+                  *failed);
         return kExitFailure;
     }
     return kExitSuccess;

@@ -4,6 +4,7 @@
 #include "audio/formats/BankFiles.h"
 #include "audio/formats/WaveBank.h"
 #include "core/Log.h"
+#include "core/Process.h"
 
 #include <fmt/format.h>
 
@@ -65,11 +66,16 @@ std::string UsageText() {
 }
 
 int ExtractToolMain(int argc, char** argv) {
+    // Ctrl-C or SIGTERM during a conversion ends FFmpeg first, so that what it left
+    // half-written is removed and the run ends as interrupted (128 + the signal).
+    Core::EndChildrenOnInterrupt();
     try {
         std::vector<std::string> arguments;
         arguments.reserve(static_cast<size_t>(argc > 0 ? argc : 0));
         for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i]);
-        return RunExtractCommand(arguments);
+        const int code = RunExtractCommand(arguments);
+        if (const int signal = Core::InterruptSignal(); signal != 0) return Core::kSignalExitBase + signal;
+        return code;
     } catch (const std::exception& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "extract: %s\n", error.what());

@@ -6,6 +6,7 @@
 #include "content/Disc.h"
 #include "extract/FfmpegTools.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,6 +22,18 @@ inline constexpr std::string_view kLogChannel = "extract";
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+
+// The time FFmpeg is given for a conversion, from the size of its raw sectors: a child
+// that never ends must not hold the extraction (and the launcher's preparation) for ever.
+inline constexpr std::chrono::seconds kMovieTimeBase{120}, kMovieTimePerMebibyte{20};
+inline constexpr std::chrono::seconds kXaTimeBase{60}, kXaTimePerMebibyte{5};
+
+// The places where tests put their own values into the extractor's path. A zero or null
+// member means the extractor's own behaviour.
+struct ExtractSeams {
+    std::chrono::milliseconds conversionTimeLimit{0};  // replaces every conversion's limit
+};
+extern ExtractSeams g_ExtractSeams;
 
 // The usage text, lines joined by "\n", without the final newline.
 std::string UsageText();
@@ -58,8 +71,8 @@ bool WriteOutputFile(Content::Disc& disc, const Content::DiscEntry& entry, const
 void RemoveBelow(const std::filesystem::path& root, const std::filesystem::path& relative);
 
 // fdatasync of root/relative (a file FFmpeg wrote) and fsync of its folder, reached
-// without following links.
-bool FlushOutputFile(const std::filesystem::path& root, const std::filesystem::path& relative);
+// without following links. Nothing, or the reason it failed.
+std::optional<std::string> FlushOutputFile(const std::filesystem::path& root, const std::filesystem::path& relative);
 
 // The value after the first "--ffmpeg" among arguments 1 .. size-2, else FFmpeg beside
 // this program or on PATH.

@@ -80,7 +80,8 @@ Core::Result<VideoEncoderChoice> CheckFfmpegEncoders(const std::filesystem::path
                                                      const std::filesystem::path& listingFile) {
     std::error_code ignored;
     std::filesystem::remove(listingFile, ignored);
-    Core::Result<int32_t> run = Core::RunProcess({ffmpeg.string(), "-hide_banner", "-encoders"}, listingFile);
+    Core::Result<int32_t> run =
+        Core::RunProcess({ffmpeg.string(), "-hide_banner", "-encoders"}, listingFile, kEncoderListTimeLimit);
     const std::string listing = ReadWholeFile(listingFile);
     std::filesystem::remove(listingFile, ignored);
 

@@ -3,6 +3,7 @@
 
 #include "core/Result.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +11,9 @@
 #include <vector>
 
 namespace OV::Extract {
+
+// FFmpeg's encoder listing comes at once; one that takes longer than this is ended.
+inline constexpr std::chrono::milliseconds kEncoderListTimeLimit{60000};
 
 // The AV1 encoder and the options that follow "-c:v <encoder>" on FFmpeg's command line.
 struct VideoEncoderChoice {

@@ -18,6 +18,7 @@
 #include "tests/support/CombatBuilder.h"
 #include "tests/support/EffectPackageFixture.h"
 #include "tests/support/EventScriptBuilder.h"
+#include "tests/support/FlacFile.h"
 #include "tests/support/MenuDataBuilder.h"
 #include "tests/support/RoomFileBuilder.h"
 #include "tests/support/RoomSectionBuilder.h"
@@ -680,6 +681,38 @@ void ScreensSeeds() {
     Seed("result_pictures", "one-image.bin", Test::TimFile(832, 0, 4, 2, 0x1234, 16, 0x7FFF));
 }
 
+// Whole blocks of the fixed-size data files the game reads, and the FLAC streams of the
+// prepared XA tracks and the movie's soundtrack.
+void BlockSeeds() {
+    Seed("item_data", "names-and-texts.bin",
+         Test::BuildItemDataBlock({"Dagger", "Short Sword", "Cure Root", "Elixir"},
+                                  {"Restores HP", "Restores MP", "A plain blade", "Cures poison", "Raises STR"}));
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) many.push_back("Item text " + std::to_string(i));
+    Seed("item_data", "full-table.bin", Test::BuildItemDataBlock(many, many));
+
+    Seed("game_over_image", "banded.bin", Test::BuildGameOverImage());
+
+    // No reader takes the screen effect's block apart; its first bytes are the script's
+    // settings (kind, wave, parameter), the block keeps its whole size.
+    for (uint8_t kind = 0; kind < 8; kind += 3) {
+        std::string block(4096, char(0x40 + kind));
+        block[0] = char(kind);
+        block[1] = char(0x20 * kind);
+        block[3] = char(0x10);
+        block[5] = char(1);
+        Seed("screen_effect_data", "kind-" + std::to_string(kind) + ".bin", block);
+    }
+
+    const std::vector<uint8_t> stereo = Test::EncodeFlac(Test::FlacTone(37800, 2), 2, 37800);
+    const std::vector<uint8_t> mono = Test::EncodeFlac(Test::FlacTone(18900, 1), 1, 18900);
+    Seed("xa_flac", "stereo-37800.flac", Bytes(stereo.begin(), stereo.end()));
+    Seed("xa_flac", "mono-18900.flac", Bytes(mono.begin(), mono.end()));
+    const std::vector<uint8_t> soundtrack = Test::EncodeFlac(Test::FlacTone(4410, 2), 2, 44100);
+    Seed("movie_soundtrack", "stereo-44100.flac", Bytes(soundtrack.begin(), soundtrack.end()));
+    Seed("movie_soundtrack", "mono-18900.flac", Bytes(mono.begin(), mono.end()));
+}
+
 }  // namespace
 
 // Event scripts and trigger programs from the event-script builder.
@@ -741,6 +774,7 @@ int main(int argc, char** argv) {
     RoomAiSeeds();
     EnemySeeds();
     ScreensSeeds();
+    BlockSeeds();
     EventScriptSeeds();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "content/ContentStore.h"
 #include "content/Disc.h"
+#include "core/PathText.h"
 #include "launcher/CueCheck.h"
 #include "launcher/Settings.h"
 
@@ -55,8 +56,10 @@ Core::Status CheckAssetInventory(const fs::path& assets, const VerifiedDisc& dis
         if (!IsSafeInventoryPath(relative)) return Core::MakeError("Unsafe path in asset inventory.");
         const fs::path file = assets / relative;
         if (Core::Status readable = RequireReadableFile(file); !readable) return readable;
-        if (fs::file_size(file) != element["bytes"].get<uint64_t>())
-            return Core::MakeError("Asset size changed: " + file.string());
+        std::error_code error;
+        const uintmax_t size = fs::file_size(file, error);
+        if (error || size != element["bytes"].get<uint64_t>())
+            return Core::MakeError("Asset size changed: " + Core::EscapeOutsideText(file.string()));
     }
     return {};
 }
@@ -70,18 +73,19 @@ Core::Status VerifyPreparedAssets(const fs::path& staging, const VerifiedDisc& d
         if (entry.directory) continue;
         const Content::ContentEntry* row = store.FindByPath(entry.path);
         if (row == nullptr || row->sector != entry.sector || row->size != entry.size)
-            return Core::MakeError("Incomplete extraction manifest: " + entry.path);
+            return Core::MakeError("Incomplete extraction manifest: " + Core::EscapeOutsideText(entry.path));
         std::string expected = "raw";
         if (entry.stream) {
             if (entry.path.size() < 4 || !entry.path.ends_with(".STR")) continue;
             expected = "mkv";
         }
-        if (row->form != expected) return Core::MakeError("Asset conversion did not complete: " + entry.path);
+        if (row->form != expected) return Core::MakeError("Asset conversion did not complete: " + Core::EscapeOutsideText(entry.path));
         const fs::path file = store.FilePath(*row);
         if (Core::Status readable = RequireReadableFile(file); !readable) return readable;
-        const uintmax_t size = fs::file_size(file);
-        if (expected == "raw" ? size != entry.size : size == 0)
-            return Core::MakeError("Incomplete asset: " + file.string());
+        std::error_code error;
+        const uintmax_t size = fs::file_size(file, error);
+        if (error || (expected == "raw" ? size != entry.size : size == 0))
+            return Core::MakeError("Incomplete asset: " + Core::EscapeOutsideText(file.string()));
     }
 
     if (Core::Status index = RequireReadableFile(staging / "audio" / "streams" / "index.json"); !index) return index;
@@ -91,7 +95,7 @@ Core::Status VerifyPreparedAssets(const fs::path& staging, const VerifiedDisc& d
     nlohmann::json files = nlohmann::json::array();
     bool sawBank = false;
     for (const fs::directory_entry& item : fs::recursive_directory_iterator(staging)) {
-        if (item.is_symlink()) return Core::MakeError("Unexpected asset link: " + item.path().string());
+        if (item.is_symlink()) return Core::MakeError("Unexpected asset link: " + Core::EscapeOutsideText(item.path().string()));
         if (!item.is_regular_file()) continue;
         if (!sawBank) sawBank = item.path().filename() == "bank.json";
         files.push_back({{"path", fs::weakly_canonical(item.path()).lexically_relative(root).string()},

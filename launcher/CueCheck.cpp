@@ -1,6 +1,7 @@
 #include "launcher/CueCheck.h"
 
 #include "content/CueSheet.h"
+#include "core/PathText.h"
 
 #include <cctype>
 #include <string>
@@ -18,13 +19,14 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// Neither a folder nor a link, as the status test of RequireReadableFile asks.
+// A regular file and not a link. A folder, FIFO, socket or device at the name fails too:
+// reading one would block for a writer or never end, and its size cannot be asked.
 bool PassesStatusTest(const fs::path& path, std::error_code& error) {
     fs::file_status status = fs::status(path, error);
     // Nothing there is an answer, not a failed query: the message needs no system text.
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) error.clear();
     if (error) return false;
-    if (!fs::exists(status) || fs::is_directory(status)) return false;
+    if (!fs::is_regular_file(status)) return false;
     std::error_code linkError;
     return !fs::is_symlink(fs::symlink_status(path, linkError));
 }
@@ -34,7 +36,7 @@ bool PassesStatusTest(const fs::path& path, std::error_code& error) {
 Core::Status RequireReadableFile(const fs::path& path) {
     std::error_code error;
     if (PassesStatusTest(path, error)) return {};
-    std::string message = "Missing or unreadable file: " + path.string();
+    std::string message = "Missing or unreadable file: " + Core::EscapeOutsideText(path.string());
     if (error) message += " (" + error.message() + ")";
     return Core::MakeError(message);
 }

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <csignal>
+
 namespace OV::Launcher {
 namespace fs = std::filesystem;
 
@@ -19,9 +21,19 @@ Core::Status CheckGameFiles(const fs::path& gameFolder) {
     return {};
 }
 
-Core::Status RunSetupChild(const fs::path& stateFolder, const fs::path& staging, std::vector<std::string> arguments) {
+Core::Status RunSetupChild(const fs::path& stateFolder, const fs::path& staging, std::vector<std::string> arguments,
+                           std::chrono::milliseconds timeLimit) {
     const fs::path log = stateFolder / "setup.log";
-    const Core::Result<int32_t> ran = Core::RunProcess(arguments, log);
+    const Core::Result<int32_t> ran = Core::RunProcess(arguments, log, timeLimit);
+    // The launcher interrupted, or the child ended by Ctrl-C or SIGTERM on its own.
+    const bool childInterrupted =
+        ran && (*ran == Core::kSignalExitBase + SIGINT || *ran == Core::kSignalExitBase + SIGTERM);
+    if (Core::InterruptSignal() != 0 || childInterrupted) {
+        // Nothing half-prepared stays behind; the next Play starts afresh.
+        std::error_code ignored;
+        fs::remove_all(staging, ignored);
+        return Core::MakeError(fmt::format("Asset setup was interrupted; nothing of it was kept.\nSee {}", log.string()));
+    }
     if (ran && *ran == 0) return {};
     const std::string detail = ran ? fmt::format("exit code {}", *ran) : ran.ErrorText();
     return Core::MakeError(fmt::format("Asset setup failed: {}\nSee {}\nIncomplete assets retained at {}", detail,

@@ -6,6 +6,7 @@
 #include "core/Result.h"
 #include "launcher/Settings.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,10 +24,16 @@ const std::vector<std::string>& RequiredGameFiles();
 // The first missing or unreadable required file fails with RequireReadableFile's text.
 Core::Status CheckGameFiles(const std::filesystem::path& gameFolder);
 
+// The time a preparation child is given, from the size of the disc image it works on
+// (the intro movie's conversion grows with it).
+inline constexpr std::chrono::seconds kSetupTimeBase{600}, kSetupTimePerMebibyte{30};
+
 // Runs arguments[0] with its output appended to <stateFolder>/setup.log. A child that
-// cannot start or exits with a non-zero code fails with "Asset setup failed: ...".
+// cannot start, exits with a non-zero code or outlasts timeLimit fails with "Asset setup
+// failed: ...". When the launcher is interrupted meanwhile the child is ended, the
+// staging folder is removed and the failure says so.
 Core::Status RunSetupChild(const std::filesystem::path& stateFolder, const std::filesystem::path& staging,
-                           std::vector<std::string> arguments);
+                           std::vector<std::string> arguments, std::chrono::milliseconds timeLimit);
 
 // <game>/OV.Desktop --data <assets> --save-dir <saves>.
 std::vector<std::string> BuildGameCommandLine(const std::filesystem::path& gameFolder,

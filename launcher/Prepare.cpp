@@ -141,7 +141,8 @@ Core::Result<fs::path> Prepare(const Settings& settings, const fs::path& gameFol
         return Core::MakeError("FFmpeg is required for first-time setup. " + where + ffmpegHint);
     }
     const fs::path log = stateFolder / "setup.log";
-    const Core::Result<int32_t> version = Core::RunProcess({settings.ffmpeg.string(), "-version"}, log);
+    const Core::Result<int32_t> version =
+        Core::RunProcess({settings.ffmpeg.string(), "-version"}, log, Extract::kEncoderListTimeLimit);
     if (!version || *version != 0) return Core::MakeError("FFmpeg could not run. See " + log.string());
     if (auto encoders = Extract::CheckFfmpegEncoders(settings.ffmpeg, stateFolder / "ffmpeg-encoders.txt"); !encoders)
         return std::move(encoders).TakeError();
@@ -154,14 +155,20 @@ Core::Result<fs::path> Prepare(const Settings& settings, const fs::path& gameFol
     if (!fs::create_directory(staging)) return Core::MakeError("Setup staging already exists: " + staging.string());
 
     const std::string extract = (gameFolder / kExtractProgram).string();
+    std::error_code sizeError;
+    const uintmax_t imageBytes = fs::file_size(disc.image, sizeError);
+    const std::chrono::milliseconds childLimit =
+        Core::TimeLimitForInput(sizeError ? 0 : imageBytes, kSetupTimeBase, kSetupTimePerMebibyte);
     progress({2, "Preparing disc files, intro and streamed audio...", -1});
     if (Core::Status ran = RunSetupChild(
             stateFolder, staging,
-            {extract, "extract", disc.image.string(), staging.string(), "--ffmpeg", settings.ffmpeg.string()});
+            {extract, "extract", disc.image.string(), staging.string(), "--ffmpeg", settings.ffmpeg.string()},
+            childLimit);
         !ran)
         return std::move(ran).TakeError();
     progress({3, "Importing music and sound banks...", -1});
-    if (Core::Status ran = RunSetupChild(stateFolder, staging, {extract, "audio", (staging / "disc").string(), staging.string()});
+    if (Core::Status ran = RunSetupChild(stateFolder, staging,
+                                         {extract, "audio", (staging / "disc").string(), staging.string()}, childLimit);
         !ran)
         return std::move(ran).TakeError();
 

@@ -3,6 +3,7 @@
 #include "core/CrashHandler.h"
 #include "core/Folders.h"
 #include "core/Log.h"
+#include "core/Process.h"
 #include "core/platform/Platform.h"
 #include "launcher/UpdateApply.h"
 #include "launcher/Verify.h"
@@ -285,12 +286,16 @@ int RunLauncher(const std::vector<std::string>& arguments, const StartupEnvironm
         } else {
             environment.showError(error.what());
         }
+        // Interrupted, the launcher ends as the signal would have ended it.
+        if (const int signal = Core::InterruptSignal(); signal != 0) return Core::kSignalExitBase + signal;
         return 1;
     }
 }
 
 int LauncherMain(int argc, char** argv, const fs::path& gameFolder) {
     Core::InstallCrashHandlers();
+    // Ctrl-C or SIGTERM during a preparation ends OV.Extract (and its FFmpeg) first.
+    Core::EndChildrenOnInterrupt();
     Core::SetConsoleLogLevel(Core::LogLevel::Warn);
     StartupEnvironment environment;
     environment.gameFolder = gameFolder;

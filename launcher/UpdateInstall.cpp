@@ -34,7 +34,9 @@ Core::Status PrepareUpdate(const LatestRelease& release, const fs::path& game, c
     if (progress) progress("Checking every file in the update...", -1);
     if (Core::Status checked = CheckUnpackedUpdate(staging, release.tag); !checked) return checked;
 
-    Core::Result<int32_t> exitCode = Core::RunProcess({(staging / kLauncherFileName).string(), "--self-check"});
+    // The self-check answers at once; a new launcher that hangs must not hold the update.
+    Core::Result<int32_t> exitCode =
+        Core::RunProcess({(staging / kLauncherFileName).string(), "--self-check"}, {}, std::chrono::seconds(60));
     if (!exitCode) return std::move(exitCode).TakeError();
     if (*exitCode != 0) return Core::MakeError("The new launcher did not start correctly.");
     return {};

@@ -3,6 +3,7 @@
 #include "content/Disc.h"
 #include "core/AtomicFile.h"
 #include "core/Log.h"
+#include "core/PathText.h"
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
@@ -55,7 +56,7 @@ Core::Result<int> OpenDiscFile(const std::filesystem::path& path) {
     Core::Result<Core::UniqueFd> opened = Core::OpenRegularFile(path, &refusal);
     if (refusal == Core::ReadFileOutcome::Missing || refusal == Core::ReadFileOutcome::CannotOpen)
         return Core::MakeError(FormatDiscReadError(path));
-    if (!opened) return Core::MakeError("Missing or unreadable file: " + path.string());
+    if (!opened) return Core::MakeError("Missing or unreadable file: " + Core::EscapeOutsideText(path.string()));
     return opened->Release();
 }
 
@@ -100,7 +101,7 @@ VerifiedDisc::~VerifiedDisc() { CloseVerificationHandle(file); }
 
 std::string FormatDiscReadError(const std::filesystem::path& path) {
     return fmt::format("Cannot read disc file {}: {}\nClose programs that are modifying the image and try again.",
-                       path.string(), std::strerror(errno));
+                       Core::EscapeOutsideText(path.string()), std::strerror(errno));
 }
 
 std::string FormatChecksumMismatch(const std::string& selectedSha256) {
@@ -270,7 +271,7 @@ Core::Result<VerifiedDisc> VerifyDisc(const std::filesystem::path& image, const 
             Core::ReadFileOutcome refusal = Core::ReadFileOutcome::Ok;
             (void)Core::OpenRegularFile(image, &refusal);
             if (refusal == Core::ReadFileOutcome::NotRegular)
-                return Core::MakeError("Missing or unreadable file: " + image.string());
+                return Core::MakeError("Missing or unreadable file: " + Core::EscapeOutsideText(image.string()));
         }
         Core::Result<std::filesystem::path> bin = ValidateCueDescriptor(image);
         if (!bin) return std::move(bin).TakeError();

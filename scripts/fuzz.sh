@@ -26,7 +26,7 @@ targets() { for f in fuzz/targets/*.cpp; do basename "$f" .cpp; done; }
 dictionary_of() {
   case $1 in
     disc_cue|cue_diff) echo fuzz/dict/cue.dict ;;
-    bank_json|stream_json|save_document|save_slot|launcher_settings|release_json|release_manifest) echo fuzz/dict/json.dict ;;
+    bank_json|stream_json|save_document|save_slot|launcher_settings|launcher_assets|release_json|release_manifest) echo fuzz/dict/json.dict ;;
     sfz) echo fuzz/dict/sfz.dict ;;
   esac
 }

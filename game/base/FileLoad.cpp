@@ -5,6 +5,7 @@
 #include "core/CrashHandler.h"
 #include "core/console/ConsoleStubs.h"
 #include "core/Log.h"
+#include "core/PathText.h"
 #include "core/platform/Platform.h"
 #include "game/base/TestSeams.h"
 
@@ -40,7 +41,8 @@ FileLoadFrameWait g_FrameWait = nullptr;
 void ReportDiscReadFailure(int64_t sector, int64_t byteCount) {
     const DiscSectorDescriber describe =
         g_TestSeams.discSectorDescriber != nullptr ? g_TestSeams.discSectorDescriber : DescribeSectorFromContentStore;
-    const std::string file = describe(static_cast<uint32_t>(sector));
+    // The path comes from files.tsv: it is quoted escaped, in the log and in the message alike.
+    const std::string file = Core::EscapeOutsideText(describe(static_cast<uint32_t>(sector)));
     // Why the extracted file could not be read (missing, a folder, a FIFO, short, the system's reason).
     std::string cause = Content::TakeDiscReadFailure();
     Core::LogFormat(Core::LogLevel::Error, "content", "disc read failed: {} (sector {}, {} bytes){}{}",

@@ -350,7 +350,7 @@ std::string GameplayTrace::RunGitQuery(const std::filesystem::path& folder, std:
         const Core::Result<int32_t> exitCode = Core::RunProcess(
             {"git", "--no-optional-locks", "-c", "core.fsmonitor=", "-C", folder.string(), std::string(verb),
              std::string(argument)},
-            outputPath);
+            outputPath, std::chrono::seconds(30));  // a git waiting on a lock must not hold the start
         if (!exitCode || *exitCode != 0) return kUnavailable;
 
         std::ifstream in(outputPath, std::ios::binary);

@@ -11,6 +11,7 @@
 #include "AudioFixtures.h"
 
 #include "support/Fifo.h"
+#include "support/FlacFile.h"
 #include "support/LogCapture.h"
 
 #include <FLAC/stream_encoder.h>
@@ -214,6 +215,16 @@ TEST_F(XaPlaybackTest, RefusedRequests) {
     FLAC__stream_encoder_delete(encoder);
     EXPECT_FALSE(StartXaPlayback(2000, 0x7FFF));
     EXPECT_TRUE(Logged("XA asset must be nonempty mono/stereo PCM16: " + Flac("SOUND/MUSIC.XA").string()));
+    // A small file that declares far more sound than any track holds (a hundred million
+    // stereo frames, 400 MB decoded) is refused before its buffer is sized.
+    log_.Clear();
+    std::vector<uint8_t> declared = fx::EncodeFlac(fx::FlacTone(100, 2), 2, 48000);
+    const uint64_t frames = 100'000'000;  // the 36-bit count ends STREAMINFO's packed word at byte 18
+    for (int i = 0; i < 4; ++i) declared[25 - i] = uint8_t(frames >> (8 * i));
+    declared[21] = uint8_t((declared[21] & 0xF0) | ((frames >> 32) & 0x0F));
+    fx::WriteFile(Flac("SOUND/MUSIC.XA"), std::string(declared.begin(), declared.end()));
+    EXPECT_FALSE(StartXaPlayback(2000, 0x7FFF));
+    EXPECT_TRUE(Logged("XA asset must be nonempty mono/stereo PCM16: " + Flac("SOUND/MUSIC.XA").string())) << log_.All();
 
     EXPECT_EQ(SetXaMixAttenuation(256), -1);
     EXPECT_TRUE(Logged("invalid XA mix attenuation: 256"));

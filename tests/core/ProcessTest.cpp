@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <pthread.h>
 #include <thread>
 #include <string>
@@ -110,6 +113,63 @@ TEST(RunProcessTest, ChildStartsWithDefaultSignalState) {
     caller.join();
     ASSERT_TRUE(result.Ok()) << result.ErrorText();
     EXPECT_EQ(ReadFile(log), "blocked=none\nsigpipe=default\n");
+}
+
+// The process id a hanging child wrote, once it is there.
+pid_t WaitForPid(const std::filesystem::path& file) {
+    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(file);
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+}
+
+bool Gone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A child that never exits is ended at its time limit, one that ignores SIGTERM too.
+TEST(RunProcessTest, TimeLimitEndsAChildThatNeverExits) {
+    for (const bool deaf : {false, true}) {
+        TempDir dir;
+        std::vector<std::string> arguments = {kChild, "hang", (dir / "pid").string()};
+        if (deaf) arguments.push_back("deaf");
+        Result<int32_t> result = RunProcess(arguments, dir / "out.log", std::chrono::milliseconds(1000));
+        EXPECT_EQ(result.ErrorText(), kChild + " did not finish within 1 s and was ended") << deaf;
+        EXPECT_TRUE(Gone(WaitForPid(dir / "pid"))) << deaf;
+    }
+}
+
+// Interrupted while a child runs, the program ends the child, says so, and starts no
+// other; once the interruption is dealt with, children run again.
+TEST(RunProcessTest, InterruptEndsTheChildAndIsReported) {
+    TempDir dir;
+    EndChildrenOnInterrupt();
+    std::thread interrupter([&] {
+        WaitForPid(dir / "pid");
+        ::kill(::getpid(), SIGINT);
+    });
+    Result<int32_t> result = RunProcess({kChild, "hang", (dir / "pid").string()});
+    interrupter.join();
+    EXPECT_EQ(result.ErrorText(), kChild + " was ended: interrupted");
+    EXPECT_EQ(InterruptSignal(), SIGINT);
+    EXPECT_TRUE(Gone(WaitForPid(dir / "pid")));
+    EXPECT_EQ(RunProcess({kChild, "exit", "0"}).ErrorText(), kChild + " was ended: interrupted");
+    ClearInterruptSignal();
+    EXPECT_EQ(RunProcess({kChild, "exit", "0"}).Value(), 0);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+// With no child to end, the signal ends the program as it would without the handler.
+TEST(RunProcessTest, InterruptWithoutAChildEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signal : {SIGINT, SIGTERM})
+        EXPECT_EXIT(
+            {
+                EndChildrenOnInterrupt();
+                ::raise(signal);
+                std::exit(0);
+            },
+            testing::KilledBySignal(signal), "");
 }
 
 TEST(RunProcessTest, EmptyOutputPathCreatesNoFile) {

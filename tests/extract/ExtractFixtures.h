@@ -174,8 +174,8 @@ inline std::vector<SyntheticFile> GameLikeFiles() {
 // A fake FFmpeg: a shell script that answers -encoders with listing.txt (exit code
 // from listing-exit), and otherwise records its arguments in call<n>.args (one per
 // line), copies the file after "-i" to call<n>.input and writes its last argument;
-// mode<n> or mode ("fail": exit 3 without output, "nooutput": exit 0 without output)
-// changes that.
+// mode<n> or mode ("fail": exit 3 without output, "nooutput": exit 0 without output,
+// "hang": half an output, its process id in call<n>.pid, then no end) changes that.
 class FakeFfmpeg {
 public:
     explicit FakeFfmpeg(const std::filesystem::path& folder) : folder_(folder), program_(folder / "ffmpeg") {
@@ -202,6 +202,7 @@ case "$mode" in
   endofinput) printf '%s: Input/output error\n' "$input" >&2 ;;
   endofinputfail) printf '%s: Input/output error\n' "$input" >&2; exit 3 ;;
   damaged) printf 'frame 2: damaged\n%s: Input/output error\n' "$input" >&2 ;;
+  hang) printf 'half' > "$prev"; echo $$ > "$d/call$n.tmp"; mv "$d/call$n.tmp" "$d/call$n.pid"; exec sleep 1000 ;;
 esac
 printf 'converted by the fake' > "$prev"
 exit 0

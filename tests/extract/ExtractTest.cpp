@@ -4,15 +4,22 @@
 
 #include "ExtractFixtures.h"
 #include "support/LogCapture.h"
+// This program's file-call fault seams are defined here.
+#define OV_FILE_FAULTS_HERE
+#include "support/FileFaults.h"
 #include "audio/formats/QuavStream.h"
 #include "core/Log.h"
+#include "core/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 namespace OV::Extract {
 namespace {
@@ -483,6 +490,109 @@ TEST(Extract, DamagedInputsAreRefused) {
 
 // A link planted on a folder below the output folder, or at a file's name, is refused
 // with the reason; nothing is written where it points and no manifest is published.
+// A write that fails keeps the system's reason: a full disk (a fault seam: there is no
+// full file system to write to here), a read-only folder (a seam too, as root writes
+// anywhere) and a folder where the manifest goes (real).
+TEST(Extract, WriteFailuresSayWhy) {
+    LogCapture log;
+    GameDisc game;
+    auto disc = OpenDisc(game.cue);
+    ASSERT_TRUE(disc);
+    struct Case {
+        const char* name;
+        std::function<std::optional<std::pair<std::unique_ptr<WriteFault>, std::unique_ptr<CreateFault>>>(const fs::path&)>
+            fault;
+        std::string error;  // "{0}" is the output folder
+    };
+    const Case cases[] = {
+        {"full disk",
+         [](const fs::path& out) {
+             return std::make_pair(std::make_unique<WriteFault>((out / "disc").string(), ENOSPC), nullptr);
+         },
+         "cannot write {0}/disc/DATA/ODD.BIN: No space left on device"},
+        {"full disk at the movie",
+         [](const fs::path& out) {
+             return std::make_pair(std::make_unique<WriteFault>((out / "disc/MOVIE").string(), ENOSPC), nullptr);
+         },
+         "cannot write {0}/disc/MOVIE/OPEN.STR.mkv.raw: No space left on device"},
+        {"read-only folder",
+         [](const fs::path& out) {
+             return std::make_pair(nullptr, std::make_unique<CreateFault>((out / "files.tsv").string(), EACCES));
+         },
+         "cannot create the data manifest in {0}: {0}/files.tsv.tmp: Permission denied"},
+        {"folder at the manifest",
+         [](const fs::path& out) {
+             fs::create_directories(out / "files.tsv.tmp");
+             return std::nullopt;
+         },
+         "cannot create the data manifest in {0}: {0}/files.tsv.tmp: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        TempDir run;
+        FakeFfmpeg ffmpeg(run / "tools");
+        const fs::path out = run / "out";
+        fs::create_directories(out);
+        {
+            auto fault = c.fault(out);
+            EXPECT_EQ(RunExtract(*disc, out, ffmpeg.Program()), 1) << c.name;
+        }
+        EXPECT_TRUE(log.Has(LogLevel::Error, fmt::format(fmt::runtime(c.error), out.string()))) << c.name << "\n"
+                                                                                                << log.All();
+        EXPECT_FALSE(fs::exists(out / "files.tsv")) << c.name;
+        EXPECT_FALSE(fs::exists(out / "disc/MOVIE/OPEN.STR.mkv.raw")) << c.name;
+    }
+}
+
+// An FFmpeg that never ends is ended at the conversion's time limit, and one running
+// when the program is interrupted is ended at once; either way the file is named and
+// nothing of its conversion stays.
+TEST(Extract, ConversionsThatDoNotEndAreEnded) {
+    LogCapture log;
+    GameDisc game;
+    for (const bool interrupted : {false, true}) {
+        log.Clear();
+        TempDir run;
+        FakeFfmpeg ffmpeg(run / "tools");
+        ffmpeg.SetMode("hang", 1);
+        const fs::path out = run / "out";
+        const fs::path pid = run / "tools/call1.pid";
+        int code = 0;
+        if (interrupted) {
+            std::thread interrupter([&] {
+                for (int i = 0; i < 500 && !fs::exists(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ::kill(::getpid(), SIGINT);
+            });
+            code = RunTool({"extract", game.cue.string(), out.string(), "--ffmpeg", ffmpeg.Program().string()}).code;
+            interrupter.join();
+            Core::ClearInterruptSignal();
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            EXPECT_EQ(code, 128 + SIGINT);
+            EXPECT_TRUE(log.Has(LogLevel::Error, "MOVIE/OPEN.STR: interrupted; nothing of its conversion was kept"))
+                << log.All();
+        } else {
+            g_ExtractSeams.conversionTimeLimit = std::chrono::milliseconds(1000);
+            auto disc = OpenDisc(game.cue);
+            code = RunExtract(*disc, out, ffmpeg.Program());
+            g_ExtractSeams = {};
+            EXPECT_EQ(code, 1);
+            EXPECT_TRUE(log.Has(LogLevel::Error, "MOVIE/OPEN.STR: FFmpeg failed (" + ffmpeg.Program().string() +
+                                                     " did not finish within 1 s and was ended)"))
+                << log.All();
+        }
+        std::ifstream in(pid);
+        pid_t child = 0;
+        in >> child;
+        EXPECT_TRUE(child > 0 && ::kill(child, 0) != 0) << interrupted;  // FFmpeg is gone
+        EXPECT_EQ(ffmpeg.Calls(), 1) << interrupted;                     // and nothing ran after it
+        for (const auto& [path, bytes] : Tree(out)) {
+            EXPECT_NE(path, "files.tsv") << interrupted;
+            EXPECT_FALSE(path.ends_with(".mkv") || path.ends_with(".raw")) << interrupted << ": " << path;
+        }
+    }
+}
+
 TEST(Extract, LinksInsideTheOutputFolderAreRefused) {
     LogCapture log;
     GameDisc game;

@@ -4,6 +4,7 @@
 //   streams <out> <err> prints out on standard output, then err on standard error
 //   signal <n>          ends itself by signal n
 //   signals             prints which of SIGTERM, SIGINT are blocked and SIGPIPE's disposition
+//   hang <file> [deaf]  writes its process id to file, then waits for ever; deaf ignores SIGTERM
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include <signal.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     if (argc < 2) return 0;
@@ -43,6 +45,16 @@ int main(int argc, char** argv) {
         std::printf("blocked=%s\nsigpipe=%s\n", blocked.empty() ? "none" : blocked.c_str(),
                     pipe.sa_handler == SIG_DFL ? "default" : "changed");
         return 0;
+    }
+    if (std::strcmp(mode, "hang") == 0 && (argc == 3 || argc == 4)) {
+        if (argc == 4) std::signal(SIGTERM, SIG_IGN);
+        const std::string temporary = std::string(argv[2]) + ".tmp";
+        if (FILE* file = std::fopen(temporary.c_str(), "w")) {
+            std::fprintf(file, "%d\n", static_cast<int>(getpid()));
+            std::fclose(file);
+            std::rename(temporary.c_str(), argv[2]);
+        }
+        while (true) pause();
     }
     std::fprintf(stderr, "ov_test_child: unknown mode %s\n", mode);
     return 2;

@@ -144,9 +144,11 @@ TEST_F(CueCheck, RequireReadableFile) {
     EXPECT_EQ(RequireReadableFile(dir.Path()).ErrorText(), "Missing or unreadable file: " + dir.Path().string());
     fs::create_symlink(dir / "game disc.bin", dir / "link.bin");
     EXPECT_FALSE(RequireReadableFile(dir / "link.bin"));
-    // A FIFO passes the status test; the descriptor check refuses it rather than wait for a writer.
+    // A FIFO is no file: reading it would wait for a writer.
     ASSERT_EQ(::mkfifo((dir / "fifo.cue").c_str(), 0600), 0);
-    EXPECT_EQ(ValidateCueDescriptor(dir / "fifo.cue").ErrorText(), "Cannot read the CUE file.");
+    EXPECT_EQ(RequireReadableFile(dir / "fifo.cue").ErrorText(), "Missing or unreadable file: " + (dir / "fifo.cue").string());
+    EXPECT_EQ(ValidateCueDescriptor(dir / "fifo.cue").ErrorText(),
+              "Missing or unreadable file: " + (dir / "fifo.cue").string());
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 // removal of earlier stagings and replaced generations.
 #include "launcher/LauncherFixtures.h"
 
+#include "core/Process.h"
 #include "launcher/GameFiles.h"
 #include "launcher/Prepare.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,6 +139,61 @@ TEST_F(PrepareTest, ReplacedAssetsAndFailedStagingsDoNotPileUp) {
     EXPECT_NE(log.find("fake OV.Extract audio"), std::string::npos);  // earlier runs' output stays before it
 }
 
+// Something other than a regular file where a prepared file was (a FIFO would block a
+// reader, a folder has no size) is damage like any other: the next Play prepares again.
+TEST_F(PrepareTest, AssetThatIsNoLongerAFileIsPreparedAgain) {
+    const struct {
+        const char* file;
+        bool fifo;
+    } cases[] = {
+        {"files.tsv", true}, {"disc/MOVIE.STR.mkv", true}, {"files.tsv", false}, {"disc/SLUS_077.13", false},
+    };
+    ASSERT_TRUE(Run());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = state / "assets" / c.file;
+        fs::remove(file);
+        if (c.fifo) ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        else fs::create_directory(file);
+        auto prepared = Run();
+        ASSERT_TRUE(prepared) << prepared.ErrorText();
+        EXPECT_EQ(Steps().back(), (ProgressUpdate{5, "Assets ready.", 100}));
+        EXPECT_TRUE(fs::is_regular_file(file));
+    }
+}
+
+// Interrupted while OV.Extract runs, the launcher ends it, keeps nothing of the
+// half-made staging folder and says it was interrupted; the old assets stay active.
+TEST_F(PrepareTest, AnInterruptedPreparationKeepsNothingOfIt) {
+    ASSERT_TRUE(Run());
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "disc.bin").c_str(), times, 0), 0);
+    const fs::path pid = dir / "extract.pid";
+    OV::Test::WriteFakeExtract(game / kExtractProgram, dir / "template",
+                               "[ \"$1\" = extract ] && { cp -R '" + (dir / "template").string() + "/.' \"$3\"; echo $$ > '" +
+                                   pid.string() + ".tmp'; mv '" + pid.string() + ".tmp' '" + pid.string() +
+                                   "'; exec sleep 1000; }\n");
+    OV::Core::EndChildrenOnInterrupt();
+    std::thread interrupter([&] {
+        for (int i = 0; i < 500 && !fs::exists(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(::getpid(), SIGTERM);
+    });
+    PrepareStep step{};
+    auto prepared = Run(&step);
+    interrupter.join();
+    EXPECT_EQ(OV::Core::InterruptSignal(), SIGTERM);
+    OV::Core::ClearInterruptSignal();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_EQ(prepared.ErrorText(),
+              "Asset setup was interrupted; nothing of it was kept.\nSee " + (state / "setup.log").string());
+    EXPECT_EQ(Generations(state), std::vector<std::string>{});  // no staging left
+    EXPECT_TRUE(fs::exists(state / "assets" / "launcher-assets.json"));
+    pid_t child = 0;
+    std::ifstream(pid) >> child;
+    EXPECT_TRUE(child > 0 && ::kill(child, 0) != 0);  // OV.Extract is gone
+}
+
 TEST_F(PrepareTest, FailuresNameTheirCauseAndTheirStep) {
     const std::string ffmpegRequired =
         "FFmpeg is required for first-time setup. Press Detect, choose ffmpeg with Browse..., use Download, or "
@@ -209,6 +269,7 @@ TEST_F(PrepareTest, FailuresNameTheirCauseAndTheirStep) {
 
 TEST(GameFiles, CheckSetupChildAndCommandLine) {
     OV::Test::TempDir dir;
+    const std::chrono::seconds kLimit{60};
     EXPECT_EQ(CheckGameFiles(dir.Path()).ErrorText(), "Missing or unreadable file: " + (dir / kDesktopProgram).string());
     WriteFile(dir / kDesktopProgram, "");
     EXPECT_EQ(CheckGameFiles(dir.Path()).ErrorText(), "Missing or unreadable file: " + (dir / kExtractProgram).string());
@@ -220,12 +281,24 @@ TEST(GameFiles, CheckSetupChildAndCommandLine) {
 
     WriteFile(dir / "setup.log", "earlier\n");
     OV::Test::WriteScript(dir / "child", "echo out; echo err >&2; exit \"$1\"\n");
-    EXPECT_TRUE(RunSetupChild(dir.Path(), dir / "staging", {(dir / "child").string(), "0"}));
-    EXPECT_EQ(RunSetupChild(dir.Path(), dir / "staging", {(dir / "child").string(), "3"}).ErrorText(),
+    EXPECT_TRUE(RunSetupChild(dir.Path(), dir / "staging", {(dir / "child").string(), "0"}, kLimit));
+    EXPECT_EQ(RunSetupChild(dir.Path(), dir / "staging", {(dir / "child").string(), "3"}, kLimit).ErrorText(),
               "Asset setup failed: exit code 3\nSee " + (dir / "setup.log").string() +
                   "\nIncomplete assets retained at " + (dir / "staging").string());
     EXPECT_EQ(ReadFile(dir / "setup.log"), "earlier\nout\nerr\nout\nerr\n");
-    const auto missing = RunSetupChild(dir.Path(), dir / "staging", {(dir / "absent").string()});
+    // A child ended by Ctrl-C or SIGTERM was interrupted, not failed; its staging goes.
+    for (const char* code : {"130", "143"}) {
+        fs::create_directories(dir / "staging");
+        EXPECT_EQ(RunSetupChild(dir.Path(), dir / "staging", {(dir / "child").string(), code}, kLimit).ErrorText(),
+                  "Asset setup was interrupted; nothing of it was kept.\nSee " + (dir / "setup.log").string());
+        EXPECT_FALSE(fs::exists(dir / "staging"));
+    }
+    // A child that never ends is ended at its time limit.
+    OV::Test::WriteScript(dir / "endless", "exec sleep 1000\n");
+    EXPECT_EQ(RunSetupChild(dir.Path(), dir / "staging", {(dir / "endless").string()}, std::chrono::seconds(1)).ErrorText(),
+              "Asset setup failed: " + (dir / "endless").string() + " did not finish within 1 s and was ended\nSee " +
+                  (dir / "setup.log").string() + "\nIncomplete assets retained at " + (dir / "staging").string());
+    const auto missing = RunSetupChild(dir.Path(), dir / "staging", {(dir / "absent").string()}, kLimit);
     EXPECT_TRUE(missing.ErrorText().starts_with("Asset setup failed: Cannot start " + (dir / "absent").string()))
         << missing.ErrorText();
 

@@ -3,6 +3,8 @@
 // lock, the interrupted update, and the console modes' output.
 #include "launcher/LauncherFixtures.h"
 
+#include "core/Process.h"
+
 #include "launcher/Startup.h"
 #include "launcher/UpdateApply.h"
 
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <fstream>
 #include <future>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -289,6 +292,33 @@ TEST_F(LauncherStartup, ConsolePreparationPrintsEachStep) {
     EXPECT_EQ(missing.code, 1);
     EXPECT_EQ(missing.err, "launcher: Missing or unreadable file: " + (dir / "game" / "OV.Extract").string() +
                                "\nExtract the entire tester ZIP.\n");
+}
+
+// Ctrl-C during a console preparation: the launcher says it was interrupted, not that
+// OV.Extract failed, and ends as the signal would have ended it.
+TEST_F(LauncherStartup, AnInterruptedConsolePreparationSaysSo) {
+    const std::string bin = OV::Test::MakeLauncherDiscBin(40);
+    WriteFile(dir / "disc.bin", bin);
+    OV::Test::AcceptAsSupportedDump(bin);
+    WriteFile(dir / "game" / "OV.Desktop", "");
+    const fs::path started = dir / "extract-started";
+    OV::Test::WriteScript(dir / "game" / "OV.Extract", "touch '" + started.string() + "'\nexec sleep 1000\n");
+    OV::Test::WriteFakeFfmpeg(dir / "ffmpeg");
+    OV::Core::EndChildrenOnInterrupt();
+    std::thread interrupter([&] {
+        for (int i = 0; i < 500 && !fs::exists(started); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::kill(::getpid(), SIGINT);
+    });
+    const Outcome interrupted =
+        Start({"--prepare-only", "--cue", (dir / "disc.bin").string(), "--save-dir", (dir / "saves").string(),
+               "--ffmpeg", (dir / "ffmpeg").string(), "--state-dir", State()});
+    interrupter.join();
+    OV::Core::ClearInterruptSignal();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_EQ(interrupted.code, 128 + SIGINT);
+    EXPECT_EQ(interrupted.err, "launcher: Asset setup was interrupted; nothing of it was kept.\nSee " + State() +
+                                   "/setup.log\n");
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "launcher/UpdatePackage.h"
 
 #include "launcher/UpdateTestPackage.h"
+#include "support/FileFaults.h"
 #include "support/TempDir.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -48,7 +52,7 @@ TEST(UpdateUnpack, RefusesUnsafeEntries) {
         {{"/tmp/ov-absolute-entry", "x"}, "Cannot unpack the update. It holds an unsafe path: /tmp/ov-absolute-entry"},
         {{"\\outside", "x"}, "Cannot unpack the update. It holds an unsafe path: /outside"},
         // A second entry of the same name never replaces the first.
-        {{"OV.Desktop", "second copy"}, "Cannot unpack the update."},
+        {{"OV.Desktop", "second copy"}, "Cannot unpack the update. It holds two entries named: OV.Desktop"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -70,7 +74,63 @@ TEST(UpdateUnpack, DamagedArchive) {
     }
     EXPECT_EQ(UnpackUpdatePackage(dir / "absent.zip", dir / "staging").ErrorText(), "Cannot unpack the update.");
     WriteFile(dir / "file", "x");
-    EXPECT_EQ(UnpackUpdatePackage(dir / "update.zip", dir / "file/staging").ErrorText(), "Cannot write to the game folder.");
+    EXPECT_EQ(UnpackUpdatePackage(dir / "update.zip", dir / "file/staging").ErrorText(),
+              "Cannot write to the game folder. " + (dir / "file/staging").string() + ": Not a directory");
+}
+
+// Names from the archive are quoted escaped: one that sets the terminal's title and
+// clears its screen reaches the message as text.
+TEST(UpdateUnpack, EntryNamesAreQuotedEscaped) {
+    const std::string hostile = "\x1B]0;owned\x07\x1B[2J";
+    const std::string shown = "\\x1B]0;owned\\x07\\x1B[2J";
+    const struct {
+        ZipEntry entry;
+        std::string error;
+    } cases[] = {
+        {{hostile + "link", "/etc/passwd", Kind::Symlink}, "Cannot unpack the update. It holds a link: " + shown + "link"},
+        {{hostile + "tty", "", Kind::CharDevice}, "Cannot unpack the update. It holds a special file: " + shown + "tty"},
+        {{"../" + hostile, "x"}, "Cannot unpack the update. It holds an unsafe path: ../" + shown},
+        {{"OV.Desktop/" + hostile, "x"}, "Cannot write to the game folder. OV.Desktop/" + shown + ": Not a directory"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WritePackage(dir / "update.zip", "v1.2.0", PackageFiles(), {c.entry});
+        EXPECT_EQ(UnpackUpdatePackage(dir / "update.zip", dir / "update-staging").ErrorText(), c.error) << c.error;
+    }
+}
+
+// A write that fails says which entry and why: a full disk, a file where a folder must go.
+TEST(UpdateUnpack, WriteFailuresKeepTheReasonAndTheEntry) {
+    TempDir dir;
+    WritePackage(dir / "update.zip", "v1.2.0", PackageFiles(), {{"OV.Extract/data.bin", "x"}});
+    {
+        const WriteFault full((dir / "update-staging").string(), ENOSPC);
+        EXPECT_EQ(UnpackUpdatePackage(dir / "update.zip", dir / "update-staging").ErrorText(),
+                  "Cannot write to the game folder. release.json: No space left on device");
+    }
+    fs::remove_all(dir / "update-staging");
+    EXPECT_EQ(UnpackUpdatePackage(dir / "update.zip", dir / "update-staging").ErrorText(),
+              "Cannot write to the game folder. OV.Extract/data.bin: Not a directory");
+}
+
+// An archive that unpacks to far more than a package of its size can hold is refused
+// before anything is written; what a real package holds passes.
+TEST(UpdateUnpack, ArchiveBeyondItsUnpackedBoundIsRefusedFirst) {
+    TempDir dir;
+    auto files = PackageFiles();
+    files["data/zeros.bin"] = std::string(kMinUnpackedBound + 1, '\0');
+    WritePackage(dir / "update.zip", "v1.2.0", files);
+    const uint64_t archive = fs::file_size(dir / "update.zip");
+    ASSERT_LT(archive * kMaxUnpackRatio, kMinUnpackedBound);  // deflate packs zeros tightly
+    EXPECT_EQ(UnpackUpdatePackage(dir / "update.zip", dir / "update-staging").ErrorText(),
+              fmt::format("Cannot unpack the update. Its files would take more than {} bytes, the most a {}-byte "
+                          "package may hold.",
+                          kMinUnpackedBound, archive));
+    EXPECT_TRUE(fs::is_empty(dir / "update-staging"));
+
+    files["data/zeros.bin"] = std::string(kMinUnpackedBound / 2, '\0');
+    WritePackage(dir / "update.zip", "v1.2.0", files);
+    EXPECT_TRUE(UnpackUpdatePackage(dir / "update.zip", dir / "update-staging"));
 }
 
 class UpdateCheck : public testing::Test {

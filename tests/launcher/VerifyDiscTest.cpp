@@ -118,12 +118,35 @@ TEST_F(VerifyDiscTest, OnlyRegularFilesAreRead) {
         std::string chosen, named;
     } cases[] = {
         {"pipe.bin", "pipe.bin"}, {"pipe.chd", "pipe.chd"}, {"pipe.cue", "pipe.cue"},
-        {"piped.cue", "piped.bin"}, {"dir.bin", "dir.bin"}, {"dir.chd", "dir.chd"},
+        {"dir.bin", "dir.bin"}, {"dir.chd", "dir.chd"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VerifyDisc(dir / c.chosen, {}).ErrorText(), "Missing or unreadable file: " + (dir / c.named).string())
             << c.chosen;
+    // A FIFO that a sheet names is no BIN: the folder's one regular BIN stands in for it.
+    auto piped = VerifyDisc(dir / "piped.cue", {});
+    ASSERT_TRUE(piped) << piped.ErrorText();
+    EXPECT_EQ(piped->image.filename(), "disc.bin");
     EXPECT_EQ(HashFileSha256(dir / "pipe.bin", {}).ErrorText(), "Missing or unreadable file: " + (dir / "pipe.bin").string());
+}
+
+// The chosen path (launcher.json's "cue") is outside text: a name that sets the
+// terminal's title and clears its screen is quoted escaped by every message naming it.
+TEST_F(VerifyDiscTest, ChosenPathsAreQuotedEscaped) {
+    const std::string hostile = "\x1B]0;owned\x07\x1B[2J";
+    const std::string shown = dir.Path().string() + "/\\x1B]0;owned\\x07\\x1B[2J";
+    fs::create_directory(dir / (hostile + ".bin"));
+    fs::create_directory(dir / (hostile + ".cue"));
+    const struct {
+        std::string chosen, error;
+    } cases[] = {
+        {hostile + ".bin", "Missing or unreadable file: " + shown + ".bin"},
+        {hostile + ".cue", "Missing or unreadable file: " + shown + ".cue"},
+        {hostile + "absent.cue", "Missing or unreadable file: " + shown + "absent.cue"},
+        {hostile + "absent.bin", "Cannot read disc file " + shown + "absent.bin: No such file or directory\nClose "
+                                 "programs that are modifying the image and try again."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VerifyDisc(dir / c.chosen, {}).ErrorText(), c.error) << c.error;
 }
 
 TEST_F(VerifyDiscTest, DamagedChdHunkIsAnErrorNotAMatch) {

@@ -5,6 +5,8 @@
 // the ASCII labels back out of a frame's packets.
 
 #include "content/ContentSeams.h"
+#include "game/combat/ItemData.h"
+#include "game/combat/ItemTexts.h"
 #include "game/base/InventoryRecords.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuText.h"
@@ -22,6 +24,29 @@
 #include <vector>
 
 namespace OV::Test {
+
+// A whole item data block (45,056 bytes): a name for each of the first definitions in
+// its 24-byte field, the text table at 12,288 with one entry per text pointing at the
+// texts that follow it, the item records zero.
+inline std::vector<uint8_t> BuildItemDataBlock(const std::vector<std::string>& names,
+                                               const std::vector<std::string>& texts) {
+    std::vector<uint8_t> block(Game::kItemDataBytes, 0);
+    for (size_t i = 0; i < names.size() && (i + 1) * Game::kItemNameBytes <= Game::kItemDataTextOffset; ++i) {
+        std::vector<uint8_t> name = GameTextOf(names[i].substr(0, Game::kItemNameBytes - 1));
+        std::copy(name.begin(), name.end(), block.begin() + std::ptrdiff_t(i * Game::kItemNameBytes));
+    }
+    uint32_t relative = uint32_t(texts.size() * 2);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::vector<uint8_t> text = GameTextOf(texts[i]);
+        const uint32_t at = Game::kItemDataTextOffset + relative;
+        if (at + text.size() > Game::kItemDataRecordsOffset) break;
+        block[Game::kItemDataTextOffset + 2 * i] = uint8_t(relative);
+        block[Game::kItemDataTextOffset + 2 * i + 1] = uint8_t(relative >> 8);
+        std::copy(text.begin(), text.end(), block.begin() + at);
+        relative += uint32_t(text.size());
+    }
+    return block;
+}
 
 // Label widths: 5 for letters and digits, 4 for the space, 3 for other signs; texture
 // byte of c is 2 (c - 32) (row 0). Kerning: "AV" 3, "LT" 1.

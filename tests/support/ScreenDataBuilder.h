@@ -102,6 +102,18 @@ inline std::vector<uint8_t> TimFile(int16_t x, int16_t y, int16_t width, int16_t
     return out;
 }
 
+// The game-over screen's image as the disc holds it: 24 by 128 words of 4-bit pixels
+// (96 by 128), here rows of the palette's indexes in bands, so that every entry is used.
+inline std::vector<uint8_t> BuildGameOverImage() {
+    std::vector<uint8_t> image(6144, 0);
+    for (size_t row = 0; row < 128; ++row)
+        for (size_t column = 0; column < 48; ++column) {
+            const uint8_t index = uint8_t((row / 8 + column / 3) & 15);
+            image[row * 48 + column] = uint8_t(index | index << 4);
+        }
+    return image;
+}
+
 // Disc files by start sector for the disc request machine (installed with
 // InstallResultDisc); a read of another sector fails.
 inline std::map<int32_t, std::vector<uint8_t>>& ResultDiscFiles() {

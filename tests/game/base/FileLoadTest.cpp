@@ -290,6 +290,29 @@ TEST_F(FileLoadTest, AFailedReadOfAnExtractedFileSaysWhy) {
     }
 }
 
+// A files.tsv path is outside text: one that would set the terminal's title and clear
+// its screen (C1 controls, which the manifest's own check lets through) is quoted escaped.
+TEST_F(FileLoadTest, AFailedReadQuotesTheManifestPathEscaped) {
+    Content::ScopedContentStore scope;
+    OV::Test::TempDir dir;
+    const std::string hostile = "MAP/\xC2\x9D" "0;owned\xC2\x9C\xC2\x9B" "2J.MPD";
+    OV::Test::WriteFile(dir / "files.tsv", "sector\tsize\tform\tpath\n150\t4096\traw\t" + hostile + "\n");
+    ASSERT_TRUE(Content::LoadContentStore(dir.Path()));
+    g_ContentSeams.discSectorReader = nullptr;  // the content store
+    g_TestSeams.discSectorDescriber = nullptr;  // the content store's describer
+    g_TestSeams.discReadFailure = &RecordEnd;
+    g_EndMessages.clear();
+    uint8_t buffer[4096];
+    QueueFileLoad(ClaimFileLoadSlot({150, 4096}), buffer);
+    ServiceFileLoadSlots();
+    ASSERT_EQ(g_EndMessages.size(), 1u);
+    const std::string shown = "MAP/\\xC2\\x9D0;owned\\xC2\\x9C\\xC2\\x9B2J.MPD";
+    EXPECT_TRUE(g_EndMessages[0].starts_with("The game could not read " + shown + " (sector 150, 4096 bytes)"))
+        << g_EndMessages[0];
+    EXPECT_EQ(g_EndMessages[0].find(hostile), std::string::npos);
+    for (const LogLine& line : lines_) EXPECT_EQ(line.message.find("\xC2\x9B"), std::string::npos) << line.message;
+}
+
 int32_t g_Waits = 0;
 int32_t CountingWait(int32_t n) {
     EXPECT_EQ(n, 0);

@@ -406,7 +406,7 @@ TEST_F(InGameModesTest, OnlyAttacksMoveTheWeaponStreak) {
         {4, 151, 7, 0},  // an attack with another kind starts over
     };
     for (const Case& c : cases) {
-        const OV::Test::TestActor enemy = OV::Test::PlaceTestActor(c.slot, {.kind = kActorKindHostile});
+        OV::Test::PlaceTestActor(c.slot, {.kind = kActorKindHostile});
         player.stats->weapon.blade.category = c.category;
         ring.action = c.action;
         DefeatActor(0, c.slot, 0);
