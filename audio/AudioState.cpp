@@ -2,7 +2,7 @@
 
 #include "audio/NativeVoiceEngine.h"
 #include "audio/XaPlayback.h"
-#include "audio/driver/CdRequests.h"
+#include "audio/driver/SoundDataSlots.h"
 #include "audio/driver/RoomStream.h"
 #include "audio/driver/Sequencer.h"
 #include "audio/driver/SoundApi.h"
@@ -15,8 +15,6 @@ namespace OV::Audio {
 void ResetAudioState() {
     ResetRoomStream();
     ResetXaPlayback();
-    ResetCdRequests();
-    ResetDiscSectorReader();
     ResetSoundDataSlots();
     GetNativeVoiceEngine().ResetNativeVoices();
     ResetSoundDriverState();

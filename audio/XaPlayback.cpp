@@ -1,7 +1,7 @@
 #include "audio/XaPlayback.h"
 
 #include "audio/NativeMixOutput.h"
-#include "audio/driver/CdRequests.h"
+#include "content/DiscDrive.h"
 #include "audio/driver/DriverRecords.h"
 #include "audio/driver/SoundApi.h"
 #include "audio/formats/XaTrack.h"
@@ -200,7 +200,7 @@ void ResetXaPlayback() {
 
 void StopXaPlayback() {
     StopTrack();
-    OnXaPlaybackStopped();
+    Content::OnXaPlaybackStopped();
 }
 
 bool StartXaPlayback(int64_t sector, int32_t volume) {
@@ -306,6 +306,11 @@ int PollXaPlayback() {
     Core::LogFormatPlain(LogLevel::Error, "audio", "XA output failed while supplying or draining PCM");
     StopXaPlayback();
     return -1;
+}
+
+const Content::XaOutput& XaPlaybackOutput() {
+    static constexpr Content::XaOutput kOutput{&StartXaPlayback, &PollXaPlayback, &StopXaPlayback};
+    return kOutput;
 }
 
 }  // namespace OV::Audio

@@ -5,13 +5,17 @@
 
 #include <cstdint>
 
+namespace OV::Content {
+struct XaOutput;
+}
+
 namespace OV::Audio {
 
 // XA playback finds a track's file by sector in the installed content store; without
 // one (no data folder loaded) every request is refused.
 
 // A start sets the CD volume through the sound driver's volume command, and every
-// stop tells the disc request machine, so that it leaves its XA states.
+// stop tells the disc drive's request machine, so that it leaves its XA states.
 
 // The state the packed volume word is built from.
 void SetXaVolumeSource(int16_t cdVolume, bool mono);
@@ -22,6 +26,9 @@ int PollXaPlayback();
 void StopXaPlayback();
 int SetXaMixAttenuation(uint32_t value);
 void PublishXaVolume();
+
+// Start, poll and stop as the disc drive's XA output (connected by the game at start-up).
+const Content::XaOutput& XaPlaybackOutput();
 
 // The packed volume word: CD volume in bits 0..15, attenuation in 16..23, mono in bit 24.
 uint32_t XaPackedVolume();

@@ -3,7 +3,7 @@
 // reads served from the input (zero past its end), and an ordering table (with the
 // front and overlay entries the in-game loop sets) and packet space that each Next()
 // empties again. Everything is put back when it goes.
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/GameHeap.h"
 #include "game/base/ViewContext.h"
 #include "game/field/ModelTextures.h"
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace OV::Fuzz {
@@ -24,7 +25,7 @@ public:
         Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
         Game::ResetVramSlots();
         Input() = {data, size};
-        previous_ = Audio::SetDiscSectorReader(&ReadInput);
+        previous_ = std::exchange(Content::g_ContentSeams.discSectorReader, &ReadInput);
         cursor_ = Buffer().data();
         space_ = Render::PacketSpace{&cursor_, Buffer().data() + Buffer().size(), nullptr, false};
         Render::BindPacketSpace(&space_);
@@ -38,7 +39,7 @@ public:
         Game::g_CurrentOrderingTable = nullptr;
         Game::g_ViewContext.frontEntry = nullptr;
         Game::g_ViewContext.overlayEntry = nullptr;
-        Audio::SetDiscSectorReader(previous_);
+        Content::g_ContentSeams.discSectorReader = previous_;
         Input() = {};
     }
     GameFrame(const GameFrame&) = delete;
@@ -74,7 +75,7 @@ private:
         return 1;
     }
 
-    Audio::DiscSectorReader previous_ = nullptr;
+    Content::DiscSectorReader previous_ = nullptr;
     uint8_t* cursor_ = nullptr;
     Render::PacketSpace space_{};
 };

@@ -2,7 +2,7 @@
 
 #include "audio/driver/RoomStream.h"
 
-#include "audio/driver/CdRequests.h"
+#include "audio/driver/SoundDataSlots.h"
 #include "audio/driver/DriverRecords.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/SoundMemory.h"

@@ -1,6 +1,6 @@
 // One input read as the common battle data block (zero-filled to its size): its
 // images, colours and menu block found through its header's offsets.
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "fuzz/FuzzTarget.h"
 #include "game/base/GameHeap.h"
 #include "game/field/ActorSpawn.h"
@@ -22,6 +22,6 @@ OV_FUZZ_TARGET(data, size) {
     Game::ResetAllGameState();
     Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     g_Block = std::span<const uint8_t>(data, std::min<size_t>(size, Game::kCommonBattleDataBytes));
-    OV::Audio::SetDiscSectorReader(&ReadBlock);
+    OV::Content::g_ContentSeams.discSectorReader = &ReadBlock;
     Game::LoadCommonBattleData();
 }

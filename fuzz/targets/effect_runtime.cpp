@@ -2,7 +2,7 @@
 // of its first phases runs for a bounded number of frames with the test opcode
 // numbering, starting timelines, emitting particles and moving nodes, beside a
 // secondary request of three targets.
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "fuzz/FuzzTarget.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
@@ -50,7 +50,7 @@ OV_FUZZ_TARGET(data, size) {
                                                  (g_Package.size() + 2047) / 2048 * 2048));
     std::copy(g_Package.begin(), g_Package.end(), padded.begin());
     if (!OV::Test::PackageTextureBlocksPass(padded.data(), padded.size(), true)) return;
-    OV::Audio::SetDiscSectorReader(&PackageReader);
+    OV::Content::g_ContentSeams.discSectorReader = &PackageReader;
     Game::ResetEffectManager();
 
     // The package as the built-in one, played by a secondary request.

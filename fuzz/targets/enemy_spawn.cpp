@@ -1,7 +1,7 @@
 // One input read as a room placement (40 bytes), a zone enemy definition (1,124
 // bytes) and the enemy model file the definition names (the rest), spawned into an
 // actor slot behind a player.
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "fuzz/FuzzTarget.h"
 #include "game/base/GameHeap.h"
 #include "game/base/RoomData.h"
@@ -28,7 +28,7 @@ OV_FUZZ_TARGET(data, size) {
     Game::ResetAllGameState();
     Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
     g_File = std::span<const uint8_t>(data + kPlacement + kEnemy, size - kPlacement - kEnemy);
-    OV::Audio::SetDiscSectorReader(&ReadFile);
+    OV::Content::g_ContentSeams.discSectorReader = &ReadFile;
     Game::ZoneActorEntry entry{};
     const uint32_t words[2] = {100, static_cast<uint32_t>(g_File.size())};
     std::memcpy(entry.bytes.data(), words, 8);

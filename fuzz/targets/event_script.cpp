@@ -1,7 +1,7 @@
 // One input run as an event script from the script buffer for a bounded number of
 // frames (the opcode tables of the shared builder, pads changing each frame), and as
 // a room-local event table whose events are started by number.
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "fuzz/FuzzTarget.h"
 #include "game/base/FileLoad.h"
@@ -44,7 +44,7 @@ OV_FUZZ_TARGET(data, size) {
     namespace Game = OV::Game;
     Game::ResetAllGameState();
     Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
-    OV::Audio::SetDiscSectorReader(&ZeroReader);
+    OV::Content::g_ContentSeams.discSectorReader = &ZeroReader;
     Game::InitEventInterpreter();
     Game::g_TestSeams.endingHook = &NoEnding;
     OV::Test::InstallEventTestTables();

@@ -1,13 +1,12 @@
 #include "game/base/FileLoad.h"
 
 #include "content/ContentStore.h"
-#include "content/DiscRead.h"
+#include "content/DiscDrive.h"
 #include "core/CrashHandler.h"
 #include "core/console/ConsoleStubs.h"
 #include "core/Log.h"
 #include "core/PathText.h"
 #include "core/platform/Platform.h"
-#include "audio/driver/CdRequests.h"
 #include "game/base/TestSeams.h"
 
 #include <cctype>
@@ -15,13 +14,13 @@
 
 namespace OV::Game {
 
-using Audio::GetCdRequestState;
-using Audio::g_CdRequestState;
-using Audio::kCdRequestFailed;
-using Audio::kCdRequestIdle;
-using Audio::kCdRequestRead;
-using Audio::RequestCdRead;
-using Audio::StepCdRequests;
+using Content::GetCdRequestState;
+using Content::g_CdRequestState;
+using Content::kCdRequestFailed;
+using Content::kCdRequestIdle;
+using Content::kCdRequestRead;
+using Content::RequestCdRead;
+using Content::StepCdRequests;
 
 FileLoadSlot g_FileLoadSlots[kFileLoadSlotCount] = {};
 FileLoadQueueCounters g_FileLoadQueue = {};

@@ -1,7 +1,7 @@
 #pragma once
 // File-load slots: the 32 slots through which game code asks for disc data and
 // polls for it frame by frame, the per-frame service that starts one read at a
-// time through the disc request machine, and the synchronous disc read.
+// time through the disc drive's request machine, and the synchronous disc read.
 //
 // A slot moves free -> claimed -> queued -> reading -> done -> free; callers poll
 // until the state is done, use the buffer and release the slot.

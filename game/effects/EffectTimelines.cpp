@@ -1,6 +1,6 @@
 #include "game/effects/EffectTimelines.h"
 
-#include "audio/driver/CdRequests.h"
+#include "audio/driver/SoundDataSlots.h"
 #include "core/Log.h"
 #include "core/PrintBridge.h"
 #include "game/base/GameHeap.h"

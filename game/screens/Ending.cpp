@@ -1,6 +1,6 @@
 #include "game/screens/Ending.h"
 
-#include "audio/driver/CdRequests.h"
+#include "content/DiscDrive.h"
 #include "core/Log.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
@@ -640,8 +640,8 @@ void SetEndingDisplay(int32_t width, int32_t height, int32_t projectionDistance,
     g_EndingState.frame = 0;
 }
 
-void PlayEndingMusic() { Audio::RequestXaPlay(270000, 0x7FFF); }
-void StopEndingMusic() { Audio::RequestXaStop(); }
+void PlayEndingMusic() { Content::RequestXaPlay(270000, 0x7FFF); }
+void StopEndingMusic() { Content::RequestXaStop(); }
 
 void RunEndingTally() {
     g_ResultScreenState.prepareStep = 0;

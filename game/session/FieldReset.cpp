@@ -1,6 +1,7 @@
 #include "game/session/FieldReset.h"
 
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
+#include "content/DiscDrive.h"
 #include "game/base/Actor.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
@@ -48,8 +49,9 @@ void ResetFieldState() {
     std::fill(std::begin(g_FileLoadSlots), std::end(g_FileLoadSlots), FileLoadSlot{});
     ResetFileLoadSlots();
     ResetFileLoadFrameWait();
-    Audio::ResetCdRequests();
-    Audio::ResetDiscSectorReader();
+    Content::ResetCdRequests();
+    Content::ConnectXaOutput(nullptr);  // InstallGameCore connects it
+    Content::ResetContentSeams();
     ResetGameHeap();
     ClearFieldFrameActive();
     ResetRandomState();

@@ -1,6 +1,8 @@
 #include "game/session/GameServices.h"
 
 #include "game/base/TestSeams.h"
+#include "audio/XaPlayback.h"
+#include "content/DiscDrive.h"
 #include "content/ModuleData.h"
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
@@ -53,6 +55,8 @@ bool ObserveGameTick(void* trace, uint64_t tick, const Core::HostPadState& pad) 
 
 Core::GameInterface InstallGameCore() {
     SetFileLoadFrameWait(&WaitFrame);
+    // The disc drive's XA requests play through the audio engine.
+    Content::ConnectXaOutput(&Audio::XaPlaybackOutput());
     return Core::GameInterface{
         .discName = kDiscName,
         .entry = GameMain,

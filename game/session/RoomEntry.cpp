@@ -3,8 +3,8 @@
 #include "game/base/TestSeams.h"
 #include "game/menu/OptionSettings.h"
 
-#include "audio/driver/CdRequests.h"
 #include "content/ContentStore.h"
+#include "content/DiscDrive.h"
 #include "core/ByteOrder.h"
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
@@ -144,7 +144,7 @@ bool StartFileLoad(PendingFileLoad& load, uint32_t sector, uint32_t bytes, int32
 bool FinishFileLoad(PendingFileLoad& load, std::span<const uint8_t>* file) {
     bool failed = false;
     while (load.slot->state != kFileLoadDone) {
-        if (Audio::GetCdRequestState() == Audio::kCdRequestFailed) {
+        if (Content::GetCdRequestState() == Content::kCdRequestFailed) {
             failed = true;
             break;
         }

@@ -1,9 +1,9 @@
 #include "game/base/SessionCalls.h"
 
-#include "audio/driver/CdRequests.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/SoundApi.h"
 #include "audio/driver/SoundMemory.h"
+#include "content/DiscDrive.h"
 #include "game/ai/RoomAi.h"
 #include "game/base/Random.h"
 #include "game/base/SaveBlock.h"
@@ -21,7 +21,7 @@ namespace OV::Game {
 namespace {
 
 // The sound driver's session calls, with their results dropped.
-void InitCdRequestMachine() { Audio::InitCdRequests(); }
+void InitCdRequestMachine() { Content::InitCdRequests(); }
 void StopCurrentMusic() { Audio::StopCurrentMusic(); }
 void SetReverbEnabled(int32_t enabled) { Audio::SetReverbEnabled(enabled != 0 ? 1 : 0); }
 void StopAllMusic() { Audio::SoundStopAllMusic(); }

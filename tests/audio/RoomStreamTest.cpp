@@ -5,7 +5,7 @@
 
 #include "audio/AudioState.h"
 #include "audio/NativeVoiceEngine.h"
-#include "audio/driver/CdRequests.h"
+#include "audio/driver/SoundDataSlots.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/Sequencer.h"
 #include "audio/driver/SoundApi.h"

@@ -3,7 +3,7 @@
 #include "audio/XaPlayback.h"
 #include "audio/formats/XaTrack.h"
 #include "content/ContentState.h"
-#include "audio/driver/CdRequests.h"
+#include "content/DiscDrive.h"
 #include "audio/driver/DriverRecords.h"
 #include "content/ContentStore.h"
 #include "core/Log.h"
@@ -26,6 +26,9 @@ namespace OV::Audio {
 namespace {
 
 namespace fx = OV::Test;
+using Content::g_CdRequestState;
+using Content::kCdRequestRead;
+using Content::kCdRequestXaPlaying;
 
 // Encodes interleaved 16-bit PCM as a FLAC file.
 void WriteFlac(const std::filesystem::path& path, const std::vector<int16_t>& pcm, uint32_t channels, uint32_t rate) {

@@ -1,7 +1,7 @@
 // The extracted-content store behind files.tsv and the emulated CD sector reads.
 #include "content/ContentState.h"
 #include "content/ContentStore.h"
-#include "content/DiscRead.h"
+#include "content/DiscDrive.h"
 #include "core/Log.h"
 #include "support/TempDir.h"
 

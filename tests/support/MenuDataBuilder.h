@@ -4,7 +4,7 @@
 // row and reason texts), font and menu-art images in VRAM, and a probe that reads
 // the ASCII labels back out of a frame's packets.
 
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/combat/ItemData.h"
 #include "game/combat/ItemTexts.h"
 #include "game/base/InventoryRecords.h"
@@ -153,7 +153,7 @@ inline int32_t ReadMenuDiscSector(int32_t sector, uint32_t bytes, void* destinat
 }
 inline void InstallMenuDisc() {
     MenuDiscReads().clear();
-    Audio::SetDiscSectorReader(&ReadMenuDiscSector);
+    Content::g_ContentSeams.discSectorReader = &ReadMenuDiscSector;
 }
 
 // A backdrop table: n zero words, then the given literal words, repeated as given.

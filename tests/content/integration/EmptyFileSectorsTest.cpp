@@ -3,7 +3,7 @@
 // file's bytes, never the zeros of an empty file listed at the same sector.
 #include "content/ContentStore.h"
 #include "content/Disc.h"
-#include "content/DiscRead.h"
+#include "content/DiscDrive.h"
 #include "support/SyntheticDisc.h"
 #include "support/TempDir.h"
 

@@ -1,8 +1,8 @@
 #include "game/base/FileLoad.h"
 
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "content/ContentStore.h"
-#include "content/DiscRead.h"
+#include "content/DiscDrive.h"
 #include "core/Log.h"
 #include "game/base/TestSeams.h"
 #include "game/session/FieldReset.h"
@@ -19,15 +19,15 @@
 
 namespace OV::Game {
 
-using Audio::GetCdRequestState;
-using Audio::g_CdRequestState;
-using Audio::kCdRequestFailed;
-using Audio::kCdRequestIdle;
-using Audio::kCdRequestRead;
-using Audio::RequestCdRead;
-using Audio::StepCdRequests;
-using Audio::ResetCdRequests;
-using Audio::SetDiscSectorReader;
+using Content::GetCdRequestState;
+using Content::g_CdRequestState;
+using Content::kCdRequestFailed;
+using Content::kCdRequestIdle;
+using Content::kCdRequestRead;
+using Content::RequestCdRead;
+using Content::StepCdRequests;
+using Content::ResetCdRequests;
+using Content::g_ContentSeams;
 namespace {
 
 struct ReadCall {
@@ -62,7 +62,7 @@ protected:
         g_Reads.clear();
         g_EndMessages.clear();
         g_FailingSector = -1;
-        SetDiscSectorReader(&FakeReader);
+        g_ContentSeams.discSectorReader = &FakeReader;
         g_TestSeams.discReadFailure = &RecordEnd;
         g_TestSeams.discSectorDescriber = &DescribeSector;
         previousLevel_ = Core::GetLogLevel();
@@ -274,7 +274,7 @@ TEST_F(FileLoadTest, AFailedReadOfAnExtractedFileSaysWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetFieldState();  // a fresh request machine
-        SetDiscSectorReader(&Content::ReadDiscSectors);
+        g_ContentSeams.discSectorReader = nullptr;  // the content store
         g_TestSeams.discSectorDescriber = nullptr;  // the content store's describer
         g_TestSeams.discReadFailure = &RecordEnd;
         std::filesystem::remove_all(file);
@@ -298,7 +298,7 @@ TEST_F(FileLoadTest, AFailedReadQuotesTheManifestPathEscaped) {
     const std::string hostile = "MAP/\xC2\x9D" "0;owned\xC2\x9C\xC2\x9B" "2J.MPD";
     OV::Test::WriteFile(dir / "files.tsv", "sector\tsize\tform\tpath\n150\t4096\traw\t" + hostile + "\n");
     ASSERT_TRUE(Content::LoadContentStore(dir.Path()));
-    SetDiscSectorReader(&Content::ReadDiscSectors);
+    g_ContentSeams.discSectorReader = nullptr;  // the content store
     g_TestSeams.discSectorDescriber = nullptr;  // the content store's describer
     g_TestSeams.discReadFailure = &RecordEnd;
     g_EndMessages.clear();
@@ -362,8 +362,8 @@ TEST_F(FileLoadTest, RequestMachineServesOneDataReadAtATime) {
     EXPECT_EQ(GetCdRequestState(), kCdRequestIdle);
     EXPECT_EQ(g_CdRequestState.sectorsDone, 0);
 
-    // Without a reader every read fails.
-    SetDiscSectorReader(nullptr);
+    // A reader that fails fails every read.
+    g_ContentSeams.discSectorReader = [](int32_t, uint32_t, void*) { return 0; };
     EXPECT_TRUE(RequestCdRead(1, 16, buffer));
     StepCdRequests();
     EXPECT_EQ(GetCdRequestState(), kCdRequestFailed);

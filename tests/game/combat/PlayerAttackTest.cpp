@@ -2,7 +2,8 @@
 // commit and resolution, the camera, the hit with its chain window, an on-time chain
 // press and its follow-up, the end of the action and the camera back to the field.
 // The effect manager stands in: the test marks the frame its effect is ready.
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
+#include "content/DiscDrive.h"
 #include "game/base/ActionTable.h"
 #include "game/base/FileLoad.h"
 #include "game/base/Pads.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace OV::Game {
 namespace {
@@ -86,7 +88,7 @@ protected:
             Frame();
             StepEffectManager();
             ServiceFileLoadSlots();
-            Audio::StepCdRequests();
+            Content::StepCdRequests();
         }
         return g_InGameSubMode == 7;
     }
@@ -167,25 +169,25 @@ int32_t ZeroSectors(int32_t, uint32_t bytes, void* destination) {
 }
 
 TEST_F(PlayerAttackTest, AnActionWhoseEffectHasNoPackageStillHitsAndEnds) {
-    const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(&ZeroSectors);
+    const Content::DiscSectorReader previous = std::exchange(Content::g_ContentSeams.discSectorReader, &ZeroSectors);
     g_ActionTable.records[1].effectId = 2;  // no resource table names its package
     g_OptionSettings.information = 0;       // no info message to wait for
     const int16_t hpBefore = GetActorStats(1)->hp;
     EXPECT_TRUE(CommitAndRunToResults()) << "the action waits for its effect for ever";
     EXPECT_LT(GetActorStats(1)->hp, hpBefore) << "its results were applied";
-    Audio::SetDiscSectorReader(previous);
+    Content::g_ContentSeams.discSectorReader = previous;
 }
 
 // With information messages on, the action shows its category's text and waits until it
 // is read; a category without a text (the battle texts' place is not known) shows
 // nothing, and the action must not wait for a press to read it.
 TEST_F(PlayerAttackTest, AnActionWhoseCategoryHasNoTextWaitsForNoPress) {
-    const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(&ZeroSectors);
+    const Content::DiscSectorReader previous = std::exchange(Content::g_ContentSeams.discSectorReader, &ZeroSectors);
     g_ActionTable.records[1].effectId = 2;
     g_OptionSettings.information = 1;
     EXPECT_TRUE(CommitAndRunToResults()) << "the action waits for its info message to be read";
     EXPECT_EQ(IsBattleInfoMessageShown(), 0);
-    Audio::SetDiscSectorReader(previous);
+    Content::g_ContentSeams.discSectorReader = previous;
 }
 
 // An action whose definition plays no effect applies its results at once, once, and

@@ -1,4 +1,4 @@
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/FileLoad.h"
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectScript.h"
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace OV::Test {
 namespace {
@@ -33,11 +34,11 @@ protected:
         EffectTest::SetUp();
         g_Disc.clear();
         g_Reads.clear();
-        previous_ = Audio::SetDiscSectorReader(&ReadDisc);
+        previous_ = std::exchange(Content::g_ContentSeams.discSectorReader, &ReadDisc);
         ResetEffectManager();
     }
     void TearDown() override {
-        Audio::SetDiscSectorReader(previous_);
+        Content::g_ContentSeams.discSectorReader = previous_;
         EffectTest::TearDown();
     }
     // One game frame of what the manager needs: the file-load service, then its step.
@@ -58,7 +59,7 @@ protected:
         }
         return states;
     }
-    Audio::DiscSectorReader previous_ = nullptr;
+    Content::DiscSectorReader previous_ = nullptr;
 };
 
 EffectRequest RequestFor(uint16_t id, uint16_t targets = 1) {

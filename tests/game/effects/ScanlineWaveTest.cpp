@@ -1,7 +1,7 @@
 #include "game/effects/ScanlineWave.h"
 
 #include "ProgramTestFrame.h"
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/field/ModelTextures.h"
@@ -41,7 +41,7 @@ protected:
         ProgramFrame::SetUp();
         g_WaveDisc.clear();
         g_WaveReads = 0;
-        Audio::SetDiscSectorReader(&ReadWaveDisc);
+        Content::g_ContentSeams.discSectorReader = &ReadWaveDisc;
         ResetVramSlots();
         Render::GetSoftwareGpu().FillRect({0, 256, 1024, 256}, 0, 0, 0);
         g_CurrentOrderingTable = &table;

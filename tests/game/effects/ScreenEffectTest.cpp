@@ -1,13 +1,14 @@
 #include "game/effects/ScreenEffect.h"
 
 #include "ProgramTestFrame.h"
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/FileLoad.h"
 #include "game/effects/programs/ProgramDraw.h"
 #include "game/field/ModelTextures.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace OV::Test {
@@ -28,11 +29,11 @@ protected:
     void SetUp() override {
         ProgramFrame::SetUp();
         g_ScreenEffectReads.clear();
-        previous_ = Audio::SetDiscSectorReader(&ReadScreenEffectDisc);
+        previous_ = std::exchange(Content::g_ContentSeams.discSectorReader, &ReadScreenEffectDisc);
         ResetVramSlots();
     }
     void TearDown() override {
-        Audio::SetDiscSectorReader(previous_);
+        Content::g_ContentSeams.discSectorReader = previous_;
         ProgramFrame::TearDown();
         ResetAllGameState();
     }
@@ -48,7 +49,7 @@ protected:
             UpdateScreenEffect();
         }
     }
-    Audio::DiscSectorReader previous_ = nullptr;
+    Content::DiscSectorReader previous_ = nullptr;
 };
 
 TEST_F(ScreenEffectTest, OwnerTokenIsExclusive) {

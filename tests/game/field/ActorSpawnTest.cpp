@@ -1,6 +1,6 @@
 #include "game/field/ActorSpawn.h"
 
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/ai/AiActorUpdate.h"
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiEngagement.h"
@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         ResetAllGameState();
         InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
-        Audio::SetDiscSectorReader(&FakeReader);
+        Content::g_ContentSeams.discSectorReader = &FakeReader;
         g_Reads.clear();
         for (uint32_t i = 0; i < 2; ++i) {
             const uint32_t entry[2] = {500 + i, 68};
@@ -382,7 +382,7 @@ int32_t CommonReader(int32_t, uint32_t bytes, void* destination) {
 TEST(CommonBattleData, ImagesColoursAndTheMenuBlockArrive) {
     ResetAllGameState();
     InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
-    Audio::SetDiscSectorReader(&CommonReader);
+    Content::g_ContentSeams.discSectorReader = &CommonReader;
     std::string d(64, '\0');
     const auto add = [&](const std::string& bytes) {
         const uint32_t at = static_cast<uint32_t>(d.size());

@@ -1,6 +1,6 @@
 #include "game/field/AnimationBanks.h"
 
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/ModelTables.h"
@@ -38,7 +38,7 @@ protected:
         InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         InitActorModelSystem();
         g_Files.clear();
-        Audio::SetDiscSectorReader(&ReadFiles);
+        Content::g_ContentSeams.discSectorReader = &ReadFiles;
         for (int id : {2, 3, 5}) {
             models[id] = std::make_unique<ActorModel>();
             std::memset(static_cast<void*>(models[id].get()), 0, sizeof(ActorModel));

@@ -1,7 +1,7 @@
 #include "game/field/ModelLoader.h"
 #include "content/ModuleData.h"
 
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/ModelTables.h"
@@ -61,7 +61,7 @@ protected:
         InitActorModelSystem();
         g_DiscFiles.clear();
         g_DiscReads = 0;
-        Audio::SetDiscSectorReader(&ReadFakeDisc);
+        Content::g_ContentSeams.discSectorReader = &ReadFakeDisc;
         records = std::make_unique<ActorModel[]>(kActorModelCount);
         equipment = std::make_unique<EquipmentModel[]>(kEquipmentModelCount);
     }

@@ -7,7 +7,7 @@
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelLoader.h"
@@ -29,6 +29,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OV::Game {
@@ -231,7 +232,7 @@ TEST_F(EquipmentPagesTest, ATwoHandedWeaponTakesTheShieldAndSwapsTheModel) {
 TEST_F(EquipmentPagesTest, AWeaponOfAnotherCategoryBringsItsMotions) {
     static std::string file;
     file = OV::Test::BuildAnimationBank(21, 0, std::string(40, 'w'));
-    const auto reader = Audio::SetDiscSectorReader([](int32_t sector, uint32_t bytes, void* destination) {
+    const auto reader = std::exchange(Content::g_ContentSeams.discSectorReader, [](int32_t sector, uint32_t bytes, void* destination) {
         std::memset(destination, 0, bytes);
         if (sector == 9000) std::memcpy(destination, file.data(), std::min<size_t>(bytes, file.size()));
         return int32_t{1};
@@ -253,7 +254,7 @@ TEST_F(EquipmentPagesTest, AWeaponOfAnotherCategoryBringsItsMotions) {
         UpdateActorSkeleton(m);
         WaitFileLoadFrame();
     }
-    Audio::SetDiscSectorReader(reader);
+    Content::g_ContentSeams.discSectorReader = reader;
     EXPECT_EQ(r, 2);
     EXPECT_EQ(player_.actor->weaponClass, 5);
     EXPECT_EQ(GetPlayerMotionCategory(), 5) << "the new category's bank";

@@ -1,7 +1,7 @@
 #include "game/menu/MapScreen.h"
 
 #include "MenuTestSupport.h"
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
@@ -47,7 +47,7 @@ protected:
         MenuTest::SetUp();
         MapDisc().clear();
         MapDisc()[int32_t(kMapBackdropPicture.startSector)] = std::vector<uint8_t>(kMapBackdropPicture.byteCount, 0);
-        Audio::SetDiscSectorReader(&ReadMapDisc);
+        Content::g_ContentSeams.discSectorReader = &ReadMapDisc;
         frame_.emplace();
         ASSERT_TRUE(AllocateMenuWindowBlock());
         // Rooms (1, 0), (1, 1), (1, 2) are room-list entries 5, 6, 7; 5 and 7 visited.
@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override {
         frame_.reset();
-        Audio::ResetDiscSectorReader();
+        Content::ResetContentSeams();
         MenuTest::TearDown();
     }
     // One frame of the screen with these buttons newly pressed and held.

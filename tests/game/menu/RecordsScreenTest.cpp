@@ -1,7 +1,7 @@
 #include "game/menu/RecordsScreen.h"
 
 #include "MenuTestSupport.h"
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         OV::Test::InstallMenuDisc();
-        Audio::SetDiscSectorReader(&ReadRecordsDisc);
+        Content::g_ContentSeams.discSectorReader = &ReadRecordsDisc;
         OV::Test::InstallSfxRecorder();
         frame_.emplace();
         player_ = OV::Test::PlaceTestActor(0);
@@ -64,7 +64,7 @@ protected:
     }
     void TearDown() override {
         frame_.reset();
-        Audio::ResetDiscSectorReader();
+        Content::ResetContentSeams();
         MenuTest::TearDown();
     }
     void Frame(uint32_t pressed = 0, uint32_t held = 0) {

@@ -1,6 +1,6 @@
 // The save road at a save point: the live game captured by a save request into slot 4,
 // the file valid and summarised with the room's name, the counters raised.
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
 #include "game/base/GameHeap.h"
@@ -30,6 +30,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace OV::Game::Save {
 namespace {
@@ -260,10 +261,10 @@ TEST_F(SaveRoadTest, TitleContinueStagesTheSavedSlot) {
     SaveIntoSlotFour();
     live_.reset();
     InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
-    const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(AnswerEveryRead);
+    const Content::DiscSectorReader previous = std::exchange(Content::g_ContentSeams.discSectorReader, AnswerEveryRead);
     g_TitleServices.readPads = ContinuePads;
     EXPECT_EQ(RunTitleContinue(), 1);
-    Audio::SetDiscSectorReader(previous);
+    Content::g_ContentSeams.discSectorReader = previous;
     EXPECT_EQ(IsNativeResumeStaged(), 1);
     EXPECT_EQ(g_SaveScreenResources.buffer, nullptr);
     CancelStagedResume();

@@ -1,7 +1,7 @@
 #include "game/screens/Ending.h"
 
 #include "ScreensTestSupport.h"
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
@@ -44,7 +44,7 @@ protected:
         OV::Test::ResultDiscFiles().clear();
         OV::Test::ResultDiscFiles()[86332] = OV::Test::ResultPictureFile(100352, {});
         OV::Test::ResultDiscFiles()[86381] = OV::Test::TimFile(0, 0, 8, 4, 0x4321);  // the rank 0 picture
-        Audio::SetDiscSectorReader(&OV::Test::ReadResultDiscSectors);
+        Content::g_ContentSeams.discSectorReader = &OV::Test::ReadResultDiscSectors;
     }
     // Every embedded image valid: a 16-entry palette and a 4 x 2 image.
     void InstallEmbeddedImages() {
@@ -179,7 +179,7 @@ TEST_F(EndingTest, StartSkipsToTheTallyAndAPressEndsIt) {
     g_EndingReadPads = ScriptedEndingPads;
     SetScriptFlag(0, 1);
     RunEnding();
-    Audio::ResetDiscSectorReader();
+    Content::ResetContentSeams();
     EXPECT_GT(g_EndingReads, 300);  // the tally waited for its press
     EXPECT_LT(g_EndingReads, 400);
     EXPECT_EQ(GetScriptFlag(0), 2);  // the clear is recorded
@@ -203,7 +203,7 @@ TEST_F(EndingTest, AnyPressOnTheResultsScreenSetsItsLeavingFlagUntilItHasLeft) {
     g_LeavingSeen.clear();
     g_EndingReadPads = ObservedEndingPads;
     RunEnding();
-    Audio::ResetDiscSectorReader();
+    Content::ResetContentSeams();
     ASSERT_GT(g_LeavingSeen.size(), 305u);
     const auto first = std::find(g_LeavingSeen.begin(), g_LeavingSeen.end(), true) - g_LeavingSeen.begin();
     EXPECT_EQ(first, 301) << "set by the press read at 300, seen at the next read";

@@ -1,7 +1,7 @@
 #include "game/screens/ResultScreens.h"
 
 #include "ScreensTestSupport.h"
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
@@ -26,10 +26,10 @@ protected:
         ScreensTest::SetUp();
         InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         OV::Test::ResultDiscFiles().clear();
-        Audio::SetDiscSectorReader(&OV::Test::ReadResultDiscSectors);
+        Content::g_ContentSeams.discSectorReader = &OV::Test::ReadResultDiscSectors;
     }
     void TearDown() override {
-        Audio::ResetDiscSectorReader();
+        Content::ResetContentSeams();
         ScreensTest::TearDown();
     }
     // One game frame of direct screen 15: the screen step, then the disc service.

@@ -1,7 +1,7 @@
 #include "game/screens/ScoreTally.h"
 
 #include "ScreensTestSupport.h"
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
@@ -25,13 +25,13 @@ protected:
         ScreensTest::SetUp();
         InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
         OV::Test::ResultDiscFiles().clear();
-        Audio::SetDiscSectorReader(&OV::Test::ReadResultDiscSectors);
+        Content::g_ContentSeams.discSectorReader = &OV::Test::ReadResultDiscSectors;
         player_ = OV::Test::PlaceTestActor(0);
         g_PlayerActor = player_.actor;
     }
     void TearDown() override {
         g_PlayerActor = nullptr;
-        Audio::ResetDiscSectorReader();
+        Content::ResetContentSeams();
         ScreensTest::TearDown();
     }
     OV::Test::TestActor player_{};

@@ -1,6 +1,6 @@
 #include "game/screens/TitleScreen.h"
 
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/TestSeams.h"
 
 #include "ScreensTestSupport.h"
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace OV::Game {
@@ -67,13 +68,13 @@ protected:
         g_TitleServices.pollTitleLoad = PollLoad;
         g_TitleState.visits = 1;  // past the first visit's splash unless a test wants it
         g_SectorsRead.clear();
-        previousReader_ = Audio::SetDiscSectorReader(RecordSectors);
+        previousReader_ = std::exchange(Content::g_ContentSeams.discSectorReader, RecordSectors);
     }
     void TearDown() override {
-        Audio::SetDiscSectorReader(previousReader_);
+        Content::g_ContentSeams.discSectorReader = previousReader_;
         ScreensTest::TearDown();
     }
-    Audio::DiscSectorReader previousReader_ = nullptr;
+    Content::DiscSectorReader previousReader_ = nullptr;
     // Presses at reads from the menu's first one on (the splash reads none on later visits).
     void PressAt(int32_t read, uint32_t buttons) { g_Script[read] = buttons; }
 };

@@ -1,7 +1,7 @@
 // A room-entry trigger starts a disc event over real game frames: the field hands
 // over to the event, the event moves the camera, sets a flag and ends, and the field
 // goes back to free movement.
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/FileLoad.h"
 #include "game/base/InGameState.h"
 #include "game/base/ScriptFlags.h"
@@ -35,7 +35,7 @@ TEST(EventFrameTest, AnEntryTriggerRunsADiscEventThatMovesTheCameraSetsAFlagAndE
     Render::ResetRenderState();
     InitInGameSession();
     OV::Test::InstallEventTestTables();
-    Audio::SetDiscSectorReader(&ReadEvent);
+    Content::g_ContentSeams.discSectorReader = &ReadEvent;
     g_ViewContext.target = {0, 0, 0, 0};
 
     OV::Test::EventScriptBuilder event;

@@ -1,6 +1,6 @@
 #include "ScriptTestFixture.h"
 
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/FileLoad.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         g_DiscEvents.clear();
-        Audio::SetDiscSectorReader(&ReadDiscEvent);
+        Content::g_ContentSeams.discSectorReader = &ReadDiscEvent;
     }
     // One game frame of the interpreter and the file-load service.
     void Frame() {

@@ -1,7 +1,7 @@
 // A room event that stages a scene: it starts the screen effect and a wave picture,
 // shows a text, then stops both, frame by frame through the interpreter.
 #include "ScriptTestFixture.h"
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/FileLoad.h"
 #include "game/base/InGameState.h"
 #include "game/base/ScriptFlags.h"
@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace OV::Game {
 namespace {
@@ -43,12 +44,12 @@ class SceneScenarioTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        previous_ = Audio::SetDiscSectorReader(&ReadSceneDisc);
+        previous_ = std::exchange(Content::g_ContentSeams.discSectorReader, &ReadSceneDisc);
         ResetVramSlots();
         Render::GetSoftwareGpu().FillRect({576, 256, 64, 256}, 0, 0, 0);
     }
     void TearDown() override {
-        Audio::SetDiscSectorReader(previous_);
+        Content::g_ContentSeams.discSectorReader = previous_;
         g_SceneDisc.clear();
         ScriptTest::TearDown();
     }
@@ -60,7 +61,7 @@ protected:
         UpdateScanlineWave();
         UpdateScreenEffect();
     }
-    Audio::DiscSectorReader previous_ = nullptr;
+    Content::DiscSectorReader previous_ = nullptr;
 };
 
 TEST_F(SceneScenarioTest, AnEventStartsTheEffectAndAWaveShowsATextAndStopsBoth) {
@@ -134,7 +135,7 @@ TEST(SceneFrameTest, ARoomEventStagesTheSceneOverGameFramesAndEnds) {
     Render::ResetRenderState();
     InitInGameSession();
     OV::Test::InstallEventTestTables();
-    const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(&ReadSceneEventDisc);
+    const Content::DiscSectorReader previous = std::exchange(Content::g_ContentSeams.discSectorReader, &ReadSceneEventDisc);
     Render::GetSoftwareGpu().FillRect({576, 256, 64, 256}, 0, 0, 0);
     OV::Test::WavePicture picture;
     picture.grids = {OV::Test::WaveGrid{5, 3, 1, {}}};
@@ -180,7 +181,7 @@ TEST(SceneFrameTest, ARoomEventStagesTheSceneOverGameFramesAndEnds) {
     EXPECT_EQ(g_ScanlineWave, nullptr);
     for (const FileLoadSlot& slot : g_FileLoadSlots) EXPECT_EQ(slot.state, kFileLoadFree);
     ReleaseRoomTriggers();
-    Audio::SetDiscSectorReader(previous);
+    Content::g_ContentSeams.discSectorReader = previous;
     g_SceneDisc.clear();
     ResetAllGameState();
     Render::ResetRenderState();
@@ -211,7 +212,7 @@ TEST(SceneFrameTest, AnEventsCountdownRunsInTheFieldAndFiresTheTimedTrigger) {
     Render::ResetRenderState();
     InitInGameSession();
     OV::Test::InstallEventTestTables();
-    const Audio::DiscSectorReader previous = Audio::SetDiscSectorReader(&ReadTimerEventDisc);
+    const Content::DiscSectorReader previous = std::exchange(Content::g_ContentSeams.discSectorReader, &ReadTimerEventDisc);
     g_ScriptTimerModes[1] = 2;  // timer mode 1 of the table counts down
 
     EventScriptBuilder b;
@@ -255,7 +256,7 @@ TEST(SceneFrameTest, AnEventsCountdownRunsInTheFieldAndFiresTheTimedTrigger) {
               g_TimerSectorsRead.end())
         << "the timed event was read";
     ReleaseRoomTriggers();
-    Audio::SetDiscSectorReader(previous);
+    Content::g_ContentSeams.discSectorReader = previous;
     g_TimerEvent.clear();
     g_TimerSectorsRead.clear();
     ResetAllGameState();

@@ -1,9 +1,8 @@
 #include "game/session/GameServices.h"
 
-#include "audio/driver/CdRequests.h"
 #include "content/ContentState.h"
 #include "content/ContentStore.h"
-#include "content/DiscRead.h"
+#include "content/DiscDrive.h"
 #include "core/Log.h"
 #include "game/base/BootImage.h"
 #include "game/base/FileLoad.h"

@@ -1,7 +1,7 @@
 #include "game/combat/ActionCycle.h"
 #include "game/session/InGameModes.h"
 
-#include "audio/driver/CdRequests.h"
+#include "content/ContentSeams.h"
 #include "game/base/ActionTable.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace OV::Game {
@@ -260,7 +261,7 @@ TEST_F(InGameModesTest, AnActionEffectStartsWithTheHitSoundOfItsId) {
 // (effect 25's, all zeros here), ends its request without a phase, and the action must
 // still go on to its results.
 TEST_F(InGameModesTest, AnActionWhoseEffectHasNoPhaseGoesOnToItsResults) {
-    const auto previous = Audio::SetDiscSectorReader([](int32_t, uint32_t bytes, void* out) {
+    const auto previous = std::exchange(Content::g_ContentSeams.discSectorReader, [](int32_t, uint32_t bytes, void* out) {
         std::memset(out, 0, bytes);
         return int32_t{1};
     });
@@ -293,7 +294,7 @@ TEST_F(InGameModesTest, AnActionWhoseEffectHasNoPhaseGoesOnToItsResults) {
         EXPECT_EQ(g_InGameSubMode, 7) << "the action plays on";
         EXPECT_EQ(g_BattlePopups.count, 1) << "its result was applied";
     }
-    Audio::SetDiscSectorReader(previous);
+    Content::g_ContentSeams.discSectorReader = previous;
 }
 
 // A chosen event takes the field over only once no actor is still moving or in its action.

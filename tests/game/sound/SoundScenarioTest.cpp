@@ -3,7 +3,7 @@
 // table; a menu sound played in a frame keys a voice on at the next sound tick; an XA
 // request without an audio device fails, is logged, and disc reads go on.
 
-#include "audio/driver/CdRequests.h"
+#include "content/DiscDrive.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/SoundEffects.h"
 #include "audio/driver/SoundMemory.h"
@@ -54,9 +54,9 @@ void InGameLoop() {
     g_TickAtPlay = Audio::g_SoundDriver.tickCount;
     Audio::PlaySystemSfx5();
     for (int frame = 0; frame < 4; ++frame) WaitFrame(0);
-    Audio::RequestXaPlay(3000, 0x7FFF);
+    Content::RequestXaPlay(3000, 0x7FFF);
     WaitFrame(0);
-    g_Seen.xaFailures = Audio::g_CdRequestState.failureCount;
+    g_Seen.xaFailures = Content::g_CdRequestState.failureCount;
     static uint8_t buffer[16];
     g_Seen.readAfterXa = ReadDiscSync(3100, sizeof buffer, buffer);
     g_Seen.readByte = buffer[0];

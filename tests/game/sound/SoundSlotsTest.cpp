@@ -4,7 +4,8 @@
 
 #include "game/sound/SoundSlots.h"
 
-#include "audio/driver/CdRequests.h"
+#include "audio/driver/SoundDataSlots.h"
+#include "content/ContentSeams.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/Sequencer.h"
 #include "audio/driver/SoundApi.h"
@@ -60,7 +61,7 @@ protected:
         Game::InitGameHeap(Game::GetGameHeapArena(), Game::kGameHeapArenaBytes);
         InitSoundDriver();
         OV::Test::InstallSyntheticSequenceTables();
-        SetDiscSectorReader(ReadFakeDisc);
+        Content::g_ContentSeams.discSectorReader = ReadFakeDisc;
         g_Disc.clear();
         Put(g_SoundFileTables.music[5], 1000, Sequence(7));
         Put(g_SoundFileTables.music[6], 1100, Sequence(8));

@@ -1,16 +1,20 @@
-// The disc and XA request machine: XA requests, their failure back to idle so that data
-// reads go on, the stop request and the title-session initialisation.
+// The disc drive's request machine with its XA requests played by the audio engine: XA
+// requests, their failure back to idle so that data reads go on, the stop request and the
+// title-session initialisation.
 
-#include "audio/driver/CdRequests.h"
+#include "content/DiscDrive.h"
 
 #include "audio/AudioState.h"
+#include "audio/XaPlayback.h"
+#include "content/ContentSeams.h"
+#include "content/ContentState.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-namespace OV::Audio {
+namespace OV::Content {
 namespace {
 
 int32_t FillSevens(int32_t, uint32_t bytes, void* destination) {
@@ -21,10 +25,16 @@ int32_t FillSevens(int32_t, uint32_t bytes, void* destination) {
 class CdRequestsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAudioState();
-        SetDiscSectorReader(FillSevens);
+        Audio::ResetAudioState();
+        ResetContentState();
+        ConnectXaOutput(&Audio::XaPlaybackOutput());
+        g_ContentSeams.discSectorReader = FillSevens;
     }
-    void TearDown() override { ResetAudioState(); }
+    void TearDown() override {
+        ConnectXaOutput(nullptr);
+        ResetContentState();
+        Audio::ResetAudioState();
+    }
 };
 
 TEST_F(CdRequestsTest, AFailedXaStartReturnsToIdleAndReadsGoOn) {
@@ -65,7 +75,7 @@ TEST_F(CdRequestsTest, StopsAndTheEndOfATrack) {
 }
 
 TEST_F(CdRequestsTest, AFailedDataReadHoldsTheMachineUntilTheTitleStartsIt) {
-    SetDiscSectorReader(nullptr);
+    g_ContentSeams.discSectorReader = [](int32_t, uint32_t, void*) { return 0; };
     ASSERT_TRUE(RequestCdRead(5, 16, nullptr));
     StepCdRequests();
     EXPECT_EQ(GetCdRequestState(), kCdRequestFailed);
@@ -77,4 +87,4 @@ TEST_F(CdRequestsTest, AFailedDataReadHoldsTheMachineUntilTheTitleStartsIt) {
 }
 
 }  // namespace
-}  // namespace OV::Audio
+}  // namespace OV::Content
