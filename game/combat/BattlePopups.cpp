@@ -8,8 +8,8 @@
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
 #include "game/field/Crates.h"
-#include "game/menu/MenuText.h"  // calls DrawAsciiText
 #include "game/menu/OptionSettings.h"  // reads g_OptionSettings; uses OptionSettings, kOptionAbilityTiming
+#include "game/ui/MenuText.h"  // calls DrawAsciiText
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 

@@ -19,14 +19,14 @@
 #include "game/menu/MenuModelViewer.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuServices.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
 #include "game/screens/BattleHud.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
 #include "game/script/EventScript.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

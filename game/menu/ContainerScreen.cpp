@@ -9,7 +9,6 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuServices.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/save/NativeSaves.h"  // calls GetSelectedContainer, ReleaseSelectedContainer
@@ -18,8 +17,9 @@
 #include "game/save/SaveScreenWindows.h"  // calls ResetMenuSaveScreenState, UpdateMenuSaveWindows
 #include "game/save/SaveScreens.h"  // calls BuildContainerItemTable, RunContainerConfirmPrompt
 #include "game/screens/BattleHud.h"
-#include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 
 #include <bit>
 #include <cstring>

@@ -27,7 +27,6 @@
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/OptionSettings.h"
 #include "game/menu/OptionsScreen.h"
@@ -38,11 +37,12 @@
 #include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/Workshop.h"
 #include "game/save/SaveScreens.h"  // calls RunGameOverScreen, RunSaveLoadScreen
-#include "game/screens/HudPrimitives.h"
 #include "game/screens/ResultScreens.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuWindows.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

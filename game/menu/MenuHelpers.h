@@ -4,7 +4,7 @@
 // the gradient form of a menu window, thin list helpers, the closing steps of a screen,
 // and the reset of each menu module's screen state (what reading the module afresh did).
 
-#include "game/menu/MenuWindows.h"
+#include "game/ui/MenuWindows.h"
 
 #include <cstdint>
 

@@ -7,8 +7,8 @@
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
+#include "game/ui/MenuWindows.h"
 
 #include <algorithm>
 

@@ -17,8 +17,6 @@
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
 #include "game/save/CardImages.h"
 #include "game/save/NativeSaves.h"
@@ -26,10 +24,12 @@
 #include "game/save/SaveScreenModuleData.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
-#include "game/screens/MessageWindows.h"
 #include "game/session/SessionFlow.h"  // calls EnterBattleSession, ReturnToTitle
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 #include "render/gpu/Packets.h"
 #include "render/math/FixedMath.h"
 

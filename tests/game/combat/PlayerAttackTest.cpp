@@ -15,9 +15,9 @@
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
 #include "game/menu/OptionSettings.h"
-#include "game/screens/MessageWindows.h"
 #include "game/session/GameServices.h"
 #include "game/session/InGameModes.h"
+#include "game/ui/MessageWindows.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include "game/combat/ArtsProgress.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
-#include "game/screens/MessageWindows.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 #include "support/ActorFixture.h"
 #include "support/SoundCommandRecorder.h"
 

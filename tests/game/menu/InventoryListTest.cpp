@@ -6,8 +6,8 @@
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
+#include "game/ui/MenuWindows.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>

@@ -10,10 +10,10 @@
 #include "game/effects/ScreenEffect.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuModuleData.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
-#include "game/screens/HudPrimitives.h"
-#include "game/screens/MessageWindows.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 
 #include <gtest/gtest.h>
 

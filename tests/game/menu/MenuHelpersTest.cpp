@@ -2,7 +2,7 @@
 
 #include "MenuTestSupport.h"
 #include "game/menu/OptionSettings.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/HudPrimitives.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/menu/MenuFrame.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuWindows.h"
 
 #include <gtest/gtest.h>
 

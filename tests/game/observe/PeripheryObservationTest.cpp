@@ -10,12 +10,12 @@
 #include "game/menu/LootScreen.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/OptionSettings.h"
 #include "game/observe/DetailsRecords.h"
 #include "game/observe/PeripheryObservation.h"
 #include "game/observe/WorldDetails.h"
 #include "game/script/FlowOpcodes.h"
+#include "game/ui/MenuWindows.h"
 #include "support/LogCapture.h"
 #include "support/ObservationFixture.h"
 
