@@ -3,13 +3,13 @@
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/Inventory.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuServices.h"
-#include "game/menu/OptionSettings.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/save/NativeSaves.h"  // calls GetSelectedContainer, ReleaseSelectedContainer
 #include "game/save/SaveController.h"  // calls HasNativeSaveCommitted, PollContainerRequest, PollNativeSave

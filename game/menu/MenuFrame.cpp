@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
@@ -9,7 +10,6 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
-#include "game/menu/OptionSettings.h"
 #include "game/ui/GameText.h"
 #include "game/ui/HudPrimitives.h"
 #include "game/ui/MenuText.h"

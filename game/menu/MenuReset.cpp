@@ -27,7 +27,7 @@
 #include "game/menu/MenuServices.h"
 #include "game/ui/MenuText.h"
 #include "game/ui/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
+#include "game/base/OptionSettings.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/OptionsScreen.h"
 #include "game/menu/Workshop.h"

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/field/MapProgress.h"
@@ -12,7 +13,6 @@
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModelViewer.h"
 #include "game/menu/MenuServices.h"
-#include "game/menu/OptionSettings.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/RecordsPages.h"
 #include "game/screens/ScoreRecords.h"

@@ -2,12 +2,12 @@
 
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/TestSeams.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemData.h"
-#include "game/menu/OptionSettings.h"
 #include "game/session/GameServices.h"
 #include "support/CombatBuilder.h"
 #include "support/LogCapture.h"

@@ -1,7 +1,7 @@
 #include "game/menu/MenuHelpers.h"
 
 #include "MenuTestSupport.h"
-#include "game/menu/OptionSettings.h"
+#include "game/base/OptionSettings.h"
 #include "game/ui/HudPrimitives.h"
 
 #include <gtest/gtest.h>

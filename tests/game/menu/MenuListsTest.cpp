@@ -3,10 +3,10 @@
 #include "MenuTestSupport.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/menu/MenuFrame.h"
-#include "game/menu/OptionSettings.h"
 #include "game/ui/HudPrimitives.h"
 #include "game/ui/MenuWindows.h"
 
