@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/base/Actor.h"
+#include "game/base/EquipAssembly.h"
 #include "game/base/InGameState.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"

@@ -5,6 +5,7 @@
 #include "core/host/Sessions.h"
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
+#include "game/base/EquipAssembly.h"
 #include "game/base/InGameState.h"
 #include "game/base/OptionSettings.h"
 #include "game/base/Random.h"

@@ -1,5 +1,6 @@
 #include "game/combat/EquipmentLearning.h"
 
+#include "game/base/EquipAssembly.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/OptionSettings.h"
