@@ -7,9 +7,9 @@
 #include "game/menu/MapScreen.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
-#include "game/screens/MessageWindows.h"
 #include "game/session/GameServices.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 #include "render/RenderState.h"
 #include "support/MenuDataBuilder.h"
 

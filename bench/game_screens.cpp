@@ -6,8 +6,8 @@
 #include "game/base/ViewContext.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/Ending.h"
-#include "game/screens/MessageWindows.h"
 #include "game/session/GameServices.h"
+#include "game/ui/MessageWindows.h"
 #include "render/RenderState.h"
 #include "support/ScreenDataBuilder.h"
 

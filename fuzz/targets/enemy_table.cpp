@@ -4,10 +4,10 @@
 #include "game/base/GameHeap.h"
 #include "game/menu/EnemyViewer.h"
 #include "game/menu/MenuReset.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/RecordsScreen.h"
 #include "game/screens/RecordsPages.h"
 #include "game/screens/ScoreRecords.h"
+#include "game/ui/MenuWindows.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,10 +8,10 @@
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuReset.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/MessageText.h"
-#include "game/screens/MessageWindows.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 #include "render/RenderState.h"
 
 #include <algorithm>

@@ -7,10 +7,10 @@
 #include "fuzz/FuzzTarget.h"
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
-#include "game/menu/MenuText.h"
-#include "game/screens/GameText.h"
-#include "game/screens/MessageWindows.h"
 #include "game/screens/ScreensState.h"
+#include "game/ui/GameText.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MessageWindows.h"
 #include "render/RenderState.h"
 #include "render/gpu/Packets.h"
 

@@ -84,6 +84,9 @@ struct Actor {
     std::array<uint8_t, 8> aim;            // target id and limb in bytes 0 and 2, or a point
 };
 
+// An actor has six limbs (body parts).
+inline constexpr int32_t kLimbCount = 6;
+
 // A body part of an actor: its HP, where it sits on the model, its values and the
 // armour worn on it.
 struct ActorBodyPart {

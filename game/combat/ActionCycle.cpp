@@ -19,8 +19,8 @@
 #include "game/field/PaletteFades.h"
 #include "game/menu/MenuDrive.h"  // calls InfoMessagesEnabled
 #include "game/screens/BattleHud.h"  // calls SetHudHidden
-#include "game/screens/MessageWindows.h"  // calls ShowBattleInfoMessage
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/MessageWindows.h"  // calls ShowBattleInfoMessage
 
 namespace OV::Game {
 

@@ -19,7 +19,7 @@
 #include "game/field/ScreenTransition.h"
 #include "game/menu/MenuDrive.h"  // calls FreeMenuWindows, GetMenuStatusBlock, OpenAbilityLearnedMenu
 #include "game/screens/BattleHud.h"  // calls SetHudHidden, SetHudStanceIcon
-#include "game/screens/MessageWindows.h"  // calls CloseBattleInfoMessage, IsBattleInfoMessageShown
+#include "game/ui/MessageWindows.h"  // calls CloseBattleInfoMessage, IsBattleInfoMessageShown
 
 namespace OV::Game {
 

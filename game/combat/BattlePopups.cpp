@@ -1,6 +1,7 @@
 #include "game/combat/BattlePopups.h"
 
 #include "core/Log.h"
+#include "game/base/OptionSettings.h"  // reads g_OptionSettings; uses OptionSettings, kOptionAbilityTiming
 #include "game/base/Random.h"
 #include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
@@ -8,8 +9,7 @@
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
 #include "game/field/Crates.h"
-#include "game/menu/MenuText.h"  // calls DrawAsciiText
-#include "game/menu/OptionSettings.h"  // reads g_OptionSettings; uses OptionSettings, kOptionAbilityTiming
+#include "game/ui/MenuText.h"  // calls DrawAsciiText
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 

@@ -19,9 +19,9 @@
 #include "game/field/ModelLoader.h"
 #include "game/field/RoomExits.h"
 #include "game/screens/BattleHud.h"  // calls SetHudHidden
-#include "game/screens/MessageWindows.h"  // calls IsBattleInfoMessageShown
 #include "game/script/RoomTriggers.h"
 #include "game/session/InGameModes.h"  // calls ContinueAfterAction, HandleZeroHpActor, ReleaseHeldActorStates
+#include "game/ui/MessageWindows.h"  // calls IsBattleInfoMessageShown
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

@@ -9,7 +9,6 @@
 namespace OV::Game {
 
 inline constexpr uint8_t kStatsUnbound = 0x80;
-inline constexpr int32_t kLimbCount = 6;
 
 inline Actor* ActorInSlot(int32_t slot) {
     return slot >= 0 && slot < kActorSlotCount ? g_ActorTable[slot] : nullptr;

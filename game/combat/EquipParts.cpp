@@ -1,6 +1,7 @@
 #include "game/combat/EquipParts.h"
 
 #include "core/Log.h"
+#include "game/base/EquipAssembly.h"
 #include "game/combat/CombatStats.h"
 #include "game/combat/EffectLaunches.h"
 #include "game/combat/Inventory.h"
@@ -30,32 +31,6 @@ bool RefValid(int32_t slot, int32_t capacity, const char* what, const char* owne
     Core::LogFormat(Core::LogLevel::Error, kChannel, "{} {}: {} slot {} outside 1..{}: refused", owner, ownerSlot, what,
                     slot, capacity);
     return false;
-}
-
-template <typename T>
-void StoreStats(T& block, const std::initializer_list<const EquipPart*> parts) {
-    int32_t str = 0, in = 0, agi = 0;
-    for (const EquipPart* p : parts) {
-        str += p->strength;
-        in += p->intelligence;
-        agi += p->agility;
-    }
-    block.strength = {static_cast<int16_t>(str), static_cast<int16_t>(str)};
-    block.intelligence = {static_cast<int16_t>(in), static_cast<int16_t>(in)};
-    block.agility = {static_cast<int16_t>(agi), static_cast<int16_t>(agi)};
-}
-
-template <typename T>
-void StoreValueTotals(T& block, const std::initializer_list<const EquipPart*> parts) {
-    std::array<int16_t, 6> classes{};
-    std::array<int16_t, 7> affinities{};
-    for (const EquipPart* p : parts) {
-        for (size_t i = 0; i < 6; ++i) classes[i] = static_cast<int16_t>(classes[i] + p->classValues[i]);
-        for (size_t i = 0; i < 7; ++i) affinities[i] = static_cast<int16_t>(affinities[i] + p->affinities[i]);
-    }
-    block.classTotals.fill(classes);
-    block.affinityTotals[0] = block.affinityTotals[1] = block.affinityTotals[2] = affinities;
-    block.affinityTotals[3].fill(0);
 }
 
 ActorStats* PlayerStats() { return StatsInSlot(0); }
@@ -213,92 +188,6 @@ void PackGemEntry(GemEntry& g, const EquipPart& p) {
     g.index = static_cast<int16_t>((g.index & 0xFF00) | p.ownSlot);
     std::copy_n(p.classValues.begin(), 6, g.classes.begin());
     std::copy_n(p.affinities.begin(), 7, g.affinities.begin());
-}
-
-void AssembleEquippedWeapon(EquippedWeapon& w, const WeaponAssembly& a) {
-    w = {};
-    w.name = a.name;
-    w.blade = a.blade;
-    w.grip = a.grip;
-    w.gems = a.gems;
-    w.modelId = a.blade.modelId;
-    w.gripDamageValue = a.grip.damageTypeValues[a.blade.damageType & 3];
-    w.cost = a.blade.cost;
-    w.sourceParameter = a.blade.sourceParameter;
-    w.ownSlot = a.ownSlot;
-    w.parent = a.parent;
-    w.damageType = a.blade.damageType;
-    w.costType = a.blade.costType;
-    w.pp = a.blade.pp;
-    w.maximumPp = a.blade.maximumPp;
-    w.dp = a.blade.dp;
-    w.maximumDp = a.blade.maximumDp;
-    StoreStats(w, {&w.blade, &w.grip, &w.gems[0], &w.gems[1], &w.gems[2]});
-    // The grip adds no class or affinity values.
-    StoreValueTotals(w, {&w.blade, &w.gems[0], &w.gems[1], &w.gems[2]});
-    w.range = a.blade.range;
-}
-
-void AssembleEquippedShield(EquippedShield& s, const ShieldAssembly& a) {
-    s = {};
-    s.base = a.base;
-    s.gems = a.gems;
-    s.modelId = a.base.modelId;
-    s.ownSlot = a.ownSlot;
-    s.material = a.base.material;
-    s.pp = a.base.pp;
-    s.maximumPp = a.base.maximumPp;
-    s.dp = a.base.dp;
-    s.maximumDp = a.base.maximumDp;
-    StoreStats(s, {&s.base, &s.gems[0], &s.gems[1], &s.gems[2]});
-    s.damageTypeValues = a.base.damageTypeValues;
-    StoreValueTotals(s, {&s.base, &s.gems[0], &s.gems[1], &s.gems[2]});
-}
-
-void AssembleEquippedArmor(EquippedArmor& block, const EquipPart& part) {
-    block = {};
-    block.part = part;
-    block.dp = part.dp;
-    block.pp = part.pp;
-    StoreStats(block, {&block.part});
-    block.damageTypeValues = part.damageTypeValues;
-    StoreValueTotals(block, {&block.part});
-    block.material = part.material;
-    block.ownSlot = part.ownSlot;
-}
-
-void AssembleEquippedAccessory(EquippedArmor& block, const EquipPart& part) { AssembleEquippedArmor(block, part); }
-
-namespace {
-EquipPart PartAt(const uint8_t* source, size_t index) {
-    EquipPart part{};
-    std::memcpy(&part, source + index * sizeof(EquipPart), sizeof part);
-    return part;
-}
-}  // namespace
-
-void AssembleEquippedWeapon(EquippedWeapon* block, const uint8_t* source) {
-    WeaponAssembly a{};
-    a.blade = PartAt(source, 0);
-    a.grip = PartAt(source, 1);
-    for (size_t g = 0; g < 3; ++g) a.gems[g] = PartAt(source, 2 + g);
-    std::memcpy(a.name.data(), source + 5 * sizeof(EquipPart) + 4, a.name.size());
-    AssembleEquippedWeapon(*block, a);
-}
-
-void AssembleEquippedShield(EquippedShield* block, const uint8_t* source) {
-    ShieldAssembly a{};
-    a.base = PartAt(source, 0);
-    for (size_t g = 0; g < 3; ++g) a.gems[g] = PartAt(source, 1 + g);
-    AssembleEquippedShield(*block, a);
-}
-
-void AssembleEquippedArmor(EquippedArmor* block, const uint8_t* source) {
-    AssembleEquippedArmor(*block, PartAt(source, 0));
-}
-
-void AssembleEquippedAccessory(EquippedArmor* block, const uint8_t* source) {
-    AssembleEquippedAccessory(*block, PartAt(source, 0));
 }
 
 bool BuildEquippedWeapon(EquippedWeapon& block, const WeaponEntry* weapon) {

@@ -27,31 +27,6 @@ inline void PackGripEntry(GripEntry* destination, const EquipPart* part) { PackG
 inline void PackArmorEntry(ArmorEntry* destination, const EquipPart* part) { PackArmorEntry(*destination, *part); }
 inline void PackGemEntry(GemEntry* destination, const EquipPart* part) { PackGemEntry(*destination, *part); }
 
-// The assembly of parts a block is made from.
-struct WeaponAssembly {
-    std::array<uint8_t, 24> name;
-    EquipPart blade, grip;
-    std::array<EquipPart, 3> gems;
-    uint8_t ownSlot, parent;
-};
-struct ShieldAssembly {
-    EquipPart base;
-    std::array<EquipPart, 3> gems;
-    uint8_t ownSlot;
-};
-void AssembleEquippedWeapon(EquippedWeapon& block, const WeaponAssembly& parts);
-// The same from an assembly record as enemy records hold it: the parts (48 bytes each:
-// blade, grip, three gems for a weapon; base and three gems for a shield; one part for
-// armour), four bytes, and for a weapon its 24-byte name (268, 196 and 52 bytes).
-inline constexpr size_t kWeaponAssemblyBytes = 268, kShieldAssemblyBytes = 196, kArmorAssemblyBytes = 52;
-void AssembleEquippedWeapon(EquippedWeapon* block, const uint8_t* source);
-void AssembleEquippedShield(EquippedShield* block, const uint8_t* source);
-void AssembleEquippedArmor(EquippedArmor* block, const uint8_t* source);
-void AssembleEquippedAccessory(EquippedArmor* block, const uint8_t* source);
-void AssembleEquippedShield(EquippedShield& block, const ShieldAssembly& parts);
-void AssembleEquippedArmor(EquippedArmor& block, const EquipPart& part);
-void AssembleEquippedAccessory(EquippedArmor& block, const EquipPart& part);
-
 // Expand Inventory entries (null: an all-zero block). An entry whose part references
 // leave their containers is refused (logged); the block is then all zero and the
 // answer false.

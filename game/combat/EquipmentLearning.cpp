@@ -1,5 +1,6 @@
 #include "game/combat/EquipmentLearning.h"
 
+#include "game/base/EquipAssembly.h"
 #include "game/base/TestSeams.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatStats.h"
@@ -25,73 +26,7 @@ bool TryFall(int8_t& value) {
     return true;
 }
 
-template <size_t N>
-void SumTotals(std::array<int16_t, N>& out, std::initializer_list<const EquipPart*> parts, bool classes) {
-    out.fill(0);
-    for (const EquipPart* p : parts) {
-        for (size_t i = 0; i < N; ++i) out[i] = static_cast<int16_t>(out[i] + (classes ? p->classValues[i] : p->affinities[i]));
-    }
-}
-
-template <typename Block>
-void StoreTotals(Block& block, std::initializer_list<const EquipPart*> classParts) {
-    std::array<int16_t, 6> classes{};
-    std::array<int16_t, 7> affinities{};
-    SumTotals(classes, classParts, true);
-    SumTotals(affinities, classParts, false);
-    block.classTotals[0] = block.classTotals[1] = classes;
-    block.affinityTotals[0] = affinities;
-    for (size_t e = 0; e < 7; ++e) block.affinityTotals[1][e] = static_cast<int16_t>(affinities[e] + block.affinityTotals[3][e]);
-}
-
-void SetPair(StatPair16& pair, int32_t value) {
-    pair.base = static_cast<int16_t>(value);
-    pair.current = static_cast<int16_t>(value);
-}
-
 }  // namespace
-
-void RecomputeWeaponTotals(ActorStats& s) {
-    EquippedWeapon& w = s.weapon;
-    StoreTotals(w, {&w.blade, &w.gems[0], &w.gems[1], &w.gems[2]});
-    const EquipPart* all[] = {&w.blade, &w.grip, &w.gems[0], &w.gems[1], &w.gems[2]};
-    int32_t str = 0, in = 0, agi = 0;
-    for (const EquipPart* p : all) {
-        str += p->strength;
-        in += p->intelligence;
-        agi += p->agility;
-    }
-    SetPair(w.strength, str);
-    SetPair(w.intelligence, in);
-    SetPair(w.agility, agi);
-}
-
-void RecomputeShieldTotals(ActorStats& s) {
-    EquippedShield& sh = s.shield;
-    StoreTotals(sh, {&sh.base, &sh.gems[0], &sh.gems[1], &sh.gems[2]});
-    int32_t str = 0, in = 0, agi = 0;
-    for (const EquipPart* p : {&sh.base, &sh.gems[0], &sh.gems[1], &sh.gems[2]}) {
-        str += p->strength;
-        in += p->intelligence;
-        agi += p->agility;
-    }
-    SetPair(sh.strength, str);
-    SetPair(sh.intelligence, in);
-    SetPair(sh.agility, agi);
-}
-
-void RecomputeBodyPartTotals(ActorStats& s, int32_t limb) {
-    if (limb < 0 || limb >= kLimbCount) return;
-    EquippedArmor& a = s.bodyParts[limb].armor;
-    StoreTotals(a, {&a.part});
-}
-
-void RecomputeActorStats(ActorStats* stats) {
-    if (stats == nullptr) return;
-    RecomputeWeaponTotals(*stats);
-    RecomputeShieldTotals(*stats);
-    for (int32_t limb = 0; limb < kLimbCount; ++limb) RecomputeBodyPartTotals(*stats, limb);
-}
 
 void TrainClassValue(EquipPart& part, int32_t source, int32_t k) {
     if (k < 0 || k >= 6) return;

@@ -12,13 +12,6 @@ namespace OV::Game {
 struct ActorStats;
 struct EquipPart;
 
-void RecomputeWeaponTotals(ActorStats& stats);
-void RecomputeShieldTotals(ActorStats& stats);
-void RecomputeBodyPartTotals(ActorStats& stats, int32_t limb);
-// The totals of every equipped block after an equipment change: weapon, shield and the
-// six limbs' armour.
-void RecomputeActorStats(ActorStats* stats);
-
 // classPlusOne and elementPlusOne: 0 skips that training.
 void TrainAttackerWeapon(const ActionRecord& record, ActorStats& stats, int32_t classPlusOne, int32_t elementPlusOne);
 void TrainDefenderEquipment(const ActionRecord& record, ActorStats& stats, int32_t classPlusOne,

@@ -2,6 +2,7 @@
 
 #include "game/ai/RoomAi.h"  // calls SetAiMoveSpeeds
 #include "game/base/ActionTable.h"
+#include "game/base/EquipAssembly.h"
 #include "game/base/Random.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/TestSeams.h"

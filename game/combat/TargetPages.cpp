@@ -6,10 +6,10 @@
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
 #include "game/field/Actors.h"
-#include "game/menu/MenuText.h"  // calls DrawAsciiText, DrawGameTextGlyph
-#include "game/menu/MenuWindows.h"  // calls ComputeMenuWindowShade
-#include "game/screens/GameText.h"  // calls GameTextCodeLength
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/GameText.h"  // calls GameTextCodeLength
+#include "game/ui/MenuText.h"  // calls DrawAsciiText, DrawGameTextGlyph
+#include "game/ui/MenuWindows.h"  // calls ComputeMenuWindowShade
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
 

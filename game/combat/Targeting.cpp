@@ -23,12 +23,12 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/Terrain.h"
 #include "game/menu/MenuDrive.h"  // calls FreeMenuWindows, ResumeInterruptedMenu
-#include "game/menu/MenuText.h"  // calls ExpandGameText
 #include "game/screens/BattleHud.h"  // calls SetHudStanceIcon
-#include "game/screens/GameText.h"  // calls GameTextCodeLength; reads g_TextNumberSlots
-#include "game/screens/MessageWindows.h"  // calls CloseMessageWindow, ConfigureHelpWindow, SetMessageWindowText
 #include "game/script/EventScript.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/GameText.h"  // calls GameTextCodeLength; reads g_TextNumberSlots
+#include "game/ui/MenuText.h"  // calls ExpandGameText
+#include "game/ui/MessageWindows.h"  // calls CloseMessageWindow, ConfigureHelpWindow, SetMessageWindowText
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

@@ -7,7 +7,7 @@
 #include "game/base/ViewContext.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
-#include "game/screens/HudPrimitives.h"  // calls EmitPacket, PackScreenXY, UploadImageRect
+#include "game/ui/HudPrimitives.h"  // calls EmitPacket, PackScreenXY, UploadImageRect
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

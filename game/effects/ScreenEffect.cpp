@@ -3,7 +3,7 @@
 #include "core/console/ConsoleStubs.h"
 #include "game/effects/programs/ScreenRadialWarp.h"
 #include "game/field/ModelTextures.h"
-#include "game/screens/HudPrimitives.h"  // calls DrawScreenEffectCopy, DrawScreenEffectGlow
+#include "game/ui/HudPrimitives.h"  // calls DrawScreenEffectCopy, DrawScreenEffectGlow
 
 #include <cstring>
 

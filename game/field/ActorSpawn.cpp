@@ -7,6 +7,7 @@
 #include "game/ai/AiPlanning.h"  // calls PlanAllActorActions
 #include "game/ai/AiRecords.h"  // reads g_AiActiveMask, g_RoomAiState
 #include "game/base/ActionRecords.h"
+#include "game/base/EquipAssembly.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Random.h"
@@ -15,9 +16,7 @@
 #include "game/base/SaveBlock.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"  // calls SetActorMarkerFlags
-#include "game/combat/EquipParts.h"  // calls AssembleEquippedAccessory, AssembleEquippedArmor, AssembleEquippedShield
-#include "game/combat/EquipParts.h"  // calls AssembleEquippedAccessory, AssembleEquippedArmor, AssembleEquippedShield
-#include "game/combat/EquipmentLearning.h"  // calls RecomputeActorStats
+#include "game/combat/EquipParts.h"  // calls BuildPlayerEquippedBlocks, GetPlayerEquipmentModels
 #include "game/combat/StatusEffects.h"  // calls ApplyStatusEffects
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"

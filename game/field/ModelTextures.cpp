@@ -5,7 +5,7 @@
 #include "game/base/Actor.h"
 #include "game/base/ViewContext.h"
 #include "game/field/AnimationBanks.h"
-#include "game/screens/HudPrimitives.h"  // calls AppendPacketToDrawList, MakeClutId
+#include "game/ui/HudPrimitives.h"  // calls AppendPacketToDrawList, MakeClutId
 #include "render/gpu/SoftwareGpu.h"
 
 #include <algorithm>

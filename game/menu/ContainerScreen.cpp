@@ -3,14 +3,13 @@
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/Inventory.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuServices.h"
-#include "game/menu/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/save/NativeSaves.h"  // calls GetSelectedContainer, ReleaseSelectedContainer
 #include "game/save/SaveController.h"  // calls HasNativeSaveCommitted, PollContainerRequest, PollNativeSave
@@ -18,8 +17,9 @@
 #include "game/save/SaveScreenWindows.h"  // calls ResetMenuSaveScreenState, UpdateMenuSaveWindows
 #include "game/save/SaveScreens.h"  // calls BuildContainerItemTable, RunContainerConfirmPrompt
 #include "game/screens/BattleHud.h"
-#include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 
 #include <bit>
 #include <cstring>

@@ -13,13 +13,13 @@
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuModelViewer.h"
 #include "game/menu/MenuServices.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/RecordsScreen.h"
-#include "game/screens/HudPrimitives.h"
 #include "game/screens/RecordsPages.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -16,9 +16,9 @@
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuModuleData.h"
-#include "game/menu/MenuWindows.h"
-#include "game/screens/HudPrimitives.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuWindows.h"
 
 #include <algorithm>
 #include <cstring>

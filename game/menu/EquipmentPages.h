@@ -5,7 +5,7 @@
 // A weapon or shield change also swaps the player's model.
 
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
+#include "game/ui/MenuWindows.h"
 
 #include <array>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/base/Actor.h"
+#include "game/base/EquipAssembly.h"
 #include "game/base/InGameState.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
@@ -10,10 +11,10 @@
 #include "game/field/Actors.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuModuleData.h"
-#include "game/menu/MenuText.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,6 +4,7 @@
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
@@ -15,12 +16,11 @@
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
 #include "game/menu/StorageBlocks.h"
-#include "game/screens/HudPrimitives.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,12 +8,12 @@
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/menu/StorageScreen.h"
-#include "game/screens/HudPrimitives.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
 
 #include <algorithm>
 

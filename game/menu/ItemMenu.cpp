@@ -4,6 +4,7 @@
 #include "game/base/ActionTable.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
@@ -14,10 +15,9 @@
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
-#include "game/menu/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
-#include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
@@ -17,14 +18,13 @@
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuServices.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
 #include "game/screens/BattleHud.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
-#include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include "game/base/Actor.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
@@ -27,9 +28,7 @@
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/NameEntry.h"
-#include "game/menu/OptionSettings.h"
 #include "game/menu/OptionsScreen.h"
 #include "game/menu/RecordsScreen.h"
 #include "game/menu/SpellList.h"
@@ -38,11 +37,12 @@
 #include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/Workshop.h"
 #include "game/save/SaveScreens.h"  // calls RunGameOverScreen, RunSaveLoadScreen
-#include "game/screens/HudPrimitives.h"
 #include "game/screens/ResultScreens.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuWindows.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

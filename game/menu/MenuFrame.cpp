@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
@@ -9,12 +10,11 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
-#include "game/screens/MessageWindows.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -19,9 +19,9 @@
 #include "game/menu/OptionsScreen.h"
 #include "game/menu/Workshop.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuText.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

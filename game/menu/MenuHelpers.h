@@ -5,7 +5,7 @@
 // the closing steps of a screen, and the reset of each menu module's screen state (what
 // reading the module afresh did).
 
-#include "game/menu/MenuWindows.h"
+#include "game/ui/MenuWindows.h"
 
 #include <cstdint>
 #include <type_traits>

@@ -7,7 +7,7 @@
 #include "game/field/ModelTextures.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuModuleData.h"
-#include "game/menu/MenuWindows.h"
+#include "game/ui/MenuWindows.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // the names other code knows these routines by.
 
 #include "game/menu/MenuFrame.h"
-#include "game/menu/MenuText.h"
 #include "game/menu/MessageText.h"
+#include "game/ui/MenuText.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>

@@ -7,11 +7,11 @@
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
 #include "game/field/ActorAnimation.h"
-#include "game/menu/MenuText.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
-#include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MessageWindows.h"
 #include "render/gpu/SoftwareGpu.h"
 
 #include <algorithm>

@@ -8,12 +8,12 @@
 #include "game/combat/ItemTexts.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
-#include "game/screens/MessageWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 
 #include <algorithm>
 #include <cstring>

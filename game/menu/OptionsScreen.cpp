@@ -1,14 +1,14 @@
 #include "game/menu/OptionsScreen.h"
 
 #include "audio/driver/SoundApi.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
+#include "game/ui/MenuWindows.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/field/MapProgress.h"
@@ -12,15 +13,14 @@
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModelViewer.h"
 #include "game/menu/MenuServices.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
 #include "game/screens/BattleHud.h"
-#include "game/screens/HudPrimitives.h"
-#include "game/screens/MessageWindows.h"
 #include "game/screens/RecordsPages.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -15,11 +15,11 @@
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuServices.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
 #include "game/screens/BattleHud.h"
-#include "game/screens/HudPrimitives.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/Pads.h"
 #include "game/combat/ArtsProgress.h"
 #include "game/combat/CombatStats.h"
@@ -12,10 +13,9 @@
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModuleData.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "game/menu/Workshop.h"
 
+#include "game/base/OptionSettings.h"
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
 #include "game/combat/CombatStats.h"
@@ -12,10 +13,9 @@
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuServices.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/NameEntry.h"
-#include "game/menu/OptionSettings.h"
 #include "game/menu/WorkshopCommon.h"
+#include "game/ui/MenuWindows.h"
 
 #include <algorithm>
 #include <vector>

@@ -12,11 +12,11 @@
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/WorkshopCommon.h"
-#include "game/screens/HudPrimitives.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -9,11 +9,11 @@
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/WorkshopCommon.h"
-#include "game/screens/GameText.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/GameText.h"
+#include "game/ui/MenuWindows.h"
 
 #include <algorithm>
 #include <vector>

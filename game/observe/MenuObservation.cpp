@@ -8,10 +8,10 @@
 #include "game/menu/LootScreen.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
 #include "game/observe/GameTextConversion.h"
 #include "game/observe/PeripheryObservation.h"
 #include "game/script/FlowOpcodes.h"
+#include "game/ui/MenuWindows.h"
 
 #include <span>
 #include <stdexcept>

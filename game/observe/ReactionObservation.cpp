@@ -5,10 +5,10 @@
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/CombatFlow.h"
-#include "game/menu/OptionSettings.h"
 #include "game/observe/PeripheryObservation.h"
 
 #include <stdexcept>

@@ -9,13 +9,13 @@
 #include "game/field/FieldCamera.h"
 #include "game/observe/ActorObservation.h"
 #include "game/screens/Ending.h"
-#include "game/screens/MessageWindows.h"
 #include "game/screens/ResultScreens.h"
 #include "game/screens/ScoreTally.h"
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/MessageOpcodes.h"
 #include "game/trace/CombatLabHooks.h"
+#include "game/ui/MessageWindows.h"
 
 namespace OV::Game::Observe {
 

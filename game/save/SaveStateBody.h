@@ -7,11 +7,11 @@
 
 #include "game/base/FieldState.h"
 #include "game/base/InventoryRecords.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/PlayerRecord.h"
 #include "game/combat/ArtsRecord.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/RoomCache.h"
-#include "game/menu/OptionSettings.h"
 #include "game/screens/ScoreRecord.h"
 #include "game/screens/ScriptTimer.h"
 

@@ -8,10 +8,10 @@
 #include "game/base/ViewContext.h"
 #include "game/combat/CombatFlow.h"
 #include "game/menu/MenuDrive.h"  // calls ComputeMenuAvailabilityFlags
-#include "game/menu/MenuText.h"  // calls DrawAsciiTextPlain
-#include "game/screens/HudPrimitives.h"
-#include "game/screens/MessageWindows.h"
 #include "game/script/RoomTriggers.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"  // calls DrawAsciiTextPlain
+#include "game/ui/MessageWindows.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -6,10 +6,10 @@
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
-#include "game/screens/HudPrimitives.h"
 #include "game/screens/ResultScreens.h"
 #include "game/screens/ScoreTally.h"
 #include "game/session/FrameWait.h"  // calls WaitFrame
+#include "game/ui/HudPrimitives.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

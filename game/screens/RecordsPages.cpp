@@ -4,12 +4,12 @@
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/menu/MenuFrame.h"  // calls CloseMenuHelpWindow, DrawMenuCursor, MenuEntry
-#include "game/menu/MenuText.h"  // calls DrawAsciiText, DrawGameTextGlyph, MeasureGameTextWidth
-#include "game/menu/MenuWindows.h"  // calls DrawMenuWindow, DrawMenuWindowGradient, DrawMenuWindowWithArrow
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"  // calls DrawAsciiText, DrawGameTextGlyph, MeasureGameTextWidth
+#include "game/ui/MenuWindows.h"  // calls DrawMenuWindow, DrawMenuWindowGradient, DrawMenuWindowWithArrow
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "game/screens/ResultSprites.h"
 
 #include "game/base/ViewContext.h"
-#include "game/menu/MenuText.h"  // calls DrawAsciiText
 #include "game/screens/Ending.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"  // calls DrawAsciiText
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

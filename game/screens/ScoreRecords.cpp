@@ -4,7 +4,7 @@
 #include "game/base/ActionTable.h"
 #include "game/base/ScriptFlags.h"
 #include "game/field/MapProgress.h"
-#include "game/screens/GameText.h"
+#include "game/ui/GameText.h"
 
 #include <algorithm>
 #include <bit>

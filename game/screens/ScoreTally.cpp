@@ -14,11 +14,11 @@
 #include "game/field/ModelTextures.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/TimImage.h"
-#include "game/screens/HudPrimitives.h"
 #include "game/screens/ResultScreens.h"
 #include "game/screens/ScoreRecords.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
+#include "game/ui/HudPrimitives.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,7 +2,7 @@
 
 #include "game/combat/CombatModuleData.h"
 #include "game/screens/Ending.h"
-#include "game/screens/MessageWindows.h"
+#include "game/ui/MessageWindows.h"
 
 namespace OV::Game {
 

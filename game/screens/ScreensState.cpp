@@ -3,9 +3,9 @@
 
 #include "game/screens/BattleHud.h"
 #include "game/screens/Ending.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
-#include "game/screens/MessageWindows.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MessageWindows.h"
 #include "game/screens/ResultSprites.h"
 #include "game/screens/RecordsPages.h"
 #include "game/screens/ResultScreens.h"

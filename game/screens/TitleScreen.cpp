@@ -7,13 +7,13 @@
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"  // calls ResetOptionSettings; reads g_OptionSettings
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/SessionCalls.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/Inventory.h"
 #include "game/field/ScreenTransition.h"
-#include "game/menu/OptionSettings.h"  // calls ResetOptionSettings; reads g_OptionSettings
 #include "game/save/CardImages.h"  // calls AdvanceScrambleSeed
 #include "game/save/NativeSaves.h"  // calls HasNativeSaves, StageEndingClearSave
 #include "game/save/SaveController.h"  // calls PollEndingClearSave, PollTitleLoad; reads g_NativeSlotCache

@@ -22,12 +22,12 @@
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
 #include "game/screens/BattleHud.h"  // calls PauseScriptTimer, ResetScriptTimer, SetFrameInterval
-#include "game/screens/MessageWindows.h"  // calls CloseMessageWindow
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventCamera.h"
 #include "game/script/SceneOpcodes.h"
 #include "game/session/RoomEntry.h"  // calls ClearRoomGroupHideBits
 #include "game/session/SessionFlow.h"  // calls RunEndingAndReturnToTitle
+#include "game/ui/MessageWindows.h"  // calls CloseMessageWindow
 #include "render/gpu/Packets.h"
 
 #include <cstdlib>

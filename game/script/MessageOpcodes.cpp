@@ -8,11 +8,11 @@
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
-#include "game/screens/GameText.h"  // reads g_TextNumberSlots; uses kTextSlotCount
-#include "game/screens/MessageWindows.h"  // calls CloseMessageWindow, ComputeMessageIconUv; reads g_MessageWindows
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
+#include "game/ui/GameText.h"  // reads g_TextNumberSlots; uses kTextSlotCount
+#include "game/ui/MessageWindows.h"  // calls CloseMessageWindow, ComputeMessageIconUv; reads g_MessageWindows
 #include "render/math/FixedMath.h"
 
 #include <algorithm>

@@ -30,7 +30,6 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
 #include "game/menu/MenuDrive.h"  // calls FreeMenuWindows, GetDirectMenuScreen, GetMenuStatusBlock
-#include "game/screens/HudPrimitives.h"  // calls EmitPacket, PackScreenXY
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
@@ -38,6 +37,7 @@
 #include "game/script/ScriptState.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
+#include "game/ui/HudPrimitives.h"  // calls EmitPacket, PackScreenXY
 
 #include <algorithm>
 #include <cstring>

@@ -33,7 +33,6 @@
 #include "game/field/RoomExits.h"
 #include "game/field/ScreenTransition.h"
 #include "game/screens/BattleHud.h"
-#include "game/screens/MessageWindows.h"
 #include "game/script/EventScript.h"
 #include "game/session/FrameWait.h"
 #include "game/session/InGameModes.h"
@@ -41,6 +40,7 @@
 #include "game/session/SessionFlow.h"
 #include "game/sound/SoundSlots.h"
 #include "game/trace/CombatLabHooks.h"
+#include "game/ui/MessageWindows.h"
 #include "render/gte/Geometry.h"
 
 #include <cstdlib>

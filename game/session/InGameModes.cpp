@@ -35,10 +35,10 @@
 #include "game/field/Terrain.h"
 #include "game/menu/MenuDrive.h"
 #include "game/screens/BattleHud.h"
-#include "game/screens/MessageWindows.h"
 #include "game/script/RoomTriggers.h"
 #include "game/session/SessionFlow.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/MessageWindows.h"
 
 #include <cstring>
 

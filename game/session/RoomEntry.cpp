@@ -1,7 +1,7 @@
 #include "game/session/RoomEntry.h"
 
+#include "game/base/OptionSettings.h"
 #include "game/base/TestSeams.h"
-#include "game/menu/OptionSettings.h"
 
 #include "content/ContentStore.h"
 #include "content/DiscDrive.h"

@@ -16,9 +16,9 @@
 #include "game/field/Mechanisms.h"
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
 #include "game/session/GameServices.h"
 #include "game/trace/CombatLabHooks.h"
+#include "game/ui/MenuWindows.h"
 #include "support/ActorFixture.h"
 #include "support/RoomFileBuilder.h"
 

@@ -4,8 +4,8 @@
 // GameText strings written as ASCII.
 
 #include "game/screens/BattleHud.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
 
 #include <algorithm>
 #include <cstdint>

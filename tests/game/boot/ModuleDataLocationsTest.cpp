@@ -22,11 +22,11 @@
 #include "game/effects/programs/RotatingQuadEmitter.h"
 #include "game/field/ModelTextures.h"
 #include "game/screens/Ending.h"
-#include "game/screens/MessageWindows.h"
 #include "game/script/EventScript.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/SceneOpcodes.h"
 #include "game/session/GameServices.h"
+#include "game/ui/MessageWindows.h"
 #include "render/math/MathTables.h"
 #include "support/SyntheticModules.h"
 

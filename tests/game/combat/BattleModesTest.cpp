@@ -13,8 +13,8 @@
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/SpellList.h"
-#include "game/screens/MessageWindows.h"
 #include "game/session/GameServices.h"
+#include "game/ui/MessageWindows.h"
 #include "support/CombatBuilder.h"
 
 #include <gtest/gtest.h>

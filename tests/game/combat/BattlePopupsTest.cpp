@@ -1,9 +1,9 @@
 #include "game/combat/BattlePopups.h"
 
+#include "game/base/OptionSettings.h"
 #include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
 #include "game/field/Actors.h"
-#include "game/menu/OptionSettings.h"
 #include "game/session/GameServices.h"
 #include "support/CombatBuilder.h"
 

@@ -4,12 +4,12 @@
 
 #include "game/base/ActionTable.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/BattlePopups.h"
-#include "game/menu/OptionSettings.h"
 #include "game/session/GameServices.h"
 #include "support/AiFixture.h"
 #include "support/CombatBuilder.h"

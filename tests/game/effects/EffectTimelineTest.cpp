@@ -1,11 +1,11 @@
 #include "game/base/ActionTable.h"
+#include "game/base/OptionSettings.h"
 #include "game/combat/ActionResolution.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatFlow.h"
 #include "game/effects/EffectNodePool.h"
 #include "game/effects/EffectScript.h"
 #include "game/effects/EffectTimelines.h"
-#include "game/menu/OptionSettings.h"
 
 #include "EffectTestFixture.h"
 #include "support/LogCapture.h"

@@ -6,7 +6,7 @@
 #include "game/base/GameHeap.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/HudPrimitives.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/LogCapture.h"
 

@@ -11,9 +11,9 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuModelViewer.h"
-#include "game/menu/MenuWindows.h"
 #include "game/screens/BattleHud.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuWindows.h"
 #include "support/ActorFixture.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/InventoryList.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
+#include "game/ui/MenuWindows.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>

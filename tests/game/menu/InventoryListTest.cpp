@@ -2,12 +2,12 @@
 
 #include "MenuTestSupport.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
+#include "game/ui/MenuWindows.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>

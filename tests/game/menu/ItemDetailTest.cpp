@@ -6,9 +6,9 @@
 #include "game/base/Pads.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
-#include "game/menu/MenuWindows.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/menu/StorageScreen.h"
+#include "game/ui/MenuWindows.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 #include "game/base/ScriptFlags.h"
 #include "game/combat/Inventory.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuWindows.h"
-#include "game/screens/HudPrimitives.h"
-#include "game/screens/MessageWindows.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>

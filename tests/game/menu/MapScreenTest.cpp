@@ -11,7 +11,7 @@
 #include "game/field/MapProgress.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
+#include "game/ui/MenuWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "MenuTestSupport.h"
 #include "game/base/ViewContext.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuText.h"
-#include "game/menu/MenuWindows.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MenuWindows.h"
 
 #include <gtest/gtest.h>
 

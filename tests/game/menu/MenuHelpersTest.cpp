@@ -1,8 +1,8 @@
 #include "game/menu/MenuHelpers.h"
 
 #include "MenuTestSupport.h"
-#include "game/menu/OptionSettings.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/base/OptionSettings.h"
+#include "game/ui/HudPrimitives.h"
 
 #include <gtest/gtest.h>
 

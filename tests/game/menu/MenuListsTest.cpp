@@ -3,12 +3,12 @@
 #include "MenuTestSupport.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/menu/MenuFrame.h"
-#include "game/menu/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuWindows.h"
 
 #include <gtest/gtest.h>
 

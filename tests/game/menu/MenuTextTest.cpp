@@ -1,8 +1,8 @@
-#include "game/menu/MenuText.h"
+#include "game/ui/MenuText.h"
 
 #include "MenuTestSupport.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
 
 #include <gtest/gtest.h>
 

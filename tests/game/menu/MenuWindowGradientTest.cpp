@@ -1,7 +1,7 @@
 #include "MenuTestSupport.h"
 #include "game/base/ViewContext.h"
 #include "game/menu/MenuFrame.h"
-#include "game/menu/MenuWindows.h"
+#include "game/ui/MenuWindows.h"
 
 #include <gtest/gtest.h>
 

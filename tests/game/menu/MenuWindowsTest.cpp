@@ -1,4 +1,4 @@
-#include "game/menu/MenuWindows.h"
+#include "game/ui/MenuWindows.h"
 
 #include "MenuTestSupport.h"
 #include "game/base/GameHeap.h"

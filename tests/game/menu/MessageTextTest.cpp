@@ -4,10 +4,10 @@
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
-#include "game/menu/MenuText.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
-#include "game/screens/MessageWindows.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MessageWindows.h"
 
 #include <gtest/gtest.h>
 

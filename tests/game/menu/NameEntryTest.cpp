@@ -7,9 +7,9 @@
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemTexts.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuWindows.h"
-#include "game/screens/GameText.h"
-#include "game/screens/MessageWindows.h"
+#include "game/ui/GameText.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>

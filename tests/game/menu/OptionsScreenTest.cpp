@@ -3,13 +3,13 @@
 #include "MenuTestSupport.h"
 #include "audio/driver/SoundCommands.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
+#include "game/ui/MenuWindows.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
+#include "game/ui/MenuWindows.h"
 #include "support/ActorFixture.h"
 #include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"

@@ -4,14 +4,14 @@
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
-#include "game/menu/OptionSettings.h"
 #include "game/menu/StorageBlocks.h"
-#include "game/screens/MessageWindows.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/MessageWindows.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
+#include "game/ui/MenuWindows.h"
 #include "support/CombatBuilder.h"
 #include "support/SoundCommandRecorder.h"
 

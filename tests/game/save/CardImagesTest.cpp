@@ -3,10 +3,10 @@
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/SaveBlock.h"
 #include "game/base/ScriptFlags.h"
 #include "game/combat/Inventory.h"
-#include "game/menu/OptionSettings.h"
 #include "game/session/GameServices.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuWindows.h"
 #include "game/save/SaveScreenResources.h"
+#include "game/ui/MenuWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
-#include "game/menu/MenuWindows.h"
 #include "game/save/CardImages.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveScreenModuleData.h"
 #include "game/session/GameServices.h"
+#include "game/ui/MenuWindows.h"
 #include "render/gpu/Packets.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "game/screens/GameText.h"
+#include "game/ui/GameText.h"
 
-#include "game/menu/MenuText.h"
-#include "game/screens/MessageWindows.h"
 #include "game/screens/ScreensState.h"
+#include "game/ui/MenuText.h"
+#include "game/ui/MessageWindows.h"
 #include "support/ScreenDataBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/HudPrimitives.h"
 
 #include "ScreensTestSupport.h"
 #include "support/ScreenDataBuilder.h"

@@ -1,4 +1,4 @@
-#include "game/screens/MessageWindows.h"
+#include "game/ui/MessageWindows.h"
 
 #include "ScreensTestSupport.h"
 #include "game/base/ActionTable.h"
@@ -6,8 +6,8 @@
 #include "game/base/Pads.h"
 #include "game/field/ActorAnimation.h"
 #include "game/menu/MessageText.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
 #include "render/gte/Geometry.h"
 #include "support/ScreenDataBuilder.h"
 #include "support/SoundCommandRecorder.h"

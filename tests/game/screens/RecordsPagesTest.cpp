@@ -8,8 +8,8 @@
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/menu/MenuFrame.h"
-#include "game/menu/MenuWindows.h"
 #include "game/screens/ScoreRecords.h"
+#include "game/ui/MenuWindows.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>

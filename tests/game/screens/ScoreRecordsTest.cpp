@@ -2,8 +2,8 @@
 
 #include "game/base/ScriptFlags.h"
 #include "game/field/MapProgress.h"
-#include "game/screens/GameText.h"
 #include "game/session/GameServices.h"
+#include "game/ui/GameText.h"
 
 #include <gtest/gtest.h>
 

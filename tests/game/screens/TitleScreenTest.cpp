@@ -7,10 +7,10 @@
 #include "core/console/ConsoleTiming.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
-#include "game/menu/OptionSettings.h"
 #include "render/movie/TitleMovie.h"
 #include "support/LogCapture.h"
 

@@ -17,9 +17,9 @@
 #include "game/field/RoomExits.h"
 #include "game/menu/MenuDrive.h"
 #include "game/screens/BattleHud.h"
-#include "game/screens/MessageWindows.h"
 #include "game/screens/ScriptTimer.h"
 #include "game/script/FlowOpcodes.h"
+#include "game/ui/MessageWindows.h"
 #include "support/LogCapture.h"
 
 namespace OV::Game {

@@ -3,10 +3,10 @@
 #include "ScriptTestFixture.h"
 #include "game/base/ScriptFlags.h"
 #include "game/field/Actors.h"
-#include "game/screens/GameText.h"
-#include "game/screens/MessageWindows.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/SceneOpcodes.h"
+#include "game/ui/GameText.h"
+#include "game/ui/MessageWindows.h"
 #include "support/LogCapture.h"
 
 #include <initializer_list>

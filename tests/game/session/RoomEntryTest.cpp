@@ -1,4 +1,5 @@
 #include "game/base/FileLoad.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/RoomScene.h"
 #include "game/base/SessionCalls.h"
 #include "game/base/TestSeams.h"
@@ -7,7 +8,6 @@
 #include "game/field/FieldCamera.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/RoomRenderer.h"
-#include "game/menu/OptionSettings.h"
 #include "game/screens/TitleScreen.h"
 #include "game/session/RoomEntry.h"
 

@@ -20,7 +20,7 @@
 #include "game/field/Actors.h"
 #include "game/field/ScreenTransition.h"
 #include "game/menu/AbilityScreens.h"
-#include "game/menu/OptionSettings.h"
+#include "game/base/OptionSettings.h"
 #include "game/script/RoomTriggers.h"
 #include "game/session/GameServices.h"
 #include "game/session/SessionFlow.h"

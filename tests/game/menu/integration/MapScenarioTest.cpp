@@ -13,7 +13,7 @@
 #include "game/field/ScreenTransition.h"
 #include "game/menu/MapScreen.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/OptionSettings.h"
+#include "game/base/OptionSettings.h"
 #include "game/screens/TitleScreen.h"
 #include "game/session/GameServices.h"
 #include "game/session/SessionFlow.h"

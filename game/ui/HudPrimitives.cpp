@@ -1,8 +1,8 @@
-#include "game/screens/HudPrimitives.h"
+#include "game/ui/HudPrimitives.h"
 
 #include "core/Log.h"
 #include "game/base/ViewContext.h"
-#include "game/sound/SfxVoiceGroups.h"
+#include "game/sound/SfxVoiceGroups.h"  // calls PlaySfx (the save-retry sounds)
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
 

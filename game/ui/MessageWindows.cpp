@@ -1,4 +1,4 @@
-#include "game/screens/MessageWindows.h"
+#include "game/ui/MessageWindows.h"
 
 #include "core/Log.h"
 #include "game/base/ActionTable.h"
@@ -7,14 +7,14 @@
 #include "game/base/Pads.h"
 #include "game/base/Random.h"
 #include "game/base/ViewContext.h"
-#include "game/effects/ScreenEffect.h"
-#include "game/field/ActorAnimation.h"
-#include "game/menu/MenuText.h"  // calls ExpandGameText
+#include "game/effects/ScreenEffect.h"  // calls UpdateScreenEffect
+#include "game/field/ActorAnimation.h"  // calls SetActorTextureAnimation
 #include "game/menu/MessageText.h"  // calls DrawMessageWindowText, DrawMessageWindowTextScaled
-#include "game/screens/BattleHud.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
-#include "game/sound/SfxVoiceGroups.h"
+#include "game/screens/BattleHud.h"  // calls IsHudTimerShown, DrawHudTimer
+#include "game/sound/SfxVoiceGroups.h"  // calls PlaySystemSfx4, PlaySystemSfx5
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"  // calls ExpandGameText
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
 

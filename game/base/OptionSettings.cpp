@@ -1,4 +1,4 @@
-#include "game/menu/OptionSettings.h"
+#include "game/base/OptionSettings.h"
 
 namespace OV::Game {
 

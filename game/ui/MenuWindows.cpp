@@ -1,14 +1,14 @@
-#include "game/menu/MenuWindows.h"
+#include "game/ui/MenuWindows.h"
 
 #include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
 #include "game/base/GameHeap.h"
 #include "game/base/ViewContext.h"
-#include "game/menu/MenuFrame.h"
-#include "game/menu/MenuModuleData.h"
-#include "game/menu/MenuText.h"
-#include "game/screens/GameText.h"
-#include "game/screens/HudPrimitives.h"
+#include "game/menu/MenuFrame.h"  // calls MenuEntry, DrawMenuSprite, SetMenuHeaderMode, ShowMenuHelpText
+#include "game/menu/MenuModuleData.h"  // reads g_MenuModuleTables (bar colours, slide steps)
+#include "game/ui/GameText.h"
+#include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuText.h"
 #include "render/gpu/SoftwareGpu.h"
 
 #include <algorithm>

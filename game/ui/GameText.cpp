@@ -1,4 +1,4 @@
-#include "game/screens/GameText.h"
+#include "game/ui/GameText.h"
 
 #include "core/Log.h"
 
