@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_WERROR=ON
 ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
 # The game's programs once more, each whole in one process in a shuffled order, so that a
 # test that leans on what another left behind fails. The seed comes from the commit and is
@@ -23,7 +23,7 @@ done
 if [ -n "${CI:-}" ]; then rm -rf build; fi
 
 # -O1 with line tables: the sanitizers' usual level, with file and line in every report.
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON -DOV_BUILD_BENCH=OFF \
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON -DOV_BUILD_BENCH=OFF -DOV_WERROR=ON \
   "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -L unit --output-on-failure --parallel "$jobs" --timeout 600

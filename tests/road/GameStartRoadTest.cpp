@@ -614,7 +614,8 @@ double ShareLit(const Capture& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1
 
 // 2. The new game's defeat leads on: the defeat sets the game-over flag (164), on which
 // the menu's screen 7 is the game-over screen rather than the save screen, and its prompt
-// shows: both options, each a 96 x 32 sprite at (112, 128) and (112, 160), the chosen
+// shows: both options, each a 96 x 32 sprite drawn at (112, 128) and (112, 160) (rows 136
+// and 168 of the picture, whose first 8 rows lie above the field's display), the chosen
 // one under its blue highlight, first Continue and after Down the title. After the
 // choice of the title the field is gone (black), and a second New Game from the title
 // shows room 0 again.
@@ -623,13 +624,14 @@ void CheckGameOver(RoadRun& road) {
     const Capture first = prompt(Timing::kPromptFirstChosen), second = prompt(Timing::kPromptSecondChosen);
     ASSERT_EQ(first.width, 320);
     ASSERT_EQ(second.width, 320);
+    constexpr int32_t kFirst = 128 + 8, kSecond = 160 + 8;
     for (const Capture* c : {&first, &second}) {
-        EXPECT_GT(ShareLit(*c, 112, 128, 208, 160), 0.95) << "the game-over prompt's first option does not show";
-        EXPECT_GT(ShareLit(*c, 112, 160, 208, 192), 0.95) << "the game-over prompt's second option does not show";
+        EXPECT_GT(ShareLit(*c, 112, kFirst, 208, kFirst + 32), 0.95) << "the game-over prompt's first option does not show";
+        EXPECT_GT(ShareLit(*c, 112, kSecond, 208, kSecond + 32), 0.95) << "the game-over prompt's second option does not show";
     }
-    EXPECT_GT(MeanBlue(first, 112, 128, 208, 160), MeanBlue(first, 112, 160, 208, 192) + 40)
+    EXPECT_GT(MeanBlue(first, 112, kFirst, 208, kFirst + 32), MeanBlue(first, 112, kSecond, 208, kSecond + 32) + 40)
         << "the game-over prompt does not highlight its first option";
-    EXPECT_GT(MeanBlue(second, 112, 160, 208, 192), MeanBlue(second, 112, 128, 208, 160) + 40)
+    EXPECT_GT(MeanBlue(second, 112, kSecond, 208, kSecond + 32), MeanBlue(second, 112, kFirst, 208, kFirst + 32) + 40)
         << "the game-over prompt's choice did not move to the title";
     const Capture gone = ReadCapture(road.captures / fmt::format("frame_{}.bmp", Timing::kFieldGone));
     ASSERT_EQ(gone.width, 320);
@@ -768,14 +770,28 @@ size_t HudPixels(const Capture& c) {
     return n;
 }
 
+// The pixels of a capture in the models' colour, with the rectangle they span.
+struct ModelPixels {
+    size_t count = 0;
+    int32_t top = INT32_MAX, bottom = -1, left = INT32_MAX, right = -1;
+
+    bool Covers(int32_t x, int32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+ModelPixels ModelPixelsOf(const Capture& c, const ModelPixels* outside = nullptr);
+
 // The share of the pixels of a rectangle that differ between two captures of one size by
-// more than a dither step.
-double ShareDifferingIn(const Capture& a, const Capture& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+// more than a dither step; pixels inside `outside`'s rectangle are left out (none: none are).
+double ShareDifferingIn(const Capture& a, const Capture& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                        const ModelPixels* outside = nullptr) {
     if (a.pixels.empty() || a.pixels.size() != b.pixels.size()) return 1;
-    size_t n = 0;
+    size_t n = 0, compared = 0;
     for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x) n += !Near(a.At(x, y), b.At(x, y), 9);
-    return double(n) / double((x1 - x0) * (y1 - y0));
+        for (int32_t x = x0; x < x1; ++x) {
+            if (outside != nullptr && outside->Covers(x, y)) continue;
+            ++compared;
+            n += !Near(a.At(x, y), b.At(x, y), 9);
+        }
+    return compared == 0 ? 1 : double(n) / double(compared);
 }
 
 // The attack resolves although its effect has no package, through the action's own
@@ -800,7 +816,10 @@ void CheckAttack(RoadRun& road) {
     EXPECT_GT(ShareDifferingIn(choosing, before, 160, 122, 320, 171), 0.04) << "the attack's target window does not show";
     EXPECT_EQ(HudPixels(playing), 0u) << "the attack did not start its effect";
     EXPECT_GE(ShareNear(playing, floor), ShareNear(before, floor) - 0.01) << "the room does not show while the attack plays";
-    EXPECT_LT(ShareDifferingIn(playing, before, 160, 122, 320, 171), 0.01) << "the target window is still there";
+    // The models stand in the window's rows, and the defeated enemy's darkens as the attack
+    // plays: where they stood before it is left out.
+    const ModelPixels models = ModelPixelsOf(before);
+    EXPECT_LT(ShareDifferingIn(playing, before, 160, 122, 320, 171, &models), 0.01) << "the target window is still there";
     EXPECT_GT(HudPixels(ended), 100u) << "the attack never ended";
     EXPECT_NEAR(ShareNear(ended, floor), ShareNear(before, floor), 0.03) << "the field is not back after the attack";
     Game::Save::SaveState saved{};
@@ -1026,11 +1045,12 @@ void CheckChest(RoadRun& road) {
 }
 
 // 9. The status screen hides the room while it shows; its weapon page shows the durability
-// panel's two frames while the cursor is on the carried weapon, and the panel's DP and
-// PP gauge bars (x 10 to 75, 5 rows below each frame) once Circle has chosen it. The
-// menus' texts have no known place, so no name shows, and the bars show for any choice:
-// that the choice equipped the weapon is the save's to show. Triangle closes the menu and
-// the room shows again; the save made afterwards has the weapon equipped.
+// panel's DP and PP gauge bars (x 10 to 75, 5 rows high, drawn at y 187 and 211: rows 195
+// and 219 of the picture) while the cursor is on the carried weapon, with nothing below
+// them; once Circle has chosen it the panel slides down off the page, 8 rows a frame, and
+// is gone. The menus' texts have no known place, so no name shows, and the panel goes for
+// any choice: that the choice equipped the weapon is the save's to show. Triangle closes
+// the menu and the room shows again; the save made afterwards has the weapon equipped.
 void CheckStatusEquip(RoadRun& road) {
     const RoadRgb floor = ShadedTexel(Road::kFloorTexel, Road::kRoomFloorShade[1]);
     auto capture = [&](uint64_t tick) { return ReadCapture(road.chestCaptures / fmt::format("frame_{}.bmp", tick)); };
@@ -1040,12 +1060,10 @@ void CheckStatusEquip(RoadRun& road) {
     EXPECT_LT(ShareNear(shown, floor), 0.01) << "the status screen does not hide the room";
     ASSERT_EQ(chosen.width, 320);
     ASSERT_EQ(equipped.width, 320);
-    // Each gauge is a bar 5 rows high in the 15 rows below its frame (it is drawn 8 rows
-    // lower on alternate frames).
-    for (const int32_t y : {203, 227}) {
-        EXPECT_GT(ShareLit(chosen, 10, y - 8, 76, y - 3), 0.9) << "the durability panel's frame does not show";
-        EXPECT_LT(ShareLit(chosen, 10, y - 2, 76, y + 13), 0.05) << "the weapon's gauges show before it is chosen";
-        EXPECT_GT(ShareLit(equipped, 10, y - 2, 76, y + 13), 0.25) << "the durability gauges do not show after the choice";
+    for (const int32_t y : {195, 219}) {
+        EXPECT_GT(ShareLit(chosen, 10, y, 76, y + 5), 0.9) << "the durability panel's gauge does not show";
+        EXPECT_LT(ShareLit(chosen, 10, y + 6, 76, y + 21), 0.05) << "the durability panel is not in its place";
+        EXPECT_LT(ShareLit(equipped, 10, y, 76, y + 21), 0.05) << "the durability panel stays after the choice";
     }
     ASSERT_EQ(closed.width, 320);
     EXPECT_GT(ShareNear(closed, floor), 0.08) << "room 1's floor does not show after the status screen";
@@ -1114,19 +1132,11 @@ void CheckHeldPageSteady(RoadRun& road) {
 }
 
 // The pixels of a capture in the models' colour (the player's model, which is also the
-// enemy's body), with the rows they span.
-struct ModelPixels {
-    size_t count = 0;
-    int32_t top = INT32_MAX, bottom = -1, left = INT32_MAX, right = -1;
-};
-// Pixels inside `outside`'s rectangle are not counted (none: all are).
-ModelPixels ModelPixelsOf(const Capture& c, const ModelPixels* outside = nullptr) {
+// enemy's body). Pixels inside `outside`'s rectangle are not counted (none: all are).
+ModelPixels ModelPixelsOf(const Capture& c, const ModelPixels* outside) {
     const RoadRgb colour = ShadedTexel(Road::kModelColour, 128);
     ModelPixels m;
-    auto skipped = [&](int32_t x, int32_t y) {
-        return outside != nullptr && x >= outside->left && x <= outside->right && y >= outside->top &&
-               y <= outside->bottom;
-    };
+    auto skipped = [&](int32_t x, int32_t y) { return outside != nullptr && outside->Covers(x, y); };
     for (int32_t y = 0; y < c.height; ++y)
         for (int32_t x = 0; x < c.width; ++x)
             if (!skipped(x, y) && Near(c.At(x, y), colour, 9)) {
