@@ -9,7 +9,7 @@
 #include "game/screens/HudPrimitives.h"
 #include "game/screens/ResultScreens.h"
 #include "game/screens/ScoreTally.h"
-#include "game/session/FrameWait.h"  // calls WaitFrame
+#include "game/base/FrameWait.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -21,7 +21,7 @@
 #include "game/save/SaveScreenWindows.h"  // calls DrawTitleSaveBackground, ResetTitleSaveScreenState
 #include "game/save/SaveScreens.h"  // calls DrawTitleSaveFade, InitTitleSaveDisplay; reads g_TitleDisplayIndex
 #include "game/screens/BattleHud.h"
-#include "game/session/FrameWait.h"  // calls WaitFrame
+#include "game/base/FrameWait.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"
 #include "render/movie/TitleMovie.h"

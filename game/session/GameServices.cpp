@@ -30,7 +30,7 @@
 #include "game/screens/ScreensState.h"
 #include "game/script/ScriptState.h"
 #include "game/session/FieldReset.h"
-#include "game/session/FrameWait.h"
+#include "game/base/FrameWait.h"
 #include "game/session/SessionFlow.h"
 #include "game/sound/SoundSlots.h"
 #include "game/trace/CombatLabHooks.h"

@@ -35,7 +35,7 @@
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
 #include "game/script/EventScript.h"
-#include "game/session/FrameWait.h"
+#include "game/base/FrameWait.h"
 #include "game/session/InGameModes.h"
 #include "game/session/RoomEntry.h"
 #include "game/session/SessionFlow.h"

@@ -46,7 +46,7 @@
 #include "game/screens/ScriptTimer.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/session/FrameWait.h"
+#include "game/base/FrameWait.h"
 #include "game/sound/SoundSlots.h"
 #include "game/trace/CombatLabHooks.h"
 #include "render/gte/Geometry.h"

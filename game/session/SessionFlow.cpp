@@ -8,7 +8,7 @@
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
 #include "game/base/SessionCalls.h"
-#include "game/session/FrameWait.h"
+#include "game/base/FrameWait.h"
 #include "game/trace/CombatLabHooks.h"
 #include "render/gpu/Packets.h"
 

@@ -13,7 +13,7 @@
 #include "core/host/GameHost.h"
 #include "game/base/FileLoad.h"
 #include "game/base/SessionCalls.h"
-#include "game/session/FrameWait.h"
+#include "game/base/FrameWait.h"
 #include "game/session/GameServices.h"
 #include "game/session/SessionFlow.h"
 #include "game/sound/SfxVoiceGroups.h"

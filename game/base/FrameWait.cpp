@@ -1,4 +1,4 @@
-#include "game/session/FrameWait.h"
+#include "game/base/FrameWait.h"
 
 #include "core/console/ConsoleTiming.h"
 #include "game/base/FileLoad.h"
