@@ -338,8 +338,6 @@ void RunInGameLoop() {
     }
 }
 
-uint32_t CurrentFramePacing() { return static_cast<uint32_t>(g_FramePacing); }
-
 void ResetInGameLoopState() {
     g_RoomSceneVisible = 1;
     g_EffectBusyFlags = 0;

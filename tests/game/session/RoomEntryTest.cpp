@@ -1,6 +1,5 @@
 #include "game/base/FileLoad.h"
 #include "game/base/RoomScene.h"
-#include "game/base/SessionCalls.h"
 #include "game/base/TestSeams.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/BattlePopups.h"
