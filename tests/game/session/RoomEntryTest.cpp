@@ -8,6 +8,7 @@
 #include "game/field/RoomRenderer.h"
 #include "game/menu/OptionSettings.h"
 #include "game/screens/TitleScreen.h"
+#include "game/field/RoomServices.h"
 #include "game/session/RoomEntry.h"
 
 #include "audio/driver/SoundCommands.h"
