@@ -21,7 +21,8 @@
 #include "game/screens/BattleHud.h"  // calls SetHudHidden
 #include "game/screens/MessageWindows.h"  // calls IsBattleInfoMessageShown
 #include "game/script/RoomTriggers.h"
-#include "game/session/InGameModes.h"  // calls ContinueAfterAction, HandleZeroHpActor, ReleaseHeldActorStates
+#include "game/combat/Defeat.h"
+#include "game/session/InGameModes.h"  // calls ContinueAfterAction
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

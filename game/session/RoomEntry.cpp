@@ -2,7 +2,6 @@
 
 #include "game/field/RoomServices.h"
 
-#include "game/base/TestSeams.h"
 #include "game/menu/OptionSettings.h"
 
 #include "audio/driver/CdRequests.h"

@@ -1,4 +1,5 @@
 #include "game/combat/ActionCycle.h"
+#include "game/combat/Defeat.h"
 #include "game/session/InGameModes.h"
 
 #include "audio/driver/CdRequests.h"
