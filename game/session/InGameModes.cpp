@@ -34,6 +34,7 @@
 #include "game/field/RoomExits.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
+#include "game/field/TileEvents.h"
 #include "game/menu/MenuDrive.h"
 #include "game/screens/BattleHud.h"
 #include "game/screens/MessageWindows.h"
@@ -701,42 +702,6 @@ int32_t CheckActorEnteredTile(int32_t actor, const ObjectPosition& position) {
         return EvaluateRoomTriggers(12) == 1 ? 1 : 2;
     }
     return 0;
-}
-
-void UnsealByEffect(uint32_t positionWord, const int16_t* point) {
-    const uint32_t kind = positionWord & 0x1F0;
-    bool opened = false;
-    if (kind == 16) {
-        int32_t doorCount = 0;
-        DoorRecord* doors = GetDoorRecords(&doorCount);
-        const int32_t index = static_cast<int32_t>(positionWord & 0xF);
-        DoorRecord* exit = doors != nullptr && index < doorCount ? &doors[index] : nullptr;
-        if (exit == nullptr) {
-            Core::LogFormat(Core::LogLevel::Warn, "field", "unseal names exit {} of {}; ignored", positionWord & 0xF,
-                            doorCount);
-        } else if (exit->sealState == 2 || exit->sealState == 3) {
-            exit->sealState = 0;
-            RequestDoorMotion(exit);
-            opened = true;
-        }
-    } else if (kind == 32 || kind == 256) {
-        int32_t count = 0;
-        RoomContainerRecord* records = GetRoomContainerRecords(&count);
-        for (int32_t i = 0; records != nullptr && i < count; ++i) {
-            RoomContainerRecord& r = records[i];
-            if ((r.lockKind == 2 || r.lockKind == 3) && !ContainerOpened(&r)) {
-                r.lockKind = 0;
-                opened = true;
-                break;
-            }
-        }
-    }
-    if (opened) {
-        Audio::PlaySfx(kMenuSoundGroup, 63);
-        Audio::PlaySfx(kMenuSoundGroup, 64);
-    } else {
-        QueuePositionPopup(point);
-    }
 }
 
 void ResetInGameModesState() {

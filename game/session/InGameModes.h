@@ -76,9 +76,6 @@ struct PlayerTileState {
     int32_t stored;
 };
 extern PlayerTileState g_PlayerTile;
-// The position's record word: kind in bits 4-8, an exit index in the low 4 bits; its
-// world point {x, y, z} shows the banner when nothing opens (may be null).
-void UnsealByEffect(uint32_t positionWord, const int16_t* point);
 
 void ResetInGameModesState();
 

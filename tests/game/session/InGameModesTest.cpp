@@ -1,5 +1,6 @@
 #include "game/combat/ActionCycle.h"
 #include "game/combat/Defeat.h"
+#include "game/field/TileEvents.h"
 #include "game/session/InGameModes.h"
 
 #include "audio/driver/CdRequests.h"
