@@ -1,6 +1,6 @@
 #include "game/base/Pads.h"
 
-#include "game/base/SessionCalls.h"
+#include "game/base/ViewContext.h"
 
 #include <algorithm>
 
@@ -121,7 +121,7 @@ int32_t ReadPads() {
     g_Pads.released = g_Pads.held & ~raw;
     g_Pads.held = raw;
 
-    const uint32_t pacing = GetSessionCalls().framePacing();
+    const uint32_t pacing = static_cast<uint32_t>(g_FramePacing);
     g_Pads.repeat = g_Pads.pressed;
     for (uint32_t bit = 0; bit < 32; ++bit) {
         uint32_t& counter = g_Pads.holdCounters[bit];

@@ -75,6 +75,10 @@ using UserDataSource = Core::Result<std::filesystem::path> (*)();
 using SavePacketObserver = void (*)(const uint32_t* words, size_t count);
 // The system clock in 100-ns ticks since 1970.
 using SaveClock = int64_t (*)();
+// Replaces a step of the session flow: the title menu (its start kind), the in-game loop,
+// the ending program and the centred loading picture.
+using TitleMenuHook = uint32_t (*)();
+using SessionStepHook = void (*)();
 
 struct TestSeams {
     // Field.
@@ -100,6 +104,11 @@ struct TestSeams {
     UserDataSource userDataSource = nullptr;  // null: the platform's
     SavePacketObserver savePacketObserver = nullptr;  // null: none
     SaveClock saveClock = nullptr;                    // null: the real clock
+    // Session flow.
+    TitleMenuHook titleMenu = nullptr;           // null: the title menu
+    SessionStepHook inGameLoop = nullptr;        // null: the in-game loop
+    SessionStepHook endingProgram = nullptr;     // null: the ending program
+    SessionStepHook centeredImage = nullptr;     // null: the centred loading picture
 };
 
 extern TestSeams g_TestSeams;

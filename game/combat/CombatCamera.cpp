@@ -9,6 +9,7 @@
 #include "game/combat/BattleModes.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/CombatResults.h"
+#include "game/combat/Defeat.h"
 #include "game/combat/EffectLaunches.h"
 #include "game/effects/EffectManager.h"  // calls CanLaunchEffectPhase, GetEffectManagerState, LaunchEffectPhase
 #include "game/field/ActorAnimation.h"
@@ -20,7 +21,7 @@
 #include "game/field/RoomExits.h"
 #include "game/screens/BattleHud.h"  // calls SetHudHidden
 #include "game/script/RoomTriggers.h"
-#include "game/session/InGameModes.h"  // calls ContinueAfterAction, HandleZeroHpActor, ReleaseHeldActorStates
+#include "game/session/InGameModes.h"  // calls ContinueAfterAction
 #include "game/ui/MessageWindows.h"  // calls IsBattleInfoMessageShown
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"

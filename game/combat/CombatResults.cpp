@@ -17,7 +17,7 @@
 #include "game/field/RoomExits.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/session/InGameModes.h"  // calls DefeatActor
+#include "game/combat/Defeat.h"
 
 #include <algorithm>
 #include <cstdlib>

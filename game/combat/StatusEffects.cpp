@@ -3,6 +3,7 @@
 #include "game/ai/RoomAi.h"  // calls SetAiMoveSpeeds
 #include "game/base/ActionTable.h"
 #include "game/base/EquipAssembly.h"
+#include "game/base/InGameState.h"
 #include "game/base/Random.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/TestSeams.h"
@@ -18,7 +19,7 @@
 #include "game/screens/BattleHud.h"  // the script timer steps in this pass
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/session/InGameModes.h"  // calls HandleZeroHpActor
+#include "game/combat/Defeat.h"
 
 #include <algorithm>
 

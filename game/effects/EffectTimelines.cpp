@@ -18,7 +18,8 @@
 #include "game/field/Actors.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
-#include "game/session/InGameModes.h"  // calls ApplyActorResultOnEffectHit, UnsealByEffect
+#include "game/combat/Defeat.h"
+#include "game/field/TileEvents.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomRenderer.h"
-#include "game/session/RoomEntry.h"  // calls GetRoomLightColorAt
+#include "game/field/RoomServices.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

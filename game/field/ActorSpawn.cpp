@@ -30,7 +30,7 @@
 #include "game/field/TimImage.h"
 #include "game/menu/MenuDrive.h"  // calls ResetMenuSystem
 #include "game/save/ResumeStaging.h"  // calls FindResumedEnemy
-#include "game/session/FrameWait.h"  // calls WaitFrame
+#include "game/base/FrameWait.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

@@ -2,9 +2,10 @@
 
 #include "core/Log.h"
 #include "game/base/RoomData.h"
+#include "game/base/RoomScene.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomExits.h"
-#include "game/session/RoomEntry.h"  // calls HideRoom, ShowRoom
+#include "game/field/RoomServices.h"
 
 namespace OV::Game {
 

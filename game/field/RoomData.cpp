@@ -5,6 +5,7 @@
 #include "content/ContentStore.h"
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
+#include "game/base/RoomScene.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"  // calls ResetBattlePopups
 #include "game/combat/CombatCamera.h"  // calls RefreshListFlagStates
@@ -15,7 +16,7 @@
 #include "game/field/RoomExits.h"
 #include "game/field/RoomRenderer.h"
 #include "game/field/TimImage.h"
-#include "game/session/RoomEntry.h"  // calls UploadRoomPalettes
+#include "game/field/RoomServices.h"
 #include "render/gpu/Packets.h"
 
 #include <fmt/format.h>

@@ -3,13 +3,14 @@
 #include "core/Log.h"
 #include "core/console/ConsoleTiming.h"
 #include "game/base/GameHeap.h"
+#include "game/base/RoomScene.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/MapProgress.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
-#include "game/session/RoomEntry.h"  // calls RequestRoomFileLoad, RequestZoneFileLoad
+#include "game/field/RoomServices.h"
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

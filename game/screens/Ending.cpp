@@ -3,12 +3,12 @@
 #include "content/DiscDrive.h"
 #include "core/Log.h"
 #include "game/base/FileLoad.h"
+#include "game/base/FrameWait.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
 #include "game/base/ViewContext.h"
 #include "game/screens/ResultScreens.h"
 #include "game/screens/ScoreTally.h"
-#include "game/session/FrameWait.h"  // calls WaitFrame
 #include "game/ui/HudPrimitives.h"
 #include "render/gte/Geometry.h"
 

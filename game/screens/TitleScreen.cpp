@@ -10,18 +10,18 @@
 #include "game/base/OptionSettings.h"  // calls ResetOptionSettings; reads g_OptionSettings
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
-#include "game/base/SessionCalls.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/Inventory.h"
 #include "game/field/ScreenTransition.h"
 #include "game/save/CardImages.h"  // calls AdvanceScrambleSeed
 #include "game/save/NativeSaves.h"  // calls HasNativeSaves, StageEndingClearSave
+#include "game/save/ResumeStaging.h"  // calls CancelStagedResume
 #include "game/save/SaveController.h"  // calls PollEndingClearSave, PollTitleLoad; reads g_NativeSlotCache
 #include "game/save/SaveScreenResources.h"  // calls FreeSaveScreenResourcesAtTitle, LoadSaveScreenResourcesAtTitle
 #include "game/save/SaveScreenWindows.h"  // calls DrawTitleSaveBackground, ResetTitleSaveScreenState
 #include "game/save/SaveScreens.h"  // calls DrawTitleSaveFade, InitTitleSaveDisplay; reads g_TitleDisplayIndex
 #include "game/screens/BattleHud.h"
-#include "game/session/FrameWait.h"  // calls WaitFrame
+#include "game/base/FrameWait.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"
 #include "render/movie/TitleMovie.h"
@@ -169,7 +169,7 @@ uint16_t BlendTitlePixel(uint16_t current, uint16_t image, int32_t n) {
 }
 
 void ResetNewGameState() {
-    GetSessionCalls().cancelStagedResume();
+    CancelStagedResume();
     SetupScreenBuffers(640, 240, 512, 0, 0, 0);
     Render::SetScreenOffset(320, 120);
     for (int32_t i = 0; i < kScriptFlagCount; ++i) SetScriptFlag(i, 0);

@@ -25,7 +25,7 @@
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventCamera.h"
 #include "game/script/SceneOpcodes.h"
-#include "game/session/RoomEntry.h"  // calls ClearRoomGroupHideBits
+#include "game/field/RoomServices.h"
 #include "game/session/SessionFlow.h"  // calls RunEndingAndReturnToTitle
 #include "game/ui/MessageWindows.h"  // calls CloseMessageWindow
 #include "render/gpu/Packets.h"

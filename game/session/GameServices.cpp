@@ -13,7 +13,6 @@
 #include "game/base/BootImage.h"
 #include "game/base/FileLoad.h"
 #include "game/base/Pads.h"
-#include "game/base/SessionCalls.h"
 #include "game/boot/ModuleDataTables.h"  // calls InitModuleData
 #include "game/combat/CombatReset.h"
 #include "game/effects/EffectsReset.h"
@@ -28,11 +27,13 @@
 #include "game/menu/MenuReset.h"
 #include "game/observe/FrameRecord.h"
 #include "game/observe/ObserveReset.h"
+#include "game/save/ResumeStaging.h"
+#include "game/save/SaveController.h"
 #include "game/save/SaveStorage.h"
 #include "game/screens/ScreensState.h"
 #include "game/script/ScriptState.h"
 #include "game/session/FieldReset.h"
-#include "game/session/FrameWait.h"
+#include "game/base/FrameWait.h"
 #include "game/session/SessionFlow.h"
 #include "game/sound/SoundSlots.h"
 #include "game/trace/CombatLabHooks.h"
@@ -42,11 +43,6 @@
 namespace OV::Game {
 namespace {
 
-// The host's calls into subsystems not built yet go through their stand-ins.
-void SetSaveDirectory(const std::filesystem::path& folder) { GetSessionCalls().setNativeSaveDirectory(folder); }
-void ShutdownSaves() { GetSessionCalls().shutdownNativeSaves(); }
-void CancelStagedResume() { GetSessionCalls().cancelStagedResume(); }
-void ClearSessionTransitionState() { GetSessionCalls().clearSessionTransitionState(); }
 bool ObserveGameTick(void* trace, uint64_t tick, const Core::HostPadState& pad) {
     return Observe::ObserveTick(*static_cast<GameplayTrace*>(trace), tick, pad);
 }
@@ -68,17 +64,16 @@ Core::GameInterface InstallGameCore() {
             return Core::MakeError(fmt::format("{} module data {} failed; the first: {}", failures,
                                                failures == 1 ? "entry" : "entries", Content::FirstModuleDataFailure()));
         },
-        .setSaveDirectory = SetSaveDirectory,
-        .shutdownSaves = ShutdownSaves,
+        .setSaveDirectory = Save::SetNativeSaveDirectory,
+        .shutdownSaves = Save::ShutdownNativeSaves,
         .cancelStagedResume = CancelStagedResume,
-        .clearSessionTransitionState = ClearSessionTransitionState,
+        .clearSessionTransitionState = ClearScreensSessionState,
         .clearFieldFrameActive = ClearFieldFrameActive,
         .observeTick = ObserveGameTick,
     };
 }
 
 void ResetBootState() {
-    ResetSessionCallsState();
     ResetSessionFlowState();
     ResetFrameWaitState();
     ResetPadsState();

@@ -34,7 +34,7 @@
 #include "game/field/ScreenTransition.h"
 #include "game/screens/BattleHud.h"
 #include "game/script/EventScript.h"
-#include "game/session/FrameWait.h"
+#include "game/base/FrameWait.h"
 #include "game/session/InGameModes.h"
 #include "game/session/RoomEntry.h"
 #include "game/session/SessionFlow.h"
@@ -337,8 +337,6 @@ void RunInGameLoop() {
         LeaveZone();
     }
 }
-
-uint32_t CurrentFramePacing() { return static_cast<uint32_t>(g_FramePacing); }
 
 void ResetInGameLoopState() {
     g_RoomSceneVisible = 1;

@@ -40,8 +40,6 @@ void RunGameFrame();
 // scene passes, fades and mask packet.
 void BuildGameFrame();
 int32_t PresentFrame(PacketTag* head);
-// The vertical blanks of one game frame, for the host's per-tick pacing.
-uint32_t CurrentFramePacing();
 
 void ResetInGameLoopState();
 

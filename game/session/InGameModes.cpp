@@ -18,6 +18,7 @@
 #include "game/combat/CombatFlow.h"
 #include "game/combat/CombatResults.h"
 #include "game/combat/CurrentAction.h"
+#include "game/combat/Defeat.h"
 #include "game/combat/EffectLaunches.h"
 #include "game/combat/Inventory.h"
 #include "game/combat/Targeting.h"
@@ -33,6 +34,7 @@
 #include "game/field/RoomExits.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
+#include "game/field/TileEvents.h"
 #include "game/menu/MenuDrive.h"
 #include "game/screens/BattleHud.h"
 #include "game/script/RoomTriggers.h"
@@ -700,82 +702,6 @@ int32_t CheckActorEnteredTile(int32_t actor, const ObjectPosition& position) {
         return EvaluateRoomTriggers(12) == 1 ? 1 : 2;
     }
     return 0;
-}
-
-int32_t HandleZeroHpActor(int32_t actor) {
-    if (actor < 0 || actor >= kActorSlotCount || g_ActorTable[actor] == nullptr) return 0;
-    Actor& a = *g_ActorTable[actor];
-    RefreshActorReservation(actor);
-    // Only an actor that has run out of HP is taken out of play.
-    if (a.stats == nullptr || a.stats->hp != 0) return 0;
-    if (actor == 0) return 1;
-    const bool alreadyDefeated = a.defeated != 0;
-    if (a.retain == 0) {
-        a.state = kActorStatePaused;
-        ClearActorFromAi(actor);
-        TeardownActorAi(&a);
-    }
-    return alreadyDefeated ? 0 : 1;
-}
-
-void DefeatActor(int32_t skipPose, int32_t actor, int32_t playPose) {
-    if (actor < 0 || actor >= kActorSlotCount || g_ActorTable[actor] == nullptr) return;
-    Actor& a = *g_ActorTable[actor];
-    // Script-spawned actors are never counted (their scripts collapse them); an actor
-    // falls and is counted once.
-    if (a.placementIndex == kScriptActorPlacement || a.defeated != 0) return;
-    if (skipPose == 0) CollapseActor(actor, nullptr, playPose);
-    a.defeated = kActorDefeatedBit;
-    RecordDefeatTally(&a);
-    BuildDefeatLoot(&a);
-}
-
-void ApplyActorResultOnEffectHit(int32_t slot, const int16_t*) {
-    // A position reached by the effect has no result of its own.
-    if (slot < 0 || slot >= kActorSlotCount || g_ActionState == nullptr) return;
-    const CombatResult& attacker = CurrentRingSlot(*g_ActionState).attacker;
-    if (attacker.targetKind == 0 && attacker.actorSlot == slot) ApplyCombatResultEntry(attacker);
-}
-
-void ReleaseHeldActorStates() {
-    for (Actor* a : g_ActorTable)
-        if (a != nullptr && a->state == kActorStateAwaitingAction) a->state = 0;
-}
-
-void UnsealByEffect(uint32_t positionWord, const int16_t* point) {
-    const uint32_t kind = positionWord & 0x1F0;
-    bool opened = false;
-    if (kind == 16) {
-        int32_t doorCount = 0;
-        DoorRecord* doors = GetDoorRecords(&doorCount);
-        const int32_t index = static_cast<int32_t>(positionWord & 0xF);
-        DoorRecord* exit = doors != nullptr && index < doorCount ? &doors[index] : nullptr;
-        if (exit == nullptr) {
-            Core::LogFormat(Core::LogLevel::Warn, "field", "unseal names exit {} of {}; ignored", positionWord & 0xF,
-                            doorCount);
-        } else if (exit->sealState == 2 || exit->sealState == 3) {
-            exit->sealState = 0;
-            RequestDoorMotion(exit);
-            opened = true;
-        }
-    } else if (kind == 32 || kind == 256) {
-        int32_t count = 0;
-        RoomContainerRecord* records = GetRoomContainerRecords(&count);
-        for (int32_t i = 0; records != nullptr && i < count; ++i) {
-            RoomContainerRecord& r = records[i];
-            if ((r.lockKind == 2 || r.lockKind == 3) && !ContainerOpened(&r)) {
-                r.lockKind = 0;
-                opened = true;
-                break;
-            }
-        }
-    }
-    if (opened) {
-        Audio::PlaySfx(kMenuSoundGroup, 63);
-        Audio::PlaySfx(kMenuSoundGroup, 64);
-    } else {
-        QueuePositionPopup(point);
-    }
 }
 
 void ResetInGameModesState() {

@@ -6,6 +6,7 @@
 #include "game/base/InGameState.h"
 #include "game/base/PadBits.h"
 #include "game/base/ViewContext.h"
+#include "game/combat/Defeat.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
@@ -21,13 +22,6 @@ struct TileEventRecord;
 inline constexpr int32_t kSettleThresholdFlag = 171;
 inline constexpr int32_t kKeyFlagBase = 438;
 inline constexpr int32_t kContainerOpenedFlagBase = 960;
-
-// An actor's state byte while it waits on a combat action; the placement byte of an
-// actor an event script spawned; the defeated byte once counted (the combat code tests its
-// bit 7, everything else any non-zero value).
-inline constexpr uint8_t kActorStateAwaitingAction = 8;
-inline constexpr uint8_t kScriptActorPlacement = 128;
-inline constexpr uint8_t kActorDefeatedBit = 0x80;
 
 extern int32_t g_MenuOpenPending;
 // Set only in the frame in which free movement starts the player's attack.
@@ -73,18 +67,6 @@ int32_t CheckPlayerEnteredTile(int32_t actor, const ObjectPosition& position);
 // The same for another actor: 3 a tile event started, 1 or 2 it fell into a pit (1: an
 // event starts for it), 0 nothing.
 int32_t CheckActorEnteredTile(int32_t actor, const ObjectPosition& position);
-// An actor out of HP leaves play: its tile reservation is refreshed and, unless it is
-// kept after defeat, it is paused and taken out of the AI. 1 for the player or an actor
-// not defeated before (a new defeat), 0 for one with HP left, an empty slot or a repeat.
-int32_t HandleZeroHpActor(int32_t actor);
-// Marks the actor defeated once, tallies it and leaves its loot (script-spawned actors
-// are not counted). The pose arguments are kept for the callers' shape.
-void DefeatActor(int32_t skipPose, int32_t actor, int32_t playPose);
-// The acting actor's own result when the effect reaches it (slot, or a position and
-// its world point).
-void ApplyActorResultOnEffectHit(int32_t slot, const int16_t* point);
-// Actors held waiting on a combat action go back to idle.
-void ReleaseHeldActorStates();
 
 // The tile the player was last seen entering, and where it stood then.
 struct PlayerTileState {
@@ -94,9 +76,6 @@ struct PlayerTileState {
     int32_t stored;
 };
 extern PlayerTileState g_PlayerTile;
-// The position's record word: kind in bits 4-8, an exit index in the low 4 bits; its
-// world point {x, y, z} shows the banner when nothing opens (may be null).
-void UnsealByEffect(uint32_t positionWord, const int16_t* point);
 
 void ResetInGameModesState();
 

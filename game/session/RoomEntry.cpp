@@ -1,8 +1,5 @@
 #include "game/session/RoomEntry.h"
 
-#include "game/base/OptionSettings.h"
-#include "game/base/TestSeams.h"
-
 #include "content/ContentStore.h"
 #include "content/DiscDrive.h"
 #include "core/ByteOrder.h"
@@ -13,12 +10,15 @@
 #include "game/ai/RoomAi.h"
 #include "game/base/Actor.h"
 #include "game/base/FileLoad.h"
+#include "game/base/FrameWait.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
 #include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
+#include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/BattlePopups.h"
@@ -39,6 +39,7 @@
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomExits.h"
 #include "game/field/RoomRenderer.h"
+#include "game/field/RoomServices.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
 #include "game/save/ResumeStaging.h"
@@ -46,7 +47,6 @@
 #include "game/screens/ScriptTimer.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/session/FrameWait.h"
 #include "game/sound/SoundSlots.h"
 #include "game/trace/CombatLabHooks.h"
 #include "render/gte/Geometry.h"
@@ -66,78 +66,11 @@ namespace {
 using Core::ReadU16;
 
 // Console error reports (to the no-op hook).
-constexpr int32_t kErrorNoActorSlot = 134, kErrorZoneLoadPending = 135, kErrorZoneBufferHeld = 136,
-                  kErrorRoomLoadPending = 137, kErrorRoomBufferHeld = 138, kErrorEmptyRoomTable = 139;
+constexpr int32_t kErrorNoActorSlot = 134, kErrorEmptyRoomTable = 139;
 constexpr int32_t kMusicSlot = 3;
 // The zone's actor definitions are enemy records.
 static_assert(sizeof(EnemyRecord) == kZoneActorDefinitionBytes && offsetof(EnemyRecord, modelId) == 2);
 constexpr int32_t kFirstPlacementSlot = 2, kLastPlacementSlot = 15, kLastZoneActorSlot = 9, kPairedSlotOffset = 4;
-
-void EndGameOnRoomDataFailure(const std::string& message) {
-    Core::FlushLogFiles();
-    Core::ShowErrorMessageBox("Game data refused", message);
-    // Straight out: the game fiber cannot unwind, and nothing it holds needs saving.
-    std::_Exit(1);
-}
-
-// A zone or room file that cannot be used, logged on "field" with the file and the cause,
-// ends the game, unless a test seam's hook takes the failure (one that returns leaves the
-// zone or room without data).
-void EndOnRoomDataFailure(const std::string& message) {
-    if (g_TestSeams.roomDataFailure != nullptr) {
-        g_TestSeams.roomDataFailure(message);
-    } else {
-        EndGameOnRoomDataFailure(message);
-    }
-}
-
-// The cause of a checked file's refusal begins with the file's name; the zone set-up
-// has logged its own.
-void FailRoomData(const std::string& file, const std::string& cause, bool logged = false) {
-    if (!logged) {
-        if (cause.starts_with(file))
-            Core::LogFormatPlain(Core::LogLevel::Error, "field", cause);
-        else
-            Core::LogFormat(Core::LogLevel::Error, "field", "{}: {}", file, cause);
-    }
-    EndOnRoomDataFailure(fmt::format(
-        "The game could not use {} from its extracted data ({}) and cannot go on.\n\n"
-        "The data folder may be incomplete or damaged; prepare the game's files again.",
-        file, cause));
-}
-
-// A block the loaders need that the heap cannot give: the game cannot go on either.
-void FailRoomMemory(const std::string& what, uint64_t bytes) {
-    const std::string message =
-        fmt::format("The game heap has no room for {} ({} bytes); the game cannot go on.", what, bytes);
-    Core::LogFormatPlain(Core::LogLevel::Error, "field", message);
-    EndOnRoomDataFailure(message);
-}
-
-std::string ZoneFileName(int32_t zone) { return fmt::format("MAP/ZONE{:03}.ZND", zone); }
-
-std::string RoomFileName(int32_t room) {
-    const Content::ContentStore* store = Content::InstalledContentStore();
-    if (room >= 0 && static_cast<uint32_t>(room) < g_ZoneTables.roomCount && store != nullptr)
-        if (const Content::ContentEntry* e = store->FindBySector(g_ZoneTables.rooms[room].sector)) return e->path;
-    return fmt::format("the room file of room {} of zone {}", room, g_ZoneState.load.id);
-}
-
-// Claims a slot and a top block for {sector, bytes} and queues the read first. False
-// (logged, nothing held) when the heap has no room for the file.
-bool StartFileLoad(PendingFileLoad& load, uint32_t sector, uint32_t bytes, int32_t id, const std::string& name) {
-    load.id = id;
-    auto* buffer = static_cast<uint8_t*>(GameHeapAllocTop(bytes));
-    if (buffer == nullptr) {
-        FailRoomMemory(name, bytes);
-        return false;
-    }
-    load.slot = ClaimFileLoadSlot({sector, bytes});
-    load.buffer = buffer;
-    load.bytes = bytes;
-    QueueFileLoadFirst(load.slot, buffer);
-    return true;
-}
 
 // Waits frame by frame for the load and releases its slot. False when the read failed
 // (the disc-read failure was reported already).
@@ -225,29 +158,6 @@ bool SlotFree(int32_t slot, uint32_t claimed) {
 }  // namespace
 
 // ---- Zone ----
-
-void RequestZoneFileLoad(int32_t zone) {
-    if (zone < 0 || zone > 255) {
-        Core::LogFormat(Core::LogLevel::Error, "field", "zone {} refused (0..255)", zone);
-        return;
-    }
-    // A second request while one is pending would lose the first one's slot and buffer.
-    if (g_ZoneState.load.slot != nullptr || g_ZoneState.load.buffer != nullptr) {
-        Core::NoOpHook(g_ZoneState.load.slot != nullptr ? kErrorZoneLoadPending : kErrorZoneBufferHeld, 0);
-        return;
-    }
-    const ZoneRoomRecord entry = g_ZoneFileTable[zone];
-    if (entry.bytes == 0) {
-        Core::LogFormat(Core::LogLevel::Error, "field", "{} is not in the extracted data", ZoneFileName(zone));
-        g_ZoneState.load.id = zone;
-        return;
-    }
-    if (!StartFileLoad(g_ZoneState.load, entry.sector, entry.bytes, zone, ZoneFileName(zone))) return;
-    if (g_ZoneState.enteredBefore != 0 && g_ZoneMusicTable[zone] != Audio::GetCurrentMusicId()) {
-        Audio::SetMusicSlotVolume(Audio::GetCurrentMusicSlot(), 0, 120);
-        g_ZoneState.musicFaded = 1;
-    }
-}
 
 int32_t EnterZone(int32_t zone) {
     if (g_ZoneState.load.slot == nullptr) RequestZoneFileLoad(zone);
@@ -341,17 +251,6 @@ void ResetRoomCacheAndScriptTimer() {
 void RoomLoadNoOp() {}
 
 // ---- Room ----
-
-void RequestRoomFileLoad(int32_t room) {
-    if (g_RoomScene.load.slot != nullptr || g_RoomScene.load.buffer != nullptr) {
-        Core::NoOpHook(g_RoomScene.load.slot != nullptr ? kErrorRoomLoadPending : kErrorRoomBufferHeld, 0);
-        return;
-    }
-    g_RoomScene.load.id = room;
-    const ZoneRoomRecord* record = GetZoneRoomRecord(room);
-    if (record == nullptr) return;
-    (void)StartFileLoad(g_RoomScene.load, record->sector, record->bytes, room, RoomFileName(room));
-}
 
 void EnterRoom(int32_t room) {
     ClearFieldFrameActive();
@@ -513,22 +412,6 @@ void LeaveRoom() {
     GameHeapFreeBottom(g_FramePacketBuffers[1]);
     GameHeapFreeBottom(g_FramePacketBuffers[0]);
     g_FramePacketBuffers[0] = g_FramePacketBuffers[1] = nullptr;
-}
-
-int32_t ShowRoom(int32_t roomIndex) {
-    if (g_RoomSections.loaded == 0 || g_RoomSections.roomIndex != roomIndex) return 0;
-    g_RoomSections.visible = 1;
-    return 1;
-}
-
-int32_t HideRoom(int32_t roomIndex) {
-    if (g_RoomSections.loaded == 0 || g_RoomSections.roomIndex != roomIndex) return 0;
-    g_RoomSections.visible = 0;
-    return 1;
-}
-
-void SetRoomVisible(int32_t value) {
-    if (g_RoomSections.loaded != 0) g_RoomSections.visible = static_cast<uint8_t>(value);
 }
 
 void SetRoomPlacements(const uint8_t* bytes, uint32_t size) {
@@ -705,24 +588,6 @@ void DrawRoomScene() {
 void AdvanceRoomClock() {
     if (g_RoomScene.ambientFreeze == 0) g_RoomScene.clock += g_FramePacing;
 }
-
-// Palettes 0-2 are the room's; palette 3 is the crates', in slot 13 (VRAM row 237), the row
-// the crate drawer takes its colours from and the slot flashed together with the room.
-void UploadRoomPalettes() {
-    for (int32_t i = 0; i < 3; ++i) SetPaletteColours(g_RoomPalettes[i].data(), i, 0, 256);
-    SetPaletteColours(g_RoomPalettes[3].data(), kCratePaletteSlot, 0, 256);
-}
-
-void ClearRoomGroupHideBits() {
-    uint8_t* mesh = g_RoomSections.sections[0];
-    if (mesh == nullptr || !ValidateRoomMesh(mesh, g_RoomSections.lengths[0])) return;
-    const uint32_t groups = Core::ReadU32(mesh);
-    for (uint32_t g = 0; g < groups; ++g) mesh[4 + 64 * g + 1] &= ~0x10;
-}
-
-uint8_t* GetRoomRouteData() { return g_RoomSections.sections[5]; }
-
-int32_t GetRoomLightColorAt(uint32_t position, uint8_t* colour) { return SampleRoomLightColour(position, 0, colour); }
 
 void ClearRoomSections() {
     ForgetRoomHeapBlocks();

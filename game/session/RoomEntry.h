@@ -7,6 +7,7 @@
 
 #include "game/base/FileLoad.h"
 #include "game/base/RoomScene.h"
+#include "game/field/RoomServices.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +16,6 @@
 namespace OV::Game {
 
 // Zone.
-void RequestZoneFileLoad(int32_t zone);
 int32_t EnterZone(int32_t zone);
 void LeaveZone();
 void SetZoneRoomTable(const uint8_t* bytes, uint32_t size);
@@ -24,14 +24,10 @@ void ResetRoomCacheAndScriptTimer();
 void RoomLoadNoOp();
 
 // Room.
-void RequestRoomFileLoad(int32_t room);
 void EnterRoom(int32_t room);
 void LeaveRoom();
 // Drops every queued model request, releasing the head's file slot and read buffer.
 void ReleaseModelLoadQueue();
-int32_t ShowRoom(int32_t roomIndex);
-int32_t HideRoom(int32_t roomIndex);
-void SetRoomVisible(int32_t value);
 void SetRoomPlacements(const uint8_t* bytes, uint32_t size);
 void PlacePlayerAtEntry();
 void SpawnRoomPlacements();
@@ -41,11 +37,6 @@ void ReleaseRoomActorSlots();
 void DrawRoomScene();
 void DrawRoomGeometry(uint8_t* mesh);
 void AdvanceRoomClock();
-inline constexpr int32_t kCratePaletteSlot = 13;
-void UploadRoomPalettes();
-void ClearRoomGroupHideBits();
-uint8_t* GetRoomRouteData();
-int32_t GetRoomLightColorAt(uint32_t position, uint8_t* colour);
 
 // The in-game start's clear of the room records: the heap they lived in was just
 // made anew, so every block is forgotten, none freed.

@@ -1,14 +1,28 @@
 #include "game/session/SessionFlow.h"
 
+#include "audio/driver/NativeFrontEnd.h"
+#include "audio/driver/SoundApi.h"
+#include "audio/driver/SoundMemory.h"
+#include "content/DiscDrive.h"
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
 #include "core/console/ConsoleTiming.h"
 #include "core/host/Sessions.h"
+#include "game/ai/RoomAi.h"
 #include "game/base/FileLoad.h"
+#include "game/base/FrameWait.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
-#include "game/base/SessionCalls.h"
-#include "game/session/FrameWait.h"
+#include "game/base/Random.h"
+#include "game/base/SaveBlock.h"
+#include "game/base/TestSeams.h"
+#include "game/field/ScreenTransition.h"
+#include "game/save/ResumeStaging.h"
+#include "game/save/SaveScreenResources.h"
+#include "game/screens/Ending.h"
+#include "game/screens/TitleScreen.h"
+#include "game/session/InGameLoop.h"
+#include "game/sound/SoundSlots.h"
 #include "game/trace/CombatLabHooks.h"
 #include "render/gpu/Packets.h"
 
@@ -26,6 +40,16 @@ alignas(16) std::array<uint8_t, kProgramLoadAreaBytes> g_ProgramArea{};
 void EmptyVBlankRoutine() {}
 void FileLoadDoneHook() {}
 void AfterFileLoadHook() {}
+
+// The session flow's steps a test may replace.
+uint32_t TitleMenuStep() { return g_TestSeams.titleMenu != nullptr ? g_TestSeams.titleMenu() : RunTitleMenu(); }
+void CenteredImageStep() {
+    if (g_TestSeams.centeredImage != nullptr) {
+        g_TestSeams.centeredImage();
+    } else {
+        ShowCenteredVramImage();
+    }
+}
 
 void LoadProgramFiles(std::initializer_list<std::pair<ProgramFileRequest, uint8_t*>> files) {
     for (const auto& [request, destination] : files) {
@@ -50,10 +74,14 @@ void DisplayAndActuatorsOff() {
 uint32_t RunInGameSession() {
     ClearFieldFrameActive();
     g_Session.inGameSessionActive = true;
-    GetSessionCalls().runInGameLoop();
+    if (g_TestSeams.inGameLoop != nullptr) {
+        g_TestSeams.inGameLoop();
+    } else {
+        RunInGameLoop();
+    }
     ClearFieldFrameActive();
     Render::SetDisplayEnabled(0);
-    GetSessionCalls().stopCurrentMusic();
+    Audio::StopCurrentMusic();
     return 0;
 }
 
@@ -72,7 +100,6 @@ void GameMain() {
 }
 
 void InitMainExe() {
-    const SessionCalls& calls = GetSessionCalls();
     Core::NoOpHookVoid();
     Render::SetDisplayEnabled(0);
     Core::InitCARD();
@@ -82,32 +109,31 @@ void InitMainExe() {
     SetupPortActuator(16);
     InitPadActuators();
     ResetVibration();
-    calls.setReverbEnabled(0);
+    Audio::SetReverbEnabled(0);
     Core::DsInit();
-    calls.initRandomShuffle();
+    InitRandomShuffle();
     SetSoftResetHandler(ReturnToTitle);
     SetSoftResetEnabled(true);
     g_Session.endingClearPending = false;
 }
 
 void InitTitleSession() {
-    const SessionCalls& calls = GetSessionCalls();
-    calls.cancelStagedResume();
+    CancelStagedResume();
     Render::ClearVramRect({0, 0, 1024, 512}, 0, 0, 0);
-    calls.showCenteredVramImage();
-    calls.setReverbEnabled(1);
+    CenteredImageStep();
+    Audio::SetReverbEnabled(1);
     Core::SetVBlankCallback(EmptyVBlankRoutine);
     InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);
-    calls.resetRoomAiBindings();
+    ResetRoomAiBindings();
     ResetFileLoadSlots();
-    calls.initCdRequests();
-    calls.initSoundSystem();
+    Content::InitCdRequests();
+    Audio::InitSoundSystem();
     ResetVibration();
     g_Session.inGameSessionActive = false;
     InitPadActuators();
     g_Pads.holdCounters = {};
     g_PlayTime = PlayTimeClock{};
-    calls.clearLoadedFromSaveFlag();
+    ClearLoadedFromSaveFlag();
 }
 
 uint32_t RunTitleSession() {
@@ -116,9 +142,9 @@ uint32_t RunTitleSession() {
     Core::LogFormatPlain(Core::LogLevel::Debug, "boot", "title session initialization complete");
     LoadTitleFiles();
     Core::LogFormatPlain(Core::LogLevel::Debug, "boot", "title module ready");
-    g_Session.sessionStartKind = GetSessionCalls().runTitleMenu();
+    g_Session.sessionStartKind = TitleMenuStep();
     g_Session.endingClearPending = false;
-    GetSessionCalls().showCenteredVramImage();
+    CenteredImageStep();
     LoadGameFiles();
     return RunInGameSession();
 }
@@ -135,37 +161,39 @@ void LoadTitleFiles() { LoadProgramFiles({{kTitleProgram, ProgramLoadArea()}}); 
 void LoadEndingFile() { LoadProgramFiles({{kEndingProgram, ProgramLoadArea()}}); }
 
 void ReturnToTitle() {
-    GetSessionCalls().cancelStagedResume();
+    CancelStagedResume();
     DisplayAndActuatorsOff();
-    GetSessionCalls().stopSoundTick();
+    Audio::StopSoundTick();
     Core::WaitVBlank(10);
     Core::TransitionToTitle();
 }
 
 void EnterBattleSession() {
-    const SessionCalls& calls = GetSessionCalls();
     DisplayAndActuatorsOff();
-    calls.soundStopAllMusic();
-    calls.soundStopAllEffects();
-    calls.clearSoundRequestId();
-    calls.resetSoundSessionFlags();
-    calls.showCenteredVramImage();
+    Audio::SoundStopAllMusic();
+    Audio::SoundStopAllEffects();
+    Audio::ClearSecondaryPlayerWord();
+    Audio::ResetSoundSessionFlags();
+    CenteredImageStep();
     LoadGameFiles();
     g_Session.sessionStartKind = 1;
     Core::TransitionToBattle();
 }
 
 void RunEndingAndReturnToTitle() {
-    const SessionCalls& calls = GetSessionCalls();
     g_Session.inGameSessionActive = false;
     DisplayAndActuatorsOff();
-    calls.soundStopAllMusic();
-    calls.soundStopAllEffects();
-    calls.collectSaveState();
+    Audio::SoundStopAllMusic();
+    Audio::SoundStopAllEffects();
+    Save::CollectSaveState();
     LoadEndingFile();
-    calls.runEnding();
+    if (g_TestSeams.endingProgram != nullptr) {
+        g_TestSeams.endingProgram();
+    } else {
+        RunEnding();
+    }
     DisplayAndActuatorsOff();
-    calls.stopSoundTick();
+    Audio::StopSoundTick();
     g_Session.endingClearPending = true;
     Core::TransitionToTitle();
 }

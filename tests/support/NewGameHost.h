@@ -7,7 +7,7 @@
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
 #include "game/effects/EffectManager.h"
-#include "game/base/SessionCalls.h"
+#include "game/base/TestSeams.h"
 #include "game/screens/TitleScreen.h"
 #include "game/session/GameServices.h"
 #include "render/RenderState.h"
@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         ResetHostGlobals();
         Game::ResetAllGameState();
-        Game::GetSessionCalls().runTitleMenu = [] {
+        Game::g_TestSeams.titleMenu = [] {
             Game::ApplyStartKind(0);
             return uint32_t{0};
         };

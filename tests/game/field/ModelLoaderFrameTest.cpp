@@ -6,7 +6,7 @@
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
 #include "game/base/ModelTables.h"
-#include "game/base/SessionCalls.h"
+#include "game/base/TestSeams.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/ModelTextures.h"
 #include "game/screens/TitleScreen.h"

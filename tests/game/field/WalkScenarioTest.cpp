@@ -7,7 +7,7 @@
 #include "game/base/InGameState.h"
 #include "game/base/RoomData.h"
 #include "game/base/RoomScene.h"
-#include "game/base/SessionCalls.h"
+#include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/Actors.h"

@@ -8,7 +8,7 @@
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
 #include "game/base/SaveBlock.h"
-#include "game/base/SessionCalls.h"
+#include "game/base/TestSeams.h"
 #include "game/combat/Inventory.h"
 #include "game/field/Mechanisms.h"
 #include "game/save/NativeSaves.h"
@@ -214,10 +214,10 @@ TEST_F(SaveRoadTest, TheLoadedSlotResumesInTheRestartedBattleSession) {
     live_.reset();  // the restarted session makes its own player
 
     OV::Test::ResetHostGlobals();
-    SessionCalls& calls = GetSessionCalls();
-    calls.runInGameLoop = LoadRoadInGameLoop;
-    calls.runTitleMenu = [] { return uint32_t{1}; };
-    calls.showCenteredVramImage = [] {};
+    TestSeams& seams = g_TestSeams;
+    seams.inGameLoop = LoadRoadInGameLoop;
+    seams.titleMenu = [] { return uint32_t{1}; };
+    seams.centeredImage = [] {};
     Core::GameInterface game = InstallGameCore();
     game.entry = GameMain;
     game.initModuleData = [] { return OV::Core::Status{}; };

@@ -7,7 +7,7 @@
 #include "game/base/FileLoad.h"
 #include "game/base/InGameState.h"
 #include "game/base/ScriptFlags.h"
-#include "game/base/SessionCalls.h"
+#include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
 #include "game/effects/EffectManager.h"
 #include "game/ui/MenuText.h"
@@ -157,11 +157,11 @@ TEST_F(ScreensScenarioTest, TheEndingReturnsToTheTitle) {
     // title menu counts its frames.
     g_TitleMenuCalls = 0;
     g_InGame = false;
-    GetSessionCalls().runTitleMenu = [] {
+    g_TestSeams.titleMenu = [] {
         ++g_TitleMenuCalls;
         return RunTitleMenu();
     };
-    GetSessionCalls().runInGameLoop = [] {
+    g_TestSeams.inGameLoop = [] {
         g_InGame = true;
         RunEndingAndReturnToTitle();
     };
@@ -189,7 +189,7 @@ TEST_F(ScreensScenarioTest, TheEndingReturnsToTheTitle) {
     EXPECT_EQ(g_StartLocation.zone, 1);
     EXPECT_NE(g_EndingState.done, 0) << "the ending ran its sequence to its end";
     g_EndingModule.fill(0);
-    ResetSessionCallsState();
+    ResetTestSeams();
 }
 
 }  // namespace

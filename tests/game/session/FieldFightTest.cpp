@@ -13,7 +13,7 @@
 #include "game/base/PadBits.h"
 #include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
-#include "game/base/SessionCalls.h"
+#include "game/base/TestSeams.h"
 #include "game/combat/Targeting.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/ActorSpawn.h"
@@ -197,7 +197,7 @@ protected:
         GiveModuleRecords();
         static Save::SaveState staged;
         staged = saved;
-        GetSessionCalls().runTitleMenu = [] {
+        g_TestSeams.titleMenu = [] {
             const Core::Status begun = Save::BeginResume(staged);
             EXPECT_TRUE(begun) << begun.ErrorText();
             SetScriptFlag(12, 0);

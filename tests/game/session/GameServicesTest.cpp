@@ -9,7 +9,7 @@
 #include "game/base/GameHeap.h"
 #include "game/base/TestSeams.h"
 #include "game/boot/ModuleDataTables.h"
-#include "game/session/FrameWait.h"
+#include "game/base/FrameWait.h"
 #include "render/RenderState.h"
 #include "render/math/MathTables.h"
 #include "support/SyntheticModules.h"

@@ -12,7 +12,6 @@
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
 #include "game/base/RoomScene.h"
-#include "game/base/SessionCalls.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"
 #include "game/effects/EffectManager.h"
@@ -194,7 +193,7 @@ int g_TitleRuns = 0;
 TEST_F(InGameLoopHostTest, ADemoEndsOnAnyButtonButTheDirections) {
     EXPECT_EQ(kPadUp | kPadRight | kPadDown | kPadLeft | 0x0200 | 0x0400 | 0x09FF, 0xFFFFu);
     g_TitleRuns = 0;
-    GetSessionCalls().runTitleMenu = [] {
+    g_TestSeams.titleMenu = [] {
         ++g_TitleRuns;
         ApplyStartKind(3);
         return uint32_t{3};

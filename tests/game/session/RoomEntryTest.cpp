@@ -1,7 +1,6 @@
 #include "game/base/FileLoad.h"
 #include "game/base/OptionSettings.h"
 #include "game/base/RoomScene.h"
-#include "game/base/SessionCalls.h"
 #include "game/base/TestSeams.h"
 #include "game/combat/BattleModes.h"
 #include "game/combat/BattlePopups.h"
@@ -9,6 +8,7 @@
 #include "game/field/ModelLoader.h"
 #include "game/field/RoomRenderer.h"
 #include "game/screens/TitleScreen.h"
+#include "game/field/RoomServices.h"
 #include "game/session/RoomEntry.h"
 
 #include "audio/driver/SoundCommands.h"

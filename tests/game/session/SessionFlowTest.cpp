@@ -6,7 +6,7 @@
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
 #include "game/base/Pads.h"
-#include "game/base/SessionCalls.h"
+#include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
 #include "game/session/GameServices.h"
 #include "render/gpu/SoftwareGpu.h"
@@ -69,18 +69,18 @@ protected:
         OV::Test::WriteFile(dir_ / "files.tsv", manifest);
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
 
-        SessionCalls& calls = GetSessionCalls();
-        calls.runInGameLoop = InGameLoop;
-        calls.runTitleMenu = [] {
+        TestSeams& seams = g_TestSeams;
+        seams.inGameLoop = InGameLoop;
+        seams.titleMenu = [] {
             const bool displayOn = Render::GetSoftwareGpu().display.enabled;
             const bool heap = g_GameHeap.unitCount == kGameHeapArenaBytes / kGameHeapUnit - 1;
             Note(fmt::format("title menu {}{}{}", displayOn ? "display on, " : "", heap ? "heap, " : "",
                              LoadedPrograms()));
             return uint32_t{2};
         };
-        calls.runEnding = [] { Note("ending " + LoadedPrograms()); };
+        seams.endingProgram = [] { Note("ending " + LoadedPrograms()); };
         // The centred picture turns the display on; kept off here to see the flow's own display switches.
-        calls.showCenteredVramImage = [] {};
+        seams.centeredImage = [] {};
         game_ = InstallGameCore();
         game_.entry = GameMain;
         game_.initModuleData = [] { return OV::Core::Status{}; };
@@ -131,7 +131,7 @@ TEST_F(SessionFlowTest, GameMainMovesThroughTitleBattleAndEnding) {
 TEST_F(SessionFlowTest, SoftResetReturnsToTheTitle) {
     OV::Test::LogRecorder log;
     // An in-game loop that only reads its pads.
-    GetSessionCalls().runInGameLoop = [] {
+    g_TestSeams.inGameLoop = [] {
         ++g_InGameRuns;
         for (;;) {
             ReadPads();

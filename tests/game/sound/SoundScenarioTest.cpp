@@ -12,8 +12,8 @@
 #include "core/console/ConsoleTiming.h"
 #include "core/host/GameHost.h"
 #include "game/base/FileLoad.h"
-#include "game/base/SessionCalls.h"
-#include "game/session/FrameWait.h"
+#include "game/base/TestSeams.h"
+#include "game/base/FrameWait.h"
 #include "game/session/GameServices.h"
 #include "game/session/SessionFlow.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -117,10 +117,10 @@ protected:
         OV::Test::WriteFile(dir_ / "files.tsv", manifest);
         ASSERT_TRUE(Content::LoadContentStore(dir_.Path()));
 
-        SessionCalls& calls = GetSessionCalls();
-        calls.runInGameLoop = InGameLoop;
-        calls.runTitleMenu = [] { return uint32_t{2}; };
-        calls.showCenteredVramImage = [] {};
+        TestSeams& seams = g_TestSeams;
+        seams.inGameLoop = InGameLoop;
+        seams.titleMenu = [] { return uint32_t{2}; };
+        seams.centeredImage = [] {};
         game_ = InstallGameCore();
         game_.entry = GameMain;
         game_.initModuleData = [] { return OV::Core::Status{}; };

@@ -6,7 +6,7 @@
 #include "core/host/GameHost.h"
 #include "game/base/FileLoad.h"
 #include "game/base/InGameState.h"
-#include "game/base/SessionCalls.h"
+#include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"
 #include "game/effects/EffectManager.h"

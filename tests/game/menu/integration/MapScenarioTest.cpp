@@ -7,7 +7,7 @@
 #include "core/host/GameHost.h"
 #include "game/base/InGameState.h"
 #include "game/base/PadBits.h"
-#include "game/base/SessionCalls.h"
+#include "game/base/TestSeams.h"
 #include "game/effects/EffectManager.h"
 #include "game/field/MapProgress.h"
 #include "game/field/ScreenTransition.h"

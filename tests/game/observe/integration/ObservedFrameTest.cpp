@@ -7,7 +7,7 @@
 #include "core/host/GameHost.h"
 #include "core/host/PadButtons.h"
 #include "game/base/InGameState.h"
-#include "game/base/SessionCalls.h"
+#include "game/base/TestSeams.h"
 #include "game/field/ScreenTransition.h"
 #include "game/menu/MenuDrive.h"
 #include "game/screens/TitleScreen.h"
@@ -46,7 +46,7 @@ protected:
         OV::Test::TraceTest::SetUp();
         OV::Test::ResetHostGlobals();
         ResetAllGameState();
-        GetSessionCalls().runTitleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
+        g_TestSeams.titleMenu = [] { ApplyStartKind(0); return uint32_t{0}; };
         Render::ResetRenderState();
         OV::Test::RoomDataFolder data;
         OV::Test::AddProgramFiles(data, dir_.Path());

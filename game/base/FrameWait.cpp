@@ -1,8 +1,8 @@
-#include "game/session/FrameWait.h"
+#include "game/base/FrameWait.h"
 
 #include "core/console/ConsoleTiming.h"
 #include "game/base/FileLoad.h"
-#include "game/base/SessionCalls.h"
+#include "game/base/ViewContext.h"
 
 namespace OV::Game {
 
@@ -27,7 +27,7 @@ int32_t WaitFrame(int32_t n) {
     // (The main executable's vertical-blank hook after a real wait is empty.)
     ServiceFileLoadSlots();
     if (g_PlayTime.hours < 100) {
-        if (Carry(g_PlayTime.frames, GetSessionCalls().framePacing()) && Carry(g_PlayTime.seconds, 1) &&
+        if (Carry(g_PlayTime.frames, static_cast<uint32_t>(g_FramePacing)) && Carry(g_PlayTime.seconds, 1) &&
             Carry(g_PlayTime.minutes, 1))
             g_PlayTime.hours += 1;
     }

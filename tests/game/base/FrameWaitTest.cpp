@@ -1,8 +1,8 @@
-#include "game/session/FrameWait.h"
+#include "game/base/FrameWait.h"
 
 #include "game/base/FileLoad.h"
-#include "game/base/SessionCalls.h"
 #include "game/base/TestSeams.h"
+#include "game/base/ViewContext.h"
 #include "game/session/GameServices.h"
 #include "support/HostTestSupport.h"
 
@@ -45,7 +45,7 @@ TEST_F(FrameWaitTest, ServicesLoadsAndCountsPlayTime) {
     WaitFrame(0);
     EXPECT_EQ(clock.frames, 0);  // stopped at 100 hours
 
-    GetSessionCalls().framePacing = [] { return uint32_t{4}; };
+    g_FramePacing = 4;
     clock = {57, 10, 0, 0};
     WaitFrame(0);
     EXPECT_EQ(clock.frames, 0);  // the excess frame is dropped
