@@ -60,6 +60,20 @@ void SetPair(StatPair16& pair, int32_t value) {
     pair.current = static_cast<int16_t>(value);
 }
 
+// The block's strength, intelligence and agility pairs: the sums over its parts.
+template <class Block>
+void StorePartSums(Block& block, std::initializer_list<const EquipPart*> parts) {
+    int32_t str = 0, in = 0, agi = 0;
+    for (const EquipPart* p : parts) {
+        str += p->strength;
+        in += p->intelligence;
+        agi += p->agility;
+    }
+    SetPair(block.strength, str);
+    SetPair(block.intelligence, in);
+    SetPair(block.agility, agi);
+}
+
 }  // namespace
 
 void AssembleEquippedWeapon(EquippedWeapon& w, const WeaponAssembly& a) {
@@ -151,30 +165,13 @@ void AssembleEquippedAccessory(EquippedArmor* block, const uint8_t* source) {
 void RecomputeWeaponTotals(ActorStats& s) {
     EquippedWeapon& w = s.weapon;
     StoreTotals(w, {&w.blade, &w.gems[0], &w.gems[1], &w.gems[2]});
-    const EquipPart* all[] = {&w.blade, &w.grip, &w.gems[0], &w.gems[1], &w.gems[2]};
-    int32_t str = 0, in = 0, agi = 0;
-    for (const EquipPart* p : all) {
-        str += p->strength;
-        in += p->intelligence;
-        agi += p->agility;
-    }
-    SetPair(w.strength, str);
-    SetPair(w.intelligence, in);
-    SetPair(w.agility, agi);
+    StorePartSums(w, {&w.blade, &w.grip, &w.gems[0], &w.gems[1], &w.gems[2]});
 }
 
 void RecomputeShieldTotals(ActorStats& s) {
     EquippedShield& sh = s.shield;
     StoreTotals(sh, {&sh.base, &sh.gems[0], &sh.gems[1], &sh.gems[2]});
-    int32_t str = 0, in = 0, agi = 0;
-    for (const EquipPart* p : {&sh.base, &sh.gems[0], &sh.gems[1], &sh.gems[2]}) {
-        str += p->strength;
-        in += p->intelligence;
-        agi += p->agility;
-    }
-    SetPair(sh.strength, str);
-    SetPair(sh.intelligence, in);
-    SetPair(sh.agility, agi);
+    StorePartSums(sh, {&sh.base, &sh.gems[0], &sh.gems[1], &sh.gems[2]});
 }
 
 void RecomputeBodyPartTotals(ActorStats& s, int32_t limb) {
