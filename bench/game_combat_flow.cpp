@@ -2,6 +2,7 @@
 // from a full mesh, the terrain footprint and 24 labels sliding), and one frame of the
 // battle popups with 32 numbers and names queued.
 #include "game/base/ActionTable.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/TestSeams.h"
 #include "game/combat/BattlePopups.h"

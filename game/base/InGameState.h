@@ -33,6 +33,23 @@ extern int32_t g_PendingResultCount;
 extern uint32_t g_PlayerStateFlags;
 extern ObjectPosition g_PlayerPosition;
 
+// The record a tile event or a container mode interacts with (the tile event or the
+// container), where it was reached from and by whom, and the camera distance then.
+struct InteractionState {
+    void* record;
+    ObjectPosition from;
+    int32_t actor;
+    int32_t cameraDistance;
+};
+extern InteractionState g_Interaction;
+
+// Sub-mode switches that only write the mode record.
+void ClearInGameSubMode();
+// The action mode's sub-mode 6 (the action's effects start), with no results pending.
+void SetActionSubMode6();
+// The action mode's sub-mode 9 (the actors plan again for the current action).
+void SetActionSubMode9();
+
 // Whether the room scene is drawn this frame (menus and screens hide it), and the
 // effect manager's busy flags of the frame.
 extern int32_t g_RoomSceneVisible;

@@ -55,7 +55,7 @@ extern PadGlobals g_Pads;
 // Records, masks, vibration and the soft-reset handler back to their start-up state.
 void ResetPadsState();
 
-// Called by ReadPads on the soft-reset combination (the session flow's ReturnToTitle).
+// Called by ReadPads on the soft-reset combination (ReturnToTitle, a session request).
 using SoftResetHandler = void (*)();
 void SetSoftResetHandler(SoftResetHandler handler);
 

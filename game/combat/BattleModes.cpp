@@ -6,20 +6,24 @@
 #include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattlePopups.h"
+#include "game/combat/CombatCamera.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/CombatResults.h"
+#include "game/combat/CurrentAction.h"
 #include "game/combat/EffectLaunches.h"
 #include "game/combat/Targeting.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
+#include "game/field/FieldCamera.h"
 #include "game/field/MapProgress.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/ScreenTransition.h"
-#include "game/menu/MenuDrive.h"  // calls FreeMenuWindows, GetMenuStatusBlock, OpenAbilityLearnedMenu
+#include "game/field/TileEvents.h"
+#include "game/menu/MenuDrive.h"  // calls FreeMenuWindows, GetMenuStatusBlock, InfoMessagesEnabled, OpenAbilityLearnedMenu, OpenLootMenu
 #include "game/screens/BattleHud.h"  // calls SetHudHidden, SetHudStanceIcon
-#include "game/ui/MessageWindows.h"  // calls CloseBattleInfoMessage, IsBattleInfoMessageShown
+#include "game/ui/MessageWindows.h"  // calls CloseBattleInfoMessage, IsBattleInfoMessageShown, ShowBattleInfoMessage
 
 namespace OV::Game {
 
@@ -149,6 +153,51 @@ void FreezeFieldForDoor() {
     for (int32_t slot = 1; slot < 16; ++slot) HaltActorMotion(slot);
     SetActorMarkersSuppressed(1);
     g_RoomMotionFrozen = 1;
+}
+
+void EnterGimmickSettleMode() {
+    g_InGameMode = kModeGimmickSettle;
+    g_InGameSubMode = 0;
+    HaltActorMotion(0);
+}
+
+void EnterTileEventMode(TileEventRecord* record, const ObjectPosition& position, int32_t actor) {
+    g_InGameMode = kModeTileEvent;
+    g_InGameSubMode = 1;
+    g_Interaction = {record, position, actor, GetFieldCameraDistance()};
+    StoreActionCameraDistance();  // the distance the camera eases back to when the action ends
+    HaltAllActors();
+    if (record != nullptr && InfoMessagesEnabled()) ShowBattleInfoMessage(11, record->kind + 6, 0);
+    ClearActionStateFlags();
+}
+
+void EnterContainerMode(RoomContainerRecord* record, int32_t actor) {
+    ObjectPosition position{};
+    GetObjectPosition(actor, &position);
+    g_InGameMode = kModeContainer;
+    g_InGameSubMode = 1;
+    g_Interaction = {record, position, actor, GetFieldCameraDistance()};
+    StoreActionCameraDistance();  // the distance the camera eases back to when the action ends
+    HaltAllActors();
+    PoseTowardContainer(actor, record, 1);
+}
+
+void SetActionSubMode10() {
+    g_InGameSubMode = 10;
+    EndLimbTrails(g_Interaction.actor, 240);
+}
+
+void ContinueAfterAction() {
+    if (GetScriptFlag(kFlagRoomObjectsStage) < 3) {
+        EnterGimmickSettleMode();
+    } else if (const void* loot = GetLootQueueHead()) {
+        OpenLootMenu(loot);
+        g_InGameMode = kModeAction;
+        g_InGameSubMode = 12;
+        EnterDimmedPause();
+    } else {
+        CheckActionLearnThresholds();
+    }
 }
 int32_t SetFieldOverlayShown(int32_t on) {
     g_FieldOverlayShown = on;

@@ -1,13 +1,18 @@
 #pragma once
 // Switching the field between free play and the frozen, dimmed state of menus,
-// targeting and result screens; the battle-mode transition after an event's battle or
+// targeting and result screens; the start of the tile-event and container modes and
+// the step after an action; the battle-mode transition after an event's battle or
 // loot; the battle stance; and the dispatch of command-menu choices.
+
+#include "game/base/Actor.h"
 
 #include <cstdint>
 
 namespace OV::Game {
 
 struct MenuStatusBlock;
+struct RoomContainerRecord;
+struct TileEventRecord;
 
 extern int32_t g_RoomMotionFrozen;
 struct BattleTransitionFlags {
@@ -28,6 +33,17 @@ void CloseMenuAndRestoreField(MenuStatusBlock* command);
 void ReturnToFreeMovement();
 void FreezeFieldForContainer();
 void FreezeFieldForDoor();
+// Waits for the pushed room objects to come to rest (the player halted).
+void EnterGimmickSettleMode();
+// The tile event (a trap) or the container the actor reached starts its mode: the
+// interaction record, the camera distance to ease back to, every actor halted.
+void EnterTileEventMode(TileEventRecord* record, const ObjectPosition& position, int32_t actor);
+void EnterContainerMode(RoomContainerRecord* record, int32_t actor);
+// The action mode's sub-mode 10 (the outcome check), the acting actor's limb trails ended.
+void SetActionSubMode10();
+// After an action: the room objects settle, the loot queue's menu opens, or the
+// learning thresholds are checked.
+void ContinueAfterAction();
 int32_t SetFieldOverlayShown(int32_t on);
 int32_t GetActorStanceBit(int32_t slot);
 void SetActorBattleStance(int32_t slot, int32_t how);

@@ -21,7 +21,6 @@
 #include "game/field/RoomExits.h"
 #include "game/screens/BattleHud.h"  // calls SetHudHidden
 #include "game/script/RoomTriggers.h"
-#include "game/session/InGameModes.h"  // calls ContinueAfterAction
 #include "game/ui/MessageWindows.h"  // calls IsBattleInfoMessageShown
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "game/ai/AiActorUpdate.h"  // calls ClearActorPlanFlag
 #include "game/base/ActionTable.h"
+#include "game/base/InGameState.h"
 #include "game/base/OptionSettings.h"  // reads g_OptionSettings; uses OptionSettings
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
@@ -14,7 +15,6 @@
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
 #include "game/menu/MenuDrive.h"  // calls OpenAbilityLearnedMenu
-#include "game/session/InGameModes.h"  // calls SetActionSubMode9
 
 #include <algorithm>
 

@@ -5,10 +5,12 @@
 #include "game/base/TestSeams.h"
 #include "game/combat/ActionCycle.h"
 #include "game/combat/BattlePopups.h"
+#include "game/combat/CurrentAction.h"
 #include "game/combat/StatusEffects.h"
 #include "game/effects/EffectManager.h"  // calls BeginEffectRequest, CanLaunchEffectPhase, GetEffectManagerState
 #include "game/effects/LimbTrail.h"  // calls SpawnLimbTrail, StopLimbTrails
 #include "game/field/ActorJoints.h"
+#include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
 
 #include <algorithm>
@@ -198,6 +200,23 @@ void ClearPlayerStatusBits25To28() { ClearPlayerStatuses(0x1E000000); }
 
 void ResetEffectLaunchesState() {
     g_TintColour = 0;
+}
+
+void StartTrapAction(TileEventRecord* record, const ObjectPosition&, int32_t actor) {
+    if (record == nullptr) return;
+    // The trap acts as an action of id kind + 6 on the one actor that stepped on it.
+    const int32_t actionId = record->kind + 6;
+    LoadTrapAction(actionId, actor);
+    // Its effect runs as a secondary effect on the actor (kind 4), at its feet (0xFD in
+    // the third byte); the effect's timeline applies the results.
+    EffectRequest request{};
+    request.effectId = GetActionRecord(actionId).effectId;
+    request.targetCount = 1;
+    request.source.kind = kEffectPositionActor;
+    request.source.data[0] = static_cast<uint8_t>(actor);
+    request.source.data[2] = kAnchorFeet;
+    request.targets[0] = request.source;
+    SpawnSecondaryEffect(request, 0x50001);
 }
 
 }  // namespace OV::Game

@@ -11,6 +11,8 @@
 
 namespace OV::Game {
 
+struct TileEventRecord;
+
 int32_t GetEffectBusyBits();
 int32_t SpawnActionHitEffects(int32_t soundArgument);
 // Begins the current action's own effect (its record's effect id) as the primary request:
@@ -19,6 +21,8 @@ void StartCurrentActionEffect();
 void SpawnEffectOnActionTarget(int32_t effect, int32_t entry, int32_t value);
 void SpawnPositionEffect(const int16_t* point);
 void SpawnTileEffect(const ObjectPosition& position);
+// The trap of a tile event acts as an action on the actor that stepped on it.
+void StartTrapAction(TileEventRecord* record, const ObjectPosition& position, int32_t actor);
 void SpawnPlayerAuraEffect();
 void BeginScriptEffect(int32_t effect, int32_t slot);
 // The field effect of the effect-playing mode: effect, one target, player source and target.

@@ -9,6 +9,7 @@
 #include "game/ai/AiReactions.h"  // calls ReleaseActorContact, ReleaseTileReservation
 #include "game/ai/AiRecords.h"  // reads g_AiStateTable
 #include "game/ai/RoomAi.h"  // calls ClearRoomAiEventBit, SetRoomAiEventBit
+#include "game/base/InGameState.h"
 #include "game/base/RoomData.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/Targeting.h"  // calls BeginCombatAction
@@ -19,7 +20,7 @@
 #include "game/field/Crates.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/Terrain.h"
-#include "game/session/InGameModes.h"  // calls CheckActorEnteredTile
+#include "game/field/TileEvents.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

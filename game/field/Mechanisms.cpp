@@ -34,7 +34,6 @@ constexpr int32_t kPlatformSection = 17, kTileEventSection = 8, kContainerSectio
 constexpr uint32_t kSwitchSoundGroup = 126;
 constexpr uint8_t kBounceLift[8] = {8, 14, 16, 11, 7, 3, 1, 0};
 constexpr int32_t kHighlightFrames = 180;
-constexpr int32_t kContainerOpenedFlag = 960;
 constexpr uint32_t kDisabledBit = 1u << 9, kParkedBit = 1u << 8, kDirectionBit = 1u << 26;
 constexpr uint8_t kArrived = 0x40;
 
@@ -400,7 +399,7 @@ RoomContainerRecord* GetRoomContainerRecords(int32_t* count) {
 }
 
 int32_t ContainerOpenedFlag(const RoomContainerRecord& record) {
-    const int32_t flag = kContainerOpenedFlag + record.contents;
+    const int32_t flag = kContainerOpenedFlagBase + record.contents;
     if (flag >= 0 && flag < kScriptFlagCount) return flag;
     Core::LogFormat(Core::LogLevel::Warn, "field", "container number {} names opened flag {}, outside 0..{}",
                     record.contents, flag, kScriptFlagCount - 1);
@@ -409,7 +408,7 @@ int32_t ContainerOpenedFlag(const RoomContainerRecord& record) {
 
 // Asked every frame of free movement: a flag outside the flags reads closed, unlogged.
 bool IsContainerOpened(const RoomContainerRecord& record) {
-    const int32_t flag = kContainerOpenedFlag + record.contents;
+    const int32_t flag = kContainerOpenedFlagBase + record.contents;
     return flag >= 0 && flag < kScriptFlagCount && GetScriptFlag(flag) != 0;
 }
 

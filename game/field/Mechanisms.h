@@ -107,6 +107,7 @@ void ToggleSwitchNow(RoomContainerRecord* record);
 void RefreshSwitchTiles();
 // The container's opened flag: script flag 960 + its number, or -1 (logged) when the
 // room data names a flag outside the flags; such a container reads closed.
+inline constexpr int32_t kContainerOpenedFlagBase = 960;
 int32_t ContainerOpenedFlag(const RoomContainerRecord& record);
 bool IsContainerOpened(const RoomContainerRecord& record);
 RoomContainerRecord* FindContainerAt(int32_t x, int32_t z, int32_t layer);

@@ -10,6 +10,7 @@
 #include "game/base/Pads.h"
 #include "game/base/Random.h"
 #include "game/base/ScriptFlags.h"
+#include "game/base/SessionRequest.h"
 #include "game/base/ViewContext.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/ModelTextures.h"
@@ -24,7 +25,6 @@
 #include "game/save/SaveScreenModuleData.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
-#include "game/session/SessionFlow.h"  // calls EnterBattleSession, ReturnToTitle
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
 #include "game/ui/MenuText.h"

@@ -5,6 +5,7 @@
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
+#include "game/base/SessionRequest.h"
 #include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattleModes.h"  // calls ResetBattleModeTransition, StepBattleModeTransition
@@ -26,7 +27,6 @@
 #include "game/script/EventCamera.h"
 #include "game/script/SceneOpcodes.h"
 #include "game/field/RoomServices.h"
-#include "game/session/SessionFlow.h"  // calls RunEndingAndReturnToTitle
 #include "game/ui/MessageWindows.h"  // calls CloseMessageWindow
 #include "render/gpu/Packets.h"
 

@@ -13,6 +13,7 @@
 #include "game/base/BootImage.h"
 #include "game/base/FileLoad.h"
 #include "game/base/Pads.h"
+#include "game/base/SessionRequest.h"
 #include "game/boot/ModuleDataTables.h"  // calls InitModuleData
 #include "game/combat/CombatReset.h"
 #include "game/effects/EffectsReset.h"
@@ -75,6 +76,7 @@ Core::GameInterface InstallGameCore() {
 
 void ResetBootState() {
     ResetSessionFlowState();
+    ResetSessionRequestState();
     ResetFrameWaitState();
     ResetPadsState();
     ClearBootImage();

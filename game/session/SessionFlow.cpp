@@ -15,6 +15,7 @@
 #include "game/base/Pads.h"
 #include "game/base/Random.h"
 #include "game/base/SaveBlock.h"
+#include "game/base/SessionRequest.h"
 #include "game/base/TestSeams.h"
 #include "game/field/ScreenTransition.h"
 #include "game/save/ResumeStaging.h"
@@ -24,6 +25,7 @@
 #include "game/session/InGameLoop.h"
 #include "game/sound/SoundSlots.h"
 #include "game/trace/CombatLabHooks.h"
+#include "game/trace/CombatLabSession.h"
 #include "render/gpu/Packets.h"
 
 #include <array>
@@ -85,7 +87,53 @@ uint32_t RunInGameSession() {
     return 0;
 }
 
+// The preparation of the requested session change, on the fresh stack at the target's
+// entry, in the order the change makes it.
+void PrepareReturnToTitle() {
+    CancelStagedResume();
+    DisplayAndActuatorsOff();
+    Audio::StopSoundTick();
+    Core::WaitVBlank(10);
+}
+
+void PrepareBattleSession() {
+    DisplayAndActuatorsOff();
+    Audio::SoundStopAllMusic();
+    Audio::SoundStopAllEffects();
+    Audio::ClearSecondaryPlayerWord();
+    Audio::ResetSoundSessionFlags();
+    CenteredImageStep();
+    LoadGameFiles();
+    g_Session.sessionStartKind = 1;
+}
+
+void RunEndingBeforeTitle() {
+    g_Session.inGameSessionActive = false;
+    DisplayAndActuatorsOff();
+    Audio::SoundStopAllMusic();
+    Audio::SoundStopAllEffects();
+    Save::CollectSaveState();
+    LoadEndingFile();
+    if (g_TestSeams.endingProgram != nullptr) {
+        g_TestSeams.endingProgram();
+    } else {
+        RunEnding();
+    }
+    DisplayAndActuatorsOff();
+    Audio::StopSoundTick();
+    g_Session.endingClearPending = true;
+}
+
 }  // namespace
+
+void PrepareRequestedSession() {
+    switch (TakeSessionRequest()) {
+        case SessionTarget::None: break;
+        case SessionTarget::Title: PrepareReturnToTitle(); break;
+        case SessionTarget::Battle: PrepareBattleSession(); break;
+        case SessionTarget::EndingThenTitle: RunEndingBeforeTitle(); break;
+    }
+}
 
 uint8_t* ProgramLoadArea() { return g_ProgramArea.data(); }
 
@@ -137,6 +185,7 @@ void InitTitleSession() {
 }
 
 uint32_t RunTitleSession() {
+    PrepareRequestedSession();
     Core::LogFormatPlain(Core::LogLevel::Debug, "boot", "title session initialization begin");
     InitTitleSession();
     Core::LogFormatPlain(Core::LogLevel::Debug, "boot", "title session initialization complete");
@@ -149,7 +198,10 @@ uint32_t RunTitleSession() {
     return RunInGameSession();
 }
 
-uint32_t RunBattleSession() { return RunInGameSession(); }
+uint32_t RunBattleSession() {
+    PrepareRequestedSession();
+    return RunInGameSession();
+}
 
 void LoadGameFiles() {
     LoadProgramFiles({{kInGameProgramFirst, ProgramLoadArea()},
@@ -160,42 +212,22 @@ void LoadTitleFiles() { LoadProgramFiles({{kTitleProgram, ProgramLoadArea()}}); 
 
 void LoadEndingFile() { LoadProgramFiles({{kEndingProgram, ProgramLoadArea()}}); }
 
-void ReturnToTitle() {
-    CancelStagedResume();
-    DisplayAndActuatorsOff();
-    Audio::StopSoundTick();
-    Core::WaitVBlank(10);
-    Core::TransitionToTitle();
+void RunCombatLabSession() {
+    if (!BeginCombatLabSession()) return;
+    InitMainExe();
+    // A session change restarts the fiber at these entries; the runner calls the
+    // finish step when the last one returns, whichever fiber start that is.
+    Core::RunSessionsWith({CombatLabSessionSetup, RunBattleSession, FinishCombatLabSession});
+    if (CombatLabActive()) FinishCombatLabSession();  // the runner refused to start
 }
 
-void EnterBattleSession() {
-    DisplayAndActuatorsOff();
-    Audio::SoundStopAllMusic();
-    Audio::SoundStopAllEffects();
-    Audio::ClearSecondaryPlayerWord();
-    Audio::ResetSoundSessionFlags();
-    CenteredImageStep();
+uint32_t CombatLabSessionSetup() {
+    PrepareRequestedSession();
+    if (!ClaimCombatLabSetup()) return 0;
+    InitTitleSession();
+    if (!StageCombatLabEncounter()) return 0;
     LoadGameFiles();
-    g_Session.sessionStartKind = 1;
-    Core::TransitionToBattle();
-}
-
-void RunEndingAndReturnToTitle() {
-    g_Session.inGameSessionActive = false;
-    DisplayAndActuatorsOff();
-    Audio::SoundStopAllMusic();
-    Audio::SoundStopAllEffects();
-    Save::CollectSaveState();
-    LoadEndingFile();
-    if (g_TestSeams.endingProgram != nullptr) {
-        g_TestSeams.endingProgram();
-    } else {
-        RunEnding();
-    }
-    DisplayAndActuatorsOff();
-    Audio::StopSoundTick();
-    g_Session.endingClearPending = true;
-    Core::TransitionToTitle();
+    return RunBattleSession();
 }
 
 }  // namespace OV::Game

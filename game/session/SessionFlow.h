@@ -2,7 +2,8 @@
 // The main executable's session flow: its one-time start, the title session's
 // initialisation, the program-file loads, and the moves between the title, the
 // in-game (battle) session and the ending. GameMain is the game fiber's entry;
-// RunTitleSession and RunBattleSession are where a session change starts it again.
+// RunTitleSession and RunBattleSession are where a session change starts it again,
+// and each first does the preparation the change asked for (game/base/SessionRequest).
 
 #include "game/base/InGameState.h"
 
@@ -34,9 +35,15 @@ uint32_t RunBattleSession();
 void LoadGameFiles();
 void LoadTitleFiles();
 void LoadEndingFile();
-[[noreturn]] void ReturnToTitle();
-[[noreturn]] void EnterBattleSession();
-[[noreturn]] void RunEndingAndReturnToTitle();
+// At a session's entry: the preparation of the session change recorded in
+// g_SessionRequest (ReturnToTitle, EnterBattleSession, RunEndingAndReturnToTitle), once.
+void PrepareRequestedSession();
+
+// Runs one combat-lab session with the staged encounter, as the game fiber's entry;
+// returns when the session ends. Its title entry sets the encounter up and enters the
+// battle session; a change to the title after that ends the session.
+void RunCombatLabSession();
+uint32_t CombatLabSessionSetup();
 
 void ResetSessionFlowState();
 

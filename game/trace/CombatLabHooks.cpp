@@ -8,13 +8,13 @@
 #include "game/base/RoomData.h"
 #include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
+#include "game/base/SessionRequest.h"
 #include "game/base/ViewContext.h"
 #include "game/field/Locomotion.h"
 #include "game/field/RoomExits.h"
 #include "game/field/ScreenTransition.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
-#include "game/session/SessionFlow.h"  // calls ReturnToTitle
 #include "game/trace/CombatLabRecords.h"
 #include "game/trace/CombatLabSession.h"
 

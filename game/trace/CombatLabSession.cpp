@@ -2,7 +2,6 @@
 
 #include "content/ContentStore.h"
 #include "core/Log.h"
-#include "core/host/Sessions.h"
 #include "game/base/ActionTable.h"
 #include "game/base/Actor.h"
 #include "game/base/EquipAssembly.h"
@@ -19,7 +18,6 @@
 #include "game/screens/ScoreRecords.h"
 #include "game/screens/TitleScreen.h"
 #include "game/script/EventScript.h"
-#include "game/session/SessionFlow.h"  // calls InitMainExe, InitTitleSession, LoadGameFiles
 #include "game/sound/SoundSlots.h"
 #include "game/trace/CombatLabHooks.h"
 #include "game/trace/EncounterBuilder.h"
@@ -203,8 +201,6 @@ Core::Status SpawnEncounter(const EncounterRequest& request, const std::vector<E
 
 // ---- session ------------------------------------------------------------------------
 
-namespace {
-
 void FinishCombatLabSession() {
     CombatLabState& lab = g_CombatLab;
     ClearFieldFrameActive();
@@ -219,6 +215,8 @@ void FinishCombatLabSession() {
     lab.pendingDoorTest = -1;
     Core::LogFormat(Core::LogLevel::Info, "encounter", "session finished; no normal title entry invoked");
 }
+
+namespace {
 
 // The player's start: tile x bits 8-12, facing 13-14 and tile z 26-30 of the entry
 // word, the layer in bits 13-15 of the 16-bit word at 2.
@@ -262,26 +260,25 @@ void DeclareStoryState(const EncounterRequest& r) {
 
 }  // namespace
 
-void RunCombatLabSession() {
+bool BeginCombatLabSession() {
     CombatLabState& lab = g_CombatLab;
     if (!lab.ready || lab.active) {
         Core::LogFormat(Core::LogLevel::Error, "encounter", "invalid encounter lifecycle entry");
-        return;
+        return false;
     }
     lab.active = true;
-    InitMainExe();
-    // A session change restarts the fiber at these entries; the runner calls the
-    // finish step when the last one returns, whichever fiber start that is.
-    Core::RunSessionsWith({CombatLabSessionSetup, CombatLabSessionStart, FinishCombatLabSession});
-    if (lab.active) FinishCombatLabSession();  // the runner refused to start
+    return true;
 }
 
-uint32_t CombatLabSessionSetup() {
+bool ClaimCombatLabSetup() {
     CombatLabState& lab = g_CombatLab;
-    if (lab.setupDone) return 0;
+    if (lab.setupDone) return false;
     lab.setupDone = true;
+    return true;
+}
+
+bool StageCombatLabEncounter() {
     const EncounterRequest& r = g_StagedEncounter;
-    InitTitleSession();
     ResetNewGameState();
     ApplyStartKind(0);  // a new game; the start location is the request's
     g_Session.sessionStartKind = 0;
@@ -293,7 +290,7 @@ uint32_t CombatLabSessionSetup() {
     if (setup) setup = ApplyEncounterProfile(r.profile);
     if (!setup) {
         Core::LogFormat(Core::LogLevel::Error, "encounter", "encounter setup failed: {}", setup.ErrorText());
-        return 0;
+        return false;
     }
     DeclareStoryState(r);
     SeedRandom(r.seed);
@@ -301,11 +298,8 @@ uint32_t CombatLabSessionSetup() {
     g_RandomShuffleTable.index = kShuffleEntries - 1;
     Core::LogFormat(Core::LogLevel::Info, "encounter", "starting zone={} room={} enemies={} seed={}", r.zone, r.room,
                     r.placements.size(), r.seed);
-    LoadGameFiles();
-    return RunBattleSession();
+    return true;
 }
-
-uint32_t CombatLabSessionStart() { return RunBattleSession(); }
 
 void ClearCurrentEventNumber() { g_EventInterpreter.eventNumber = 0; }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The combat lab's session: a driver stages an encounter (SpawnEncounter), runs the
-// game with it (RunCombatLabSession, as the game fiber's entry), changes the
-// player's vitals and statuses while it runs (ApplyLabAdjustment) and may ask it to
-// end from any thread (RequestEncounterAbort). Messages on "encounter".
+// game with it (the session flow's RunCombatLabSession, as the game fiber's entry,
+// through the steps below), changes the player's vitals and statuses while it runs
+// (ApplyLabAdjustment) and may ask it to end from any thread (RequestEncounterAbort).
+// Messages on "encounter".
 
 #include "core/Result.h"
 #include "game/observe/ObservationRecords.h"  // uses ActorSnapshot: the lab reports actors as observed
@@ -27,8 +28,6 @@ std::string_view LabAdjustmentName(uint32_t index);
 
 // Validates the request against its zone's catalogue and stages it.
 Core::Status SpawnEncounter(const EncounterRequest& request, const std::vector<EncounterCatalog>& catalogs);
-// Runs one session with the staged encounter; returns when the session ends.
-void RunCombatLabSession();
 // Asks the running encounter to end (any thread); the previous value.
 bool RequestEncounterAbort();
 
@@ -46,9 +45,14 @@ void ClearCurrentEventNumber();
 // Sets the action's bit in the learned-action bitmap (ids 0..255).
 void LearnActionBit(int32_t action);
 
-// The session runner's entries while a lab session runs.
-uint32_t CombatLabSessionSetup();
-uint32_t CombatLabSessionStart();
+// The lab session's steps: its start (false, logged, when nothing is staged or a lab
+// session runs), the claim of its one set-up (false after the first), the staged
+// encounter's new game, player and story (false, logged, when the set-up fails) and
+// its end, whichever start of the game fiber that happens in.
+bool BeginCombatLabSession();
+bool ClaimCombatLabSetup();
+bool StageCombatLabEncounter();
+void FinishCombatLabSession();
 
 // The two 58-item lists of the item profiles (3: list A, 4: list B).
 extern uint16_t g_EncounterItemListA[58];

@@ -63,6 +63,7 @@
 #include "core/Process.h"
 #include "game/save/SaveFiles.h"
 #include "game/save/SaveStateBody.h"
+#include "game/field/Mechanisms.h"
 #include "game/session/GameServices.h"
 #include "game/session/InGameModes.h"
 #include "launcher/GameFiles.h"

@@ -4,6 +4,7 @@
 // The effect manager stands in: the test marks the frame its effect is ready.
 #include "content/ContentSeams.h"
 #include "content/DiscDrive.h"
+#include "game/base/PadBits.h"
 #include "game/base/ActionTable.h"
 #include "game/base/FileLoad.h"
 #include "game/base/OptionSettings.h"

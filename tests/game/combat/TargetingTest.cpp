@@ -1,6 +1,7 @@
 #include "game/combat/Targeting.h"
 
 #include "game/ai/AiRecords.h"
+#include "game/base/PadBits.h"
 #include "game/base/ActionTable.h"
 #include "game/base/Pads.h"
 #include "game/combat/ActionCycle.h"

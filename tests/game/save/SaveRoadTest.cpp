@@ -3,6 +3,7 @@
 #include "content/ContentSeams.h"
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
+#include "game/base/SessionRequest.h"
 #include "game/base/GameHeap.h"
 #include "game/base/OptionSettings.h"
 #include "game/base/Pads.h"

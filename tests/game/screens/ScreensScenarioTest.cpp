@@ -3,6 +3,7 @@
 // closes, while the HUD draws and slides out.
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
+#include "game/base/SessionRequest.h"
 #include "game/base/Actor.h"
 #include "game/base/FileLoad.h"
 #include "game/base/InGameState.h"

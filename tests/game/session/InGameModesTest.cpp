@@ -7,14 +7,15 @@
 #include "game/base/ActionTable.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
-#include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
 #include "game/base/OptionSettings.h"
+#include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
 #include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
+#include "game/combat/BattleModes.h"
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/Inventory.h"
@@ -149,7 +150,7 @@ TEST_F(InGameModesTest, HoldingL2ChoosesShortcuts) {
 TEST_F(InGameModesTest, AfterAnActionSettleLootOrLearn) {
     ContinueAfterAction();  // settle threshold flag 0
     EXPECT_EQ(g_InGameMode, kModeGimmickSettle);
-    SetScriptFlag(kSettleThresholdFlag, 3);
+    SetScriptFlag(kFlagRoomObjectsStage, 3);
     LootRecord loot{};
     PushLootRecord(&loot);
     ContinueAfterAction();

@@ -2,12 +2,15 @@
 
 #include "content/ContentStore.h"
 #include "core/host/GameHost.h"
+#include "game/base/SessionRequest.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
 #include "game/base/Pads.h"
 #include "game/base/TestSeams.h"
+#include "game/base/SaveBlock.h"
 #include "game/base/ViewContext.h"
+#include "game/save/SaveScreenResources.h"
 #include "game/session/GameServices.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/HostTestSupport.h"
@@ -46,7 +49,11 @@ void InGameLoop() {
     Core::WaitVBlank(0);
     if (g_InGameRuns == 1) EnterBattleSession();
     if (g_InGameRuns == 2) ReturnToTitle();
-    if (g_InGameRuns == 3) RunEndingAndReturnToTitle();
+    if (g_InGameRuns == 3) {
+        Save::g_RoomPlacementRecord.zone = 7;  // the room the game is cleared in
+        Save::g_RoomPlacementRecord.room = 9;
+        RunEndingAndReturnToTitle();
+    }
     for (;;) Core::WaitVBlank(0);
 }
 
@@ -78,7 +85,11 @@ protected:
                              LoadedPrograms()));
             return uint32_t{2};
         };
-        seams.endingProgram = [] { Note("ending " + LoadedPrograms()); };
+        // The ending sees the game's state collected for the clear save, the session left.
+        seams.endingProgram = [] {
+            Note(fmt::format("ending {}, saved at {}/{}{}", LoadedPrograms(), g_SaveBlockPlacement.zone,
+                             g_SaveBlockPlacement.room, g_Session.inGameSessionActive ? ", in game" : ""));
+        };
         // The centred picture turns the display on; kept off here to see the flow's own display switches.
         seams.centeredImage = [] {};
         game_ = InstallGameCore();
@@ -116,10 +127,11 @@ TEST_F(SessionFlowTest, GameMainMovesThroughTitleBattleAndEnding) {
                            "title menu heap, T", "in-game 1 GS",  // title
                            "in-game 2 GS",                         // battle
                            "title menu heap, T", "in-game 3 GS",  // back to the title
-                           "ending E",                             //
+                           "ending E, saved at 7/9",               //
                            "title menu heap, T", "in-game 4 GS",  // after the ending
                        }));
     EXPECT_FALSE(g_Session.endingClearPending);  // cleared again by the title after the ending
+    EXPECT_EQ(g_SessionRequest.target, SessionTarget::None) << "each change is prepared once";
     EXPECT_TRUE(g_Session.inGameSessionActive);
     EXPECT_EQ(g_Session.sessionStartKind, 2u);
     EXPECT_TRUE(g_Pads.softResetEnabled);

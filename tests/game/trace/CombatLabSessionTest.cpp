@@ -28,6 +28,7 @@
 #include "game/trace/CombatLabRecords.h"
 #include "game/trace/EncounterBuilder.h"
 #include "render/RenderState.h"
+#include "render/gpu/SoftwareGpu.h"
 #include "support/ProgramFiles.h"
 #include "support/ActorFixture.h"
 #include "support/HostTestSupport.h"
@@ -180,10 +181,12 @@ TEST_F(CombatLabSessionTest, AnIsolatedEncounterRunsInItsRoomWithTheLabPlacement
     EXPECT_EQ(stats->maximumHp, 51);
     EXPECT_TRUE(CombatLabPlayerInField());
 
+    ASSERT_TRUE(Render::GetSoftwareGpu().display.enabled);
     ASSERT_FALSE(RequestEncounterAbort());
     for (int i = 0; i < 400 && CombatLabActive(); ++i) Tick();
     EXPECT_FALSE(CombatLabActive());
     EXPECT_EQ(log.Count("encounter", "session finished; no normal title entry invoked"), 1u);
+    EXPECT_FALSE(Render::GetSoftwareGpu().display.enabled) << "the return to the title turned the display off";
 }
 
 
