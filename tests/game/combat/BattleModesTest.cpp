@@ -109,6 +109,21 @@ TEST_F(BattleModesTest, ATravelChoiceLeadsToItsRoomAndTile) {
     EXPECT_EQ((g_RoomDestination.entryWord >> 26) & 0x1F, 7u) << "tile z";
 }
 
+TEST_F(BattleModesTest, AfterAnActionSettleLootOrLearn) {
+    ContinueAfterAction();  // settle threshold flag 0
+    EXPECT_EQ(g_InGameMode, kModeGimmickSettle);
+    SetScriptFlag(kFlagRoomObjectsStage, 3);
+    LootRecord loot{};
+    PushLootRecord(&loot);
+    ContinueAfterAction();
+    EXPECT_EQ(g_InGameMode, kModeAction);
+    EXPECT_EQ(g_InGameSubMode, 12);
+    EXPECT_EQ(g_MenuDrive.lootSource, &loot);
+    ClearLootQueue();
+    ContinueAfterAction();
+    EXPECT_EQ(g_InGameSubMode, 9) << "nothing learnable: the action runs to its end";
+}
+
 TEST_F(BattleModesTest, DimAndRestoreAreNotCounted) {
     EnterDimmedPause();
     DimFieldShort();
