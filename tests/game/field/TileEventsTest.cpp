@@ -42,6 +42,7 @@
 #include "support/CombatBuilder.h"
 #include "support/EffectPackageFixture.h"
 #include "support/HostTestSupport.h"
+#include "support/InGameModesFixture.h"
 #include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
 
@@ -60,20 +61,7 @@ void HoldItem(int32_t id) {
     if (id > 0) g_Inventory.misc[0] = ItemStackEntry{static_cast<uint16_t>(id), 1, 1};
 }
 
-// The game reset, with the sound effects the modes play recorded.
-void ResetAll() {
-    ResetAllGameState();
-    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);  // the menu's windows come from it
-    OV::Test::InstallSfxRecorder();
-}
-
-class TileEventsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetAll();
-        g_InGameMode = kModeFreeMovement;
-    }
-};
+class TileEventsTest : public OV::Test::InGameModesFixture {};
 
 TEST_F(TileEventsTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
     struct Case {
@@ -97,7 +85,7 @@ TEST_F(TileEventsTest, DoorsOpenWithTheirKeysOrSayWhyNot) {
         {"sealed", 2, 0, -1, 0, false, 5, 0},
     };
     for (const Case& c : cases) {
-        ResetAll();
+        OV::Test::ResetGameForModes();
         DoorRecord door{.lockKind = c.lockKind, .keyId = 0, .linkedDoor = -1};
         door.keyId = static_cast<int16_t>(c.key);
         HoldItem(c.held);

@@ -40,6 +40,7 @@
 #include "support/CombatBuilder.h"
 #include "support/EffectPackageFixture.h"
 #include "support/HostTestSupport.h"
+#include "support/InGameModesFixture.h"
 #include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
 
@@ -51,19 +52,8 @@
 namespace OV::Game {
 namespace {
 
-// The game reset, with the sound effects the modes play recorded.
-void ResetAll() {
-    ResetAllGameState();
-    InitGameHeap(GetGameHeapArena(), kGameHeapArenaBytes);  // the menu's windows come from it
-    OV::Test::InstallSfxRecorder();
-}
-
-class InGameModesTest : public ::testing::Test {
+class InGameModesTest : public OV::Test::InGameModesFixture {
 protected:
-    void SetUp() override {
-        ResetAll();
-        g_InGameMode = kModeFreeMovement;
-    }
     // One frame of the mode handler with these buttons newly pressed (and held).
     void Frame(uint32_t pressed, uint32_t held = 0) {
         g_Pads.pressed = pressed;
@@ -86,7 +76,7 @@ TEST_F(InGameModesTest, CircleWithTheWeaponDrawn) {
         {"sheathed draws the weapon", false, kPadCircle, {}, kModeStanceChange, 0, 1},
     };
     for (const Case& c : cases) {
-        ResetAll();
+        OV::Test::ResetGameForModes();
         g_InGameMode = kModeFreeMovement;
         OV::Test::PlaceTestActor(0).actor->stance = c.drawn ? 1 : 0;
         Frame(c.pressed);
