@@ -15,7 +15,6 @@
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/save/CardImages.h"
@@ -27,6 +26,7 @@
 #include "game/session/SessionFlow.h"  // calls EnterBattleSession, ReturnToTitle
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
+#include "game/ui/MenuDrawing.h"
 #include "game/ui/MenuText.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/MessageWindows.h"
