@@ -6,11 +6,11 @@
 #include "game/base/GameHeap.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuReset.h"
-#include "game/menu/MessageText.h"
+#include "game/ui/MenuModuleData.h"
 #include "game/ui/MenuText.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/MessageText.h"
 #include "game/ui/MessageWindows.h"
 #include "render/RenderState.h"
 

@@ -13,4 +13,6 @@ void ResetOptionSettings() {
     g_OptionSettings.simpleMap = 3;
 }
 
+bool InfoMessagesEnabled() { return g_OptionSettings.information != 0; }
+
 }  // namespace OV::Game

@@ -42,5 +42,7 @@ extern OptionSettings g_OptionSettings;
 // The settings of a new game: container empty and ability timing on, cursor memory and
 // information on, the minimap with its frame, rows 4, 5, 7, 8 and 10 enabled.
 void ResetOptionSettings();
+// The option that shows the battle info messages.
+bool InfoMessagesEnabled();
 
 }  // namespace OV::Game

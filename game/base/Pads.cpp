@@ -197,6 +197,12 @@ int32_t GetActuatorLevel(int32_t port, int32_t motor) {
 
 void SetSoftResetEnabled(bool enabled) { g_Pads.softResetEnabled = enabled; }
 
+int32_t ApplyStickDeadZone(uint8_t axis) {
+    if (axis < 64) return axis - 64;
+    if (axis < 192) return 0;
+    return axis - 192;
+}
+
 int32_t StartVibration(const uint8_t* pattern, int32_t slot, int32_t id) {
     if (pattern == nullptr) return 0;
     if (slot == 255) {

@@ -68,6 +68,9 @@ void ResetActuatorAlignment();
 void SetActuatorLevel(int32_t port, int32_t motor, int32_t level);
 int32_t GetActuatorLevel(int32_t port, int32_t motor);
 void SetSoftResetEnabled(bool enabled);
+// An analog stick axis (0..255) as an offset from the centre, 0 inside the dead zone
+// 64..191.
+int32_t ApplyStickDeadZone(uint8_t axis);
 
 int32_t StartVibration(const uint8_t* pattern, int32_t slot, int32_t id);
 int32_t StartVibrationPreset(int32_t index);

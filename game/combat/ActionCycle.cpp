@@ -3,6 +3,7 @@
 #include "game/ai/AiEngagement.h"  // StartReactionDelay: an enemy that gave up waits before it acts again
 #include "game/base/ActionTable.h"
 #include "game/base/InGameState.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
@@ -17,7 +18,6 @@
 #include "game/field/Locomotion.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/PaletteFades.h"
-#include "game/menu/MenuDrive.h"  // calls InfoMessagesEnabled
 #include "game/screens/BattleHud.h"  // calls SetHudHidden
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/MessageWindows.h"  // calls ShowBattleInfoMessage

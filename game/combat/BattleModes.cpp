@@ -1,6 +1,7 @@
 #include "game/combat/BattleModes.h"
 
 #include "game/base/InGameState.h"
+#include "game/base/MenuStatus.h"
 #include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/TestSeams.h"
@@ -21,8 +22,9 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/TileEvents.h"
-#include "game/menu/MenuDrive.h"  // calls FreeMenuWindows, GetMenuStatusBlock, InfoMessagesEnabled, OpenAbilityLearnedMenu, OpenLootMenu
+#include "game/menu/MenuDrive.h"  // the post-battle screens: calls FreeMenuWindows, GetMenuStatusBlock, InfoMessagesEnabled, OpenAbilityLearnedMenu, OpenLootMenu, OpenResultMenu, UpdateInGameMenu
 #include "game/screens/BattleHud.h"  // calls SetHudHidden, SetHudStanceIcon
+#include "game/ui/MenuWindows.h"
 #include "game/ui/MessageWindows.h"  // calls CloseBattleInfoMessage, IsBattleInfoMessageShown, ShowBattleInfoMessage
 
 namespace OV::Game {

@@ -22,12 +22,13 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/Terrain.h"
-#include "game/menu/MenuDrive.h"  // calls FreeMenuWindows, ResumeInterruptedMenu
+#include "game/menu/MenuDrive.h"  // a cancelled target goes back to the command menu: calls ResumeInterruptedMenu
 #include "game/screens/BattleHud.h"  // calls SetHudStanceIcon
 #include "game/script/EventScript.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/GameText.h"  // calls GameTextCodeLength; reads g_TextNumberSlots
 #include "game/ui/MenuText.h"  // calls ExpandGameText
+#include "game/ui/MenuWindows.h"
 #include "game/ui/MessageWindows.h"  // calls CloseMessageWindow, ConfigureHelpWindow, SetMessageWindowText
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"

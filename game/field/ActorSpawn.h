@@ -60,13 +60,6 @@ int32_t ScriptFindFreeModelLoadSlot();
 int32_t ScriptModelLoadBusy();
 int32_t ScriptReleaseActor(int32_t slot);
 
-// The common battle data at in-game start: read from its disc sector into the top of
-// the heap, its images and 15 palette colours uploaded, its menu block handed to the
-// menus, then freed. Every offset of its header is checked against the block.
-inline constexpr int32_t kCommonBattleDataSector = 1387;
-inline constexpr uint32_t kCommonBattleDataBytes = 188416;
-void LoadCommonBattleData();
-
 // The enemy record the player's header and stats start from, and the name and
 // identity object actors take.
 extern EnemyRecord g_DefaultPlayerRecord;

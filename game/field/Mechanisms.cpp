@@ -14,7 +14,6 @@
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
-#include "game/menu/MenuDrive.h"  // calls OpenLootMenu
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"
@@ -485,30 +484,6 @@ int32_t GetSavePointStateAtPlayer() {
 }
 
 // ---- Loot -----------------------------------------------------------------------------------
-
-void QueueLootRecord(int32_t itemA, int32_t countA, int32_t itemB, int32_t countB) {
-    auto* record = static_cast<LootRecord*>(GameHeapAllocTop(sizeof(LootRecord)));
-    if (record == nullptr) {
-        Core::LogFormat(Core::LogLevel::Error, "field", "loot record needs {} bytes of the game heap", sizeof(LootRecord));
-        return;
-    }
-    std::memset(record, 0, sizeof(LootRecord));
-    record->source = 255;  // made by a script
-    int32_t filled = 0;
-    for (const auto& [item, count] : {std::pair{itemA, countA}, std::pair{itemB, countB}}) {
-        if (item == 0) continue;
-        record->items[static_cast<size_t>(filled++)] = {static_cast<uint16_t>(item), 3, static_cast<uint8_t>(count)};
-    }
-    if (filled == 0) {
-        GameHeapFreeTop(record);
-    } else {
-        PushLootRecord(record);
-    }
-    if (g_LootHead != nullptr) {
-        OpenLootMenu(g_LootHead);
-        g_InGameSubMode = 4;
-    }
-}
 
 void PushLootRecord(LootRecord* record) {
     if (record == nullptr) return;

@@ -127,7 +127,6 @@ extern std::array<uint8_t, 2> g_TileEventsDisabled;
 
 // Loot.
 struct LootRecord;
-void QueueLootRecord(int32_t itemA, int32_t countA, int32_t itemB, int32_t countB);
 void PushLootRecord(LootRecord* record);
 const void* GetLootQueueHead();
 void ClearLootQueue();

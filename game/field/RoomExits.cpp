@@ -18,7 +18,6 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/Terrain.h"
-#include "game/menu/MenuDrive.h"  // calls OpenInGameMenu
 #include "game/script/EventScript.h"  // calls GetCurrentEventKey, ReleasePendingEvent
 #include "game/script/RoomTriggers.h"  // calls EvaluateRoomTriggers; reads g_RoomTriggers
 #include "game/sound/SfxVoiceGroups.h"
@@ -201,21 +200,6 @@ void ReturnFromEvent() {
         Audio::SetMusicSlotVolume(Audio::GetCurrentMusicSlot(), 127, 60);
     }
     ReturnToFreeMovement();
-}
-
-void EndEventStep() {
-    ReturnFromEvent();
-    // The player's defeat asks the disc for the game-over event, which opens the game-over
-    // screen. An event that ends with the player still down leaves no way on (each frame
-    // would defeat the player and ask again), so the screen opens here.
-    const Actor* player = GetActor(0);
-    if (g_InGameMode != kModeFreeMovement || player == nullptr || player->stats == nullptr || player->defeated == 0 ||
-        player->stats->hp != 0)
-        return;
-    SetScriptFlag(kFlagGameOver, 1);
-    if (OpenInGameMenu(7, 2) == 0) return;  // another menu is open: the next defeat asks again
-    g_InGameMode = kModeCommandMenu;
-    g_InGameSubMode = 1;
 }
 
 // ---- Transitions and variants -----------------------------------------------------------

@@ -64,9 +64,6 @@ void HandFieldToEvent();
 void ReleaseEventAndHandOver();
 void BeginEventMode();
 void ReturnFromEvent();
-// The in-game frame's end-of-event step: the field back from the event, or, when the
-// player is still down after it, the game-over screen.
-void EndEventStep();
 
 // Transitions and variants.
 extern TransitionRecord g_SelectedTransition;

@@ -8,7 +8,6 @@
 #include "game/combat/Inventory.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuFrame.h"
 #include "game/menu/MenuServices.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/save/NativeSaves.h"  // calls GetSelectedContainer, ReleaseSelectedContainer
@@ -18,6 +17,7 @@
 #include "game/save/SaveScreens.h"  // calls BuildContainerItemTable, RunContainerConfirmPrompt
 #include "game/screens/BattleHud.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/MenuDrawing.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/MessageWindows.h"
 

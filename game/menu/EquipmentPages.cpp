@@ -14,10 +14,10 @@
 #include "game/field/ModelLoader.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
-#include "game/menu/MenuFrame.h"
-#include "game/menu/MenuModuleData.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuModuleData.h"
 #include "game/ui/MenuWindows.h"
 
 #include <algorithm>

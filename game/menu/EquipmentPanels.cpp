@@ -9,11 +9,11 @@
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/field/Actors.h"
-#include "game/menu/MenuFrame.h"
-#include "game/menu/MenuModuleData.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/GameText.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuModuleData.h"
 #include "game/ui/MenuText.h"
 
 #include <algorithm>

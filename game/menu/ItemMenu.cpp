@@ -14,8 +14,8 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuModuleData.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/MenuModuleData.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/MessageWindows.h"
 

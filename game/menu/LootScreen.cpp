@@ -14,14 +14,14 @@
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/InventoryList.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
-#include "game/menu/MenuModuleData.h"
 #include "game/menu/MenuServices.h"
 #include "game/screens/BattleHud.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/GameText.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuModuleData.h"
 #include "game/ui/MenuText.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/MessageWindows.h"
@@ -957,5 +957,31 @@ int32_t RunLootScreen(uint8_t* stepByte) {
 }
 
 void ResetLootScreenState() { g_LootScreen = {}; }
+
+// A loot record made by a script (up to two items); the loot screen opens on the queue
+// when it holds any.
+void QueueLootRecord(int32_t itemA, int32_t countA, int32_t itemB, int32_t countB) {
+    auto* record = static_cast<LootRecord*>(GameHeapAllocTop(sizeof(LootRecord)));
+    if (record == nullptr) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "loot record needs {} bytes of the game heap", sizeof(LootRecord));
+        return;
+    }
+    std::memset(record, 0, sizeof(LootRecord));
+    record->source = 255;  // made by a script
+    int32_t filled = 0;
+    for (const auto& [item, count] : {std::pair{itemA, countA}, std::pair{itemB, countB}}) {
+        if (item == 0) continue;
+        record->items[static_cast<size_t>(filled++)] = {static_cast<uint16_t>(item), 3, static_cast<uint8_t>(count)};
+    }
+    if (filled == 0) {
+        GameHeapFreeTop(record);
+    } else {
+        PushLootRecord(record);
+    }
+    if (const void* head = GetLootQueueHead()) {
+        OpenLootMenu(head);
+        g_InGameSubMode = 4;
+    }
+}
 
 }  // namespace OV::Game

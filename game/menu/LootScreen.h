@@ -44,6 +44,9 @@ extern LootScreenState g_LootScreen;
 inline constexpr int32_t kFoundListCapacity = 176;
 
 int32_t RunLootScreen(uint8_t* step);
+// Queues a script's loot record of items A and B (id 0: none) and opens the loot screen
+// when the queue holds any.
+void QueueLootRecord(int32_t itemA, int32_t countA, int32_t itemB, int32_t countB);
 void DrawGadgetBagPanel(int32_t offset);
 void DrawLootItemRows(int32_t offset);
 void ShowLootItemHelp(int32_t entry);

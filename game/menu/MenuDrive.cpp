@@ -14,6 +14,7 @@
 #include "game/combat/EquipParts.h"
 #include "game/effects/ScreenEffect.h"
 #include "game/field/Actors.h"
+#include "game/field/MenuAvailability.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomExits.h"
@@ -27,7 +28,6 @@
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuModuleData.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/OptionsScreen.h"
 #include "game/menu/RecordsScreen.h"
@@ -38,10 +38,9 @@
 #include "game/menu/Workshop.h"
 #include "game/save/SaveScreens.h"  // calls RunGameOverScreen, RunSaveLoadScreen
 #include "game/screens/ResultScreens.h"
-#include "game/script/EventScript.h"
-#include "game/script/RoomTriggers.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuModuleData.h"
 #include "game/ui/MenuWindows.h"
 #include "render/gpu/Packets.h"
 
@@ -55,7 +54,6 @@ using Save::RunGameOverScreen;
 using Save::RunSaveLoadScreen;
 
 MenuDriveState g_MenuDrive{};
-MenuStatusBlock g_MenuStatusBlock{};
 
 const std::array<uint32_t, kMenuModuleCount> kMenuModuleTable = {
     85000u << 8 | 30, 85030u << 8 | 9,  85039u << 8 | 4,  85043u << 8 | 6,  85049u << 8 | 14, 85063u << 8 | 12,
@@ -210,27 +208,6 @@ void RunRowScreen(int32_t s, int32_t c) {
 
 }  // namespace
 
-uint32_t ComputeMenuAvailabilityFlags(int32_t mode) {
-    const uint32_t s = GetActorStateFlags(0);
-    uint32_t flags = 0;
-    if ((s & 0x40100000u) != 0x100000u)
-        flags |= (s >> 18) & 2;
-    else
-        flags |= (s & (1u << 19)) != 0 ? 6 : 4;
-    const Actor* player = g_PlayerActor;
-    const uint8_t* model = player != nullptr ? static_cast<const uint8_t*>(player->model) : nullptr;
-    if (model == nullptr || (model[10] & 0x80) == 0) flags |= 1u << 3;
-    if (player != nullptr && player->stats != nullptr) {
-        const ActorStats& st = *player->stats;
-        if (st.mp == 0) flags |= 1u << 5;
-        if (st.hp == 0) flags |= 1u << 6;
-        if ((st.statuses & (1u | 1u << 12)) != 0) flags |= 1u << 7;
-        if ((st.statuses & (1u << 13)) != 0) flags |= 1u << 8;
-    }
-    if (mode == 2) flags |= kAvailabilityDirect;
-    return flags;
-}
-
 int32_t OpenInGameMenu(int32_t screen, int32_t mode) {
     if (g_MenuDrive.state != kMenuClosed) {
         Audio::PlaySystemSfx7();
@@ -308,8 +285,6 @@ void OpenResultMenu() {
     if (OpenInGameMenu(15, 2) != 0) g_MenuDrive.noBackdrop = 1;
 }
 
-const MenuStatusBlock* GetMenuStatusBlock() { return &g_MenuStatusBlock; }
-
 void ResumeInterruptedMenu() {
     g_MenuStatusBlock.status = 1;
     if (g_MenuDrive.kind == 5) {
@@ -321,8 +296,6 @@ void ResumeInterruptedMenu() {
     }
     if (g_MenuDrive.noBackdrop == 0) ReserveVramSlots(kBackdropSlot, kBackdropSlots, kMenuOwner);
 }
-
-void FreeMenuWindows() { FreeMenuWindowBlock(); }
 
 void ResetMenuSystem(const uint8_t* images, size_t bytes) {
     ResetMenuDriveState();
@@ -593,9 +566,22 @@ void UpdateInGameMenu() {
     LinkMenuOrderingTable();
 }
 
-bool InfoMessagesEnabled() { return g_OptionSettings.information != 0; }
-
 MenuScreen GetDirectMenuScreen(int32_t screen) { return DirectScreen(screen); }
+
+void EndEventStep() {
+    ReturnFromEvent();
+    // The player's defeat asks the disc for the game-over event, which opens the game-over
+    // screen. An event that ends with the player still down leaves no way on (each frame
+    // would defeat the player and ask again), so the screen opens here.
+    const Actor* player = GetActor(0);
+    if (g_InGameMode != kModeFreeMovement || player == nullptr || player->stats == nullptr || player->defeated == 0 ||
+        player->stats->hp != 0)
+        return;
+    SetScriptFlag(kFlagGameOver, 1);
+    if (OpenInGameMenu(7, 2) == 0) return;  // another menu is open: the next defeat asks again
+    g_InGameMode = kModeCommandMenu;
+    g_InGameSubMode = 1;
+}
 
 void ResetMenuDriveState() {
     g_MenuDrive = MenuDriveState{};

@@ -6,6 +6,8 @@
 // loop reads the MenuStatusBlock: 1 while a menu is active, 2 once it closed.
 
 #include "game/base/FileLoad.h"
+#include "game/base/MenuStatus.h"
+#include "game/field/MenuAvailability.h"
 
 #include <array>
 #include <cstddef>
@@ -13,19 +15,11 @@
 
 namespace OV::Game {
 
-struct MenuStatusBlock {
-    uint16_t status;    // 1 while a menu is active, 2 when it closed
-    uint16_t followUp;  // something was taken (containers), or an item was chosen
-    uint32_t value;
-};
-static_assert(sizeof(MenuStatusBlock) == 8 && offsetof(MenuStatusBlock, value) == 4);
-
 inline constexpr uint8_t kMenuClosed = 63, kMenuCloseRequested = 127, kMenuClosing = 31;
 inline constexpr uint8_t kMenuFromMainMenu = 64;
 inline constexpr int32_t kMenuModuleCount = 16;
 inline constexpr uint32_t kMenuMainModuleBytes = 30 * 2048;
 inline constexpr uint32_t kMenuScreenAreaOffset = 36864;
-inline constexpr uint32_t kAvailabilityDirect = 1u << 9, kAvailabilityContainer = 1u << 10;
 
 // Start sector << 8 | sector count of each menu module.
 extern const std::array<uint32_t, kMenuModuleCount> kMenuModuleTable;
@@ -50,7 +44,6 @@ struct MenuDriveState {
     uint8_t resumeStep = 0;  // the step the interrupting combat code resumes the screen at
 };
 extern MenuDriveState g_MenuDrive;
-extern MenuStatusBlock g_MenuStatusBlock;
 
 // A row screen or direct screen: takes its step byte, nonzero when finished.
 using MenuScreen = int32_t (*)(uint8_t* step);
@@ -69,9 +62,7 @@ void OpenContainerMenu(int32_t index);
 void OpenAbilityLearnedMenu(int32_t artReached, int32_t abilityReached);
 void OpenResultMenu();
 void UpdateInGameMenu();
-const MenuStatusBlock* GetMenuStatusBlock();
 void ResumeInterruptedMenu();
-void FreeMenuWindows();
 // Clears the menu's records and uploads its font and frame images (3 x 28,672 bytes
 // from images; fewer than 77,568 bytes are refused).
 void ResetMenuSystem(const uint8_t* images, size_t bytes);
@@ -79,11 +70,11 @@ int32_t UpdateMainMenu(int32_t mode);
 int32_t DrawMenuRowCursor(int32_t slot, int32_t row);
 int32_t LoadMenuModule(int32_t index);
 void RunMenuSubScreen(uint8_t state);
-uint32_t ComputeMenuAvailabilityFlags(int32_t mode);
 // Builds the backdrop picture from the module's run-length table and uploads it.
 void BuildMenuBackdrop();
-// The option that shows the battle info messages.
-bool InfoMessagesEnabled();
+// The in-game frame's end-of-event step: the field back from the event, or, when the
+// player is still down after it, the game-over screen.
+void EndEventStep();
 
 void ResetMenuDriveState();
 

@@ -6,11 +6,11 @@
 #include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
-#include "game/menu/MenuFrame.h"
-#include "game/menu/MenuModuleData.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/GameText.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuModuleData.h"
 #include "game/ui/MenuWindows.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "game/field/FieldCamera.h"
 #include "game/field/ModelTextures.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuModuleData.h"
+#include "game/ui/MenuModuleData.h"
 #include "game/ui/MenuWindows.h"
 #include "render/gte/Geometry.h"
 

@@ -4,9 +4,9 @@
 // model display of the status pages, the close-all step and the screen finish, and
 // the names other code knows these routines by.
 
-#include "game/menu/MenuFrame.h"
-#include "game/menu/MessageText.h"
+#include "game/ui/MenuDrawing.h"
 #include "game/ui/MenuText.h"
+#include "game/ui/MessageText.h"
 #include "render/gte/GeometryTypes.h"
 
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
+#include "game/ui/MenuDrawing.h"
 #include "game/ui/MenuWindows.h"
 
 #include <algorithm>

@@ -9,11 +9,11 @@
 #include "game/combat/CombatStats.h"
 #include "game/field/Actors.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
-#include "game/menu/MenuModuleData.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuModuleData.h"
 #include "game/ui/MenuText.h"
 #include "game/ui/MenuWindows.h"
 

@@ -9,12 +9,12 @@
 #include "game/combat/ItemTexts.h"
 #include "game/field/ModelLoader.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/MenuServices.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/WorkshopCommon.h"
+#include "game/ui/MenuDrawing.h"
 #include "game/ui/MenuWindows.h"
 
 #include <algorithm>

@@ -6,13 +6,13 @@
 #include "game/combat/Inventory.h"
 #include "game/combat/ItemTexts.h"
 #include "game/menu/EquipmentPanels.h"
-#include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/WorkshopCommon.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/GameText.h"
+#include "game/ui/MenuDrawing.h"
 #include "game/ui/MenuWindows.h"
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 #include "game/combat/CombatStats.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
-#include "game/menu/MenuFrame.h"
 #include "game/menu/MenuServices.h"
 #include "game/menu/WorkshopCommon.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/MenuDrawing.h"
 
 #include <algorithm>
 

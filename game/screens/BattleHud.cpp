@@ -7,7 +7,7 @@
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/CombatFlow.h"
-#include "game/menu/MenuDrive.h"  // calls ComputeMenuAvailabilityFlags
+#include "game/field/MenuAvailability.h"
 #include "game/script/RoomTriggers.h"
 #include "game/ui/HudPrimitives.h"
 #include "game/ui/MenuText.h"  // calls DrawAsciiTextPlain

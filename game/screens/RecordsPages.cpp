@@ -3,11 +3,11 @@
 #include "game/base/InGameState.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
-#include "game/menu/MenuFrame.h"  // calls CloseMenuHelpWindow, DrawMenuCursor, MenuEntry
 #include "game/screens/ScoreRecords.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/GameText.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuDrawing.h"  // calls CloseMenuHelpWindow, DrawMenuCursor, MenuEntry
 #include "game/ui/MenuText.h"  // calls DrawAsciiText, DrawGameTextGlyph, MeasureGameTextWidth
 #include "game/ui/MenuWindows.h"  // calls DrawMenuWindow, DrawMenuWindowGradient, DrawMenuWindowWithArrow
 

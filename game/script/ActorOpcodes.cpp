@@ -15,6 +15,7 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
+#include "game/menu/LootScreen.h"  // calls QueueLootRecord
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/ScriptState.h"

@@ -550,12 +550,6 @@ int32_t EvaluateEventCurve(int32_t type, int32_t t, int32_t d) {
     }
 }
 
-int32_t ApplyStickDeadZone(uint8_t axis) {
-    if (axis < 64) return axis - 64;
-    if (axis < 192) return 0;
-    return axis - 192;
-}
-
 void ResetEventInterpreterState() {
     g_EventInterpreter = EventInterpreter{};
     std::memset(g_EventScratch, 0, sizeof g_EventScratch);

@@ -165,7 +165,6 @@ void RequestEventScriptRead(uint32_t ignored, uint8_t* buffer);
 uint32_t GetEventOpLength(const uint8_t* pc);
 // 4.12 progress 0..4096 of curve type at elapsed t of duration d.
 int32_t EvaluateEventCurve(int32_t type, int32_t t, int32_t d);
-int32_t ApplyStickDeadZone(uint8_t axis);
 
 // The actor-moved marks: EndEventScript resets the motion of each marked actor.
 void MarkEventActorMoved(int32_t slot);

@@ -3,6 +3,7 @@
 #include "audio/driver/SoundApi.h"
 #include "core/Log.h"
 #include "game/base/Actor.h"
+#include "game/base/MenuStatus.h"
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
 #include "game/base/RoomScene.h"
@@ -29,7 +30,7 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
-#include "game/menu/MenuDrive.h"  // calls FreeMenuWindows, GetDirectMenuScreen, GetMenuStatusBlock
+#include "game/menu/MenuDrive.h"  // calls GetDirectMenuScreen, OpenInGameMenu, UpdateInGameMenu
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
@@ -38,6 +39,7 @@
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
 #include "game/ui/HudPrimitives.h"  // calls EmitPacket, PackScreenXY
+#include "game/ui/MenuWindows.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,6 @@
 #include "game/script/ScriptState.h"
 
+#include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventActors.h"

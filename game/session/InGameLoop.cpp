@@ -20,6 +20,7 @@
 #include "game/combat/StatusEffects.h"
 #include "game/combat/TargetSphere.h"
 #include "game/effects/EffectManager.h"
+#include "game/effects/ScreenEffect.h"
 #include "game/effects/ScanlineWave.h"
 #include "game/field/ActorRenderer.h"
 #include "game/field/Actors.h"
@@ -33,7 +34,9 @@
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomExits.h"
 #include "game/field/ScreenTransition.h"
+#include "game/menu/CommonBattleData.h"
 #include "game/screens/BattleHud.h"
+#include "game/screens/ScriptTimer.h"
 #include "game/script/EventScript.h"
 #include "game/base/FrameWait.h"
 #include "game/session/InGameModes.h"
@@ -278,6 +281,8 @@ void BuildGameFrame() {
     g_EffectBusyFlags = StepEffectManager();
     DrawBattleHud();
     UpdateMessageWindows();
+    if (IsHudTimerShown()) DrawHudTimer(g_ScriptTimer);
+    UpdateScreenEffect();
 
     for (int32_t i = 0; i < g_FramePacing / 2; ++i) {
         UpdateVibration();

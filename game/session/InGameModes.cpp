@@ -1,4 +1,6 @@
 #include "game/session/InGameModes.h"
+#include "game/base/MenuStatus.h"
+#include "game/base/OptionSettings.h"
 #include "game/combat/ActionCycle.h"
 
 #include "core/Log.h"
@@ -42,6 +44,7 @@
 #include "game/screens/BattleHud.h"
 #include "game/script/RoomTriggers.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/MenuWindows.h"
 #include "game/ui/MessageWindows.h"
 
 #include <cstring>

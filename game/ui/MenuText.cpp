@@ -1,9 +1,9 @@
 #include "game/ui/MenuText.h"
 
 #include "core/Log.h"
-#include "game/menu/MenuFrame.h"  // draws into the menu ordering table (MenuEntry)
 #include "game/ui/GameText.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuDrawing.h"
 
 #include <algorithm>
 

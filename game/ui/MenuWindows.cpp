@@ -4,10 +4,10 @@
 #include "core/console/ConsoleTiming.h"
 #include "game/base/GameHeap.h"
 #include "game/base/ViewContext.h"
-#include "game/menu/MenuFrame.h"  // calls MenuEntry, DrawMenuSprite, SetMenuHeaderMode, ShowMenuHelpText
-#include "game/menu/MenuModuleData.h"  // reads g_MenuModuleTables (bar colours, slide steps)
 #include "game/ui/GameText.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuModuleData.h"
 #include "game/ui/MenuText.h"
 #include "render/gpu/SoftwareGpu.h"
 
@@ -187,6 +187,8 @@ void FreeMenuWindowBlock() {
     GameHeapFreeTop(g_MenuWindowBlock);
     g_MenuWindowBlock = nullptr;
 }
+
+void FreeMenuWindows() { FreeMenuWindowBlock(); }
 
 MenuWindow* GetMenuWindow(int32_t n) {
     if (g_MenuWindowBlock == nullptr || n < 0 || n >= kMenuWindowCount) return nullptr;

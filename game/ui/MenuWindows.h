@@ -94,6 +94,8 @@ extern const std::array<uint16_t, kMenuIconCount> kMenuIconTable;
 // does not fit. FreeMenuWindowBlock gives it back.
 bool AllocateMenuWindowBlock();
 void FreeMenuWindowBlock();
+// The menu's windows given back when a menu has closed.
+void FreeMenuWindows();
 
 // Null when no block is open or n is outside 0..39.
 MenuWindow* GetMenuWindow(int32_t n);

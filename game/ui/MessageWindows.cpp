@@ -7,14 +7,12 @@
 #include "game/base/Pads.h"
 #include "game/base/Random.h"
 #include "game/base/ViewContext.h"
-#include "game/effects/ScreenEffect.h"  // calls UpdateScreenEffect
 #include "game/field/ActorAnimation.h"  // calls SetActorTextureAnimation
-#include "game/menu/MessageText.h"  // calls DrawMessageWindowText, DrawMessageWindowTextScaled
-#include "game/screens/BattleHud.h"  // calls IsHudTimerShown, DrawHudTimer
 #include "game/sound/SfxVoiceGroups.h"  // calls PlaySystemSfx4, PlaySystemSfx5
 #include "game/ui/GameText.h"
 #include "game/ui/HudPrimitives.h"
 #include "game/ui/MenuText.h"  // calls ExpandGameText
+#include "game/ui/MessageText.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "render/gte/Geometry.h"
 
@@ -474,8 +472,6 @@ void UpdateMessageWindows() {
         Render::LinkPacketRun(g_ViewContext.frontEntry, table.data(), table.data() + kWindowTableEntries - 1);
     g_WindowTableIndex = (g_WindowTableIndex + 1) % kWindowTableCount;
     ClearWindowTable();
-    if (IsHudTimerShown()) DrawHudTimer(g_ScriptTimer);
-    UpdateScreenEffect();
     NextQuickRandomBits(0);
 }
 

@@ -3,8 +3,8 @@
 // information and the menus' help line (window 7). Event scripts configure a
 // window, give it a GameText text, wait until the reader has read it and close it;
 // they also run a choice prompt over several windows. UpdateMessageWindows animates
-// and draws all eight once per game frame; the text itself is drawn by the menu
-// framework's renderers.
+// and draws all eight once per game frame; the text itself is drawn by the
+// renderers of MessageText.
 //
 // A window number outside 0..7 is refused (logged) by every entry.
 
@@ -132,7 +132,8 @@ void ShowBattleInfoMessage(int32_t kind, int32_t action, int32_t timed);
 int32_t IsBattleInfoMessageShown();
 void CloseBattleInfoMessage();
 
-// The frame's animation and drawing of all windows, the HUD timer, the screen effect.
+// The frame's animation and drawing of all windows (the loop draws the HUD timer and
+// steps the screen effect right after).
 void UpdateMessageWindows();
 // The entry of the windows' current ordering table that window (or another user) draws into.
 Render::PacketTag* MessageWindowEntry(int32_t index);

@@ -5,12 +5,12 @@
 // the ASCII labels back out of a frame's packets.
 
 #include "content/ContentSeams.h"
+#include "game/base/InventoryRecords.h"
 #include "game/combat/ItemData.h"
 #include "game/combat/ItemTexts.h"
-#include "game/base/InventoryRecords.h"
-#include "game/menu/MenuModuleData.h"
-#include "game/ui/MenuText.h"
 #include "game/ui/GameText.h"
+#include "game/ui/MenuModuleData.h"
+#include "game/ui/MenuText.h"
 #include "render/gpu/Packets.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/ScreenDataBuilder.h"

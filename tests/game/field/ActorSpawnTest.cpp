@@ -16,6 +16,7 @@
 #include "game/combat/Inventory.h"
 #include "game/field/Actors.h"
 #include "game/field/RoomExits.h"
+#include "game/menu/CommonBattleData.h"
 #include "game/menu/MenuDrive.h"
 #include "game/session/GameServices.h"
 #include "render/gpu/SoftwareGpu.h"

@@ -9,6 +9,7 @@
 #include "game/field/Locomotion.h"
 #include "game/field/MeshMotions.h"
 #include "game/field/Terrain.h"
+#include "game/menu/LootScreen.h"
 #include "game/session/GameServices.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"

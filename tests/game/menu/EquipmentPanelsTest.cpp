@@ -5,7 +5,7 @@
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
-#include "game/menu/MenuFrame.h"
+#include "game/ui/MenuDrawing.h"
 #include "support/SoundCommandRecorder.h"
 
 #include <gtest/gtest.h>

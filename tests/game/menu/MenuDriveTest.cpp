@@ -9,9 +9,9 @@
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/effects/ScreenEffect.h"
-#include "game/menu/MenuFrame.h"
-#include "game/menu/MenuModuleData.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuModuleData.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/MessageWindows.h"
 

@@ -6,8 +6,8 @@
 #include "game/base/OptionSettings.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
-#include "game/menu/MenuFrame.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuDrawing.h"
 #include "game/ui/MenuWindows.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "MenuTestSupport.h"
 #include "game/base/ViewContext.h"
-#include "game/menu/MenuFrame.h"
+#include "game/ui/MenuDrawing.h"
 #include "game/ui/MenuWindows.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/menu/MessageText.h"
+#include "game/ui/MessageText.h"
 
 #include "MenuTestSupport.h"
 #include "game/base/GameHeap.h"

@@ -54,7 +54,7 @@ protected:
         ScriptTest::TearDown();
     }
     // One game frame of what the scene needs: the file service, the scripts, the wave
-    // and the screen effect (the message windows' update runs it).
+    // and the screen effect (the in-game loop steps it after the message windows).
     void Frame() {
         ServiceFileLoadSlots();
         StepEventScripts();

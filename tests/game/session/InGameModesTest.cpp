@@ -34,6 +34,7 @@
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/session/GameServices.h"
+#include "game/ui/MenuWindows.h"
 #include "game/ui/MessageWindows.h"
 #include "support/ActorFixture.h"
 #include "support/AiFixture.h"
