@@ -9,6 +9,7 @@
 #include "game/script/FlowOpcodes.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/SceneOpcodes.h"
+#include "game/script/ScriptTimer.h"
 
 #include <vector>
 
@@ -127,6 +128,7 @@ void ResetScriptState() {
     ResetRoomTriggersState();
     ResetActorOpcodesState();
     ResetSceneOpcodesState();
+    ResetScriptTimerState();
 }
 
 }  // namespace OV::Game
