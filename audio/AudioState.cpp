@@ -1,5 +1,6 @@
 #include "audio/AudioState.h"
 
+#include "audio/AudioSeams.h"
 #include "audio/NativeVoiceEngine.h"
 #include "audio/XaPlayback.h"
 #include "audio/driver/SoundDataSlots.h"
@@ -22,6 +23,7 @@ void ResetAudioState() {
     ResetSoundEffectsState();
     ResetSoundMemoryState();
     ResetSoundApiState();
+    ResetAudioSeams();
 }
 
 }  // namespace OV::Audio

@@ -5,6 +5,7 @@
 #include "game/base/Actor.h"
 #include "game/base/ViewContext.h"
 #include "game/screens/BattleHud.h"
+#include "game/script/ScriptTimer.h"
 #include "game/screens/Ending.h"
 #include "game/session/GameServices.h"
 #include "game/ui/MessageWindows.h"

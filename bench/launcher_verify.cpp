@@ -3,6 +3,7 @@
 // images are made in $TMPDIR at start and removed at the end.
 #include "content/CdSector.h"
 #include "core/Process.h"
+#include "launcher/LauncherSeams.h"
 #include "launcher/Verify.h"
 
 #include <benchmark/benchmark.h>
@@ -113,7 +114,7 @@ bool MakeImages() {
     if (!run || *run != 0) made.chd.clear();
     auto digest = HashFileSha256(made.bin, {});
     if (!digest) return false;
-    SetSupportedDumpForTesting({uint64_t{kSectors} * 2352, *digest, std::string(40, '0')});
+    g_LauncherSeams.supportedDump = SupportedDump{uint64_t{kSectors} * 2352, *digest, std::string(40, '0')};
     return true;
 }
 

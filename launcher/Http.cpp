@@ -1,5 +1,7 @@
 #include "launcher/Http.h"
 
+#include "launcher/LauncherSeams.h"
+
 #include <curl/curl.h>
 #include <fmt/format.h>
 
@@ -8,11 +10,6 @@
 
 namespace OV::Launcher {
 namespace {
-
-HttpEndpoint& Endpoint() {
-    static HttpEndpoint endpoint;
-    return endpoint;
-}
 
 void InitializeCurlOnce() {
     static std::once_flag once;
@@ -51,8 +48,10 @@ size_t OnBody(char* data, size_t, size_t count, void* user) {
 
 }  // namespace
 
-const HttpEndpoint& GetHttpEndpoint() { return Endpoint(); }
-void SetHttpEndpointForTesting(HttpEndpoint endpoint) { Endpoint() = std::move(endpoint); }
+const HttpEndpoint& GetHttpEndpoint() {
+    static const HttpEndpoint real;
+    return g_LauncherSeams.httpEndpoint ? *g_LauncherSeams.httpEndpoint : real;
+}
 
 std::string FormatNetworkError(std::string_view cause) {
     return fmt::format("Cannot reach GitHub ({}). Check your connection.", cause);

@@ -26,8 +26,8 @@ struct HttpEndpoint {
     std::optional<uint16_t> port;
     std::filesystem::path caBundle;
 };
+// The endpoint in use: the real one unless a test put its own in the launcher's seams.
 const HttpEndpoint& GetHttpEndpoint();
-void SetHttpEndpointForTesting(HttpEndpoint endpoint);
 
 struct HttpRequest {
     std::string host;

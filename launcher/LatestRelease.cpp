@@ -1,6 +1,7 @@
 #include "launcher/LatestRelease.h"
 
 #include "launcher/Http.h"
+#include "launcher/LauncherSeams.h"
 #include "launcher/Release.h"
 
 #include <fmt/format.h>
@@ -18,11 +19,6 @@
 
 namespace OV::Launcher {
 namespace {
-
-ReleaseService& Service() {
-    static ReleaseService service{OV_RELEASE_API_HOST, OV_RELEASE_SITE_HOST, OV_RELEASE_REPOSITORY};
-    return service;
-}
 
 const std::string* StringMember(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
@@ -50,8 +46,10 @@ bool QualifiesAsPackage(const nlohmann::json& asset, const std::string& name, co
 
 }  // namespace
 
-const ReleaseService& GetReleaseService() { return Service(); }
-void SetReleaseServiceForTesting(ReleaseService service) { Service() = std::move(service); }
+const ReleaseService& GetReleaseService() {
+    static const ReleaseService configured{OV_RELEASE_API_HOST, OV_RELEASE_SITE_HOST, OV_RELEASE_REPOSITORY};
+    return g_LauncherSeams.releaseService ? *g_LauncherSeams.releaseService : configured;
+}
 
 std::string ReleaseQueryPath() { return "/repos/" + GetReleaseService().repository + "/releases/latest"; }
 std::string ReleaseSitePrefix() { return "https://" + GetReleaseService().siteHost; }

@@ -25,8 +25,8 @@ struct ReleaseService {
 
     bool Configured() const { return !apiHost.empty() && !siteHost.empty() && !repository.empty(); }
 };
+// The service in use: the build's setting unless a test put its own in the launcher's seams.
 const ReleaseService& GetReleaseService();
-void SetReleaseServiceForTesting(ReleaseService service);
 
 inline constexpr const char* kNoReleaseServiceMessage =
     "This build has no release service configured (its hosts and repository are build settings), so it cannot "

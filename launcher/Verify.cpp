@@ -4,6 +4,7 @@
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "core/PathText.h"
+#include "launcher/LauncherSeams.h"
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
@@ -39,11 +40,6 @@ constexpr size_t kReadBytes = 64 << 10;
 constexpr size_t kChdChunkBytes = 1 << 20;
 constexpr uint64_t kRawSectorBytes = 2352;
 
-SupportedDump& Dump() {
-    static SupportedDump dump = ConfiguredSupportedDump();
-    return dump;
-}
-
 FileIdentity IdentityOf(const struct stat& info) {
     return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), static_cast<uint64_t>(info.st_size),
             static_cast<int64_t>(info.st_mtim.tv_sec), static_cast<int64_t>(info.st_mtim.tv_nsec)};
@@ -69,8 +65,10 @@ struct DigestContext {
 SupportedDump ConfiguredSupportedDump() {
     return {static_cast<uint64_t>(OV_SUPPORTED_DUMP_SIZE), OV_SUPPORTED_DUMP_SHA256, OV_SUPPORTED_DUMP_SHA1};
 }
-const SupportedDump& GetSupportedDump() { return Dump(); }
-void SetSupportedDumpForTesting(SupportedDump dump) { Dump() = std::move(dump); }
+const SupportedDump& GetSupportedDump() {
+    static const SupportedDump configured = ConfiguredSupportedDump();
+    return g_LauncherSeams.supportedDump ? *g_LauncherSeams.supportedDump : configured;
+}
 
 void CloseVerificationHandle(int fd) {
     if (fd >= 0 && ::close(fd) != 0)

@@ -22,11 +22,10 @@ struct SupportedDump {
 
     bool Configured() const { return size != 0 && sha256.size() == 64; }
 };
+// The dump in use: the build's setting unless a test put its own in the launcher's seams.
 const SupportedDump& GetSupportedDump();
 // The build's own setting, whatever a test has put in its place.
 SupportedDump ConfiguredSupportedDump();
-// Tests verify their own fixture discs.
-void SetSupportedDumpForTesting(SupportedDump dump);
 
 using ChunkReader = std::function<Core::Result<size_t>(std::span<uint8_t>)>;
 using VerifyProgress = std::function<void(int percent)>;

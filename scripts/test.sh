@@ -23,9 +23,8 @@ done
 if [ -n "${CI:-}" ]; then rm -rf build; fi
 
 # -O1 with line tables: the sanitizers' usual level, with file and line in every report. Warnings
-# stay warnings here: at -O1 with the sanitizers g++ 12 reports false overflows inside the
-# standard library; the normal build above treats every warning as an error.
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON -DOV_BUILD_BENCH=OFF \
+# are errors here too.
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DOV_SANITIZE=ON -DOV_BUILD_BENCH=OFF -DOV_WERROR=ON \
   "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -L unit --output-on-failure --parallel "$jobs" --timeout 600

@@ -1,5 +1,6 @@
 #include "audio/driver/NativeFrontEnd.h"
 
+#include "audio/AudioSeams.h"
 #include "audio/Fatal.h"
 #include "audio/NativeMixOutput.h"
 #include "audio/NativeVoiceEngine.h"
@@ -37,10 +38,8 @@ uint32_t CheckVoice(uint32_t voice) {
     return voice;
 }
 
-FrontEndObserver g_FrontEndObserver = nullptr;
-
 void Observe(FrontEndPost kind, uint32_t voice) {
-    if (g_FrontEndObserver != nullptr) g_FrontEndObserver(kind, voice, g_NativeVoiceParams[voice]);
+    if (const FrontEndObserver observer = g_AudioSeams.frontEndObserver) observer(kind, voice, g_NativeVoiceParams[voice]);
 }
 
 void Post(uint32_t voice) {
@@ -56,10 +55,6 @@ float VolumeRatio(uint32_t value, uint32_t scale) {
 uint32_t ReadU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
 
 }  // namespace
-
-FrontEndObserver SetFrontEndObserver(FrontEndObserver observer) {
-    return std::exchange(g_FrontEndObserver, observer);
-}
 
 void UpdateSequencerVoice(SequenceChannel& channel) {
     const uint32_t voice = CheckVoice(channel.voice);

@@ -55,11 +55,10 @@ void RenderNativeTick();
 // The native output is open: the driver's output mode reaches a device.
 bool IsNativeOutputOpen();
 
-// What the front end hands the voice engine, for an observer (tests): a posted voice
-// record, a key-on or a key-off.
+// What the front end hands the voice engine, for an observer in the audio seams (tests):
+// a posted voice record, a key-on or a key-off.
 enum class FrontEndPost : uint32_t { Voice = 0, KeyOn = 1, KeyOff = 2 };
 using FrontEndObserver = void (*)(FrontEndPost kind, uint32_t voice, const NativeVoiceParams& params);
-FrontEndObserver SetFrontEndObserver(FrontEndObserver observer);
 void ResetNativeFrontEnd();
 
 // Fills instrument slots firstSlot.. from the bank's bank.json; bank is the 64-byte

@@ -5,6 +5,7 @@
 
 #include "game/base/ActionRecords.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -74,6 +75,10 @@ int32_t GetActionUsability(int32_t actorSlot, int32_t action);
 int32_t IsActionKnown(int32_t action);
 void LearnAction(int32_t action);
 int32_t IsAnyActionKnownInGroup(int32_t group);
+// The two fixed lists of 14 action ids of the boot data (0 ends a list); empty until
+// their place is known.
+extern std::array<std::array<uint8_t, 14>, 2> g_FixedActionLists;
+bool IsAnyActionKnownInList(int32_t list);
 // The four actions 180 + 4c .. 183 + 4c of the player's weapon class c (1..10); a class
 // outside 1..10 has none (logged).
 int32_t IsAnyWeaponActionKnown();

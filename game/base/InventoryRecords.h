@@ -226,4 +226,8 @@ static_assert(sizeof(ContainerContents) == 544 && offsetof(ContainerContents, we
 // Native pointers: the record is the 64-bit port's.
 static_assert(sizeof(ItemPickupList) == 1424 && offsetof(ItemPickupList, used) == 1416);
 
+// The carried inventory and its display order (owned and reset by the inventory rules).
+extern Inventory g_Inventory;
+extern InventoryOrder g_InventoryOrder;
+
 }  // namespace OV::Game

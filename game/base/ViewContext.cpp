@@ -37,4 +37,9 @@ void ResetViewContextState() {
     g_StartLocation = {1, 0, 0, 0, 0, 0};
 }
 
+int32_t SetFrameInterval(int32_t n) {
+    if (n == 2 || n == 4) g_FramePacing = n;
+    return g_FramePacing;
+}
+
 }  // namespace OV::Game

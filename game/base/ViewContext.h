@@ -91,6 +91,8 @@ extern FrameOrderingTable* g_CurrentOrderingTable;
 extern int32_t g_DrawBufferIndex;
 // Vertical blanks per game frame: 2, or 4 while action results are applied.
 extern int32_t g_FramePacing;
+// 2 or 4 vertical blanks per game frame; other values change nothing. Returns the interval.
+int32_t SetFrameInterval(int32_t n);
 
 struct MaskPacket {
     PacketTag tag;

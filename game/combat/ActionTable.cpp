@@ -22,6 +22,7 @@ const uint8_t* g_ActionGroupLists[4] = {};
 uint16_t g_KillThresholds[10][4] = {};
 ActionState* g_ActionState = nullptr;
 uint8_t g_LearnedActionBits[32] = {};
+std::array<std::array<uint8_t, 14>, 2> g_FixedActionLists{};
 
 namespace {
 
@@ -156,6 +157,15 @@ int32_t IsAnyActionKnownInGroup(int32_t group) {
     return 0;
 }
 
+bool IsAnyActionKnownInList(int32_t list) {
+    if (list < 0 || list > 1) return false;
+    for (uint8_t id : g_FixedActionLists[static_cast<size_t>(list)]) {
+        if (id == 0) break;
+        if (IsActionKnown(id) != 0) return true;
+    }
+    return false;
+}
+
 void UnpackLearnedActionFlags() {
     for (int32_t n = 0; n < kActionCount; ++n) {
         uint8_t& flags = g_ActionTable.records[n].knownFlags;
@@ -191,6 +201,7 @@ void ResetActionTableState() {
     std::fill(std::begin(g_ActionGroupLists), std::end(g_ActionGroupLists), nullptr);
     std::memset(g_KillThresholds, 0, sizeof g_KillThresholds);
     std::memset(g_LearnedActionBits, 0, sizeof g_LearnedActionBits);
+    for (auto& list : g_FixedActionLists) list.fill(0);
     g_ActionState = nullptr;
 }
 

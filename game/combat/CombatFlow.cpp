@@ -24,7 +24,6 @@ CombatFlowRecord g_CombatFlow{};
 ChainCounters g_ChainCounters{};
 std::array<uint16_t, 22> g_ChainThresholds{};
 std::array<uint32_t, 8> g_AnnouncedActions{};
-std::array<std::array<uint8_t, 14>, 2> g_FixedActionLists{};
 
 namespace {
 
@@ -96,15 +95,6 @@ bool IsActionAnnounced(int32_t action) {
 }
 void MarkActionAnnounced(int32_t action) {
     if (action >= 0 && action <= 255) g_AnnouncedActions[action >> 5] |= 1u << (action & 31);
-}
-
-bool IsAnyActionKnownInList(int32_t list) {
-    if (list < 0 || list > 1) return false;
-    for (uint8_t id : g_FixedActionLists[static_cast<size_t>(list)]) {
-        if (id == 0) break;
-        if (IsActionKnown(id) != 0) return true;
-    }
-    return false;
 }
 
 int32_t PressedChainButton(uint32_t pressed) {
@@ -296,7 +286,6 @@ void ResetCombatFlowState() {
     g_ChainCounters = ChainCounters{};
     g_ChainThresholds.fill(0);
     g_AnnouncedActions.fill(0);
-    for (auto& list : g_FixedActionLists) list.fill(0);
     g_StepMarks = {};
 }
 

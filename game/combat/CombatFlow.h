@@ -49,11 +49,6 @@ void OpenChainWindowOnHit(int32_t flag);
 void StepCombatFlow();
 void StepCombatFollowUp();
 
-// The two fixed lists of 14 action ids of the boot data (0 ends a list); empty until
-// their place is known.
-extern std::array<std::array<uint8_t, 14>, 2> g_FixedActionLists;
-bool IsAnyActionKnownInList(int32_t list);
-
 // The two halves of the learnable-art test.
 struct LearnableArt {
     bool art;    // the kill counter of the weapon class reached its threshold

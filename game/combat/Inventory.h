@@ -28,8 +28,6 @@ enum InventoryKind : int32_t {
 inline constexpr int32_t kMaxStackCount = 100;
 inline constexpr uint32_t kTransferBit = 0x10;
 
-extern Inventory g_Inventory;
-extern InventoryOrder g_InventoryOrder;
 extern uint8_t g_ContainerCapacityTable[8];
 extern uint32_t g_ItemIdBounds[8];  // ascending bounds of the item id ranges (module data)
 extern int32_t g_SelectedItemStack;  // the stack the misc-item menu selected last

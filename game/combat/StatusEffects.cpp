@@ -16,7 +16,7 @@
 #include "game/field/ActorJoints.h"
 #include "game/field/Actors.h"
 #include "game/field/ModelLoader.h"
-#include "game/screens/BattleHud.h"  // the script timer steps in this pass
+#include "game/script/ScriptTimer.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/combat/Defeat.h"

@@ -36,6 +36,7 @@
 #include "game/menu/StorageScreen.h"
 #include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/Workshop.h"
+// Kept two-way pair: the menu opens the save screens, which draw with the menu's frame and lists.
 #include "game/save/SaveScreens.h"  // calls RunGameOverScreen, RunSaveLoadScreen
 #include "game/screens/ResultScreens.h"
 #include "game/sound/SfxVoiceGroups.h"

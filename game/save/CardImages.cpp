@@ -9,6 +9,7 @@
 #include "game/base/InGameState.h"
 #include "game/base/OptionSettings.h"
 #include "game/base/Random.h"
+#include "game/base/ScoreRecord.h"
 #include "game/base/ScriptFlags.h"
 #include "game/combat/ArtsProgress.h"
 #include "game/combat/Inventory.h"
@@ -17,7 +18,6 @@
 #include "game/save/InventoryRules.h"
 #include "game/save/RoomContent.h"
 #include "game/save/SaveStateBody.h"
-#include "game/screens/ScoreRecords.h"
 
 #include <algorithm>
 #include <bitset>

@@ -10,7 +10,9 @@
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
 #include "game/base/RoomScene.h"
+#include "game/base/ScoreRecord.h"
 #include "game/base/ScriptFlags.h"
+#include "game/base/ScriptTimerRecord.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/ArtsProgress.h"
 #include "game/combat/BattleModes.h"
@@ -23,8 +25,6 @@
 #include "game/save/ContentValidation.h"
 #include "game/save/InventoryRules.h"
 #include "game/save/Resume.h"
-#include "game/screens/ScoreRecords.h"
-#include "game/screens/ScriptTimer.h"
 #include "render/gte/Geometry.h"
 
 #include <fmt/format.h>

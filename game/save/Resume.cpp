@@ -15,7 +15,9 @@
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
 #include "game/base/RoomScene.h"
+#include "game/base/ScoreRecord.h"
 #include "game/base/ScriptFlags.h"
+#include "game/base/ScriptTimerRecord.h"
 #include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/ArtsProgress.h"
@@ -26,8 +28,6 @@
 #include "game/save/ContentValidation.h"
 #include "game/save/GameplayCapture.h"
 #include "game/save/RoomContent.h"
-#include "game/screens/ScoreRecords.h"
-#include "game/screens/ScriptTimer.h"
 
 #include <cstring>
 #include <memory>

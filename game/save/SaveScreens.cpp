@@ -15,6 +15,8 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
+// A kept two-way pair: the save screens are menu screens (the menu opens them and they draw
+// with its frame, lists and helpers).
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/menu/MenuLists.h"

@@ -4,7 +4,7 @@
 // before it is filled.
 
 #include "game/save/SaveStateBody.h"
-#include "game/screens/NewGameEntry.h"
+#include "game/base/NewGameEntry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,8 +12,8 @@
 #include "game/combat/ArtsRecord.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/RoomCache.h"
-#include "game/screens/ScoreRecord.h"
-#include "game/screens/ScriptTimer.h"
+#include "game/base/ScoreRecord.h"
+#include "game/base/ScriptTimerRecord.h"
 
 #include <array>
 #include <cstddef>

@@ -2,11 +2,11 @@
 
 #include "content/ContentStore.h"
 #include "core/Log.h"
+#include "game/base/ScoreRecord.h"
 #include "game/field/Minimap.h"
 #include "game/menu/MenuHelpers.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
-#include "game/screens/ScoreRecords.h"
 
 #include <algorithm>
 #include <bit>

@@ -5,7 +5,7 @@
 // a countdown or stopwatch of the event scripts, mirrored into script flags 160-163,
 // that asks the room's timed triggers once per second and is shown as "00:00:00".
 
-#include "game/screens/ScriptTimer.h"
+#include "game/base/ScriptTimerRecord.h"
 
 #include <array>
 #include <cstdint>
@@ -86,13 +86,6 @@ bool IsHudTimerShown();
 // The eight characters last written, "MM:SS:hh".
 const char* HudTimerText();
 void DrawHudTimer(const ScriptTimer& timer);
-void StartScriptTimer(int32_t mode, int32_t value, uint32_t packed);
-void ResetScriptTimer();
-int32_t PauseScriptTimer(int32_t pause);
-// 2 or 4 vertical blanks per game frame; other values change nothing. Returns the interval.
-int32_t SetFrameInterval(int32_t n);
-// One frame of the timer; 1 when a timed room trigger started an event.
-int32_t TickScriptTimer();
 
 void ResetBattleHudState();
 

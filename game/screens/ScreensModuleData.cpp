@@ -1,6 +1,6 @@
 #include "game/screens/ScreensModuleData.h"
 
-#include "game/combat/CombatModuleData.h"
+#include "game/base/BootImage.h"
 #include "game/screens/Ending.h"
 #include "game/ui/MessageWindows.h"
 

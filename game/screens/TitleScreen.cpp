@@ -11,7 +11,6 @@
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/Inventory.h"
 #include "game/field/ScreenTransition.h"
 #include "game/save/CardImages.h"  // calls AdvanceScrambleSeed
 #include "game/save/NativeSaves.h"  // calls HasNativeSaves, StageEndingClearSave
@@ -20,7 +19,6 @@
 #include "game/save/SaveScreenResources.h"  // calls FreeSaveScreenResourcesAtTitle, LoadSaveScreenResourcesAtTitle
 #include "game/save/SaveScreenWindows.h"  // calls DrawTitleSaveBackground, ResetTitleSaveScreenState
 #include "game/save/SaveScreens.h"  // calls DrawTitleSaveFade, InitTitleSaveDisplay; reads g_TitleDisplayIndex
-#include "game/screens/BattleHud.h"
 #include "game/base/FrameWait.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"

@@ -22,7 +22,7 @@
 #include "game/field/ModelLoader.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
-#include "game/screens/BattleHud.h"  // calls PauseScriptTimer, ResetScriptTimer, SetFrameInterval
+#include "game/script/ScriptTimer.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventCamera.h"
 #include "game/script/SceneOpcodes.h"

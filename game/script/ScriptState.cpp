@@ -10,6 +10,7 @@
 #include "game/script/FlowOpcodes.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/SceneOpcodes.h"
+#include "game/script/ScriptTimer.h"
 
 #include <vector>
 
@@ -128,6 +129,7 @@ void ResetScriptState() {
     ResetRoomTriggersState();
     ResetActorOpcodesState();
     ResetSceneOpcodesState();
+    ResetScriptTimerState();
 }
 
 }  // namespace OV::Game

@@ -1,12 +1,10 @@
 #pragma once
 // The combat lab's session: a driver stages an encounter (SpawnEncounter), runs the
-// game with it (the session flow's RunCombatLabSession, as the game fiber's entry,
-// through the steps below), changes the player's vitals and statuses while it runs
-// (ApplyLabAdjustment) and may ask it to end from any thread (RequestEncounterAbort).
-// Messages on "encounter".
+// game with it (the session flow's RunCombatLabSession, as the game fiber's entry)
+// and may ask it to end from any thread (RequestEncounterAbort); observe/LabAdjustments
+// changes the player while it runs. Messages on "encounter".
 
 #include "core/Result.h"
-#include "game/observe/ObservationRecords.h"  // uses ActorSnapshot: the lab reports actors as observed
 #include "game/trace/CombatLabRecords.h"
 
 #include <cstdint>
@@ -19,24 +17,15 @@ struct EncounterCatalog;
 
 inline constexpr uint32_t kEncounterProfileCount = 8;
 inline constexpr uint32_t kEncounterWeaponCount = 11;
-inline constexpr uint32_t kLabAdjustmentCount = 13;
 
-// Names of the player profiles, lab weapons and adjustments; "" outside the table.
+// Names of the player profiles and lab weapons; "" outside the table.
 std::string_view EncounterProfileName(uint32_t index);
 std::string_view EncounterWeaponName(uint32_t index);
-std::string_view LabAdjustmentName(uint32_t index);
 
 // Validates the request against its zone's catalogue and stages it.
 Core::Status SpawnEncounter(const EncounterRequest& request, const std::vector<EncounterCatalog>& catalogs);
 // Asks the running encounter to end (any thread); the previous value.
 bool RequestEncounterAbort();
-
-// The player's actor before and after an accepted adjustment.
-struct LabAdjustmentResult {
-    Observe::ActorSnapshot before;
-    Observe::ActorSnapshot after;
-};
-Core::Result<LabAdjustmentResult> ApplyLabAdjustment(uint32_t index);
 
 Core::Status ApplyEncounterStatOverrides(const EncounterStatOverrides& overrides);
 Core::Status ApplyEncounterProfile(uint32_t index);

@@ -1,5 +1,7 @@
 #include "launcher/window/Dialogs.h"
 
+#include "launcher/LauncherSeams.h"
+
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -10,16 +12,6 @@
 namespace OV::Launcher {
 
 namespace {
-
-MessageBoxHandler& MessageHandler() {
-    static MessageBoxHandler handler;
-    return handler;
-}
-
-PathChooser& Chooser() {
-    static PathChooser chooser;
-    return chooser;
-}
 
 // "*.cue" becomes "*.[cC][uU][eE]", so that the filter ignores case as the patterns mean.
 std::string CaseFreePattern(std::string_view pattern) {
@@ -45,12 +37,9 @@ bool EnsureGtk() {
     return started;
 }
 
-void SetMessageBoxHandlerForTesting(MessageBoxHandler handler) { MessageHandler() = std::move(handler); }
-void SetPathChooserForTesting(PathChooser chooser) { Chooser() = std::move(chooser); }
-
 bool ShowMessageBox(void* owner, MessageKind kind, MessageButtons buttons, const std::string& title,
                     const std::string& text) {
-    if (MessageHandler()) return MessageHandler()(kind, buttons, title, text);
+    if (g_LauncherSeams.messageBox) return g_LauncherSeams.messageBox(kind, buttons, title, text);
     if (!EnsureGtk()) {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
         return false;
@@ -73,7 +62,7 @@ void ShowLauncherError(void* owner, const std::string& text) {
 }
 
 std::optional<std::filesystem::path> ChoosePathWithDialog(void* owner, bool folder, const std::string& pattern) {
-    if (Chooser()) return Chooser()(folder, pattern);
+    if (g_LauncherSeams.pathChooser) return g_LauncherSeams.pathChooser(folder, pattern);
     GtkFileChooserNative* dialog =
         gtk_file_chooser_native_new(folder ? "Select Folder" : "Open", static_cast<GtkWindow*>(owner),
                                     folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,

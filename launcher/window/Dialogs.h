@@ -24,11 +24,9 @@ void ShowLauncherError(void* owner, const std::string& text);
 // Empty when cancelled; the errors are raised as std::runtime_error.
 std::optional<std::filesystem::path> ChoosePathWithDialog(void* owner, bool folder, const std::string& pattern);
 
-// Tests answer the dialogs themselves; an empty function restores the real dialogs.
+// Tests answer the dialogs themselves through the launcher's seams.
 using MessageBoxHandler = std::function<bool(MessageKind, MessageButtons, const std::string& title, const std::string& text)>;
 using PathChooser = std::function<std::optional<std::filesystem::path>(bool folder, const std::string& pattern)>;
-void SetMessageBoxHandlerForTesting(MessageBoxHandler handler);
-void SetPathChooserForTesting(PathChooser chooser);
 
 // Starts GTK once if a display is there; false without one.
 bool EnsureGtk();

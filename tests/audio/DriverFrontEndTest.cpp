@@ -1,6 +1,7 @@
 // The driver's voice front end (worked values of each entry point, ticks without an
 // audio device) and the native bank install over a converted bank folder.
 
+#include "audio/AudioSeams.h"
 #include "audio/AudioState.h"
 #include "audio/NativeVoiceEngine.h"
 #include "audio/driver/NativeFrontEnd.h"
@@ -26,11 +27,10 @@ protected:
     void SetUp() override {
         ResetAudioState();
         previousSink_ = Core::SetLogSink([this](const Core::LogRecord& r) { messages_.emplace_back(r.message); });
-        previousObserver_ = SetFrontEndObserver(CountPosts);
+        g_AudioSeams.frontEndObserver = CountPosts;
         g_PostCount = 0;
     }
     void TearDown() override {
-        SetFrontEndObserver(previousObserver_);
         Core::SetLogSink(previousSink_);
         ResetAudioState();
     }
@@ -43,7 +43,6 @@ protected:
 
     std::vector<std::string> messages_;
     Core::LogSink previousSink_;
-    FrontEndObserver previousObserver_ = nullptr;
 };
 
 TEST_F(DriverFrontEndTest, EntryPointsStoreTheirWorkedValues) {

@@ -2,6 +2,7 @@
 // players' tempo, queue and measure skipping, and voice allocation, observed through
 // the voice records the front end hands the engine.
 
+#include "audio/AudioSeams.h"
 #include "audio/AudioState.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/Sequencer.h"
@@ -54,12 +55,9 @@ protected:
         OV::Test::InstallSyntheticSequenceTables();
         for (auto& in : g_NativeInstrumentTable) in = {0x1000, 0x1000, 0, 60, 0x80FF, 0x1FC6};
         g_Posts.clear();
-        previous_ = SetFrontEndObserver(Record);
+        g_AudioSeams.frontEndObserver = Record;
     }
-    void TearDown() override {
-        SetFrontEndObserver(previous_);
-        ResetAudioState();
-    }
+    void TearDown() override { ResetAudioState(); }
     bool Start(const OV::Test::SequenceBuilder& builder) {
         data_ = builder.Build();
         return StartSequence(OV::Test::SpanOf(data_));
@@ -76,7 +74,6 @@ protected:
     }
 
     std::vector<uint8_t> data_;
-    FrontEndObserver previous_ = nullptr;
 };
 
 TEST_F(SequencerTest, HeaderAndTablesMustFitTheData) {

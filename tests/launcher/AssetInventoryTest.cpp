@@ -3,6 +3,7 @@
 #include "launcher/LauncherFixtures.h"
 
 #include "launcher/AssetInventory.h"
+#include "launcher/LauncherSeams.h"
 #include "launcher/Settings.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ protected:
         auto opened = OV::Content::Disc::Open(dir / "disc.bin");
         disc = std::move(*opened);
     }
-    void TearDown() override { SetSupportedDumpForTesting({}); }
+    void TearDown() override { ResetLauncherSeams(); }
 
     VerifiedDisc Verified() { return VerifyDisc(dir / "disc.bin", {}).Value(); }
 

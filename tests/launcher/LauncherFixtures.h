@@ -7,6 +7,7 @@
 #include "content/ChdWriter.h"
 #include "content/Disc.h"
 #include "content/DiscFixtures.h"
+#include "launcher/LauncherSeams.h"
 #include "launcher/Verify.h"
 #include "support/TempDir.h"
 
@@ -53,7 +54,7 @@ inline std::string HashOf(const std::string& bytes) {
 
 // Makes the launcher accept exactly these bytes as the supported dump.
 inline void AcceptAsSupportedDump(const std::string& bin) {
-    Launcher::SetSupportedDumpForTesting({bin.size(), HashOf(bin), std::string(40, 'A')});
+    Launcher::g_LauncherSeams.supportedDump = Launcher::SupportedDump{bin.size(), HashOf(bin), std::string(40, 'A')};
 }
 
 // What `OV.Extract extract` and `OV.Extract audio` leave in a data folder for this disc.

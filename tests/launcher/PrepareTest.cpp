@@ -5,6 +5,7 @@
 
 #include "core/Process.h"
 #include "launcher/GameFiles.h"
+#include "launcher/LauncherSeams.h"
 #include "launcher/Prepare.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ public:
         OV::Test::WriteFakeFfmpeg(dir / "ffmpeg");
         settings = {dir / "disc.cue", dir / "saves", dir / "ffmpeg"};
     }
-    void TearDown() override { SetSupportedDumpForTesting({}); }
+    void TearDown() override { ResetLauncherSeams(); }
 
     OV::Core::Result<fs::path> Run(PrepareStep* step = nullptr) {
         reports.clear();

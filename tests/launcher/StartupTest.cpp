@@ -5,6 +5,7 @@
 
 #include "core/Process.h"
 
+#include "launcher/LauncherSeams.h"
 #include "launcher/Startup.h"
 #include "launcher/UpdateApply.h"
 
@@ -36,7 +37,7 @@ struct Outcome {
 
 class LauncherStartup : public ::testing::Test {
 protected:
-    void TearDown() override { SetSupportedDumpForTesting({}); }
+    void TearDown() override { ResetLauncherSeams(); }
 
     Outcome Start(std::vector<std::string> arguments, bool answer = false) {
         Outcome outcome;
@@ -215,7 +216,7 @@ TEST_F(LauncherStartup, SettingsAndTheirReset) {
 TEST_F(LauncherStartup, ConsoleVerification) {
     const std::string bin = OV::Test::MakeLauncherDiscBin(40);
     WriteFile(dir / "disc.bin", bin);
-    SetSupportedDumpForTesting({});  // whatever this build was configured with
+    g_LauncherSeams.supportedDump = SupportedDump{};  // a build without a supported dump
     const Outcome unconfigured = Start({"--verify-only", "--cue", (dir / "disc.bin").string(), "--state-dir", State()});
     EXPECT_EQ(unconfigured.code, 1);
     EXPECT_EQ(unconfigured.err, std::string("launcher: ") + kNoSupportedDumpMessage + "\n");

@@ -1,5 +1,7 @@
 #include "launcher/LatestRelease.h"
 
+#include "launcher/LauncherSeams.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -15,8 +17,10 @@ const std::string kPackageUrl =
 
 class LatestReleaseTest : public testing::Test {
 protected:
-    void SetUp() override { SetReleaseServiceForTesting({"api.test", "downloads.test", "owner/repo"}); }
-    void TearDown() override { SetReleaseServiceForTesting({}); }
+    void SetUp() override {
+        g_LauncherSeams.releaseService = ReleaseService{"api.test", "downloads.test", "owner/repo"};
+    }
+    void TearDown() override { ResetLauncherSeams(); }
 
     static json Asset(json changes = json::object()) {
         json asset = {{"name", "OV-Kilnbridge-v1.2.0-linux-x64.zip"},
@@ -121,12 +125,12 @@ TEST_F(LatestReleaseTest, AnswersThatAreRefused) {
 }
 
 TEST(LatestReleaseService, UnconfiguredBuildDoesNotAsk) {
-    SetReleaseServiceForTesting({});
+    g_LauncherSeams.releaseService = ReleaseService{};
     EXPECT_FALSE(GetReleaseService().Configured());
     EXPECT_EQ(FetchLatestRelease().ErrorText(), kNoReleaseServiceMessage);
-    SetReleaseServiceForTesting({"api.test", "", "owner/repo"});
+    g_LauncherSeams.releaseService = ReleaseService{"api.test", "", "owner/repo"};
     EXPECT_EQ(FetchLatestRelease().ErrorText(), kNoReleaseServiceMessage);
-    SetReleaseServiceForTesting({});
+    ResetLauncherSeams();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "launcher/LauncherFixtures.h"
 
 #include "launcher/ChdChunks.h"
+#include "launcher/LauncherSeams.h"
 #include "launcher/Verify.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ protected:
         OV::Test::AcceptAsSupportedDump(bin);
         sha = OV::Test::HashOf(bin);
     }
-    void TearDown() override { SetSupportedDumpForTesting({}); }
+    void TearDown() override { ResetLauncherSeams(); }
 
     OV::Test::TempDir dir;
     std::string bin, sha;
@@ -199,7 +200,7 @@ TEST_F(VerifyDiscTest, ChunksDecodedAheadComeInOrder) {
 }
 
 TEST_F(VerifyDiscTest, BuildWithoutSupportedDumpRefusesEveryDisc) {
-    SetSupportedDumpForTesting({});
+    g_LauncherSeams.supportedDump = SupportedDump{};
     for (const char* chosen : {"disc.bin", "disc.cue", "disc.chd", "absent.iso"})
         EXPECT_EQ(VerifyDisc(dir / chosen, {}).ErrorText(), kNoSupportedDumpMessage) << chosen;
     // No disc chosen at all is answered first.

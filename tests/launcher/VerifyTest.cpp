@@ -1,5 +1,6 @@
 #include "launcher/Verify.h"
 
+#include "launcher/LauncherSeams.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -52,19 +53,19 @@ TEST(Verify, BinSizeAndChecksum) {
     OV::Test::WriteFile(dir / "image.bin", bytes);
     const std::string real = *HashFileSha256(dir / "image.bin", {});
 
-    SetSupportedDumpForTesting({bytes.size() + 1, real, std::string(40, 'A')});
+    g_LauncherSeams.supportedDump = SupportedDump{bytes.size() + 1, real, std::string(40, 'A')};
     auto wrongSize = VerifyBin(dir / "image.bin", {});
     EXPECT_EQ(wrongSize.ErrorText(),
               "Wrong BIN size: 9408 bytes.\nThis build requires the unmodified Ostrevane USA (SLUS-07713) raw dump: "
               "exactly 9409 bytes.\nRenaming a different image will not make it compatible. No extraction or game "
               "launch was started.");
 
-    SetSupportedDumpForTesting({bytes.size(), std::string(64, '0'), std::string(40, 'A')});
+    g_LauncherSeams.supportedDump = SupportedDump{bytes.size(), std::string(64, '0'), std::string(40, 'A')};
     auto mismatch = VerifyBin(dir / "image.bin", {});
     EXPECT_EQ(mismatch.ErrorText(), FormatChecksumMismatch(real));
     EXPECT_NE(mismatch.ErrorText().find("Selected SHA-256: " + real), std::string::npos);
 
-    SetSupportedDumpForTesting({bytes.size(), real, std::string(40, 'A')});
+    g_LauncherSeams.supportedDump = SupportedDump{bytes.size(), real, std::string(40, 'A')};
     auto verified = VerifyBin(dir / "image.bin", {});
     ASSERT_TRUE(verified) << verified.ErrorText();
     EXPECT_EQ(verified->sha256, real);
@@ -72,7 +73,7 @@ TEST(Verify, BinSizeAndChecksum) {
 
     auto missing = VerifyBin(dir / "absent.bin", {});
     EXPECT_EQ(missing.ErrorText().rfind("Cannot read disc file " + (dir / "absent.bin").string() + ": ", 0), 0u);
-    SetSupportedDumpForTesting({});
+    ResetLauncherSeams();
 }
 
 }  // namespace

@@ -67,6 +67,7 @@
 #include "game/session/GameServices.h"
 #include "game/session/InGameModes.h"
 #include "launcher/GameFiles.h"
+#include "launcher/LauncherSeams.h"
 #include "launcher/Verify.h"
 #include "launcher/window/JobServices.h"
 #include "render/RenderState.h"
@@ -1259,7 +1260,7 @@ void SetUpRoad(RoadRun& road) {
     const Core::Result<std::string> hash = Launcher::HashFileSha256(road.bin, [](int) {});
     ASSERT_TRUE(hash) << hash.ErrorText();
     road.sha256 = *hash;
-    Launcher::SetSupportedDumpForTesting({road.binBytes, road.sha256, std::string(40, 'A')});
+    Launcher::g_LauncherSeams.supportedDump = Launcher::SupportedDump{road.binBytes, road.sha256, std::string(40, 'A')};
     fs::copy_file(fs::path(OV_TEST_BIN_DIR) / "OV.Extract", road.game / "OV.Extract");
     fs::copy_file(fs::path(OV_TEST_BIN_DIR) / "OV.Desktop", road.programs / "OV.Desktop");
     // The game folder's program until a session writes its own.

@@ -7,6 +7,7 @@
 // child (or any program) with its standard output and error apart.
 // Needs ov_launcher in the program that includes it.
 
+#include "launcher/LauncherSeams.h"
 #include "launcher/Startup.h"
 #include "launcher/Verify.h"
 
@@ -90,7 +91,7 @@ inline std::optional<int> RunAsLauncherWhenAsked(int argc, char** argv) {
         Launcher::SupportedDump supported;
         fields >> supported.size >> supported.sha256;
         supported.sha1 = std::string(40, 'A');
-        Launcher::SetSupportedDumpForTesting(supported);
+        Launcher::g_LauncherSeams.supportedDump = supported;
     }
     return Launcher::LauncherMain(argc, argv, gameFolder);
 }

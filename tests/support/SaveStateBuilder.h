@@ -12,12 +12,12 @@
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
 #include "game/base/RoomScene.h"
+#include "game/base/ScriptTimerRecord.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/EquipParts.h"
 #include "game/combat/Inventory.h"
 #include "game/field/FieldCamera.h"
 #include "game/save/SaveStateBody.h"
-#include "game/screens/ScriptTimer.h"
 #include "game/session/RoomEntry.h"
 #include "support/RoomFileBuilder.h"
 

@@ -8,12 +8,12 @@
 
 #include "../ExtractFixtures.h"
 #include "core/Process.h"
+#include "support/TextShape.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
-#include <regex>
 #include <sstream>
 
 namespace OV::Extract {
@@ -209,12 +209,13 @@ TEST(FfmpegEncoders, ChoiceOnThisMachinesListing) {
     TempDir work;
     const Outcome listing = RunProgram({ffmpeg.string(), "-hide_banner", "-encoders"}, work / "encoders.txt");
     ASSERT_EQ(listing.code, 0);
-    // What the listing offers, read line by line with a pattern of the listing's columns.
+    // What the listing offers, read line by line by the shape of the listing's columns.
     bool svt = false, aom = false;
     std::istringstream lines(listing.output);
     for (std::string line; std::getline(lines, line);) {
-        svt = svt || std::regex_search(line, std::regex(R"(^ V\S{5} libsvtav1 )"));
-        aom = aom || std::regex_search(line, std::regex(R"(^ V\S{5} libaom-av1 )"));
+        const auto lists = [&line](std::string_view shape) { return HasShape(line.substr(0, shape.size()), shape); };
+        svt = svt || lists(" V##### libsvtav1 ");
+        aom = aom || lists(" V##### libaom-av1 ");
     }
     const std::optional<VideoEncoderChoice> choice = ChooseAv1Encoder(listing.output);
     if (svt) {

@@ -40,7 +40,7 @@ TEST_F(EffectPackageTest, WalkStopsAtBadLengthsInsteadOfLoopingOrOverreading) {
         ResetAllGameState();
         LogCapture log;
         Bytes package = EffectPackageBuilder().Header({.phases = 2}).Build();
-        package.resize(package.size() - 4);  // drop the end block
+        package.erase(package.end() - 4, package.end());  // drop the end block
         if (c.header != 0) {
             PutU32(package, c.header);
             PutU32(package, 0);

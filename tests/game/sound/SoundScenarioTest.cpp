@@ -4,6 +4,7 @@
 // request without an audio device fails, is logged, and disc reads go on.
 
 #include "content/DiscDrive.h"
+#include "audio/AudioSeams.h"
 #include "audio/driver/NativeFrontEnd.h"
 #include "audio/driver/SoundEffects.h"
 #include "audio/driver/SoundMemory.h"
@@ -50,7 +51,7 @@ uint64_t g_TickAtPlay = 0;
 
 // The in-game loop of the test: one menu sound, frames, then an XA request and a read.
 void InGameLoop() {
-    Audio::SetFrontEndObserver(ObserveFrontEnd);
+    Audio::g_AudioSeams.frontEndObserver = ObserveFrontEnd;
     g_TickAtPlay = Audio::g_SoundDriver.tickCount;
     Audio::PlaySystemSfx5();
     for (int frame = 0; frame < 4; ++frame) WaitFrame(0);
@@ -126,7 +127,7 @@ protected:
         game_.initModuleData = [] { return OV::Core::Status{}; };
     }
     void TearDown() override {
-        Audio::SetFrontEndObserver(nullptr);
+        Audio::ResetAudioSeams();
         DestroyGameHost(host_);
         OV::Test::ResetHostGlobals();
         ResetAllGameState();

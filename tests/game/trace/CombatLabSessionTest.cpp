@@ -17,6 +17,7 @@
 #include "game/combat/Inventory.h"
 #include "game/combat/StatusEffects.h"
 #include "game/effects/EffectManager.h"
+#include "game/observe/LabAdjustments.h"
 #include "game/field/Actors.h"
 #include "game/field/ScreenTransition.h"
 #include "game/menu/AbilityScreens.h"

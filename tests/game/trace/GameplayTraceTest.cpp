@@ -1,9 +1,9 @@
 #include "TraceTestSupport.h"
+#include "support/TextShape.h"
 
 #include <algorithm>
 #include <atomic>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -52,7 +52,8 @@ TEST_F(TraceTest, SessionRecordsAndLogSettingsPerMode) {
             EXPECT_FALSE(SetLogFlushEachRecord(false));
             EXPECT_TRUE(std::filesystem::exists(folder / "session.log"));
         }
-        EXPECT_TRUE(std::regex_match(folder.filename().string(), std::regex("[0-9]+-0")));
+        const std::string name = folder.filename().string();
+        EXPECT_TRUE(name.ends_with("-0") && IsDigits(name.substr(0, name.size() - 2))) << name;
         EXPECT_EQ(folder.parent_path(), Parent() / "nested" / "deeper");
         // Console level and flush setting are put back; level and channels stay the trace's.
         EXPECT_EQ(SetConsoleLogLevel(LogLevel::Off), LogLevel::Error);
@@ -75,8 +76,8 @@ TEST_F(TraceTest, SessionRecordsAndLogSettingsPerMode) {
         EXPECT_EQ(begin["data"]["scoped_player_frames"], c.frames);
         EXPECT_EQ(begin["data"]["scoped_records"], c.records);
         EXPECT_EQ(begin["data"]["trace"], c.trace);
-        EXPECT_TRUE(std::regex_match(begin["data"]["build"].get<std::string>(),
-                                     std::regex("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}")));
+        const std::string build = begin["data"]["build"].get<std::string>();
+        EXPECT_TRUE(HasShape(build, "Aaa _9 9999 99:99:99")) << build;
         EXPECT_EQ(records[1]["category"], "session.end");
         EXPECT_EQ(records[1]["sequence"], 2);
         EXPECT_EQ(records[1]["data"], (json{{"trace_failed", false}}));

@@ -4,6 +4,7 @@
 #include "core/Process.h"
 #include "launcher/Http.h"
 #include "launcher/LatestRelease.h"
+#include "launcher/LauncherSeams.h"
 #include "launcher/Release.h"
 #include "launcher/UpdateApply.h"
 #include "launcher/UpdateInstall.h"
@@ -88,15 +89,16 @@ protected:
         Repository(testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override {
-        SetHttpEndpointForTesting({});
-        SetReleaseServiceForTesting({});
+        ResetLauncherSeams();
     }
 
-    void Use(const std::string& listener) { SetHttpEndpointForTesting({Server().Port(listener), Server().Authority()}); }
+    void Use(const std::string& listener) {
+        g_LauncherSeams.httpEndpoint = HttpEndpoint{Server().Port(listener), Server().Authority()};
+    }
     // Each test asks about a repository of its own, so their scripted answers never meet.
     void Repository(std::string name) {
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        SetReleaseServiceForTesting({"127.0.0.1", "127.0.0.1", "owner/" + name});
+        g_LauncherSeams.releaseService = ReleaseService{"127.0.0.1", "127.0.0.1", "owner/" + name};
     }
 
     static json Description(const std::string& tag, json assets = json::array()) {
@@ -231,7 +233,7 @@ TEST_F(ReleaseQuery, NobodyListening) {
     ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
     ::close(probe);
-    SetHttpEndpointForTesting({ntohs(address.sin_port), Server().Authority()});
+    g_LauncherSeams.httpEndpoint = HttpEndpoint{ntohs(address.sin_port), Server().Authority()};
     const std::string error = FetchLatestRelease().ErrorText();
     EXPECT_TRUE(IsNetworkError(error)) << error;
 }

@@ -3,6 +3,7 @@
 // their panels at two DPIs, and the scroll bar of a short window.
 
 #include "../LauncherFixtures.h"
+#include "launcher/LauncherSeams.h"
 #include "launcher/Verify.h"
 #include "launcher/window/App.h"
 #include "launcher/window/Dialogs.h"
@@ -134,12 +135,12 @@ void Settle() {
 struct Messages {
     std::vector<std::string> texts;
     Messages() {
-        SetMessageBoxHandlerForTesting([this](MessageKind, MessageButtons, const std::string&, const std::string& text) {
+        g_LauncherSeams.messageBox = [this](MessageKind, MessageButtons, const std::string&, const std::string& text) {
             texts.push_back(text);
             return false;
-        });
+        };
     }
-    ~Messages() { SetMessageBoxHandlerForTesting({}); }
+    ~Messages() { g_LauncherSeams.messageBox = {}; }
 };
 
 std::shared_ptr<JobServices> QuietServices() {
@@ -177,7 +178,7 @@ TEST_F(WindowIntegration, VerifiesAFixtureDiscAndPaintsThePanels) {
     OV::Test::WriteFile(dir / "disc.bin", bytes);
     const Core::Result<std::string> sha = HashFileSha256(dir / "disc.bin", {});
     ASSERT_TRUE(sha.Ok());
-    SetSupportedDumpForTesting({bytes.size(), sha.Value(), std::string(40, 'A')});
+    g_LauncherSeams.supportedDump = SupportedDump{bytes.size(), sha.Value(), std::string(40, 'A')};
 
     Messages messages;
     Settings settings{dir / "disc.bin", dir / "saves", {}};
@@ -228,7 +229,7 @@ TEST_F(WindowIntegration, VerifiesAFixtureDiscAndPaintsThePanels) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), kVerifyProgressText);
     EXPECT_TRUE(messages.texts.empty());
-    SetSupportedDumpForTesting({});
+    ResetLauncherSeams();
 }
 
 TEST_F(WindowIntegration, RefusesToCloseWhileAJobRuns) {
@@ -295,7 +296,7 @@ TEST_F(WindowIntegration, RefusesToCloseWhileAJobRuns) {
 TEST_F(WindowIntegration, StatusTextsStayInsideTheirPanels) {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
     const std::string sha(64, 'C');
-    SetSupportedDumpForTesting({2352 * 16, sha, std::string(40, 'A')});
+    g_LauncherSeams.supportedDump = SupportedDump{2352 * 16, sha, std::string(40, 'A')};
     const std::string mismatch = FormatChecksumMismatch(std::string(64, 'D'));
     OV::Test::TempDir dir;
     OV::Test::WriteFile(dir / "disc.bin", "x");
@@ -371,7 +372,7 @@ TEST_F(WindowIntegration, StatusTextsStayInsideTheirPanels) {
         EXPECT_TRUE(messages.texts.empty()) << (messages.texts.empty() ? "" : messages.texts[0]);
     }
     g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 96 * 1024, nullptr);
-    SetSupportedDumpForTesting({});
+    ResetLauncherSeams();
 }
 
 // GTK's warnings while a GtkWarnings lives (a widget allocated during its parent's
@@ -517,7 +518,7 @@ TEST_F(WindowIntegration, VerifyThenPlayWithStandInPrograms) {
     const Core::Result<Settings> saved = LoadSettings(dir / "state");  // Play saves the chosen paths
     ASSERT_TRUE(saved.Ok());
     EXPECT_EQ(saved->cue, dir / "disc.bin");
-    SetSupportedDumpForTesting({});
+    ResetLauncherSeams();
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "core/Process.h"
 #include "game/trace/GameplayTrace.h"
 #include "support/TempDir.h"
+#include "support/TextShape.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
+#include <string>
 #include <stdlib.h>
 
 using namespace OV::Core;
@@ -56,8 +57,7 @@ TEST_F(GitProbeTest, InsideAFreshRepository) {
 
     nlohmann::json probe = GameplayTrace::ProbeRevision(repo_);
     EXPECT_EQ(probe["status"], "available");
-    EXPECT_TRUE(std::regex_match(probe["revision"].get<std::string>(), std::regex("[0-9a-f]{40}\n")))
-        << probe["revision"];
+    EXPECT_TRUE(HasShape(probe["revision"].get<std::string>(), std::string(40, 'x') + "\n")) << probe["revision"];
     EXPECT_EQ(probe["worktree"], "not probed");
 
     WriteFile(repo_ / "tracked.txt", "two\n");

@@ -37,4 +37,10 @@ static_assert(sizeof(ScoreRecord) == 276 && offsetof(ScoreRecord, weaponAttacks)
               offsetof(ScoreRecord, trials) == 40 && offsetof(ScoreRecord, clearCount) == 140 &&
               offsetof(ScoreRecord, defeatedEnemies) == 156 && offsetof(ScoreRecord, chainStreak) == 272);
 
+// The live score record (saved as the "score" object; defeat tallies among its fields) and
+// the rooms that count for map completion (one bit per room list entry); owned and reset by
+// the score records.
+extern ScoreRecord g_ScoreRecord;
+extern std::array<uint32_t, 16> g_MapCompletionMask;
+
 }  // namespace OV::Game
