@@ -2,6 +2,7 @@
 
 #include "game/base/InGameState.h"
 #include "game/base/MenuStatus.h"
+#include "game/base/OptionSettings.h"
 #include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/TestSeams.h"
@@ -22,7 +23,7 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/TileEvents.h"
-#include "game/menu/MenuDrive.h"  // the post-battle screens: calls FreeMenuWindows, GetMenuStatusBlock, InfoMessagesEnabled, OpenAbilityLearnedMenu, OpenLootMenu, OpenResultMenu, UpdateInGameMenu
+#include "game/menu/MenuDrive.h"  // the post-battle screens: calls OpenAbilityLearnedMenu, OpenLootMenu, OpenResultMenu, UpdateInGameMenu
 #include "game/screens/BattleHud.h"  // calls SetHudHidden, SetHudStanceIcon
 #include "game/ui/MenuWindows.h"
 #include "game/ui/MessageWindows.h"  // calls CloseBattleInfoMessage, IsBattleInfoMessageShown, ShowBattleInfoMessage

@@ -36,7 +36,7 @@
 #include "game/field/ScreenTransition.h"
 #include "game/menu/CommonBattleData.h"
 #include "game/screens/BattleHud.h"
-#include "game/screens/ScriptTimer.h"
+#include "game/base/ScriptTimerRecord.h"
 #include "game/script/EventScript.h"
 #include "game/base/FrameWait.h"
 #include "game/session/InGameModes.h"
