@@ -22,6 +22,7 @@
 #include "support/EffectPackageFixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -238,6 +239,13 @@ TEST(SceneFrameTest, AnEventsCountdownRunsInTheFieldAndFiresTheTimedTrigger) {
         ServiceFileLoadSlots();
         g_DrawBufferIndex = 1 - g_DrawBufferIndex;
         if (g_ScriptTimer.mode == 0) continue;
+        // The frame draws the shown timer after the message windows.
+        if (IsHudTimerShown()) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d", g_ScriptTimer.minutes, g_ScriptTimer.seconds,
+                          GetScriptFlag(160));
+            EXPECT_STREQ(HudTimerText(), text) << "frame " << frame;
+        }
         if (firstStep < 0 && g_ScriptTimer.frames != 0) firstStep = frame;
         if (seconds.empty() || seconds.back() != GetScriptFlag(161)) seconds.push_back(GetScriptFlag(161));
         hundredths |= GetScriptFlag(160) != 0;
