@@ -9,7 +9,6 @@ namespace OV::Game {
 
 struct MenuStatusBlock;
 
-extern int32_t g_RoomMotionFrozen;
 struct BattleTransitionFlags {
     int32_t resumePlayer;
     int32_t lootQueued;
@@ -29,6 +28,8 @@ void ReturnToFreeMovement();
 void FreezeFieldForContainer();
 void FreezeFieldForDoor();
 int32_t SetFieldOverlayShown(int32_t on);
+// The battle HUD's hidden flag, with the field overlay fading out while it is hidden.
+void SetHudHiddenWithOverlay(int32_t hidden);
 int32_t GetActorStanceBit(int32_t slot);
 void SetActorBattleStance(int32_t slot, int32_t how);
 void DispatchPlayerCommand(const MenuStatusBlock* command);

@@ -59,14 +59,9 @@ struct MapLinkTables {
 };
 extern MapLinkTables g_MapLinks;
 
-// Hand-over and return.
-void HandFieldToEvent();
-void ReleaseEventAndHandOver();
-void BeginEventMode();
-void ReturnFromEvent();
-// The in-game frame's end-of-event step: the field back from the event, or, when the
-// player is still down after it, the game-over screen.
-void EndEventStep();
+// The in-game frame's step after the field is back from an event: when the player is
+// still down, the game-over screen.
+void OpenGameOverAfterEvent();
 
 // Transitions and variants.
 extern TransitionRecord g_SelectedTransition;

@@ -4,7 +4,7 @@
 // ending's tally), time-trial placement, the action and grade bonuses, map completion
 // and chest counts, and the clear-time text of the records screen.
 
-#include "game/screens/ScoreRecord.h"
+#include "game/base/ScoreRecord.h"
 
 #include <array>
 #include <cstdint>
@@ -23,8 +23,6 @@ inline constexpr int32_t kChestFlagCount = 64;
 inline constexpr int32_t kTitleCount = 32;
 inline constexpr int32_t kRankCount = 16;
 
-// The live score record (saved as the "score" object; defeat tallies among its fields).
-extern ScoreRecord g_ScoreRecord;
 // Actions counted towards the action bonus (kept after the score words).
 extern uint16_t g_ResultActionCount;
 // One bit per room list entry: the rooms that count for map completion.

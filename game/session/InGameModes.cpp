@@ -35,8 +35,10 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
 #include "game/field/TileEvents.h"
+#include "game/field/TileOccupancy.h"
 #include "game/menu/MenuDrive.h"
 #include "game/screens/BattleHud.h"
+#include "game/script/EventHandover.h"
 #include "game/script/RoomTriggers.h"
 #include "game/session/SessionFlow.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -190,7 +192,8 @@ void EventMode() {
     UpdateActorLocomotion();
     if (EvaluateRoomTriggers(255) == 0) {
         if (InDemo()) ReturnToTitle();
-        EndEventStep();
+        ReturnFromEvent();
+        OpenGameOverAfterEvent();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/base/Actor.h"
 #include "game/field/Locomotion.h"
 #include "game/field/Mechanisms.h"
+#include "game/field/TileOccupancy.h"
 #include "game/session/GameServices.h"
 #include "support/AiRoomFixture.h"
 #include "support/LogCapture.h"

@@ -10,6 +10,7 @@
 #include "game/field/FieldCamera.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/Terrain.h"
+#include "game/script/EventHandover.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/session/GameServices.h"

@@ -37,4 +37,8 @@ static_assert(sizeof(ScoreRecord) == 276 && offsetof(ScoreRecord, weaponAttacks)
               offsetof(ScoreRecord, trials) == 40 && offsetof(ScoreRecord, clearCount) == 140 &&
               offsetof(ScoreRecord, defeatedEnemies) == 156 && offsetof(ScoreRecord, chainStreak) == 272);
 
+// The live score record (saved as the "score" object; the field's defeat tallies are
+// among its fields). Kept and reset by the score records of the screens.
+extern ScoreRecord g_ScoreRecord;
+
 }  // namespace OV::Game
