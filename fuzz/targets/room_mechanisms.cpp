@@ -10,6 +10,7 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
+#include "game/session/RoomEntry.h"
 
 #include <cstring>
 

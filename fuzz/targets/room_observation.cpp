@@ -11,6 +11,7 @@
 #include "game/observe/SessionObservation.h"
 #include "game/observe/WorldDetails.h"
 #include "game/session/GameServices.h"
+#include "game/session/RoomEntry.h"
 #include "game/trace/CombatLabHooks.h"
 #include "support/ActorFixture.h"
 

@@ -7,6 +7,7 @@
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
+#include "game/session/RoomEntry.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

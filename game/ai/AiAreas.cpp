@@ -7,6 +7,7 @@
 #include "game/ai/RoomAi.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/Terrain.h"
+#include "game/field/TileOccupancy.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "game/ai/AiBehaviours.h"
 #include "game/ai/AiFlyer.h"
+#include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiThinkRecords.h"
 #include "game/ai/RoomAi.h"
@@ -134,6 +135,31 @@ bool BindActorAiState(Actor* actor, int32_t resumeWord) {
                     static_cast<const void*>(state), kAiActorStateBytes, state->bodyRadius, state->eyeHeight);
     (void)resumeWord;
     return false;
+}
+
+int32_t BindActorAi(Actor* actor, int32_t resumeWord) {
+    if (!actor) return 0;
+    Core::LogFormat(Core::LogLevel::Debug, "ai", "create actor={} nativeId={} viewId={} options=0x{:X} nativeModel={} stats={}",
+                    static_cast<const void*>(actor), actor->id, actor->scriptId, static_cast<uint32_t>(resumeWord),
+                    actor->model, static_cast<const void*>(actor->stats));
+    if (actor->id < 0 || actor->id > 15) return 0;
+    if (actor->kind & (1 | 4 | 16)) g_AiActiveMask |= 1u << actor->id;
+    if (actor->blockKind == 0 && actor->model != nullptr && g_RoomAiState != nullptr) {
+        const uint8_t modelKind = static_cast<const ObjectModel*>(actor->model)->modelKind;
+        if (modelKind == 2 || modelKind == 4) {
+            auto& slots = g_RoomAiState->specialActors;
+            auto free = std::find(slots.begin(), slots.end(), nullptr);
+            if (free != slots.end()) *free = actor;
+        }
+    }
+    if ((actor->kind & 5) == 0) return 0;
+    BindActorAiState(actor, resumeWord);
+    // The relations toward the player that the actors' creation options give.
+    RefreshTavrekAlliance();
+    actor->command = 0;
+    actor->commandArgument &= 0xF0;
+    if (actor->id != 0) PlanAllActorActions();
+    return (resumeWord & 0x8020) == 0x20 ? 1 : 0;
 }
 
 }  // namespace OV::Game

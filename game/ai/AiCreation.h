@@ -18,5 +18,9 @@ uint32_t EffectiveAiParameterWord(const Actor& actor);
 // Allocates and fills the actor's AiActorState; whether the actor starts engaged.
 // An allocation failure is logged and leaves the actor without AI.
 bool BindActorAiState(Actor* actor, int32_t resumeWord);
+// A spawned actor's AI: its bit in the active mask, a special-actor slot for a gimmick
+// model, and for an enemy or ally its AI state, the relations toward the player and a new
+// plan for the room. 1 when the actor starts engaged.
+int32_t BindActorAi(Actor* actor, int32_t resumeWord);
 
 }  // namespace OV::Game

@@ -9,6 +9,7 @@
 #include "game/ai/RoomAi.h"
 #include "game/ai/ScriptedNavigation.h"
 #include "game/combat/CombatModuleData.h"
+#include "game/field/TileOccupancy.h"
 
 #include <vector>
 

@@ -13,6 +13,7 @@
 #include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
 #include "game/base/Actor.h"
+#include "game/field/TileOccupancy.h"
 #include "render/gte/Geometry.h"
 
 #include <cstdlib>

@@ -7,6 +7,7 @@
 #include "game/base/Actor.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Random.h"
+#include "game/field/TileOccupancy.h"
 
 #include <cstring>
 
@@ -120,12 +121,6 @@ void HoldReservation(int32_t actorId) {
         ReleaseReservation(s);
         s->reservationHold = 1;
     }
-}
-
-void ReleaseTileReservation(int32_t x, int32_t z) {
-    if (g_NavTileGrid == nullptr) return;
-    if (x < 0 || x > 31 || z < 0 || z > 31) FatalAiError("AI reservation release tile is out of bounds");
-    g_NavTileGrid->cells[z][x] &= static_cast<uint16_t>(~kNavReserved);
 }
 
 void FreeScriptedRoute(AiActorState* s) {

@@ -1,5 +1,5 @@
 #pragma once
-// Small services around an actor's AI: reactions, hostility, tile reservations,
+// Small services around an actor's AI: reactions, hostility, reservations,
 // partner links, the AI status word that saves keep, the orbit state of the room's
 // flyer, and removing an actor from the AI.
 
@@ -25,7 +25,6 @@ void ClearPartnerLinks(int32_t actorId);
 uint16_t GetActorAiStatus(int32_t actorId);
 void ClearReservationHold(int32_t actorId);
 void HoldReservation(int32_t actorId);
-void ReleaseTileReservation(int32_t x, int32_t z);
 void FreeScriptedRoute(AiActorState* state);
 void AllocateOrbitState(AiActorState* state);
 void TeardownActorAi(Actor* actor);

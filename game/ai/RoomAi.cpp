@@ -15,6 +15,8 @@
 #include "game/base/GameHeap.h"
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
+#include "game/field/ActorAnimation.h"
+#include "game/field/Actors.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/Terrain.h"
 
@@ -357,37 +359,6 @@ void CheckRouteAvailability() {
 // ---------------------------------------------------------------------------------
 // Grid operations.
 
-void ReserveNavTile(int32_t x, int32_t z) {
-    if (g_NavTileGrid == nullptr) return;
-    if (x < 0 || x > 31 || z < 0 || z > 31) FatalAiErrorf("AI navigation tile (%d,%d) is out of bounds", x, z);
-    g_NavTileGrid->cells[z][x] |= kNavReserved;
-}
-
-void MarkNavTileBlocked(int32_t x, int32_t z) {
-    if (g_NavTileGrid == nullptr) return;
-    if (x < 0 || x > 31 || z < 0 || z > 31) FatalAiErrorf("AI navigation tile (%d,%d) is out of bounds", x, z);
-    g_NavTileGrid->cells[z][x] |= kNavBlocked;
-}
-
-void AdjustGimmickOccupancy(const Gimmick* gimmick, uint16_t delta) {
-    if (gimmick == nullptr) {
-        Core::FatalStop(kChannel, "Gimmick occupancy requires an instance");
-    }
-    if (g_NavTileGrid == nullptr) return;
-    const uint32_t tile = gimmick->tilePosition;
-    const uint32_t x = tile & 0xff, layer = (tile >> 8) & 0xff, z = (tile >> 16) & 0xff;
-    // Only tiles of the 32 x 32 grid on layers 0..3 have a cell; anything else would
-    // land in another cell or past the record.
-    if (g_GimmickOccupancyGrid == nullptr || x > 31 || z > 31 || layer > 3) {
-        Core::FatalStopPrintf(kChannel, "Gimmick occupancy placement (%u,%u,%u) is invalid", x, layer, z);
-    }
-    uint16_t& cell = g_GimmickOccupancyGrid->cells[z][x];
-    cell = static_cast<uint16_t>(cell + delta);
-}
-
-void AddGimmickOccupancy(const Gimmick* gimmick) { AdjustGimmickOccupancy(gimmick, kOccupancyGimmickUnit); }
-void RemoveGimmickOccupancy(const Gimmick* gimmick) { AdjustGimmickOccupancy(gimmick, 0xfc00); }
-
 int32_t FindDirectionCell(int32_t x, int32_t z, const uint8_t** out) {
     const RoomAiHeader& h = g_RoomAiHeader;
     const uint32_t width = h.gridExtent & 0xff, height = (h.gridExtent >> 8) & 0xff;
@@ -431,22 +402,6 @@ bool HasNavigationState(int32_t actorId) {
     return g_NavTileGrid != nullptr && g_AiStateTable[actorId] != nullptr;
 }
 
-void SetRoomAiEventBit(int32_t n) {
-    if (g_RoomAiState == nullptr || n < 0 || n > 31) return;
-    if (n == 31)
-        g_RoomAiState->eventMask = 0;
-    else if (n < 8)
-        g_RoomAiState->eventMask = static_cast<uint8_t>(g_RoomAiState->eventMask | (1u << n));
-}
-
-void ClearRoomAiEventBit(int32_t n) {
-    if (g_RoomAiState == nullptr || n < 0 || n > 31) return;
-    if (n == 31)
-        g_RoomAiState->eventMask = 0xff;
-    else if (n < 8)
-        g_RoomAiState->eventMask = static_cast<uint8_t>(g_RoomAiState->eventMask & ~(1u << n));
-}
-
 int32_t GetRoomReferenceHeight() { return g_RoomAiState != nullptr ? g_RoomAiState->baseHeight : 0; }
 
 // ---------------------------------------------------------------------------------
@@ -486,5 +441,21 @@ void ResetRoomAiBindings() {
 
 // How the AI leaders are chosen again is not known: they stay as they are.
 void RefreshAiLeaders() {}
+
+void SetActorEnabled(int32_t slot, int32_t disable) {
+    Actor* a = GetActor(slot);
+    if (!a) return;
+    bool changed;
+    if (disable) {
+        changed = UnlinkActorFromChain(a);
+        SetActorAnimationLocked(slot, disable & 1);
+        if (changed) ClearActorFromAi(slot);
+    } else {
+        changed = LinkActorIntoChain(a);
+        SetActorAnimationLocked(slot, 0);
+        if (changed) RefreshAiLeaders();
+    }
+    if (changed) PlanAllActorActions();
+}
 
 }  // namespace OV::Game

@@ -1,8 +1,8 @@
 #pragma once
 // The room AI: the per-frame driver and header refresh, the room set-up that builds the
-// navigation and occupancy grids from the room data, the small grid operations the
-// field uses (reservations, blocked tiles, gimmick occupancy, room event bits), the
-// route availability of the moving platforms, and the room teardown.
+// navigation and occupancy grids from the room data (the field's marks in them are in
+// field/TileOccupancy.h), the route availability of the moving platforms, and the room
+// teardown.
 //
 // Consistency checks and bad room data are fatal: one line on channel "ai", then the
 // process aborts.
@@ -40,21 +40,17 @@ uint16_t RearrangeTileWordBits(uint32_t word);
 // The tile's height for the occupancy grid (the highest of 17 floor samples, or the
 // centre sample over a tile that is mostly no floor).
 int32_t ComputeAiTileHeight(int32_t x, int32_t z);
-void ReserveNavTile(int32_t x, int32_t z);
-void MarkNavTileBlocked(int32_t x, int32_t z);
-void AddGimmickOccupancy(const Gimmick* gimmick);
-void RemoveGimmickOccupancy(const Gimmick* gimmick);
-void AdjustGimmickOccupancy(const Gimmick* gimmick, uint16_t delta);
 int32_t FindDirectionCell(int32_t x, int32_t z, const uint8_t** out);
 const uint8_t* GetDirectionCell(int32_t x, int32_t z);
 int32_t IsNeighbourStepBlocked(uint32_t packedTile, int32_t direction);
 bool HasNavigationState(int32_t actorId);
-void SetRoomAiEventBit(int32_t n);
-void ClearRoomAiEventBit(int32_t n);
 void TeardownRoomAi();
 void ResetRoomAiBindings();
 // The AI leaders after an actor joins the room's chain again.
 void RefreshAiLeaders();
+// Takes the actor out of the room's chain and the AI (disable 1) or back in; the room's
+// actors plan again when the chain changed.
+void SetActorEnabled(int32_t slot, int32_t disable);
 // The room's base height (the AI's reference height); 0 without room AI.
 int32_t GetRoomReferenceHeight();
 

@@ -14,6 +14,8 @@
 #include "game/ai/RoomAi.h"
 #include "game/base/Actor.h"
 #include "game/base/GameHeap.h"
+#include "game/field/Terrain.h"
+#include "render/gte/Geometry.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +159,17 @@ void StepScriptedNavigation() {
         FreeScriptedRoute(state);
     }
     StoreAiRandomAccumulator();
+}
+
+void StartScriptedNavigation(int32_t actor, const Render::ShortVector& point, int32_t) {
+    SetActorScriptControlFlags(actor, 2);
+    RequestScriptedPath(actor, point.x, point.z);
+}
+
+int32_t PollScriptedNavigation(int32_t actor) {
+    if (IsScriptedPathRunning(actor)) return 0;
+    SetActorScriptControlFlags(actor, GetActorScriptControlFlags(actor) & ~2);
+    return 1;
 }
 
 }  // namespace OV::Game

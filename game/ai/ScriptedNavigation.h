@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+namespace OV::Render {
+struct ShortVector;
+}
+
 namespace OV::Game {
 
 void RequestScriptedPath(int32_t actorId, int32_t x, int32_t z);
@@ -17,5 +21,10 @@ int32_t ScriptedRouteDiverged(int32_t actorId);
 void CopyNavigationState(int32_t actorId, AiActorState* out);
 // Whether the actor still has a scripted route (false for ids outside 0..15).
 bool IsScriptedPathRunning(int32_t actorId);
+
+// The event script's walk of an actor to a point: the script holds the actor while its
+// route runs, and the poll answers 1 (and lets it go) once the route is done.
+void StartScriptedNavigation(int32_t actor, const Render::ShortVector& point, int32_t value);
+int32_t PollScriptedNavigation(int32_t actor);
 
 }  // namespace OV::Game

@@ -54,6 +54,9 @@ void SetActionSubMode9();
 // effect manager's busy flags of the frame.
 extern int32_t g_RoomSceneVisible;
 extern int32_t g_EffectBusyFlags;
+// Set while the battle modes freeze the room's motion (menus, the pause, containers and
+// doors): the room's animations and scrolls hold still. Kept by the battle modes.
+extern int32_t g_RoomMotionFrozen;
 void SetRoomSceneVisible(int32_t visible);
 
 // The play-time clock the frame wait advances.

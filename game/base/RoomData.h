@@ -296,10 +296,8 @@ struct RoomPlacementTable {
 };
 extern RoomPlacementTable g_RoomPlacements;
 
-// Checks a room file and sets the room's data up from it: sections, container
-// contents, placements and camera bounds. False (logged with the file and field)
-// when the file is refused; the room then has no data.
-bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name);
+// Frees the room's placements and effect scratch block and clears its sections.
+void FreeRoomData();
 // Releases the room's background picture and object sounds and frees its sections,
 // placements and effect scratch block when the room of that index is loaded: 1, else 0.
 int32_t ReleaseRoomData(int32_t roomIndex);

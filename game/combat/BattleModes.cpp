@@ -206,6 +206,12 @@ int32_t SetFieldOverlayShown(int32_t on) {
     g_FieldOverlayShown = on;
     return on & 0xFF;
 }
+
+void SetHudHiddenWithOverlay(int32_t hidden) {
+    SetHudHidden(hidden);
+    SetFieldOverlayShown(hidden == 0 ? 1 : 0);
+}
+
 int32_t GetActorStanceBit(int32_t slot) {
     const Actor* a = GetActor(slot);
     return a != nullptr ? static_cast<int32_t>(a->stance & 1) : 0;

@@ -14,7 +14,6 @@ struct MenuStatusBlock;
 struct RoomContainerRecord;
 struct TileEventRecord;
 
-extern int32_t g_RoomMotionFrozen;
 struct BattleTransitionFlags {
     int32_t resumePlayer;
     int32_t lootQueued;
@@ -45,6 +44,8 @@ void SetActionSubMode10();
 // learning thresholds are checked.
 void ContinueAfterAction();
 int32_t SetFieldOverlayShown(int32_t on);
+// The battle HUD's hidden flag, with the field overlay fading out while it is hidden.
+void SetHudHiddenWithOverlay(int32_t hidden);
 int32_t GetActorStanceBit(int32_t slot);
 void SetActorBattleStance(int32_t slot, int32_t how);
 void DispatchPlayerCommand(const MenuStatusBlock* command);

@@ -1,6 +1,7 @@
 #include "game/combat/BattlePopups.h"
 
 #include "core/Log.h"
+#include "game/base/InGameState.h"
 #include "game/base/OptionSettings.h"  // reads g_OptionSettings; uses OptionSettings, kOptionAbilityTiming
 #include "game/base/Random.h"
 #include "game/base/TestSeams.h"

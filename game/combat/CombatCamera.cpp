@@ -20,6 +20,7 @@
 #include "game/field/ModelLoader.h"
 #include "game/field/RoomExits.h"
 #include "game/screens/BattleHud.h"  // calls SetHudHidden
+#include "game/script/EventHandover.h"
 #include "game/script/RoomTriggers.h"
 #include "game/ui/MessageWindows.h"  // calls IsBattleInfoMessageShown
 #include "render/gte/Geometry.h"

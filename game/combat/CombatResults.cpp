@@ -15,6 +15,7 @@
 #include "game/field/ModelLoader.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomExits.h"
+#include "game/script/EventHandover.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/combat/Defeat.h"

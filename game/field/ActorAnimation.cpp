@@ -1,8 +1,10 @@
 #include "game/field/ActorAnimation.h"
 
 #include "core/Log.h"
+#include "game/base/EventInterpreter.h"
 #include "game/base/ModelTables.h"
 #include "game/base/ViewContext.h"
+// Kept pairs with combat and effects: animation events launch the action's effects.
 #include "game/combat/EffectLaunches.h"  // calls EndLimbTrails, SpawnActionHitEffects, StartLimbTrail
 #include "game/effects/EffectManager.h"  // calls GetEffectManagerState, LaunchEffectPhase, SpawnFollowUpEffect
 #include "game/field/ActorJoints.h"
@@ -15,7 +17,6 @@
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelLoader.h"
 #include "game/field/ModelTextures.h"
-#include "game/script/EventScript.h"  // calls GetEventRunState
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gte/Geometry.h"
 
@@ -38,7 +39,7 @@ uint8_t g_LastHeaderIndex = 255;
 namespace {
 
 // A running event script rebinds and shows what it asks for.
-bool EventRunning() { return GetEventRunState() == kEventRunning; }
+bool EventRunning() { return g_EventInterpreter.runState == kEventRunning; }
 
 constexpr const char* kChannel = "actors.sequence";
 

@@ -2,19 +2,19 @@
 
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
-#include "game/ai/AiCreation.h"  // calls BindActorAiState
-#include "game/ai/AiFlyer.h"  // calls RefreshTavrekAlliance
-#include "game/ai/AiPlanning.h"  // calls PlanAllActorActions
-#include "game/ai/AiRecords.h"  // reads g_AiActiveMask, g_RoomAiState
+// Kept pair with ai: a spawned actor gets its AI state at once.
+#include "game/ai/AiCreation.h"  // calls BindActorAi
 #include "game/base/ActionRecords.h"
 #include "game/base/EquipAssembly.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
+#include "game/base/ResumedEnemy.h"
 #include "game/base/RoomScene.h"
 #include "game/base/SaveBlock.h"
 #include "game/base/ViewContext.h"
+// Kept pair with combat: a spawned actor takes its markers, equipment and statuses.
 #include "game/combat/BattlePopups.h"  // calls SetActorMarkerFlags
 #include "game/combat/EquipParts.h"  // calls BuildPlayerEquippedBlocks, GetPlayerEquipmentModels
 #include "game/combat/StatusEffects.h"  // calls ApplyStatusEffects
@@ -27,7 +27,7 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/Terrain.h"
-#include "game/save/ResumeStaging.h"  // calls FindResumedEnemy
+#include "game/field/TimImage.h"
 #include "game/base/FrameWait.h"
 #include "render/gpu/Packets.h"
 
@@ -453,31 +453,6 @@ void InitObjectActorStats(int32_t slot, int32_t kind) {
     if (kind == 1) SetActorMarkerFlags(slot, 8);
     a->placementIndex = 128;
     s.owner = 128;
-}
-
-int32_t BindActorAi(Actor* actor, int32_t resumeWord) {
-    if (!actor) return 0;
-    Core::LogFormat(Core::LogLevel::Debug, "ai", "create actor={} nativeId={} viewId={} options=0x{:X} nativeModel={} stats={}",
-                    static_cast<const void*>(actor), actor->id, actor->scriptId, static_cast<uint32_t>(resumeWord),
-                    actor->model, static_cast<const void*>(actor->stats));
-    if (actor->id < 0 || actor->id > 15) return 0;
-    if (actor->kind & (1 | 4 | 16)) g_AiActiveMask |= 1u << actor->id;
-    if (actor->blockKind == 0 && actor->model != nullptr && g_RoomAiState != nullptr) {
-        const uint8_t modelKind = static_cast<const ObjectModel*>(actor->model)->modelKind;
-        if (modelKind == 2 || modelKind == 4) {
-            auto& slots = g_RoomAiState->specialActors;
-            auto free = std::find(slots.begin(), slots.end(), nullptr);
-            if (free != slots.end()) *free = actor;
-        }
-    }
-    if ((actor->kind & 5) == 0) return 0;
-    BindActorAiState(actor, resumeWord);
-    // The relations toward the player that the actors' creation options give.
-    RefreshTavrekAlliance();
-    actor->command = 0;
-    actor->commandArgument &= 0xF0;
-    if (actor->id != 0) PlanAllActorActions();
-    return (resumeWord & 0x8020) == 0x20 ? 1 : 0;
 }
 
 Actor* CreateModelActor(int32_t slot, int32_t modelId, int32_t weaponModel, int32_t shieldModel,

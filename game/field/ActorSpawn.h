@@ -47,7 +47,6 @@ void InitActorFromEnemyRecord(int32_t slot, const EnemyRecord& enemy, int32_t he
 void BuildEnemyStats(int32_t slot, ActorStats* stats, const EnemyRecord& enemy, int32_t randomise);
 void InitDefaultActorStats(int32_t slot, int32_t modelId, int32_t headerA, int32_t headerB, int32_t options);
 void InitObjectActorStats(int32_t slot, int32_t kind);
-int32_t BindActorAi(Actor* actor, int32_t resumeWord);
 
 void PlaceActorOnTile(int32_t id, uint32_t position, int32_t height, int32_t mask);
 

@@ -1,10 +1,10 @@
 #include "game/field/Actors.h"
 
 #include "core/Log.h"
-#include "game/ai/AiPlanning.h"  // calls PlanAllActorActions
-#include "game/ai/AiReactions.h"  // calls ClearActorFromAi, TeardownActorAi
-#include "game/ai/RoomAi.h"  // calls RefreshAiLeaders
+// Kept pair with ai: a released actor leaves the AI with its slot.
+#include "game/ai/AiReactions.h"  // calls TeardownActorAi
 #include "game/base/GameHeap.h"
+// Kept pair with combat: actor set-up and release reset its markers and statuses.
 #include "game/combat/BattlePopups.h"  // calls SetActorMarkerFlags
 #include "game/combat/CurrentAction.h"  // calls ResetCombatRestoreCounter
 #include "game/combat/StatusEffects.h"  // calls ClearStatusEffects
@@ -166,22 +166,6 @@ void SetActorPaused(int32_t slot, int32_t resume) {
 
 void SetAllEnemiesPaused(int32_t resume) {
     for (int32_t slot = 1; slot < kActorSlotCount; ++slot) SetActorPaused(slot, resume);
-}
-
-void SetActorEnabled(int32_t slot, int32_t disable) {
-    Actor* a = GetActor(slot);
-    if (!a) return;
-    bool changed;
-    if (disable) {
-        changed = UnlinkActorFromChain(a);
-        SetActorAnimationLocked(slot, disable & 1);
-        if (changed) ClearActorFromAi(slot);
-    } else {
-        changed = LinkActorIntoChain(a);
-        SetActorAnimationLocked(slot, 0);
-        if (changed) RefreshAiLeaders();
-    }
-    if (changed) PlanAllActorActions();
 }
 
 uint32_t GetActorStateFlags(int32_t id) {

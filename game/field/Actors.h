@@ -36,7 +36,6 @@ void RestoreActorFully(int32_t slot);
 void SetActorCombatKind(int32_t slot, int32_t hostile);
 void SetActorPaused(int32_t slot, int32_t resume);
 void SetAllEnemiesPaused(int32_t resume);
-void SetActorEnabled(int32_t slot, int32_t disable);
 
 uint32_t GetActorStateFlags(int32_t id);
 void SetActorDisplayFlags(int32_t id, uint32_t word);

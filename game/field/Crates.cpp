@@ -1,12 +1,11 @@
 #include "game/field/Crates.h"
 
 #include "core/Log.h"
-#include "game/ai/AiReactions.h"  // calls ReleaseTileReservation
-#include "game/ai/RoomAi.h"  // calls AddGimmickOccupancy
 #include "game/base/InGameState.h"
 #include "game/field/Actors.h"
 #include "game/field/Locomotion.h"
 #include "game/field/Terrain.h"
+#include "game/field/TileOccupancy.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>

@@ -3,10 +3,11 @@
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Random.h"
+#include "game/base/ScoreRecord.h"
+// Kept pair with combat: the defeat tallies read the finishing action; loot packs parts.
 #include "game/combat/CurrentAction.h"  // calls GetCurrentActionRecordKind
 #include "game/combat/EquipParts.h"  // calls PackArmorEntry, PackBladeEntry, PackGemEntry
 #include "game/field/Mechanisms.h"
-#include "game/screens/ScoreRecords.h"  // reads g_ScoreRecord
 
 #include <algorithm>
 #include <cstring>

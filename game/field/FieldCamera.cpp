@@ -7,6 +7,7 @@
 #include "game/base/RoomData.h"
 #include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
+// Kept pair with combat: the camera turn gives way to target paging.
 #include "game/combat/TargetPages.h"  // calls CanPageTargets
 #include "game/field/Actors.h"
 #include "game/field/RoomRenderer.h"

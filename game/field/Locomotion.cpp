@@ -6,12 +6,13 @@
 
 #include "core/CrashHandler.h"
 #include "core/Log.h"
-#include "game/ai/AiReactions.h"  // calls ReleaseActorContact, ReleaseTileReservation
+// Kept pair with ai: a landing ends the actor's platform contact in its AI state.
+#include "game/ai/AiReactions.h"  // calls ReleaseActorContact
 #include "game/ai/AiRecords.h"  // reads g_AiStateTable
-#include "game/ai/RoomAi.h"  // calls ClearRoomAiEventBit, SetRoomAiEventBit
 #include "game/base/InGameState.h"
 #include "game/base/RoomData.h"
 #include "game/base/ViewContext.h"
+// Kept pair with combat: an actor's command may begin an action from its action grid.
 #include "game/combat/Targeting.h"  // calls BeginCombatAction
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
@@ -21,6 +22,7 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/Terrain.h"
 #include "game/field/TileEvents.h"
+#include "game/field/TileOccupancy.h"
 #include "render/gte/Geometry.h"
 
 #include <algorithm>

@@ -55,8 +55,6 @@ void GetActorMoveSpeeds(int32_t actor, int32_t* moveSpeed, int32_t* turnSpeed);
 void BeginActorWalk(ActorModel* model, uint32_t target, int32_t speed, int32_t facing);
 // BeginActorWalk between two log lines (channel "actors.jump") naming the request's entry.
 void StartTracedMotion(ActorModel* model, uint32_t target, int32_t speed, int32_t facing, const char* entry);
-void StartScriptedNavigation(int32_t actor, const Render::ShortVector& point, int32_t value);
-int32_t PollScriptedNavigation(int32_t actor);
 
 // ---- Per-frame locomotion ------------------------------------------------------------
 

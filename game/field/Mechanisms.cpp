@@ -1,7 +1,6 @@
 #include "game/field/Mechanisms.h"
 
 #include "core/Log.h"
-#include "game/ai/RoomAi.h"  // calls MarkNavTileBlocked
 #include "game/base/Actor.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
@@ -14,6 +13,7 @@
 #include "game/field/MeshMotions.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
+#include "game/field/TileOccupancy.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "render/gpu/Packets.h"
 #include "render/gte/Geometry.h"

@@ -5,7 +5,6 @@
 #include "game/base/GameHeap.h"
 #include "game/base/ModelTables.h"
 #include "game/base/TestSeams.h"
-#include "game/combat/BattleModes.h"  // the field overlay goes with the HUD
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSpawn.h"
@@ -14,7 +13,6 @@
 #include "game/field/ModelFiles.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
-#include "game/screens/BattleHud.h"  // reads g_HudState
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <algorithm>
@@ -620,11 +618,6 @@ void ResetModelLoaderState() {
     for (auto& r : g_ModelLoadQueue) r = {};
     for (auto& b : g_ModelLoadQueueBytes) b = 0;
     g_ModelLoader = {};
-}
-
-void SetHudHiddenWithOverlay(int32_t hidden) {
-    g_HudState.hidden = hidden != 0 ? 1 : 0;
-    SetFieldOverlayShown(hidden == 0 ? 1 : 0);
 }
 
 // What the model-load option changes in the loads is not known: it is not kept.

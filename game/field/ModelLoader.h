@@ -50,8 +50,6 @@ int32_t FindSharedActorModel(ModelLoadRequest& request);
 int32_t FindSharedEquipmentModel(ModelLoadRequest& request);
 void* CopyIntoBuffer(void* destination, const void* source, uint32_t length);
 void SelectEquipmentMaterial(int32_t slot, int32_t material);
-// The battle HUD's hidden flag, with the field overlay fading out while it is hidden.
-void SetHudHiddenWithOverlay(int32_t hidden);
 
 int32_t ReleaseActorModel(int32_t actor);
 int32_t ReleaseEquipmentModel(int32_t slot);

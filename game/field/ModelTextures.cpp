@@ -3,9 +3,9 @@
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
 #include "game/base/Actor.h"
+#include "game/base/PacketChains.h"
 #include "game/base/ViewContext.h"
 #include "game/field/AnimationBanks.h"
-#include "game/ui/HudPrimitives.h"  // calls AppendPacketToDrawList, MakeClutId
 #include "render/gpu/SoftwareGpu.h"
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 #include "game/field/Locomotion.h"
 
 #include "core/Log.h"
-#include "game/ai/ScriptedNavigation.h"  // calls IsScriptedPathRunning, RequestScriptedPath
 #include "game/base/InGameState.h"
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
@@ -560,17 +559,6 @@ void BeginActorWalk(ActorModel* model, uint32_t target, int32_t speed, int32_t f
     PlayActorAnimation(m.actorId, animation, 0, 4);
     m.motion = static_cast<uint8_t>((m.motion & ~7) | 2);
     TurnActorToAngle(m.actorId, facing, 8);
-}
-
-void StartScriptedNavigation(int32_t actor, const Render::ShortVector& point, int32_t) {
-    SetActorScriptControlFlags(actor, 2);
-    RequestScriptedPath(actor, point.x, point.z);
-}
-
-int32_t PollScriptedNavigation(int32_t actor) {
-    if (IsScriptedPathRunning(actor)) return 0;
-    SetActorScriptControlFlags(actor, GetActorScriptControlFlags(actor) & ~2);
-    return 1;
 }
 
 }  // namespace OV::Game

@@ -1,12 +1,11 @@
 #include "game/base/RoomData.h"
 
-#include "game/trace/CombatLabHooks.h"  // calls ApplyCombatLabPlacements
-
 #include "content/ContentStore.h"
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
 #include "game/base/RoomScene.h"
 #include "game/base/ViewContext.h"
+// Kept pair with combat: a room's sections reset its popups and the map list flags.
 #include "game/combat/BattlePopups.h"  // calls ResetBattlePopups
 #include "game/combat/CombatCamera.h"  // calls RefreshListFlagStates
 #include "game/field/Mechanisms.h"
@@ -517,7 +516,6 @@ const ZoneRoomRecord* GetZoneRoomRecord(int32_t roomId) {
     return &g_ZoneTables.rooms[roomId];
 }
 
-namespace {
 void FreeRoomData() {
     GameHeapFreeBottom(g_RoomPlacements.records);
     g_RoomPlacements = {};
@@ -525,7 +523,6 @@ void FreeRoomData() {
     g_RoomEffectScratch = nullptr;
     ClearRoomSectionTable();
 }
-}  // namespace
 
 int32_t ReleaseRoomData(int32_t roomIndex) {
     if (g_RoomSections.loaded == 0 || g_RoomSections.roomIndex != roomIndex) return 0;
@@ -543,36 +540,6 @@ void ForgetRoomHeapBlocks() {
     g_RoomSections = {};
 }
 
-bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name) {
-    FreeRoomData();
-    RoomFileHeader header{};
-    if (const FileCheck check = CheckRoomFile(file, name, &header); !check) {
-        Core::LogFormat(Core::LogLevel::Error, "field", "{}", check.error);
-        return false;
-    }
-    (void)ParseRoomSections(0, file.subspan(header.pairs[kRoomPairData].offset));
-    (void)CopyRoomContainerContents(file, header);
-    const RoomFilePair& placements = header.pairs[kRoomPairPlacements];
-    // A lab session may put its own placements in place of the room's.
-    const uint8_t* table = file.data() + placements.offset;
-    uint32_t size = placements.size;
-    ApplyCombatLabPlacements(&table, &size);
-    if (size != 0) {
-        g_RoomPlacements.records = static_cast<ActorPlacement*>(GameHeapAllocBottom(size));
-        if (g_RoomPlacements.records == nullptr) {
-            Core::LogFormat(Core::LogLevel::Error, "field", "{}: no heap block for the actor placements ({} bytes)",
-                            name, size);
-            FreeRoomData();
-            return false;
-        }
-        std::memcpy(g_RoomPlacements.records, table, size);
-        g_RoomPlacements.count = size / sizeof(ActorPlacement);
-    }
-    int16_t width = 0, height = 0;
-    if (const uint8_t* grid = g_RoomSections.sections[1]) width = ReadS16(grid), height = ReadS16(grid + 2);
-    g_RoomCameraBounds = ReadRoomCameraBounds(width, height);
-    return true;
-}
 
 void ResetRoomDataState() {
     g_RoomSectionsSetUps = 0;

@@ -4,10 +4,10 @@
 #include "game/base/Actor.h"
 #include "game/base/FileLoad.h"
 #include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/BattleModes.h"  // reads g_RoomMotionFrozen
 #include "game/field/Actors.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/Terrain.h"

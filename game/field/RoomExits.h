@@ -59,11 +59,6 @@ struct MapLinkTables {
 };
 extern MapLinkTables g_MapLinks;
 
-// Hand-over and return.
-void HandFieldToEvent();
-void ReleaseEventAndHandOver();
-void BeginEventMode();
-void ReturnFromEvent();
 
 // Transitions and variants.
 extern TransitionRecord g_SelectedTransition;

@@ -569,8 +569,7 @@ void UpdateInGameMenu() {
 
 MenuScreen GetDirectMenuScreen(int32_t screen) { return DirectScreen(screen); }
 
-void EndEventStep() {
-    ReturnFromEvent();
+void OpenGameOverAfterEvent() {
     // The player's defeat asks the disc for the game-over event, which opens the game-over
     // screen. An event that ends with the player still down leaves no way on (each frame
     // would defeat the player and ask again), so the screen opens here.

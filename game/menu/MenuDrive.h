@@ -72,9 +72,9 @@ int32_t LoadMenuModule(int32_t index);
 void RunMenuSubScreen(uint8_t state);
 // Builds the backdrop picture from the module's run-length table and uploads it.
 void BuildMenuBackdrop();
-// The in-game frame's end-of-event step: the field back from the event, or, when the
-// player is still down after it, the game-over screen.
-void EndEventStep();
+// The in-game frame's step after the field is back from an event: when the player is
+// still down, the game-over screen.
+void OpenGameOverAfterEvent();
 
 void ResetMenuDriveState();
 

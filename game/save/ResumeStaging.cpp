@@ -43,8 +43,4 @@ void CancelStagedResume() {
 const char* GetLastResumeError() { return LastResumeError().c_str(); }
 void ClearLastResumeError() { LastResumeError().clear(); }
 
-// Where a loaded game keeps its room enemies is not known (the saved state carries none):
-// no enemy is resumed.
-const ResumedEnemy* FindResumedEnemy(int32_t) { return nullptr; }
-
 }  // namespace OV::Game

@@ -2,9 +2,8 @@
 // Where the session code takes part in a resume: zone entry asks whether one is
 // staged, room entry applies it before the room's entry events, and every way back to
 // the title or into a new game cancels it. A failure is kept as text for the next save
-// request to show. Room entry also asks for what a loaded game kept of each enemy.
+// request to show.
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -26,17 +25,5 @@ void CancelStagedResumeOnly();
 // Empty when the last staged resume succeeded or none was tried.
 const char* GetLastResumeError();
 void ClearLastResumeError();
-
-// What a loaded game kept of a room enemy.
-struct ResumedEnemy {
-    uint32_t position;
-    int16_t hp, mp;
-    std::array<int16_t, 3> stats;
-    std::array<int16_t, 6> partHp;
-    uint32_t statuses;
-    int32_t resumeWord;
-};
-// The resumed record of the current room's placement (by placement byte 1), or null.
-const ResumedEnemy* FindResumedEnemy(int32_t placementByte);
 
 }  // namespace OV::Game

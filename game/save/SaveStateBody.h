@@ -9,6 +9,7 @@
 #include "game/base/InventoryRecords.h"
 #include "game/base/OptionSettings.h"
 #include "game/base/PlayerRecord.h"
+#include "game/base/ScoreRecord.h"
 #include "game/combat/ArtsRecord.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/RoomCache.h"

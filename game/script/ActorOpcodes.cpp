@@ -1,6 +1,8 @@
 #include "game/script/ActorOpcodes.h"
 
 #include "core/Log.h"
+#include "game/ai/RoomAi.h"  // calls SetActorEnabled
+#include "game/ai/ScriptedNavigation.h"  // calls PollScriptedNavigation, StartScriptedNavigation
 #include "game/base/ActionTable.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/TestSeams.h"

@@ -12,6 +12,7 @@
 // (on thread 0 the event) with a line on "event". A thread runs at most
 // kEventInstructionsPerFrame instructions a frame and resumes where it stopped.
 
+#include "game/base/EventInterpreter.h"
 #include "game/base/FileLoad.h"
 
 #include <cstddef>
@@ -22,17 +23,13 @@ namespace OV::Game {
 
 // ---- handler contract ---------------------------------------------------------------
 
-// A handler's answer: the codes below, or the address of the next instruction (branch).
-using EventOpResult = uint64_t;
+// A handler's answer (EventOpResult, with the handler types in base/EventInterpreter.h):
+// the codes below, or the address of the next instruction (branch).
 inline constexpr EventOpResult kEventContinue = 0;    // next instruction, same frame
 inline constexpr EventOpResult kEventRetry = 1;       // this instruction again next frame
 inline constexpr EventOpResult kEventOver = 2;        // stop without moving; thread 0 ends the event
 inline constexpr EventOpResult kEventThreadEnds = 3;  // the thread's slot becomes none
 inline constexpr EventOpResult kEventYield = 4;       // next instruction, next frame
-
-// (address of the opcode byte, thread 0..3, opcode) -> result.
-using EventOpcodeFunction = EventOpResult(const uint8_t* pc, int32_t thread, uint32_t opcode);
-using EventOpcodeHandler = EventOpcodeFunction*;
 
 inline EventOpResult EventBranchTo(const uint8_t* target) {
     return static_cast<EventOpResult>(reinterpret_cast<uintptr_t>(target));
@@ -44,19 +41,9 @@ inline constexpr uint32_t kEventScriptBytes = 6144;
 inline constexpr uint32_t kEventWorkBufferBytes = 128;
 inline constexpr uint32_t kEventSkipTableBytes = 2048;
 inline constexpr uint32_t kBuiltinEventScriptBytes = 468;
-inline constexpr int32_t kEventThreadCount = 4;
-inline constexpr int32_t kEventActorSlots = 17;
 inline constexpr uint32_t kEventScriptSectorBase = 110000;
 // Instructions one thread may run in one frame before it is stopped until the next.
 inline constexpr int32_t kEventInstructionsPerFrame = 1024;
-
-enum EventRunStateValue : uint8_t {
-    kEventIdle = 0,
-    kEventRequested = 1,
-    kEventChooseSource = 2,
-    kEventLoading = 3,
-    kEventRunning = 4,
-};
 
 enum EventSourceValue : uint16_t {
     kEventSourceDisc = 0,
@@ -87,49 +74,6 @@ struct EventScriptHeader {
 };
 static_assert(sizeof(EventScriptHeader) == 16);
 inline constexpr uint32_t kEventFirstInstruction = 16;
-
-struct EventCurve {
-    uint8_t shape;
-    int8_t exponent;
-};
-
-struct EventInterpreter {
-    uint8_t runState;
-    uint8_t startPermission;
-    int16_t eventNumber;
-    uint16_t source;
-    uint16_t eventOver;
-    uint8_t* scriptBuffer;                // 6,144 bytes, bottom of the heap
-    uint8_t* workBuffer;                  // 128 bytes, bottom of the heap
-    EventOpcodeHandler* skipTableCopy;    // 256 handlers in 2,048 bytes, bottom of the heap
-    uint8_t* nextEventBuffer;             // 6,144 bytes, top of the heap
-    uint16_t nextEventPending;
-    FileLoadRequest readRequest;
-    FileLoadSlot* readSlot;               // the outstanding event read, or none
-    const uint8_t* threads[kEventThreadCount];
-    uint8_t skipState;
-    uint8_t forcedSkip;
-    uint8_t stopMusicOnSkip;
-    uint8_t farDepthHold;
-    uint8_t stripeOverlay;
-    uint16_t cameraReturned;
-    uint16_t roomExitState;
-    const uint8_t* dataBlock;
-    const uint8_t* windowShapes[7];       // message-window shapes 9..15
-    const uint8_t* tableB[8];
-    uint8_t actorMoved[kEventActorSlots];
-    EventCurve curves[4];                 // curve types 4..7
-    int32_t musicSlot;                    // the music slot when the script was loaded
-    // The region the running script was loaded from (script buffer or room-local table).
-    const uint8_t* regionBase;
-    uint32_t regionSize;
-    // Threads whose instruction cap was logged since the script was loaded (bit per thread).
-    uint8_t capLogged;
-    // A dropped next-event read still being read: its buffer is freed once it is done.
-    FileLoadSlot* orphanSlot;
-    uint8_t* orphanBuffer;
-};
-extern EventInterpreter g_EventInterpreter;
 
 // Cleared at initialisation, at every script load and when a skip fires; read by the trace.
 extern uint8_t g_EventScratch[8];

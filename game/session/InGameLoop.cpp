@@ -1,4 +1,5 @@
 #include "game/field/ActorSpawn.h"
+#include "game/base/InGameState.h"
 #include "game/base/TestSeams.h"
 #include "game/session/InGameLoop.h"
 
@@ -37,6 +38,7 @@
 #include "game/menu/CommonBattleData.h"
 #include "game/screens/BattleHud.h"
 #include "game/base/ScriptTimerRecord.h"
+#include "game/script/EventHandover.h"
 #include "game/script/EventScript.h"
 #include "game/base/FrameWait.h"
 #include "game/session/InGameModes.h"

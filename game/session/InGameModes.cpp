@@ -40,8 +40,10 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
 #include "game/field/TileEvents.h"
+#include "game/field/TileOccupancy.h"
 #include "game/menu/MenuDrive.h"
 #include "game/screens/BattleHud.h"
+#include "game/script/EventHandover.h"
 #include "game/script/RoomTriggers.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/MenuWindows.h"
@@ -179,7 +181,8 @@ void EventMode() {
     UpdateActorLocomotion();
     if (EvaluateRoomTriggers(255) == 0) {
         if (InDemo()) ReturnToTitle();
-        EndEventStep();
+        ReturnFromEvent();
+        OpenGameOverAfterEvent();
     }
 }
 

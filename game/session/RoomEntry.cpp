@@ -43,6 +43,8 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
 #include "game/save/ResumeStaging.h"
+#include "game/screens/BattleHud.h"
+#include "game/script/EventHandover.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/script/ScriptTimer.h"
@@ -427,6 +429,40 @@ void SetRoomPlacements(const uint8_t* bytes, uint32_t size) {
     std::memcpy(records, bytes, size);
     g_RoomPlacements.records = records;
     g_RoomPlacements.count = size / sizeof(ActorPlacement);
+}
+
+bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name) {
+    FreeRoomData();
+    RoomFileHeader header{};
+    if (const FileCheck check = CheckRoomFile(file, name, &header); !check) {
+        Core::LogFormat(Core::LogLevel::Error, "field", "{}", check.error);
+        return false;
+    }
+    (void)ParseRoomSections(0, file.subspan(header.pairs[kRoomPairData].offset));
+    (void)CopyRoomContainerContents(file, header);
+    const RoomFilePair& placements = header.pairs[kRoomPairPlacements];
+    // A lab session may put its own placements in place of the room's.
+    const uint8_t* table = file.data() + placements.offset;
+    uint32_t size = placements.size;
+    ApplyCombatLabPlacements(&table, &size);
+    if (size != 0) {
+        g_RoomPlacements.records = static_cast<ActorPlacement*>(GameHeapAllocBottom(size));
+        if (g_RoomPlacements.records == nullptr) {
+            Core::LogFormat(Core::LogLevel::Error, "field", "{}: no heap block for the actor placements ({} bytes)",
+                            name, size);
+            FreeRoomData();
+            return false;
+        }
+        std::memcpy(g_RoomPlacements.records, table, size);
+        g_RoomPlacements.count = size / sizeof(ActorPlacement);
+    }
+    int16_t width = 0, height = 0;
+    if (const uint8_t* grid = g_RoomSections.sections[1]) {
+        width = static_cast<int16_t>(ReadU16(grid));
+        height = static_cast<int16_t>(ReadU16(grid + 2));
+    }
+    g_RoomCameraBounds = ReadRoomCameraBounds(width, height);
+    return true;
 }
 
 void PlacePlayerAtEntry() {

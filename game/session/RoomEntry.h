@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace OV::Game {
 
@@ -29,6 +31,11 @@ void LeaveRoom();
 // Drops every queued model request, releasing the head's file slot and read buffer.
 void ReleaseModelLoadQueue();
 void SetRoomPlacements(const uint8_t* bytes, uint32_t size);
+// Checks a room file already read and sets the room's data up from it: sections,
+// container contents, placements (a lab session's in their place) and camera bounds.
+// False (logged with the file and field) when the file is refused; the room then has
+// no data.
+bool SetUpRoomFromFile(std::span<const uint8_t> file, std::string_view name);
 void PlacePlayerAtEntry();
 void SpawnRoomPlacements();
 void ReleaseRoomActorSlots();

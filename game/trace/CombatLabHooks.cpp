@@ -13,6 +13,7 @@
 #include "game/field/Locomotion.h"
 #include "game/field/RoomExits.h"
 #include "game/field/ScreenTransition.h"
+#include "game/script/EventHandover.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/trace/CombatLabRecords.h"

@@ -30,15 +30,6 @@ PacketTag* EmitPacket(PacketTag* entry, uint32_t words);
 PacketTag* EmitThreeWordPacket(PacketTag* entry, uint32_t w1, uint32_t w2, uint32_t w3);
 PacketTag* EmitOneWordPacket(uint32_t w, PacketTag* entry);
 
-// Inserts the packet at the end of the run that starts at the link word head and
-// ends at the word just before it, keeping the packet's word count. The walk is
-// bounded by the packet registry; a chain that never reaches its end, or a link the
-// registry cannot resolve, is logged on "render" and the packet stays unlinked
-// (0 is returned). Otherwise returns the packet's first word.
-uint32_t AppendPacketToChain(PacketTag* head, PacketTag* packet);
-// The same for the frame's run between entries 2081 and 2080 of the current
-// ordering table: such packets are drawn before everything else, in call order.
-uint32_t AppendPacketToDrawList(PacketTag* packet);
 
 // ((8 - t) a + t b) x brightness / 1024 per 8-bit channel of the 24-bit colours
 // (t in eighths, brightness 128 unchanged); a channel above 255 carries over.

@@ -10,12 +10,16 @@
 #include "game/base/Actor.h"
 #include "game/base/GameHeap.h"
 #include "game/base/RoomData.h"
+#include "game/session/GameServices.h"
 #include "support/ActorFixture.h"
 #include "support/RoomFileBuilder.h"
 #include "support/RoomSectionBuilder.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -198,5 +202,26 @@ private:
     std::string collision_, tiles_, section_, platforms_, events_;
     std::array<Game::Actor*, 16> actors_{};
 };
+
+// A way to stop the game in a fresh room: each case runs in a death test from a reset
+// game state and must end with the message (a regular expression).
+struct AiRoomDeathCase {
+    const char* name;
+    void (*run)(AiRoomFixture&);
+    const char* message;
+};
+inline void ExpectEachCaseStopsTheGame(std::initializer_list<AiRoomDeathCase> cases) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const AiRoomDeathCase& c : cases) {
+        EXPECT_DEATH(
+            {
+                OV::Game::ResetAllGameState();
+                AiRoomFixture r;
+                c.run(r);
+            },
+            c.message)
+            << c.name;
+    }
+}
 
 }  // namespace OV::Test

@@ -3,6 +3,7 @@
 #include "game/ai/AiCommands.h"
 #include "game/ai/RoomAi.h"
 #include "game/field/Mechanisms.h"
+#include "game/field/TileOccupancy.h"
 #include "game/session/GameServices.h"
 #include "support/AiRoomFixture.h"
 

@@ -1,6 +1,7 @@
 #include "game/ai/AiReactions.h"
 
 #include "game/ai/AiEngagement.h"
+#include "game/field/TileOccupancy.h"
 #include "game/session/GameServices.h"
 #include "support/AiFixture.h"
 

@@ -9,6 +9,7 @@
 #include "game/base/Actor.h"
 #include "game/field/Locomotion.h"
 #include "game/field/Mechanisms.h"
+#include "game/field/TileOccupancy.h"
 #include "game/session/GameServices.h"
 #include "support/AiRoomFixture.h"
 #include "support/LogCapture.h"
@@ -156,18 +157,6 @@ TEST_F(RoomAiTest, CollisionGridsUpTo32TilesAreAcceptedAndLargerOnesRefused) {
     }
 }
 
-TEST_F(RoomAiTest, GimmickOccupancyCountsOnTopOfTheHeight) {
-    room.Install();
-    Gimmick g{};
-    g.tilePosition = 7 | 2u << 8 | 9u << 16;  // x 7, layer 2, z 9
-    const uint16_t height = g_GimmickOccupancyGrid->cells[9][7];
-    for (int i = 0; i < 5; ++i) AddGimmickOccupancy(&g);
-    EXPECT_EQ(g_GimmickOccupancyGrid->cells[9][7] >> 10, 5);
-    RemoveGimmickOccupancy(&g);
-    EXPECT_EQ(g_GimmickOccupancyGrid->cells[9][7] >> 10, 4);
-    EXPECT_EQ(g_GimmickOccupancyGrid->cells[9][7] & 0x3ff, height);
-}
-
 TEST_F(RoomAiTest, RouteGatesOpenOnlyForTheirActivePlatform) {
     OV::Test::AiRoomSpec spec;
     spec.gates[0] = {OV::Test::GateTile(4, 6), OV::Test::GateTile(5, 6)};
@@ -258,21 +247,6 @@ TEST_F(RoomAiTest, TheHeapResetForgetsEveryBindingWithoutFreeing) {
     EXPECT_TRUE(log.Has("invalidated AI bindings after game-arena reset"));
 }
 
-TEST_F(RoomAiTest, EventBitsAndReservations) {
-    room.Install();
-    SetRoomAiEventBit(3);
-    EXPECT_EQ(g_RoomAiState->eventMask, 0x08);
-    ClearRoomAiEventBit(31);
-    EXPECT_EQ(g_RoomAiState->eventMask, 0xff);
-    ClearRoomAiEventBit(0);
-    EXPECT_EQ(g_RoomAiState->eventMask, 0xfe);
-    SetRoomAiEventBit(31);
-    EXPECT_EQ(g_RoomAiState->eventMask, 0);
-    ReserveNavTile(3, 4);
-    MarkNavTileBlocked(3, 4);
-    EXPECT_EQ(g_NavTileGrid->cells[4][3] & (kNavReserved | kNavBlocked), kNavReserved | kNavBlocked);
-}
-
 // The end of a landing releases the contact between an actor and its AI state: the room
 // AI event bit of the tile layer it had reserved goes.
 TEST_F(RoomAiTest, ALandingEndsTheActorsContactWithItsReservedLayer) {
@@ -292,38 +266,12 @@ TEST_F(RoomAiTest, ALandingEndsTheActorsContactWithItsReservedLayer) {
 using RoomAiDeathTest = RoomAiTest;
 
 TEST_F(RoomAiDeathTest, BadRoomDataAndBrokenInvariantsStopTheGame) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    struct Case {
-        const char* name;
-        void (*run)(OV::Test::AiRoomFixture&);
-        const char* message;
-    };
-    const Case cases[] = {
+    OV::Test::ExpectEachCaseStopsTheGame({
         {"a section one byte short", [](OV::Test::AiRoomFixture& r) { r.Install({.sectionBytes = 1175}); },
          "Room AI initialization rejected the room header"},
         {"a platform section that is no whole number of platforms",
          [](OV::Test::AiRoomFixture& r) { r.Install({.platformSectionBytes = 185}); },
          "Route availability: moving-platform count exceeds the original bounded buffer"},
-        {"a gimmick off the grid",
-         [](OV::Test::AiRoomFixture& r) {
-             r.Install();
-             Gimmick g{};
-             g.tilePosition = 200 | 0u << 8 | 25u << 16;
-             AddGimmickOccupancy(&g);
-         },
-         "Gimmick occupancy placement \\(200,0,25\\) is invalid"},
-        {"a gimmick on layer 4",
-         [](OV::Test::AiRoomFixture& r) {
-             r.Install();
-             Gimmick g{};
-             g.tilePosition = 3 | 4u << 8 | 3u << 16;
-             AddGimmickOccupancy(&g);
-         },
-         "Gimmick occupancy placement \\(3,4,3\\) is invalid"},
-        {"no gimmick", [](OV::Test::AiRoomFixture& r) { r.Install(); AddGimmickOccupancy(nullptr); },
-         "Gimmick occupancy requires an instance"},
-        {"a blocked tile off the grid", [](OV::Test::AiRoomFixture& r) { r.Install(); MarkNavTileBlocked(32, 0); },
-         "AI navigation tile \\(32,0\\) is out of bounds"},
         {"a navigation id past the table", [](OV::Test::AiRoomFixture&) { HasNavigationState(16); },
          "AI navigation actor ID 16 is out of bounds"},
         {"room AI without the actor list", [](OV::Test::AiRoomFixture& r) { r.Install(); UpdateRoomAi(); },
@@ -341,17 +289,7 @@ TEST_F(RoomAiDeathTest, BadRoomDataAndBrokenInvariantsStopTheGame) {
              IsNeighbourStepBlocked(PackTile(1, 1), 6);
          },
          "AI neighbor direction 6 has invalid delta \\(0,0\\)"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_DEATH(
-            {
-                ResetAllGameState();
-                OV::Test::AiRoomFixture r;
-                c.run(r);
-            },
-            c.message)
-            << c.name;
-    }
+    });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
 #include "game/ai/AiRecords.h"
+#include "game/ai/RoomAi.h"
 #include "game/base/GameHeap.h"
 #include "game/field/ActorSpawn.h"
 #include "game/field/Crates.h"

@@ -8,6 +8,7 @@
 #include "game/field/RoomExits.h"
 #include "game/field/TimImage.h"
 #include "game/session/GameServices.h"
+#include "game/session/RoomEntry.h"
 #include "game/field/RoomServices.h"
 #include "render/gpu/SoftwareGpu.h"
 #include "support/LogCapture.h"

@@ -2,6 +2,7 @@
 
 #include "game/base/Actor.h"
 #include "game/base/GameHeap.h"
+#include "game/base/InGameState.h"
 #include "game/base/RoomData.h"
 #include "game/base/ViewContext.h"
 #include "game/combat/BattleModes.h"

@@ -5,16 +5,12 @@
 #include "game/base/Random.h"
 #include "game/base/RoomData.h"
 #include "game/base/ScriptFlags.h"
-#include "game/combat/BattleModes.h"
 #include "game/field/Actors.h"
 #include "game/field/FieldCamera.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/Terrain.h"
-#include "game/script/EventScript.h"
-#include "game/script/RoomTriggers.h"
 #include "game/session/GameServices.h"
 #include "support/ActorFixture.h"
-#include "support/EventScriptBuilder.h"
 #include "support/LogCapture.h"
 #include "support/RoomFileBuilder.h"
 #include "support/SoundCommandRecorder.h"
@@ -183,50 +179,6 @@ TEST_F(RoomExitsTest, EntryVariantsComeFromTheMapScenesLastBlock) {
     EXPECT_EQ(GetEntryRoomVariant(0), -1);
     g_RoomSections.sections[14] = nullptr;
     g_RoomSections.lengths[14] = 0;
-}
-
-TEST_F(RoomExitsTest, TheFieldIsHandedToAnEventAndTakenBack) {
-    Install();
-    g_FieldCamera.yaw = 3 * 512 + 100;
-    g_FieldCamera.distance = kFarDistance;
-    const struct {
-        int32_t slot;
-        uint8_t before, during, after;
-    } cases[] = {{0, 0x40, 16, 64}, {1, 0x20, 0x20, 0x20}, {2, 0x80, 0, 0}, {3, 0x41, 0, 0}, {4, 0x10, 0x10, 64}};
-    for (const auto& c : cases) OV::Test::PlaceTestActor(c.slot).actor->state = c.before;
-    GetActor(0)->stance = 1;
-    HandFieldToEvent();
-    EXPECT_EQ(g_InGameMode, kModeEvent);
-    EXPECT_EQ(g_InGameSubMode, 2);
-    EXPECT_EQ(GetScriptFlag(172), 1);
-    EXPECT_EQ(GetScriptFlag(175), 3);
-    EXPECT_EQ(GetScriptFlag(176), 1);
-    EXPECT_EQ(g_Platforms.paused, 1);
-    for (const auto& c : cases) EXPECT_EQ(GetActor(c.slot)->state, c.during) << c.slot;
-    SetFieldOverlayShown(0);  // an event faded the field overlay out
-    ReturnFromEvent();
-    EXPECT_EQ(g_InGameMode, kModeFreeMovement);
-    EXPECT_EQ(g_FieldOverlayShown, 1);
-    EXPECT_EQ(g_Platforms.paused, 0);
-    for (const auto& c : cases) EXPECT_EQ(GetActor(c.slot)->state, c.after) << c.slot;
-}
-
-// After an event the room entry or a disc request started, a kind-16 trigger is the next
-// event too; after one a mask trigger started, only kind 10 is asked.
-TEST_F(RoomExitsTest, AnEventEndsIntoItsKindSixteenFollowUp) {
-    Install();
-    OV::Test::PlaceTestActor(0);
-    const std::vector<uint8_t> program = OV::Test::TriggerProgramBuilder().Entry(16, 5, {}).Build();
-    for (const uint8_t started : {1, 0}) {
-        ASSERT_EQ(InstallRoomTriggers(program, {}, {}, 1), 0);
-        g_RoomTriggers.triggerStarted = started;
-        g_InGameMode = kModeEvent;
-        ReturnFromEvent();
-        EXPECT_EQ(g_InGameMode, started ? kModeEvent : kModeFreeMovement) << int(started);
-        EXPECT_EQ(GetEventRunState() != kEventIdle, started != 0) << int(started);
-        ReleaseRoomTriggers();
-        ResetEventInterpreterState();
-    }
 }
 
 TEST_F(RoomExitsTest, MapLinksStayInsideTheirTable) {

@@ -1,5 +1,6 @@
 #include "game/ui/HudPrimitives.h"
 
+#include "game/base/PacketChains.h"
 #include "ScreensTestSupport.h"
 #include "support/ScreenDataBuilder.h"
 

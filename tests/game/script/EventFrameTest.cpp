@@ -8,6 +8,7 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/RoomExits.h"
 #include "game/script/EventCamera.h"
+#include "game/script/EventHandover.h"
 #include "game/script/EventScript.h"
 #include "game/script/RoomTriggers.h"
 #include "game/session/GameServices.h"

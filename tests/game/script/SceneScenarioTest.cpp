@@ -11,6 +11,7 @@
 #include "game/field/PaletteFades.h"
 #include "game/field/RoomExits.h"
 #include "game/screens/BattleHud.h"
+#include "game/script/EventHandover.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/MessageOpcodes.h"
 #include "game/script/RoomTriggers.h"
