@@ -19,6 +19,7 @@
 #include "game/field/RoomExits.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
+#include "game/script/EventHandover.h"  // calls BeginEventMode
 #include "game/script/RoomTriggers.h"  // calls EvaluateRoomTriggers
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/MessageWindows.h"
