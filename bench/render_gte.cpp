@@ -38,7 +38,34 @@ void SetUpView() {
     SetFogNear(1500, 512);
 }
 
+// Three vertices projected in one call, as the room and model renderers do.
 void ProjectedTriangles(benchmark::State& state) {
+    const std::vector<ShortVector> vertices = MakeVertices();
+    SetUpView();
+    size_t next = 0;
+    int64_t visible = 0;
+    for (auto _ : state) {
+        const ShortVector* v = &vertices[next];
+        next = next + 3 == kVertices ? 0 : next + 3;
+        uint32_t xy[3], flags[3];
+        int32_t z[3];
+        TransformPerspectiveTriple(v, xy, z, flags);
+        NormalClip();
+        int32_t clip;
+        ReadNormalClip(clip);
+        const int32_t depth = (z[0] + z[1] + z[2]) / 3;
+        visible += clip > 0;
+        benchmark::DoNotOptimize(depth);
+        benchmark::DoNotOptimize(xy[2]);
+    }
+    benchmark::DoNotOptimize(visible);
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("triangles");
+}
+BENCHMARK(ProjectedTriangles);
+
+// The same triangles one vertex a call.
+void ProjectedTrianglesOneVertexACall(benchmark::State& state) {
     const std::vector<ShortVector> vertices = MakeVertices();
     SetUpView();
     size_t next = 0;
@@ -63,7 +90,7 @@ void ProjectedTriangles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.SetLabel("triangles");
 }
-BENCHMARK(ProjectedTriangles);
+BENCHMARK(ProjectedTrianglesOneVertexACall);
 
 void ProjectedQuadsWithAverageDepth(benchmark::State& state) {
     const std::vector<ShortVector> vertices = MakeVertices();
