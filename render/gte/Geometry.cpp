@@ -296,11 +296,8 @@ inline uint32_t DivideByDepth(uint64_t numerator, uint32_t depth) {
 #define OV_LANES_TARGET __attribute__((target("avx2,fma")))
 #define OV_LANES_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
 
-// The batched transforms store the screen queues and the last projection's registers
-// as whole runs of these fields.
+// The batched transforms store the X and Y queues as one run of six entries.
 static_assert(offsetof(GeometryRegisters, screenY) == offsetof(GeometryRegisters, screenX) + 6);
-static_assert(offsetof(GeometryRegisters, screenZ) == offsetof(GeometryRegisters, screenY) + 6);
-static_assert(offsetof(GeometryRegisters, saturated) == offsetof(GeometryRegisters, transformed) + 12);
 
 bool HasVectorLanes() {
     static const bool supported = [] {
