@@ -423,11 +423,16 @@ OV_LANES_INLINE void StoreLanes(const Lanes& lanes, const ShortVector& last) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(R.screenZ), z);
 
     R.vertex[0] = last.x, R.vertex[1] = last.y, R.vertex[2] = last.z;
-    for (int i = 0; i < 3; ++i) {
-        const int32_t value = _mm_extract_epi32(lanes.transformed[i], kLast);
-        R.transformed[i] = value;
-        R.saturated[i] = static_cast<int16_t>(Limit<int32_t>(value, -32768, 32767));
-    }
+    // The last lane's x, y, z side by side; packing limits them to 16 bits.
+    const __m128i xyHigh = _mm_unpackhi_epi32(lanes.transformed[0], lanes.transformed[1]);
+    const __m128i zHigh = _mm_unpackhi_epi32(lanes.transformed[2], lanes.transformed[2]);
+    const __m128i transformed = kLast == 2 ? _mm_unpacklo_epi64(xyHigh, zHigh) : _mm_unpackhi_epi64(xyHigh, zHigh);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(R.transformed), transformed);
+    R.transformed[2] = _mm_extract_epi32(transformed, 2);
+    const __m128i saturated = _mm_packs_epi32(transformed, transformed);
+    const uint32_t saturatedXY = static_cast<uint32_t>(_mm_cvtsi128_si32(saturated));
+    std::memcpy(R.saturated, &saturatedXY, 4);
+    R.saturated[2] = static_cast<int16_t>(_mm_extract_epi16(saturated, 2));
     R.accumulator = _mm_extract_epi32(lanes.accumulator, kLast);
     R.depthCue = static_cast<int16_t>(_mm_extract_epi32(lanes.depthCue, kLast));
     R.flags = static_cast<uint32_t>(_mm_extract_epi32(lanes.flags, kLast));
