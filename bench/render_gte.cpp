@@ -38,7 +38,10 @@ void SetUpView() {
     SetFogNear(1500, 512);
 }
 
-void ProjectedTriangles(benchmark::State& state) {
+// Triangles projected by project(vertices, xy, depths), then the normal clip and the
+// triangle's depth.
+template <typename Project>
+void RunProjectedTriangles(benchmark::State& state, Project project) {
     const std::vector<ShortVector> vertices = MakeVertices();
     SetUpView();
     size_t next = 0;
@@ -46,24 +49,40 @@ void ProjectedTriangles(benchmark::State& state) {
     for (auto _ : state) {
         const ShortVector* v = &vertices[next];
         next = next + 3 == kVertices ? 0 : next + 3;
-        uint32_t xy0, xy1, xy2, flags;
-        int32_t depthCue;
-        const int32_t z0 = TransformPerspectiveFull(v[0], xy0, depthCue, flags);
-        const int32_t z1 = TransformPerspectiveFull(v[1], xy1, depthCue, flags);
-        const int32_t z2 = TransformPerspectiveFull(v[2], xy2, depthCue, flags);
+        uint32_t xy[3];
+        int32_t z[3];
+        project(v, xy, z);
         NormalClip();
         int32_t clip;
         ReadNormalClip(clip);
-        const int32_t depth = (z0 + z1 + z2) / 3;
+        const int32_t depth = (z[0] + z[1] + z[2]) / 3;
         visible += clip > 0;
         benchmark::DoNotOptimize(depth);
-        benchmark::DoNotOptimize(xy2);
+        benchmark::DoNotOptimize(xy[2]);
     }
     benchmark::DoNotOptimize(visible);
     state.SetItemsProcessed(state.iterations());
     state.SetLabel("triangles");
 }
+
+// Three vertices projected in one call, as the room and model renderers do.
+void ProjectedTriangles(benchmark::State& state) {
+    RunProjectedTriangles(state, [](const ShortVector* v, uint32_t* xy, int32_t* z) {
+        uint32_t flags[3];
+        TransformPerspectiveTriple(v, xy, z, flags);
+    });
+}
 BENCHMARK(ProjectedTriangles);
+
+// The same triangles one vertex a call.
+void ProjectedTrianglesOneVertexACall(benchmark::State& state) {
+    RunProjectedTriangles(state, [](const ShortVector* v, uint32_t* xy, int32_t* z) {
+        uint32_t flags;
+        int32_t depthCue;
+        for (int k = 0; k < 3; ++k) z[k] = TransformPerspectiveFull(v[k], xy[k], depthCue, flags);
+    });
+}
+BENCHMARK(ProjectedTrianglesOneVertexACall);
 
 void ProjectedQuadsWithAverageDepth(benchmark::State& state) {
     const std::vector<ShortVector> vertices = MakeVertices();

@@ -107,7 +107,7 @@ int32_t SubmitModelPolygons(std::span<const uint8_t> g, uint32_t limbs, const ui
     }
     if (target.table == nullptr || target.space == nullptr || target.entries <= target.nearestEntry + 3) return 0;
     uint32_t loadedLimb = UINT32_MAX;
-    for (uint32_t v = 0; v < info.vertexCount; ++v) {
+    for (uint32_t v = 0; v < info.vertexCount;) {
         const uint64_t at = info.vertexOffset + 8 * uint64_t{v};
         const uint32_t limb = g[at + 6];
         const Matrix4096& m = limbMatrices[limb];
@@ -116,17 +116,31 @@ int32_t SubmitModelPolygons(std::span<const uint8_t> g, uint32_t limbs, const ui
             Render::SetTranslationFromMatrix(m);
             loadedLimb = limb;
         }
-        const Render::ShortVector in{static_cast<int16_t>(U16(g, at)), static_cast<int16_t>(U16(g, at + 2)),
-                                     static_cast<int16_t>(U16(g, at + 4)), 0};
-        Render::LongVector view;
-        Render::ApplyMatrixShort(m, in, view);
-        const int64_t z = int64_t{view.z} + m.t[2];
-        uint32_t flags = 0;
-        int32_t cue = 0;
-        ProjectedVertex& p = g_ProjectedVertices[v];
-        p.depth = Render::TransformPerspectiveFull(in, p.xy, cue, flags);
-        p.inFront = z > 0 && (flags & Render::kGeometryFlagDivideOverflow) == 0;
-        p.limb = static_cast<uint8_t>(limb);
+        // Three vertices in a row on one limb are projected in one call.
+        const int n = v + 3 <= info.vertexCount && g[at + 14] == limb && g[at + 22] == limb ? 3 : 1;
+        Render::ShortVector in[3];
+        for (int k = 0; k < n; ++k)
+            in[k] = {static_cast<int16_t>(U16(g, at + 8 * k)), static_cast<int16_t>(U16(g, at + 8 * k + 2)),
+                     static_cast<int16_t>(U16(g, at + 8 * k + 4)), 0};
+        uint32_t xy[3], flags[3];
+        int32_t depth[3];
+        if (n == 3) {
+            Render::TransformPerspectiveTriple(in, xy, depth, flags);
+        } else {
+            int32_t cue = 0;
+            depth[0] = Render::TransformPerspectiveFull(in[0], xy[0], cue, flags[0]);
+        }
+        for (int k = 0; k < n; ++k) {
+            Render::LongVector view;
+            Render::ApplyMatrixShort(m, in[k], view);
+            const int64_t z = int64_t{view.z} + m.t[2];
+            ProjectedVertex& p = g_ProjectedVertices[v + k];
+            p.depth = depth[k];
+            p.xy = xy[k];
+            p.inFront = z > 0 && (flags[k] & Render::kGeometryFlagDivideOverflow) == 0;
+            p.limb = static_cast<uint8_t>(limb);
+        }
+        v += n;
     }
     const bool second = style.secondLayout;
     const int32_t deepest = target.entries - 3;

@@ -192,7 +192,8 @@ void ProjectRoomVertex(const uint8_t* record, uint32_t bytes, int32_t shift, Sho
                        RoomProjection* out) {
     if (decoded == nullptr || out == nullptr) Fail("Room projection requires a native output");
     DecodeRoomVertex(record, bytes, shift, decoded);
-    for (int k = 0; k < 3; ++k) out->depth[k] = Project(decoded[k], out->screenXY[k]);
+    uint32_t flags[3];
+    Render::TransformPerspectiveTriple(decoded, out->screenXY, out->depth, flags);
     out->normalClip = Render::NormalClipPoints(out->screenXY[0], out->screenXY[1], out->screenXY[2]);
 }
 

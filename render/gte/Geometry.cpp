@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define OV_GEOMETRY_LANES 1
+#endif
 
 namespace OV::Render {
 
@@ -285,6 +292,182 @@ inline uint32_t DivideByDepth(uint64_t numerator, uint32_t depth) {
     R.flags = flags;
 }
 
+#ifdef OV_GEOMETRY_LANES
+#define OV_LANES_TARGET __attribute__((target("avx2,fma")))
+#define OV_LANES_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
+
+// The batched transforms store the X and Y queues as one run of six entries.
+static_assert(offsetof(GeometryRegisters, screenY) == offsetof(GeometryRegisters, screenX) + 6);
+
+bool HasVectorLanes() {
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    }();
+    return supported;
+}
+
+// Four projections, one vertex a lane, each as Project makes it.
+struct Lanes {
+    __m128i transformed[3];
+    __m128i screen;  // x in the low four 16-bit lanes, y in the high four
+    __m128i depth;
+    __m128i accumulator;
+    __m128i depthCue;
+    __m128i flags;
+};
+
+// Every step in double lanes is exact. The products of a 16-bit element (scaled by
+// 2^-12, a shift of the exponent) and a 16-bit coordinate, and their sums, need at most
+// 34 significant bits; a bias of 2^21 makes each row's value (below 2^20 in magnitude)
+// positive, so truncation floors it, and the translation takes the bias back in wrapping
+// 32-bit lanes. The quotient x = distance * 2^17 / depth (below 2^33, depth at most
+// 65535) lies at least 1 / depth from the next integer when it is not one, far more than
+// the rounding of one divide, so floor(rounded x) = floor(x), and the factor
+// (floor(x) + 1) >> 1 is floor(rounded x / 2 + 1/2). The screen sums need 34 bits too
+// (one fused multiply-add; + 1024 so that truncation floors them). The depth cue keeps
+// 32 bits by wrapping, so it is made in integer lanes.
+OV_LANES_INLINE Lanes ProjectLanes(const ShortVector& v0, const ShortVector& v1, const ShortVector& v2,
+                                   const ShortVector& v3) {
+    const __m128i v01 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v0)),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v1)));
+    const __m128i v23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v2)),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v3)));
+    const __m128i byComponent = _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m128i a = _mm_shuffle_epi8(v01, byComponent), b = _mm_shuffle_epi8(v23, byComponent);
+    const __m128i xy = _mm_unpacklo_epi32(a, b), zw = _mm_unpackhi_epi32(a, b);
+    const __m256d vx = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(xy));
+    const __m256d vy = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_srli_si128(xy, 8)));
+    const __m256d vz = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(zw));
+
+    // The matrix elements as doubles x 2^-12, each then spread over the lanes.
+    const __m256d unit = _mm256_set1_pd(1.0 / 4096.0);
+    const __m128i elements = _mm_loadu_si128(reinterpret_cast<const __m128i*>(R.rotation));
+    const __m256d e0 = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepi16_epi32(elements)), unit);
+    const __m256d e4 = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_srli_si128(elements, 8))), unit);
+    const __m256d m[9] = {_mm256_permute4x64_pd(e0, 0x00), _mm256_permute4x64_pd(e0, 0x55),
+                          _mm256_permute4x64_pd(e0, 0xAA), _mm256_permute4x64_pd(e0, 0xFF),
+                          _mm256_permute4x64_pd(e4, 0x00), _mm256_permute4x64_pd(e4, 0x55),
+                          _mm256_permute4x64_pd(e4, 0xAA), _mm256_permute4x64_pd(e4, 0xFF),
+                          _mm256_set1_pd(R.rotation[8] / 4096.0)};
+    constexpr int32_t kRowBias = 1 << 21;
+    const __m128i translation = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(R.translation)),
+                                              _mm_set1_epi32(kRowBias));
+    const __m128i shifts[3] = {_mm_shuffle_epi32(translation, 0x00), _mm_shuffle_epi32(translation, 0x55),
+                               _mm_shuffle_epi32(translation, 0xAA)};
+    Lanes out;
+    __m128i saturated[3];
+    __m128i same = _mm_set1_epi32(-1);
+    for (int i = 0; i < 3; ++i) {
+        const __m256d sum = _mm256_add_pd(_mm256_fmadd_pd(m[i * 3], vx, _mm256_set1_pd(kRowBias)),
+                                          _mm256_fmadd_pd(m[i * 3 + 1], vy, _mm256_mul_pd(m[i * 3 + 2], vz)));
+        out.transformed[i] = _mm_add_epi32(_mm256_cvttpd_epi32(sum), shifts[i]);
+        saturated[i] = _mm_min_epi32(_mm_max_epi32(out.transformed[i], _mm_set1_epi32(-32768)), _mm_set1_epi32(32767));
+        same = _mm_and_si128(same, _mm_cmpeq_epi32(saturated[i], out.transformed[i]));
+    }
+    const __m128i depth = _mm_min_epi32(_mm_max_epi32(out.transformed[2], _mm_setzero_si128()), _mm_set1_epi32(65535));
+    const __m128i unclamped = _mm_cmpeq_epi32(depth, out.transformed[2]);
+    out.depth = depth;
+
+    // The divide overflows where 2 x depth <= distance; there the factor is its limit.
+    const int32_t distance = R.projectionDistance;
+    const __m128i overflow =
+        _mm_xor_si128(_mm_cmpgt_epi32(_mm_add_epi32(depth, depth), _mm_set1_epi32(distance)), _mm_set1_epi32(-1));
+    const __m256d qLimit = _mm256_set1_pd(131071.0);
+    const __m256d quotient = _mm256_div_pd(_mm256_set1_pd(distance * 65536.0),
+                                           _mm256_max_pd(_mm256_cvtepi32_pd(depth), _mm256_set1_pd(1.0)));
+    const __m256d rounded = _mm256_floor_pd(_mm256_add_pd(quotient, _mm256_set1_pd(0.5)));
+    const __m256d q = _mm256_max_pd(_mm256_min_pd(rounded, qLimit),
+                                    _mm256_and_pd(_mm256_castsi256_pd(_mm256_cvtepi32_epi64(overflow)), qLimit));
+
+    // (q x s + offset) >> 16 limited to -1024..1023, as (q x s + offset) / 2^16 + 1024
+    // limited to 0..2047 and truncated.
+    const __m256d screenUnit = _mm256_set1_pd(1.0 / 65536.0);
+    const __m256d low = _mm256_setzero_pd(), high = _mm256_set1_pd(2047.0);
+    __m128i screen[2];
+    for (int i = 0; i < 2; ++i) {
+        const int32_t offset = i == 0 ? R.screenOffsetX : R.screenOffsetY;
+        const __m256d scaled = _mm256_mul_pd(_mm256_cvtepi32_pd(saturated[i]), screenUnit);
+        const __m256d value = _mm256_fmadd_pd(q, scaled, _mm256_set1_pd(offset / 65536.0 + 1024.0));
+        screen[i] = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(value, low), high));
+    }
+    out.screen = _mm_sub_epi16(_mm_packs_epi32(screen[0], screen[1]), _mm_set1_epi16(1024));
+
+    out.accumulator = _mm_add_epi32(_mm_mullo_epi32(_mm256_cvttpd_epi32(q), _mm_set1_epi32(R.depthCueFactor)),
+                                    _mm_set1_epi32(R.depthCueOffset));
+    out.depthCue = _mm_min_epi32(_mm_max_epi32(_mm_srai_epi32(out.accumulator, 12), _mm_setzero_si128()),
+                                 _mm_set1_epi32(4096));
+
+    // Flags: a lane's compare masks select its bits.
+    out.flags =
+        _mm_or_si128(_mm_or_si128(_mm_andnot_si128(same, _mm_set1_epi32(static_cast<int32_t>(kGeometryFlagSaturated))),
+                                  _mm_andnot_si128(unclamped, _mm_set1_epi32(kGeometryFlagDepthClamped))),
+                     _mm_and_si128(overflow, _mm_set1_epi32(kGeometryFlagDivideOverflow)));
+    return out;
+}
+
+// The registers after Count projections in a row, the last from lane Last: the X/Y
+// queues hold the last three, the Z queue keeps 4 - Count old entries.
+template <int Count>
+OV_LANES_INLINE void StoreLanes(const Lanes& lanes, const ShortVector& last) {
+    constexpr int kLast = Count - 1;
+    // screen lanes: x0..x3, y0..y3; the queues take the last three of each.
+    const __m128i queue = Count == 3 ? _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1)
+                                     : _mm_setr_epi8(2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, -1, -1, -1, -1);
+    const __m128i xy = _mm_shuffle_epi8(lanes.screen, queue);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(R.screenX), xy);
+    const uint32_t tail = static_cast<uint32_t>(_mm_extract_epi32(xy, 2));
+    std::memcpy(&R.screenY[1], &tail, 4);
+    __m128i z = _mm_packus_epi32(lanes.depth, lanes.depth);
+    if constexpr (Count == 3) z = _mm_insert_epi16(_mm_slli_si128(z, 2), R.screenZ[3], 0);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(R.screenZ), z);
+
+    R.vertex[0] = last.x, R.vertex[1] = last.y, R.vertex[2] = last.z;
+    // The last lane's x, y, z side by side; packing limits them to 16 bits.
+    const __m128i xyHigh = _mm_unpackhi_epi32(lanes.transformed[0], lanes.transformed[1]);
+    const __m128i zHigh = _mm_unpackhi_epi32(lanes.transformed[2], lanes.transformed[2]);
+    const __m128i transformed = kLast == 2 ? _mm_unpacklo_epi64(xyHigh, zHigh) : _mm_unpackhi_epi64(xyHigh, zHigh);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(R.transformed), transformed);
+    R.transformed[2] = _mm_extract_epi32(transformed, 2);
+    const __m128i saturated = _mm_packs_epi32(transformed, transformed);
+    const uint32_t saturatedXY = static_cast<uint32_t>(_mm_cvtsi128_si32(saturated));
+    std::memcpy(R.saturated, &saturatedXY, 4);
+    R.saturated[2] = static_cast<int16_t>(_mm_extract_epi16(saturated, 2));
+    R.accumulator = _mm_extract_epi32(lanes.accumulator, kLast);
+    R.depthCue = static_cast<int16_t>(_mm_extract_epi32(lanes.depthCue, kLast));
+    R.flags = static_cast<uint32_t>(_mm_extract_epi32(lanes.flags, kLast));
+}
+
+OV_LANES_TARGET void TransformTripleLanes(const ShortVector* in, uint32_t* screenXY, int32_t* depth, uint32_t* flags) {
+    const Lanes lanes = ProjectLanes(in[0], in[1], in[2], in[2]);
+    StoreLanes<3>(lanes, in[2]);
+    const __m128i xy = _mm_unpacklo_epi16(lanes.screen, _mm_srli_si128(lanes.screen, 8));
+    const __m128i quarter = _mm_srli_epi32(lanes.depth, 2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(screenXY), xy);
+    screenXY[2] = static_cast<uint32_t>(_mm_extract_epi32(xy, 2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(depth), quarter);
+    depth[2] = _mm_extract_epi32(quarter, 2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(flags), lanes.flags);
+    flags[2] = static_cast<uint32_t>(_mm_extract_epi32(lanes.flags, 2));
+}
+
+OV_LANES_TARGET int32_t TransformQuadLanes(const ShortVector& v0, const ShortVector& v1, const ShortVector& v2,
+                                           const ShortVector& v3, uint32_t& xy0, uint32_t& xy1, uint32_t& xy2,
+                                           uint32_t& xy3, int32_t& depthCue, uint32_t& flags) {
+    const Lanes lanes = ProjectLanes(v0, v1, v2, v3);
+    StoreLanes<4>(lanes, v3);
+    const __m128i xy = _mm_unpacklo_epi16(lanes.screen, _mm_srli_si128(lanes.screen, 8));
+    xy0 = static_cast<uint32_t>(_mm_cvtsi128_si32(xy));
+    xy1 = static_cast<uint32_t>(_mm_extract_epi32(xy, 1));
+    xy2 = static_cast<uint32_t>(_mm_extract_epi32(xy, 2));
+    xy3 = static_cast<uint32_t>(_mm_extract_epi32(xy, 3));
+    depthCue = _mm_extract_epi32(lanes.depthCue, 3);
+    const __m128i any = _mm_or_si128(lanes.flags, _mm_srli_si128(lanes.flags, 8));
+    flags = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(any, _mm_srli_si128(any, 4))));
+    return _mm_extract_epi32(lanes.depth, 3) >> 2;
+}
+#endif
+
 }  // namespace
 
 void TransformVertex() { R.flags |= Transform(R.vertex[0], R.vertex[1], R.vertex[2]); }
@@ -306,6 +489,16 @@ int32_t TransformPerspectiveFull(const ShortVector& in, uint32_t& screenXY, int3
     return R.screenZ[3] >> 2;
 }
 
+void TransformPerspectiveTriple(const ShortVector* in, uint32_t* screenXY, int32_t* depth, uint32_t* flags) {
+#ifdef OV_GEOMETRY_LANES
+    if (HasVectorLanes()) return TransformTripleLanes(in, screenXY, depth, flags);
+#endif
+    for (int k = 0; k < 3; ++k) {
+        int32_t depthCue;
+        depth[k] = TransformPerspectiveFull(in[k], screenXY[k], depthCue, flags[k]);
+    }
+}
+
 void TransformVertexToLong(const ShortVector& in, LongVector& out, uint32_t& flags) {
     LoadVertex(in);
     R.flags = 0;
@@ -317,6 +510,9 @@ void TransformVertexToLong(const ShortVector& in, LongVector& out, uint32_t& fla
 int32_t TransformQuad(const ShortVector& v0, const ShortVector& v1, const ShortVector& v2, const ShortVector& v3,
                       uint32_t& xy0, uint32_t& xy1, uint32_t& xy2, uint32_t& xy3, int32_t& depthCue,
                       uint32_t& flags) {
+#ifdef OV_GEOMETRY_LANES
+    if (HasVectorLanes()) return TransformQuadLanes(v0, v1, v2, v3, xy0, xy1, xy2, xy3, depthCue, flags);
+#endif
     uint32_t all = 0;
     const ShortVector* in[4] = {&v0, &v1, &v2, &v3};
     uint32_t* out[4] = {&xy0, &xy1, &xy2, &xy3};

@@ -69,6 +69,12 @@ void TransformVertex();
 void TransformVertexNoProjection();
 void TransformPerspective();
 int32_t TransformPerspectiveFull(const ShortVector& in, uint32_t& screenXY, int32_t& depthCue, uint32_t& flags);
+// Three vertices projected as by three TransformPerspectiveFull calls in a row (the
+// registers end as after the third): each one's screen XY, depth / 4 and flags.
+void TransformPerspectiveTriple(const ShortVector* in, uint32_t* screenXY, int32_t* depth, uint32_t* flags);
+// Three vertices projected as by three TransformPerspectiveFull calls in a row (the
+// registers end as after the third): each one's screen XY, depth / 4 and flags.
+void TransformPerspectiveTriple(const ShortVector* in, uint32_t* screenXY, int32_t* depth, uint32_t* flags);
 void TransformVertexToLong(const ShortVector& in, LongVector& out, uint32_t& flags);
 int32_t TransformQuad(const ShortVector& v0, const ShortVector& v1, const ShortVector& v2, const ShortVector& v3,
                       uint32_t& xy0, uint32_t& xy1, uint32_t& xy2, uint32_t& xy3, int32_t& depthCue,
