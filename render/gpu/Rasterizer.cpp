@@ -502,18 +502,18 @@ struct AttributeLanes {
 };
 #endif
 
-// The current row's span [lo, hi] (empty when false); the edges move on to the next row.
-inline bool NextSpan(TriangleSetup& t, int64_t& lo, int64_t& hi) {
-    lo = t.left, hi = t.right;
+// The current row's span [lo, hi] within [left, right] (empty when false); the edges move on
+// to the next row. Every edge's kind holds for the whole triangle, so the tests predict well.
+inline bool NextSpan(RowStepper* edge, const EdgeKind* kind, int64_t left, int64_t right, int64_t& lo, int64_t& hi) {
+    lo = left, hi = right;
     bool inside = true;
+#pragma GCC unroll 3
     for (int e = 0; e < 3; ++e) {
-        const int64_t q = t.edge[e].q;
-        switch (t.kind[e]) {
-            case EdgeKind::Lower: lo = std::max(lo, q); break;
-            case EdgeKind::Upper: hi = std::min(hi, q); break;
-            case EdgeKind::Level: inside = inside && q >= 0; break;
-        }
-        t.edge[e].Step();
+        const int64_t q = edge[e].q;
+        if (kind[e] == EdgeKind::Lower) lo = std::max(lo, q);
+        else if (kind[e] == EdgeKind::Upper) hi = std::min(hi, q);
+        else inside = inside && q >= 0;
+        edge[e].Step();
     }
     return inside && lo <= hi;
 }
@@ -542,7 +542,7 @@ void TriangleKernel(TriangleSetup& t) {
 #endif
     for (int32_t y = t.top; y <= t.bottom; ++y) {
         int64_t lo, hi;
-        const bool inside = NextSpan(t, lo, hi);
+        const bool inside = NextSpan(t.edge, t.kind, t.left, t.right, lo, hi);
         bool spanDone = false;
 #if defined(__SSE2__)
         if constexpr (Laned) if (laned && inside) {
@@ -796,22 +796,27 @@ OV_WIDE_INLINE void WideCarry(WideAttribute& a, __m256i divisor, __m256i divisor
     a.q = _mm256_sub_epi16(a.q, over);
 }
 
+// floor(n / divisor) and the remainder on 32-bit lanes, for 0 <= n < 2^24: worked out in
+// single precision (exact for such n, the quotient at most one off) and put right.
+OV_WIDE_INLINE void WideDivide(__m256i n, __m256i divisor, __m256 reciprocal, __m256i& q, __m256i& r) {
+    q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), reciprocal));
+    r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, divisor));
+    const __m256i under = _mm256_cmpgt_epi32(_mm256_setzero_si256(), r);
+    q = _mm256_add_epi32(q, under), r = _mm256_add_epi32(r, _mm256_and_si256(under, divisor));
+    const __m256i over = _mm256_cmpgt_epi32(r, _mm256_sub_epi32(divisor, _mm256_set1_epi32(1)));
+    q = _mm256_sub_epi32(q, over), r = _mm256_sub_epi32(r, _mm256_and_si256(over, divisor));
+}
+
 OV_WIDE_INLINE void WideInit(WideAttribute& a, int64_t step, int64_t divisor) {
-    // Lane i: i * step / divisor as i * quotient + (i * remainder) / divisor, the last worked
-    // out in single precision (i * remainder < 2^18, so at most one off) and put right.
+    // Lane i: i * step / divisor as i * quotient + (i * remainder) / divisor (i * remainder < 2^18).
     const int64_t stepQ = FloorDiv(step, divisor), stepR = step - stepQ * divisor;
-    const __m256i d = _mm256_set1_epi32(int32_t(divisor)), zero = _mm256_setzero_si256();
+    const __m256i d = _mm256_set1_epi32(int32_t(divisor));
     const __m256 reciprocal = _mm256_set1_ps(1.0f / float(divisor));
     __m256i quotients[2], remainders[2];
     for (int half = 0; half < 2; ++half) {
         const __m256i i = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(8 * half));
-        const __m256i product = _mm256_mullo_epi32(i, _mm256_set1_epi32(int32_t(stepR)));
-        __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(product), reciprocal));
-        __m256i r = _mm256_sub_epi32(product, _mm256_mullo_epi32(q, d));
-        const __m256i under = _mm256_cmpgt_epi32(zero, r);
-        q = _mm256_add_epi32(q, under), r = _mm256_add_epi32(r, _mm256_and_si256(under, d));
-        const __m256i over = _mm256_cmpgt_epi32(r, _mm256_sub_epi32(d, _mm256_set1_epi32(1)));
-        q = _mm256_sub_epi32(q, over), r = _mm256_sub_epi32(r, _mm256_and_si256(over, d));
+        __m256i q, r;
+        WideDivide(_mm256_mullo_epi32(i, _mm256_set1_epi32(int32_t(stepR))), d, reciprocal, q, r);
         q = _mm256_add_epi32(q, _mm256_mullo_epi32(i, _mm256_set1_epi32(int32_t(stepQ))));
         quotients[half] = _mm256_and_si256(q, _mm256_set1_epi32(0xFFFF));
         remainders[half] = r;
@@ -824,10 +829,11 @@ OV_WIDE_INLINE void WideInit(WideAttribute& a, int64_t step, int64_t divisor) {
     a.stepR = _mm256_set1_epi16(int16_t(16 * step - q16 * divisor));
 }
 
-OV_WIDE_INLINE void WideStart(WideAttribute& a, int64_t quotient, int64_t remainder, __m256i divisor,
+// The lanes from the first pixel's quotient and remainder, each in every 16-bit lane.
+OV_WIDE_INLINE void WideStart(WideAttribute& a, __m256i quotient, __m256i remainder, __m256i divisor,
                               __m256i divisorLess1) {
-    a.q = _mm256_add_epi16(_mm256_set1_epi16(int16_t(uint16_t(uint64_t(quotient) & 0xFFFF))), a.offsetQ);
-    a.r = _mm256_add_epi16(_mm256_set1_epi16(int16_t(remainder)), a.offsetR);
+    a.q = _mm256_add_epi16(quotient, a.offsetQ);
+    a.r = _mm256_add_epi16(remainder, a.offsetR);
     WideCarry(a, divisor, divisorLess1);
 }
 
@@ -990,6 +996,11 @@ OV_WIDE_INLINE void WideShade(const WideContext& w, uint16_t* destination, int c
     }
 }
 
+// The low 32 bits of five numerators, on the first five 32-bit lanes.
+OV_WIDE_INLINE __m256i WideLow32(const int64_t* n) {
+    return _mm256_setr_epi32(int32_t(n[0]), int32_t(n[1]), int32_t(n[2]), int32_t(n[3]), int32_t(n[4]), 0, 0, 0);
+}
+
 template <int Depth, bool Raw, bool Gouraud, int Blend, bool Dither>
 OV_WIDE void WideTriangleKernel(TriangleSetup& t) {
     constexpr bool Textured = Depth >= 0;
@@ -1003,18 +1014,32 @@ OV_WIDE void WideTriangleKernel(TriangleSetup& t) {
     const __m256i blue = _mm256_set1_epi16(int16_t(t.blue));
     const __m256i laneIndex = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const uint16_t* const vramEnd = t.pixel.vram + (size_t(kVramHeight) << 10);
-    int64_t numerator[5];
-    std::copy(t.numerator, t.numerator + 5, numerator);
+    // The five numerators on 32-bit lanes, modulo 2^32: at a drawn pixel each value lies
+    // between the vertices' (0..255), so the numerator there is below 2^23 and its low 32
+    // bits are the whole of it.
+    __m256i numerators = WideLow32(t.numerator);
+    const __m256i rowSteps = WideLow32(t.numeratorRowStep), pixelSteps = WideLow32(t.numeratorStep);
+    const __m256i divisor32 = _mm256_set1_epi32(int32_t(t.divisor));
+    const __m256 reciprocal = _mm256_set1_ps(1.0f / float(t.divisor));
+    // The edges in locals: nothing the stage writes can touch them.
+    RowStepper edge[3] = {t.edge[0], t.edge[1], t.edge[2]};
+    const EdgeKind kind[3] = {t.kind[0], t.kind[1], t.kind[2]};
     for (int32_t y = t.top; y <= t.bottom; ++y) {
         int64_t lo, hi;
-        if (NextSpan(t, lo, hi)) {
+        if (NextSpan(edge, kind, t.left, t.right, lo, hi)) {
             const int32_t xs = int32_t(lo), xe = int32_t(hi);
+            __m256i q, r;
+            WideDivide(_mm256_add_epi32(numerators, _mm256_mullo_epi32(_mm256_set1_epi32(xs), pixelSteps)),
+                       divisor32, reciprocal, q, r);
+            // Each 32-bit lane as two copies of its 16-bit quotient (remainder), then
+            // each attribute's lane into all eight.
+            q = _mm256_or_si256(_mm256_and_si256(q, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(q, 16));
+            r = _mm256_or_si256(r, _mm256_slli_epi32(r, 16));
+#pragma GCC unroll 5
             for (int c = FirstAttribute; c < LastAttribute; ++c) {
-                // At a drawn pixel the value lies between the vertices' (0..255), so the
-                // numerator is below 2^23 and the reciprocal's product is exact.
-                const int64_t n = numerator[c] + xs * t.numeratorStep[c];
-                const int64_t q = int64_t((Uint128(t.reciprocal) * uint64_t(n)) >> 64);
-                WideStart(lanes[c], q, n - q * t.divisor, divisor, divisorLess1);
+                const __m256i which = _mm256_set1_epi32(c);
+                WideStart(lanes[c], _mm256_permutevar8x32_epi32(q, which), _mm256_permutevar8x32_epi32(r, which),
+                          divisor, divisorLess1);
             }
             uint16_t* destination = t.pixel.vram + (uint32_t(y) << 10) + xs;
             uint16_t* const end = destination + (xe - xs) + 1;
@@ -1038,10 +1063,11 @@ OV_WIDE void WideTriangleKernel(TriangleSetup& t) {
                 }
                 destination += count;
                 if (destination == end) break;
+#pragma GCC unroll 5
                 for (int c = FirstAttribute; c < LastAttribute; ++c) WideStep(lanes[c], divisor, divisorLess1);
             }
         }
-        for (int c = FirstAttribute; c < LastAttribute; ++c) numerator[c] += t.numeratorRowStep[c];
+        numerators = _mm256_add_epi32(numerators, rowSteps);
     }
 }
 
