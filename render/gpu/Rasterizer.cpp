@@ -12,7 +12,8 @@
 //    integer parts stay exact (see kFraction).
 // The pixel stage is a template over the texture depth, raw texture, Gouraud
 // shading, blend mode, dithering and the plain state (no texture window, no
-// mask check), so the inner loops carry no flag tests.
+// mask check), so the inner loops carry no flag tests. Where the CPU has AVX2, small
+// triangles whose texels lie apart from their box take a sixteen-lane stage instead.
 #include "render/gpu/SoftwareGpu.h"
 
 #include <algorithm>
@@ -229,19 +230,22 @@ inline void Shade(const PixelContext& c, uint16_t* destination, int32_t clampInd
     *destination = uint16_t((b5 << 10) | (g5 << 5) | r5 | top | c.maskOr);
 }
 
-#if defined(__SSE2__)
-// The dither offsets of eight pixels from x, by y & 3 and x & 3.
+// The dither offsets of Lanes pixels from x, by y & 3 and x & 3.
+template <int Lanes>
 struct DitherLanes {
-    alignas(16) int16_t lanes[4][4][8];
+    alignas(2 * Lanes) int16_t lanes[4][4][Lanes];
 };
-constexpr DitherLanes MakeDitherLanes() {
-    DitherLanes d{};
+template <int Lanes>
+constexpr DitherLanes<Lanes> MakeDitherLanes() {
+    DitherLanes<Lanes> d{};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            for (int i = 0; i < 8; ++i) d.lanes[y][x][i] = kDither[y][(x + i) & 3];
+            for (int i = 0; i < Lanes; ++i) d.lanes[y][x][i] = kDither[y][(x + i) & 3];
     return d;
 }
-constexpr DitherLanes kDitherLanes = MakeDitherLanes();
+
+#if defined(__SSE2__)
+constexpr DitherLanes<8> kDitherLanes = MakeDitherLanes<8>();
 
 // The pixel stage for eight pixels of a textured primitive in the plain state on
 // 16-bit lanes; same results as Shade. texels, red, green and blue hold the
@@ -770,18 +774,7 @@ using RectangleFunction = void (*)(const RectangleSetup&);
 #define OV_WIDE __attribute__((target("avx2")))
 #define OV_WIDE_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// The dither offsets of sixteen pixels from x, by y & 3 and x & 3.
-struct WideDitherLanes {
-    alignas(32) int16_t lanes[4][4][16];
-};
-constexpr WideDitherLanes MakeWideDitherLanes() {
-    WideDitherLanes d{};
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            for (int i = 0; i < 16; ++i) d.lanes[y][x][i] = kDither[y][(x + i) & 3];
-    return d;
-}
-constexpr WideDitherLanes kWideDitherLanes = MakeWideDitherLanes();
+constexpr DitherLanes<16> kWideDitherLanes = MakeDitherLanes<16>();
 
 // An attribute on sixteen lanes as in AttributeLanes: quotient (modulo 2^16) and remainder.
 struct WideAttribute {
