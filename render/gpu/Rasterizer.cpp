@@ -335,9 +335,7 @@ struct RowStepper {
     void Step() {
         q += dq;
         r += dr;
-        const bool carry = r >= d;
-        r -= carry ? d : 0;
-        q += carry;
+        if (r >= d) r -= d, ++q;
     }
 };
 
@@ -507,16 +505,17 @@ struct AttributeLanes {
 #endif
 
 // The current row's span [lo, hi] within [left, right] (empty when false); the edges move on
-// to the next row. Every edge's kind holds for the whole triangle, so the tests predict well.
+// to the next row.
 inline bool NextSpan(RowStepper* edge, const EdgeKind* kind, int64_t left, int64_t right, int64_t& lo, int64_t& hi) {
     lo = left, hi = right;
     bool inside = true;
-#pragma GCC unroll 3
     for (int e = 0; e < 3; ++e) {
         const int64_t q = edge[e].q;
-        if (kind[e] == EdgeKind::Lower) lo = std::max(lo, q);
-        else if (kind[e] == EdgeKind::Upper) hi = std::min(hi, q);
-        else inside = inside && q >= 0;
+        switch (kind[e]) {
+            case EdgeKind::Lower: lo = std::max(lo, q); break;
+            case EdgeKind::Upper: hi = std::min(hi, q); break;
+            case EdgeKind::Level: inside = inside && q >= 0; break;
+        }
         edge[e].Step();
     }
     return inside && lo <= hi;
