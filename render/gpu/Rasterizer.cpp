@@ -12,7 +12,8 @@
 //    integer parts stay exact (see kFraction).
 // The pixel stage is a template over the texture depth, raw texture, Gouraud
 // shading, blend mode, dithering and the plain state (no texture window, no
-// mask check), so the inner loops carry no flag tests.
+// mask check), so the inner loops carry no flag tests. Where the CPU has AVX2, small
+// triangles whose texels lie apart from their box take a sixteen-lane stage instead.
 #include "render/gpu/SoftwareGpu.h"
 
 #include <algorithm>
@@ -24,6 +25,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #endif
 
 namespace OV::Render {
@@ -226,19 +230,22 @@ inline void Shade(const PixelContext& c, uint16_t* destination, int32_t clampInd
     *destination = uint16_t((b5 << 10) | (g5 << 5) | r5 | top | c.maskOr);
 }
 
-#if defined(__SSE2__)
-// The dither offsets of eight pixels from x, by y & 3 and x & 3.
+// The dither offsets of Lanes pixels from x, by y & 3 and x & 3.
+template <int Lanes>
 struct DitherLanes {
-    alignas(16) int16_t lanes[4][4][8];
+    alignas(2 * Lanes) int16_t lanes[4][4][Lanes];
 };
-constexpr DitherLanes MakeDitherLanes() {
-    DitherLanes d{};
+template <int Lanes>
+constexpr DitherLanes<Lanes> MakeDitherLanes() {
+    DitherLanes<Lanes> d{};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            for (int i = 0; i < 8; ++i) d.lanes[y][x][i] = kDither[y][(x + i) & 3];
+            for (int i = 0; i < Lanes; ++i) d.lanes[y][x][i] = kDither[y][(x + i) & 3];
     return d;
 }
-constexpr DitherLanes kDitherLanes = MakeDitherLanes();
+
+#if defined(__SSE2__)
+constexpr DitherLanes<8> kDitherLanes = MakeDitherLanes<8>();
 
 // The pixel stage for eight pixels of a textured primitive in the plain state on
 // 16-bit lanes; same results as Shade. texels, red, green and blue hold the
@@ -497,6 +504,23 @@ struct AttributeLanes {
 };
 #endif
 
+// The current row's span [lo, hi] within [left, right] (empty when false); the edges move on
+// to the next row.
+inline bool NextSpan(RowStepper* edge, const EdgeKind* kind, int64_t left, int64_t right, int64_t& lo, int64_t& hi) {
+    lo = left, hi = right;
+    bool inside = true;
+    for (int e = 0; e < 3; ++e) {
+        const int64_t q = edge[e].q;
+        switch (kind[e]) {
+            case EdgeKind::Lower: lo = std::max(lo, q); break;
+            case EdgeKind::Upper: hi = std::min(hi, q); break;
+            case EdgeKind::Level: inside = inside && q >= 0; break;
+        }
+        edge[e].Step();
+    }
+    return inside && lo <= hi;
+}
+
 template <int Depth, bool Raw, bool Gouraud, int Blend, bool Dither, bool Plain>
 void TriangleKernel(TriangleSetup& t) {
     constexpr bool Textured = Depth >= 0;
@@ -520,20 +544,11 @@ void TriangleKernel(TriangleSetup& t) {
     }
 #endif
     for (int32_t y = t.top; y <= t.bottom; ++y) {
-        int64_t lo = t.left, hi = t.right;
-        bool inside = true;
-        for (int e = 0; e < 3; ++e) {
-            const int64_t q = t.edge[e].q;
-            switch (t.kind[e]) {
-                case EdgeKind::Lower: lo = std::max(lo, q); break;
-                case EdgeKind::Upper: hi = std::min(hi, q); break;
-                case EdgeKind::Level: inside = inside && q >= 0; break;
-            }
-            t.edge[e].Step();
-        }
+        int64_t lo, hi;
+        const bool inside = NextSpan(t.edge, t.kind, t.left, t.right, lo, hi);
         bool spanDone = false;
 #if defined(__SSE2__)
-        if constexpr (Laned) if (laned && inside && lo <= hi) {
+        if constexpr (Laned) if (laned && inside) {
             spanDone = true;
             const int32_t xs = int32_t(lo), xe = int32_t(hi);
             for (int c = FirstAttribute; c < LastAttribute; ++c) {
@@ -567,7 +582,7 @@ void TriangleKernel(TriangleSetup& t) {
             }
         }
 #endif
-        if (!spanDone && inside && lo <= hi) {
+        if (!spanDone && inside) {
             const int32_t xs = int32_t(lo), xe = int32_t(hi);
             auto start = [&](int c) {
                 return FixedQuotient(t.reciprocal, t.divisor, t.numerator[c] + xs * t.numeratorStep[c]) + kFixedBias;
@@ -750,6 +765,323 @@ void RectangleKernel(const RectangleSetup& s) {
 using TriangleFunction = void (*)(TriangleSetup&);
 using RectangleFunction = void (*)(const RectangleSetup&);
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same pixel stage on sixteen lanes with AVX2, chosen at run time: texels gathered
+// by the CPU (the 4-bit CLUT looked up in registers), triangles of the exact lanes only
+// (texels apart from the box, divisor at most kLaneDivisor) in any state, the mask check
+// and texture window worked out on the lanes.
+#define OV_WIDE __attribute__((target("avx2")))
+#define OV_WIDE_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+constexpr DitherLanes<16> kWideDitherLanes = MakeDitherLanes<16>();
+
+// An attribute on sixteen lanes as in AttributeLanes: quotient (modulo 2^16) and remainder.
+struct WideAttribute {
+    __m256i offsetQ, offsetR;  // lane i: i pixels past the first
+    __m256i stepQ, stepR;      // sixteen pixels
+    __m256i q, r;
+};
+
+OV_WIDE_INLINE void WideCarry(WideAttribute& a, __m256i divisor, __m256i divisorLess1) {
+    const __m256i over = _mm256_cmpgt_epi16(a.r, divisorLess1);
+    a.r = _mm256_sub_epi16(a.r, _mm256_and_si256(over, divisor));
+    a.q = _mm256_sub_epi16(a.q, over);
+}
+
+// floor(n / divisor) and the remainder on 32-bit lanes, for 0 <= n < 2^24: worked out in
+// single precision (exact for such n, the quotient at most one off) and put right.
+OV_WIDE_INLINE void WideDivide(__m256i n, __m256i divisor, __m256 reciprocal, __m256i& q, __m256i& r) {
+    q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), reciprocal));
+    r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, divisor));
+    const __m256i under = _mm256_cmpgt_epi32(_mm256_setzero_si256(), r);
+    q = _mm256_add_epi32(q, under), r = _mm256_add_epi32(r, _mm256_and_si256(under, divisor));
+    const __m256i over = _mm256_cmpgt_epi32(r, _mm256_sub_epi32(divisor, _mm256_set1_epi32(1)));
+    q = _mm256_sub_epi32(q, over), r = _mm256_sub_epi32(r, _mm256_and_si256(over, divisor));
+}
+
+OV_WIDE_INLINE void WideInit(WideAttribute& a, int64_t step, int64_t divisor) {
+    // Lane i: i * step / divisor as i * quotient + (i * remainder) / divisor (i * remainder < 2^18).
+    const int64_t stepQ = FloorDiv(step, divisor), stepR = step - stepQ * divisor;
+    const __m256i d = _mm256_set1_epi32(int32_t(divisor));
+    const __m256 reciprocal = _mm256_set1_ps(1.0f / float(divisor));
+    __m256i quotients[2], remainders[2];
+    for (int half = 0; half < 2; ++half) {
+        const __m256i i = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(8 * half));
+        __m256i q, r;
+        WideDivide(_mm256_mullo_epi32(i, _mm256_set1_epi32(int32_t(stepR))), d, reciprocal, q, r);
+        q = _mm256_add_epi32(q, _mm256_mullo_epi32(i, _mm256_set1_epi32(int32_t(stepQ))));
+        quotients[half] = _mm256_and_si256(q, _mm256_set1_epi32(0xFFFF));
+        remainders[half] = r;
+    }
+    // The 32-bit packs work per half; the permute puts the lanes back in order.
+    a.offsetQ = _mm256_permute4x64_epi64(_mm256_packus_epi32(quotients[0], quotients[1]), 0xD8);
+    a.offsetR = _mm256_permute4x64_epi64(_mm256_packus_epi32(remainders[0], remainders[1]), 0xD8);
+    const int64_t q16 = FloorDiv(16 * step, divisor);
+    a.stepQ = _mm256_set1_epi16(int16_t(uint16_t(uint64_t(q16) & 0xFFFF)));
+    a.stepR = _mm256_set1_epi16(int16_t(16 * step - q16 * divisor));
+}
+
+// The lanes from the first pixel's quotient and remainder, each in every 16-bit lane.
+OV_WIDE_INLINE void WideStart(WideAttribute& a, __m256i quotient, __m256i remainder, __m256i divisor,
+                              __m256i divisorLess1) {
+    a.q = _mm256_add_epi16(quotient, a.offsetQ);
+    a.r = _mm256_add_epi16(remainder, a.offsetR);
+    WideCarry(a, divisor, divisorLess1);
+}
+
+OV_WIDE_INLINE void WideStep(WideAttribute& a, __m256i divisor, __m256i divisorLess1) {
+    a.q = _mm256_add_epi16(a.q, a.stepQ);
+    a.r = _mm256_add_epi16(a.r, a.stepR);
+    WideCarry(a, divisor, divisorLess1);
+}
+
+// Per-primitive constants of the sixteen-lane stage.
+struct WideContext {
+    const uint16_t* vram;
+    __m256i andU, orU, andV, orV;  // texture window (and 0..255)
+    __m256i pageX;                 // 16-bit lanes
+    __m256i pageRow, clutRow, clutX;  // 32-bit lanes
+    __m256i clutLow, clutHigh;     // the 4-bit CLUT's low and high bytes, in both halves
+    __m256i maskOr, maskCheck;     // 0x8000 or 0
+};
+
+OV_WIDE_INLINE WideContext MakeWideContext(const PixelContext& c, int depth) {
+    WideContext w;
+    w.vram = c.vram;
+    w.andU = _mm256_set1_epi16(int16_t(c.andU)), w.orU = _mm256_set1_epi16(int16_t(c.orU));
+    w.andV = _mm256_set1_epi16(int16_t(c.andV)), w.orV = _mm256_set1_epi16(int16_t(c.orV));
+    w.pageX = _mm256_set1_epi16(int16_t(c.pageX));
+    w.pageRow = _mm256_set1_epi32(int32_t(c.pageRow)), w.clutRow = _mm256_set1_epi32(int32_t(c.clutRow));
+    w.clutX = _mm256_set1_epi32(c.clutX);
+    w.clutLow = w.clutHigh = _mm256_setzero_si256();
+    if (depth == 0) {
+        // The CLUT lies apart from the box, so it holds still while the primitive is drawn.
+        const __m128i* clut = reinterpret_cast<const __m128i*>(c.vram + c.clutBase);
+        const __m128i first = _mm_loadu_si128(clut), second = _mm_loadu_si128(clut + 1);
+        const __m128i low = _mm_set1_epi16(0xFF);
+        const __m128i lows = _mm_packus_epi16(_mm_and_si128(first, low), _mm_and_si128(second, low));
+        const __m128i highs = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
+        w.clutLow = _mm256_broadcastsi128_si256(lows), w.clutHigh = _mm256_broadcastsi128_si256(highs);
+    }
+    w.maskOr = _mm256_set1_epi16(int16_t(c.maskOr));
+    w.maskCheck = _mm256_set1_epi16(int16_t(c.maskCheck ? 0x8000 : 0));
+    return w;
+}
+
+// The VRAM words at x (16-bit lanes, 0..1086) + page row + v * 1024 (v 0..255), modulo
+// VRAM, on 32-bit lanes: low holds lanes 0-3 and 8-11, high lanes 4-7 and 12-15, as the
+// 16-bit unpacks leave them (a 32-bit pack puts them back in order). Each read takes four
+// bytes, the word and the one after it (VRAM has a spare word at its end).
+OV_WIDE_INLINE void WideGatherWords(const WideContext& w, __m256i x, __m256i v, __m256i& low, __m256i& high) {
+    const __m256i scale = _mm256_set1_epi32(1 | (1024 << 16)), mask = _mm256_set1_epi32(0x7FFFF);
+    const __m256i lowIndex =
+        _mm256_and_si256(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(x, v), scale), w.pageRow), mask);
+    const __m256i highIndex =
+        _mm256_and_si256(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(x, v), scale), w.pageRow), mask);
+    const int* base = reinterpret_cast<const int*>(w.vram);
+    low = _mm256_i32gather_epi32(base, lowIndex, 2);
+    high = _mm256_i32gather_epi32(base, highIndex, 2);
+}
+
+// Fetch<Depth, false> of sixteen lanes (the drawn ones' u and v hold 0..255 in their low byte).
+template <int Depth>
+OV_WIDE_INLINE __m256i WideTexels(const WideContext& w, __m256i u, __m256i v) {
+    u = _mm256_or_si256(_mm256_and_si256(u, w.andU), w.orU);
+    v = _mm256_or_si256(_mm256_and_si256(v, w.andV), w.orV);
+    const __m256i zero = _mm256_setzero_si256(), word = _mm256_set1_epi32(0xFFFF);
+    __m256i low, high;
+    if constexpr (Depth == 0) {
+        WideGatherWords(w, _mm256_add_epi16(w.pageX, _mm256_srli_epi16(u, 2)), v, low, high);
+        const __m256i shift = _mm256_slli_epi16(_mm256_and_si256(u, _mm256_set1_epi16(3)), 2);
+        const __m256i nibble = _mm256_set1_epi32(0xF);
+        low = _mm256_and_si256(_mm256_srlv_epi32(low, _mm256_unpacklo_epi16(shift, zero)), nibble);
+        high = _mm256_and_si256(_mm256_srlv_epi32(high, _mm256_unpackhi_epi16(shift, zero)), nibble);
+        const __m256i index = _mm256_packus_epi32(low, high);
+        return _mm256_or_si256(_mm256_and_si256(_mm256_shuffle_epi8(w.clutLow, index), _mm256_set1_epi16(0xFF)),
+                               _mm256_slli_epi16(_mm256_shuffle_epi8(w.clutHigh, index), 8));
+    } else if constexpr (Depth == 1) {
+        const __m256i x = _mm256_and_si256(_mm256_add_epi16(w.pageX, _mm256_srli_epi16(u, 1)), _mm256_set1_epi16(0x3FF));
+        WideGatherWords(w, x, v, low, high);
+        const __m256i shift = _mm256_slli_epi16(_mm256_and_si256(u, _mm256_set1_epi16(1)), 3);
+        const __m256i byte = _mm256_set1_epi32(0xFF), row = _mm256_set1_epi32(0x3FF);
+        const int* base = reinterpret_cast<const int*>(w.vram);
+        low = _mm256_and_si256(_mm256_srlv_epi32(low, _mm256_unpacklo_epi16(shift, zero)), byte);
+        high = _mm256_and_si256(_mm256_srlv_epi32(high, _mm256_unpackhi_epi16(shift, zero)), byte);
+        low = _mm256_add_epi32(w.clutRow, _mm256_and_si256(_mm256_add_epi32(w.clutX, low), row));
+        high = _mm256_add_epi32(w.clutRow, _mm256_and_si256(_mm256_add_epi32(w.clutX, high), row));
+        low = _mm256_and_si256(_mm256_i32gather_epi32(base, low, 2), word);
+        high = _mm256_and_si256(_mm256_i32gather_epi32(base, high, 2), word);
+        return _mm256_packus_epi32(low, high);
+    } else {
+        const __m256i x = _mm256_and_si256(_mm256_add_epi16(w.pageX, u), _mm256_set1_epi16(0x3FF));
+        WideGatherWords(w, x, v, low, high);
+        return _mm256_packus_epi32(_mm256_and_si256(low, word), _mm256_and_si256(high, word));
+    }
+}
+
+// A channel's clamped 8-bit value on sixteen lanes, as in ShadeChunk.
+template <bool Textured, bool Raw, bool Dither>
+OV_WIDE_INLINE __m256i WideChannel(__m256i t, __m256i colour, __m256i dither) {
+    __m256i m;
+    if constexpr (!Textured) {
+        m = colour;
+    } else if constexpr (Raw) {
+        m = _mm256_slli_epi16(_mm256_and_si256(t, _mm256_set1_epi16(0x1F)), 3);
+    } else {
+        m = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(t, _mm256_set1_epi16(0x1F)), colour), 4);
+    }
+    if constexpr (Dither) m = _mm256_add_epi16(m, dither);
+    return _mm256_min_epi16(_mm256_max_epi16(m, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+
+template <int Blend>
+OV_WIDE_INLINE __m256i WideMix(__m256i back, __m256i front5, __m256i front8) {
+    const __m256i five = _mm256_set1_epi16(0x1F);
+    if constexpr (Blend == 1) return _mm256_min_epi16(_mm256_add_epi16(back, front5), five);
+    else if constexpr (Blend == 2) return _mm256_subs_epu16(back, front5);
+    else return _mm256_min_epi16(_mm256_add_epi16(back, _mm256_srli_epi16(front8, 5)), five);
+}
+
+// ShadeChunk on sixteen lanes, with the mask check: texel 0 (and lanes at and beyond count)
+// keep their pixel; untextured, every drawn lane has texel 0x8000.
+template <bool Textured, bool Raw, int Blend, bool Dither>
+OV_WIDE_INLINE void WideShade(const WideContext& w, uint16_t* destination, int count, bool direct, __m256i texel,
+                              __m256i red, __m256i green, __m256i blue, __m256i dither) {
+    alignas(32) uint16_t part[16];
+    const bool whole = count == 16 || direct;
+    if (!whole) std::copy(destination, destination + count, part);
+    const __m256i back = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination))
+                               : _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
+    const __m256i five = _mm256_set1_epi16(0x1F), zero = _mm256_setzero_si256();
+    const __m256i r8 = WideChannel<Textured, Raw, Dither>(texel, red, dither);
+    const __m256i g8 = WideChannel<Textured, Raw, Dither>(_mm256_srli_epi16(texel, 5), green, dither);
+    const __m256i b8 = WideChannel<Textured, Raw, Dither>(_mm256_srli_epi16(texel, 10), blue, dither);
+    const __m256i r5 = _mm256_srli_epi16(r8, 3), g5 = _mm256_srli_epi16(g8, 3), b5 = _mm256_srli_epi16(b8, 3);
+    __m256i colour = _mm256_or_si256(_mm256_or_si256(r5, _mm256_slli_epi16(g5, 5)), _mm256_slli_epi16(b5, 10));
+    const __m256i bit15 = _mm256_and_si256(texel, _mm256_set1_epi16(int16_t(0x8000)));
+    if constexpr (Blend >= 0) {
+        __m256i mixed;
+        if constexpr (Blend == 0) {
+            const __m256i half = _mm256_set1_epi16(0x7BDE), low = _mm256_set1_epi16(0x0421);
+            mixed = _mm256_add_epi16(
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_and_si256(back, half), _mm256_and_si256(colour, half)), 1),
+                _mm256_and_si256(_mm256_and_si256(back, colour), low));
+        } else {
+            const __m256i br = _mm256_and_si256(back, five), bg = _mm256_and_si256(_mm256_srli_epi16(back, 5), five);
+            const __m256i bb = _mm256_and_si256(_mm256_srli_epi16(back, 10), five);
+            mixed = _mm256_or_si256(
+                _mm256_or_si256(WideMix<Blend>(br, r5, r8), _mm256_slli_epi16(WideMix<Blend>(bg, g5, g8), 5)),
+                _mm256_slli_epi16(WideMix<Blend>(bb, b5, b8), 10));
+        }
+        colour = _mm256_blendv_epi8(colour, mixed, _mm256_srai_epi16(bit15, 15));
+    }
+    if constexpr (Textured) colour = _mm256_or_si256(colour, bit15);
+    colour = _mm256_or_si256(colour, w.maskOr);
+    const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi16(texel, zero),
+                                         _mm256_srai_epi16(_mm256_and_si256(back, w.maskCheck), 15));
+    const __m256i out = _mm256_blendv_epi8(colour, back, keep);
+    if (whole) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination), out);
+    } else {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(part), out);
+        std::copy(part, part + count, destination);
+    }
+}
+
+// The low 32 bits of five numerators, on the first five 32-bit lanes.
+OV_WIDE_INLINE __m256i WideLow32(const int64_t* n) {
+    return _mm256_setr_epi32(int32_t(n[0]), int32_t(n[1]), int32_t(n[2]), int32_t(n[3]), int32_t(n[4]), 0, 0, 0);
+}
+
+template <int Depth, bool Raw, bool Gouraud, int Blend, bool Dither>
+OV_WIDE void WideTriangleKernel(TriangleSetup& t) {
+    constexpr bool Textured = Depth >= 0;
+    constexpr int FirstAttribute = Gouraud ? 0 : 3, LastAttribute = Textured ? 5 : 3;
+    const WideContext w = MakeWideContext(t.pixel, Depth);
+    const __m256i divisor = _mm256_set1_epi16(int16_t(t.divisor));
+    const __m256i divisorLess1 = _mm256_set1_epi16(int16_t(t.divisor - 1));
+    WideAttribute lanes[5];
+    for (int c = FirstAttribute; c < LastAttribute; ++c) WideInit(lanes[c], t.numeratorStep[c], t.divisor);
+    const __m256i red = _mm256_set1_epi16(int16_t(t.red)), green = _mm256_set1_epi16(int16_t(t.green));
+    const __m256i blue = _mm256_set1_epi16(int16_t(t.blue));
+    const __m256i laneIndex = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const uint16_t* const vramEnd = t.pixel.vram + (size_t(kVramHeight) << 10);
+    // The five numerators on 32-bit lanes, modulo 2^32: at a drawn pixel each value lies
+    // between the vertices' (0..255), so the numerator there is below 2^23 and its low 32
+    // bits are the whole of it.
+    __m256i numerators = WideLow32(t.numerator);
+    const __m256i rowSteps = WideLow32(t.numeratorRowStep), pixelSteps = WideLow32(t.numeratorStep);
+    const __m256i divisor32 = _mm256_set1_epi32(int32_t(t.divisor));
+    const __m256 reciprocal = _mm256_set1_ps(1.0f / float(t.divisor));
+    // The edges in locals: nothing the stage writes can touch them.
+    RowStepper edge[3] = {t.edge[0], t.edge[1], t.edge[2]};
+    const EdgeKind kind[3] = {t.kind[0], t.kind[1], t.kind[2]};
+    for (int32_t y = t.top; y <= t.bottom; ++y) {
+        int64_t lo, hi;
+        if (NextSpan(edge, kind, t.left, t.right, lo, hi)) {
+            const int32_t xs = int32_t(lo), xe = int32_t(hi);
+            __m256i q, r;
+            WideDivide(_mm256_add_epi32(numerators, _mm256_mullo_epi32(_mm256_set1_epi32(xs), pixelSteps)),
+                       divisor32, reciprocal, q, r);
+            // Each 32-bit lane as two copies of its 16-bit quotient (remainder), then
+            // each attribute's lane into all eight.
+            q = _mm256_or_si256(_mm256_and_si256(q, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(q, 16));
+            r = _mm256_or_si256(r, _mm256_slli_epi32(r, 16));
+#pragma GCC unroll 5
+            for (int c = FirstAttribute; c < LastAttribute; ++c) {
+                const __m256i which = _mm256_set1_epi32(c);
+                WideStart(lanes[c], _mm256_permutevar8x32_epi32(q, which), _mm256_permutevar8x32_epi32(r, which),
+                          divisor, divisorLess1);
+            }
+            uint16_t* destination = t.pixel.vram + (uint32_t(y) << 10) + xs;
+            uint16_t* const end = destination + (xe - xs) + 1;
+            __m256i dither = _mm256_setzero_si256();
+            if constexpr (Dither)
+                dither = _mm256_load_si256(reinterpret_cast<const __m256i*>(kWideDitherLanes.lanes[y & 3][xs & 3]));
+            for (;;) {
+                const int count = int(std::min<ptrdiff_t>(end - destination, 16));
+                // Lanes past the span get texel 0 and write their pixel back
+                // unchanged; near the end of VRAM only the span is touched.
+                const bool direct = count == 16 || vramEnd - destination >= 16;
+                __m256i texel = _mm256_set1_epi16(int16_t(0x8000));
+                if constexpr (Textured) texel = WideTexels<Depth>(w, lanes[3].q, lanes[4].q);
+                texel = _mm256_and_si256(texel, _mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(count)), laneIndex));
+                if constexpr (Gouraud) {
+                    WideShade<Textured, Raw, Blend, Dither>(w, destination, count, direct, texel, lanes[0].q,
+                                                            lanes[1].q, lanes[2].q, dither);
+                } else {
+                    WideShade<Textured, Raw, Blend, Dither>(w, destination, count, direct, texel, red, green, blue,
+                                                            dither);
+                }
+                destination += count;
+                if (destination == end) break;
+#pragma GCC unroll 5
+                for (int c = FirstAttribute; c < LastAttribute; ++c) WideStep(lanes[c], divisor, divisorLess1);
+            }
+        }
+        numerators = _mm256_add_epi32(numerators, rowSteps);
+    }
+}
+
+// Kernel index: ((((depth + 1) * 2 + raw) * 2 + gouraud) * 5 + blend + 1) * 2 + dither; none for
+// untextured flat or raw triangles.
+template <size_t I>
+constexpr TriangleFunction WideTriangleEntry() {
+    constexpr int Depth = int(I / 40) - 1;
+    constexpr bool Raw = ((I / 20) % 2) != 0, Gouraud = ((I / 10) % 2) != 0;
+    if constexpr (Depth < 0 && (Raw || !Gouraud)) {
+        return nullptr;
+    } else {
+        return &WideTriangleKernel<Depth, Raw, Gouraud, int((I / 2) % 5) - 1, (I % 2) != 0>;
+    }
+}
+template <size_t... I>
+constexpr auto MakeWideTriangleTable(std::index_sequence<I...>) {
+    return std::array<TriangleFunction, sizeof...(I)>{WideTriangleEntry<I>()...};
+}
+constexpr auto kWideTriangleKernels = MakeWideTriangleTable(std::make_index_sequence<160>{});
+#endif
+
 // Kernel index: (((((depth + 1) * 2 + raw) * 2 + gouraud) * 5 + blend + 1) * 2 + dither) * 2 + plain.
 template <size_t I>
 void TriangleEntry(TriangleSetup& t) {
@@ -872,7 +1204,22 @@ void SoftwareGpu::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, c
 
     const KernelKey key = MakeKey(draw, attributes);
     const size_t index = ((size_t(key.depth + 1) * 2 + key.raw) * 2 + attributes.gouraud) * 5 + size_t(key.blend + 1);
+#if defined(OV_WIDE)
+    if (wideLanes && t.separate && t.divisor <= kLaneDivisor && (attributes.textured || attributes.gouraud)) {
+        kWideTriangleKernels[index * 2 + (dither ? 1 : 0)](t);
+        return;
+    }
+#endif
     kTriangleKernels[(index * 2 + (dither ? 1 : 0)) * 2 + (key.plain ? 1 : 0)](t);
+}
+
+bool SoftwareGpu::WideLanesSupported() {
+#if defined(OV_WIDE)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
 }
 
 void SoftwareGpu::DrawRectangle(int32_t x, int32_t y, int32_t width, int32_t height, int32_t u, int32_t v,

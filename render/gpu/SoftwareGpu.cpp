@@ -37,17 +37,21 @@ void FillRow(uint16_t* row, int32_t x, int32_t width, uint16_t value) {
     std::fill(row, row + (width - first), value);
 }
 
+// VRAM and two spare words after it: the sixteen-lane texel reads take four bytes at a time,
+// up to the last word.
+constexpr size_t kVramAllocation = kVramPixels + 2;
+
 }  // namespace
 
 void SoftwareGpu::AlignedFree::operator()(uint16_t* p) const { ::operator delete[](p, std::align_val_t(32)); }
 
 SoftwareGpu::SoftwareGpu()
-    : vram_(static_cast<uint16_t*>(::operator new[](kVramPixels * sizeof(uint16_t), std::align_val_t(32)))) {
+    : vram_(static_cast<uint16_t*>(::operator new[](kVramAllocation * sizeof(uint16_t), std::align_val_t(32)))) {
     Init();
 }
 
 void SoftwareGpu::Init() {
-    std::memset(vram_.get(), 0, kVramPixels * sizeof(uint16_t));
+    std::memset(vram_.get(), 0, kVramAllocation * sizeof(uint16_t));
     draw = GpuDrawState{};
     display = GpuDisplayState{};
     traceRange_ = {};

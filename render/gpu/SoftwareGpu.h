@@ -85,6 +85,9 @@ public:
 
     GpuDrawState draw;
     GpuDisplayState display;
+    // Whether triangles may take the sixteen-lane pixel stage (same output); on where the CPU has it.
+    bool wideLanes = WideLanesSupported();
+    static bool WideLanesSupported();
 
     // VRAM transfers; every access wraps.
     void FillRect(const VramRect& rect, int32_t red, int32_t green, int32_t blue);

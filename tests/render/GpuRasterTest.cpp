@@ -149,41 +149,57 @@ TEST(GpuRaster, FastRasterisersMatchReferenceOnRandomPrimitives) {
     EXPECT_GT(rectangles, 500);
 }
 
-// Textured triangles in the plain state (no mask check, no texture window) whose
-// box misses the texture page and CLUT, and untextured Gouraud ones: the eight-lane
-// pixel stage, for every depth, blend mode, flat, Gouraud and raw colour, dithered or
-// not, small and large triangles, spans of any length (partial chunks too) and spans
-// ending at the last VRAM pixel.
+// Textured triangles whose box misses the texture page and CLUT, and untextured Gouraud
+// ones: the lane pixel stages (eight lanes, and sixteen where the CPU has them), for every
+// depth, blend mode, flat, Gouraud and raw colour, dithered or not, with the mask bit set
+// and checked, texture windows and clipped boxes, small and large triangles, spans of any
+// length (partial chunks too) and spans ending at the last VRAM pixel.
 TEST(GpuRaster, LanePixelStageMatchesReference) {
-    auto pair = std::make_unique<GpuPair>();
-    Random random(4242);
-    FillRandomVram(pair->fast, random);
-    std::memcpy(pair->reference.Vram(), pair->fast.Vram(), kVramPixels * 2);
-    for (int trial = 0; trial < 3000; ++trial) {
-        GpuDrawState state;
-        state.areaLeft = 0, state.areaTop = 0, state.areaRight = 1023, state.areaBottom = 511;
-        state.pageX = random.Between(0, 2) * 64;
-        state.pageY = random.Chance(50) ? 256 : 0;
-        state.semiMode = trial % 4;
-        state.textureDepth = random.Between(0, 2);
-        state.dither = random.Chance(50);
-        state.maskSet = random.Chance(25);
-        pair->fast.draw = pair->reference.draw = state;
-        PrimitiveAttributes a;
-        a.textured = (trial / 96) % 4 != 0;
-        a.gouraud = !a.textured || (trial / 4) % 2 != 0;
-        a.rawTexture = (trial / 8) % 3 == 0;
-        a.semiTransparent = (trial / 24) % 4 != 0;
-        a.clut = MakeClutId(256 + random.Between(0, 15) * 16, random.Between(0, 511));
-        const int32_t spread = random.Chance(30) ? 100 : 24;
-        const bool atEnd = random.Chance(10);
-        const int32_t cx = atEnd ? 1018 : random.Between(900, 1023), cy = atEnd ? 508 : random.Between(0, 511);
-        const RasterVertex v0 = RandomVertex(random, cx, cy, spread), v1 = RandomVertex(random, cx, cy, spread),
-                           v2 = RandomVertex(random, cx, cy, spread);
-        pair->fast.DrawTriangle(v0, v1, v2, a);
-        Reference::DrawTriangle(pair->reference, v0, v1, v2, a);
-        std::string where;
-        ASSERT_TRUE(pair->Same(where)) << "trial " << trial << ": " << where << "; " << Describe(state, a);
+    for (const bool wide : {false, true}) {
+        if (wide && !SoftwareGpu::WideLanesSupported()) continue;
+        auto pair = std::make_unique<GpuPair>();
+        pair->fast.wideLanes = wide;
+        Random random(4242);
+        FillRandomVram(pair->fast, random);
+        std::memcpy(pair->reference.Vram(), pair->fast.Vram(), kVramPixels * 2);
+        for (int trial = 0; trial < 4000; ++trial) {
+            GpuDrawState state;
+            state.areaLeft = 0, state.areaTop = 0, state.areaRight = 1023, state.areaBottom = 511;
+            state.pageX = random.Between(0, 2) * 64;
+            state.pageY = random.Chance(50) ? 256 : 0;
+            state.semiMode = trial % 4;
+            state.textureDepth = random.Between(0, 2);
+            state.dither = random.Chance(50);
+            state.maskSet = random.Chance(25);
+            state.maskCheck = random.Chance(20);
+            if (random.Chance(20)) {
+                state.windowMaskX = random.Between(0, 31) * 8, state.windowMaskY = random.Between(0, 31) * 8;
+                state.windowOffsetX = random.Between(0, 31) * 8, state.windowOffsetY = random.Between(0, 31) * 8;
+            }
+            PrimitiveAttributes a;
+            a.textured = (trial / 96) % 4 != 0;
+            a.gouraud = !a.textured || (trial / 4) % 2 != 0;
+            a.rawTexture = (trial / 8) % 3 == 0;
+            a.semiTransparent = (trial / 24) % 4 != 0;
+            a.clut = MakeClutId(256 + random.Between(0, 15) * 16, random.Between(0, 511));
+            const int32_t spread = random.Chance(30) ? 100 : 24;
+            const bool atEnd = random.Chance(10);
+            const int32_t cx = atEnd ? 1018 : random.Between(900, 1023), cy = atEnd ? 508 : random.Between(0, 511);
+            if (random.Chance(20)) {
+                // A draw area that cuts the triangle.
+                state.areaLeft = cx - random.Between(0, 30), state.areaRight = std::min(1023, cx + random.Between(0, 30));
+                state.areaTop = std::max(0, cy - random.Between(0, 15));
+                state.areaBottom = std::min(511, cy + random.Between(0, 3));
+            }
+            pair->fast.draw = pair->reference.draw = state;
+            const RasterVertex v0 = RandomVertex(random, cx, cy, spread), v1 = RandomVertex(random, cx, cy, spread),
+                               v2 = RandomVertex(random, cx, cy, spread);
+            pair->fast.DrawTriangle(v0, v1, v2, a);
+            Reference::DrawTriangle(pair->reference, v0, v1, v2, a);
+            std::string where;
+            ASSERT_TRUE(pair->Same(where)) << (wide ? "sixteen" : "eight") << " lanes, trial " << trial << ": "
+                                           << where << "; " << Describe(state, a);
+        }
     }
 }
 
