@@ -303,15 +303,24 @@ void SfzSynth::SetWheelTable(const float* wheels, size_t count) {
     UpdateWheelTable();
 }
 
+// A table entry whose step is not worked out yet; no wheel gives it (steps are at most 2^48).
+constexpr uint64_t kStepNotWorkedOut = ~uint64_t{0};
+
+// The steps are worked out on first use: most instruments never play a table entry, and
+// a load would otherwise work out every one.
 void SfzSynth::UpdateWheelTable() {
     tableSteps_.clear();
     if (!instrument_) return;
-    tableSteps_.resize(tableWheels_.size());
-    for (size_t i = 0; i < tableWheels_.size(); ++i) {
-        const float wheel = tableWheels_[i];
-        tableSteps_[i] = std::isnan(wheel) ? 0 : StepForWheel(wheel, baseStep_, instrument_->bendUpCents,
-                                                              instrument_->bendDownCents);
+    tableSteps_.assign(tableWheels_.size(), kStepNotWorkedOut);
+}
+
+uint64_t SfzSynth::TableStep(size_t index) {
+    uint64_t& entry = tableSteps_[index];
+    if (entry == kStepNotWorkedOut) {
+        const float wheel = tableWheels_[index];
+        entry = std::isnan(wheel) ? 0 : StepForWheel(wheel, baseStep_, instrument_->bendUpCents, instrument_->bendDownCents);
     }
+    return entry;
 }
 
 void SfzSynth::FillFrameSteps(const uint16_t* indices, int frames) {
@@ -327,13 +336,12 @@ void SfzSynth::FillFrameSteps(const uint16_t* indices, int frames) {
     }
     if (last >= 0) wheel_ = wheels[indices[last]];
     if (!instrument_) return;
-    const uint64_t* table = tableSteps_.data();
     uint64_t* steps = steps_.data();
     uint64_t step = step_;
     // A NaN entry's step is 0, which no wheel gives: it keeps the step as well.
     for (int i = 0; i < frames; ++i) {
         const size_t index = indices[i];
-        const uint64_t entry = index < count ? table[index] : 0;
+        const uint64_t entry = index < count ? TableStep(index) : 0;
         step = entry != 0 ? entry : step;
         steps[i] = step;
     }
