@@ -6,6 +6,10 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace OV::Audio {
 
 // Interpolation: 4-point cubic Hermite (Catmull-Rom) between source samples. It keeps
@@ -27,6 +31,79 @@ inline float Hermite(float p0, float p1, float p2, float p3, float t) {
     return ((c3 * t + c2) * t + c1) * t + p1;
 }
 
+constexpr uint64_t kFractionMask = 0xFFFFFFFFull;
+constexpr float kFractionScale = 1.0f / 4294967296.0f;
+
+// Adds run frames of interpolation at position, position + step, ... to mono, every
+// one with its four points inside the sample; returns the position after them.
+uint64_t AddHermiteRunPortable(const float* pcm, float* mono, uint64_t position, uint64_t step, uint64_t run) {
+    for (uint64_t j = 0; j < run; ++j) {
+        const float* p = pcm + (position >> 32);
+        const float t = static_cast<float>(position & kFractionMask) * kFractionScale;
+        mono[j] += Hermite(p[-1], p[0], p[1], p[2], t);
+        position += step;
+    }
+    return position;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same eight frames at a time: the points gathered, then the portable path's
+// operations in its order on every lane (no fused multiply-adds, so the same bits). The
+// fraction's conversion is exact in two halves and rounded once by their sum, as the
+// scalar conversion rounds it.
+__attribute__((target("avx2"))) uint64_t AddHermiteRunAvx2(const float* pcm, float* mono, uint64_t position,
+                                                           uint64_t step, uint64_t run) {
+    const __m256 half = _mm256_set1_ps(0.5f), twoHalf = _mm256_set1_ps(2.5f), two = _mm256_set1_ps(2.0f),
+                 oneHalf = _mm256_set1_ps(1.5f), scale = _mm256_set1_ps(kFractionScale),
+                 upper = _mm256_set1_ps(65536.0f);
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    uint64_t j = 0;
+    for (; j + 8 <= run; j += 8) {
+        alignas(32) int32_t index[8];
+        alignas(32) uint32_t fraction[8];
+        for (int k = 0; k < 8; ++k) {
+            index[k] = static_cast<int32_t>(position >> 32) - 1;
+            fraction[k] = static_cast<uint32_t>(position);
+            position += step;
+        }
+        const __m256i at = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
+        const __m256i f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fraction));
+        const __m256 p0 = _mm256_i32gather_ps(pcm, at, 4);
+        const __m256 p1 = _mm256_i32gather_ps(pcm + 1, at, 4);
+        const __m256 p2 = _mm256_i32gather_ps(pcm + 2, at, 4);
+        const __m256 p3 = _mm256_i32gather_ps(pcm + 3, at, 4);
+        const __m256 whole = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(f, 16)), upper),
+                                           _mm256_cvtepi32_ps(_mm256_and_si256(f, low)));
+        const __m256 t = _mm256_mul_ps(whole, scale);
+        const __m256 c1 = _mm256_mul_ps(half, _mm256_sub_ps(p2, p0));
+        const __m256 c2 = _mm256_sub_ps(_mm256_add_ps(_mm256_sub_ps(p0, _mm256_mul_ps(twoHalf, p1)), _mm256_mul_ps(two, p2)),
+                                        _mm256_mul_ps(half, p3));
+        const __m256 c3 = _mm256_add_ps(_mm256_mul_ps(half, _mm256_sub_ps(p3, p0)),
+                                        _mm256_mul_ps(oneHalf, _mm256_sub_ps(p1, p2)));
+        __m256 h = _mm256_add_ps(_mm256_mul_ps(c3, t), c2);
+        h = _mm256_add_ps(_mm256_mul_ps(h, t), c1);
+        h = _mm256_add_ps(_mm256_mul_ps(h, t), p1);
+        _mm256_storeu_ps(mono + j, _mm256_add_ps(_mm256_loadu_ps(mono + j), h));
+    }
+    return AddHermiteRunPortable(pcm, mono + j, position, step, run - j);
+}
+
+bool HasAvx2() {
+    __builtin_cpu_init();  // static initialisers may run before the library's own
+    return __builtin_cpu_supports("avx2");
+}
+
+bool g_VectorRendering = HasAvx2();
+#else
+bool g_VectorRendering = false;
+#endif
+
+uint64_t AddHermiteRun(const float* pcm, float* mono, uint64_t position, uint64_t step, uint64_t run) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_VectorRendering) return AddHermiteRunAvx2(pcm, mono, position, step, run);
+#endif
+    return AddHermiteRunPortable(pcm, mono, position, step, run);
+}
 
 // An instrument's sample as a voice reads it: the loop (if any) and the seam rule.
 struct LoopedSample {
@@ -242,12 +319,7 @@ void SfzSynth::RenderVoice(Voice& voice, float* mono, int frames) {
         }
         if (index >= 1 && position < fastEnd && !(voice.wrapped && index == loopStart)) {
             const uint64_t run = std::min<uint64_t>((fastEnd - 1 - position) / step + 1, static_cast<uint64_t>(frames - i));
-            for (uint64_t j = 0; j < run; ++j) {
-                const float* p = pcm + (position >> 32);
-                const float t = static_cast<float>(position & kFractionMask) * kFractionScale;
-                mono[i + j] += Hermite(p[-1], p[0], p[1], p[2], t);
-                position += step;
-            }
+            position = AddHermiteRun(pcm, mono + i, position, step, run);
             i += static_cast<int>(run);
             continue;
         }
@@ -420,6 +492,17 @@ void SfzSynth::RenderBlock(float* left, float* right, int frames) {
     // Events beyond this block's length take effect before the next one.
     while (next < events_.size()) ApplyEvent(events_[next++]);
     events_.clear();
+}
+
+bool SetSfzVectorRendering(bool enabled) {
+#if defined(__x86_64__) || defined(__i386__)
+    const bool previous = g_VectorRendering;
+    g_VectorRendering = enabled && HasAvx2();
+    return previous;
+#else
+    (void)enabled;
+    return false;
+#endif
 }
 
 void DestroySfzSynth(void* synth) { delete static_cast<SfzSynth*>(synth); }

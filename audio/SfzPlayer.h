@@ -128,6 +128,11 @@ private:
     double baseStep_ = 1.0;
 };
 
+// Voices render eight frames at a time where the processor has AVX2 (the same samples
+// as the portable path); false keeps every synthesizer on the portable path. Returns the
+// previous choice.
+bool SetSfzVectorRendering(bool enabled);
+
 // Destroy function for a synthesizer carried as an opaque handle.
 void DestroySfzSynth(void* synth);
 
