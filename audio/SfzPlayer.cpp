@@ -47,31 +47,55 @@ uint64_t AddHermiteRunPortable(const float* pcm, float* mono, uint64_t position,
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The same eight frames at a time: the points gathered, then the portable path's
-// operations in its order on every lane (no fused multiply-adds, so the same bits). The
-// fraction's conversion is exact in two halves and rounded once by their sum, as the
-// scalar conversion rounds it.
-__attribute__((target("avx2"))) uint64_t AddHermiteRunAvx2(const float* pcm, float* mono, uint64_t position,
-                                                           uint64_t step, uint64_t run) {
+// Lane k of the 24 floats lo:mid:hi at offset[k] (0..23).
+__attribute__((target("avx2"))) inline __m256 Pick(__m256 lo, __m256 mid, __m256 hi, __m256i offset) {
+    const __m256 inMid = _mm256_castsi256_ps(_mm256_cmpgt_epi32(offset, _mm256_set1_epi32(7)));
+    const __m256 inHi = _mm256_castsi256_ps(_mm256_cmpgt_epi32(offset, _mm256_set1_epi32(15)));
+    const __m256 r = _mm256_blendv_ps(_mm256_permutevar8x32_ps(lo, offset), _mm256_permutevar8x32_ps(mid, offset), inMid);
+    return _mm256_blendv_ps(r, _mm256_permutevar8x32_ps(hi, offset), inHi);
+}
+
+// The same eight frames at a time: with a step of at most two, the eight frames' points
+// lie in 24 samples from the first one's, loaded at once and picked per lane; then the
+// portable path's operations in its order on every lane (no fused multiply-adds, so the
+// same bits). The fraction's conversion is exact in two halves and rounded once by their
+// sum, as the scalar conversion rounds it. size is the sample's length: the 24 samples
+// are read only where they lie inside it.
+__attribute__((target("avx2"))) uint64_t AddHermiteRunAvx2(const float* pcm, int64_t size, float* mono,
+                                                           uint64_t position, uint64_t step, uint64_t run) {
+    if (step > (uint64_t{2} << 32)) return AddHermiteRunPortable(pcm, mono, position, step, run);
     const __m256 half = _mm256_set1_ps(0.5f), twoHalf = _mm256_set1_ps(2.5f), two = _mm256_set1_ps(2.0f),
                  oneHalf = _mm256_set1_ps(1.5f), scale = _mm256_set1_ps(kFractionScale),
                  upper = _mm256_set1_ps(65536.0f);
-    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    const __m256i low = _mm256_set1_epi32(0xFFFF), one = _mm256_set1_epi32(1);
+    // The eight frames' positions in two registers of four, stepped by eight steps
+    // (the same 64-bit sums as the scalar loop's).
+    __m256i first4 = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<int64_t>(position)),
+                              _mm256_setr_epi64x(0, static_cast<int64_t>(step), static_cast<int64_t>(2 * step),
+                                                 static_cast<int64_t>(3 * step)));
+    __m256i second4 = _mm256_add_epi64(first4, _mm256_set1_epi64x(static_cast<int64_t>(4 * step)));
+    const __m256i eightSteps = _mm256_set1_epi64x(static_cast<int64_t>(8 * step));
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     uint64_t j = 0;
     for (; j + 8 <= run; j += 8) {
-        alignas(32) int32_t index[8];
-        alignas(32) uint32_t fraction[8];
-        for (int k = 0; k < 8; ++k) {
-            index[k] = static_cast<int32_t>(position >> 32) - 1;
-            fraction[k] = static_cast<uint32_t>(position);
-            position += step;
-        }
-        const __m256i at = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
-        const __m256i f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fraction));
-        const __m256 p0 = _mm256_i32gather_ps(pcm, at, 4);
-        const __m256 p1 = _mm256_i32gather_ps(pcm + 1, at, 4);
-        const __m256 p2 = _mm256_i32gather_ps(pcm + 2, at, 4);
-        const __m256 p3 = _mm256_i32gather_ps(pcm + 3, at, 4);
+        const int64_t first = static_cast<int64_t>(position >> 32);
+        if (first + 23 > size) break;
+        // Upper and lower halves of the eight positions, in frame order.
+        const __m256 a = _mm256_castsi256_ps(first4), b = _mm256_castsi256_ps(second4);
+        const __m256i upperHalves =
+            _mm256_permutevar8x32_epi32(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD)), order);
+        const __m256i f =
+            _mm256_permutevar8x32_epi32(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), order);
+        const __m256i at = _mm256_sub_epi32(upperHalves, _mm256_set1_epi32(static_cast<int32_t>(first)));
+        first4 = _mm256_add_epi64(first4, eightSteps);
+        second4 = _mm256_add_epi64(second4, eightSteps);
+        position += 8 * step;
+        const float* window = pcm + first - 1;
+        const __m256 lo = _mm256_loadu_ps(window), mid = _mm256_loadu_ps(window + 8), hi = _mm256_loadu_ps(window + 16);
+        const __m256 p0 = Pick(lo, mid, hi, at);
+        const __m256 p1 = Pick(lo, mid, hi, _mm256_add_epi32(at, one));
+        const __m256 p2 = Pick(lo, mid, hi, _mm256_add_epi32(at, _mm256_set1_epi32(2)));
+        const __m256 p3 = Pick(lo, mid, hi, _mm256_add_epi32(at, _mm256_set1_epi32(3)));
         const __m256 whole = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(f, 16)), upper),
                                            _mm256_cvtepi32_ps(_mm256_and_si256(f, low)));
         const __m256 t = _mm256_mul_ps(whole, scale);
@@ -85,6 +109,7 @@ __attribute__((target("avx2"))) uint64_t AddHermiteRunAvx2(const float* pcm, flo
         h = _mm256_add_ps(_mm256_mul_ps(h, t), p1);
         _mm256_storeu_ps(mono + j, _mm256_add_ps(_mm256_loadu_ps(mono + j), h));
     }
+    _mm256_zeroupper();
     return AddHermiteRunPortable(pcm, mono + j, position, step, run - j);
 }
 
@@ -98,9 +123,11 @@ bool g_VectorRendering = HasAvx2();
 bool g_VectorRendering = false;
 #endif
 
-uint64_t AddHermiteRun(const float* pcm, float* mono, uint64_t position, uint64_t step, uint64_t run) {
+uint64_t AddHermiteRun(const float* pcm, int64_t size, float* mono, uint64_t position, uint64_t step, uint64_t run) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (g_VectorRendering) return AddHermiteRunAvx2(pcm, mono, position, step, run);
+    if (g_VectorRendering) return AddHermiteRunAvx2(pcm, size, mono, position, step, run);
+#else
+    (void)size;
 #endif
     return AddHermiteRunPortable(pcm, mono, position, step, run);
 }
@@ -319,7 +346,7 @@ void SfzSynth::RenderVoice(Voice& voice, float* mono, int frames) {
         }
         if (index >= 1 && position < fastEnd && !(voice.wrapped && index == loopStart)) {
             const uint64_t run = std::min<uint64_t>((fastEnd - 1 - position) / step + 1, static_cast<uint64_t>(frames - i));
-            position = AddHermiteRun(pcm, mono + i, position, step, run);
+            position = AddHermiteRun(pcm, sample.size, mono + i, position, step, run);
             i += static_cast<int>(run);
             continue;
         }

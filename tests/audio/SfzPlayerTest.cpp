@@ -294,8 +294,8 @@ TEST(SfzPlayer, PerFrameWheelRenderEqualsAWheelEventOnEveryFrame) {
 
 // Eight frames at a time where the processor allows it, the same samples as the portable
 // path and as the frame-by-frame path of the per-frame wheel: across loop seams, a
-// one-shot's end, a one-sample loop, two voices, steps well below and above one, and
-// render lengths that leave a few frames over.
+// one-shot's end, a one-sample loop, two voices, steps from well below one to above two,
+// and render lengths that leave a few frames over.
 TEST(SfzPlayer, VectorRenderingGivesThePortableAndFrameByFrameSamples) {
     TempDir dir;
     std::vector<int16_t> saw(300);
@@ -311,9 +311,11 @@ TEST(SfzPlayer, VectorRenderingGivesThePortableAndFrameByFrameSamples) {
         {"one-shot that ends", WriteInstrument(dir.Path(), "once", saw, false), 1},
         {"one-sample loop", WriteInstrument(dir.Path(), "step", {0, 8000, -8000, 12000}, true, 3), 1},
         {"48 kHz, two voices", WriteInstrument(dir.Path(), "two", saw, true, 120, 48000), 2},
+        {"96 kHz, steps about two", WriteInstrument(dir.Path(), "high", saw, true, 10, 96000), 1},
     };
     const int lengths[] = {200, 173, 7, 450, 1, 64, 199};
-    const float wheels[] = {0.0f, -1.0f, 1.0f, 0.377f, -0.61f};
+    // Twelve octaves each way: steps from about 1/4000 through 1.4 and 1.9 to about 20.
+    const float wheels[] = {0.0f, -1.0f, 0.377f, -0.61f, 0.05f, 0.087f, -0.01f};
     const uint16_t index = 0;
     auto render = [&](const Case& c, float wheel, int mode) {
         const bool previous = SetSfzVectorRendering(mode == 1);
