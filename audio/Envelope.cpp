@@ -127,30 +127,20 @@ void AdvanceEnvelopeFrames(EnvelopeState& envelope, int32_t frames, int32_t* lev
         StepEnvelopeTicks(envelope, total / 48000);
         return;
     }
-    // Stretch by stretch: the frames up to the tick that steps the level keep it; the
-    // quiet ticks on the way only add to the counter. The first tick of a call steps.
-    int64_t quiet = 0;
-    int32_t ticks = 0;
-    int32_t i = 0;
-    while (i < frames) {
-        // Frames until the accumulator has passed 48,000 quiet + 1 more times.
-        const int64_t need = (quiet + 1) * 48000 - envelope.rateAccumulator;
-        const int64_t until = (need + 44099) / 44100;
-        if (until > frames - i) {
-            const int64_t total = envelope.rateAccumulator + int64_t(frames - i) * 44100;
-            envelope.rateAccumulator = int32_t(total % 48000);
-            envelope.counter += int32_t(total / 48000) * ticks;
-            std::fill(levels + i, levels + frames, envelope.level);
-            return;
+    int32_t quiet = 0, ticks = 0;
+    for (int32_t i = 0; i < frames; ++i) {
+        envelope.rateAccumulator += 44100;
+        if (envelope.rateAccumulator >= 48000) {
+            envelope.rateAccumulator -= 48000;
+            if (quiet > 0) {
+                --quiet;
+                envelope.counter += ticks;
+            } else {
+                Step(envelope);
+                quiet = Quiet(envelope, ticks);
+            }
         }
-        const int32_t at = i + int32_t(until) - 1;  // the stepping frame
-        std::fill(levels + i, levels + at, envelope.level);
-        envelope.rateAccumulator = int32_t(envelope.rateAccumulator + until * 44100 - (quiet + 1) * 48000);
-        envelope.counter += int32_t(quiet) * ticks;
-        Step(envelope);
-        quiet = Quiet(envelope, ticks);
-        levels[at] = envelope.level;
-        i = at + 1;
+        levels[i] = envelope.level;
     }
 }
 
