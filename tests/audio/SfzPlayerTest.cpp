@@ -28,6 +28,13 @@ std::unique_ptr<SfzSynth> MakeSynth(const std::filesystem::path& sfz) {
     return synth;
 }
 
+// 300 samples rising from start by step: a saw whose loop seam is a jump.
+std::vector<int16_t> Ramp(int start, int step) {
+    std::vector<int16_t> samples(300);
+    for (int i = 0; i < 300; ++i) samples[i] = static_cast<int16_t>(start + i * step);
+    return samples;
+}
+
 std::vector<float> Render(SfzSynth& synth, int frames, int chunk = 200) {
     std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
     for (int at = 0; at < frames; at += chunk) synth.RenderBlock(&left[at], &right[at], std::min(chunk, frames - at));
@@ -232,8 +239,7 @@ TEST(SfzPlayer, StateCarriesAcrossPartialBlocksAndWheelEventsLandAtTheirOffset) 
 
 TEST(SfzPlayer, PerFrameWheelRenderEqualsAWheelEventOnEveryFrame) {
     TempDir dir;
-    std::vector<int16_t> saw(300);
-    for (int i = 0; i < 300; ++i) saw[i] = static_cast<int16_t>(i * 200 - 30000);
+    const std::vector<int16_t> saw = Ramp(-30000, 200);
     struct Case {
         const char* name;
         std::filesystem::path sfz;
@@ -298,8 +304,7 @@ TEST(SfzPlayer, PerFrameWheelRenderEqualsAWheelEventOnEveryFrame) {
 // and render lengths that leave a few frames over.
 TEST(SfzPlayer, VectorRenderingGivesThePortableAndFrameByFrameSamples) {
     TempDir dir;
-    std::vector<int16_t> saw(300);
-    for (int i = 0; i < 300; ++i) saw[i] = static_cast<int16_t>(i * 211 - 31000);
+    const std::vector<int16_t> saw = Ramp(-31000, 211);
     struct Case {
         const char* name;
         std::filesystem::path sfz;
