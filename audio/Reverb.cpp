@@ -224,11 +224,12 @@ StereoFrame Reverb::Step44(StereoFrame input) {
 StereoFrame Reverb::Network(StereoFrame input) {
     const Preset& p = kPresets[controls_.preset];
     const int32_t size = p.size;
-    auto at = [&](int32_t offset) -> float& {
-        int32_t index = position_ + offset;
-        if (index >= size) index -= size;
-        else if (index < 0) index += size;
-        return work_[static_cast<size_t>(index)];
+    float* const work = work_.data();
+    const int32_t position = position_;
+    // One wrap step either way, without a branch (the offsets lie in [-1, size)).
+    auto at = [work, position, size](int32_t offset) -> float& {
+        const int32_t index = position + offset;
+        return work[index + (index < 0 ? size : 0) - (index >= size ? size : 0)];
     };
     const bool enabled = controls_.enabled != 0;
     const float vIIR = V(p.vIIR), vWALL = V(p.vWALL);
