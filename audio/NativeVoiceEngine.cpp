@@ -27,13 +27,17 @@ constexpr uint64_t kSerialMask = (uint64_t{1} << 48) - 1;
 
 // The wheel value of every FM step (ratio step / 4096, step 1..0x4000); each synthesizer
 // works out their pitch steps once, so a pitch change per frame costs a table read.
+// Built at the first instrument load rather than at program start.
 struct FmWheelTable {
     std::array<float, 0x4001> values{};
     FmWheelTable() {
         for (int step = 1; step <= 0x4000; ++step) values[step] = PitchWheelForRatio(static_cast<float>(step) / 4096.0f);
     }
 };
-const FmWheelTable g_fmWheel;
+const FmWheelTable& FmWheel() {
+    static const FmWheelTable table;
+    return table;
+}
 
 }  // namespace
 
@@ -150,7 +154,7 @@ Core::Status NativeVoiceEngine::LoadVoiceInstrument(uint32_t voice) {
         synth->SetNumVoices(1);
         synth->SetPreloadSize(0x40000);
         synth->SetVolume(0.0f);
-        synth->SetWheelTable(g_fmWheel.values.data(), g_fmWheel.values.size());
+        synth->SetWheelTable(FmWheel().values.data(), FmWheel().values.size());
         if (Core::Status loaded = synth->LoadFile(slot.path); !loaded) {
             slot.loadedPath.clear();
             // The player's own cause follows the file name.

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace OV::Audio {
 
@@ -11,14 +16,7 @@ constexpr float kMaxSample = 32767.0f / 32768.0f;
 
 inline float Clamp(float value) { return std::clamp(value, -1.0f, kMaxSample); }
 
-// One preset: work-area size, eight volumes (v / 32768) and the offsets, in samples.
-struct Preset {
-    int32_t size;
-    int32_t vIIR, vWALL, vCOMB1, vCOMB2, vCOMB3, vCOMB4, vAPF1, vAPF2;
-    int32_t dAPF1, dAPF2;
-    int32_t mLSAME, dLSAME, mLDIFF, dLDIFF, mLCOMB1, mLCOMB2, mLCOMB3, mLCOMB4, mLAPF1, mLAPF2;
-    int32_t mRSAME, dRSAME, mRDIFF, dRDIFF, mRCOMB1, mRCOMB2, mRCOMB3, mRCOMB4, mRAPF1, mRAPF2;
-};
+using Preset = ReverbPreset;
 
 // off, room, small studio, medium studio, large studio, hall, space echo, echo, delay, pipe echo
 constexpr Preset kPresets[kReverbPresetCount] = {
@@ -43,13 +41,7 @@ constexpr Preset kPresets[kReverbPresetCount] = {
      1148, 352, 160, 2748, 2472, 1144, 908, 1916, 1884, 708, 356, 256, 80},
 };
 
-// The chip's half-band resampling filter, c / 32768.
-constexpr float C(int c) { return static_cast<float>(c) / 32768.0f; }
-constexpr float kFilter[kReverbHistory] = {
-    C(-1),   C(0), C(2),     C(0),     C(-10),   C(0), C(35),   C(0), C(-103), C(0),   C(266),  C(0), C(-616),
-    C(0),    C(1332), C(0),  C(-2960), C(0),     C(10246), C(16384), C(10246), C(0), C(-2960), C(0), C(1332),
-    C(0),    C(-616), C(0),  C(266),   C(0),     C(-103), C(0), C(35),    C(0), C(-10),   C(0),  C(2),
-    C(0),    C(-1)};
+constexpr const auto& kFilter = kReverbFilter;
 
 inline float V(int32_t v) { return static_cast<float>(v) / 32768.0f; }
 
@@ -61,23 +53,49 @@ constexpr bool OddTapsAreZero() {
 }
 static_assert(OddTapsAreZero());
 
-// The filter over the window, walked from its oldest entry (the filter is symmetric),
+// The filter over the window (window[0] the oldest entry; the filter is symmetric),
 // summed in tap order over the even taps (Even) and the centre (Centre) only. The terms
 // left out are zero products: the zero taps, and with a zero-stuffed history the taps
 // over its zero entries. Adding them would change nothing, as the sum starts at +0 (so
-// never becomes -0) and the entries are finite.
+// never becomes -0) and the entries are finite. The taps are unrolled with their
+// constants; the two channels are summed side by side, each in tap order.
 template <bool Even, bool Centre>
-StereoFrame Filter(const std::array<StereoFrame, kReverbHistory>& history, int32_t newest) {
+constexpr bool Summed(int k) {
+    return k == kReverbHistory / 2 ? Centre : (k % 2 == 0 && Even);
+}
+
+#if defined(__SSE2__)
+template <bool Even, bool Centre, int... K>
+inline StereoFrame FilterTaps(const StereoFrame* window, std::integer_sequence<int, K...>) {
+    static_assert(sizeof(StereoFrame) == 2 * sizeof(float));
+    __m128 sum = _mm_setzero_ps();
+    const auto tap = [&](int k) {
+        const __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(window + k)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(kFilter[k]), pair));
+    };
+    ((Summed<Even, Centre>(K) ? tap(K) : void()), ...);
     StereoFrame out;
-    const int first = newest + 1;
-    for (int k = 0; k < kReverbHistory; ++k) {
-        if (k == kReverbHistory / 2 ? !Centre : (k % 2 != 0 || !Even)) continue;
-        int index = first + k;
-        if (index >= kReverbHistory) index -= kReverbHistory;
-        out.left += kFilter[k] * history[index].left;
-        out.right += kFilter[k] * history[index].right;
-    }
+    _mm_store_sd(reinterpret_cast<double*>(&out), _mm_castps_pd(sum));
     return out;
+}
+#else
+template <bool Even, bool Centre, int... K>
+inline StereoFrame FilterTaps(const StereoFrame* window, std::integer_sequence<int, K...>) {
+    StereoFrame out;
+    const auto tap = [&](int k) {
+        out.left += kFilter[k] * window[k].left;
+        out.right += kFilter[k] * window[k].right;
+    };
+    ((Summed<Even, Centre>(K) ? tap(K) : void()), ...);
+    return out;
+}
+#endif
+
+// The history is kept twice over (entry i also at i + kReverbHistory), so the window
+// that starts after the newest entry is contiguous.
+template <bool Even, bool Centre>
+StereoFrame Filter(const std::array<StereoFrame, 2 * kReverbHistory>& history, int32_t newest) {
+    return FilterTaps<Even, Centre>(history.data() + newest + 1, std::make_integer_sequence<int, kReverbHistory>{});
 }
 
 // Every work-area offset of a preset lies in [-1, size), so one wrap step keeps
@@ -100,6 +118,8 @@ constexpr bool AllOffsetsFit() {
 static_assert(AllOffsetsFit());
 
 }  // namespace
+
+const ReverbPreset& GetReverbPreset(uint32_t preset) { return kPresets[preset < kReverbPresetCount ? preset : 0]; }
 
 void Reverb::Clear() {
     work_.fill(0.0f);
@@ -184,13 +204,14 @@ StereoFrame Reverb::ProcessFrame(StereoFrame input) {
 }
 
 StereoFrame Reverb::Step44(StereoFrame input) {
-    inputHistory_[historyPosition_] = {Clamp(input.left), Clamp(input.right)};
+    const StereoFrame clamped{Clamp(input.left), Clamp(input.right)};
+    inputHistory_[historyPosition_] = inputHistory_[historyPosition_ + kReverbHistory] = clamped;
+    StereoFrame upsampled{};
     if (toggle_) {
         const StereoFrame net = Network(Filter<true, true>(inputHistory_, historyPosition_));
-        upsampledHistory_[historyPosition_] = {2.0f * net.left, 2.0f * net.right};
-    } else {
-        upsampledHistory_[historyPosition_] = {};
+        upsampled = {2.0f * net.left, 2.0f * net.right};
     }
+    upsampledHistory_[historyPosition_] = upsampledHistory_[historyPosition_ + kReverbHistory] = upsampled;
     // Every other entry of the upsampled history is zero: those of the newest entry's
     // parity when it is zero (all but the centre's), else the others (the centre's).
     const StereoFrame out = toggle_ ? Filter<true, false>(upsampledHistory_, historyPosition_)
@@ -203,11 +224,12 @@ StereoFrame Reverb::Step44(StereoFrame input) {
 StereoFrame Reverb::Network(StereoFrame input) {
     const Preset& p = kPresets[controls_.preset];
     const int32_t size = p.size;
-    auto at = [&](int32_t offset) -> float& {
-        int32_t index = position_ + offset;
-        if (index >= size) index -= size;
-        else if (index < 0) index += size;
-        return work_[static_cast<size_t>(index)];
+    float* const work = work_.data();
+    const int32_t position = position_;
+    // One wrap step either way, without a branch (the offsets lie in [-1, size)).
+    auto at = [work, position, size](int32_t offset) -> float& {
+        const int32_t index = position + offset;
+        return work[index + (index < 0 ? size : 0) - (index >= size ? size : 0)];
     };
     const bool enabled = controls_.enabled != 0;
     const float vIIR = V(p.vIIR), vWALL = V(p.vWALL);

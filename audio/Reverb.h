@@ -25,6 +25,24 @@ constexpr uint32_t kReverbPresetCount = 10;
 constexpr int32_t kReverbWorkAreaSize = 49184;
 constexpr int kReverbHistory = 39;
 
+// One preset: work-area size, eight volumes (v / 32768) and the offsets, in samples.
+struct ReverbPreset {
+    int32_t size;
+    int32_t vIIR, vWALL, vCOMB1, vCOMB2, vCOMB3, vCOMB4, vAPF1, vAPF2;
+    int32_t dAPF1, dAPF2;
+    int32_t mLSAME, dLSAME, mLDIFF, dLDIFF, mLCOMB1, mLCOMB2, mLCOMB3, mLCOMB4, mLAPF1, mLAPF2;
+    int32_t mRSAME, dRSAME, mRDIFF, dRDIFF, mRCOMB1, mRCOMB2, mRCOMB3, mRCOMB4, mRAPF1, mRAPF2;
+};
+// The preset's values (preset 0, all zero, for one out of range).
+const ReverbPreset& GetReverbPreset(uint32_t preset);
+
+// The chip's half-band resampling filter, c / 32768.
+constexpr float kReverbFilter[kReverbHistory] = {
+    -1 / 32768.0f, 0, 2 / 32768.0f, 0, -10 / 32768.0f, 0, 35 / 32768.0f, 0, -103 / 32768.0f, 0, 266 / 32768.0f, 0,
+    -616 / 32768.0f, 0, 1332 / 32768.0f, 0, -2960 / 32768.0f, 0, 10246 / 32768.0f, 16384 / 32768.0f,
+    10246 / 32768.0f, 0, -2960 / 32768.0f, 0, 1332 / 32768.0f, 0, -616 / 32768.0f, 0, 266 / 32768.0f, 0,
+    -103 / 32768.0f, 0, 35 / 32768.0f, 0, -10 / 32768.0f, 0, 2 / 32768.0f, 0, -1 / 32768.0f};
+
 class Reverb {
 public:
     // Reset or a preset change clears the work area and the resampler state.
@@ -51,8 +69,9 @@ private:
 
     ReverbControls controls_{};
     std::array<float, kReverbWorkAreaSize> work_{};
-    std::array<StereoFrame, kReverbHistory> inputHistory_{};
-    std::array<StereoFrame, kReverbHistory> upsampledHistory_{};
+    // Each history twice over: entry i also at i + kReverbHistory.
+    std::array<StereoFrame, 2 * kReverbHistory> inputHistory_{};
+    std::array<StereoFrame, 2 * kReverbHistory> upsampledHistory_{};
     StereoFrame last_{};
     StereoFrame previousOut_{};
     StereoFrame currentOut_{};

@@ -6,6 +6,10 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace OV::Audio {
 
 // Interpolation: 4-point cubic Hermite (Catmull-Rom) between source samples. It keeps
@@ -27,6 +31,106 @@ inline float Hermite(float p0, float p1, float p2, float p3, float t) {
     return ((c3 * t + c2) * t + c1) * t + p1;
 }
 
+constexpr uint64_t kFractionMask = 0xFFFFFFFFull;
+constexpr float kFractionScale = 1.0f / 4294967296.0f;
+
+// Adds run frames of interpolation at position, position + step, ... to mono, every
+// one with its four points inside the sample; returns the position after them.
+uint64_t AddHermiteRunPortable(const float* pcm, float* mono, uint64_t position, uint64_t step, uint64_t run) {
+    for (uint64_t j = 0; j < run; ++j) {
+        const float* p = pcm + (position >> 32);
+        const float t = static_cast<float>(position & kFractionMask) * kFractionScale;
+        mono[j] += Hermite(p[-1], p[0], p[1], p[2], t);
+        position += step;
+    }
+    return position;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Lane k of the 24 floats lo:mid:hi at offset[k] (0..23).
+__attribute__((target("avx2"))) inline __m256 Pick(__m256 lo, __m256 mid, __m256 hi, __m256i offset) {
+    const __m256 inMid = _mm256_castsi256_ps(_mm256_cmpgt_epi32(offset, _mm256_set1_epi32(7)));
+    const __m256 inHi = _mm256_castsi256_ps(_mm256_cmpgt_epi32(offset, _mm256_set1_epi32(15)));
+    const __m256 r = _mm256_blendv_ps(_mm256_permutevar8x32_ps(lo, offset), _mm256_permutevar8x32_ps(mid, offset), inMid);
+    return _mm256_blendv_ps(r, _mm256_permutevar8x32_ps(hi, offset), inHi);
+}
+
+// The same eight frames at a time: with a step of at most two, the eight frames' points
+// lie in 24 samples from the first one's, loaded at once and picked per lane; then the
+// portable path's operations in its order on every lane (no fused multiply-adds, so the
+// same bits). The fraction's conversion is exact in two halves and rounded once by their
+// sum, as the scalar conversion rounds it. size is the sample's length: the 24 samples
+// are read only where they lie inside it.
+__attribute__((target("avx2"))) uint64_t AddHermiteRunAvx2(const float* pcm, int64_t size, float* mono,
+                                                           uint64_t position, uint64_t step, uint64_t run) {
+    if (step > (uint64_t{2} << 32)) return AddHermiteRunPortable(pcm, mono, position, step, run);
+    const __m256 half = _mm256_set1_ps(0.5f), twoHalf = _mm256_set1_ps(2.5f), two = _mm256_set1_ps(2.0f),
+                 oneHalf = _mm256_set1_ps(1.5f), scale = _mm256_set1_ps(kFractionScale),
+                 upper = _mm256_set1_ps(65536.0f);
+    const __m256i low = _mm256_set1_epi32(0xFFFF), one = _mm256_set1_epi32(1);
+    // The eight frames' positions in two registers of four, stepped by eight steps
+    // (the same 64-bit sums as the scalar loop's).
+    __m256i first4 = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<int64_t>(position)),
+                              _mm256_setr_epi64x(0, static_cast<int64_t>(step), static_cast<int64_t>(2 * step),
+                                                 static_cast<int64_t>(3 * step)));
+    __m256i second4 = _mm256_add_epi64(first4, _mm256_set1_epi64x(static_cast<int64_t>(4 * step)));
+    const __m256i eightSteps = _mm256_set1_epi64x(static_cast<int64_t>(8 * step));
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    uint64_t j = 0;
+    for (; j + 8 <= run; j += 8) {
+        const int64_t first = static_cast<int64_t>(position >> 32);
+        if (first + 23 > size) break;
+        // Upper and lower halves of the eight positions, in frame order.
+        const __m256 a = _mm256_castsi256_ps(first4), b = _mm256_castsi256_ps(second4);
+        const __m256i upperHalves =
+            _mm256_permutevar8x32_epi32(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD)), order);
+        const __m256i f =
+            _mm256_permutevar8x32_epi32(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), order);
+        const __m256i at = _mm256_sub_epi32(upperHalves, _mm256_set1_epi32(static_cast<int32_t>(first)));
+        first4 = _mm256_add_epi64(first4, eightSteps);
+        second4 = _mm256_add_epi64(second4, eightSteps);
+        position += 8 * step;
+        const float* window = pcm + first - 1;
+        const __m256 lo = _mm256_loadu_ps(window), mid = _mm256_loadu_ps(window + 8), hi = _mm256_loadu_ps(window + 16);
+        const __m256 p0 = Pick(lo, mid, hi, at);
+        const __m256 p1 = Pick(lo, mid, hi, _mm256_add_epi32(at, one));
+        const __m256 p2 = Pick(lo, mid, hi, _mm256_add_epi32(at, _mm256_set1_epi32(2)));
+        const __m256 p3 = Pick(lo, mid, hi, _mm256_add_epi32(at, _mm256_set1_epi32(3)));
+        const __m256 whole = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(f, 16)), upper),
+                                           _mm256_cvtepi32_ps(_mm256_and_si256(f, low)));
+        const __m256 t = _mm256_mul_ps(whole, scale);
+        const __m256 c1 = _mm256_mul_ps(half, _mm256_sub_ps(p2, p0));
+        const __m256 c2 = _mm256_sub_ps(_mm256_add_ps(_mm256_sub_ps(p0, _mm256_mul_ps(twoHalf, p1)), _mm256_mul_ps(two, p2)),
+                                        _mm256_mul_ps(half, p3));
+        const __m256 c3 = _mm256_add_ps(_mm256_mul_ps(half, _mm256_sub_ps(p3, p0)),
+                                        _mm256_mul_ps(oneHalf, _mm256_sub_ps(p1, p2)));
+        __m256 h = _mm256_add_ps(_mm256_mul_ps(c3, t), c2);
+        h = _mm256_add_ps(_mm256_mul_ps(h, t), c1);
+        h = _mm256_add_ps(_mm256_mul_ps(h, t), p1);
+        _mm256_storeu_ps(mono + j, _mm256_add_ps(_mm256_loadu_ps(mono + j), h));
+    }
+    _mm256_zeroupper();
+    return AddHermiteRunPortable(pcm, mono + j, position, step, run - j);
+}
+
+bool HasAvx2() {
+    __builtin_cpu_init();  // static initialisers may run before the library's own
+    return __builtin_cpu_supports("avx2");
+}
+
+bool g_VectorRendering = HasAvx2();
+#else
+bool g_VectorRendering = false;
+#endif
+
+uint64_t AddHermiteRun(const float* pcm, int64_t size, float* mono, uint64_t position, uint64_t step, uint64_t run) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_VectorRendering) return AddHermiteRunAvx2(pcm, size, mono, position, step, run);
+#else
+    (void)size;
+#endif
+    return AddHermiteRunPortable(pcm, mono, position, step, run);
+}
 
 // An instrument's sample as a voice reads it: the loop (if any) and the seam rule.
 struct LoopedSample {
@@ -242,12 +346,7 @@ void SfzSynth::RenderVoice(Voice& voice, float* mono, int frames) {
         }
         if (index >= 1 && position < fastEnd && !(voice.wrapped && index == loopStart)) {
             const uint64_t run = std::min<uint64_t>((fastEnd - 1 - position) / step + 1, static_cast<uint64_t>(frames - i));
-            for (uint64_t j = 0; j < run; ++j) {
-                const float* p = pcm + (position >> 32);
-                const float t = static_cast<float>(position & kFractionMask) * kFractionScale;
-                mono[i + j] += Hermite(p[-1], p[0], p[1], p[2], t);
-                position += step;
-            }
+            position = AddHermiteRun(pcm, sample.size, mono + i, position, step, run);
             i += static_cast<int>(run);
             continue;
         }
@@ -303,15 +402,24 @@ void SfzSynth::SetWheelTable(const float* wheels, size_t count) {
     UpdateWheelTable();
 }
 
+// A table entry whose step is not worked out yet; no wheel gives it (steps are at most 2^48).
+constexpr uint64_t kStepNotWorkedOut = ~uint64_t{0};
+
+// The steps are worked out on first use: most instruments never play a table entry, and
+// a load would otherwise work out every one.
 void SfzSynth::UpdateWheelTable() {
     tableSteps_.clear();
     if (!instrument_) return;
-    tableSteps_.resize(tableWheels_.size());
-    for (size_t i = 0; i < tableWheels_.size(); ++i) {
-        const float wheel = tableWheels_[i];
-        tableSteps_[i] = std::isnan(wheel) ? 0 : StepForWheel(wheel, baseStep_, instrument_->bendUpCents,
-                                                              instrument_->bendDownCents);
+    tableSteps_.assign(tableWheels_.size(), kStepNotWorkedOut);
+}
+
+uint64_t SfzSynth::TableStep(size_t index) {
+    uint64_t& entry = tableSteps_[index];
+    if (entry == kStepNotWorkedOut) {
+        const float wheel = tableWheels_[index];
+        entry = std::isnan(wheel) ? 0 : StepForWheel(wheel, baseStep_, instrument_->bendUpCents, instrument_->bendDownCents);
     }
+    return entry;
 }
 
 void SfzSynth::FillFrameSteps(const uint16_t* indices, int frames) {
@@ -327,13 +435,12 @@ void SfzSynth::FillFrameSteps(const uint16_t* indices, int frames) {
     }
     if (last >= 0) wheel_ = wheels[indices[last]];
     if (!instrument_) return;
-    const uint64_t* table = tableSteps_.data();
     uint64_t* steps = steps_.data();
     uint64_t step = step_;
     // A NaN entry's step is 0, which no wheel gives: it keeps the step as well.
     for (int i = 0; i < frames; ++i) {
         const size_t index = indices[i];
-        const uint64_t entry = index < count ? table[index] : 0;
+        const uint64_t entry = index < count ? TableStep(index) : 0;
         step = entry != 0 ? entry : step;
         steps[i] = step;
     }
@@ -412,6 +519,17 @@ void SfzSynth::RenderBlock(float* left, float* right, int frames) {
     // Events beyond this block's length take effect before the next one.
     while (next < events_.size()) ApplyEvent(events_[next++]);
     events_.clear();
+}
+
+bool SetSfzVectorRendering(bool enabled) {
+#if defined(__x86_64__) || defined(__i386__)
+    const bool previous = g_VectorRendering;
+    g_VectorRendering = enabled && HasAvx2();
+    return previous;
+#else
+    (void)enabled;
+    return false;
+#endif
 }
 
 void DestroySfzSynth(void* synth) { delete static_cast<SfzSynth*>(synth); }

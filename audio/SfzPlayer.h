@@ -99,6 +99,8 @@ private:
     void StartVoice();
     void UpdateStep();
     void UpdateWheelTable();
+    // The step of table entry index (below the table's size), worked out on first use.
+    uint64_t TableStep(size_t index);
     // Fills steps_[0, frames) from the wheel table and leaves the wheel and the step as
     // the last frame's.
     void FillFrameSteps(const uint16_t* indices, int frames);
@@ -113,7 +115,7 @@ private:
     std::vector<float> scratch_;
     std::vector<uint64_t> steps_;  // per-frame steps for RenderBlockWithWheelIndex
     std::vector<float> tableWheels_;  // SetWheelTable, clamped; NaN where the value is not finite
-    std::vector<uint64_t> tableSteps_;  // their steps (0 for NaN), while there is an instrument
+    std::vector<uint64_t> tableSteps_;  // their steps (0 for NaN) once used, while there is an instrument
     float sampleRate_ = 48000.0f;
     int samplesPerBlock_ = 1024;
     uint32_t preloadSize_ = 8192;
@@ -125,6 +127,11 @@ private:
     float baseOutput_ = 0.0f;
     double baseStep_ = 1.0;
 };
+
+// Voices render eight frames at a time where the processor has AVX2 (the same samples
+// as the portable path); false keeps every synthesizer on the portable path. Returns the
+// previous choice.
+bool SetSfzVectorRendering(bool enabled);
 
 // Destroy function for a synthesizer carried as an opaque handle.
 void DestroySfzSynth(void* synth);

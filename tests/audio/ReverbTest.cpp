@@ -1,8 +1,12 @@
 #include "audio/Reverb.h"
 
+#include "PlainReverb.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,6 +21,30 @@ std::vector<StereoFrame> Feed(Reverb& reverb, int frames, int offset = 0, bool f
     std::vector<StereoFrame> out;
     for (int i = 0; i < frames; ++i) out.push_back(reverb.ProcessFrame(feed ? Burst(i + offset) : StereoFrame{}));
     return out;
+}
+
+// Every preset, enabled and frozen, under a send that moves every frame, goes past full
+// scale (the clamps), and pauses.
+TEST(Reverb, FollowsThePlainFrameByFrameReverbBitForBit) {
+    for (uint32_t preset = 1; preset < kReverbPresetCount; ++preset)
+        for (uint8_t enabled : {uint8_t{1}, uint8_t{0}}) {
+            SCOPED_TRACE(testing::Message() << "preset " << preset << " enabled " << int(enabled));
+            const ReverbControls controls{preset, enabled, 0.8f, -0.6f};
+            auto reverb = std::make_unique<Reverb>();
+            reverb->SetControls(controls, true);
+            PlainReverb plain(controls);
+            uint32_t seed = 12345 + preset;
+            for (int frame = 0; frame < 30000; ++frame) {
+                seed = seed * 1664525u + 1013904223u;
+                const bool pause = (frame / 3000) % 3 == 2;
+                const float a = float(int32_t(seed) >> 8) / float(1 << 23) * 1.3f;
+                const StereoFrame send = pause ? StereoFrame{} : StereoFrame{a, 0.7f * std::sin(0.01f * frame) - a * 0.2f};
+                const StereoFrame want = plain.Frame(send);
+                const StereoFrame got = reverb->ProcessFrame(send);
+                ASSERT_EQ(std::bit_cast<uint32_t>(got.left), std::bit_cast<uint32_t>(want.left)) << frame;
+                ASSERT_EQ(std::bit_cast<uint32_t>(got.right), std::bit_cast<uint32_t>(want.right)) << frame;
+            }
+        }
 }
 
 TEST(Reverb, PresetZeroIsSilenceWhateverTheSend) {

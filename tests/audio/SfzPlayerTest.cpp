@@ -28,6 +28,13 @@ std::unique_ptr<SfzSynth> MakeSynth(const std::filesystem::path& sfz) {
     return synth;
 }
 
+// 300 samples rising from start by step: a saw whose loop seam is a jump.
+std::vector<int16_t> Ramp(int start, int step) {
+    std::vector<int16_t> samples(300);
+    for (int i = 0; i < 300; ++i) samples[i] = static_cast<int16_t>(start + i * step);
+    return samples;
+}
+
 std::vector<float> Render(SfzSynth& synth, int frames, int chunk = 200) {
     std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
     for (int at = 0; at < frames; at += chunk) synth.RenderBlock(&left[at], &right[at], std::min(chunk, frames - at));
@@ -232,8 +239,7 @@ TEST(SfzPlayer, StateCarriesAcrossPartialBlocksAndWheelEventsLandAtTheirOffset) 
 
 TEST(SfzPlayer, PerFrameWheelRenderEqualsAWheelEventOnEveryFrame) {
     TempDir dir;
-    std::vector<int16_t> saw(300);
-    for (int i = 0; i < 300; ++i) saw[i] = static_cast<int16_t>(i * 200 - 30000);
+    const std::vector<int16_t> saw = Ramp(-30000, 200);
     struct Case {
         const char* name;
         std::filesystem::path sfz;
@@ -290,6 +296,62 @@ TEST(SfzPlayer, PerFrameWheelRenderEqualsAWheelEventOnEveryFrame) {
         const std::vector<float> after = Render(*events, 200);
         EXPECT_EQ(after, Render(*indexed, 200)) << c.name;
     }
+}
+
+// Eight frames at a time where the processor allows it, the same samples as the portable
+// path and as the frame-by-frame path of the per-frame wheel: across loop seams, a
+// one-shot's end, a one-sample loop, two voices, steps from well below one to above two,
+// and render lengths that leave a few frames over.
+TEST(SfzPlayer, VectorRenderingGivesThePortableAndFrameByFrameSamples) {
+    TempDir dir;
+    const std::vector<int16_t> saw = Ramp(-31000, 211);
+    struct Case {
+        const char* name;
+        std::filesystem::path sfz;
+        int voices;
+    };
+    const Case cases[] = {
+        {"looping sine", WriteInstrument(dir.Path(), "sine", fx::SinePeriod441(), true, 0), 1},
+        {"saw with a loop seam", WriteInstrument(dir.Path(), "saw", saw, true, 50), 1},
+        {"one-shot that ends", WriteInstrument(dir.Path(), "once", saw, false), 1},
+        {"one-sample loop", WriteInstrument(dir.Path(), "step", {0, 8000, -8000, 12000}, true, 3), 1},
+        {"48 kHz, two voices", WriteInstrument(dir.Path(), "two", saw, true, 120, 48000), 2},
+        {"96 kHz, steps about two", WriteInstrument(dir.Path(), "high", saw, true, 10, 96000), 1},
+    };
+    const int lengths[] = {200, 173, 7, 450, 1, 64, 199};
+    // Twelve octaves each way: steps from about 1/4000 through 1.4 and 1.9 to about 20.
+    const float wheels[] = {0.0f, -1.0f, 0.377f, -0.61f, 0.05f, 0.087f, -0.01f};
+    const uint16_t index = 0;
+    auto render = [&](const Case& c, float wheel, int mode) {
+        const bool previous = SetSfzVectorRendering(mode == 1);
+        auto synth = MakeSynth(c.sfz);
+        synth->SetNumVoices(c.voices);
+        synth->SetWheelTable(&wheel, 1);
+        synth->HdPitchWheel(0, wheel);
+        synth->NoteOn(0, 60, 127);
+        if (c.voices > 1) synth->NoteOn(41, 60, 127);
+        std::vector<float> out;
+        for (int round = 0; round < 3; ++round)
+            for (int frames : lengths) {
+                std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+                if (mode == 2) {  // frame by frame: the per-frame wheel at the same value
+                    const std::vector<uint16_t> indices(static_cast<size_t>(frames), index);
+                    synth->RenderBlockWithWheelIndex(left.data(), right.data(), indices.data(), frames);
+                } else {
+                    synth->RenderBlock(left.data(), right.data(), frames);
+                }
+                out.insert(out.end(), left.begin(), left.end());
+            }
+        SetSfzVectorRendering(previous);
+        return out;
+    };
+    for (const Case& c : cases)
+        for (float wheel : wheels) {
+            SCOPED_TRACE(testing::Message() << c.name << ", wheel " << wheel);
+            const std::vector<float> vector = render(c, wheel, 1);
+            ASSERT_EQ(vector, render(c, wheel, 0));
+            ASSERT_EQ(vector, render(c, wheel, 2));
+        }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "audio/SfzLoad.h"
 
 #include "AudioFixtures.h"
+#include "PlainReverb.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,106 @@ TEST_F(VoiceEngineTest, TheMixFollowsTheEnvelopeFrameByFrame) {
         }
         ASSERT_EQ(engine->GetVoiceEnvelopeLevel(2), envelope.phase == kEnvelopeOff ? 0 : envelope.level) << block;
     }
+}
+
+// A busy mix pinned to the plain path frame by frame: synthesized voices at steps below
+// one, near two and above two (the vector and portable interpolation), a seam-crossing
+// saw, a one-shot that ends, noise voices, envelopes that move, half the voices feeding a
+// running reverb that is fed nothing for a while; the reference renders each voice
+// frame by frame (the per-frame wheel path), sums the voices in their order and runs
+// the plain reverb.
+TEST_F(VoiceEngineTest, ABusyMixFollowsThePlainPathFrameByFrame) {
+    std::vector<int16_t> saw(300);
+    for (int i = 0; i < 300; ++i) saw[i] = static_cast<int16_t>(i * 199 - 29000);
+    const std::filesystem::path sawLoop = fx::WriteInstrument(dir.Path(), "saw", saw, true, 40);
+    struct Voice {
+        uint32_t voice;
+        std::filesystem::path path;  // empty: noise
+        float ratio, left, right;
+        bool reverb;
+        uint16_t lower, upper;  // envelope words
+    };
+    const Voice voices[] = {
+        {0, sine, 0.83f, 0.3f, 0.2f, true, 0x00FF, 0x1FC6},  {1, sawLoop, 1.9f, 0.25f, 0.3f, false, 0x2A63, 0x40C8},
+        {3, "", 1.0f, 0.1f, 0.05f, true, 0x2A63, 0x40C8},     {4, sawLoop, 0.61f, 0.2f, 0.2f, true, 0x00FF, 0x1FC6},
+        {7, sine, 2.7f, 0.2f, 0.25f, false, 0x00FF, 0x1FC6},  {9, shortOnce, 1.13f, 0.3f, 0.3f, true, 0x00FF, 0x1FC6},
+    };
+    const ReverbControls controls{5, 1, 0.7f, 0.6f};
+    engine->SetNativeReverbControls(controls, true);
+    engine->SetNativeNoiseClock(33);
+    struct Reference {
+        std::unique_ptr<SfzSynth> synth;
+        EnvelopeState envelope;
+        float wheel = 0.0f;
+    };
+    std::vector<Reference> reference(std::size(voices));
+    auto keyOn = [&](size_t k) {
+        const Voice& v = voices[k];
+        NativeVoiceParams params = Params(v.path, v.ratio, v.left, v.right);
+        params.parameters.noise = v.path.empty() ? 1 : 0;
+        params.parameters.reverb = v.reverb ? 1 : 0;
+        params.parameters.envelope = DecodeEnvelopeWords(v.lower, v.upper);
+        KeyOn(v.voice, params);
+        Reference& r = reference[k];
+        r.envelope.Start(params.parameters.envelope);
+        if (v.path.empty()) return;
+        r.synth = std::make_unique<SfzSynth>();
+        r.synth->SetSampleRate(48000.0f);
+        r.synth->SetSamplesPerBlock(kBlockFrames);
+        r.synth->SetVolume(0.0f);
+        ASSERT_TRUE(r.synth->LoadFile(v.path).Ok());
+        r.wheel = PitchWheelForRatio(v.ratio);
+        r.synth->SetWheelTable(&r.wheel, 1);
+        r.synth->HdPitchWheel(0, r.wheel);
+        r.synth->NoteOn(0, 60, 127);
+    };
+    for (size_t k = 0; k < std::size(voices); ++k) keyOn(k);
+    NoiseGenerator noise;
+    noise.clock = 33;
+    PlainReverb plain(controls);
+    const std::vector<uint16_t> index(kBlockFrames, 0);
+    bool sent = false;
+    for (int block = 0; block < 240; ++block) {
+        if (block == 70)
+            for (size_t k = 0; k < std::size(voices); ++k) {
+                engine->KeyOffVoice(voices[k].voice);
+                reference[k].envelope.phase = kEnvelopeRelease, reference[k].envelope.counter = 0;
+            }
+        if (block == 150)
+            for (size_t k = 0; k < std::size(voices); ++k) keyOn(k);
+        engine->AdvanceShadowEnvelopes();
+        const Blocks out = Render(*engine, 1);
+        std::vector<float> sound[std::size(voices)];
+        for (size_t k = 0; k < std::size(voices); ++k) {
+            sound[k].assign(kBlockFrames, 0.0f);
+            std::vector<float> right(kBlockFrames);
+            if (reference[k].synth)
+                reference[k].synth->RenderBlockWithWheelIndex(sound[k].data(), right.data(), index.data(), kBlockFrames);
+        }
+        for (int i = 0; i < kBlockFrames; ++i) {
+            const float n = noise.Next();
+            float left = 0.0f, right = 0.0f, sendLeft = 0.0f, sendRight = 0.0f;
+            for (size_t k = 0; k < std::size(voices); ++k) {
+                EnvelopeState& e = reference[k].envelope;
+                if (e.phase == kEnvelopeOff) continue;  // an ended voice adds nothing
+                AdvanceEnvelopeFrame(e);
+                const float gain = static_cast<float>(e.level) / 32768.0f;
+                const float source = voices[k].path.empty() ? n : sound[k][i];
+                const float l = source * gain, r = source * gain;
+                left += l * voices[k].left;
+                right += r * voices[k].right;
+                if (voices[k].reverb) {
+                    sendLeft += source * gain * voices[k].left;
+                    sendRight += source * gain * voices[k].right;
+                }
+            }
+            const StereoFrame wet = plain.Frame({sendLeft, sendRight});
+            sent = sent || sendLeft != 0.0f;
+            ASSERT_EQ(out.left[i], std::clamp(left + wet.left, -1.0f, kMaxOutputSample)) << block << " " << i;
+            ASSERT_EQ(out.right[i], std::clamp(right + wet.right, -1.0f, kMaxOutputSample)) << block << " " << i;
+        }
+    }
+    EXPECT_TRUE(sent);
 }
 
 TEST_F(VoiceEngineTest, EnvelopeLevelIsTheShadowUntilTheRendererHasTheKeyOn) {
