@@ -2,9 +2,12 @@
 
 #include "../menu/MenuTestSupport.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuDrawing.h"
+#include "render/gpu/Packets.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace OV::Game {
@@ -32,6 +35,18 @@ TEST_F(DrawingServicesTest, SaveSpriteDarkensAndImagesRoundTrip) {
     EXPECT_EQ(OV::Test::Pixel(21, 11), 0);
     DrawSaveSprite(OV::Game::PackScreenXY(30, 10), 0, OV::Game::PackScreenXY(4, 4), page | (uint32_t(-64) << 16));
     EXPECT_GT((OV::Test::Pixel(31, 11) >> 5) & 31, (texels[0] >> 5) & 31) << "a negative amount brightens";
+}
+
+TEST_F(DrawingServicesTest, TheRowCursorStandsBesideItsRow) {
+    // The right-hand column's rows are 16 pixels apart from y 10; the hand sits at x 180.
+    OV::Test::MenuFrameFixture frame;
+    for (const auto [row, y] : {std::pair{0, 10}, std::pair{8, 138}}) {
+        LinkMenuOrderingTable();
+        EXPECT_EQ(DrawMenuRowCursor(3, row), 4);
+        const Render::PacketTag* p = Render::ResolvePacketIndex(Render::PacketLink(*MenuEntry(kMenuLayerFront)));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p[3], PackScreenXY(180, y)) << "row " << row;
+    }
 }
 
 }  // namespace
