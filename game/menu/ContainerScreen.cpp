@@ -10,8 +10,7 @@
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuServices.h"
 #include "game/menu/StorageBlocks.h"
-// A kept two-way pair: the storage container is a save file, so its screen runs the save
-// screens' card steps and windows, while those screens draw with the menu's frame and lists.
+// The storage container is a save file: its screen runs the save screens' card steps and windows.
 #include "game/save/NativeSaves.h"  // calls GetSelectedContainer, ReleaseSelectedContainer
 #include "game/save/SaveController.h"  // calls HasNativeSaveCommitted, PollContainerRequest, PollNativeSave
 #include "game/save/SaveScreenResources.h"  // calls FreeSaveScreenResourcesInGame, LoadSaveScreenResourcesInGame

@@ -7,10 +7,10 @@
 #include "game/combat/ItemTexts.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/InventoryList.h"
-#include "game/menu/MenuLists.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/HudPrimitives.h"
 #include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuText.h"
 #include "game/ui/MenuWindows.h"
 

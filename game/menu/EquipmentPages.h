@@ -4,7 +4,7 @@
 // the choice list of the equipped entry (row 0) and the slot's unequipped candidates.
 // A weapon or shield change also swaps the player's model.
 
-#include "game/menu/MenuLists.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 
 #include <array>

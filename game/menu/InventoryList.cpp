@@ -14,11 +14,11 @@
 #include "game/menu/ItemMenu.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuHelpers.h"
-#include "game/menu/MenuLists.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/HudPrimitives.h"
 #include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuText.h"
 #include "game/ui/MenuWindows.h"
 

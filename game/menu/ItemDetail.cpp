@@ -6,12 +6,12 @@
 #include "game/combat/ItemTexts.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/FieldMenuTexts.h"
-#include "game/menu/MenuLists.h"
 #include "game/menu/StorageBlocks.h"
 #include "game/menu/StorageScreen.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/HudPrimitives.h"
 #include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuText.h"
 #include "game/ui/MenuWindows.h"
 

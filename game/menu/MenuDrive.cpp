@@ -27,7 +27,6 @@
 #include "game/menu/MapScreen.h"
 #include "game/menu/MenuFrame.h"
 #include "game/menu/MenuHelpers.h"
-#include "game/menu/MenuLists.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/OptionsScreen.h"
 #include "game/menu/RecordsScreen.h"
@@ -36,6 +35,7 @@
 #include "game/menu/StorageScreen.h"
 #include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/Workshop.h"
+#include "game/ui/MenuLists.h"
 // Kept two-way pair: the menu opens the save screens, which draw with the menu's frame and lists.
 #include "game/save/SaveScreens.h"  // calls RunGameOverScreen, RunSaveLoadScreen
 #include "game/screens/ResultScreens.h"
@@ -311,10 +311,6 @@ void ResetMenuSystem(const uint8_t* images, size_t bytes) {
     UploadImageToVram(PackScreenXY(832, 0), words, PackScreenXY(64, 224));
     UploadImageToVram(PackScreenXY(896, 0), words + kImagePart / 2, PackScreenXY(64, 224));
     UploadImageToVram(PackScreenXY(960, 66), words + kImagePart, PackScreenXY(64, 158));
-}
-
-int32_t DrawMenuRowCursor(int32_t slot, int32_t row) {
-    return DrawMenuCursor(slot, PackScreenXY(180, 10 + 16 * row));
 }
 
 void BuildMenuBackdrop() {

@@ -6,6 +6,7 @@
 // loop reads the MenuStatusBlock: 1 while a menu is active, 2 once it closed.
 
 #include "game/base/FileLoad.h"
+#include "game/base/MenuDriveState.h"
 #include "game/base/MenuStatus.h"
 #include "game/field/MenuAvailability.h"
 
@@ -15,35 +16,12 @@
 
 namespace OV::Game {
 
-inline constexpr uint8_t kMenuClosed = 63, kMenuCloseRequested = 127, kMenuClosing = 31;
-inline constexpr uint8_t kMenuFromMainMenu = 64;
 inline constexpr int32_t kMenuModuleCount = 16;
 inline constexpr uint32_t kMenuMainModuleBytes = 30 * 2048;
 inline constexpr uint32_t kMenuScreenAreaOffset = 36864;
 
 // Start sector << 8 | sector count of each menu module.
 extern const std::array<uint32_t, kMenuModuleCount> kMenuModuleTable;
-
-struct MenuDriveState {
-    uint8_t state = kMenuClosed;
-    uint8_t savedState = 0;
-    int8_t loadedModule = -1;
-    uint8_t kind = 0;            // 0 pause menu, 1..8 the shortcut that opened it
-    uint8_t noBackdrop = 0;
-    uint8_t loadPending = 0;
-    FileLoadSlot* loadSlot = nullptr;
-    uint8_t* backdrop = nullptr;  // 46,080 bytes while the backdrop is built
-    std::array<uint8_t, 16> steps{};
-    int32_t openingCounter = 0;
-    uint32_t availability = 0;
-    int32_t closeCounter = 0;
-    uint32_t containerNumber = 0;
-    const void* lootSource = nullptr;
-    const void* chestSource = nullptr;
-    uint8_t artReached = 0, abilityReached = 0;
-    uint8_t resumeStep = 0;  // the step the interrupting combat code resumes the screen at
-};
-extern MenuDriveState g_MenuDrive;
 
 // A row screen or direct screen: takes its step byte, nonzero when finished.
 using MenuScreen = int32_t (*)(uint8_t* step);
@@ -67,7 +45,6 @@ void ResumeInterruptedMenu();
 // from images; fewer than 77,568 bytes are refused).
 void ResetMenuSystem(const uint8_t* images, size_t bytes);
 int32_t UpdateMainMenu(int32_t mode);
-int32_t DrawMenuRowCursor(int32_t slot, int32_t row);
 int32_t LoadMenuModule(int32_t index);
 void RunMenuSubScreen(uint8_t state);
 // Builds the backdrop picture from the module's run-length table and uploads it.

@@ -2,8 +2,8 @@
 
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuLists.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 
 #include <algorithm>

@@ -16,7 +16,6 @@
 #include "game/menu/LootScreen.h"
 #include "game/menu/MapScreen.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuLists.h"
 #include "game/menu/MenuModelViewer.h"
 #include "game/menu/MenuServices.h"
 #include "game/menu/NameEntry.h"
@@ -29,6 +28,7 @@
 #include "game/menu/WeaponArtsScreen.h"
 #include "game/menu/Workshop.h"
 #include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuText.h"
 #include "game/ui/MenuWindows.h"
 

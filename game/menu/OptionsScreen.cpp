@@ -6,8 +6,8 @@
 #include "game/base/ScriptFlags.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuHelpers.h"
-#include "game/menu/MenuLists.h"
 #include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 
 #include <algorithm>

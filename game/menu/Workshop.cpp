@@ -10,11 +10,11 @@
 #include "game/field/ModelLoader.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuHelpers.h"
-#include "game/menu/MenuLists.h"
 #include "game/menu/MenuServices.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/WorkshopCommon.h"
 #include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 
 #include <algorithm>

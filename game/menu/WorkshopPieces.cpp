@@ -7,12 +7,12 @@
 #include "game/combat/ItemTexts.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuHelpers.h"
-#include "game/menu/MenuLists.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/WorkshopCommon.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/GameText.h"
 #include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 
 #include <algorithm>

@@ -7,10 +7,10 @@
 #include "game/menu/AbilityScreens.h"
 #include "game/menu/LootScreen.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuLists.h"
 #include "game/observe/GameTextConversion.h"
 #include "game/observe/PeripheryObservation.h"
 #include "game/script/FlowOpcodes.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 
 #include <span>

@@ -19,9 +19,9 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/ScreenTransition.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuLists.h"
 #include "game/screens/ResultScreens.h"
 #include "game/trace/CombatLabHooks.h"
+#include "game/ui/MenuLists.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -11,8 +11,8 @@
 #include "game/field/ModelTextures.h"
 #include "game/field/RoomEnvironment.h"
 #include "game/field/RoomExits.h"
-#include "game/menu/MenuHelpers.h"
 #include "game/save/SaveScreenWindows.h"
+#include "game/ui/DrawingServices.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 
 #include "game/base/Pads.h"
 #include "game/base/TestSeams.h"
-#include "game/menu/MenuHelpers.h"
 #include "game/save/SaveScreenModuleData.h"
 #include "game/sound/SfxVoiceGroups.h"
+#include "game/ui/DrawingServices.h"
 #include "render/gpu/Packets.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "game/base/MenuDriveState.h"
 #include "game/save/SaveScreens.h"
 
 #include "audio/driver/SoundApi.h"
@@ -15,11 +16,6 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/ModelTextures.h"
 #include "game/field/PaletteFades.h"
-// A kept two-way pair: the save screens are menu screens (the menu opens them and they draw
-// with its frame, lists and helpers).
-#include "game/menu/MenuDrive.h"
-#include "game/menu/MenuHelpers.h"
-#include "game/menu/MenuLists.h"
 #include "game/save/CardImages.h"
 #include "game/save/NativeSaves.h"
 #include "game/save/SaveController.h"
@@ -28,7 +24,9 @@
 #include "game/save/SaveScreenWindows.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/sound/SoundSlots.h"
+#include "game/ui/DrawingServices.h"
 #include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuText.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/MessageWindows.h"

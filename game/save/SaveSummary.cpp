@@ -4,9 +4,9 @@
 #include "core/Log.h"
 #include "game/base/ScoreRecord.h"
 #include "game/field/Minimap.h"
-#include "game/menu/MenuHelpers.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/save/SaveScreenWindows.h"
+#include "game/ui/DrawingServices.h"
 
 #include <algorithm>
 #include <bit>

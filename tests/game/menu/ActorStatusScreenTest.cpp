@@ -9,10 +9,10 @@
 #include "game/menu/EquipmentDetail.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuLists.h"
 #include "game/menu/MenuModelViewer.h"
 #include "game/screens/BattleHud.h"
 #include "game/ui/HudPrimitives.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 #include "support/ActorFixture.h"
 

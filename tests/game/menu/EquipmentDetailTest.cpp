@@ -7,7 +7,7 @@
 #include "game/combat/Inventory.h"
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/InventoryList.h"
-#include "game/menu/MenuLists.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 #include "support/SoundCommandRecorder.h"
 

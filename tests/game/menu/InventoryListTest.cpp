@@ -6,7 +6,7 @@
 #include "game/base/PadBits.h"
 #include "game/base/Pads.h"
 #include "game/combat/Inventory.h"
-#include "game/menu/MenuLists.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 #include "support/SoundCommandRecorder.h"
 

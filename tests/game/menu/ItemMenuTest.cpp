@@ -12,7 +12,7 @@
 #include "game/combat/ItemTexts.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuLists.h"
+#include "game/ui/MenuLists.h"
 #include "support/ActorFixture.h"
 #include "support/SoundCommandRecorder.h"
 

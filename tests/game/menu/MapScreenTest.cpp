@@ -10,7 +10,7 @@
 #include "game/base/ScriptFlags.h"
 #include "game/field/MapProgress.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuLists.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 
 #include <gtest/gtest.h>

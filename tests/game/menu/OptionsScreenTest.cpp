@@ -8,7 +8,7 @@
 #include "game/base/Pads.h"
 #include "game/base/ScriptFlags.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuLists.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 #include "support/SoundCommandRecorder.h"
 

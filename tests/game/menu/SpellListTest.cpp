@@ -13,7 +13,7 @@
 #include "game/field/Mechanisms.h"
 #include "game/menu/FieldMenuTexts.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuLists.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 #include "support/ActorFixture.h"
 #include "support/RoomFileBuilder.h"

@@ -8,7 +8,7 @@
 #include "game/base/Pads.h"
 #include "game/combat/ArtsProgress.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuLists.h"
+#include "game/ui/MenuLists.h"
 #include "support/ActorFixture.h"
 
 #include <gtest/gtest.h>

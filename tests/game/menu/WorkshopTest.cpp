@@ -10,7 +10,7 @@
 #include "game/menu/EquipmentPanels.h"
 #include "game/menu/MenuDrive.h"
 #include "game/menu/MenuFrame.h"
-#include "game/menu/MenuLists.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 #include "support/CombatBuilder.h"
 #include "support/SoundCommandRecorder.h"

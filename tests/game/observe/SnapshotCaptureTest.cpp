@@ -2,9 +2,9 @@
 #include "game/base/InGameState.h"
 #include "game/base/ScriptFlags.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuLists.h"
 #include "game/observe/ObservationRecords.h"
 #include "game/screens/ResultScreens.h"
+#include "game/ui/MenuLists.h"
 #include "support/ObservationFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "game/base/FileLoad.h"
 #include "game/base/Pads.h"
 #include "game/menu/MenuDrive.h"
-#include "game/menu/MenuLists.h"
 #include "game/save/SaveScreenResources.h"
 #include "game/ui/MenuDrawing.h"
+#include "game/ui/MenuLists.h"
 #include "game/ui/MenuWindows.h"
 
 #include <gtest/gtest.h>

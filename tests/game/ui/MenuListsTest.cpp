@@ -1,6 +1,6 @@
-#include "game/menu/MenuLists.h"
+#include "game/ui/MenuLists.h"
 
-#include "MenuTestSupport.h"
+#include "../menu/MenuTestSupport.h"
 #include "game/base/GameHeap.h"
 #include "game/base/InGameState.h"
 #include "game/base/OptionSettings.h"

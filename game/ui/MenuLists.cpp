@@ -1,4 +1,4 @@
-#include "game/menu/MenuLists.h"
+#include "game/ui/MenuLists.h"
 
 #include "core/Log.h"
 #include "game/base/GameHeap.h"
