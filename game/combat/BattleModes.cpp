@@ -22,7 +22,7 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/ScreenTransition.h"
-#include "game/field/TileEvents.h"
+#include "game/combat/TileEvents.h"
 #include "game/menu/MenuDrive.h"  // the post-battle screens: calls OpenAbilityLearnedMenu, OpenLootMenu, OpenResultMenu, UpdateInGameMenu
 #include "game/screens/BattleHud.h"  // calls SetHudHidden, SetHudStanceIcon
 #include "game/ui/MenuWindows.h"

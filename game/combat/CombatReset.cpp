@@ -19,6 +19,7 @@
 #include "game/combat/TargetPages.h"
 #include "game/combat/TargetSphere.h"
 #include "game/combat/Targeting.h"
+#include "game/combat/TileEvents.h"
 
 #include <memory>
 
@@ -43,6 +44,7 @@ void ResetCombatState() {
     ForgetStatusSetterAddresses();
     ResetActionResolutionState();
     ResetStatusEffectsState();
+    ResetTileEventsState();
     ResetArtsProgressState();
     ResetInventoryState();
     ResetItemPickupState();

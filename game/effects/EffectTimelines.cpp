@@ -19,7 +19,7 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
 #include "game/combat/Defeat.h"
-#include "game/field/TileEvents.h"
+#include "game/combat/TileEvents.h"
 #include "game/sound/SfxVoiceGroups.h"
 
 #include <cstring>

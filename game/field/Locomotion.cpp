@@ -21,7 +21,8 @@
 #include "game/field/Crates.h"
 #include "game/field/Mechanisms.h"
 #include "game/field/Terrain.h"
-#include "game/field/TileEvents.h"
+// Kept pair with combat: an actor entering a tile runs the tile events (triggers, traps, pits).
+#include "game/combat/TileEvents.h"  // calls CheckActorEnteredTile
 #include "game/field/TileOccupancy.h"
 #include "render/gte/Geometry.h"
 

@@ -33,7 +33,6 @@
 #include "game/field/RoomRenderer.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
-#include "game/field/TileEvents.h"
 #include "game/session/InGameLoop.h"
 #include "game/session/InGameModes.h"
 #include "game/session/RoomEntry.h"
@@ -85,7 +84,6 @@ void ResetFieldState() {
     ResetActorSoundsState();
     ResetMechanismsState();
     ResetRoomExitsState();
-    ResetTileEventsState();
     ResetCratesState();
 }
 

@@ -39,7 +39,7 @@
 #include "game/field/RoomExits.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
-#include "game/field/TileEvents.h"
+#include "game/combat/TileEvents.h"
 #include "game/field/TileOccupancy.h"
 #include "game/menu/MenuDrive.h"
 #include "game/screens/BattleHud.h"

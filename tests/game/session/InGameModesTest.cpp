@@ -1,6 +1,6 @@
 #include "game/combat/ActionCycle.h"
 #include "game/combat/Defeat.h"
-#include "game/field/TileEvents.h"
+#include "game/combat/TileEvents.h"
 #include "game/session/InGameModes.h"
 
 #include "content/ContentSeams.h"

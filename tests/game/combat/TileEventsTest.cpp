@@ -2,7 +2,7 @@
 // containers and the unseal of an effect, called directly or through the in-game
 // modes that start them.
 
-#include "game/field/TileEvents.h"
+#include "game/combat/TileEvents.h"
 #include "game/session/InGameModes.h"
 
 #include "content/ContentSeams.h"

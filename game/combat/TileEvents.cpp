@@ -1,4 +1,4 @@
-#include "game/field/TileEvents.h"
+#include "game/combat/TileEvents.h"
 
 #include "core/Log.h"
 #include "game/base/InGameState.h"
@@ -19,6 +19,7 @@
 #include "game/field/RoomExits.h"
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
+// Kept pair with script: a tile, an examined spot or an entered trap fires the room's triggers.
 #include "game/script/EventHandover.h"  // calls BeginEventMode
 #include "game/script/RoomTriggers.h"  // calls EvaluateRoomTriggers
 #include "game/sound/SfxVoiceGroups.h"
