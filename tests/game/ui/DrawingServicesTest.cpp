@@ -40,7 +40,7 @@ TEST_F(DrawingServicesTest, SaveSpriteDarkensAndImagesRoundTrip) {
 TEST_F(DrawingServicesTest, TheRowCursorStandsBesideItsRow) {
     // The right-hand column's rows are 16 pixels apart from y 10; the hand sits at x 180.
     OV::Test::MenuFrameFixture frame;
-    for (const auto [row, y] : {std::pair{0, 10}, std::pair{8, 138}}) {
+    for (const auto& [row, y] : {std::pair{0, 10}, std::pair{8, 138}}) {
         LinkMenuOrderingTable();
         EXPECT_EQ(DrawMenuRowCursor(3, row), 4);
         const Render::PacketTag* p = Render::ResolvePacketIndex(Render::PacketLink(*MenuEntry(kMenuLayerFront)));
