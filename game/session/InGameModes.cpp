@@ -42,6 +42,7 @@
 #include "game/field/TileEvents.h"
 #include "game/field/TileOccupancy.h"
 #include "game/menu/MenuDrive.h"
+#include "game/menu/PostBattleScreens.h"
 #include "game/screens/BattleHud.h"
 #include "game/script/EventHandover.h"
 #include "game/script/RoomTriggers.h"
@@ -323,7 +324,9 @@ void RunActionPhase() {
         case 8: StartActionEffect(); break;
         case 9: ReplanForCurrentAction(); break;
         case 10: CheckActionOutcome(); break;
-        case 11: EaseCameraScaleToDefault(); break;
+        case 11:
+            if (EaseCameraScaleToDefault() != 0) ContinueAfterAction();
+            break;
         case 12: FinishActionMenuStep(); break;
         case 13: StepArtAnnouncement(); break;
         case 14: FinishArtAnnouncementStep(); break;
