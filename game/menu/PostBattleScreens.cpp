@@ -42,6 +42,17 @@ bool NewlyLearnedPending() {
     return true;
 }
 
+// The newly learned action's message when one waits, else the ability-learned menu.
+void AnnounceActionOrOpenLearnedMenu() {
+    if (NewlyLearnedPending()) {
+        ShowBattleInfoMessage(12, g_CombatFlow.newlyLearnedAction, 1);
+        MarkActionAnnounced(g_CombatFlow.newlyLearnedAction);
+        return;
+    }
+    const LearnableArt t = TestLearnableArt();
+    OpenAbilityLearnedMenu(t.art ? 1 : 0, t.chain ? 1 : 0);
+}
+
 }  // namespace
 
 void StepAnnouncementWhenIdle() {
@@ -147,13 +158,7 @@ void ChooseAnnouncementOrEnd() {
 void AnnounceLearnedActionOrArts() {
     g_InGameSubMode = 6;
     DimFieldShort();
-    if (NewlyLearnedPending()) {
-        ShowBattleInfoMessage(12, g_CombatFlow.newlyLearnedAction, 1);
-        MarkActionAnnounced(g_CombatFlow.newlyLearnedAction);
-        return;
-    }
-    const LearnableArt t = TestLearnableArt();
-    OpenAbilityLearnedMenu(t.art ? 1 : 0, t.chain ? 1 : 0);
+    AnnounceActionOrOpenLearnedMenu();
 }
 
 int32_t StepBattleModeTransition() {
@@ -172,13 +177,7 @@ void StepArtAnnouncement() {
     if ((GetEffectBusyBits() & 3) != 0) return;
     g_InGameSubMode = 14;
     EnterDimmedPause();
-    if (NewlyLearnedPending()) {
-        ShowBattleInfoMessage(12, g_CombatFlow.newlyLearnedAction, 1);
-        MarkActionAnnounced(g_CombatFlow.newlyLearnedAction);
-        return;
-    }
-    const LearnableArt t = TestLearnableArt();
-    OpenAbilityLearnedMenu(t.art ? 1 : 0, t.chain ? 1 : 0);
+    AnnounceActionOrOpenLearnedMenu();
 }
 
 void FinishActionMenuStep() {
