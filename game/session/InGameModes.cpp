@@ -314,9 +314,16 @@ void ContainerMode() {
 
 void RunActionPhase() {
     switch (g_InGameSubMode) {
-        case 1: StepCommandTargeting(); break;
-        case 2: StepAreaTargeting(); break;
-        case 3: StepCursorTargeting(); break;
+        // A cancelled target choice goes back to the command menu.
+        case 1:
+            if (StepCommandTargeting() != 0) OpenCommandMenu();
+            break;
+        case 2:
+            if (StepAreaTargeting() != 0) OpenCommandMenu();
+            break;
+        case 3:
+            if (StepCursorTargeting() != 0) OpenCommandMenu();
+            break;
         case 4: StepCombatCamera(); break;
         case 5: CheckActionReadyToPlay(); break;
         case 6: StartActionEffects(); break;
