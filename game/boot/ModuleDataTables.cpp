@@ -10,6 +10,7 @@
 #include "game/combat/CombatFlowModuleData.h"
 #include "game/combat/CombatModuleData.h"
 #include "game/effects/EffectsModuleData.h"
+#include "game/menu/MenuFlowModuleData.h"
 #include "game/screens/Ending.h"
 #include "game/screens/ScreensModuleData.h"
 #include "game/script/ScriptState.h"
@@ -43,6 +44,7 @@ std::span<const Content::ModuleDataSection> GameModuleDataSections() {
         Audio::SoundCommandModuleData(),
         CombatModuleData(),
         CombatFlowModuleData(),
+        MenuFlowModuleData(),
         EffectsModuleData(),
         AiModuleData(),
         AiThinkModuleData(),

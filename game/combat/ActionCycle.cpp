@@ -76,8 +76,8 @@ void PlayActionImpactSounds(int32_t actor) {
     }
 }
 
-void BeginAction(int32_t kind) {
-    if (g_ActionState == nullptr) return;
+int32_t BeginAction(int32_t kind) {
+    if (g_ActionState == nullptr) return 0;
     ActionState& s = *g_ActionState;
     ActionSlot& command = s.slots[0];
     FreeTargetSphereDisplay();
@@ -87,12 +87,11 @@ void BeginAction(int32_t kind) {
         // Cancelled: the player goes back to the command menu when the action came from
         // it, else the action ends; an enemy that gave up waits before it acts again.
         if (s.playerActing != 0 && ActionPlaysEffect(GetActionRecord(command.action))) {
-            OpenCommandMenu();
-            return;
+            return 1;
         }
         if (s.playerActing == 0) StartReactionDelay(command.attacker.actorSlot);
         EndAction(0);
-        return;
+        return 0;
     }
     switch (kind) {
         case 0: GatherCommandTargets(); break;
@@ -111,6 +110,7 @@ void BeginAction(int32_t kind) {
     g_CombatFlow.ringCount = 1;
     HaltMovingActors();
     g_InGameSubMode = 4;
+    return 0;
 }
 
 void ApplyActionResults() {

@@ -10,10 +10,11 @@ namespace OV::Game {
 // Set when the player's action effect starts.
 inline constexpr int32_t kPlayerActionStartedFlagA = 183, kPlayerActionStartedFlagB = 185;
 
-// Commits the targeted command: cancelled commands go back to the command menu or end
-// the action; else the targets are taken (kind 0 gathered, 1 under the cursor, 2 all
-// listed) and the action resolves into the first ring slot (sub-mode 4).
-void BeginAction(int32_t kind);
+// Commits the targeted command: a cancelled command ends the action, or returns 1 when
+// it goes back to the command menu (the caller opens it); else the targets are taken
+// (kind 0 gathered, 1 under the cursor, 2 all listed) and the action resolves into the
+// first ring slot (sub-mode 4).
+int32_t BeginAction(int32_t kind);
 void StartActionEffect();
 void ApplyActionResults();
 void EndAction(int32_t flag);

@@ -1,8 +1,7 @@
 #pragma once
 // Switching the field between free play and the frozen, dimmed state of menus,
-// targeting and result screens; the start of the tile-event and container modes and
-// the step after an action; the battle-mode transition after an event's battle or
-// loot; the battle stance; and the dispatch of command-menu choices.
+// targeting and result screens; the start of the tile-event and container modes; the
+// battle stance; and the dispatch of command-menu choices.
 
 #include "game/base/Actor.h"
 
@@ -14,11 +13,6 @@ struct MenuStatusBlock;
 struct RoomContainerRecord;
 struct TileEventRecord;
 
-struct BattleTransitionFlags {
-    int32_t resumePlayer;
-    int32_t lootQueued;
-};
-extern BattleTransitionFlags g_BattleTransition;
 extern int32_t g_FieldOverlayShown;
 
 void EnterDimmedPause();
@@ -40,34 +34,12 @@ void EnterTileEventMode(TileEventRecord* record, const ObjectPosition& position,
 void EnterContainerMode(RoomContainerRecord* record, int32_t actor);
 // The action mode's sub-mode 10 (the outcome check), the acting actor's limb trails ended.
 void SetActionSubMode10();
-// After an action: the room objects settle, the loot queue's menu opens, or the
-// learning thresholds are checked.
-void ContinueAfterAction();
 int32_t SetFieldOverlayShown(int32_t on);
 // The battle HUD's hidden flag, with the field overlay fading out while it is hidden.
 void SetHudHiddenWithOverlay(int32_t hidden);
 int32_t GetActorStanceBit(int32_t slot);
 void SetActorBattleStance(int32_t slot, int32_t how);
 void DispatchPlayerCommand(const MenuStatusBlock* command);
-
-void ResetBattleModeTransition();
-void StartBattleModeTransition();
-int32_t StepBattleModeTransition();
-void EndBattleModeTransition();
-void ChooseAnnouncementOrEnd();
-void AnnounceLearnedActionOrArts();
-void BeginLootOrEnd();
-void BeginResultOrLoot();
-// The transition's waiting steps (steps 3 to 6).
-void StepResultScreenWait();
-void StepLootScreenWait();
-void StepAnnouncementWhenIdle();
-void StepAnnouncementWait();
-
-// Closing steps of an action.
-void StepArtAnnouncement();
-void FinishActionMenuStep();
-void FinishArtAnnouncementStep();
 
 void PlayFieldEffect(int32_t effect);
 void ReturnToFreeMovementAfterAction();

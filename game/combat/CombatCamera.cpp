@@ -208,14 +208,14 @@ void CheckActionOutcome() {
     EndAction(first.attacker.actorSlot != 0 ? 0 : (defeat ? 2 : 1));
 }
 
-void EaseCameraScaleToDefault() {
+int32_t EaseCameraScaleToDefault() {
     if (CameraWorks()) {
         SetViewProjectionDistance(Step(ProjectionScale(), kProjectionDefault, 64));
         SetCameraDistance(Step(CameraDistance(), g_CombatFlow.savedDistance, 192));
     }
     if (ProjectionScale() != kProjectionDefault || CameraDistance() != g_CombatFlow.savedDistance ||
         IsCameraOnPlayer() == 0 || AnyTargetBusy())
-        return;
+        return 0;
     LeaveDimmedPause();
     SetHudHidden(0);
     if (g_ActionState != nullptr) {
@@ -231,9 +231,9 @@ void EaseCameraScaleToDefault() {
     }
     if (g_InGameMode != kModeEvent && EvaluateRoomTriggers(12, 0, 0, 0) == 1) {
         BeginEventMode();
-        return;
+        return 0;
     }
-    ContinueAfterAction();
+    return 1;
 }
 
 void BuildFixedPitchRotation(Render::Matrix4096* matrix, int32_t yaw) {

@@ -25,7 +25,9 @@ void CheckActionReadyToPlay();
 void StartActionEffects();
 void ReplanForCurrentAction();
 void CheckActionOutcome();
-void EaseCameraScaleToDefault();
+// Eases the camera back onto the player after an action; 1 once it is back and the
+// field goes on after the action (no event started).
+int32_t EaseCameraScaleToDefault();
 void BuildFixedPitchRotation(Render::Matrix4096* matrix, int32_t yaw);
 
 // A list of a 32-bit count and 12-byte entries whose first word, {u16 zone, u16 room + 1},

@@ -14,7 +14,6 @@
 #include "game/combat/EffectLaunches.h"
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"
-#include "game/menu/MenuDrive.h"  // calls OpenAbilityLearnedMenu
 
 #include <algorithm>
 
@@ -268,17 +267,6 @@ LearnableArt TestLearnableArt() {
         t.chain = threshold != 0 && g_ChainCounters.chainCount != 0xFFFF && g_ChainCounters.chainCount >= threshold;
     }
     return t;
-}
-
-void CheckActionLearnThresholds() {
-    const LearnableArt t = TestLearnableArt();
-    if (t.art || t.chain) {
-        g_InGameSubMode = 13;
-        SpawnPlayerAuraEffect();
-        OpenAbilityLearnedMenu(t.art ? 1 : 0, t.chain ? 1 : 0);
-        return;
-    }
-    g_InGameSubMode = 9;
 }
 
 void ResetCombatFlowState() {

@@ -55,7 +55,6 @@ struct LearnableArt {
     bool chain;  // the chain count reached the threshold of the art position
 };
 LearnableArt TestLearnableArt();
-void CheckActionLearnThresholds();
 
 void ResetCombatFlowState();
 

@@ -22,7 +22,6 @@
 #include "game/field/Mechanisms.h"
 #include "game/field/PaletteFades.h"
 #include "game/field/Terrain.h"
-#include "game/menu/MenuDrive.h"  // a cancelled target goes back to the command menu: calls ResumeInterruptedMenu
 #include "game/screens/BattleHud.h"  // calls SetHudStanceIcon
 #include "game/script/EventScript.h"
 #include "game/sound/SfxVoiceGroups.h"
@@ -256,15 +255,6 @@ void ComposeTargetHelpLine(const TargetEntry& e) {
 }
 
 const uint8_t* TargetAreaTable() { return g_CategoryReactionTable; }
-
-void OpenCommandMenu() {
-    g_InGameMode = kModeCommandMenu;
-    g_InGameSubMode = 1;
-    Command().action = 0;
-    SetHudStanceIcon(static_cast<int32_t>((IsActorWeaponDrawn(0) ? 1 : 0) | 2));
-    ResumeInterruptedMenu();
-    EnterDimmedPause();
-}
 
 void BeginCombatAction(int32_t actor, int32_t action) {
     if (g_ActionState == nullptr) return;
@@ -597,20 +587,17 @@ int32_t StepAreaCursor(TargetPoint& point) {
     return 0;
 }
 
-void CollectAreaTargets() {
+int32_t CollectAreaTargets() {
     ActionState& s = State();
     s.confirmedPoint = s.cursorPoint;
     HideTargetSphere();
     const int32_t action = Command().action;
     if (s.cursorPoint.cancelled != 0) {
         CloseDisplay();
-        if ((RecordBytes(action)[2] & 1) != 0) {
-            OpenCommandMenu();
-        } else {
-            FreeMenuWindows();
-            EndAction(0);
-        }
-        return;
+        if ((RecordBytes(action)[2] & 1) != 0) return 1;
+        FreeMenuWindows();
+        EndAction(0);
+        return 0;
     }
     Centre(s.hitShape, {s.cursorPoint.x, s.cursorPoint.y, s.cursorPoint.z, 0});
     if (PlayerActs()) SetTargetSphereShape(s.hitShape);
@@ -634,6 +621,7 @@ void CollectAreaTargets() {
     s.targetEntryCount = static_cast<uint16_t>(kept);
     BindTargets(kept, s.entries.data(), 1);
     g_InGameSubMode = 3;
+    return 0;
 }
 
 int32_t StepTargetWindow(uint8_t* out) {
@@ -766,51 +754,47 @@ int32_t StepTargetWindow(uint8_t* out) {
     }
 }
 
-void StepCommandTargeting() {
+int32_t StepCommandTargeting() {
     ActionState& s = State();
     if (PlayerActs()) {
         if (Attacker() == 0) {
-            if (StepTargetWindow(&s.windowChoice) != 1) return;
+            if (StepTargetWindow(&s.windowChoice) != 1) return 0;
             s.targetCursor = s.windowChoice;
         } else if (++s.aiWaitFrames <= 30) {
-            return;
+            return 0;
         }
     }
-    BeginAction(1);
+    return BeginAction(1);
 }
 
-void StepAreaTargeting() {
+int32_t StepAreaTargeting() {
     ActionState& s = State();
     if (PlayerActs()) {
         if (Attacker() == 0) {
-            if (g_TargetSphere == nullptr || StepAreaCursor(s.cursorPoint) != 1) return;
+            if (g_TargetSphere == nullptr || StepAreaCursor(s.cursorPoint) != 1) return 0;
         } else if (++s.aiWaitFrames <= 30) {
-            return;
+            return 0;
         }
     }
-    CollectAreaTargets();
+    return CollectAreaTargets();
 }
 
-void StepCursorTargeting() {
+int32_t StepCursorTargeting() {
     ActionState& s = State();
     if (!PlayerActs()) {
         s.targetCursor = 0;
-        BeginAction(2);
-        return;
+        return BeginAction(2);
     }
-    if (StepTargetWindow(&s.windowChoice) != 1) return;
+    if (StepTargetWindow(&s.windowChoice) != 1) return 0;
     s.targetCursor = s.windowChoice;
-    if (s.targetCursor != 255) {
-        BeginAction(2);
-        return;
-    }
+    if (s.targetCursor != 255) return BeginAction(2);
     const int32_t action = Command().action;
     if (g_TargetCategoryTables.chooseInRange[Category(action)] != 0) {
         SetUpTargeting(action);
-        return;
+        return 0;
     }
     CloseDisplay();
-    OpenCommandMenu();
+    return 1;
 }
 
 void TakeTargetUnderCursor() {

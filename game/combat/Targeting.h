@@ -26,7 +26,7 @@ void SetUpTargeting(int32_t action);
 void BuildGroupTargets();
 void BuildChoiceTargets(int32_t mode);
 void BuildAreaTargets(int32_t mode);
-void CollectAreaTargets();
+int32_t CollectAreaTargets();
 // One frame of the area cursor; 1 when confirmed or cancelled (point.cancelled says which).
 int32_t StepAreaCursor(TargetPoint& point);
 // One frame of the target window; null resets its phase. 1 when done, *out the chosen
@@ -35,16 +35,16 @@ int32_t StepTargetWindow(uint8_t* out);
 // Shows an entry's help line in message window 7 (the display's help buffer).
 void ComposeTargetHelpLine(const TargetEntry& e);
 
-// The three target-choosing steps of the action mode (sub-modes 1, 2 and 3).
-void StepCommandTargeting();
-void StepAreaTargeting();
-void StepCursorTargeting();
+// The three target-choosing steps of the action mode (sub-modes 1, 2 and 3); each
+// returns 1 when the player cancelled back to the command menu (the caller opens it).
+int32_t StepCommandTargeting();
+int32_t StepAreaTargeting();
+int32_t StepCursorTargeting();
 
 // Hand-off of the chosen targets into slot 0 (kinds 0, 1 and 2 of BeginAction).
 void GatherCommandTargets();
 void TakeTargetUnderCursor();
 void CollectCursorTargets();
-void OpenCommandMenu();
 void SetTargetPointBehindActor(int32_t slot);
 void FillTargetPreview(TargetEntry& entry, int32_t action, const ActionSlot& result);
 

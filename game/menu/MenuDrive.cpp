@@ -10,6 +10,7 @@
 #include "game/base/Pads.h"
 #include "game/base/RoomData.h"
 #include "game/base/ScriptFlags.h"
+#include "game/combat/BattleModes.h"
 #include "game/combat/CombatFlow.h"
 #include "game/combat/EquipParts.h"
 #include "game/effects/ScreenEffect.h"
@@ -38,6 +39,7 @@
 #include "game/ui/MenuLists.h"
 // Kept two-way pair: the menu opens the save screens, which draw with the menu's frame and lists.
 #include "game/save/SaveScreens.h"  // calls RunGameOverScreen, RunSaveLoadScreen
+#include "game/screens/BattleHud.h"
 #include "game/screens/ResultScreens.h"
 #include "game/sound/SfxVoiceGroups.h"
 #include "game/ui/HudPrimitives.h"
@@ -296,6 +298,15 @@ void ResumeInterruptedMenu() {
         SetStepOf(g_MenuDrive.state, g_MenuDrive.resumeStep);
     }
     if (g_MenuDrive.noBackdrop == 0) ReserveVramSlots(kBackdropSlot, kBackdropSlots, kMenuOwner);
+}
+
+void OpenCommandMenu() {
+    g_InGameMode = kModeCommandMenu;
+    g_InGameSubMode = 1;
+    if (g_ActionState != nullptr) g_ActionState->slots[0].action = 0;
+    SetHudStanceIcon(static_cast<int32_t>((IsActorWeaponDrawn(0) ? 1 : 0) | 2));
+    ResumeInterruptedMenu();
+    EnterDimmedPause();
 }
 
 void ResetMenuSystem(const uint8_t* images, size_t bytes) {

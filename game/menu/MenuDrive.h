@@ -41,6 +41,9 @@ void OpenAbilityLearnedMenu(int32_t artReached, int32_t abilityReached);
 void OpenResultMenu();
 void UpdateInGameMenu();
 void ResumeInterruptedMenu();
+// Back from a cancelled target choice: the command menu resumes where it was left, the
+// command's action cleared, the field dimmed.
+void OpenCommandMenu();
 // Clears the menu's records and uploads its font and frame images (3 x 28,672 bytes
 // from images; fewer than 77,568 bytes are refused).
 void ResetMenuSystem(const uint8_t* images, size_t bytes);

@@ -20,6 +20,7 @@
 #include "game/menu/MenuServices.h"
 #include "game/menu/NameEntry.h"
 #include "game/menu/OptionsScreen.h"
+#include "game/menu/PostBattleScreens.h"
 #include "game/menu/RecordsScreen.h"
 #include "game/menu/SpellList.h"
 #include "game/menu/StatusScreen.h"
@@ -58,6 +59,7 @@ void ResetMenuState() {
     ResetEquipmentPagesState();
     ResetStatusScreenState();
     ResetLootScreenState();
+    ResetPostBattleScreensState();
     ResetStorageBlocksState();
     ResetItemStorageScreen();
     ResetItemDetailState();

@@ -6,7 +6,7 @@
 #include "game/base/ActionTable.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/TestSeams.h"
-#include "game/combat/BattleModes.h"  // calls SetActorBattleStance, StepBattleModeTransition
+#include "game/combat/BattleModes.h"  // calls SetActorBattleStance
 #include "game/combat/Inventory.h"  // calls ConsumeInventoryItem
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"
@@ -18,6 +18,7 @@
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
 #include "game/menu/LootScreen.h"  // calls QueueLootRecord
+#include "game/menu/PostBattleScreens.h"  // calls StepBattleModeTransition
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"
 #include "game/script/ScriptState.h"

@@ -8,7 +8,6 @@
 #include "game/base/SessionRequest.h"
 #include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/BattleModes.h"  // calls ResetBattleModeTransition, StepBattleModeTransition
 #include "game/combat/Inventory.h"  // calls InventoryHasItem
 #include "game/effects/ScreenEffect.h"  // calls SetDistortionParameter
 #include "game/field/ActorAnimation.h"
@@ -22,6 +21,7 @@
 #include "game/field/ModelLoader.h"
 #include "game/field/RoomExits.h"
 #include "game/field/Terrain.h"
+#include "game/menu/PostBattleScreens.h"  // calls ResetBattleModeTransition, StepBattleModeTransition
 #include "game/script/ScriptTimer.h"
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventCamera.h"

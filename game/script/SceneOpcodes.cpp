@@ -9,7 +9,6 @@
 #include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
-#include "game/combat/BattleModes.h"  // calls ResetBattleModeTransition, StartBattleModeTransition
 #include "game/combat/EffectLaunches.h"  // calls BeginScriptEffect, CanLaunchEffectPhaseForScript, EndLimbTrails
 #include "game/effects/EffectManager.h"  // calls FreeEffectInstances, GetEffectManagerState, ReleaseEffectPhase
 #include "game/effects/ScanlineWave.h"  // calls SetScanlineWaveLayer, StartScanlineWave; reads g_ScanlineWave
@@ -31,6 +30,7 @@
 #include "game/field/ScreenTransition.h"
 #include "game/field/Terrain.h"
 #include "game/menu/MenuDrive.h"  // calls GetDirectMenuScreen, OpenInGameMenu, UpdateInGameMenu
+#include "game/menu/PostBattleScreens.h"  // calls ResetBattleModeTransition, StartBattleModeTransition, StepBattleModeTransition
 #include "game/script/ActorOpcodes.h"
 #include "game/script/EventActors.h"
 #include "game/script/FlowOpcodes.h"

@@ -42,6 +42,7 @@
 #include "game/combat/TileEvents.h"
 #include "game/field/TileOccupancy.h"
 #include "game/menu/MenuDrive.h"
+#include "game/menu/PostBattleScreens.h"
 #include "game/screens/BattleHud.h"
 #include "game/script/EventHandover.h"
 #include "game/script/RoomTriggers.h"
@@ -313,9 +314,16 @@ void ContainerMode() {
 
 void RunActionPhase() {
     switch (g_InGameSubMode) {
-        case 1: StepCommandTargeting(); break;
-        case 2: StepAreaTargeting(); break;
-        case 3: StepCursorTargeting(); break;
+        // A cancelled target choice goes back to the command menu.
+        case 1:
+            if (StepCommandTargeting() != 0) OpenCommandMenu();
+            break;
+        case 2:
+            if (StepAreaTargeting() != 0) OpenCommandMenu();
+            break;
+        case 3:
+            if (StepCursorTargeting() != 0) OpenCommandMenu();
+            break;
         case 4: StepCombatCamera(); break;
         case 5: CheckActionReadyToPlay(); break;
         case 6: StartActionEffects(); break;
@@ -323,7 +331,9 @@ void RunActionPhase() {
         case 8: StartActionEffect(); break;
         case 9: ReplanForCurrentAction(); break;
         case 10: CheckActionOutcome(); break;
-        case 11: EaseCameraScaleToDefault(); break;
+        case 11:
+            if (EaseCameraScaleToDefault() != 0) ContinueAfterAction();
+            break;
         case 12: FinishActionMenuStep(); break;
         case 13: StepArtAnnouncement(); break;
         case 14: FinishArtAnnouncementStep(); break;

@@ -31,42 +31,6 @@ protected:
     OV::Test::CombatBuilder build;
 };
 
-TEST_F(BattleModesTest, BelowThreeTheTransitionEndsAtOnce) {
-    static LootRecord loot{};
-    PushLootRecord(&loot);
-    SetScriptFlag(171, 2);
-    g_InGameSubMode = 0;
-    ResetBattleModeTransition();
-    EXPECT_EQ(g_InGameSubMode, 2);
-    EXPECT_EQ(StepBattleModeTransition(), 0);
-    EXPECT_EQ(g_MenuDrive.lootSource, nullptr) << "no loot screen";
-    EXPECT_EQ(g_RoomMotionFrozen, 0);
-}
-
-TEST_F(BattleModesTest, TwoAnnouncementsFollowEachOther) {
-    SetScriptFlag(171, 3);
-    SetScriptFlag(182, 1);  // no art test
-    g_CombatFlow.newlyLearnedAction = 30;
-    StartBattleModeTransition();
-    EXPECT_EQ(g_InGameSubMode, 5) << "an announcement is due";
-    EXPECT_EQ(StepBattleModeTransition(), 1);
-    EXPECT_EQ(g_InGameSubMode, 6);
-    EXPECT_TRUE(IsActionAnnounced(30));
-    EXPECT_EQ(g_BattleInfoMessage.kind, 12);
-    // The second: another newly learned action once the first message closed.
-    g_CombatFlow.newlyLearnedAction = 31;
-    CloseBattleInfoMessage();
-    EXPECT_EQ(StepBattleModeTransition(), 1);
-    EXPECT_EQ(g_InGameSubMode, 5);
-    EXPECT_EQ(StepBattleModeTransition(), 1);
-    EXPECT_EQ(g_InGameSubMode, 6);
-    EXPECT_TRUE(IsActionAnnounced(31));
-    CloseBattleInfoMessage();
-    EXPECT_EQ(StepBattleModeTransition(), 1);
-    EXPECT_EQ(g_InGameSubMode, 2) << "nothing more to announce";
-    EXPECT_EQ(StepBattleModeTransition(), 0);
-}
-
 TEST_F(BattleModesTest, EnemyStancesChangeOnlyFromTheirTwoStyles) {
     build.AddActor(3);
     // An enemy's movement style is its kind: hostile with the weapon drawn, non-hostile
@@ -107,21 +71,6 @@ TEST_F(BattleModesTest, ATravelChoiceLeadsToItsRoomAndTile) {
     EXPECT_EQ(g_RoomDestination.room, GetCurrentRoomId()) << "room list entry 5";
     EXPECT_EQ((g_RoomDestination.entryWord >> 8) & 0x1F, 3u) << "tile x";
     EXPECT_EQ((g_RoomDestination.entryWord >> 26) & 0x1F, 7u) << "tile z";
-}
-
-TEST_F(BattleModesTest, AfterAnActionSettleLootOrLearn) {
-    ContinueAfterAction();  // settle threshold flag 0
-    EXPECT_EQ(g_InGameMode, kModeGimmickSettle);
-    SetScriptFlag(kFlagRoomObjectsStage, 3);
-    LootRecord loot{};
-    PushLootRecord(&loot);
-    ContinueAfterAction();
-    EXPECT_EQ(g_InGameMode, kModeAction);
-    EXPECT_EQ(g_InGameSubMode, 12);
-    EXPECT_EQ(g_MenuDrive.lootSource, &loot);
-    ClearLootQueue();
-    ContinueAfterAction();
-    EXPECT_EQ(g_InGameSubMode, 9) << "nothing learnable: the action runs to its end";
 }
 
 TEST_F(BattleModesTest, DimAndRestoreAreNotCounted) {

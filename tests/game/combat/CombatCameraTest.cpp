@@ -88,12 +88,12 @@ TEST_F(CombatCameraTest, EasingBackReturnsAFarCameraToItsDistance) {
     g_FieldCamera.distance = 1536;
     SetViewProjectionDistance(768);
     g_InGameSubMode = 11;
-    EaseCameraScaleToDefault();
+    RunActionPhase();
     EXPECT_EQ(g_InGameSubMode, 11);
     EXPECT_EQ(g_FieldCamera.distance, 1536 + 192);
-    for (int i = 0; i < 2; ++i) EaseCameraScaleToDefault();
+    for (int i = 0; i < 2; ++i) RunActionPhase();
     EXPECT_EQ(g_InGameSubMode, 11) << "the distance is still 2,304 - 192";
-    EaseCameraScaleToDefault();
+    RunActionPhase();
     EXPECT_EQ(g_ProjectionDistance, 512);
     EXPECT_EQ(g_FieldCamera.distance, 2304);
     EXPECT_EQ(g_InGameMode, kModeGimmickSettle) << "back at the player: the field continues";

@@ -3,6 +3,8 @@
 #include "game/ai/AiRecords.h"
 #include "game/base/PadBits.h"
 #include "game/base/ActionTable.h"
+#include "game/base/InGameState.h"
+#include "game/base/MenuStatus.h"
 #include "game/base/Pads.h"
 #include "game/combat/ActionCycle.h"
 #include "game/combat/TargetPages.h"
@@ -196,6 +198,24 @@ TEST_F(TargetingTest, TheAreaCursorListsTenSlotsAndACancelledListReturnsToIt) {
     Run(3);
     EXPECT_EQ(g_InGameSubMode, 2) << "back to the area cursor";
     EXPECT_NE(g_TargetSphere, nullptr) << "with the display kept";
+}
+
+// A group in range (no choice to go back to): cancelling its list returns to the command menu.
+TEST_F(TargetingTest, ACancelledGroupListReturnsToTheCommandMenu) {
+    Place(0, 1000, 1000);
+    Place(3, 1000, 1000);
+    g_CategoryReactionTable[1] = 1;
+    g_TargetCategoryTables.sideMask[1] = kSides;
+    Action(1);
+    BeginCombatAction(0, 60);
+    ASSERT_EQ(g_InGameSubMode, 3);
+    Run(4);
+    Frame(kPadCross);
+    for (int i = 0; i < 5 && g_InGameMode == kModeAction; ++i) Frame();
+    EXPECT_EQ(g_InGameMode, kModeCommandMenu);
+    EXPECT_EQ(g_InGameSubMode, 1);
+    EXPECT_EQ(g_MenuStatusBlock.status, 1) << "the command menu runs again";
+    EXPECT_EQ(g_ActionState->slots[0].action, 0);
 }
 
 TEST_F(TargetingTest, TheCursorHeightIsClampedAndTheRimHoldsIt) {
