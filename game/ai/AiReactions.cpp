@@ -79,19 +79,6 @@ int32_t RefreshActorReservation(int32_t actorId) {
     return actorId;
 }
 
-void ReleaseActorContact(int32_t actorId) {
-    CheckCleanupId(actorId);
-    const Actor* actor = g_ActorTable[actorId];
-    AiActorState* s = g_AiStateTable[actorId];
-    if (actor == nullptr && s == nullptr) return;
-    if (actor == nullptr || s == nullptr) FatalAiError("AI contact release requires matching actor and AI state");
-    const uint32_t layer = (s->reservedTile >> 8) & 0xff;
-    if ((actor->command != 11 && actor->command != 14) || layer == 0) return;
-    const auto* model = static_cast<const ActorModel*>(actor->model);
-    if (model == nullptr) FatalAiError("AI contact release requires actor model");
-    if ((model->platform & 0x0f) == 0) ClearRoomAiEventBit(static_cast<int32_t>(layer));
-}
-
 void ClearPartnerLinks(int32_t actorId) {
     for (AiActorState* s : g_AiStateTable)
         if (s != nullptr && s->partnerId == actorId) s->partnerId = kAiNoActor;

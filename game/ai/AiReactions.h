@@ -17,7 +17,6 @@ void RequestReaction(AiActorState* state, int32_t code, int32_t range);
 void MakeHostile(AiActorState* state, int32_t otherId);
 int32_t RefreshActorReservation(int32_t actorId);
 void ReleaseReservation(AiActorState* state);
-void ReleaseActorContact(int32_t actorId);
 void ClearActorFromAi(int32_t actorId);
 void ClearPartnerLinks(int32_t actorId);
 // Bit 0 ally, 1-2 class toward the player, 3-4 the saved class, 5 no hit reaction

@@ -7,6 +7,7 @@
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
 #include "game/combat/CombatModuleData.h"
+#include "game/field/TileOccupancy.h"
 
 #include <vector>
 

@@ -182,6 +182,9 @@ ActorModel* FlagActorModelForEffect(int32_t slot) {
 
 void LaunchEffectPhaseForScript(int32_t phase) { LaunchEffectPhase(phase); }
 int32_t CanLaunchEffectPhaseForScript() { return CanLaunchEffectPhase() != 0 ? 1 : 0; }
+void LaunchEffectPhaseForAnimation(int32_t phase) { LaunchEffectPhase(phase); }
+uint32_t GetEffectStateForAnimation() { return GetEffectManagerState(); }
+void SpawnFollowUpEffectForAnimation() { SpawnFollowUpEffect(); }
 
 namespace {
 void ClearPlayerStatuses(uint32_t mask) {

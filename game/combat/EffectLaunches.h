@@ -35,6 +35,11 @@ void EndScreenTint();
 // The actor-model flag setter (bit 2 of the model's flag byte); the model, or null.
 ActorModel* FlagActorModelForEffect(int32_t slot);
 void LaunchEffectPhaseForScript(int32_t phase);
+// An animation key frame's effects: launch phase `phase`, the manager's state, and the
+// follow-up effect at the primary request's source.
+void LaunchEffectPhaseForAnimation(int32_t phase);
+uint32_t GetEffectStateForAnimation();
+void SpawnFollowUpEffectForAnimation();
 int32_t CanLaunchEffectPhaseForScript();
 // The player's status groups cleared with their popups: bit 20, bits 21-24, bits 25-28.
 void ClearPlayerStatusBit20();

@@ -4,9 +4,9 @@
 #include "game/base/EventInterpreter.h"
 #include "game/base/ModelTables.h"
 #include "game/base/ViewContext.h"
-// Kept pairs with combat and effects: animation events launch the action's effects.
-#include "game/combat/EffectLaunches.h"  // calls EndLimbTrails, SpawnActionHitEffects, StartLimbTrail
-#include "game/effects/EffectManager.h"  // calls GetEffectManagerState, LaunchEffectPhase, SpawnFollowUpEffect
+// Kept pair with combat: animation events launch the action's effects through its launchers
+// (hit effects, limb trails, effect phases and the follow-up effect).
+#include "game/combat/EffectLaunches.h"
 #include "game/field/ActorJoints.h"
 #include "game/field/ActorSounds.h"
 #include "game/field/Locomotion.h"
@@ -496,7 +496,7 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                     }
                     break;
                 case 12:
-                    if ((m.flagsC & 1) == 0 && length > 1) LaunchEffectPhase(e[1]);
+                    if ((m.flagsC & 1) == 0 && length > 1) LaunchEffectPhaseForAnimation(e[1]);
                     break;
                 case 2:
                     // Hit frame: without hit effects to show the actor returns to its stance.
@@ -524,7 +524,7 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                     break;
                 }
                 case 13:
-                    if (GetEffectManagerState() == 1 && (m.flagsC & 4) == 0) {
+                    if (GetEffectStateForAnimation() == 1 && (m.flagsC & 4) == 0) {
                         m.flagsC |= 1;
                         rebind = true;
                         restart = true;
@@ -542,7 +542,7 @@ int32_t RunAnimationEvents(ActorModel& m, ActorPose& pose, int32_t mode) {
                     if (length > 1) CarryCrateEvent(m.actorId, e[1]);
                     break;
                 case 63:
-                    if ((m.flagsC & 1) == 0) SpawnFollowUpEffect();
+                    if ((m.flagsC & 1) == 0) SpawnFollowUpEffectForAnimation();
                     break;
                 case 25: m.flagsC |= 0x10; break;
                 case 26:
@@ -708,30 +708,6 @@ void UpdateActorSkeleton(ActorModel& m) {
     UpdateActorBodyTransform(m, 0);
     ++m.blendStep;
     if (m.blendStep >= m.blendLength) m.blendStep = m.blendLength = 0;
-}
-
-int32_t SetActorTextureAnimation(int32_t id, int32_t channel, int32_t sequence, int32_t command) {
-    ActorModel* m = ModelAt(id);
-    if (m == nullptr || channel < 0 || channel > 1) return -1;
-    uint8_t& state = m->textureChannelState[static_cast<size_t>(channel)];
-    const uint8_t playing = 0x10, paused = 0x20;
-    switch (command) {
-        case 1:
-            if (sequence == 0) return 0;
-            if ((state & 0xF0) == playing && (state & 0x0F) == (sequence & 0x0F)) return 0;
-            state = static_cast<uint8_t>(playing | (sequence & 0x0F));
-            m->textureChannelSequence[static_cast<size_t>(channel)] = 0;
-            // Channel 1 starts its count at actor x 10 so that actors do not blink in step.
-            g_ActorTextureAnimations[id].ticks[channel] = static_cast<uint8_t>(channel == 1 ? id * 10 : 0);
-            break;
-        case 2:
-            if ((state & 0xF0) == playing) state = static_cast<uint8_t>(paused | (state & 0x0F));
-            else if ((state & 0xF0) == paused) state = static_cast<uint8_t>(playing | (state & 0x0F));
-            break;
-        case 0: state &= 0x0F; break;
-        default: break;
-    }
-    return 0;
 }
 
 int32_t QueueActorAnimationLoad(int32_t id, int32_t set) {

@@ -154,10 +154,6 @@ extern std::array<uint8_t, 16> g_WeaponTypeSounds;
 inline constexpr size_t kWeaponDrawSoundCount = 32;
 extern std::array<uint8_t, kWeaponDrawSoundCount> g_WeaponDrawSounds;
 
-// Texture animation channels 0 and 1: command 1 starts `sequence` (unless it plays),
-// 2 toggles playing and paused, 0 stops. -1 for another channel or no model.
-int32_t SetActorTextureAnimation(int32_t id, int32_t channel, int32_t sequence, int32_t command);
-
 extern uint8_t g_SelectedSharedBank;      // 0..2 for banks 1..3
 extern const uint8_t* g_GlobalSharedBank;  // ids 202..219
 extern uint32_t g_GlobalSharedBankBytes;

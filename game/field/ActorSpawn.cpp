@@ -2,7 +2,8 @@
 
 #include "core/Log.h"
 #include "core/console/ConsoleStubs.h"
-// Kept pair with ai: a spawned actor gets its AI state at once.
+// Kept pair with ai: a spawned actor gets its AI state at once (a real AI call: it plans the
+// actors' actions, and its answer picks the spawn pose, so it cannot move to the callers).
 #include "game/ai/AiCreation.h"  // calls BindActorAi
 #include "game/base/ActionRecords.h"
 #include "game/base/EquipAssembly.h"

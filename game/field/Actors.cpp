@@ -1,7 +1,8 @@
 #include "game/field/Actors.h"
 
 #include "core/Log.h"
-// Kept pair with ai: a released actor leaves the AI with its slot.
+// Kept pair with ai: a released actor leaves the AI with its slot (a real AI call: it unlinks the
+// engagement and the reservation before the block is freed, so it stays inside the release).
 #include "game/ai/AiReactions.h"  // calls TeardownActorAi
 #include "game/base/GameHeap.h"
 // Kept pair with combat: actor set-up and release reset its markers and statuses.

@@ -6,9 +6,7 @@
 
 #include "core/CrashHandler.h"
 #include "core/Log.h"
-// Kept pair with ai: a landing ends the actor's platform contact in its AI state.
-#include "game/ai/AiReactions.h"  // calls ReleaseActorContact
-#include "game/ai/AiRecords.h"  // reads g_AiStateTable
+#include "game/base/AiActorState.h"
 #include "game/base/InGameState.h"
 #include "game/base/RoomData.h"
 #include "game/base/ViewContext.h"

@@ -20,7 +20,6 @@ BandPosition g_BandPositions[kBandPositionCount];
 uint8_t g_BandRows[kBandRowCount];
 EquipmentStripEntry g_EquipmentStrips[kEquipmentStripCount];
 TextureSequenceTables g_TextureSequences;
-ActorTextureAnimation g_ActorTextureAnimations[kActorModelCount];
 
 namespace {
 

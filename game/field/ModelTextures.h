@@ -4,6 +4,7 @@
 // bands of actor models and the per-actor CLUT rows, the 32-line strips of weapons and
 // shields, and the VRAM copy packets of texture animation. Game fiber only.
 
+#include "game/base/TextureAnimation.h"
 #include "render/gpu/Packets.h"
 
 #include <cstdint>
@@ -112,30 +113,6 @@ struct TextureSequenceTables {
 };
 extern TextureSequenceTables g_TextureSequences;
 
-// Where a channel's frames lie: the destination rectangle index, the source x and y bases
-// in the bank image and the frames per row (0: take the model's defaults).
-struct TextureFrameDescriptor {
-    uint8_t rect;
-    uint8_t sourceX;
-    uint8_t sourceY;
-    uint8_t perRow;
-};
-static_assert(sizeof(TextureFrameDescriptor) == 4);
-// A rectangle of the model's texture: x, y, width, height in texels.
-struct TextureRectBytes {
-    uint8_t x, y, width, height;
-};
-inline constexpr int32_t kTextureRectCount = 8;
-// The texture animation record of actor model n: the channels' descriptors, the model's
-// default descriptors and rectangles (from its parameter block), and each channel's tick
-// counter (its state and position in the sequence are the model's bytes).
-struct ActorTextureAnimation {
-    TextureFrameDescriptor channels[2];
-    TextureFrameDescriptor defaults[2];
-    TextureRectBytes rects[kTextureRectCount];
-    uint8_t ticks[2];
-};
-extern ActorTextureAnimation g_ActorTextureAnimations[17];
 
 // Once a frame per drawn actor: the texture scroll windows and the texture frame sequences.
 void StepActorTextureScroll(ActorModel* model);

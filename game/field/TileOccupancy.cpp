@@ -2,6 +2,7 @@
 
 #include "core/CrashHandler.h"
 #include "game/base/Actor.h"
+#include "game/base/AiActorState.h"
 #include "game/base/RoomGrids.h"
 
 namespace OV::Game {
@@ -66,6 +67,19 @@ void ClearRoomAiEventBit(int32_t n) {
         g_RoomAiState->eventMask = 0xff;
     else if (n < 8)
         g_RoomAiState->eventMask = static_cast<uint8_t>(g_RoomAiState->eventMask & ~(1u << n));
+}
+
+void ReleaseActorContact(int32_t actorId) {
+    if (actorId < 0 || actorId > 15) Core::FatalStop(kChannel, "AI cleanup actor ID is out of bounds");
+    const Actor* actor = g_ActorTable[actorId];
+    const AiActorState* s = g_AiStateTable[actorId];
+    if (actor == nullptr && s == nullptr) return;
+    if (actor == nullptr || s == nullptr) Core::FatalStop(kChannel, "AI contact release requires matching actor and AI state");
+    const uint32_t layer = (s->reservedTile >> 8) & 0xff;
+    if ((actor->command != 11 && actor->command != 14) || layer == 0) return;
+    const auto* model = static_cast<const ActorModel*>(actor->model);
+    if (model == nullptr) Core::FatalStop(kChannel, "AI contact release requires actor model");
+    if ((model->platform & 0x0f) == 0) ClearRoomAiEventBit(static_cast<int32_t>(layer));
 }
 
 }  // namespace OV::Game

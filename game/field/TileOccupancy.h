@@ -19,5 +19,9 @@ void AdjustGimmickOccupancy(const Gimmick* gimmick, uint16_t delta);
 // Bit n (0..7) of the room's event mask; 31 clears (Set) or sets (Clear) all eight.
 void SetRoomAiEventBit(int32_t n);
 void ClearRoomAiEventBit(int32_t n);
+// The end of an actor's platform contact: an actor on a platform command (11 or 14) with a
+// layer in its reserved tile clears that layer's event bit unless its model stands on a
+// platform. Nothing without the actor and its AI state; either alone is fatal.
+void ReleaseActorContact(int32_t actorId);
 
 }  // namespace OV::Game

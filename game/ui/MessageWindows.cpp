@@ -5,9 +5,9 @@
 #include "game/base/BootImage.h"
 #include "game/base/GameHeap.h"
 #include "game/base/Pads.h"
+#include "game/base/TextureAnimation.h"
 #include "game/base/Random.h"
 #include "game/base/ViewContext.h"
-#include "game/field/ActorAnimation.h"  // calls SetActorTextureAnimation
 #include "game/sound/SfxVoiceGroups.h"  // calls PlaySystemSfx4, PlaySystemSfx5
 #include "game/ui/GameText.h"
 #include "game/ui/HudPrimitives.h"

@@ -1,6 +1,7 @@
 #include "game/field/TileOccupancy.h"
 
 #include "game/base/Actor.h"
+#include "game/base/AiActorState.h"
 #include "game/base/RoomGrids.h"
 #include "game/session/GameServices.h"
 #include "support/AiRoomFixture.h"
@@ -42,6 +43,42 @@ TEST_F(TileOccupancyTest, EventBitsReservationsAndBlockedTiles) {
     EXPECT_EQ(g_NavTileGrid->cells[4][3] & (kNavReserved | kNavBlocked), kNavReserved | kNavBlocked);
 }
 
+TEST_F(TileOccupancyTest, LandingOffAPlatformCommandClearsItsLayersEventBit) {
+    struct Case {
+        const char* name;
+        uint8_t command;
+        uint32_t layer;
+        uint8_t platform;
+        uint8_t mask;
+    };
+    const Case cases[] = {
+        {"platform command 11 off a platform", 11, 2, 0, 0xfb},
+        {"platform command 14", 14, 2, 0, 0xfb},
+        {"another command", 3, 2, 0, 0xff},
+        {"no layer in the reserved tile", 11, 0, 0, 0xff},
+        {"standing on a platform", 11, 2, 1, 0xff},
+    };
+    for (const Case& c : cases) {
+        room.Install();
+        ClearRoomAiEventBit(31);
+        Actor actor{};
+        ActorModel model{};
+        AiActorState state{};
+        actor.command = c.command;
+        actor.model = &model;
+        model.platform = c.platform;
+        state.reservedTile = 4 | c.layer << 8 | 6u << 16;
+        g_ActorTable[5] = &actor;
+        g_AiStateTable[5] = &state;
+        ReleaseActorContact(5);
+        g_ActorTable[5] = nullptr;
+        g_AiStateTable[5] = nullptr;
+        EXPECT_EQ(g_RoomAiState->eventMask, c.mask) << c.name;
+    }
+    ReleaseActorContact(6);  // neither an actor nor an AI state: nothing
+    EXPECT_EQ(g_RoomAiState->eventMask, 0xff);
+}
+
 using TileOccupancyDeathTest = TileOccupancyTest;
 
 TEST_F(TileOccupancyDeathTest, MarksOffTheGridStopTheGame) {
@@ -66,6 +103,14 @@ TEST_F(TileOccupancyDeathTest, MarksOffTheGridStopTheGame) {
          "Gimmick occupancy requires an instance"},
         {"a blocked tile off the grid", [](OV::Test::AiRoomFixture& r) { r.Install(); MarkNavTileBlocked(32, 0); },
          "AI navigation tile \\(32,0\\) is out of bounds"},
+        {"an actor without its AI state",
+         [](OV::Test::AiRoomFixture& r) {
+             r.Install();
+             static Actor actor{};
+             g_ActorTable[5] = &actor;
+             ReleaseActorContact(5);
+         },
+         "AI contact release requires matching actor and AI state"},
     });
 }
 
