@@ -5,7 +5,9 @@
 #include "game/ai/AiBehavioursList.h"
 #include "game/ai/AiThinkRecords.h"
 #include "game/base/Actor.h"
-#include "game/combat/BattlePopups.h"
+// Kept pair with combat: the AI weighs and begins combat actions, and combat tells the AI
+// what became of them (reactions, plans, defeats).
+#include "game/combat/BattlePopups.h"  // calls SetActorMarkerFlags
 #include "game/field/Actors.h"
 
 #include <cstdlib>

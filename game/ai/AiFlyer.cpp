@@ -10,7 +10,9 @@
 #include "game/base/Actor.h"
 #include "game/base/Random.h"
 #include "game/base/ScriptFlags.h"
-#include "game/combat/Targeting.h"
+// Kept pair with combat: the AI weighs and begins combat actions, and combat tells the AI
+// what became of them (reactions, plans, defeats).
+#include "game/combat/Targeting.h"  // calls GetActionReachSquared
 #include "render/gte/Geometry.h"
 #include "render/math/FixedMath.h"
 

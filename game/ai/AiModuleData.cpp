@@ -8,7 +8,7 @@
 #include "game/ai/AiRecords.h"
 #include "game/ai/RoomAi.h"
 #include "game/ai/ScriptedNavigation.h"
-#include "game/combat/CombatModuleData.h"
+#include "game/base/BootImage.h"
 #include "game/field/TileOccupancy.h"
 
 #include <vector>

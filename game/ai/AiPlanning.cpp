@@ -15,7 +15,9 @@
 #include "game/base/GameHeap.h"
 #include "game/base/Random.h"
 #include "game/base/ScriptFlags.h"
-#include "game/combat/ActionResolution.h"
+// Kept pair with combat: the AI weighs and begins combat actions, and combat tells the AI
+// what became of them (reactions, plans, defeats).
+#include "game/combat/ActionResolution.h"  // calls BuildAiActionCandidate, PreviewActionOnTarget
 
 #include <algorithm>
 #include <cstdlib>

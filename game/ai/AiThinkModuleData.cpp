@@ -6,7 +6,7 @@
 #include "game/ai/AiFlyer.h"
 #include "game/ai/AiPlanning.h"
 #include "game/ai/AiReactions.h"
-#include "game/combat/CombatModuleData.h"
+#include "game/base/BootImage.h"
 #include "game/field/TileOccupancy.h"
 
 #include <vector>

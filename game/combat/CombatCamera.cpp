@@ -11,6 +11,8 @@
 #include "game/combat/CombatResults.h"
 #include "game/combat/Defeat.h"
 #include "game/combat/EffectLaunches.h"
+// Kept pair with effects: combat launches the effects its actions play, and an effect's
+// timeline lands the action's hits.
 #include "game/effects/EffectManager.h"  // calls CanLaunchEffectPhase, GetEffectManagerState, LaunchEffectPhase
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"

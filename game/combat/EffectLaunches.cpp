@@ -7,6 +7,8 @@
 #include "game/combat/BattlePopups.h"
 #include "game/combat/CurrentAction.h"
 #include "game/combat/StatusEffects.h"
+// Kept pair with effects: combat launches the effects its actions play, and an effect's
+// timeline lands the action's hits.
 #include "game/effects/EffectManager.h"  // calls BeginEffectRequest, CanLaunchEffectPhase, GetEffectManagerState
 #include "game/effects/LimbTrail.h"  // calls SpawnLimbTrail, StopLimbTrails
 #include "game/field/ActorJoints.h"

@@ -3,6 +3,8 @@
 // start visual effects: each builds an effect request (an effect id, a source and its
 // targets, each an actor slot or a world point) and hands it to the effect manager.
 
+// Kept pair with effects: combat launches the effects its actions play, and an effect's
+// timeline lands the action's hits.
 #include "game/effects/EffectRecords.h"  // uses EffectRequest
 #include "game/field/Actors.h"
 

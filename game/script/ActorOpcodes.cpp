@@ -6,6 +6,8 @@
 #include "game/base/ActionTable.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/TestSeams.h"
+// Kept pair with combat: event scripts set stances, use items and launch effects; combat
+// fires the room's triggers and hands the field to events.
 #include "game/combat/BattleModes.h"  // calls SetActorBattleStance
 #include "game/combat/Inventory.h"  // calls ConsumeInventoryItem
 #include "game/field/ActorAnimation.h"

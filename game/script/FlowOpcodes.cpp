@@ -8,6 +8,8 @@
 #include "game/base/SessionRequest.h"
 #include "game/base/TestSeams.h"
 #include "game/base/ViewContext.h"
+// Kept pair with combat: event scripts set stances, use items and launch effects; combat
+// fires the room's triggers and hands the field to events.
 #include "game/combat/Inventory.h"  // calls InventoryHasItem
 #include "game/effects/ScreenEffect.h"  // calls SetDistortionParameter
 #include "game/field/ActorAnimation.h"

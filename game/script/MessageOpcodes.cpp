@@ -4,6 +4,8 @@
 #include "core/Log.h"
 #include "game/base/Actor.h"
 #include "game/base/ScriptFlags.h"
+// Kept pair with combat: event scripts set stances, use items and launch effects; combat
+// fires the room's triggers and hands the field to events.
 #include "game/combat/BattleModes.h"  // calls SetActorBattleStance
 #include "game/field/ActorAnimation.h"
 #include "game/field/Actors.h"

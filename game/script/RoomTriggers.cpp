@@ -4,6 +4,8 @@
 #include "game/base/ActionTable.h"
 #include "game/base/GameHeap.h"
 #include "game/base/ScriptFlags.h"
+// Kept pair with combat: event scripts set stances, use items and launch effects; combat
+// fires the room's triggers and hands the field to events.
 #include "game/combat/Inventory.h"  // calls InventoryHasItem
 #include "game/field/ActorAnimation.h"
 #include "game/field/ActorJoints.h"

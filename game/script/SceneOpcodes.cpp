@@ -9,6 +9,8 @@
 #include "game/base/RoomScene.h"
 #include "game/base/ScriptFlags.h"
 #include "game/base/ViewContext.h"
+// Kept pair with combat: event scripts set stances, use items and launch effects; combat
+// fires the room's triggers and hands the field to events.
 #include "game/combat/EffectLaunches.h"  // calls BeginScriptEffect, CanLaunchEffectPhaseForScript, EndLimbTrails
 #include "game/effects/EffectManager.h"  // calls FreeEffectInstances, GetEffectManagerState, ReleaseEffectPhase
 #include "game/effects/ScanlineWave.h"  // calls SetScanlineWaveLayer, StartScanlineWave; reads g_ScanlineWave
