@@ -217,7 +217,7 @@ void RunCombatLabSession() {
     InitMainExe();
     // A session change restarts the fiber at these entries; the runner calls the
     // finish step when the last one returns, whichever fiber start that is.
-    Core::RunSessionsWith({CombatLabSessionSetup, RunBattleSession, FinishCombatLabSession});
+    Core::RunSessionsWith({CombatLabSessionSetup, CombatLabSessionStart, FinishCombatLabSession});
     if (CombatLabActive()) FinishCombatLabSession();  // the runner refused to start
 }
 
@@ -227,7 +227,10 @@ uint32_t CombatLabSessionSetup() {
     InitTitleSession();
     if (!StageCombatLabEncounter()) return 0;
     LoadGameFiles();
-    return RunBattleSession();
+    return CombatLabSessionStart();
 }
+
+// The lab's battle entry: the in-game session, as a battle entry runs it.
+uint32_t CombatLabSessionStart() { return RunBattleSession(); }
 
 }  // namespace OV::Game

@@ -44,6 +44,7 @@ void PrepareRequestedSession();
 // battle session; a change to the title after that ends the session.
 void RunCombatLabSession();
 uint32_t CombatLabSessionSetup();
+uint32_t CombatLabSessionStart();
 
 void ResetSessionFlowState();
 
