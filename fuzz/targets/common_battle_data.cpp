@@ -4,6 +4,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "game/base/GameHeap.h"
 #include "game/field/ActorSpawn.h"
+#include "game/menu/CommonBattleData.h"
 #include "game/session/GameServices.h"
 
 #include <cstring>
